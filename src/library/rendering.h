@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <expected>
+#include <memory>
+
+// Where capture files go and what they are called.
+namespace Rendering {
+
+// The output folder of all captures: "Tamsel" in the user's Pictures folder,
+// created when missing; when that cannot be had, "Captures" in the cache
+// folder. Looked up afresh on every call, so a deleted folder comes back.
+QString outputDirectory();
+
+// "Orlune-<unix seconds>.<extension>", with " 2", " 3", … before the
+// extension for later attempts.
+QString captureFileName(const QDateTime& time, const QString& extension, int attempt = 1);
+
+// The path for a new capture in `folder` (the output folder when empty): the
+// first name of the naming rule that no file holds yet. Names have one-second
+// resolution, so a second capture in the same second gets " 2".
+QString newCaptureURL(const QString& extension, const QString& folder = {},
+                      const QDateTime& time = QDateTime::currentDateTimeUtc());
+
+// Creates a new capture file exclusively and opens it for writing, so two
+// writers can never share (or overwrite) a name.
+std::expected<std::unique_ptr<QFile>, QString> createCaptureFile(
+    const QString& extension, const QString& folder = {}, const QDateTime& time = QDateTime::currentDateTimeUtc());
+
+// Moves a finished file written under a temporary name in the destination
+// folder to its capture name, never replacing an existing file.
+std::expected<QString, QString> publishCaptureFile(const QString& temporaryPath, const QString& extension,
+                                                   const QString& folder = {},
+                                                   const QDateTime& time = QDateTime::currentDateTimeUtc());
+
+}  // namespace Rendering

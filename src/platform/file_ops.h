@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <expected>
+
+// File-system operations that must never replace an existing file.
+namespace FileOps {
+
+// Moves `from` to `to` atomically, failing (EEXIST) rather than replacing an
+// existing `to`. Works only within one file system.
+std::expected<void, QString> renameNoReplace(const QString& from, const QString& to);
+
+// `name` with " 2", " 3", … put before its extension for attempt 2, 3, …;
+// attempt 1 gives `name` itself. "Orlune-17.png", 3 → "Orlune-17 3.png".
+QString numberedName(const QString& name, int attempt);
+
+// Moves `from` into `folder` under `fileName`, or its first numbered variant
+// that is free, without ever replacing a file. Returns the final path.
+std::expected<QString, QString> moveToFreeName(const QString& from, const QString& folder, const QString& fileName);
+
+}  // namespace FileOps
