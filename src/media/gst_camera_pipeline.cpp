@@ -1,0 +1,176 @@
+#include "media/gst_camera_pipeline.h"
+
+#include "media/bgra_frame_copy.h"
+#include "media/gst_runtime.h"
+#include "media/gst_video_formats.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+#include <QThread>
+
+#include <vector>
+
+namespace {
+
+constexpr GstClockTime kPullTimeout = 100 * GST_MSECOND;
+
+QString takeErrorMessage(GError* error) {
+    gst::ErrorPtr owned(error);
+    return owned ? QString::fromUtf8(owned->message) : QString();
+}
+
+gst::ElementPtr makeElement(const char* factory) { return gst::adoptElement(gst_element_factory_make(factory, nullptr)); }
+
+gst::ElementPtr makeCapsFilter(const QString& capsText) {
+    gst::ElementPtr filter = makeElement("capsfilter");
+    if (!filter) return filter;
+    gst::CapsPtr caps(gst_caps_from_string(capsText.toUtf8().constData()));
+    if (!caps) return nullptr;
+    g_object_set(filter.get(), "caps", caps.get(), nullptr);
+    return filter;
+}
+
+std::expected<gst::ElementPtr, CameraPipelineBuildError> makeSource(const VideoSourceSpec& spec) {
+    using Stage = CameraPipelineBuildError::Stage;
+    if (!spec.description.isEmpty()) {
+        GError* error = nullptr;
+        GstElement* bin = gst_parse_bin_from_description(spec.description.toUtf8().constData(), TRUE, &error);
+        if (!bin) return std::unexpected(CameraPipelineBuildError{Stage::source, takeErrorMessage(error)});
+        // A description may parse with warnings (a missing property, say) and still give a bin.
+        if (error) g_error_free(error);
+        return gst::adoptElement(bin);
+    }
+    gst::ElementPtr source = makeElement("v4l2src");
+    if (!source)
+        return std::unexpected(CameraPipelineBuildError{Stage::source, QStringLiteral("The V4L2 camera source is not installed.")});
+    // Set as a property, never spliced into a description: a device path is outside input.
+    g_object_set(source.get(), "device", spec.devicePath.toLocal8Bit().constData(), nullptr);
+    return source;
+}
+
+}  // namespace
+
+GstCameraPipeline::GstCameraPipeline(FrameHandler onFrame, ErrorHandler onError)
+    : onFrame_(std::move(onFrame)), onError_(std::move(onError)) {}
+
+std::expected<std::unique_ptr<GstCameraPipeline>, CameraPipelineBuildError> GstCameraPipeline::create(
+    const VideoSourceSpec& sourceSpec, const std::optional<VideoFormat>& format, FrameHandler onFrame,
+    ErrorHandler onError) {
+    using Stage = CameraPipelineBuildError::Stage;
+    gst::ensureInitialized();
+
+    auto source = makeSource(sourceSpec);
+    if (!source) return std::unexpected(source.error());
+
+    std::vector<gst::ElementPtr> inputStages;
+    if (format) {
+        gst::ElementPtr formatFilter = makeCapsFilter(capsStringFor(*format));
+        if (!formatFilter)
+            return std::unexpected(CameraPipelineBuildError{Stage::source, QStringLiteral("The camera format could not be set.")});
+        inputStages.push_back(std::move(formatFilter));
+        if (format->mediaType == QLatin1String("image/jpeg")) {
+            gst::ElementPtr decoder = makeElement("jpegdec");
+            if (!decoder)
+                return std::unexpected(CameraPipelineBuildError{Stage::source, QStringLiteral("The JPEG decoder is not installed.")});
+            inputStages.push_back(std::move(decoder));
+        }
+    }
+
+    gst::ElementPtr converter = makeElement("videoconvert");
+    gst::ElementPtr bgraFilter = makeCapsFilter(QStringLiteral("video/x-raw,format=BGRA"));
+    gst::ElementPtr sink = makeElement("appsink");
+    if (!converter || !bgraFilter || !sink)
+        return std::unexpected(CameraPipelineBuildError{Stage::output, QStringLiteral("The video conversion elements are not installed.")});
+    g_object_set(sink.get(), "max-buffers", 1u, "drop", TRUE, "sync", FALSE, "emit-signals", FALSE, nullptr);
+
+    std::unique_ptr<GstCameraPipeline> self(new GstCameraPipeline(std::move(onFrame), std::move(onError)));
+    self->pipeline_ = gst::adoptElement(gst_pipeline_new("camera"));
+    GstBin* bin = GST_BIN(self->pipeline_.get());
+
+    std::vector<GstElement*> chain{source->get()};
+    for (const auto& stage : inputStages) chain.push_back(stage.get());
+    const std::size_t firstOutput = chain.size();
+    chain.push_back(converter.get());
+    chain.push_back(bgraFilter.get());
+    chain.push_back(sink.get());
+    for (GstElement* element : chain) gst_bin_add(bin, element);
+
+    for (std::size_t index = 0; index + 1 < chain.size(); ++index) {
+        if (!gst_element_link(chain[index], chain[index + 1])) {
+            const Stage stage = index + 1 < firstOutput ? Stage::sourceLink : Stage::output;
+            return std::unexpected(CameraPipelineBuildError{
+                stage, stage == Stage::sourceLink ? QStringLiteral("The camera could not be connected to the pipeline.")
+                                                  : QStringLiteral("The BGRA video output could not be connected.")});
+        }
+    }
+
+    self->sink_ = std::move(sink);
+    self->bus_.reset(gst_element_get_bus(self->pipeline_.get()));
+    gst_bus_set_sync_handler(self->bus_.get(), &GstCameraPipeline::onBusMessage, self.get(), nullptr);
+    return self;
+}
+
+GstCameraPipeline::~GstCameraPipeline() {
+    halt();
+    if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+}
+
+void GstCameraPipeline::play() {
+    gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
+    if (puller_) return;
+    pulling_.store(true);
+    puller_.reset(QThread::create([this] { pullFrames(); }));
+    puller_->setObjectName(QStringLiteral("camera.capture.frames"));
+    puller_->start();
+}
+
+void GstCameraPipeline::halt() {
+    pulling_.store(false);
+    if (puller_) {
+        puller_->wait();
+        puller_.reset();
+    }
+    if (pipeline_) gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+}
+
+GstBusSyncReply GstCameraPipeline::onBusMessage(GstBus*, GstMessage* message, gpointer self) {
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError* error = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        g_free(debug);
+        static_cast<GstCameraPipeline*>(self)->onError_(takeErrorMessage(error));
+    }
+    // Nobody pops this bus: dropping every message keeps it from growing.
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+void GstCameraPipeline::pullFrames() {
+    GstAppSink* appSink = GST_APP_SINK(sink_.get());
+    while (pulling_.load()) {
+        gst::SamplePtr sample(gst_app_sink_try_pull_sample(appSink, kPullTimeout));
+        if (!sample) {
+            // Not playing (yet, or any more after an error): wait instead of spinning.
+            if (gst_app_sink_is_eos(appSink) || GST_STATE(sink_.get()) != GST_STATE_PLAYING) QThread::msleep(10);
+            continue;
+        }
+        if (delivering_.load()) deliver(sample.get());
+    }
+}
+
+void GstCameraPipeline::deliver(GstSample* sample) {
+    const auto capturedAt = std::chrono::steady_clock::now();
+    GstVideoInfo info;
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) return;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return;
+    auto copy = copyBgraFrame(static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                              std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
+                              GST_VIDEO_FRAME_HEIGHT(&frame));
+    gst_video_frame_unmap(&frame);
+    if (copy && delivering_.load()) onFrame_(std::move(*copy), capturedAt);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "media/gst_handles.h"
+#include "media/video_format.h"
+
+#include <opencv2/core/mat.hpp>
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+// Where a camera pipeline takes its pictures from: a V4L2 device node, or a
+// GStreamer source description (the test camera). The description wins when
+// both are given.
+struct VideoSourceSpec {
+    QString devicePath;
+    QString description;
+};
+
+// Why a pipeline could not be put together.
+struct CameraPipelineBuildError {
+    // source: the source element could not be made (its own message);
+    // sourceLink: the source would not connect to the chosen format;
+    // output: the conversion to BGRA or the sink could not be set up.
+    enum class Stage { source, sourceLink, output };
+    Stage stage;
+    QString message;
+};
+
+// One live camera pipeline:
+//   source ! [format caps] ! [jpegdec] ! videoconvert ! video/x-raw,format=BGRA ! appsink
+// The appsink keeps at most one buffer and drops older ones, so a slow
+// receiver costs frames, never memory. While playing, a thread named
+// "camera.capture.frames" pulls every frame, copies it into a private BGRA
+// matrix and hands it to the frame handler (only while delivery is on).
+// Errors the pipeline posts reach the error handler on a GStreamer thread.
+//
+// Built on any thread; play() and halt() are meant for one serial thread.
+class GstCameraPipeline {
+public:
+    using FrameHandler = std::function<void(cv::Mat bgra, std::chrono::steady_clock::time_point capturedAt)>;
+    using ErrorHandler = std::function<void(const QString& message)>;
+
+    static std::expected<std::unique_ptr<GstCameraPipeline>, CameraPipelineBuildError> create(
+        const VideoSourceSpec& source, const std::optional<VideoFormat>& format, FrameHandler onFrame,
+        ErrorHandler onError);
+
+    ~GstCameraPipeline();
+    GstCameraPipeline(const GstCameraPipeline&) = delete;
+    GstCameraPipeline& operator=(const GstCameraPipeline&) = delete;
+
+    // Sets the pipeline playing and starts pulling frames. Failures arrive
+    // through the error handler.
+    void play();
+    // Stops pulling frames and takes the pipeline down to NULL, releasing the
+    // device. Safe to call when not playing.
+    void halt();
+
+    // Gates the frame handler at once, from any thread.
+    void setDelivering(bool delivering) { delivering_.store(delivering); }
+
+private:
+    GstCameraPipeline(FrameHandler onFrame, ErrorHandler onError);
+
+    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    void pullFrames();
+    void deliver(GstSample* sample);
+
+    FrameHandler onFrame_;
+    ErrorHandler onError_;
+    gst::ElementPtr pipeline_;
+    gst::ElementPtr sink_;
+    gst::BusPtr bus_;
+    std::unique_ptr<QThread> puller_;
+    std::atomic<bool> pulling_{false};
+    std::atomic<bool> delivering_{false};
+};

@@ -1,0 +1,14 @@
+#include "media/gst_runtime.h"
+
+#include <gst/gst.h>
+
+#include <mutex>
+
+namespace gst {
+
+void ensureInitialized() {
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+}  // namespace gst

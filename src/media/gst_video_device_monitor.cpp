@@ -1,0 +1,77 @@
+#include "media/gst_video_device_monitor.h"
+
+#include "media/gst_runtime.h"
+#include "media/gst_video_formats.h"
+
+#include <QMetaObject>
+
+namespace {
+
+QString stringProperty(const GstStructure* properties, const char* key) {
+    if (!properties) return {};
+    const gchar* value = gst_structure_get_string(properties, key);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+QString firstStringProperty(const GstStructure* properties, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        QString value = stringProperty(properties, key);
+        if (!value.isEmpty()) return value;
+    }
+    return {};
+}
+
+VideoDeviceInfo describe(GstDevice* device) {
+    VideoDeviceInfo info;
+    gst::CharPtr name(gst_device_get_display_name(device));
+    info.displayName = name ? QString::fromUtf8(name.get()) : QString();
+    gst::StructurePtr properties(gst_device_get_properties(device));
+    info.devicePath = firstStringProperty(properties.get(), {"api.v4l2.path", "device.path"});
+    info.bus = stringProperty(properties.get(), "device.bus");
+    info.serial = stringProperty(properties.get(), "device.serial");
+    info.busInfo = stringProperty(properties.get(), "api.v4l2.cap.bus_info");
+    gst::CapsPtr caps(gst_device_get_caps(device));
+    info.formats = videoFormatsFromCaps(caps.get());
+    return info;
+}
+
+}  // namespace
+
+GstVideoDeviceMonitor::GstVideoDeviceMonitor(QObject* parent) : QObject(parent) {
+    gst::ensureInitialized();
+    monitor_.reset(gst_device_monitor_new());
+    gst_device_monitor_add_filter(monitor_.get(), "Video/Source", nullptr);
+    bus_.reset(gst_device_monitor_get_bus(monitor_.get()));
+    gst_bus_set_sync_handler(bus_.get(), &GstVideoDeviceMonitor::onBusMessage, this, nullptr);
+}
+
+GstVideoDeviceMonitor::~GstVideoDeviceMonitor() {
+    if (watching_) gst_device_monitor_stop(monitor_.get());
+    gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+}
+
+std::vector<VideoDeviceInfo> GstVideoDeviceMonitor::devices() const {
+    std::vector<VideoDeviceInfo> found;
+    GList* list = gst_device_monitor_get_devices(monitor_.get());
+    for (GList* item = list; item; item = item->next) {
+        gst::DevicePtr device(GST_DEVICE(item->data));
+        found.push_back(describe(device.get()));
+    }
+    g_list_free(list);
+    return found;
+}
+
+void GstVideoDeviceMonitor::startWatching() {
+    if (watching_) return;
+    watching_ = gst_device_monitor_start(monitor_.get());
+}
+
+GstBusSyncReply GstVideoDeviceMonitor::onBusMessage(GstBus*, GstMessage* message, gpointer self) {
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    if (type == GST_MESSAGE_DEVICE_ADDED || type == GST_MESSAGE_DEVICE_REMOVED) {
+        auto* monitor = static_cast<GstVideoDeviceMonitor*>(self);
+        QMetaObject::invokeMethod(monitor, &GstVideoDeviceMonitor::devicesChanged, Qt::QueuedConnection);
+    }
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}

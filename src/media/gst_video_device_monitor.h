@@ -1,0 +1,45 @@
+#pragma once
+
+#include "media/gst_handles.h"
+#include "media/video_format.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// A video source as GStreamer's device monitor reports it.
+struct VideoDeviceInfo {
+    QString displayName;
+    QString devicePath;  // the V4L2 node, e.g. "/dev/video0"; empty when the provider names none
+    QString bus;         // "usb", "platform", "pci", … as udev reports it; empty when unknown
+    QString serial;      // udev's serial id, when the device has one
+    QString busInfo;     // the driver's bus location, e.g. "usb-0000:00:14.0-2"
+    std::vector<VideoFormat> formats;
+};
+
+// Lists the "Video/Source" devices and reports, on the main thread, whenever
+// one arrives or leaves. Lives on the main thread.
+class GstVideoDeviceMonitor : public QObject {
+    Q_OBJECT
+public:
+    explicit GstVideoDeviceMonitor(QObject* parent = nullptr);
+    ~GstVideoDeviceMonitor() override;
+
+    // A fresh listing, in the monitor's order.
+    std::vector<VideoDeviceInfo> devices() const;
+
+    // Starts watching (once); later calls do nothing.
+    void startWatching();
+
+Q_SIGNALS:
+    void devicesChanged();
+
+private:
+    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+
+    gst::DeviceMonitorPtr monitor_;
+    gst::BusPtr bus_;
+    bool watching_ = false;
+};

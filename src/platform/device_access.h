@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <expected>
+
+// Why a device node could not be opened.
+enum class DeviceAccessError {
+    denied,   // the system refuses this user the device (EACCES, EPERM)
+    missing,  // the node does not exist (any more)
+    busy,     // another program holds the device
+    other,
+};
+
+// Whether this process may use a device node. The capture core asks before
+// it opens a camera; tests replace it.
+class DeviceAccess {
+public:
+    virtual ~DeviceAccess() = default;
+    virtual std::expected<void, DeviceAccessError> check(const QString& devicePath) const = 0;
+};
