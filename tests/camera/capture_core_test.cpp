@@ -109,6 +109,29 @@ TEST(CaptureCoreWithTestCamera, RunsAndDeliversPrivateFramesOffTheMainThreadUnti
     EXPECT_EQ(log.frames(), atStop);
 }
 
+TEST(CaptureCoreWithTestCamera, ADescriptionWithoutSizeRunsAt720p) {
+    qputenv(TestCamera::kEnvironmentVariable, "videotestsrc is-live=true pattern=ball");
+    CaptureCore core;
+    qunsetenv(TestCamera::kEnvironmentVariable);
+    FrameLog log;
+    FrameSubscription subscription = core.frames().subscribe([&log](const CameraFrame& frame) { log.record(frame); });
+    core.start();
+    ASSERT_EQ(core.status(), CaptureStatus::running()) << describe(core.status()).toStdString();
+    ASSERT_TRUE(waitUntil([&log] { return log.frames() >= 1; }));
+    std::lock_guard lock(log.mutex);
+    EXPECT_EQ(log.lastSize, cv::Size(1280, 720));
+}
+
+TEST(CaptureCoreOnThisMachine, WithoutCamerasTheRealDiscoveryGivesNoCamera) {
+    qunsetenv(TestCamera::kEnvironmentVariable);
+    CaptureCore core;
+    core.watchForDeviceChanges();
+    if (!core.allCameras().empty()) GTEST_SKIP() << "this machine has a camera";
+    core.start();
+    EXPECT_EQ(core.status(), CaptureStatus::noCamera());
+    EXPECT_FALSE(core.hasContinuityCamera());
+}
+
 TEST_F(CaptureCoreTest, StartAgainWhileRunningKeepsDelivering) {
     discovery->setCameras({kUsb});
     auto core = makeCore();
