@@ -152,8 +152,9 @@ void GstCameraPipeline::pullFrames() {
     while (pulling_.load()) {
         gst::SamplePtr sample(gst_app_sink_try_pull_sample(appSink, kPullTimeout));
         if (!sample) {
-            // Not playing (yet, or any more after an error): wait instead of spinning.
-            if (gst_app_sink_is_eos(appSink) || GST_STATE(sink_.get()) != GST_STATE_PLAYING) QThread::msleep(10);
+            // A sink that is not playing (yet, or any more after an error)
+            // answers at once: back off instead of spinning.
+            QThread::msleep(10);
             continue;
         }
         if (delivering_.load()) deliver(sample.get());
