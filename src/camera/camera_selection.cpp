@@ -1,6 +1,7 @@
 #include "camera/camera_selection.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace CameraSelection {
 

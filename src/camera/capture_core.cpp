@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcCapture, "com.renholt.tamsel.capture")
 
 namespace {
@@ -213,7 +215,6 @@ void CaptureCore::handleDevicesChanged() {
     qCInfo(lcCapture).noquote() << QStringLiteral("Cameras changed: %1 available").arg(availableDevices_.size());
     const bool hasPhone = hasContinuityCamera();
 
-    QPointer<CaptureCore> self(this);
     if (!hadPhone && hasPhone) {
         const CameraDevice phone = cameras(availableDevices_, CameraSource::iPhone).front();
         if (cameraSource() == toRaw(CameraSource::iPhone))
