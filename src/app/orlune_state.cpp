@@ -3,6 +3,7 @@
 #include "app/profile.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -162,7 +163,10 @@ std::optional<QString> OrluneState::controlValue(OrluneControl control) const {
 
 QString OrluneState::evLabel() const {
     if (exposureBias_ == 0) return QStringLiteral("0.0");
-    return QString::asprintf("%+.1f", exposureBias_);
+    // The C library's rounding (2.25 reads +2.2), which Qt's own formatting does not share.
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%+.1f", exposureBias_);
+    return QString::fromLatin1(text.data());
 }
 
 void OrluneState::setZoom(double value) { assign(zoom_, value, "zoom"); }

@@ -35,8 +35,9 @@ DesktopColorScheme& DesktopColorScheme::shared() {
 DesktopColorScheme::DesktopColorScheme(const QDBusConnection& bus, QObject* parent) : QObject(parent) {
     if (!bus.isConnected()) return;
     QDBusConnection connection(bus);
-    connection.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
-                       SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (!connection.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
+                            SLOT(onSettingChanged(QDBusMessage))))
+        qCWarning(lcColorScheme) << "Cannot follow the settings portal's changes";
 
     QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface,
                                                        QStringLiteral("Read"));
@@ -71,9 +72,11 @@ ColorScheme DesktopColorScheme::fromPalette(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < kMiddleGrey ? ColorScheme::dark : ColorScheme::light;
 }
 
-void DesktopColorScheme::onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value) {
-    if (nameSpace != kAppearanceNamespace || key != kColorSchemeKey) return;
-    adopt(value.variant());
+void DesktopColorScheme::onSettingChanged(const QDBusMessage& message) {
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() != 3) return;
+    if (arguments[0].toString() != kAppearanceNamespace || arguments[1].toString() != kColorSchemeKey) return;
+    adopt(arguments[2]);
 }
 
 void DesktopColorScheme::adopt(const QVariant& portalValue) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 
 #include <optional>
 
-class QDBusVariant;
 class QPalette;
 
 enum class ColorScheme { light, dark };
@@ -38,8 +38,9 @@ public:
 Q_SIGNALS:
     void changed();
 
-private Q_SLOTS:
-    void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+public Q_SLOTS:
+    // The portal's SettingChanged signal; the bus delivers only to public slots.
+    void onSettingChanged(const QDBusMessage& message);
 
 private:
     void adopt(const QVariant& portalValue);
