@@ -5,12 +5,17 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcMenuActions, "com.renholt.tamsel.menu")
 
 MenuActions& MenuActions::shared() {
-    static MenuActions* const instance = new MenuActions(
-        AppCommands::instance(), [](const QUrl& url) { QDesktopServices::openUrl(url); }, qApp);
+    // Owned by the application object; made again should that one be gone.
+    static QPointer<MenuActions> instance;
+    if (!instance) {
+        instance = new MenuActions(
+            AppCommands::instance(), [](const QUrl& url) { QDesktopServices::openUrl(url); }, qApp);
+    }
     return *instance;
 }
 

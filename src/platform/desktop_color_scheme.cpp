@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPalette>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcColorScheme, "com.renholt.tamsel.appearance")
 
@@ -28,7 +29,9 @@ QVariant unwrap(QVariant value) {
 }  // namespace
 
 DesktopColorScheme& DesktopColorScheme::shared() {
-    static DesktopColorScheme* const instance = new DesktopColorScheme(QDBusConnection::sessionBus(), qApp);
+    // Owned by the application object; made again should that one be gone.
+    static QPointer<DesktopColorScheme> instance;
+    if (!instance) instance = new DesktopColorScheme(QDBusConnection::sessionBus(), qApp);
     return *instance;
 }
 

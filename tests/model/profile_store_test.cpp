@@ -75,8 +75,15 @@ TEST(ProfileStoreTest, AFirstRunCreatesOneProfileAndTracesIt) {
     EXPECT_EQ(first.preferences, (Profile::Preferences{QStringLiteral("photo"), false, false, true, false, 0,
                                                        QStringLiteral("none"), QStringLiteral("heif")}));
     EXPECT_EQ(first.stats, Profile::Stats{});
-    EXPECT_TRUE(QFile::exists(profilesPath()));
     EXPECT_EQ(store.filePath(), profilesPath());
+    const QJsonObject savedStats = QJsonDocument::fromJson(readProfiles())
+                                       .array()
+                                       .first()
+                                       .toObject()
+                                       .value(QStringLiteral("stats"))
+                                       .toObject();
+    EXPECT_EQ(savedStats.value(QStringLiteral("photoCount")).toInt(-1), 0) << "the file exists and holds the profile";
+    EXPECT_FALSE(savedStats.contains(QStringLiteral("lastCapture"))) << "no last capture, no member";
 
     QFile trace(Boot::logPath());
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
@@ -142,6 +149,7 @@ TEST(ProfileStoreTest, TwoProfilesAreListedButNoneIsCurrent) {
     EXPECT_EQ(store.profiles()[0].name, QStringLiteral("Ada"));
     EXPECT_EQ(store.profiles()[1].name, QStringLiteral("Grace"));
     EXPECT_FALSE(store.current());
+    EXPECT_EQ(store.profiles()[0].stats.lastCapture, std::nullopt) << "an absent last capture is none";
 
     store.recordCapture(false);
     store.renameCurrent(QStringLiteral("Lin"));
