@@ -88,7 +88,8 @@ TEST(URLCommandsTest, CommandsComeFromTheHostElseThePath) {
         {"orlunex://record-screen", std::nullopt},
         {"record-screen", std::nullopt},
     };
-    for (const auto& row : cases) EXPECT_EQ(URLCommands::command(QUrl(QString::fromLatin1(row.url))), row.posts) << row.url;
+    for (const auto& row : cases)
+        EXPECT_EQ(URLCommands::command(QUrl(QString::fromLatin1(row.url))), row.posts) << row.url;
 }
 
 TEST(URLCommandsTest, HandlingPostsTheCommandsName) {

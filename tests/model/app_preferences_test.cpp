@@ -204,14 +204,24 @@ TEST(AppPreferencesMigrationTest, TheImportRunsOncePerUser) {
 }
 
 TEST(AppPreferencesMigrationTest, AMissingOrBrokenFileImportsNothingAndIsNotTriedAgain) {
-    for (const QByteArray& content : {QByteArray(), QByteArray("not json"), QByteArray("[1, 2]")}) {
-        QFile::remove(AppPreferences::settingsFilePath());
-        QFile::remove(AppPreferences::containerSettingsFilePath());
-        if (!content.isEmpty()) writeFile(AppPreferences::containerSettingsFilePath(), content);
+    const struct {
+        const char* name;
+        std::optional<QByteArray> content;
+    } cases[] = {{"missing", std::nullopt}, {"not JSON", "not json"}, {"not an object", "[1, 2]"}};
+    for (const auto& row : cases) {
+        // A user of their own for every case.
+        const QString home = QDir::homePath() + QStringLiteral("/") + QString::fromLatin1(row.name);
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+        if (row.content) writeFile(AppPreferences::containerSettingsFilePath(), *row.content);
+
         AppPreferences::migrateFromContainer();
-        AppPreferences preferences;
-        EXPECT_EQ(preferences.storedValue(QStringLiteral("migratedFromContainer")), QVariant(true)) << content.toStdString();
-        EXPECT_EQ(preferences.appearance(), QStringLiteral("system")) << content.toStdString();
+        const AppPreferences preferences;
+        EXPECT_EQ(preferences.storedValue(QStringLiteral("migratedFromContainer")), QVariant(true)) << row.name;
+
+        writeFile(AppPreferences::containerSettingsFilePath(), R"({"appearance": "dark"})");
+        AppPreferences::migrateFromContainer();
+        EXPECT_EQ(preferences.appearance(), QStringLiteral("system")) << row.name << ": not tried again";
     }
 }
 

@@ -16,7 +16,8 @@ TEST(JsonSettingsFormatTest, ValuesKeepTheirTypesThroughTheFile) {
     settings.insert(QStringLiteral("empty"), QString());
     settings.insert(QStringLiteral("group/key"), QStringLiteral("nested"));
 
-    const std::optional<QSettings::SettingsMap> back = JsonSettingsFormat::parse(JsonSettingsFormat::serialise(settings));
+    const std::optional<QSettings::SettingsMap> back =
+        JsonSettingsFormat::parse(JsonSettingsFormat::serialise(settings));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->value(QStringLiteral("flag")).typeId(), QMetaType::Bool);
     EXPECT_EQ(back->value(QStringLiteral("count")).typeId(), QMetaType::LongLong);
