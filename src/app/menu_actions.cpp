@@ -1,0 +1,58 @@
+#include "app/menu_actions.h"
+
+#include "app/app_preferences.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcMenuActions, "com.renholt.tamsel.menu")
+
+MenuActions& MenuActions::shared() {
+    // Owned by the application object; made again should that one be gone.
+    static QPointer<MenuActions> instance;
+    if (!instance) {
+        instance = new MenuActions(
+            AppCommands::instance(), [](const QUrl& url) { QDesktopServices::openUrl(url); }, qApp);
+    }
+    return *instance;
+}
+
+MenuActions::MenuActions(AppCommands& commands, UrlOpener opener, QObject* parent)
+    : QObject(parent), commands_(commands), opener_(std::move(opener)) {}
+
+std::optional<QUrl> MenuActions::webAddress(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
+    return url;
+}
+
+void MenuActions::showShortcuts() { commands_.post(AppNotification::tamselShowShortcuts); }
+void MenuActions::checkForUpdates() { commands_.post(AppNotification::orluneCheckForUpdates); }
+void MenuActions::showSettings() { commands_.post(AppNotification::tamselOpenSettings); }
+
+void MenuActions::showAllFeatures() { openPage(AppPreferences().productWebsite(), QStringLiteral("/features")); }
+void MenuActions::showHelp() { openPage(AppPreferences().productWebsite(), QStringLiteral("/help")); }
+void MenuActions::showPrivacyPolicy() {
+    openPage(AppPreferences().productWebsite(), QStringLiteral("/legal/privacy"));
+}
+void MenuActions::showSourceRepository() { openPage(AppPreferences().sourceRepository(), QString()); }
+void MenuActions::showReleases() { openPage(AppPreferences().sourceRepository(), QStringLiteral("/releases")); }
+
+void MenuActions::openPage(const QString& base, const QString& page) {
+    QString address = base.trimmed();
+    while (address.endsWith(QLatin1Char('/'))) address.chop(1);
+    open(address + page);
+}
+
+void MenuActions::open(const QString& address) {
+    const std::optional<QUrl> url = webAddress(address);
+    if (!url) {
+        qCInfo(lcMenuActions).noquote() << "Not a web address; not opened:" << address;
+        return;
+    }
+    opener_(*url);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/app_commands.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// The targets of the brand-mark menu's items: three post app-wide commands,
+// the others open pages of the product web site or of the public source
+// repository, whose base addresses are settings. Only http and https
+// addresses are ever handed to the browser.
+class MenuActions : public QObject {
+    Q_OBJECT
+
+public:
+    // Hands a web address to the desktop's browser.
+    using UrlOpener = std::function<void(const QUrl&)>;
+
+    // The instance the menus use, made on first use; opens pages with the
+    // desktop's default browser.
+    static MenuActions& shared();
+
+    MenuActions(AppCommands& commands, UrlOpener opener, QObject* parent = nullptr);
+
+    // The web address an address text names, when it is an absolute http or
+    // https address with a host; nothing otherwise.
+    static std::optional<QUrl> webAddress(const QString& address);
+
+public Q_SLOTS:
+    void showShortcuts();
+    void checkForUpdates();
+    void showSettings();
+    void showAllFeatures();
+    void showHelp();
+    void showPrivacyPolicy();
+    // The repository's page and its "/releases" page.
+    void showSourceRepository();
+    void showReleases();
+    // Opens the address when it is a web address; anything else does nothing.
+    void open(const QString& address);
+
+private:
+    void openPage(const QString& base, const QString& page);
+
+    AppCommands& commands_;
+    UrlOpener opener_;
+};

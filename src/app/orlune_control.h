@@ -1,0 +1,13 @@
+#pragma once
+
+#include <array>
+
+// The quick controls of the camera screen, in the order the screen lays
+// them out. Each button shows OrluneState::controlValue under its title, is
+// lit while OrluneState::isControlActive holds and calls OrluneState::toggle.
+enum class OrluneControl { flash, depth, timer, exposure, styles, aspect, nightMode, grid, level, format, burst };
+
+inline constexpr std::array kAllOrluneControls{
+    OrluneControl::flash,  OrluneControl::depth,     OrluneControl::timer, OrluneControl::exposure,
+    OrluneControl::styles, OrluneControl::aspect,    OrluneControl::nightMode, OrluneControl::grid,
+    OrluneControl::level,  OrluneControl::format,    OrluneControl::burst};

@@ -1,0 +1,6 @@
+#include "app/preferences_change_hub.h"
+
+PreferencesChangeHub& PreferencesChangeHub::shared() {
+    static PreferencesChangeHub hub;
+    return hub;
+}

@@ -1,0 +1,249 @@
+#include "app/app_preferences.h"
+#include "library/rendering.h"
+#include "platform/json_settings_format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QJsonObject settingsOnDisk() {
+    QFile file(AppPreferences::settingsFilePath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// One setting: its key, how the store reads it, its default, and a stored
+// value of the wrong type for it.
+struct SettingRow {
+    const char* key;
+    std::function<QVariant(const AppPreferences&)> read;
+    QVariant fallback;
+    QByteArray wrongTypedJson;
+};
+
+QVariant text(const char* value) { return QString::fromUtf8(value); }
+
+std::vector<SettingRow> settingRows() {
+    using P = AppPreferences;
+    return {
+        {"hasOnboarded", [](const P& p) { return QVariant(p.hasOnboarded()); }, false, "\"yes\""},
+        {"deleteScope", [](const P& p) { return QVariant(p.deleteScopeRaw()); }, text("orluneOnly"), "true"},
+        {"burstLimit", [](const P& p) { return QVariant(p.burstLimitRaw()); }, qint64{20}, "\"40\""},
+        {"backdrop", [](const P& p) { return QVariant(p.backdropChoice()); }, text("plain"), "3"},
+        {"runnerTint", [](const P& p) { return QVariant(p.runnerTint()); }, text("system"), "false"},
+        {"runnerColour", [](const P& p) { return QVariant(p.runnerColour()); }, text("FFD629"), "16766505"},
+        {"pinnedHoverBlur", [](const P& p) { return QVariant(p.pinnedHoverBlur()); }, false, "1"},
+        {"accentChoice", [](const P& p) { return QVariant(p.accentChoice()); }, text("orlune"), "[]"},
+        {"accentCustom", [](const P& p) { return QVariant(p.accentCustom()); }, text("FFD629"), "{}"},
+        {"appearance", [](const P& p) { return QVariant(p.appearance()); }, text("system"), "1"},
+        {"menuBarEnabled", [](const P& p) { return QVariant(p.menuBarEnabled()); }, true, "\"false\""},
+        {"menuBarOnly", [](const P& p) { return QVariant(p.menuBarOnly()); }, false, "1"},
+        {"menuBarIcon", [](const P& p) { return QVariant(p.menuBarIconName()); }, text("tamsel"), "7"},
+        {"menuBarFacesLeft", [](const P& p) { return QVariant(p.menuBarFacesLeft()); }, false, "\"true\""},
+        {"previewStack", [](const P& p) { return QVariant(p.previewStackName()); }, text("fanned"), "true"},
+        {"hidesDesktopIcons", [](const P& p) { return QVariant(p.hidesDesktopIcons()); }, false, "0"},
+        {"silencesDuringRecording", [](const P& p) { return QVariant(p.silencesDuringRecording()); }, false, "1"},
+        {"menuBarAnimates", [](const P& p) { return QVariant(p.menuBarAnimates()); }, false, "\"on\""},
+        {"onClose", [](const P& p) { return QVariant(p.onCloseName()); }, text("menuBar"), "false"},
+        {"notesShownFor", [](const P& p) { return QVariant(p.notesShownFor()); }, text(""), "1.2"},
+        {"navigationPlacement", [](const P& p) { return QVariant(p.navigationPlacement()); }, text("top"), "0"},
+        {"restoreLastTab", [](const P& p) { return QVariant(p.restoreLastTab()); }, true, "0"},
+        {"lastTab", [](const P& p) { return QVariant(p.storedTab()); }, text("camera"), "2"},
+        {"screenshotsGoToPhotos", [](const P& p) { return QVariant(p.screenshotsGoToPhotos()); }, false, "1"},
+        {"screenshotCopiesToClipboard", [](const P& p) { return QVariant(p.screenshotCopiesToClipboard()); }, false,
+         "\"true\""},
+        {"freezesScreenForRegion", [](const P& p) { return QVariant(p.freezesScreenForRegion()); }, true, "0"},
+        {"previewCorner", [](const P& p) { return QVariant(p.previewCornerRaw()); }, text("bottomRight"), "4"},
+        {"previewSeconds", [](const P& p) { return QVariant(p.previewSeconds()); }, 6.0, "\"10\""},
+        {"screenshotDirectoryPath", [](const P& p) { return QVariant(p.screenshotPath()); }, text(""), "false"},
+        {"recordingDirectoryPath", [](const P& p) { return QVariant(p.recordingPath()); }, text(""), "[\"/tmp\"]"},
+        {"preferredCameraID", [](const P& p) { return QVariant(p.preferredCameraID()); }, text(""), "12"},
+        {"cameraSource", [](const P& p) { return QVariant(p.cameraSource()); }, text("mac"), "true"},
+    };
+}
+
+TEST(AppPreferencesTest, EverySettingReadsItsDefaultWhenNothingIsStored) {
+    const AppPreferences preferences;
+    for (const SettingRow& row : settingRows()) EXPECT_EQ(row.read(preferences), row.fallback) << row.key;
+    EXPECT_FALSE(QFile::exists(AppPreferences::settingsFilePath())) << "making the store writes nothing";
+}
+
+TEST(AppPreferencesTest, AValueOfTheWrongTypeReadsAsTheDefault) {
+    QByteArray json = "{";
+    for (const SettingRow& row : settingRows()) json += "\"" + QByteArray(row.key) + "\": " + row.wrongTypedJson + ",";
+    json += "\"unrelated\": 1}";
+    writeFile(AppPreferences::settingsFilePath(), json);
+
+    const AppPreferences preferences;
+    for (const SettingRow& row : settingRows()) EXPECT_EQ(row.read(preferences), row.fallback) << row.key;
+}
+
+TEST(AppPreferencesTest, ValuesWrittenByOneRunAreReadBackWithTheirTypes) {
+    {
+        AppPreferences preferences;
+        preferences.setHasOnboarded(true);
+        preferences.setBurstLimitRaw(33);
+        preferences.setPreviewSeconds(2.5);
+        preferences.setAppearance(QStringLiteral("dark"));
+        preferences.setRestoreLastTab(false);
+    }
+    const QJsonObject stored = settingsOnDisk();
+    EXPECT_TRUE(stored.value(QStringLiteral("hasOnboarded")).isBool());
+    EXPECT_EQ(stored.value(QStringLiteral("burstLimit")).toInteger(), 33);
+    EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("previewSeconds")).toDouble(), 2.5);
+    EXPECT_EQ(stored.value(QStringLiteral("appearance")).toString(), QStringLiteral("dark"));
+    EXPECT_EQ(stored.value(QStringLiteral("restoreLastTab")), QJsonValue(false));
+
+    // The next run: a file written earlier, read by a store that never saw it.
+    const QByteArray earlierRun = QJsonDocument(stored).toJson();
+    ASSERT_TRUE(QFile::remove(AppPreferences::settingsFilePath()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir::homePath() + QStringLiteral("/next-run")));
+    writeFile(AppPreferences::settingsFilePath(), earlierRun);
+    const AppPreferences nextRun;
+    EXPECT_TRUE(nextRun.hasOnboarded());
+    EXPECT_EQ(nextRun.burstLimitRaw(), 33) << "a stored value outside the choices is passed on unchanged";
+    EXPECT_DOUBLE_EQ(nextRun.previewSeconds(), 2.5);
+    EXPECT_EQ(nextRun.appearance(), QStringLiteral("dark"));
+    EXPECT_FALSE(nextRun.restoreLastTab());
+}
+
+TEST(AppPreferencesTest, WholeNumbersServeBothIntegerAndDecimalSettings) {
+    writeFile(AppPreferences::settingsFilePath(), R"({"burstLimit": 40.0, "previewSeconds": 9})");
+    const AppPreferences preferences;
+    EXPECT_EQ(preferences.burstLimitRaw(), 40);
+    EXPECT_DOUBLE_EQ(preferences.previewSeconds(), 9.0);
+
+    writeFile(AppPreferences::settingsFilePath(), R"({"burstLimit": 40.5})");
+    const AppPreferences fractional;
+    EXPECT_EQ(fractional.burstLimitRaw(), 20) << "a fraction is no integer";
+}
+
+TEST(AppPreferencesTest, AWriteThroughOneStoreIsAnnouncedByEvery) {
+    AppPreferences bound;
+    AppPreferences shortLived;
+    QSignalSpy changes(&bound, &AppPreferences::changed);
+    shortLived.setMenuBarIconName(QStringLiteral("cat"));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.front().front().toString(), QStringLiteral("menuBarIcon"));
+    EXPECT_EQ(bound.menuBarIconName(), QStringLiteral("cat"));
+}
+
+TEST(AppPreferencesTest, ScreenshotFolderFallsBackWhileTheChosenFolderIsMissing) {
+    AppPreferences preferences;
+    EXPECT_EQ(preferences.screenshotDirectory(), Rendering::outputDirectory());
+    EXPECT_EQ(preferences.recordingDirectory(), Rendering::outputDirectory());
+
+    const QString chosen = QDir::homePath() + QStringLiteral("/Shots");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    preferences.setScreenshotPath(chosen);
+    preferences.setRecordingPath(chosen);
+    EXPECT_EQ(preferences.screenshotDirectory(), chosen);
+    EXPECT_EQ(preferences.recordingDirectory(), chosen);
+
+    ASSERT_TRUE(QDir(chosen).removeRecursively());
+    EXPECT_EQ(preferences.screenshotDirectory(), Rendering::outputDirectory());
+    EXPECT_EQ(preferences.screenshotPath(), chosen) << "the choice is kept";
+
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    EXPECT_EQ(preferences.screenshotDirectory(), chosen) << "used again once it exists again";
+}
+
+TEST(AppPreferencesTest, PanelColorSchemeFollowsAnExplicitAppearance) {
+    AppPreferences preferences;
+    preferences.setAppearance(QStringLiteral("dark"));
+    EXPECT_EQ(preferences.panelColorScheme(), ColorScheme::dark);
+    preferences.setAppearance(QStringLiteral("light"));
+    EXPECT_EQ(preferences.panelColorScheme(), ColorScheme::light);
+    for (const char* other : {"system", "sepia"}) {
+        preferences.setAppearance(QString::fromLatin1(other));
+        EXPECT_EQ(preferences.panelColorScheme(), DesktopColorScheme::shared().effective()) << other;
+    }
+}
+
+TEST(AppPreferencesMigrationTest, ContainerSettingsFillOnlyKeysWithoutAValue) {
+    writeFile(AppPreferences::containerSettingsFilePath(),
+              R"({"menuBarIcon": "swim", "appearance": "dark", "hotkeyCapture": 12})");
+    writeFile(AppPreferences::settingsFilePath(), R"({"appearance": "light"})");
+
+    AppPreferences::migrateFromContainer();
+    AppPreferences preferences;
+    EXPECT_EQ(preferences.menuBarIconName(), QStringLiteral("swim"));
+    EXPECT_EQ(preferences.appearance(), QStringLiteral("light"));
+    EXPECT_EQ(preferences.storedValue(QStringLiteral("hotkeyCapture")).toLongLong(), 12) << "every key is copied";
+    EXPECT_EQ(preferences.storedValue(QStringLiteral("migratedFromContainer")), QVariant(true));
+
+    preferences.migrateMenuBarIcon();
+    EXPECT_EQ(preferences.menuBarIconName(), QStringLiteral("hike"));
+    EXPECT_FALSE(preferences.menuBarFacesLeft());
+}
+
+TEST(AppPreferencesMigrationTest, TheImportRunsOncePerUser) {
+    writeFile(AppPreferences::containerSettingsFilePath(), R"({"backdrop": "aurora"})");
+    AppPreferences::migrateFromContainer();
+    AppPreferences preferences;
+    EXPECT_EQ(preferences.backdropChoice(), QStringLiteral("aurora"));
+
+    writeFile(AppPreferences::containerSettingsFilePath(), R"({"runnerTint": "accent"})");
+    AppPreferences::migrateFromContainer();
+    EXPECT_EQ(preferences.runnerTint(), QStringLiteral("system")) << "the changed old file is not read again";
+}
+
+TEST(AppPreferencesMigrationTest, AMissingOrBrokenFileImportsNothingAndIsNotTriedAgain) {
+    const struct {
+        const char* name;
+        std::optional<QByteArray> content;
+    } cases[] = {{"missing", std::nullopt}, {"not JSON", "not json"}, {"not an object", "[1, 2]"}};
+    for (const auto& row : cases) {
+        // A user of their own for every case.
+        const QString home = QDir::homePath() + QStringLiteral("/") + QString::fromLatin1(row.name);
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+        if (row.content) writeFile(AppPreferences::containerSettingsFilePath(), *row.content);
+
+        AppPreferences::migrateFromContainer();
+        const AppPreferences preferences;
+        EXPECT_EQ(preferences.storedValue(QStringLiteral("migratedFromContainer")), QVariant(true)) << row.name;
+
+        writeFile(AppPreferences::containerSettingsFilePath(), R"({"appearance": "dark"})");
+        AppPreferences::migrateFromContainer();
+        EXPECT_EQ(preferences.appearance(), QStringLiteral("system")) << row.name << ": not tried again";
+    }
+}
+
+TEST(AppPreferencesMigrationTest, RetiredGlyphsAreReplaced) {
+    const struct {
+        const char* stored;
+        const char* icon;
+        bool facesLeft;
+    } cases[] = {
+        {"pushup", "liftbro", false}, {"pushupleft", "liftbro", true}, {"onearm", "liftbro", false},
+        {"flex", "liftbro", false},   {"swim", "hike", false},         {"swimleft", "hike", true},
+        {"lens", "tamsel", false},    {"shutter", "tamsel", false},    {"bikeleft", "bike", true},
+        {"hikeleft", "hike", true},   {"cat", "cat", true},            {"unicorn", "unicorn", true},
+    };
+    AppPreferences preferences;
+    for (const auto& row : cases) {
+        preferences.setMenuBarIconName(QString::fromLatin1(row.stored));
+        preferences.setMenuBarFacesLeft(true);  // a current or unknown name keeps its direction
+        preferences.migrateMenuBarIcon();
+        EXPECT_EQ(preferences.menuBarIconName(), QString::fromLatin1(row.icon)) << row.stored;
+        EXPECT_EQ(preferences.menuBarFacesLeft(), row.facesLeft) << row.stored;
+    }
+}
+
+}  // namespace
