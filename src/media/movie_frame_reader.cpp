@@ -117,10 +117,10 @@ std::optional<QImage> MovieFrameReader::frameAt(double seconds, QSize maxSize, d
         }
         for (;;) {
             const int received = avcodec_receive_frame(decoder_.get(), frame.get());
-            if (received == AVERROR(EAGAIN)) break;
             if (received < 0) {
+                // Drained to the end without a frame late enough.
                 if (draining) return std::nullopt;
-                break;
+                break;  // wants more input, or skipped a damaged packet
             }
             const int64_t stamp = frame->best_effort_timestamp;
             const double at = stamp == AV_NOPTS_VALUE ? wanted : double(stamp) * timeBase;

@@ -4,6 +4,7 @@
 #include "library/gallery.h"
 #include "library/gallery_scanner.h"
 #include "library/trash.h"
+#include "platform/safe_file_name.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -228,6 +229,45 @@ TEST(GalleryRenameTest, RenamedClipStaysListedAndTakenNamesAreNumbered) {
     EXPECT_TRUE(gallery.rename(item(QStringLiteral("Orlune-Holiday.mov")), QStringLiteral("Orlune-Holiday")));
     EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Orlune-Holiday 3.mov"))) << "own name gives the next number";
     EXPECT_FALSE(gallery.rename(item(QStringLiteral("Orlune-Holiday 2.mov")), QStringLiteral(".x")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SafeFileNameTest, BareNamesOnly) {
+    const struct {
+        QString name;
+        bool bare;
+    } table[] = {
+        {QStringLiteral("Orlune-17.png"), true},
+        {QStringLiteral("Orlune Screenshot 1.png"), true},
+        {QStringLiteral("..."), true},
+        {QString(), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("a/b.png"), false},
+        {QStringLiteral("a\nb.png"), false},
+        {QStringLiteral("a\tb.png"), false},
+        {QString(255, QLatin1Char('a')), true},
+        {QString(256, QLatin1Char('a')), false},
+        {QString(128, QChar(0x00E9)), false},  // 256 bytes in UTF-8
+    };
+    for (const auto& row : table) EXPECT_EQ(SafeFileName::isBareName(row.name), row.bare) << row.name.toStdString();
+}
+
+TEST(GalleryFoldersTest, FolderChosenLaterIsReadButNotWatched) {
+    QStringList custom;
+    Gallery gallery([&] { return custom; });
+    const QString later = QDir::homePath() + QStringLiteral("/Later");
+    CaptureFiles::make(later + QStringLiteral("/Orlune-1.png"));
+    custom = {later};
+    ASSERT_TRUE(refreshOnce(gallery));
+    EXPECT_EQ(gallery.items().size(), 1);
+
+    QSignalSpy refreshed(&gallery, &Gallery::refreshed);
+    CaptureFiles::make(later + QStringLiteral("/Orlune-2.png"));
+    EXPECT_FALSE(refreshed.wait(Gallery::kDebounceMs + 200));
 }
 
 }  // namespace

@@ -28,6 +28,27 @@ QByteArray exifOrientationSegment(int orientation) {
     return segment + payload;
 }
 
+// Writes the track header's display matrix for a turn of `quarterTurns` × 90°
+// clockwise (the muxer writes the identity).
+bool setTrackTurn(const QString& path, int quarterTurns) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    const QByteArray contents = file.readAll();
+    const qsizetype header = contents.indexOf("tkhd");
+    if (header < 0) return false;
+    const qint64 matrixOffset = header + 4 + 4 + 4 * 5 + 8 + 2 * 4;  // version, times, id, duration, layer…
+    constexpr qint32 one = 0x00010000;
+    const qint32 cosine[] = {1, 0, -1, 0};
+    const qint32 sine[] = {0, 1, 0, -1};
+    const int turn = quarterTurns % 4;
+    const qint32 matrix[9] = {cosine[turn] * one, sine[turn] * one, 0, -sine[turn] * one, cosine[turn] * one, 0,
+                              0, 0, 0x40000000};
+    QByteArray bytes;
+    for (const qint32 value : matrix)
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.append(char((quint32(value) >> shift) & 0xFF));
+    return file.seek(matrixOffset) && file.write(bytes) == bytes.size();
+}
+
 }  // namespace
 
 QImage picture(QSize size, QColor colour) {
@@ -84,7 +105,7 @@ bool writeHeif(const QString& path, const QImage& source, int thumbnailSide) {
     return heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()).code == heif_error_Ok;
 }
 
-bool writeMovie(const QString& path, QSize size, int frames) {
+bool writeMovie(const QString& path, QSize size, int frames, int quarterTurns) {
     gst_init(nullptr, nullptr);
     const QString description =
         QStringLiteral("videotestsrc num-buffers=%1 ! video/x-raw,width=%2,height=%3,framerate=30/1 ! jpegenc ! "
@@ -109,7 +130,7 @@ bool writeMovie(const QString& path, QSize size, int frames) {
     const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
     if (message) gst_message_unref(message);
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    return finished;
+    return finished && (quarterTurns == 0 || setTrackTurn(path, quarterTurns));
 }
 
 }  // namespace TestMedia

@@ -19,7 +19,9 @@ bool writeJpeg(const QString& path, const QImage& image, int exifOrientation = 0
 // whose longer side is `thumbnailSide` when that is positive.
 bool writeHeif(const QString& path, const QImage& image, int thumbnailSide);
 
-// A QuickTime movie of `frames` test frames at 30 fps (Motion JPEG).
-bool writeMovie(const QString& path, QSize size, int frames);
+// A QuickTime movie of `frames` test frames at 30 fps (Motion JPEG). With
+// `quarterTurns` 1–3 the track says to show it turned that many times 90°
+// clockwise.
+bool writeMovie(const QString& path, QSize size, int frames, int quarterTurns = 0);
 
 }  // namespace TestMedia

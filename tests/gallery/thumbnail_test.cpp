@@ -87,6 +87,12 @@ TEST(VideoThumbnailTest, FrameOfAFinishedMovie) {
     EXPECT_EQ(waits, 0);
 }
 
+TEST(VideoThumbnailTest, TrackTransformTurnsTheFrameUpright) {
+    const QString path = inHome(QStringLiteral("Orlune-10.mov"));
+    ASSERT_TRUE(TestMedia::writeMovie(path, QSize(320, 240), 10, 1));
+    EXPECT_EQ(VideoThumbnail::generate(path, 0, [](int) {}).size(), QSize(240, 320));
+}
+
 // A loader the test controls: counts calls and holds each load until released.
 struct GatedLoader {
     std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
