@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 
@@ -33,7 +34,7 @@ Gallery::Gallery(FolderProvider customFolders, QObject* parent)
     pending_.setSingleShot(true);
     pending_.setInterval(kDebounceMs);
     pending_.setTimerType(Qt::PreciseTimer);
-    connect(&pending_, &QTimer::timeout, this, &Gallery::refresh);
+    connect(&pending_, &QTimer::timeout, this, [this] { refresh(); });
     scanPool_.setObjectName(QStringLiteral("gallery.scan"));
     scanPool_.setMaxThreadCount(1);
     connect(&scan_, &QFutureWatcher<QList<GalleryItem>>::finished, this, &Gallery::scanFinished);
@@ -62,12 +63,14 @@ qint64 Gallery::totalBytes() const {
 void Gallery::watch() {
     // Only the folders of start-up are watched; a folder chosen later is read
     // by every refresh but does not trigger one.
-    for (const QString& folder : directories()) watcher_.addPath(folder);
+    for (const QString& folder : directories())
+        if (QFileInfo(folder).isDir()) watcher_.addPath(folder);
 }
 
 void Gallery::scheduleRefresh() { pending_.start(); }
 
-void Gallery::refresh() {
+void Gallery::refresh(std::function<void()> then) {
+    if (then) afterRefresh_.append(std::move(then));
     if (scan_.isRunning()) {
         rescanRequested_ = true;
         return;
@@ -94,6 +97,8 @@ void Gallery::scanFinished() {
         items_ = std::move(scanned);
         Q_EMIT itemsChanged();
     }
+    const QList<std::function<void()>> followers = std::exchange(afterRefresh_, {});
+    for (const auto& follower : followers) follower();
     Q_EMIT refreshed();
 }
 

@@ -43,7 +43,10 @@ public:
     // Starts a rescan; `items` is replaced in one assignment when it ends and
     // `refreshed` is emitted. A call while a scan runs makes one more scan
     // after it, so the last call always sees the folders as they are then.
-    void refresh();
+    // `then`, when given, runs on the main thread once `items` reflects the
+    // folders as they were at this call (for work that must follow the
+    // refresh, such as publishing the widget snapshot).
+    void refresh(std::function<void()> then = {});
 
     // Moves the item's file into `trash`, or deletes it for good when no trash
     // is given. A file the trash cannot take is kept and stays listed. True
@@ -81,6 +84,7 @@ private:
     QThreadPool scanPool_;
     QFutureWatcher<QList<GalleryItem>> scan_;
     bool rescanRequested_ = false;
+    QList<std::function<void()>> afterRefresh_;
     quint64 edits_ = 0;  // local changes to `items_`, so a scan that began before one is redone
     quint64 editsAtScanStart_ = 0;
 };

@@ -104,6 +104,17 @@ TEST(GalleryRefreshTest, NewestFirstWithFolderOrderForTiesAndUnreadableLast) {
     EXPECT_EQ(gallery.totalBytes(), 60);
 }
 
+TEST(GalleryRefreshTest, FollowUpRunsOnceTheListIsCurrent) {
+    const QString output = CaptureFiles::outputFolder();
+    Gallery gallery;
+    QList<qsizetype> seen;
+    gallery.refresh([&] { seen.append(gallery.items().size()); });
+    CaptureFiles::make(output + QStringLiteral("/Orlune-1.png"));
+    gallery.refresh([&] { seen.append(gallery.items().size()); });  // while the first scan may still run
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 5000));
+    EXPECT_EQ(seen.back(), 1);
+}
+
 TEST(GalleryRefreshTest, MissingFolderContributesNothing) {
     CaptureFiles::make(CaptureFiles::outputFolder() + QStringLiteral("/Orlune-1.png"));
     Gallery gallery([] { return QStringList{QStringLiteral("/nonexistent/folder")}; });
