@@ -1,0 +1,47 @@
+#include "library/capture_admission.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace CaptureAdmission {
+namespace {
+
+constexpr std::array<QStringView, 2> kMovieExtensions{u"mov", u"mp4"};
+constexpr std::array<QStringView, 4> kPhotoExtensions{u"png", u"jpg", u"jpeg", u"heic"};
+
+bool oneOf(QStringView extension, const auto& table) {
+    for (const QStringView candidate : table)
+        if (extension.compare(candidate, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+const QStringList& namePrefixes() {
+    static const QStringList prefixes{QStringLiteral("Orlune-"), QStringLiteral("Orlune "), QStringLiteral("Tamsel-")};
+    return prefixes;
+}
+
+QString prefixOf(QStringView fileName) {
+    for (const QString& prefix : namePrefixes())
+        if (fileName.startsWith(prefix, Qt::CaseSensitive)) return prefix;
+    return {};
+}
+
+QStringView extensionOf(QStringView fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringView() : fileName.mid(dot + 1);
+}
+
+bool isMovieExtension(QStringView extension) { return oneOf(extension, kMovieExtensions); }
+
+Kind classify(QStringView fileName) {
+    const QStringView extension = extensionOf(fileName);
+    const bool movie = isMovieExtension(extension);
+    if (!movie && !oneOf(extension, kPhotoExtensions)) return Kind::notACapture;
+    if (prefixOf(fileName).isEmpty()) return Kind::notACapture;
+    return movie ? Kind::movie : Kind::photo;
+}
+
+}  // namespace CaptureAdmission

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Which files in the capture folders are captures: an admitted extension
+// (compared lower-cased) and an admitted name prefix (compared exactly).
+namespace CaptureAdmission {
+
+enum class Kind { notACapture, photo, movie };
+
+// "Orlune-", "Orlune " and "Tamsel-".
+const QStringList& namePrefixes();
+
+// The prefix `fileName` begins with, or an empty string.
+QString prefixOf(QStringView fileName);
+
+// The kind of a directory entry, judged by its name alone.
+Kind classify(QStringView fileName);
+
+// "mov" and "mp4", in any case.
+bool isMovieExtension(QStringView extension);
+
+// The text after the last "." of a file name, or empty.
+QStringView extensionOf(QStringView fileName);
+
+}  // namespace CaptureAdmission

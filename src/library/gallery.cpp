@@ -1,0 +1,161 @@
+#include "library/gallery.h"
+
+#include "library/capture_admission.h"
+#include "library/gallery_scanner.h"
+#include "library/rendering.h"
+#include "library/trash.h"
+#include "platform/file_ops.h"
+#include "platform/no_replace_move.h"
+#include "platform/safe_file_name.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+#include <cerrno>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcGallery, "com.renholt.tamsel.gallery")
+
+namespace {
+
+constexpr int kMaxRenameCandidate = 98;
+
+}  // namespace
+
+Gallery::Gallery(FolderProvider customFolders, QObject* parent)
+    : QObject(parent), customFolders_(std::move(customFolders)) {
+    pending_.setSingleShot(true);
+    pending_.setInterval(kDebounceMs);
+    pending_.setTimerType(Qt::PreciseTimer);
+    connect(&pending_, &QTimer::timeout, this, [this] { refresh(); });
+    scanPool_.setObjectName(QStringLiteral("gallery.scan"));
+    scanPool_.setMaxThreadCount(1);
+    connect(&scan_, &QFutureWatcher<QList<GalleryItem>>::finished, this, &Gallery::scanFinished);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &Gallery::scheduleRefresh);
+    watch();
+}
+
+Gallery::~Gallery() {
+    // Wait for a running scan here, while the watcher that reports it exists.
+    scan_.disconnect(this);
+    scanPool_.waitForDone();
+}
+
+QStringList Gallery::directories() const {
+    QStringList folders = customFolders_ ? customFolders_() : QStringList();
+    folders.append(Rendering::outputDirectory());
+    return GalleryScanner::distinctFolders(folders);
+}
+
+qint64 Gallery::totalBytes() const {
+    qint64 total = 0;
+    for (const GalleryItem& item : items_) total += item.bytes;
+    return total;
+}
+
+void Gallery::watch() {
+    // Only the folders of start-up are watched; a folder chosen later is read
+    // by every refresh but does not trigger one.
+    for (const QString& folder : directories())
+        if (QFileInfo(folder).isDir()) watcher_.addPath(folder);
+}
+
+void Gallery::scheduleRefresh() { pending_.start(); }
+
+void Gallery::refresh(std::function<void()> then) {
+    if (then) afterRefresh_.append(std::move(then));
+    if (scan_.isRunning()) {
+        rescanRequested_ = true;
+        return;
+    }
+    startScan();
+}
+
+void Gallery::startScan() {
+    rescanRequested_ = false;
+    editsAtScanStart_ = edits_;
+    scan_.setFuture(QtConcurrent::run(&scanPool_, &GalleryScanner::scan, directories()));
+}
+
+void Gallery::scanFinished() {
+    // A scan that began before a local change may list a file that has gone
+    // since: read again rather than bring it back.
+    if (rescanRequested_ || editsAtScanStart_ != edits_) {
+        startScan();
+        return;
+    }
+    QList<GalleryItem> scanned = scan_.result();
+    const bool changed = scanned != items_;
+    if (changed) {
+        items_ = std::move(scanned);
+        Q_EMIT itemsChanged();
+    }
+    const QList<std::function<void()>> followers = std::exchange(afterRefresh_, {});
+    for (const auto& follower : followers) follower();
+    Q_EMIT refreshed();
+}
+
+void Gallery::removeListed(const QString& id) {
+    const qsizetype before = items_.size();
+    items_.removeIf([&](const GalleryItem& item) { return item.id() == id; });
+    ++edits_;
+    if (items_.size() != before) Q_EMIT itemsChanged();
+}
+
+bool Gallery::remove(const GalleryItem& item, Trash* trash) {
+    if (trash) {
+        if (!trash->trash(item.url)) return false;  // the trash has logged why; the file stays
+        removeListed(item.id());
+        return true;
+    }
+    if (::unlink(QFile::encodeName(item.url).constData()) != 0) {
+        qCCritical(lcGallery, "Could not delete: %s", std::strerror(errno));
+        return false;
+    }
+    removeListed(item.id());
+    return true;
+}
+
+QString Gallery::cleanedName(const GalleryItem& item, const QString& name) {
+    QString cleaned = SafeFileName::withoutControlCharacters(name);
+    for (const QChar separator : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':')})
+        cleaned.replace(separator, QLatin1Char('-'));
+    cleaned = cleaned.trimmed();
+    if (cleaned.isEmpty() || cleaned.startsWith(QLatin1Char('.'))) return {};
+    const QString fileName = QFileInfo(item.url).fileName();
+    if (CaptureAdmission::prefixOf(cleaned).isEmpty()) {
+        const QString prefix = CaptureAdmission::prefixOf(fileName);
+        cleaned.prepend(prefix.isEmpty() ? CaptureAdmission::namePrefixes().front() : prefix);
+    }
+    const QStringView extension = CaptureAdmission::extensionOf(fileName);
+    if (!extension.isEmpty()) cleaned += QLatin1Char('.') + extension.toString();
+    return SafeFileName::isBareName(cleaned) ? cleaned : QString();
+}
+
+bool Gallery::rename(const GalleryItem& item, const QString& name) {
+    const QString first = cleanedName(item, name);
+    if (first.isEmpty()) return false;
+    const QDir folder = QFileInfo(item.url).absoluteDir();
+    for (int n = 1; n <= kMaxRenameCandidate; ++n) {
+        const QString candidate = FileOps::numberedName(first, n);
+        if (!SafeFileName::isBareName(candidate)) return false;
+        const QString target = folder.filePath(candidate);
+        if (NoReplaceMove::isTargetTaken(target)) continue;
+        const auto moved = NoReplaceMove::move(item.url, target);
+        if (moved) {
+            refresh();
+            return true;
+        }
+        if (NoReplaceMove::isTargetTaken(target)) continue;
+        qCCritical(lcGallery, "Rename failed: %s", qUtf8Printable(moved.error()));
+        return false;
+    }
+    return false;
+}

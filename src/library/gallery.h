@@ -1,0 +1,90 @@
+#pragma once
+
+#include "library/gallery_item.h"
+
+#include <QFileSystemWatcher>
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <functional>
+
+class Trash;
+
+// The live list of capture files in the capture folders, newest first. There
+// is no index: every refresh rereads the folders (on a worker thread, so a big
+// folder never freezes the window) and publishes the result on the main
+// thread. The folders of start-up are watched; a burst of changes in them
+// gives one refresh 0.3 s after the last change.
+class Gallery final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<GalleryItem> items READ items NOTIFY itemsChanged)
+    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY itemsChanged)
+
+public:
+    // The screenshot and recording folders, in that order (from the settings
+    // store); the output folder is always added after them. Empty when the
+    // application has no settings store.
+    using FolderProvider = std::function<QStringList()>;
+
+    explicit Gallery(FolderProvider customFolders = {}, QObject* parent = nullptr);
+    ~Gallery() override;
+
+    const QList<GalleryItem>& items() const { return items_; }
+    qint64 totalBytes() const;
+
+    // The folders listed, in order, each resolved folder once. Recomputed on
+    // every call.
+    QStringList directories() const;
+
+    // Starts a rescan; `items` is replaced in one assignment when it ends and
+    // `refreshed` is emitted. A call while a scan runs makes one more scan
+    // after it, so the last call always sees the folders as they are then.
+    // `then`, when given, runs on the main thread once `items` reflects the
+    // folders as they were at this call (for work that must follow the
+    // refresh, such as publishing the widget snapshot).
+    void refresh(std::function<void()> then = {});
+
+    // Moves the item's file into `trash`, or deletes it for good when no trash
+    // is given. A file the trash cannot take is kept and stays listed. True
+    // when the file left its folder.
+    bool remove(const GalleryItem& item, Trash* trash);
+
+    // Renames the file inside its folder to `name` (cleaned, with the current
+    // extension and, when missing, the current admitted prefix, so the file
+    // stays listed). True when the file was moved.
+    bool rename(const GalleryItem& item, const QString& name);
+
+    // The file name `rename` would aim for first, or empty when the name is
+    // refused. Exposed for checking the cleaning rules on their own.
+    static QString cleanedName(const GalleryItem& item, const QString& name);
+
+    // Debounce interval for folder events.
+    static constexpr int kDebounceMs = 300;
+
+Q_SIGNALS:
+    void itemsChanged();
+    // Every finished scan, whether or not the list changed.
+    void refreshed();
+
+private:
+    void watch();
+    void scheduleRefresh();
+    void startScan();
+    void scanFinished();
+    void removeListed(const QString& id);
+
+    FolderProvider customFolders_;
+    QList<GalleryItem> items_;
+    QFileSystemWatcher watcher_;
+    QTimer pending_;
+    QThreadPool scanPool_;
+    QFutureWatcher<QList<GalleryItem>> scan_;
+    bool rescanRequested_ = false;
+    QList<std::function<void()>> afterRefresh_;
+    quint64 edits_ = 0;  // local changes to `items_`, so a scan that began before one is redone
+    quint64 editsAtScanStart_ = 0;
+};

@@ -1,0 +1,86 @@
+#include "library/gallery_scanner.h"
+
+#include "library/capture_admission.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace GalleryScanner {
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+struct Entry {
+    qint64 modifiedMs;  // sort key; lowest for unreadable times
+    GalleryItem item;
+};
+
+void listFolder(const QString& folder, std::vector<Entry>& out) {
+    const DirHandle directory(::opendir(QFile::encodeName(folder).constData()));
+    if (!directory) return;
+    const int folderFd = ::dirfd(directory.get());
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    while (const dirent* entry = ::readdir(directory.get())) {
+        if (entry->d_name[0] == '.') continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        const CaptureAdmission::Kind kind = CaptureAdmission::classify(name);
+        if (kind == CaptureAdmission::Kind::notACapture) continue;
+        struct stat status {};
+        const bool readable = ::fstatat(folderFd, entry->d_name, &status, 0) == 0;
+        if (readable && !S_ISREG(status.st_mode)) continue;
+        Entry listed;
+        listed.modifiedMs = std::numeric_limits<qint64>::min();
+        listed.item.url = base + name;
+        listed.item.isVideo = kind == CaptureAdmission::Kind::movie;
+        if (readable) {
+            listed.modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+            listed.item.created = QDateTime::fromMSecsSinceEpoch(listed.modifiedMs, Qt::UTC);
+            listed.item.bytes = status.st_size;
+        }
+        out.push_back(std::move(listed));
+    }
+}
+
+}  // namespace
+
+QStringList distinctFolders(const QStringList& folders) {
+    QStringList result;
+    QSet<QString> seen;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty()) continue;
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        const QString resolved = canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+        if (seen.contains(resolved)) continue;
+        seen.insert(resolved);
+        result.append(folder);
+    }
+    return result;
+}
+
+QList<GalleryItem> scan(const QStringList& folders) {
+    std::vector<Entry> entries;
+    for (const QString& folder : folders) listFolder(folder, entries);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.modifiedMs > b.modifiedMs; });
+    QList<GalleryItem> items;
+    items.reserve(qsizetype(entries.size()));
+    for (Entry& entry : entries) items.append(std::move(entry.item));
+    return items;
+}
+
+}  // namespace GalleryScanner

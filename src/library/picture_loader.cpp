@@ -1,0 +1,39 @@
+#include "library/picture_loader.h"
+
+#include "library/heif_thumbnail_reader.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace PictureLoader {
+namespace {
+
+bool hasHeifExtension(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QStringLiteral("heic"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QStringLiteral("heif"), Qt::CaseInsensitive) == 0;
+}
+
+QImage readWithQt(const QString& path, int maxSide) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (maxSide > 0 && size.isValid() && std::max(size.width(), size.height()) > maxSide)
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return reader.read();
+}
+
+}  // namespace
+
+QImage load(const QString& path, int maxSide) {
+    if (hasHeifExtension(path)) {
+        QImage image = HeifThumbnailReader::read(path, maxSide);
+        if (!image.isNull()) return image;
+    }
+    QImage image = readWithQt(path, maxSide);
+    if (image.isNull() && !hasHeifExtension(path) && HeifThumbnailReader::isHeif(path))
+        image = HeifThumbnailReader::read(path, maxSide);
+    return image;
+}
+
+}  // namespace PictureLoader

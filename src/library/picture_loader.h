@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Loads a photo for showing small: decoded at reduced size where the format
+// allows it, turned upright by its orientation, HEIF from its embedded
+// thumbnail when it has one. Safe to call from any thread.
+namespace PictureLoader {
+
+// The photo with its longer side at most `maxSide` (0 = whole size); a null
+// image when the file is missing or cannot be decoded.
+QImage load(const QString& path, int maxSide);
+
+}  // namespace PictureLoader

@@ -1,0 +1,87 @@
+#include "library/thumbnail_cache.h"
+
+#include "library/picture_loader.h"
+#include "library/video_thumbnail.h"
+
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+ThumbnailCache::ThumbnailCache(QObject* parent, qint64 budgetBytes, int threads, Loader loader)
+    : QObject(parent), budgetBytes_(budgetBytes), loader_(loader ? std::move(loader) : Loader(&ThumbnailCache::load)) {
+    pool_.setObjectName(QStringLiteral("thumbnails"));
+    pool_.setMaxThreadCount(threads > 0 ? threads : std::max(2, QThread::idealThreadCount() / 2));
+}
+
+ThumbnailCache::~ThumbnailCache() {
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+QImage ThumbnailCache::load(const QString& path, bool isVideo) {
+    if (isVideo) return VideoThumbnail::generate(path);
+    return PictureLoader::load(path, kPhotoMaxSide);
+}
+
+QImage ThumbnailCache::thumbnail(const QString& url, bool isVideo) {
+    if (const auto found = pictures_.find(url); found != pictures_.end()) {
+        recency_.splice(recency_.begin(), recency_, found->recency);
+        return found->image;
+    }
+    if (inFlight_.contains(url) || failed_.contains(url)) return {};
+    const quint64 load = ++loadsStarted_;
+    inFlight_.insert(url, load);
+    // The watcher is the cache's child: a load that ends after the cache is
+    // gone reports to nobody.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, url, load] {
+        finishLoad(url, load, watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(&pool_, loader_, url, isVideo));
+    return {};
+}
+
+void ThumbnailCache::finishLoad(const QString& url, quint64 load, const QImage& image) {
+    // A load the URL was forgotten during is stale: the caller wants a fresh one.
+    if (inFlight_.value(url) != load) return;
+    inFlight_.remove(url);
+    if (image.isNull()) failed_.insert(url);
+    else insert(url, image);
+    Q_EMIT changed(url);
+}
+
+void ThumbnailCache::insert(const QString& url, const QImage& image) {
+    removeFromCache(url);
+    recency_.push_front(url);
+    pictures_.insert(url, Cached{image, recency_.begin()});
+    costBytes_ += image.sizeInBytes();
+    evictBeyondBudget();
+}
+
+void ThumbnailCache::evictBeyondBudget() {
+    // The newest picture always stays, even when it alone is over budget.
+    while (costBytes_ > budgetBytes_ && recency_.size() > 1) {
+        const QString oldest = recency_.back();
+        removeFromCache(oldest);
+    }
+}
+
+void ThumbnailCache::removeFromCache(const QString& url) {
+    const auto found = pictures_.find(url);
+    if (found == pictures_.end()) return;
+    costBytes_ -= found->image.sizeInBytes();
+    recency_.erase(found->recency);
+    pictures_.erase(found);
+}
+
+void ThumbnailCache::removeFromFailed(const QString& url) { failed_.remove(url); }
+
+void ThumbnailCache::forget(const QString& url) {
+    removeFromCache(url);
+    removeFromFailed(url);
+    inFlight_.remove(url);
+    Q_EMIT changed(url);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <list>
+
+
+// The app-wide cache of capture thumbnails. Lives on the main thread; asking
+// never waits: a missing picture is loaded on a small pool of worker threads
+// and `changed` tells the views when it is there. The cache is bounded in
+// bytes and lets the least recently asked pictures go first; a picture that
+// went is loaded again when next asked for. A file that failed once is not
+// tried again until a caller forgets it.
+class ThumbnailCache final : public QObject {
+    Q_OBJECT
+
+public:
+    // Produces the picture of a file, or a null image; runs on a worker thread.
+    using Loader = std::function<QImage(const QString& path, bool isVideo)>;
+
+    static constexpr qint64 kDefaultBudgetBytes = 256LL * 1024 * 1024;
+    static constexpr int kPhotoMaxSide = 1024;
+
+    // `loader` defaults to `load`; `threads` 0 means half the cores (at least 2).
+    explicit ThumbnailCache(QObject* parent = nullptr, qint64 budgetBytes = kDefaultBudgetBytes, int threads = 0,
+                            Loader loader = {});
+    ~ThumbnailCache() override;
+
+    // The cached picture of `url`, or a null image after starting its load
+    // (at most one per URL at a time; none for a URL that failed).
+    QImage thumbnail(const QString& url, bool isVideo);
+
+    bool contains(const QString& url) const { return pictures_.contains(url); }
+    bool isFailed(const QString& url) const { return failed_.contains(url); }
+    bool isLoading(const QString& url) const { return inFlight_.contains(url); }
+    qint64 costBytes() const { return costBytes_; }
+
+    // Takes the URL out of the cache and out of the failed set, so the next
+    // request loads the file again (a movie asked for while still written).
+    void forget(const QString& url);
+    void removeFromCache(const QString& url);
+    void removeFromFailed(const QString& url);
+
+    // The default loader: a movie frame, or a photo at most 1024 px on its
+    // longer side, upright.
+    static QImage load(const QString& path, bool isVideo);
+
+Q_SIGNALS:
+    // A picture arrived for `url`, or its load failed, or it was forgotten.
+    void changed(const QString& url);
+
+private:
+    struct Cached {
+        QImage image;
+        std::list<QString>::iterator recency;
+    };
+
+    void finishLoad(const QString& url, quint64 load, const QImage& image);
+    void insert(const QString& url, const QImage& image);
+    void evictBeyondBudget();
+
+    qint64 budgetBytes_;
+    Loader loader_;
+    QThreadPool pool_;
+    QHash<QString, Cached> pictures_;
+    std::list<QString> recency_;  // most recently asked first
+    qint64 costBytes_ = 0;
+    QSet<QString> failed_;
+    QHash<QString, quint64> inFlight_;  // URL → number of its running load
+    quint64 loadsStarted_ = 0;
+};

@@ -1,0 +1,140 @@
+#include "library/widget_bridge.h"
+
+#include "library/gallery.h"
+#include "library/picture_loader.h"
+#include "media/movie_frame_reader.h"
+#include "platform/xdg_paths.h"
+
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcWidgets, "com.renholt.tamsel.widgets")
+
+namespace WidgetBridge {
+namespace {
+
+constexpr QSize kMovieFrameBox(480, 480);
+constexpr double kMovieFrameSeconds = 0.1;
+constexpr double kAnyTolerance = 1e9;
+constexpr int kJpegQuality = 80;
+
+struct DirCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+QString groupContainer() {
+    const QString container = XdgPaths::groupContainer();
+    return QDir().mkpath(container) ? container : QString();
+}
+
+bool isMovie(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QStringLiteral("mov") || suffix == QStringLiteral("mp4") || suffix == QStringLiteral("m4v");
+}
+
+QImage captureImage(const QString& path) {
+    if (!isMovie(path)) return PictureLoader::load(path, kThumbnailSide);
+    auto movie = MovieFrameReader::open(path);
+    if (!movie) return {};
+    return movie->frameAt(kMovieFrameSeconds, kMovieFrameBox, kAnyTolerance).value_or(QImage());
+}
+
+// Removes every entry of the folder itself (hidden ones too), never what a
+// linked folder points at or what a folder holds.
+void emptyFolder(const QString& folder) {
+    const std::unique_ptr<DIR, DirCloser> handle(::opendir(QFile::encodeName(folder).constData()));
+    if (!handle) return;
+    const int folderFd = ::dirfd(handle.get());
+    while (const dirent* entry = ::readdir(handle.get())) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        ::unlinkat(folderFd, entry->d_name, 0);
+    }
+}
+
+std::optional<QString> writeJpeg(const QImage& source, const QString& path) {
+    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(kJpegQuality);
+    if (!writer.write(image)) return writer.errorString();
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString snapshotPath() {
+    const QString container = groupContainer();
+    if (container.isEmpty()) return {};
+    const QString folder = QDir(container).filePath(QStringLiteral("Tamsel"));
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("widget-snapshot.json"));
+}
+
+QString thumbnailsFolder() {
+    const QString container = groupContainer();
+    if (container.isEmpty()) return {};
+    const QString folder = QDir(container).filePath(QStringLiteral("Thumbnails"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QStringList copyThumbnails(const QStringList& captures) {
+    const QString folder = thumbnailsFolder();
+    if (folder.isEmpty()) return {};
+    emptyFolder(folder);
+    QStringList written;
+    for (const QString& capture : captures) {
+        QImage image = captureImage(capture);
+        if (image.isNull() || image.width() <= 0 || image.height() <= 0) continue;
+        if (std::max(image.width(), image.height()) > kThumbnailSide)
+            image = image.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QString target = QDir(folder).filePath(QFileInfo(capture).completeBaseName() + QStringLiteral(".jpg"));
+        if (const auto error = writeJpeg(image, target)) {
+            qCCritical(lcWidgets, "Could not write a widget thumbnail: %s", qUtf8Printable(*error));
+            continue;
+        }
+        written.append(target);
+    }
+    return written;
+}
+
+void publish(const std::optional<WidgetCounts>& profile, const Gallery& gallery) {
+    publish(profile, gallery.items());
+}
+
+void publish(const std::optional<WidgetCounts>& profile, const QList<GalleryItem>& newestFirst) {
+    const QString path = snapshotPath();
+    if (path.isEmpty()) return;
+    WidgetSnapshot snapshot;
+    if (profile) {
+        snapshot.photoCount = profile->photoCount;
+        snapshot.videoCount = profile->videoCount;
+        snapshot.lastCapture = profile->lastCapture;
+    }
+    QStringList captures;
+    for (const GalleryItem& item : newestFirst.first(std::min<qsizetype>(kMaxRecent, newestFirst.size())))
+        captures.append(item.url);
+    snapshot.recentPaths = copyThumbnails(captures);
+
+    QSaveFile file(path);
+    const QByteArray json = snapshot.toJson();
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+        qCCritical(lcWidgets, "Could not publish widget snapshot: %s", qUtf8Printable(file.errorString()));
+}
+
+}  // namespace WidgetBridge

@@ -1,0 +1,151 @@
+#include "media/movie_frame_reader.h"
+
+#include <QTransform>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+
+namespace {
+
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScalerDeleter {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+using Scaler = std::unique_ptr<SwsContext, ScalerDeleter>;
+
+QString averror(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+int displayRotation(const AVStream* stream) {
+    size_t size = 0;
+    const auto* matrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    if (!matrix || size < 9 * sizeof(int32_t)) return 0;
+    const double counterClockwise = av_display_rotation_get(matrix);
+    if (std::isnan(counterClockwise)) return 0;
+    const int clockwise = int(std::lround(-counterClockwise / 90.0)) * 90;
+    return ((clockwise % 360) + 360) % 360;
+}
+
+// The size that fits `source` inside `box`, keeping its shape and never
+// growing it; at least one pixel each way.
+QSize fitted(QSize source, QSize box) {
+    if (box.isEmpty() || (source.width() <= box.width() && source.height() <= box.height())) return source;
+    return source.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+}  // namespace
+
+void MovieFrameReader::FormatCloser::operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+void MovieFrameReader::CodecCloser::operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+
+MovieFrameReader::MovieFrameReader(MovieFrameReader&&) noexcept = default;
+MovieFrameReader& MovieFrameReader::operator=(MovieFrameReader&&) noexcept = default;
+MovieFrameReader::~MovieFrameReader() = default;
+
+std::expected<MovieFrameReader, QString> MovieFrameReader::open(const QString& path) {
+    MovieFrameReader reader;
+    AVFormatContext* format = nullptr;
+    const QByteArray encoded = path.toUtf8();
+    if (const int code = avformat_open_input(&format, encoded.constData(), nullptr, nullptr); code < 0)
+        return std::unexpected(averror(code));
+    reader.format_.reset(format);
+    if (const int code = avformat_find_stream_info(format, nullptr); code < 0) return std::unexpected(averror(code));
+    const AVCodec* codec = nullptr;
+    reader.streamIndex_ = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (reader.streamIndex_ < 0 || !codec) return std::unexpected(QStringLiteral("The file has no video track."));
+    const AVStream* stream = format->streams[reader.streamIndex_];
+    reader.decoder_.reset(avcodec_alloc_context3(codec));
+    if (!reader.decoder_) return std::unexpected(averror(AVERROR(ENOMEM)));
+    if (const int code = avcodec_parameters_to_context(reader.decoder_.get(), stream->codecpar); code < 0)
+        return std::unexpected(averror(code));
+    reader.decoder_->thread_count = 1;  // callers decode many files side by side
+    if (const int code = avcodec_open2(reader.decoder_.get(), codec, nullptr); code < 0)
+        return std::unexpected(averror(code));
+    reader.rotationDegrees_ = displayRotation(stream);
+    return reader;
+}
+
+double MovieFrameReader::durationSeconds() const {
+    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+        return double(format_->duration) / AV_TIME_BASE;
+    const AVStream* stream = format_->streams[streamIndex_];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return double(stream->duration) * av_q2d(stream->time_base);
+    return 0;
+}
+
+std::optional<QImage> MovieFrameReader::frameAt(double seconds, QSize maxSize, double tolerance) {
+    AVStream* stream = format_->streams[streamIndex_];
+    const double timeBase = av_q2d(stream->time_base);
+    const double startSeconds = stream->start_time != AV_NOPTS_VALUE ? double(stream->start_time) * timeBase : 0.0;
+    const double wanted = startSeconds + std::max(0.0, seconds);
+    av_seek_frame(format_.get(), streamIndex_, int64_t(wanted / timeBase), AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(decoder_.get());
+
+    const Packet packet(av_packet_alloc());
+    const Frame frame(av_frame_alloc());
+    Frame chosen;
+    bool draining = false;
+    while (!chosen) {
+        if (!draining) {
+            const int read = av_read_frame(format_.get(), packet.get());
+            if (read < 0) {
+                draining = true;
+                avcodec_send_packet(decoder_.get(), nullptr);
+            } else {
+                if (packet->stream_index == streamIndex_) avcodec_send_packet(decoder_.get(), packet.get());
+                av_packet_unref(packet.get());
+            }
+        }
+        for (;;) {
+            const int received = avcodec_receive_frame(decoder_.get(), frame.get());
+            if (received < 0) {
+                // Drained to the end without a frame late enough.
+                if (draining) return std::nullopt;
+                break;  // wants more input, or skipped a damaged packet
+            }
+            const int64_t stamp = frame->best_effort_timestamp;
+            const double at = stamp == AV_NOPTS_VALUE ? wanted : double(stamp) * timeBase;
+            if (at >= wanted - tolerance) {
+                chosen.reset(av_frame_clone(frame.get()));
+                break;
+            }
+            av_frame_unref(frame.get());
+        }
+    }
+
+    QSize source(chosen->width, chosen->height);
+    if (chosen->sample_aspect_ratio.num > 0 && chosen->sample_aspect_ratio.den > 0)
+        source.setWidth(int(std::lround(source.width() * av_q2d(chosen->sample_aspect_ratio))));
+    const bool quarterTurn = rotationDegrees_ == 90 || rotationDegrees_ == 270;
+    const QSize box = quarterTurn ? maxSize.transposed() : maxSize;
+    const QSize target = fitted(source, box);
+    const Scaler scaler(sws_getContext(chosen->width, chosen->height, AVPixelFormat(chosen->format), target.width(),
+                                       target.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
+    if (!scaler) return std::nullopt;
+    QImage image(target, QImage::Format_ARGB32);
+    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(scaler.get(), chosen->data, chosen->linesize, 0, chosen->height, planes, strides);
+    image = image.convertToFormat(QImage::Format_RGB32);
+    if (rotationDegrees_ != 0) image = image.transformed(QTransform().rotate(rotationDegrees_));
+    return image;
+}

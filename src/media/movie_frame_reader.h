@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <expected>
+#include <memory>
+#include <optional>
+
+struct AVFormatContext;
+struct AVCodecContext;
+
+// Reads still frames out of a movie file with FFmpeg, turned upright by the
+// video track's display matrix and scaled to fit a maximum size. One reader
+// belongs to one thread at a time.
+class MovieFrameReader {
+public:
+    // Opens the movie and its best video stream; the error says why not.
+    static std::expected<MovieFrameReader, QString> open(const QString& path);
+
+    MovieFrameReader(MovieFrameReader&&) noexcept;
+    MovieFrameReader& operator=(MovieFrameReader&&) noexcept;
+    ~MovieFrameReader();
+
+    // The duration in seconds; 0 when the file does not say (a movie still
+    // being written).
+    double durationSeconds() const;
+
+    // The first frame at or after `seconds` − `tolerance`, fitting inside
+    // `maxSize` (never enlarged); none when no such frame can be decoded.
+    std::optional<QImage> frameAt(double seconds, QSize maxSize, double tolerance);
+
+private:
+    struct FormatCloser {
+        void operator()(AVFormatContext* context) const;
+    };
+    struct CodecCloser {
+        void operator()(AVCodecContext* context) const;
+    };
+
+    MovieFrameReader() = default;
+
+    std::unique_ptr<AVFormatContext, FormatCloser> format_;
+    std::unique_ptr<AVCodecContext, CodecCloser> decoder_;
+    int streamIndex_ = -1;
+    int rotationDegrees_ = 0;  // clockwise turn that makes the picture upright
+};

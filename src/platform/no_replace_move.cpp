@@ -1,0 +1,122 @@
+#include "platform/no_replace_move.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace NoReplaceMove {
+namespace {
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Owns one file descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// rename(2) that fails with EEXIST instead of replacing. File systems without
+// RENAME_NOREPLACE get a hard link, which refuses an existing target as well.
+int renameWithoutReplacing(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::link(from.constData(), to.constData()) != 0) return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+int copyContents(int source, int target) {
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(source, nullptr, target, nullptr, 1 << 30, 0);
+        if (copied == 0) return 0;
+        if (copied > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+        break;
+    }
+    std::array<char, 1 << 16> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(source, buffer.data(), buffer.size());
+        if (got == 0) return 0;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = ::write(target, buffer.data() + written, static_cast<size_t>(got - written));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            written += put;
+        }
+    }
+}
+
+std::expected<void, QString> copyThenRemove(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    const Descriptor input(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!input.valid()) return std::unexpected(errnoText(errno));
+    struct stat status {};
+    if (::fstat(input.get(), &status) != 0) return std::unexpected(errnoText(errno));
+    if (!S_ISREG(status.st_mode)) return std::unexpected(errnoText(EISDIR));
+
+    const QFileInfo targetInfo(to);
+    QByteArray temporary = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.moving-XXXXXX"));
+    const Descriptor output(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!output.valid()) return std::unexpected(errnoText(errno));
+
+    const auto discard = [&](int error) {
+        ::unlink(temporary.constData());
+        return std::unexpected(errnoText(error));
+    };
+    if (const int error = copyContents(input.get(), output.get()); error != 0) return discard(error);
+    const std::array<timespec, 2> times{status.st_atim, status.st_mtim};
+    ::futimens(output.get(), times.data());
+    ::fchmod(output.get(), status.st_mode & 07777);
+    if (::fsync(output.get()) != 0) return discard(errno);
+    if (const int error = renameWithoutReplacing(temporary, target); error != 0) return discard(error);
+    if (::unlink(source.constData()) != 0) {
+        // The original cannot go: take the copy back so the file exists once.
+        const int error = errno;
+        ::unlink(target.constData());
+        return std::unexpected(errnoText(error));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, QString> move(const QString& from, const QString& to) {
+    const int error = renameWithoutReplacing(QFile::encodeName(from), QFile::encodeName(to));
+    if (error == 0) return {};
+    if (error != EXDEV) return std::unexpected(errnoText(error));
+    return copyThenRemove(from, to);
+}
+
+bool isTargetTaken(const QString& to) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(to).constData(), &status) == 0;
+}
+
+}  // namespace NoReplaceMove

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <expected>
+
+// Moves a file to a new path without ever replacing a file already there,
+// also when the two paths lie on different file systems.
+namespace NoReplaceMove {
+
+// Renames `from` to `to`; across file systems, copies the bytes (keeping the
+// modification time) to a hidden file beside `to`, publishes it under `to`
+// without replacing, and only then removes `from`. On failure `from` is left
+// where it was and nothing is left at `to`. The error says why.
+std::expected<void, QString> move(const QString& from, const QString& to);
+
+// True when the error came from a target that already exists.
+bool isTargetTaken(const QString& to);
+
+}  // namespace NoReplaceMove

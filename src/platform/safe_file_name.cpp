@@ -1,0 +1,29 @@
+#include "platform/safe_file_name.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace SafeFileName {
+namespace {
+
+constexpr qsizetype kMaxNameBytes = 255;
+
+bool isControl(QChar character) { return character.category() == QChar::Other_Control; }
+
+}  // namespace
+
+bool isBareName(const QString& name) {
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
+    if (name.contains(QLatin1Char('/'))) return false;
+    if (std::any_of(name.cbegin(), name.cend(), isControl)) return false;
+    return QFile::encodeName(name).size() <= kMaxNameBytes;
+}
+
+QString withoutControlCharacters(const QString& text) {
+    QString result = text;
+    std::replace_if(result.begin(), result.end(), isControl, QLatin1Char(' '));
+    return result;
+}
+
+}  // namespace SafeFileName

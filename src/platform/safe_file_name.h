@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Checks for file names that come from outside the program (a suggested
+// title, a name found in a folder): they must name one entry of a folder and
+// nothing else.
+namespace SafeFileName {
+
+// True when `name` is a bare file name: not empty, not "." or "..", no "/",
+// no NUL or other control characters, and at most 255 bytes once encoded.
+bool isBareName(const QString& name);
+
+// `text` with every control character (line breaks, tabs, …) turned into a
+// space, so a title that spans lines can still become one file name.
+QString withoutControlCharacters(const QString& text);
+
+}  // namespace SafeFileName

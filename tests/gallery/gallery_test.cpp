@@ -1,0 +1,284 @@
+#include "capture_files.h"
+
+#include "library/capture_admission.h"
+#include "library/gallery.h"
+#include "library/gallery_scanner.h"
+#include "library/trash.h"
+#include "platform/safe_file_name.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using CaptureAdmission::Kind;
+
+QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
+
+QStringList fileNames(const QList<GalleryItem>& items) {
+    QStringList names;
+    for (const GalleryItem& item : items) names.append(QFileInfo(item.url).fileName());
+    return names;
+}
+
+bool refreshOnce(Gallery& gallery) {
+    QSignalSpy refreshed(&gallery, &Gallery::refreshed);
+    gallery.refresh();
+    return refreshed.wait(5000);
+}
+
+TEST(CaptureAdmissionTest, ExtensionsAndPrefixesAsWritten) {
+    const struct {
+        const char* name;
+        Kind kind;
+    } table[] = {
+        {"Orlune-17.HEIC", Kind::photo},
+        {"Orlune-17.heic", Kind::photo},
+        {"Orlune-17.png", Kind::photo},
+        {"Orlune-17.jpg", Kind::photo},
+        {"Orlune-17.JPEG", Kind::photo},
+        {"Orlune-17.mov", Kind::movie},
+        {"Orlune-17.MP4", Kind::movie},
+        {"Orlune Screenshot 2024-05-01 at 9.41.07 AM.png", Kind::photo},
+        {"Tamsel-3.mov", Kind::movie},
+        {"orlune-17.heic", Kind::notACapture},
+        {"Orlune-17.gif", Kind::notACapture},
+        {"Orlune-17.m4v", Kind::notACapture},
+        {"Orlune-17", Kind::notACapture},
+        {"OrluneX.png", Kind::notACapture},
+        {"Tamsel 3.png", Kind::notACapture},
+        {"IMG_0001.jpg", Kind::notACapture},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(CaptureAdmission::classify(QString::fromUtf8(row.name)), row.kind) << row.name;
+}
+
+TEST(GalleryFoldersTest, EachResolvedFolderOnce) {
+    const QString output = CaptureFiles::outputFolder();
+    const QString link = QDir::homePath() + QStringLiteral("/linked-output");
+    ASSERT_TRUE(QFile::link(output, link));
+    const QString screenshots = QDir::homePath() + QStringLiteral("/Shots");
+    QDir().mkpath(screenshots);
+
+    Gallery gallery([&] { return QStringList{link, screenshots, output + QStringLiteral("/")}; });
+    EXPECT_EQ(gallery.directories(), (QStringList{link, screenshots}));
+
+    CaptureFiles::make(output + QStringLiteral("/Orlune-1.png"));
+    ASSERT_TRUE(refreshOnce(gallery));
+    EXPECT_EQ(fileNames(gallery.items()), QStringList{QStringLiteral("Orlune-1.png")});
+}
+
+TEST(GalleryFoldersTest, WithoutSettingsOnlyTheOutputFolder) {
+    const Gallery gallery;
+    EXPECT_EQ(gallery.directories(), QStringList{CaptureFiles::outputFolder()});
+}
+
+TEST(GalleryRefreshTest, NewestFirstWithFolderOrderForTiesAndUnreadableLast) {
+    const QString output = CaptureFiles::outputFolder();
+    const QString shots = QDir::homePath() + QStringLiteral("/Shots");
+    CaptureFiles::make(output + QStringLiteral("/Orlune-100.heic"), 10, at(1000));
+    CaptureFiles::make(output + QStringLiteral("/Orlune-200.mov"), 20, at(2000));
+    CaptureFiles::make(shots + QStringLiteral("/Orlune Screenshot A.png"), 30, at(1000));
+    CaptureFiles::make(output + QStringLiteral("/notes.txt"), 5, at(3000));
+    CaptureFiles::make(output + QStringLiteral("/.Orlune-hidden.png"), 5, at(3000));
+    QDir().mkpath(output + QStringLiteral("/Orlune-folder.png"));
+    ASSERT_TRUE(QFile::link(output + QStringLiteral("/missing"), output + QStringLiteral("/Orlune-dangling.jpg")));
+
+    Gallery gallery([&] { return QStringList{shots}; });
+    ASSERT_TRUE(refreshOnce(gallery));
+    EXPECT_EQ(fileNames(gallery.items()),
+              (QStringList{QStringLiteral("Orlune-200.mov"), QStringLiteral("Orlune Screenshot A.png"),
+                           QStringLiteral("Orlune-100.heic"), QStringLiteral("Orlune-dangling.jpg")}));
+    const GalleryItem& movie = gallery.items().front();
+    EXPECT_TRUE(movie.isVideo);
+    EXPECT_EQ(movie.bytes, 20);
+    EXPECT_EQ(movie.created, at(2000));
+    EXPECT_FALSE(gallery.items().back().created.isValid());
+    EXPECT_EQ(gallery.items().back().bytes, 0);
+    EXPECT_EQ(gallery.totalBytes(), 60);
+}
+
+TEST(GalleryRefreshTest, FollowUpRunsOnceTheListIsCurrent) {
+    const QString output = CaptureFiles::outputFolder();
+    Gallery gallery;
+    QList<qsizetype> seen;
+    gallery.refresh([&] { seen.append(gallery.items().size()); });
+    CaptureFiles::make(output + QStringLiteral("/Orlune-1.png"));
+    gallery.refresh([&] { seen.append(gallery.items().size()); });  // while the first scan may still run
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 5000));
+    EXPECT_EQ(seen.back(), 1);
+}
+
+TEST(GalleryRefreshTest, MissingFolderContributesNothing) {
+    CaptureFiles::make(CaptureFiles::outputFolder() + QStringLiteral("/Orlune-1.png"));
+    Gallery gallery([] { return QStringList{QStringLiteral("/nonexistent/folder")}; });
+    ASSERT_TRUE(refreshOnce(gallery));
+    EXPECT_EQ(gallery.items().size(), 1);
+}
+
+TEST(GalleryWatchTest, BurstOfChangesGivesOneRefreshAfterTheLast) {
+    const QString output = CaptureFiles::outputFolder();
+    Gallery gallery;
+    QSignalSpy refreshed(&gallery, &Gallery::refreshed);
+    QElapsedTimer sinceLast;
+    for (int i = 0; i < 10; ++i) {
+        CaptureFiles::make(output + QStringLiteral("/Orlune-%1.png").arg(i));
+        sinceLast.start();
+        QTest::qWait(20);
+    }
+    ASSERT_TRUE(refreshed.wait(3000));
+    const qint64 delay = sinceLast.elapsed();
+    EXPECT_GE(delay, Gallery::kDebounceMs - 20);
+    EXPECT_LT(delay, Gallery::kDebounceMs + 400);
+    QTest::qWait(Gallery::kDebounceMs + 100);
+    EXPECT_EQ(refreshed.size(), 1);
+    EXPECT_EQ(gallery.items().size(), 10);
+}
+
+class GalleryRemoveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        output = CaptureFiles::outputFolder();
+        path = CaptureFiles::make(output + QStringLiteral("/Orlune-17.png"), 8, at(1700000000));
+        ASSERT_TRUE(refreshOnce(gallery));
+        ASSERT_EQ(gallery.items().size(), 1);
+    }
+
+    QString output;
+    QString path;
+    Gallery gallery;
+};
+
+TEST_F(GalleryRemoveTest, TrashTakesTheFileAndTheItemGoesAtOnce) {
+    Trash trash;
+    EXPECT_TRUE(gallery.remove(gallery.items().front(), &trash));
+    EXPECT_TRUE(gallery.items().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_EQ(trash.entries().size(), 1);
+    EXPECT_EQ(trash.entries().front().originalName, QStringLiteral("Orlune-17.png"));
+}
+
+TEST_F(GalleryRemoveTest, FileTheTrashCannotTakeIsKept) {
+    CaptureFiles::make(output + QStringLiteral("/.Trash"));  // a plain file where the folder should be
+    Trash trash;
+    EXPECT_FALSE(gallery.remove(gallery.items().front(), &trash));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(gallery.items().size(), 1);
+}
+
+TEST_F(GalleryRemoveTest, WithoutTrashTheFileIsDeleted) {
+    EXPECT_TRUE(gallery.remove(gallery.items().front(), nullptr));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(gallery.items().isEmpty());
+}
+
+TEST(GalleryRemoveAcrossFileSystemsTest, CaptureOnTmpfsLandsInTrash) {
+    const QString shared = CaptureFiles::sharedMemoryFolder();
+    if (shared.isEmpty()) GTEST_SKIP() << "no tmpfs apart from HOME";
+    const QString path = CaptureFiles::make(shared + QStringLiteral("/Orlune Screenshot 1.png"), 4096, at(1700000000));
+    Gallery gallery([&] { return QStringList{shared}; });
+    ASSERT_TRUE(refreshOnce(gallery));
+    ASSERT_EQ(gallery.items().size(), 1);
+    Trash trash;
+    EXPECT_TRUE(gallery.remove(gallery.items().front(), &trash));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_EQ(trash.entries().size(), 1);
+    const QFileInfo stored(trash.entries().front().url);
+    EXPECT_EQ(stored.size(), 4096);
+    EXPECT_EQ(stored.lastModified().toUTC(), at(1700000000));
+    EXPECT_EQ(QDir(Trash::directory()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no partial copy left";
+    CaptureFiles::removeShared(shared);
+}
+
+TEST(GalleryRenameTest, CleanedNames) {
+    const GalleryItem movie{QStringLiteral("/x/Orlune-17.mov"), {}, true, 0};
+    const GalleryItem shot{QStringLiteral("/x/Orlune Screenshot 1.png"), {}, false, 0};
+    const struct {
+        const GalleryItem& item;
+        QString name;
+        QString expected;
+    } table[] = {
+        {movie, QStringLiteral("trip/day:1"), QStringLiteral("Orlune-trip-day-1.mov")},
+        {movie, QStringLiteral("a\\b"), QStringLiteral("Orlune-a-b.mov")},
+        {movie, QStringLiteral("  Holiday \n"), QStringLiteral("Orlune-Holiday.mov")},
+        {movie, QStringLiteral("Orlune Beach"), QStringLiteral("Orlune Beach.mov")},
+        {movie, QStringLiteral("clip.mov"), QStringLiteral("Orlune-clip.mov.mov")},
+        {movie, QStringLiteral("two\nlines"), QStringLiteral("Orlune-two lines.mov")},
+        {shot, QStringLiteral("Receipt"), QStringLiteral("Orlune Receipt.png")},
+        {movie, QStringLiteral("   "), QString()},
+        {movie, QStringLiteral(".hidden"), QString()},
+        {movie, QStringLiteral(".."), QString()},
+        {movie, QString(300, QLatin1Char('a')), QString()},
+    };
+    for (const auto& row : table) EXPECT_EQ(Gallery::cleanedName(row.item, row.name), row.expected) << row.name.toStdString();
+}
+
+TEST(GalleryRenameTest, RenamedClipStaysListedAndTakenNamesAreNumbered) {
+    const QString output = CaptureFiles::outputFolder();
+    CaptureFiles::make(output + QStringLiteral("/Orlune-17.mov"));
+    CaptureFiles::make(output + QStringLiteral("/Orlune-Holiday.mov"));
+    Gallery gallery;
+    ASSERT_TRUE(refreshOnce(gallery));
+    const auto item = [&](const QString& name) {
+        for (const GalleryItem& listed : gallery.items())
+            if (QFileInfo(listed.url).fileName() == name) return listed;
+        return GalleryItem{};
+    };
+
+    QSignalSpy refreshed(&gallery, &Gallery::refreshed);
+    EXPECT_TRUE(gallery.rename(item(QStringLiteral("Orlune-17.mov")), QStringLiteral("Holiday")));
+    ASSERT_TRUE(refreshed.wait(5000));
+    EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Orlune-Holiday 2.mov")));
+    EXPECT_TRUE(fileNames(gallery.items()).contains(QStringLiteral("Orlune-Holiday 2.mov")));
+
+    EXPECT_TRUE(gallery.rename(item(QStringLiteral("Orlune-Holiday.mov")), QStringLiteral("Orlune-Holiday")));
+    EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Orlune-Holiday 3.mov"))) << "own name gives the next number";
+    EXPECT_FALSE(gallery.rename(item(QStringLiteral("Orlune-Holiday 2.mov")), QStringLiteral(".x")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SafeFileNameTest, BareNamesOnly) {
+    const struct {
+        QString name;
+        bool bare;
+    } table[] = {
+        {QStringLiteral("Orlune-17.png"), true},
+        {QStringLiteral("Orlune Screenshot 1.png"), true},
+        {QStringLiteral("..."), true},
+        {QString(), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("a/b.png"), false},
+        {QStringLiteral("a\nb.png"), false},
+        {QStringLiteral("a\tb.png"), false},
+        {QString(255, QLatin1Char('a')), true},
+        {QString(256, QLatin1Char('a')), false},
+        {QString(128, QChar(0x00E9)), false},  // 256 bytes in UTF-8
+    };
+    for (const auto& row : table) EXPECT_EQ(SafeFileName::isBareName(row.name), row.bare) << row.name.toStdString();
+}
+
+TEST(GalleryFoldersTest, FolderChosenLaterIsReadButNotWatched) {
+    QStringList custom;
+    Gallery gallery([&] { return custom; });
+    const QString later = QDir::homePath() + QStringLiteral("/Later");
+    CaptureFiles::make(later + QStringLiteral("/Orlune-1.png"));
+    custom = {later};
+    ASSERT_TRUE(refreshOnce(gallery));
+    EXPECT_EQ(gallery.items().size(), 1);
+
+    QSignalSpy refreshed(&gallery, &Gallery::refreshed);
+    CaptureFiles::make(later + QStringLiteral("/Orlune-2.png"));
+    EXPECT_FALSE(refreshed.wait(Gallery::kDebounceMs + 200));
+}
+
+}  // namespace
