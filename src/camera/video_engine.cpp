@@ -98,8 +98,10 @@ void VideoEngine::receive(const CameraFrame& frame) {
     ++sourceFrameCount_;
     if (sourceFrameCount_ % std::max(1, frameStride()) != 0) return;
     const auto movieTime = timeline_.stamp(frame.capturedAt);
+    framesInFlight_.fetch_add(1, std::memory_order_relaxed);
     queue_->post([this, frame, context = *context_, movieTime, queuedAt = std::chrono::steady_clock::now()] {
         write(frame, context, movieTime, queuedAt);
+        framesInFlight_.fetch_sub(1, std::memory_order_relaxed);
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -67,6 +68,10 @@ public:
     // Camera frames accepted since begin, paused ones not counted.
     std::int64_t sourceFrameCount() const { return sourceFrameCount_; }
 
+    // Frames queued for the writer and not yet written: how far encoding
+    // lags behind the camera. Any thread.
+    int framesInFlight() const { return framesInFlight_.load(std::memory_order_relaxed); }
+
     // "mp4" gives an MPEG-4 file, anything else (case matters) QuickTime.
     static QString containerFor(const QString& format);
     // Average bits per second: 0.12 bits per pixel at 30 pictures per second,
@@ -118,6 +123,8 @@ private:
 
     // Fixed by begin() before any work is queued.
     Plan plan_;
+
+    std::atomic<int> framesInFlight_ = 0;
 
     // Writer thread only.
     std::unique_ptr<MovieWriter> writer_;
