@@ -5,6 +5,7 @@
 #include "synthetic_frames.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,29 @@ TEST_F(VideoEngineTest, StoppingBeforeTheFirstFrameLeavesNoFile) {
     EXPECT_TRUE(filesInCaptureFolder().isEmpty()) << filesInCaptureFolder().join(u',').toStdString();
 }
 
+TEST_F(VideoEngineTest, AFinishedMovieNeverReplacesAnExistingFile) {
+    // Occupy the names of this second and the next.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QStringList occupied;
+    for (const qint64 second : {now, now + 1}) {
+        QFile file(QDir(Rendering::outputDirectory()).filePath(QStringLiteral("Orlune-%1.mov").arg(second)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+        occupied << file.fileName();
+    }
+    VideoEngine engine;
+    const auto asset = record(engine, 2);
+    ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
+    EXPECT_FALSE(occupied.contains(asset->url)) << asset->url.toStdString();
+    EXPECT_TRUE(asset->url.endsWith(QStringLiteral(" 2.mov"))) << asset->url.toStdString();
+    for (const QString& path : occupied) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+    }
+    EXPECT_EQ(filesInCaptureFolder().size(), 3) << "no temporary file is left";
+}
+
 TEST_F(VideoEngineTest, AnEngineDroppedMidRecordingLeavesNoFile) {
     {
         VideoEngine engine;
@@ -198,6 +222,38 @@ TEST_F(VideoEngineTest, TheMovieTakesTheSizeOfTheRenderedPicture) {
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->width, 320);
     EXPECT_EQ(probe->height, 180);
+}
+
+TEST_F(VideoEngineTest, SmallMoviesGetTheFloorBitRate) {
+    camera.width = 640;
+    camera.height = 480;
+    VideoEngine engine;
+    engine.setFormat(QStringLiteral("mp4"));
+    const auto asset = record(engine, 2);
+    ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
+    // x264 writes its settings into the stream; the rate is in kb/s.
+    QFile movie(asset->url);
+    ASSERT_TRUE(movie.open(QIODevice::ReadOnly));
+    const QByteArray bytes = movie.readAll();
+    EXPECT_TRUE(bytes.contains(" bitrate=2000 ")) << "average bit rate of 2,000,000";
+    EXPECT_TRUE(bytes.contains(" rc=abr ")) << "average bit rate control";
+}
+
+TEST_F(VideoEngineTest, TheWriterIsSizedFromTheRenderedPictureNotTheContext) {
+    // What an aspect crop does: the pictures are smaller than the camera's size.
+    camera.width = 240;
+    camera.height = 240;
+    CaptureContext context = contextFor(camera);
+    context.dimensions = QSizeF(320, 240);
+    VideoEngine engine;
+    ASSERT_TRUE(engine.begin(context));
+    for (int i = 0; i < 3; ++i) engine.receive(camera.frame(i));
+    const auto asset = finishAndWait(engine);
+    ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
+    const auto probe = MovieProbe::read(asset->url);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->width, 240);
+    EXPECT_EQ(probe->height, 240);
 }
 
 TEST_F(VideoEngineTest, ASquareCropOfFullHdGivesASquareMovie) {
