@@ -24,6 +24,9 @@ using namespace std::chrono_literals;
 // that has fallen a second behind skips frames rather than piling them up.
 constexpr auto kReadinessBudget = 1s;
 
+// The writer's state number logged once it has failed to start.
+constexpr long kWriterStateFailed = 3;
+
 // Pictures timed by capture time use the usual 90 kHz video clock.
 constexpr AVRational kCaptureTimeBase{1, 90000};
 
@@ -139,7 +142,7 @@ bool VideoEngine::startWriter(const cv::Mat& firstImage) {
 void VideoEngine::write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime,
                         std::chrono::steady_clock::time_point queuedAt) {
     if (writerFailed_) {
-        qCCritical(lcVideo, "Writer already in state %ld", long(3));  // failed
+        qCCritical(lcVideo, "Writer already in state %ld", kWriterStateFailed);
         return;
     }
     const auto isStale = [queuedAt] { return std::chrono::steady_clock::now() - queuedAt > kReadinessBudget; };
