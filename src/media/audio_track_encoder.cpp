@@ -73,12 +73,18 @@ std::expected<void, QString> AudioTrackEncoder::append(const AudioBuffer& buffer
     std::int64_t skip = 0;
     const std::int64_t drift = startSample - nextSample_;
     if (drift > kContinuityTolerance) {
-        // A gap in the capture: fill it with silence so later sound stays in step.
-        std::vector<float> silence(std::size_t(drift), 0.0f);
-        auto* silent = reinterpret_cast<void*>(silence.data());
-        if (av_audio_fifo_write(fifo_.get(), &silent, int(drift)) < int(drift))
-            return std::unexpected(QStringLiteral("Out of memory."));
-        nextSample_ += drift;
+        // A gap in the capture: fill it with silence so later sound stays in
+        // step, encoding as it goes so a long gap costs no memory.
+        std::vector<float> silence(std::size_t(kSampleRate / 10), 0.0f);
+        for (std::int64_t left = drift; left > 0;) {
+            const int chunk = int(std::min<std::int64_t>(left, std::int64_t(silence.size())));
+            auto* silent = reinterpret_cast<void*>(silence.data());
+            if (av_audio_fifo_write(fifo_.get(), &silent, chunk) < chunk)
+                return std::unexpected(QStringLiteral("Out of memory."));
+            nextSample_ += chunk;
+            left -= chunk;
+            if (auto encoded = encodeFromFifo(false, sink); !encoded) return encoded;
+        }
     } else if (drift < -kContinuityTolerance) {
         // Sound that overlaps what the track already holds (or precedes the start).
         skip = std::min<std::int64_t>(-drift, converted);

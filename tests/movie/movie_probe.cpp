@@ -28,6 +28,8 @@ std::optional<MovieProbe> MovieProbe::read(const QString& path) {
             probe.audioCodec = QString::fromUtf8(avcodec_get_name(parameters->codec_id));
             probe.audioSampleRate = parameters->sample_rate;
             probe.audioChannels = parameters->ch_layout.nb_channels;
+            const AVStream* stream = input->streams[i];
+            if (stream->duration > 0) probe.audioSeconds = double(stream->duration) * av_q2d(stream->time_base);
         }
     }
     if (videoIndex < 0) return probe;

@@ -15,6 +15,7 @@ struct MovieProbe {
     int videoPackets = 0;
     double videoSeconds = 0;  // the video track's duration
     double durationSeconds = 0;
+    double audioSeconds = 0;  // the sound track's duration
     std::optional<int> audioSampleRate;
     int audioChannels = 0;
     QString audioCodec;

@@ -293,6 +293,20 @@ TEST_F(VideoEngineTest, SoundBecomesAnAacTrackInStepWithThePictures) {
     EXPECT_NEAR(probe->durationSeconds, 2.0, 0.05);
 }
 
+TEST_F(VideoEngineTest, AGapInTheSoundBecomesSilenceSoLaterSoundStaysInStep) {
+    VideoEngine engine;
+    ASSERT_TRUE(engine.begin(contextFor(camera)));
+    for (int i = 0; i < 60; ++i) {
+        engine.receive(camera.frame(i));
+        if (i < 20 || i >= 40) engine.receive(camera.tone(i, 1 / 30.0));
+    }
+    const auto asset = finishAndWait(engine);
+    ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
+    const auto probe = MovieProbe::read(asset->url);
+    ASSERT_TRUE(probe);
+    EXPECT_NEAR(probe->audioSeconds, 2.0, 0.05);
+}
+
 TEST_F(VideoEngineTest, PauseGatesSoundToo) {
     VideoEngine engine;
     ASSERT_TRUE(engine.begin(contextFor(camera)));
@@ -311,7 +325,7 @@ TEST_F(VideoEngineTest, PauseGatesSoundToo) {
     const auto probe = MovieProbe::read(asset->url);
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->videoPackets, 30);
-    EXPECT_NEAR(probe->durationSeconds, 1.0, 0.05);
+    EXPECT_NEAR(probe->audioSeconds, 1.0, 0.05);
 }
 
 }  // namespace
