@@ -115,10 +115,16 @@ std::expected<void, QString> MovieWriter::appendVideo(const cv::Mat& bgra, std::
     if (source.cols - settings_.width == 1 || source.rows - settings_.height == 1)
         source = source(cv::Rect(0, 0, std::min(source.cols, settings_.width), std::min(source.rows, settings_.height)));
 
+    SwsContext* const previous = converter_.get();
     converter_.reset(sws_getCachedContext(converter_.release(), source.cols, source.rows, AV_PIX_FMT_BGRA,
                                           settings_.width, settings_.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
                                           nullptr, nullptr, nullptr));
     if (!converter_) return std::unexpected(QStringLiteral("The picture could not be converted."));
+    if (converter_.get() != previous) {
+        // The stream is tagged BT.709 limited range; convert with that matrix.
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(converter_.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    }
     if (const int error = av_frame_make_writable(picture_.get()); error < 0)
         return std::unexpected(Ffmpeg::errorText(error));
     const std::uint8_t* planes[] = {source.data};
