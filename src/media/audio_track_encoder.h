@@ -1,0 +1,59 @@
+#pragma once
+
+#include "media/audio_buffer.h"
+#include "media/ffmpeg_handles.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+
+// The sound track of a movie: AAC, 48 kHz, mono, 96 kb/s. Takes captured
+// buffers of any PCM layout, resamples them and keeps the track continuous:
+// small jitter in the buffers' times is ignored, a real gap becomes silence
+// and an overlap is dropped, so sound stays in step with the pictures.
+// Used on one thread only.
+class AudioTrackEncoder {
+public:
+    static constexpr int kSampleRate = 48000;
+    static constexpr int kBitRate = 96000;
+
+    // Receives every finished packet, its times in the encoder's time base.
+    using PacketSink = std::function<std::expected<void, QString>(AVPacket& packet)>;
+
+    // Opens the encoder; `globalHeader` when the container wants codec
+    // headers out of band (MP4, MOV).
+    static std::expected<std::unique_ptr<AudioTrackEncoder>, QString> open(bool globalHeader);
+
+    const AVCodecContext& codec() const { return *codec_; }
+
+    // Appends a buffer whose first sample belongs at `startSample` of the
+    // track (48 kHz samples from the movie's start; may be negative, then the
+    // part before the start is cut).
+    std::expected<void, QString> append(const AudioBuffer& buffer, std::int64_t startSample, const PacketSink& sink);
+
+    // Encodes what is left and drains the encoder.
+    std::expected<void, QString> finish(const PacketSink& sink);
+
+    // Samples placed on the track so far, silence included.
+    std::int64_t samplesWritten() const { return nextSample_; }
+
+private:
+    explicit AudioTrackEncoder(Ffmpeg::CodecContextPtr codec, Ffmpeg::AudioFifoPtr fifo);
+
+    std::expected<void, QString> configureResampler(const AudioBuffer& buffer);
+    std::expected<void, QString> encodeFromFifo(bool flush, const PacketSink& sink);
+    std::expected<void, QString> drain(const PacketSink& sink);
+
+    Ffmpeg::CodecContextPtr codec_;
+    Ffmpeg::AudioFifoPtr fifo_;
+    Ffmpeg::SwrContextPtr resampler_;
+    Ffmpeg::PacketPtr packet_;
+    AudioBuffer::SampleFormat inputFormat_ = AudioBuffer::SampleFormat::float32;
+    int inputRate_ = 0;
+    int inputChannels_ = 0;
+    std::int64_t nextSample_ = 0;  // where the next appended sample lands
+    std::int64_t nextPts_ = 0;     // pts of the next encoded frame
+};

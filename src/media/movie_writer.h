@@ -1,0 +1,77 @@
+#pragma once
+
+#include "media/audio_buffer.h"
+#include "media/audio_track_encoder.h"
+#include "media/ffmpeg_handles.h"
+
+#include <opencv2/core/mat.hpp>
+
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+
+// What a movie file is written with.
+struct MovieWriterSettings {
+    QString path;                       // the file to create
+    QString container = QStringLiteral("mov");  // FFmpeg muxer: "mp4" or "mov"
+    int width = 0;                      // even
+    int height = 0;                     // even
+    std::int64_t bitRate = 2'000'000;   // average, bits per second
+    AVRational timeBase{1, 30};         // of the picture times passed to appendVideo
+    double frameRate = 30;              // nominal; also how long the last picture shows
+    QString preset = QStringLiteral("superfast");  // libx264 speed preset
+    int threads = 0;                    // encoder threads; 0 lets the encoder choose
+    bool withAudio = false;             // add an AAC track (left out when it cannot be made)
+};
+
+// Writes one H.264 High movie (libx264, 4:2:0) from BGRA pictures, with an
+// optional AAC track. The file appears when the writer is created and is
+// deleted again unless finish() succeeds. Used on one thread only.
+class MovieWriter {
+public:
+    static std::expected<std::unique_ptr<MovieWriter>, QString> create(const MovieWriterSettings& settings);
+    ~MovieWriter();
+
+    MovieWriter(const MovieWriter&) = delete;
+    MovieWriter& operator=(const MovieWriter&) = delete;
+
+    int width() const { return settings_.width; }
+    int height() const { return settings_.height; }
+    bool hasAudio() const { return audio_ != nullptr; }
+
+    // Appends one BGRA picture (CV_8UC4) at `pts` in the settings' time base;
+    // times must rise. A picture of another size is fitted to the movie's.
+    std::expected<void, QString> appendVideo(const cv::Mat& bgra, std::int64_t pts);
+
+    // Appends sound whose first sample belongs at `startSample` (48 kHz
+    // samples from the movie's start). Does nothing without an audio track.
+    std::expected<void, QString> appendAudio(const AudioBuffer& buffer, std::int64_t startSample);
+
+    // Drains the encoders and completes the file. On failure the file is
+    // deleted when the writer goes.
+    std::expected<void, QString> finish();
+
+private:
+    explicit MovieWriter(MovieWriterSettings settings);
+
+    std::expected<void, QString> openVideo();
+    std::expected<void, QString> openAudio();
+    std::expected<void, QString> drainVideo();
+    std::expected<void, QString> writePacket(AVPacket& packet, const AVCodecContext& codec, AVStream& stream);
+
+    MovieWriterSettings settings_;
+    Ffmpeg::OutputContextPtr output_;
+    Ffmpeg::CodecContextPtr video_;
+    AVStream* videoStream_ = nullptr;  // owned by output_
+    AVStream* audioStream_ = nullptr;  // owned by output_
+    std::unique_ptr<AudioTrackEncoder> audio_;
+    Ffmpeg::FramePtr picture_;
+    Ffmpeg::PacketPtr packet_;
+    Ffmpeg::SwsContextPtr converter_;
+    std::int64_t pictureDuration_ = 1;  // in the video encoder's time base
+    std::int64_t lastPts_ = AV_NOPTS_VALUE;
+    bool fileCreated_ = false;
+    bool finished_ = false;
+};
