@@ -1,0 +1,74 @@
+#include "app/ui/top_tab_bar.h"
+
+#include "app/ui/app_icon_button.h"
+#include "app/ui/glass_group.h"
+#include "app/ui/glass_surface.h"
+#include "app/ui/tab_button.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+
+TopTabBar::TopTabBar(NavTab tab, QWidget* parent) : QWidget(parent), tab_(tab) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    GlassSurface* capsule = GlassSurface::capsule(false);
+    auto* row = new QHBoxLayout(capsule);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+
+    // The icon is padded 8 points before it and 2 after.
+    icon_ = new AppIconButton(18, 4.5, QSize(28, 18), QMargins(8, 0, 2, 0));
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+    connect(icon_, &AppIconButton::clicked, this, [this] {
+        BrandMenu::show(icon_->markFrame(), false, [this](BrandMenuAction action) { Q_EMIT brandMenuActionChosen(action); },
+                        this);
+    });
+
+    for (const NavTab each : kAllNavTabs) {
+        auto* button = new TabButton(each, each == tab_);
+        button->setObjectName(toRaw(each));
+        row->addWidget(button, 0, Qt::AlignVCenter);
+        connect(button, &TabButton::clicked, this, [this, each] {
+            setTab(each);
+            Q_EMIT tabChosen(each);
+        });
+        buttons_.push_back(button);
+    }
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new GlassGroup(8, capsule));
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+TabButton* TopTabBar::button(NavTab tab) const {
+    for (TabButton* button : buttons_)
+        if (button->tab() == tab) return button;
+    return nullptr;
+}
+
+void TopTabBar::setTab(NavTab tab) {
+    tab_ = tab;
+    for (TabButton* button : buttons_) button->setSelected(button->tab() == tab);
+}
+
+void TopTabBar::placeIn(const QRect& area) {
+    area_ = area;
+    reposition();
+}
+
+void TopTabBar::reposition() {
+    if (layout()) layout()->activate();
+    const QSize size = sizeHint();
+    resize(size);
+    if (area_.isValid()) move(area_.center().x() - size.width() / 2 + 1, area_.top() + kTopInset);
+}
+
+bool TopTabBar::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
+        const QSize size = sizeHint();
+        if (area_.isValid() && (size != this->size() || pos().x() != area_.center().x() - size.width() / 2 + 1))
+            reposition();
+    }
+    return handled;
+}
