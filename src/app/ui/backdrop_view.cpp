@@ -81,7 +81,8 @@ QImage BackdropView::renderPools(Backdrop backdrop, QSize size) {
     layer.fill(Qt::transparent);
     QPainter painter(&layer);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    // The washes stack normally among themselves; the group as a whole is
+    // then added onto the sheet.
     for (const ColourPool& pool : pools(backdrop)) {
         const QPointF centre(pool.centre.x() * size.width(), pool.centre.y() * size.height());
         QRadialGradient gradient(centre, pool.radius * kPoolRadiusScale);

@@ -12,7 +12,8 @@ class AnimatedValue;
 
 // The full-window backdrop behind every screen: the sheet colour, then by
 // choice nothing more (plain), the blurred desktop picture (wallpaper) or the
-// backdrop's colour pools as radial washes added together at 34 % opacity.
+// backdrop's colour pools as radial washes, stacked and then added onto the
+// sheet at 34 % opacity (colours add up towards white).
 // A change of choice cross-fades over 0.45 s.
 class BackdropView : public QWidget {
     Q_OBJECT

@@ -129,8 +129,13 @@ void applyColorScheme(QWidget* window, ColorScheme scheme) {
 }
 
 ColorScheme colorSchemeOf(const QWidget* widget) {
-    const QPalette palette = widget ? widget->palette() : QGuiApplication::palette();
-    return palette.color(QPalette::Window).lightnessF() < 0.5f ? ColorScheme::dark : ColorScheme::light;
+    // A window given its own appearance carries it in its palette; every other
+    // widget is drawn in the application's.
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->testAttribute(Qt::WA_SetPalette))
+            return w->palette().color(QPalette::Window).lightnessF() < 0.5f ? ColorScheme::dark : ColorScheme::light;
+    }
+    return settings().scheme;
 }
 
 }  // namespace Palette

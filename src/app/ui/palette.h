@@ -61,7 +61,8 @@ QPalette qtPalette(ColorScheme scheme);
 // Gives one window (and its children) its own appearance.
 void applyColorScheme(QWidget* window, ColorScheme scheme);
 
-// The appearance a widget is drawn in, read from its palette's window colour.
+// The appearance a widget is drawn in: that of the nearest widget given its own
+// palette (read from its window colour), else the application's.
 ColorScheme colorSchemeOf(const QWidget* widget);
 
 }  // namespace Palette

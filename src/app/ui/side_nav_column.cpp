@@ -70,9 +70,10 @@ SideNavColumn::SideNavColumn(NavTab tab, QWidget* parent)
     outer->addWidget(glass_);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
+    // The glass keeps its own room for the shadow in its contents margins.
     const int shadow = glass_->shadowMargin();
     auto* column = new QVBoxLayout(glass_);
-    column->setContentsMargins(shadow + 6, shadow + 14, shadow + 6, shadow + 14);
+    column->setContentsMargins(6, 14, 6, 14);
     column->setSpacing(4);
     glass_->setFixedWidth(static_cast<int>(kGlassWidth) + 2 * shadow);
 
