@@ -22,7 +22,7 @@ namespace {
 constexpr QSize kWindow(900, 620);
 
 QString outputFolder() {
-    const QString build = qEnvironmentVariable("ORLUNE_BUILD_DIR", QDir::tempPath());
+    const QString build = qEnvironmentVariable("ORLUNE_BUILD_DIR", QStringLiteral(VISUAL_FALLBACK_BUILD_DIR));
     const QString folder = build + QStringLiteral("/visual");
     QDir().mkpath(folder);
     return folder;
@@ -98,9 +98,10 @@ TEST_F(NavigationRender, SunriseWashesDifferFromPlain) {
     const QColor wash = sunrise.pixelColor(orangePool);
     EXPECT_GT(wash.red(), 60);
     EXPECT_GT(wash.red(), wash.blue());
-    // The top-left pool is blue.
-    const QColor blue = sunrise.pixelColor(kWindow.width() * 15 / 100, 40);
+    // The deep blue pool reaches up from below the bottom edge.
+    const QColor blue = sunrise.pixelColor(kWindow.width() * 35 / 100, kWindow.height() - 5);
     EXPECT_GT(blue.blue(), blue.red());
+    EXPECT_GT(blue.blue(), 40);
 }
 
 TEST_F(NavigationRender, WallpaperShowsTheDesktopPictureOrOnlyTheSheet) {
@@ -114,7 +115,9 @@ TEST_F(NavigationRender, WallpaperShowsTheDesktopPictureOrOnlyTheSheet) {
 }
 
 TEST(KitRender, MarkDotsButtonsAndFlight) {
-    ScopedTimeScale stopped(0);
+    // Real time, grabbed before any animation has had a frame: the marks are
+    // closed and the capture card sits in the middle, as they first appear.
+    ScopedTimeScale realTime(1);
     QWidget sheet;
     Palette::applyColorScheme(&sheet, ColorScheme::dark);
     sheet.setAutoFillBackground(true);
@@ -123,15 +126,13 @@ TEST(KitRender, MarkDotsButtonsAndFlight) {
     auto* mark = new OrluneMark(96, &sheet);
     mark->move(20, 20);
     mark->resize(mark->sizeHint());
-    auto* closedMark = new OrluneMark(96, &sheet);
-    closedMark->move(170, 20);
-    closedMark->resize(closedMark->sizeHint());
 
+    std::vector<ThinkingDots*> dots;
     for (int i = 0; i < 5; ++i) {
-        auto* dots = new ThinkingDots(5, 3, std::nullopt, std::nullopt, &sheet);
-        dots->move(40 + i * 40, 190);
-        dots->resize(dots->sizeHint() * 2);
-        dots->setPhase(i * 0.14);
+        auto* each = new ThinkingDots(5, 3, std::nullopt, std::nullopt, &sheet);
+        each->move(40 + i * 40, 190);
+        each->resize(each->sizeHint() * 2);
+        dots.push_back(each);
     }
     auto* prominent = new SheetButton(QStringLiteral("Install"), true, &sheet);
     prominent->move(40, 260);
@@ -139,6 +140,10 @@ TEST(KitRender, MarkDotsButtonsAndFlight) {
     auto* plain = new SheetButton(QStringLiteral("Later"), false, &sheet);
     plain->move(160, 260);
     plain->resize(plain->sizeHint());
+    auto* disabled = new SheetButton(QStringLiteral("Disabled"), false, &sheet);
+    disabled->setEnabled(false);
+    disabled->move(260, 260);
+    disabled->resize(disabled->sizeHint());
 
     auto* flight = new CaptureFlight(QUrl::fromLocalFile(QStringLiteral("/nowhere/Orlune-1.heic")), false, &sheet);
     flight->setGeometry(340, 20, 520, 380);
@@ -146,11 +151,22 @@ TEST(KitRender, MarkDotsButtonsAndFlight) {
     picture.fill(QColor(80, 160, 90));
     flight->setPicture(picture);
 
-    mark->show();  // opens the first mark; the second is drawn closed
-    closedMark->setAttribute(Qt::WA_WState_Hidden, false);
     sheet.show();
-    const QImage image = sheet.grab().toImage();
-    ASSERT_TRUE(image.save(outputFolder() + QStringLiteral("/kit-dark.png")));
+    for (size_t i = 0; i < dots.size(); ++i) dots[i]->setPhase(0.07 * static_cast<double>(i));
+    EXPECT_FALSE(mark->isOpen());
+    ASSERT_TRUE(sheet.grab().toImage().save(outputFolder() + QStringLiteral("/kit-dark.png")));
+
+    // The open mark, on its own.
+    ScopedTimeScale stopped(0);
+    QWidget lightSheet;
+    Palette::applyColorScheme(&lightSheet, ColorScheme::light);
+    lightSheet.setAutoFillBackground(true);
+    auto* open = new OrluneMark(96, &lightSheet);
+    open->resize(open->sizeHint());
+    lightSheet.resize(open->sizeHint());
+    lightSheet.show();
+    EXPECT_DOUBLE_EQ(open->openness(), 1);
+    ASSERT_TRUE(lightSheet.grab().toImage().save(outputFolder() + QStringLiteral("/mark-open-light.png")));
 }
 
 }  // namespace

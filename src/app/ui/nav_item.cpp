@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kSymbolSize = 17;
+constexpr double kSymbolPoints = 17;
 
 }  // namespace
 
@@ -32,6 +32,7 @@ void NavItem::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor color = selected_ ? Palette::accent() : Palette::chrome().in(this);
     const QRectF symbolArea(kMarkerColumn, 0, width() - kMarkerColumn, height());
-    const QPointF corner = symbolArea.center() - QPointF(kSymbolSize / 2.0, kSymbolSize / 2.0);
-    painter.drawPixmap(corner, SymbolIcons::tinted(symbol(tab_), QSize(kSymbolSize, kSymbolSize), color, devicePixelRatioF()));
+    const int box = SymbolIcons::glyphBox(kSymbolPoints);
+    const QPointF corner = symbolArea.center() - QPointF(box / 2.0, box / 2.0);
+    painter.drawPixmap(corner, SymbolIcons::tinted(symbol(tab_), QSize(box, box), color, devicePixelRatioF()));
 }

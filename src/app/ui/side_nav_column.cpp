@@ -160,6 +160,7 @@ QRect SideNavColumn::markerGeometry() const { return QRect(glass_->mapTo(this, m
 
 void SideNavColumn::placeIn(const QRect& area) {
     area_ = area;
+    if (glass_->layout()) glass_->layout()->activate();
     if (layout()) layout()->activate();
     moveMarker(false, 0, 0);
     reposition();
@@ -186,6 +187,11 @@ bool SideNavColumn::event(QEvent* event) {
 
 bool SideNavColumn::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The marker follows its item when the layout places it.
+        if (watched == item(tab_) && !markerY_->isAnimating()) moveMarker(false, 0, 0);
+        break;
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton) break;

@@ -159,6 +159,8 @@ QPixmap tinted(const QString& symbol, QSize size, const QColor& color, double de
     return glyph;
 }
 
+int glyphBox(double pointSize) { return qRound(pointSize * 1.25); }
+
 QIcon applicationIcon() {
     const QIcon running = QGuiApplication::windowIcon();
     if (!running.isNull() && !running.availableSizes().isEmpty()) return running;

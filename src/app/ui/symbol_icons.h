@@ -32,6 +32,10 @@ QIcon icon(const QString& symbol);
 // every pixel tinted.
 QPixmap tinted(const QString& symbol, QSize size, const QColor& color, double devicePixelRatio = 1.0);
 
+// The square a symbol drawn at a font size takes: symbols stand a little taller
+// than the letters of the same size.
+int glyphBox(double pointSize);
+
 // The application's icon: the running application's window icon, else our own.
 QIcon applicationIcon();
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kSymbolSize = 12;
+constexpr double kSymbolPoints = 12;
 constexpr double kTitleSize = 12;
 constexpr double kSpacing = 5;
 constexpr double kPaddingSelected = 14;
@@ -59,8 +59,8 @@ QSize TabButton::sizeHint() const {
     const double s = std::clamp(selection_->value(), 0.0, 1.2);
     const double padding = kPaddingPlain + (kPaddingSelected - kPaddingPlain) * s;
     const double titlePart = std::max(0.0, (kSpacing + titleWidth()) * s);
-    const double contentHeight = std::max(kSymbolSize, QFontMetricsF(titleFont()).height());
-    return QSize(static_cast<int>(std::ceil(2 * padding + kSymbolSize + titlePart)),
+    const double contentHeight = std::max<double>(SymbolIcons::glyphBox(kSymbolPoints), QFontMetricsF(titleFont()).height());
+    return QSize(static_cast<int>(std::ceil(2 * padding + SymbolIcons::glyphBox(kSymbolPoints) + titlePart)),
                  static_cast<int>(std::ceil(2 * kPaddingVertical + contentHeight)));
 }
 
@@ -79,9 +79,10 @@ void TabButton::paintEvent(QPaintEvent*) {
     }
 
     const double padding = kPaddingPlain + (kPaddingSelected - kPaddingPlain) * s;
-    const QRectF symbolRect(padding, (height() - kSymbolSize) / 2, kSymbolSize, kSymbolSize);
+    const int box = SymbolIcons::glyphBox(kSymbolPoints);
+    const QRectF symbolRect(padding, (height() - box) / 2.0, box, box);
     painter.drawPixmap(symbolRect.topLeft(),
-                       SymbolIcons::tinted(symbol(tab_), QSize(12, 12), color, devicePixelRatioF()));
+                       SymbolIcons::tinted(symbol(tab_), QSize(box, box), color, devicePixelRatioF()));
 
     if (s > 0) {
         painter.setOpacity(s);
