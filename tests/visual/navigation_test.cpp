@@ -146,3 +146,24 @@ TEST_F(SideColumn, ShortMovesStayClicks) {
 }
 
 }  // namespace
+
+#include "app/ui/animated_value.h"
+#include "app/ui/backdrop_view.h"
+
+namespace {
+
+TEST(BackdropView, ChangesOfChoiceCrossFade) {
+    BackdropView view(Backdrop::sunrise);
+    view.resize(200, 150);
+    {
+        ScopedTimeScale quick(0.05);
+        view.setChoice(Backdrop::wallpaper);
+        EXPECT_EQ(view.choice(), Backdrop::wallpaper);
+        EXPECT_TRUE(view.findChild<AnimatedValue*>()->isAnimating());
+    }
+    ScopedTimeScale stopped(0);
+    view.setChoice(Backdrop::plain);
+    EXPECT_FALSE(view.findChild<AnimatedValue*>()->isAnimating());
+}
+
+}  // namespace

@@ -118,3 +118,34 @@ TEST(AdaptiveColours, ApplicationSchemeReachesEveryWidget) {
 }
 
 }  // namespace
+
+#include "app/ui/colour_panel.h"
+
+#include <QColorDialog>
+
+namespace {
+
+TEST(ColourPanel, RoutesEveryPickToTheLatestCallback) {
+    ColourPanel& panel = ColourPanel::shared();
+    std::vector<QColor> first;
+    std::vector<QColor> second;
+    panel.show(QColor(Qt::red), [&first](const QColor& c) { first.push_back(c); });
+    ASSERT_NE(panel.panel(), nullptr);
+    EXPECT_EQ(panel.panel()->currentColor(), QColor(Qt::red));
+    EXPECT_FALSE(panel.panel()->testOption(QColorDialog::ShowAlphaChannel));
+    EXPECT_TRUE(first.empty());  // presetting is not a pick
+
+    panel.panel()->setCurrentColor(QColor(Qt::blue));
+    panel.panel()->setCurrentColor(QColor(Qt::green));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first.back(), QColor(Qt::green));
+
+    panel.show(QColor(Qt::white), [&second](const QColor& c) { second.push_back(c); });
+    panel.panel()->close();
+    panel.panel()->setCurrentColor(QColor(Qt::yellow));
+    EXPECT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 1u);  // still set after the panel closed
+    EXPECT_EQ(second.front(), QColor(Qt::yellow));
+}
+
+}  // namespace

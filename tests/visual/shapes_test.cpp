@@ -204,3 +204,32 @@ TEST(SymbolIcons, TintingKeepsTheShapeInOneColour) {
 }
 
 }  // namespace
+
+#include "app/ui/desktop_wallpaper.h"
+#include "app/ui/resource_locator.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(DesktopWallpaper, OnlyExistingLocalFilesFromTheSetting) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("desk top.jpg"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    EXPECT_EQ(DesktopWallpaper::pictureFileFromSetting(QStringLiteral("'%1'\n").arg(uri)), file);
+    EXPECT_EQ(DesktopWallpaper::pictureFileFromSetting(uri), file);
+    EXPECT_FALSE(DesktopWallpaper::pictureFileFromSetting(QStringLiteral("''")).has_value());
+    EXPECT_FALSE(DesktopWallpaper::pictureFileFromSetting(QStringLiteral("'https://example.com/a.jpg'")).has_value());
+    EXPECT_FALSE(DesktopWallpaper::pictureFileFromSetting(QStringLiteral("'file:///no/such/picture.jpg'")).has_value());
+    EXPECT_FALSE(DesktopWallpaper::pictureFileFromSetting(QUrl::fromLocalFile(folder.path()).toString()).has_value());
+}
+
+TEST(ResourcePath, FindsBundledFilesAndNothingOutside) {
+    EXPECT_FALSE(resourcePath(QStringLiteral("icons/camera.svg")).isEmpty());
+    EXPECT_TRUE(resourcePath(QStringLiteral("icons/../../CMakeLists.txt")).isEmpty());
+    EXPECT_TRUE(resourcePath(QStringLiteral("/etc/passwd")).isEmpty());
+    EXPECT_TRUE(resourcePath(QStringLiteral("icons/missing.svg")).isEmpty());
+}
+
+}  // namespace
