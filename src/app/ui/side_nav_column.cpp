@@ -172,8 +172,8 @@ void SideNavColumn::reposition() {
     resize(size);
     const int shadow = glass_->shadowMargin();
     const QPointF offset = navOffset();
-    move(area_.left() + kLeadingInset - shadow + qRound(offset.x()),
-         area_.center().y() - size.height() / 2 + 1 + qRound(offset.y()));
+    move(area_.x() + kLeadingInset - shadow + qRound(offset.x()),
+         area_.y() + (area_.height() - size.height()) / 2 + qRound(offset.y()));
 }
 
 bool SideNavColumn::event(QEvent* event) {

@@ -12,6 +12,7 @@ class AnimatedValue;
 class AppIconButton;
 class GlassSurface;
 class NavItem;
+class QVBoxLayout;
 
 // The side navigation: a narrow glass column at the leading edge, vertically
 // centred, with the application icon and the tabs in three groups (camera and
@@ -62,8 +63,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void addGroup(class QVBoxLayout* column, std::initializer_list<NavTab> tabs);
-    void addDivider(class QVBoxLayout* column);
+    void addGroup(QVBoxLayout* column, std::initializer_list<NavTab> tabs);
+    void addDivider(QVBoxLayout* column);
     void reposition();
     double markerTargetY() const;
     void moveMarker(bool animated, double response, double damping);

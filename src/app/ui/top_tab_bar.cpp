@@ -56,19 +56,24 @@ void TopTabBar::placeIn(const QRect& area) {
     reposition();
 }
 
+QPoint TopTabBar::placeFor(QSize size) const {
+    return {area_.x() + (area_.width() - size.width()) / 2, area_.y() + kTopInset};
+}
+
 void TopTabBar::reposition() {
     if (layout()) layout()->activate();
     const QSize size = sizeHint();
     resize(size);
-    if (area_.isValid()) move(area_.center().x() - size.width() / 2 + 1, area_.top() + kTopInset);
+    if (area_.isValid()) move(placeFor(size));
 }
 
 bool TopTabBar::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
+    // A tab button springing wider or narrower changes the bar's width; it
+    // stays centred.
+    if (area_.isValid() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
         const QSize size = sizeHint();
-        if (area_.isValid() && (size != this->size() || pos().x() != area_.center().x() - size.width() / 2 + 1))
-            reposition();
+        if (size != this->size() || pos() != placeFor(size)) reposition();
     }
     return handled;
 }

@@ -40,6 +40,7 @@ protected:
 
 private:
     void reposition();
+    QPoint placeFor(QSize size) const;
 
     NavTab tab_;
     AppIconButton* icon_;
