@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/color_scheme.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
@@ -7,8 +9,6 @@
 #include <optional>
 
 class QPalette;
-
-enum class ColorScheme { light, dark };
 
 // The desktop's light or dark preference: the settings portal's
 // "org.freedesktop.appearance" "color-scheme" value, asked once without

@@ -24,6 +24,7 @@ private:
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("ORLUNE_BUILD_DIR")) qputenv("ORLUNE_BUILD_DIR", ORLUNE_BUILD_DIR_DEFAULT);
     ::testing::InitGoogleMock(&argc, argv);
     QApplication application(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedHomePerTest);

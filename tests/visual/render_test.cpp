@@ -22,7 +22,7 @@ namespace {
 constexpr QSize kWindow(900, 620);
 
 QString outputFolder() {
-    const QString build = qEnvironmentVariable("ORLUNE_BUILD_DIR", QStringLiteral(VISUAL_FALLBACK_BUILD_DIR));
+    const QString build = qEnvironmentVariable("ORLUNE_BUILD_DIR");
     const QString folder = build + QStringLiteral("/visual");
     QDir().mkpath(folder);
     return folder;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/color_scheme.h"
+#include "platform/color_scheme.h"
 
 #include <QColor>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui/adaptive_color.h"
-#include "app/ui/color_scheme.h"
+#include "platform/color_scheme.h"
 
 #include <QColor>
 #include <QPalette>
