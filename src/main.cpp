@@ -1,22 +1,33 @@
-#include "app/boot_trace.h"
+#include "app/orlune_app.h"
+#include "app/single_instance.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QLoggingCategory>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
-    Boot::begin();
-    Boot::installCrashHandlers();
-
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tamsel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orlune"));
     QApplication::setApplicationVersion(QStringLiteral(ORLUNE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("orlune"));
+    const QStringList arguments = QApplication::arguments().mid(1);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Orlune"));
-    window.resize(1100, 760);
-    window.show();
-    Boot::mark(QStringLiteral("window shown"));
+    // A later launch hands its command line to the running application and
+    // ends, before it touches anything the running one owns (its boot trace).
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::secondary) {
+        instance.forward(arguments, [](bool delivered) { QCoreApplication::exit(delivered ? 0 : 1); });
+        return QApplication::exec();
+    }
 
+    OrluneApp app;
+    QObject::connect(&instance, &SingleInstance::requested, &app,
+                     [&app](const QStringList& request) { app.handleLaunchArguments(request, true); });
+    app.showWindow();
+    QTimer::singleShot(0, &app, [&app, arguments] {
+        app.delegate().applicationDidFinishLaunching();
+        app.handleLaunchArguments(arguments, false);
+    });
     return QApplication::exec();
 }

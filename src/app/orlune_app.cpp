@@ -1,0 +1,230 @@
+#include "app/orlune_app.h"
+
+#include "app/app_commands.h"
+#include "app/activation_policy.h"
+#include "app/app_preferences.h"
+#include "app/boot_trace.h"
+#include "app/camera_settings_adapter.h"
+#include "app/orlune_commands.h"
+#include "app/orlune_state.h"
+#include "app/orlune_window.h"
+#include "app/profile_store.h"
+#include "app/root_view.h"
+#include "app/text_field_shortcut_guard.h"
+#include "app/ui/palette.h"
+#include "app/url_commands.h"
+#include "camera/capture_core.h"
+#include "camera_ui/countdown_presenter.h"
+#include "library/gallery.h"
+#include "library/thumbnail_cache.h"
+#include "menubar/hotkeys.h"
+#include "menubar/menu_bar_controller.h"
+#include "menubar/menu_bar_holder.h"
+#include "screen/screen_recorder.h"
+#include "screen/screenshot.h"
+#include "services/feedback_store.h"
+#include "settings/icon_switcher.h"
+#include "updates/homebrew_record.h"
+#include "updates/update_check.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QThreadPool>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcApp, "com.renholt.tamsel.app")
+
+OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
+    Boot::begin();
+    Boot::installCrashHandlers();
+    IconSwitcher::applySavedAtLaunch();
+
+    Boot::mark(QStringLiteral("creating CaptureCore"));
+    CaptureCore::Dependencies cameraDependencies;
+    cameraDependencies.settings = std::make_shared<CameraSettingsAdapter>();
+    capture_ = std::make_unique<CaptureCore>(std::move(cameraDependencies));
+
+    Boot::mark(QStringLiteral("creating OrluneState"));
+    state_ = std::make_unique<OrluneState>();
+
+    Boot::mark(QStringLiteral("creating ProfileStore"));
+    profiles_ = std::make_unique<ProfileStore>();
+
+    Boot::mark(QStringLiteral("creating PhotoLibrary"));
+
+    Boot::mark(QStringLiteral("wiring state objects"));
+    AppPreferences::migrateFromContainer();
+    preferences_ = std::make_unique<AppPreferences>();
+    preferences_->migrateMenuBarIcon();
+    gallery_ = std::make_unique<Gallery>([preferences = preferences_.get()] {
+        return QStringList{preferences->screenshotDirectory(), preferences->recordingDirectory()};
+    });
+    recorder_ = std::make_unique<ScreenRecorder>();
+    updates_ = std::make_unique<UpdateCheck>();
+
+    installMenuBarController();
+
+    delegate_.onLaunch = [this] { launchHook(); };
+
+    // Keys that the menus leave to a text field being edited.
+    shortcutGuard_ = std::make_unique<TextFieldShortcutGuard>();
+    qApp->installEventFilter(shortcutGuard_.get());
+    QApplication::setQuitOnLastWindowClosed(false);
+    connect(&AppCommands::instance(), &AppCommands::posted, this,
+            [](const QString& name) { qCInfo(lcApp).noquote() << "command posted:" << name; });
+
+    Boot::mark(QStringLiteral("App.init finished"));
+}
+
+OrluneApp::~OrluneApp() {
+    // The window borrows every model: it goes first.
+    delete window_.data();
+    if (MenuBarHolder::shared().controller() == menuBar_.get()) MenuBarHolder::shared().setController(nullptr);
+    menuBar_.reset();
+}
+
+// ---- Start-up steps ----
+
+void OrluneApp::installMenuBarController() {
+    if (!MenuBarHolder::shared().controller()) {
+        menuBar_ = std::make_unique<MenuBarController>(MenuBarController::Models{
+            nullptr, *recorder_, *gallery_, *capture_, *updates_, library_, *profiles_, *preferences_, *state_,
+            countdown(), screenshot()});
+        MenuBarHolder::shared().setController(menuBar_.get());
+        Boot::mark(QStringLiteral("menu bar item installed"));
+    }
+    MenuBarHolder::shared().applyDockVisibility(preferences_->menuBarOnly());
+}
+
+void OrluneApp::launchHook() {
+    MenuBarHolder::shared().applyDockVisibility(preferences_->menuBarOnly());
+    const QString version = QApplication::applicationVersion();
+    if (version.isEmpty()) return;
+    const QString installation = QApplication::applicationDirPath();
+    QThreadPool::globalInstance()->start(
+        [version, installation] { HomebrewRecord::syncVersion(version, installation); }, QThread::LowPriority);
+}
+
+// ---- First-use members ----
+
+ThumbnailCache& OrluneApp::thumbnails() {
+    if (!thumbnails_) thumbnails_ = std::make_unique<ThumbnailCache>();
+    return *thumbnails_;
+}
+
+Hotkeys& OrluneApp::hotkeys() {
+    if (!hotkeys_) hotkeys_ = std::make_unique<Hotkeys>();
+    return *hotkeys_;
+}
+
+URLCommands& OrluneApp::urls() {
+    if (!urls_) urls_ = std::make_unique<URLCommands>();
+    return *urls_;
+}
+
+Screenshot& OrluneApp::screenshot() {
+    if (!screenshot_) screenshot_ = std::make_unique<Screenshot>(*preferences_);
+    return *screenshot_;
+}
+
+CountdownPresenter& OrluneApp::countdown() {
+    if (!countdown_) countdown_ = std::make_unique<CountdownPresenter>();
+    return *countdown_;
+}
+
+FeedbackStore& OrluneApp::feedback() {
+    if (!feedback_) feedback_ = std::make_unique<FeedbackStore>();
+    return *feedback_;
+}
+
+// ---- Windows ----
+
+OrluneWindow* OrluneApp::window() const { return window_; }
+
+RootView* OrluneApp::rootView() const {
+    return window_ ? qobject_cast<RootView*>(window_->centralWidget()) : nullptr;
+}
+
+OrluneWindow* OrluneApp::showWindow() {
+    if (window_) {
+        window_->show();
+        return window_;
+    }
+    Boot::mark(QStringLiteral("WindowGroup content building"));
+    auto* window = new OrluneWindow;
+    window_ = window;
+
+    RootViewModels models{*capture_,
+                          *state_,
+                          *profiles_,
+                          library_,
+                          *gallery_,
+                          shutter_,
+                          [this](std::function<void()> hook) { afterCapture_ = std::move(hook); },
+                          *recorder_,
+                          thumbnails(),
+                          *preferences_,
+                          *updates_,
+                          hotkeys(),
+                          feedback(),
+                          screenshot()};
+    window->setCentralWidget(new RootView(models, RootView::initialTab(*preferences_), window));
+
+    auto* commands = new OrluneCommands(*state_, shutter_, *capture_, *gallery_, *updates_,
+                                        OrluneCommands::systemDesktop(), window);
+    commands->populate(window->menuBar());
+
+    applyAppearance();
+    connect(preferences_.get(), &AppPreferences::changed, window, [this](const QString& key) {
+        if (key == QLatin1String(PreferenceKeys::appearance) || key == QLatin1String("panelColorScheme") ||
+            key == QLatin1String(PreferenceKeys::accentChoice) || key == QLatin1String(PreferenceKeys::accentCustom)) {
+            applyAppearance();
+        }
+    });
+    connect(window, &OrluneWindow::closed, this, [this] {
+        // Decided once the window is gone, as the last window closing.
+        QTimer::singleShot(0, this, &OrluneApp::lastWindowClosed);
+    });
+
+    window->show();
+    Boot::mark(QStringLiteral("window shown"));
+    return window;
+}
+
+void OrluneApp::applyAppearance() {
+    Palette::setColorScheme(preferences_->panelColorScheme());
+    const QVariant custom = preferences_->storedValue(QLatin1String(PreferenceKeys::accentCustom));
+    Palette::setAccentSettings(preferences_->accentChoice(),
+                               custom.isValid() ? std::optional<QString>(custom.toString()) : std::nullopt);
+}
+
+void OrluneApp::lastWindowClosed() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() == Qt::Window) return;
+    }
+    if (delegate_.applicationShouldTerminateAfterLastWindowClosed()) QCoreApplication::quit();
+}
+
+void OrluneApp::reopen() {
+    bool hasVisibleWindows = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() == Qt::Window) hasVisibleWindows = true;
+    }
+    delegate_.applicationShouldHandleReopen(hasVisibleWindows);
+    if (!window_ || !window_->isVisible()) showWindow();
+    ActivationPolicy::instance().activate();
+}
+
+void OrluneApp::handleLaunchArguments(const QStringList& arguments, bool fromLaterLaunch) {
+    bool sawUrl = false;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().isEmpty()) continue;
+        sawUrl = true;
+        openUrl(url);
+    }
+    if (!sawUrl && fromLaterLaunch) reopen();
+}
+
+void OrluneApp::openUrl(const QUrl& url) { urls().handle(url); }

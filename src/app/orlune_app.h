@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/app_delegate.h"
+#include "app/shutter_actions.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class AppPreferences;
+class CaptureCore;
+class CountdownPresenter;
+class FeedbackStore;
+class Gallery;
+class Hotkeys;
+class MenuBarController;
+class OrluneState;
+class OrluneWindow;
+class PhotoLibrary;
+class ProfileStore;
+class RootView;
+class ScreenRecorder;
+class Screenshot;
+class TextFieldShortcutGuard;
+class ThumbnailCache;
+class URLCommands;
+class UpdateCheck;
+
+// The application: makes every long-lived model in a fixed order (each step
+// written to the boot trace), owns them for the life of the process and
+// hands them to the window's content and the main menu. Made once, on the
+// main thread, after the application object and before any window.
+class OrluneApp : public QObject {
+    Q_OBJECT
+
+public:
+    explicit OrluneApp(QObject* parent = nullptr);
+    ~OrluneApp() override;
+
+    // ---- Windows ----
+
+    // Makes a window with the main menu and the root view, and shows it.
+    OrluneWindow* showWindow();
+    OrluneWindow* window() const;
+    RootView* rootView() const;
+    // Brings the window back, or makes a new one when it was closed.
+    void reopen();
+
+    // The command line of this or a later launch: "orlune:" URLs are handled,
+    // anything else is ignored; a launch without URLs asks to reopen.
+    void handleLaunchArguments(const QStringList& arguments, bool fromLaterLaunch);
+    void openUrl(const QUrl& url);
+
+    AppDelegate& delegate() { return delegate_; }
+
+    // ---- Models ----
+    CaptureCore& capture() const { return *capture_; }
+    OrluneState& state() const { return *state_; }
+    ProfileStore& profiles() const { return *profiles_; }
+    PhotoLibrary* library() const { return library_; }
+    AppPreferences& preferences() const { return *preferences_; }
+    Gallery& gallery() const { return *gallery_; }
+    ScreenRecorder& recorder() const { return *recorder_; }
+    UpdateCheck& updates() const { return *updates_; }
+
+    // Made on first use.
+    ThumbnailCache& thumbnails();
+    Hotkeys& hotkeys();
+    URLCommands& urls();
+    Screenshot& screenshot();
+    CountdownPresenter& countdown();
+    FeedbackStore& feedback();
+
+    // What the menus and views ask of the capture coordinator.
+    const ShutterActions& shutter() const { return shutter_; }
+    // The hook the coordinator calls after each stored capture; set by the root view.
+    const std::function<void()>& afterCapture() const { return afterCapture_; }
+
+private:
+    void installMenuBarController();
+    void launchHook();
+    void applyAppearance();
+    void lastWindowClosed();
+
+    AppDelegate delegate_;
+    std::unique_ptr<CaptureCore> capture_;
+    std::unique_ptr<OrluneState> state_;
+    std::unique_ptr<ProfileStore> profiles_;
+    PhotoLibrary* library_ = nullptr;
+    std::unique_ptr<AppPreferences> preferences_;
+    std::unique_ptr<Gallery> gallery_;
+    std::unique_ptr<ScreenRecorder> recorder_;
+    std::unique_ptr<UpdateCheck> updates_;
+    ShutterActions shutter_;
+    std::function<void()> afterCapture_;
+    std::unique_ptr<ThumbnailCache> thumbnails_;
+    std::unique_ptr<Hotkeys> hotkeys_;
+    std::unique_ptr<URLCommands> urls_;
+    std::unique_ptr<Screenshot> screenshot_;
+    std::unique_ptr<CountdownPresenter> countdown_;
+    std::unique_ptr<FeedbackStore> feedback_;
+    std::unique_ptr<MenuBarController> menuBar_;
+    std::unique_ptr<TextFieldShortcutGuard> shortcutGuard_;
+    QPointer<OrluneWindow> window_;
+};

@@ -1,0 +1,138 @@
+#include "app/orlune_commands.h"
+
+#include "app/app_commands.h"
+#include "app/capture_mode.h"
+#include "app/file_manager_reveal.h"
+#include "app/menu_actions.h"
+#include "app/orlune_state.h"
+#include "library/gallery.h"
+#include "library/rendering.h"
+#include "updates/update_check.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+
+OrluneCommands::Desktop OrluneCommands::systemDesktop() {
+    return {[](const QUrl& url) { QDesktopServices::openUrl(url); },
+            [](const QString& file) { FileManagerReveal::reveal(file); }};
+}
+
+OrluneCommands::OrluneCommands(OrluneState& state, ShutterActions shutter, CaptureCore& capture, Gallery& gallery,
+                               UpdateCheck& updates, Desktop desktop, QObject* parent)
+    : QObject(parent), state_(state), shutter_(std::move(shutter)), capture_(capture), gallery_(gallery),
+      updates_(updates), desktop_(std::move(desktop)) {}
+
+QString OrluneCommands::capitalisedWords(const QString& text) {
+    QString result = text.toLower();
+    bool startOfWord = true;
+    for (QChar& character : result) {
+        if (character.isLetter()) {
+            if (startOfWord) character = character.toUpper();
+            startOfWord = false;
+        } else {
+            startOfWord = character.isSpace();
+        }
+    }
+    return result;
+}
+
+QString OrluneCommands::timerTitle(qint64 seconds) {
+    return seconds == 0 ? QStringLiteral("Off") : QStringLiteral("%1 seconds").arg(seconds);
+}
+
+QAction* OrluneCommands::add(QMenu* menu, const QString& title, const QKeySequence& shortcut,
+                             std::function<void()> action) {
+    auto* item = menu->addAction(title);
+    item->setShortcut(shortcut);
+    connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
+    return item;
+}
+
+void OrluneCommands::populate(QMenuBar* bar) {
+    fillApplicationMenu(bar->addMenu(tr("&Orlune")));
+    fillCaptureMenu(bar->addMenu(tr("&Capture")));
+    fillViewMenu(bar->addMenu(tr("&View")));
+    fillPhotosMenu(bar->addMenu(tr("&Photos")));
+    fillHelpMenu(bar->addMenu(tr("&Help")));
+}
+
+void OrluneCommands::fillApplicationMenu(QMenu* menu) {
+    add(menu, QStringLiteral("Check for Updates…"), {}, [this] { updates_.checkNow(); });
+    add(menu, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+        [] { postAppNotification(AppNotification::tamselOpenSettings); });
+    menu->addSeparator();
+    auto* quit = add(menu, QStringLiteral("Quit Orlune"), QKeySequence::Quit, [] { QApplication::quit(); });
+    quit->setMenuRole(QAction::QuitRole);
+}
+
+void OrluneCommands::fillCaptureMenu(QMenu* menu) {
+    add(menu, QStringLiteral("Capture"), QKeySequence(Qt::Key_Space), [this] {
+        if (shutter_.trigger) shutter_.trigger();
+    });
+    menu->addSeparator();
+    QMenu* modes = menu->addMenu(QStringLiteral("Mode"));
+    for (const CaptureMode mode : kAllCaptureModes) {
+        add(modes, capitalisedWords(label(mode)), {}, [this, mode] { state_.setMode(mode); });
+    }
+    QMenu* timer = menu->addMenu(QStringLiteral("Timer"));
+    for (const qint64 seconds : OrluneState::timerOptions) {
+        add(timer, timerTitle(seconds), {}, [this, seconds] { state_.setTimerSeconds(seconds); });
+    }
+    menu->addSeparator();
+    add(menu, QStringLiteral("Cancel Timer"), QKeySequence(Qt::Key_Escape), [this] {
+        if (shutter_.cancelCountdown) shutter_.cancelCountdown();
+    });
+}
+
+void OrluneCommands::fillViewMenu(QMenu* menu) {
+    add(menu, QStringLiteral("Grid"), QKeySequence(Qt::CTRL | Qt::Key_G),
+        [this] { state_.setGridEnabled(!state_.gridEnabled()); });
+    add(menu, QStringLiteral("Level"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+        [this] { state_.setLevelEnabled(!state_.levelEnabled()); });
+    menu->addSeparator();
+    add(menu, QStringLiteral("Mirror Preview"), QKeySequence(Qt::CTRL | Qt::Key_M),
+        [this] { state_.setMirrorPreview(!state_.mirrorPreview()); });
+    add(menu, QStringLiteral("Mirror Saved Files"), {}, [this] { state_.setMirrorCaptures(!state_.mirrorCaptures()); });
+    menu->addSeparator();
+    add(menu, QStringLiteral("Show Controls"), QKeySequence(Qt::CTRL | Qt::Key_K),
+        [this] { state_.setClusterExpanded(!state_.clusterExpanded()); });
+    menu->addSeparator();
+    QMenu* zoom = menu->addMenu(QStringLiteral("Zoom"));
+    for (const int factor : {1, 2, 3, 5, 7}) {
+        add(zoom, QStringLiteral("%1×").arg(factor), QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + factor)),
+            [this, factor] { state_.setZoom(static_cast<double>(factor)); });
+    }
+}
+
+void OrluneCommands::fillPhotosMenu(QMenu* menu) {
+    add(menu, QStringLiteral("Refresh"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { gallery_.refresh(); });
+    add(menu, QStringLiteral("Show Captures Folder"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+        [this] { showCapturesFolder(); });
+    menu->addSeparator();
+    add(menu, QStringLiteral("Show Last Capture in Finder"), {}, [this] {
+        if (!shutter_.lastCapturePath) return;
+        if (const auto file = shutter_.lastCapturePath()) desktop_.reveal(*file);
+    });
+}
+
+void OrluneCommands::fillHelpMenu(QMenu* menu) {
+    add(menu, QStringLiteral("Keyboard Shortcuts"), QKeySequence(Qt::CTRL | Qt::Key_Slash),
+        [] { postAppNotification(AppNotification::tamselShowShortcuts); });
+    add(menu, QStringLiteral("What’s New"), {}, [] { postAppNotification(AppNotification::tamselShowWhatsNew); });
+    add(menu, QStringLiteral("Take the Tour Again"), {},
+        [] { postAppNotification(AppNotification::tamselReplayOnboarding); });
+    menu->addSeparator();
+    add(menu, QStringLiteral("Using an iPhone as the Camera…"), {},
+        [] { postAppNotification(AppNotification::tamselShowContinuityHelp); });
+    add(menu, QStringLiteral("Where Captures Are Saved"), {}, [this] { showCapturesFolder(); });
+    menu->addSeparator();
+    add(menu, QStringLiteral("Report an Issue…"), QKeySequence(Qt::CTRL | Qt::Key_Question),
+        [] { postAppNotification(AppNotification::tamselReportIssue); });
+    add(menu, QStringLiteral("Documentation on GitHub…"), {}, [] { MenuActions::shared().showSourceRepository(); });
+    add(menu, QStringLiteral("Release Notes…"), {}, [] { MenuActions::shared().showReleases(); });
+}
+
+void OrluneCommands::showCapturesFolder() { desktop_.open(QUrl::fromLocalFile(Rendering::outputDirectory())); }

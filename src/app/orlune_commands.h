@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/shutter_actions.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class CaptureCore;
+class Gallery;
+class OrluneState;
+class QAction;
+class QMenu;
+class QMenuBar;
+class UpdateCheck;
+
+// The main menu: an application menu ("Check for Updates…", "Settings…",
+// quitting), "Capture", "View", "Photos" and "Help". Items act on the shared
+// camera state and the coordinator; items about the window post app-wide
+// commands. No item is ever disabled or checked.
+class OrluneCommands : public QObject {
+    Q_OBJECT
+
+public:
+    // How the menu reaches the desktop: opening a folder or page, and showing
+    // a file selected in the file manager.
+    struct Desktop {
+        std::function<void(const QUrl&)> open;
+        std::function<void(const QString& file)> reveal;
+    };
+    static Desktop systemDesktop();
+
+    OrluneCommands(OrluneState& state, ShutterActions shutter, CaptureCore& capture, Gallery& gallery,
+                   UpdateCheck& updates, Desktop desktop = systemDesktop(), QObject* parent = nullptr);
+
+    // Fills the menu bar; the actions live as long as the bar.
+    void populate(QMenuBar* bar);
+
+    // "Time Lapse" for "TIME LAPSE": every word's first letter upper case, the rest lower case.
+    static QString capitalisedWords(const QString& text);
+    // "Off" for 0, else "<n> seconds".
+    static QString timerTitle(qint64 seconds);
+
+private:
+    QAction* add(QMenu* menu, const QString& title, const QKeySequence& shortcut, std::function<void()> action);
+    void fillApplicationMenu(QMenu* menu);
+    void fillCaptureMenu(QMenu* menu);
+    void fillViewMenu(QMenu* menu);
+    void fillPhotosMenu(QMenu* menu);
+    void fillHelpMenu(QMenu* menu);
+    void showCapturesFolder();
+
+    OrluneState& state_;
+    ShutterActions shutter_;
+    CaptureCore& capture_;
+    Gallery& gallery_;
+    UpdateCheck& updates_;
+    Desktop desktop_;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QMainWindow>
+
+// The application's one window: the main menu and the root view. It keeps
+// the desktop's own title bar and frame.
+class OrluneWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr QSize kDefaultSize{1020, 1180};
+
+    explicit OrluneWindow(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // The user closed the window; it is deleted afterwards.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};

@@ -1,0 +1,421 @@
+#include "app/root_view.h"
+
+#include "app/app_commands.h"
+#include "app/app_preferences.h"
+#include "app/boot_trace.h"
+#include "app/camera_tab_factory.h"
+#include "app/menu_actions.h"
+#include "app/profile_store.h"
+#include "app/root_view_wiring.h"
+#include "app/ui/backdrop.h"
+#include "app/ui/backdrop_view.h"
+#include "app/ui/brand_menu.h"
+#include "app/ui/side_nav_column.h"
+#include "app/ui/time_scale.h"
+#include "app/ui/top_tab_bar.h"
+#include "gallery_ui/gallery_screen.h"
+#include "menubar/menu_bar_holder.h"
+#include "menubar/shortcuts_sheet.h"
+#include "screen_ui/screen_screen.h"
+#include "services/feedback_sheet.h"
+#include "services/thank_you_toast.h"
+#include "settings/onboarding.h"
+#include "settings/settings_screen.h"
+#include "updates/release_notes_sheet.h"
+#include "updates/up_to_date_badge.h"
+#include "updates/update_check.h"
+#include "updates/update_problem_badge.h"
+#include "updates/update_progress_sheet.h"
+#include "updates/update_sheet.h"
+
+#include <QDialog>
+#include <QTimer>
+
+namespace {
+
+std::size_t indexOf(RootView::Sheet sheet) { return static_cast<std::size_t>(sheet); }
+
+void centreHorizontally(QWidget* widget, const QRect& area, int top) {
+    widget->adjustSize();
+    const QSize size = widget->sizeHint().expandedTo(widget->minimumSizeHint());
+    widget->setGeometry(area.x() + (area.width() - size.width()) / 2, area.y() + top, size.width(), size.height());
+}
+
+}  // namespace
+
+RootView::Tab RootView::initialTab(const AppPreferences& preferences) {
+    if (!preferences.restoreLastTab()) return Tab::camera;
+    return navTabFromRaw(preferences.storedTab()).value_or(Tab::camera);
+}
+
+QMargins RootView::screenInsets(Tab tab, bool sidePlacement) {
+    if (tab == Tab::camera) return {};
+    return sidePlacement ? QMargins(kSideInset, 0, 0, 0) : QMargins(0, kTopInset, 0, 0);
+}
+
+RootView::RootView(const RootViewModels& models, Tab tab, QWidget* parent)
+    : QWidget(parent), models_(models), tab_(tab),
+      backdrop_(new BackdropView(backdropFromRaw(models.preferences.backdropChoice()).value_or(Backdrop::plain), this)),
+      wiring_(new RootViewWiring(models_, [this] { setShowing(Sheet::whatsNew, true); }, this)) {
+    setObjectName(QStringLiteral("rootView"));
+    setMinimumSize(kMinimumSize);
+    screen_ = makeScreen(tab_);
+    buildNavigation();
+    updateOnboarding();
+    observeCommands();
+    watchPreferences();
+    watchUpdates();
+    updateBadge();
+    raiseOverlays();
+}
+
+RootView::~RootView() {
+    // Sheets are separate windows: they go with the view, without their closing rules.
+    for (auto& sheet : sheets_) {
+        if (QDialog* dialog = sheet.data()) {
+            sheet = nullptr;
+            dialog->disconnect(this);
+            delete dialog;
+        }
+    }
+}
+
+QWidget* RootView::makeScreen(Tab tab) {
+    Boot::mark(QStringLiteral("RootView.body building (tab: %1)").arg(toRaw(tab)));
+    const RootViewModels& m = models_;
+    QWidget* screen = nullptr;
+    switch (tab) {
+    case Tab::camera:
+        screen = makeCameraScreen(m, [this] { setTab(Tab::gallery); }, this);
+        break;
+    case Tab::gallery:
+        screen = new GalleryScreen({m.gallery, m.state, m.thumbnails, nullptr, m.library, m.preferences}, this);
+        break;
+    case Tab::screen:
+        screen = new ScreenScreen(
+            {m.recorder, m.gallery, m.library, m.state, m.thumbnails, m.profiles, m.preferences, m.hotkeys}, this);
+        break;
+    case Tab::settings:
+        screen = new SettingsScreen(
+            {m.state, m.capture, m.profiles, m.library, m.preferences, m.updates, m.hotkeys}, this);
+        break;
+    }
+    screen->show();
+    return screen;
+}
+
+void RootView::setTab(Tab tab) {
+    if (tab == tab_) return;
+    tab_ = tab;
+    if (screen_) screen_->deleteLater();
+    screen_ = makeScreen(tab_);
+    if (topBar_) topBar_->setTab(tab_);
+    if (sideColumn_) sideColumn_->setTab(tab_);
+    models_.preferences.setStoredTab(toRaw(tab_));
+    layoutChildren();
+    raiseOverlays();
+    Q_EMIT tabChanged(tab_);
+}
+
+bool RootView::isSidePlacement() const { return models_.preferences.navigationPlacement() == QLatin1String("side"); }
+
+QWidget* RootView::navigation() const {
+    if (topBar_) return topBar_;
+    return sideColumn_;
+}
+
+void RootView::buildNavigation() {
+    delete topBar_.data();
+    delete sideColumn_.data();
+    const auto connectNavigation = [this](auto* navigation) {
+        connect(navigation, &std::remove_pointer_t<decltype(navigation)>::tabChosen, this, &RootView::setTab);
+        connect(navigation, &std::remove_pointer_t<decltype(navigation)>::brandMenuActionChosen, this,
+                &RootView::runBrandMenuAction);
+        navigation->show();
+    };
+    if (isSidePlacement()) {
+        sideColumn_ = new SideNavColumn(tab_, this);
+        connectNavigation(sideColumn_.data());
+    } else {
+        topBar_ = new TopTabBar(tab_, this);
+        connectNavigation(topBar_.data());
+    }
+    layoutChildren();
+    raiseOverlays();
+}
+
+void RootView::runBrandMenuAction(BrandMenuAction action) {
+    MenuActions& actions = MenuActions::shared();
+    switch (action) {
+    case BrandMenuAction::showAllFeatures: actions.showAllFeatures(); break;
+    case BrandMenuAction::showShortcuts: actions.showShortcuts(); break;
+    case BrandMenuAction::showSettings: actions.showSettings(); break;
+    case BrandMenuAction::checkForUpdates: actions.checkForUpdates(); break;
+    case BrandMenuAction::showHelp: actions.showHelp(); break;
+    case BrandMenuAction::showPrivacyPolicy: actions.showPrivacyPolicy(); break;
+    }
+}
+
+void RootView::layoutChildren() {
+    const QRect area = rect();
+    backdrop_->setGeometry(area);
+    if (screen_) screen_->setGeometry(area.marginsRemoved(screenInsets(tab_, isSidePlacement())));
+    if (topBar_) topBar_->placeIn(area);
+    if (sideColumn_) sideColumn_->placeIn(area);
+    if (badgeWidget_) centreHorizontally(badgeWidget_, area, kBadgeTop);
+    if (toast_) centreHorizontally(toast_, area, kToastTop);
+    if (onboarding_) onboarding_->setGeometry(area);
+}
+
+void RootView::raiseOverlays() {
+    backdrop_->lower();
+    for (QWidget* widget : {navigation(), badgeWidget_.data(), static_cast<QWidget*>(toast_.data()),
+                            static_cast<QWidget*>(onboarding_.data())}) {
+        if (widget) widget->raise();
+    }
+}
+
+void RootView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    layoutChildren();
+    wiring_->appear();
+    offerPendingUpdate();
+}
+
+void RootView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+// ---- Commands ----
+
+void RootView::observeCommands() {
+    AppCommands& commands = AppCommands::instance();
+    commands.observe(AppNotification::tamselReportIssue, this, [this] { setShowing(Sheet::feedback, true); });
+    commands.observe(AppNotification::tamselOpenSettings, this, [this] { setTab(Tab::settings); });
+    commands.observe(AppNotification::tamselShowShortcuts, this, [this] { setShowing(Sheet::shortcuts, true); });
+    commands.observe(AppNotification::tamselShowWhatsNew, this, [this] { showWhatsNewIfNotes(); });
+    commands.observe(AppNotification::tamselReplayOnboarding, this,
+                     [this] { models_.preferences.setHasOnboarded(false); });
+    commands.observe(AppNotification::orluneCheckForUpdates, this, [this] {
+        UpdateCheck& updates = models_.updates;
+        updates.setSkippedVersion(QString());
+        updates.setWasExplicitCheck(true);
+        updates.performCheck(true);
+    });
+}
+
+void RootView::showWhatsNewIfNotes() {
+    // The loading is not tied to the view; the sheet opens only if the view is still there.
+    UpdateCheck& updates = models_.updates;
+    updates.loadNotesForCurrentVersion().then(&updates, [&updates, self = QPointer<RootView>(this)] {
+        if (self && updates.installedNotes()) self->setShowing(Sheet::whatsNew, true);
+    });
+}
+
+// ---- Settings ----
+
+void RootView::watchPreferences() {
+    connect(&models_.preferences, &AppPreferences::changed, this, &RootView::preferenceChanged);
+}
+
+void RootView::preferenceChanged(const QString& key) {
+    AppPreferences& preferences = models_.preferences;
+    if (key == QLatin1String(PreferenceKeys::hasOnboarded)) {
+        updateOnboarding();
+    } else if (key == QLatin1String(PreferenceKeys::backdrop)) {
+        backdrop_->setChoice(backdropFromRaw(preferences.backdropChoice()).value_or(Backdrop::plain));
+    } else if (key == QLatin1String(PreferenceKeys::navigationPlacement)) {
+        const bool side = isSidePlacement();
+        if (side != (sideColumn_ != nullptr)) buildNavigation();
+        layoutChildren();
+    } else if (key == QLatin1String(PreferenceKeys::menuBarEnabled)) {
+        MenuBarHolder::shared().syncVisibility();
+        MenuBarHolder::shared().applyDockVisibility(preferences.menuBarOnly());
+    } else if (key == QLatin1String(PreferenceKeys::menuBarOnly)) {
+        MenuBarHolder::shared().applyDockVisibility(preferences.menuBarOnly());
+    }
+}
+
+void RootView::updateOnboarding() {
+    const bool wanted = !models_.preferences.hasOnboarded();
+    if (wanted == (onboarding_ != nullptr)) return;
+    if (!wanted) {
+        onboarding_->hide();
+        onboarding_->deleteLater();
+        onboarding_ = nullptr;
+        return;
+    }
+    ProfileStore& profiles = models_.profiles;
+    onboarding_ = new Onboarding(
+        models_.preferences,
+        [profiles = QPointer<ProfileStore>(&profiles)](const std::optional<QString>& name) {
+            if (name && profiles) profiles->renameCurrent(*name);
+        },
+        Onboarding::kPageCount, this);
+    onboarding_->show();
+    layoutChildren();
+    raiseOverlays();
+}
+
+// ---- Sheets and overlays ----
+
+bool RootView::isShowing(Sheet sheet) const { return sheets_[indexOf(sheet)] != nullptr; }
+
+QDialog* RootView::sheet(Sheet sheet) const { return sheets_[indexOf(sheet)]; }
+
+QDialog* RootView::makeSheet(Sheet sheet) {
+    UpdateCheck& updates = models_.updates;
+    switch (sheet) {
+    case Sheet::feedback:
+        return new FeedbackSheet(models_.feedback, [self = QPointer<RootView>(this)] {
+            if (self) self->setShowingThanks(true);
+        }, this);
+    case Sheet::shortcuts:
+        return new ShortcutsSheet(models_.hotkeys, this);
+    case Sheet::updateOffer:
+        if (updates.available()) return new UpdateSheet(updates, *updates.available(), this);
+        return new QDialog(this);
+    case Sheet::updateProgress:
+        if (updates.available()) return new UpdateProgressSheet(updates, *updates.available(), this);
+        return new QDialog(this);
+    case Sheet::whatsNew:
+        return new ReleaseNotesSheet(UpdateCheck::currentVersion(), updates.installedNotes().value_or(QString()),
+                                     true, this);
+    }
+    return new QDialog(this);
+}
+
+void RootView::setShowing(Sheet sheet, bool showing) {
+    QPointer<QDialog>& slot = sheets_[indexOf(sheet)];
+    if (showing == (slot != nullptr)) return;
+    if (!showing) {
+        QDialog* dialog = slot;
+        slot = nullptr;
+        dialog->disconnect(this);
+        dialog->close();
+        return;
+    }
+    QDialog* dialog = makeSheet(sheet);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
+        if (sheets_[indexOf(sheet)] == dialog) sheets_[indexOf(sheet)] = nullptr;
+    });
+    slot = dialog;
+    dialog->show();
+}
+
+void RootView::setShowingThanks(bool showing) {
+    if (showing == (toast_ != nullptr)) return;
+    if (!showing) {
+        toast_->hide();
+        toast_->deleteLater();
+        toast_ = nullptr;
+        return;
+    }
+    toast_ = new ThankYouToast(kToastSeconds, [self = QPointer<RootView>(this)] {
+        if (self) self->setShowingThanks(false);
+    }, this);
+    toast_->show();
+    layoutChildren();
+    raiseOverlays();
+}
+
+// ---- Updates ----
+
+void RootView::watchUpdates() {
+    UpdateCheck& updates = models_.updates;
+    connect(&updates, &UpdateCheck::availableChanged, this, &RootView::availableChanged);
+    connect(&updates, &UpdateCheck::installChanged, this, &RootView::installChanged);
+    connect(&updates, &UpdateCheck::upToDateChanged, this, &RootView::updateBadge);
+    connect(&updates, &UpdateCheck::lastErrorChanged, this, &RootView::updateBadge);
+    connect(&updates, &UpdateCheck::wasExplicitCheckChanged, this, &RootView::updateBadge);
+}
+
+void RootView::availableChanged() {
+    UpdateCheck& updates = models_.updates;
+    const auto& release = updates.available();
+    if (!release) {
+        setShowing(Sheet::updateOffer, false);
+        return;
+    }
+    if (!updates.wasExplicitCheck() && updates.offeredVersion() == release->version) return;
+    setShowing(Sheet::updateOffer, false);  // an open offer is for the release it was made with
+    setShowing(Sheet::updateOffer, true);
+    updates.setOfferedVersion(release->version);
+}
+
+void RootView::installChanged() {
+    using Kind = UpdateInstallState::Kind;
+    switch (models_.updates.install().kind()) {
+    case Kind::downloading:
+    case Kind::verifying:
+        setShowing(Sheet::updateOffer, false);
+        setShowing(Sheet::updateProgress, true);
+        break;
+    case Kind::idle:
+        setShowing(Sheet::updateProgress, false);
+        break;
+    case Kind::ready:
+    case Kind::manual:
+    case Kind::failed:
+        break;
+    }
+}
+
+void RootView::offerPendingUpdate() {
+    UpdateCheck& updates = models_.updates;
+    const auto& release = updates.available();
+    if (!release || release->version == updates.offeredVersion()) return;
+    setShowing(Sheet::updateOffer, true);
+    updates.setOfferedVersion(release->version);
+}
+
+void RootView::updateBadge() {
+    if (resettingBadge_) return;
+    const UpdateCheck& updates = models_.updates;
+    Badge wanted = Badge::none;
+    if (updates.upToDate()) {
+        wanted = Badge::upToDate;
+    } else if (updates.wasExplicitCheck() && updates.lastError()) {
+        wanted = Badge::problem;
+    }
+    if (wanted == badge_) return;
+
+    if (badgeWidget_) {
+        // The badge leaves the screen: its wait is cut short and the reset runs now.
+        endBadge();
+        return;
+    }
+    badge_ = wanted;
+    if (wanted == Badge::none) return;
+    if (wanted == Badge::upToDate) {
+        badgeWidget_ = new UpToDateBadge(UpdateCheck::currentVersion(), this);
+    } else {
+        badgeWidget_ = new UpdateProblemBadge(*updates.lastError(), this);
+    }
+    badgeWidget_->show();
+    const double seconds = wanted == Badge::upToDate ? kUpToDateBadgeSeconds : kProblemBadgeSeconds;
+    QTimer::singleShot(TimeScale::milliseconds(seconds), badgeWidget_, [this] { endBadge(); });
+    layoutChildren();
+    raiseOverlays();
+}
+
+void RootView::endBadge() {
+    badgeWidget_->hide();
+    badgeWidget_->deleteLater();
+    badgeWidget_ = nullptr;
+    badge_ = Badge::none;
+    resetBadgeState();
+    updateBadge();
+}
+
+void RootView::resetBadgeState() {
+    resettingBadge_ = true;
+    UpdateCheck& updates = models_.updates;
+    updates.setWasExplicitCheck(false);
+    updates.setUpToDate(false);
+    updates.setLastError(std::nullopt);
+    resettingBadge_ = false;
+}

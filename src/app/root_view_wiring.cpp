@@ -1,0 +1,128 @@
+#include "app/root_view_wiring.h"
+
+#include "app/app_commands.h"
+#include "app/app_preferences.h"
+#include "app/boot_trace.h"
+#include "app/orlune_state.h"
+#include "app/profile_store.h"
+#include "library/gallery.h"
+#include "library/widget_bridge.h"
+#include "menubar/hotkeys.h"
+#include "screen/capture_bar_controller.h"
+#include "screen/pinned_window_controller.h"
+#include "screen/preview_window_controller.h"
+#include "screen/screenshot.h"
+#include "screen/scrolling_capture_bar.h"
+#include "updates/update_check.h"
+
+RootViewWiring::RootViewWiring(const RootViewModels& models, std::function<void()> showWhatsNew, QObject* parent)
+    : QObject(parent), models_(models), showWhatsNew_(std::move(showWhatsNew)) {}
+
+PreviewWindowController* RootViewWiring::previewWindow() const { return previewWindow_; }
+PinnedWindowController* RootViewWiring::pinned() const { return pinned_; }
+CaptureBarController* RootViewWiring::captureBar() const { return captureBar_; }
+ScrollingCaptureBar* RootViewWiring::scrollingBar() const { return scrollingBar_; }
+
+std::optional<WidgetCounts> RootViewWiring::currentCounts(const ProfileStore& profiles) {
+    const auto& current = profiles.current();
+    if (!current) return std::nullopt;
+    return WidgetCounts{current->stats.photoCount, current->stats.videoCount, current->stats.lastCapture};
+}
+
+std::function<void()> RootViewWiring::refreshAndPublish(ProfileStore& profiles, Gallery& gallery) {
+    // The snapshot is published once the refresh has landed, so that it lists
+    // the capture that prompted it.
+    return [profiles = QPointer<ProfileStore>(&profiles), gallery = QPointer<Gallery>(&gallery)] {
+        if (!gallery) return;
+        gallery->refresh([profiles, gallery] {
+            if (!gallery) return;
+            WidgetBridge::publish(profiles ? currentCounts(*profiles) : std::nullopt, *gallery);
+        });
+    };
+}
+
+void RootViewWiring::appear() {
+    if (appeared_) return;
+    appeared_ = true;
+    Boot::mark(QStringLiteral("RootView appeared — window exists"));
+
+    startUpdateTasks();
+    installHotkeyHandlers();
+    connectScreenshot();
+
+    if (const auto& profile = models_.profiles.current()) models_.state.apply(*profile);
+    const auto publish = refreshAndPublish(models_.profiles, models_.gallery);
+    publish();
+    if (models_.installAfterCaptureHook) models_.installAfterCaptureHook(publish);
+}
+
+void RootViewWiring::startUpdateTasks() {
+    UpdateCheck& updates = models_.updates;
+    if (updates.enabled()) updates.performCheck(false);
+    updates.watchForReleases();
+
+    AppPreferences& preferences = models_.preferences;
+    const QString running = UpdateCheck::currentVersion();
+    if (preferences.notesShownFor() == running) return;
+    // Not tied to the view: the notes setting moves on even if the window closes first.
+    updates.loadNotesForCurrentVersion().then(
+        &updates, [&updates, preferences = QPointer<AppPreferences>(&preferences), running,
+                   self = QPointer<RootViewWiring>(this)] {
+            if (!preferences) return;
+            if (updates.installedNotes() && !preferences->notesShownFor().isEmpty() && self && self->showWhatsNew_) {
+                self->showWhatsNew_();
+            }
+            preferences->setNotesShownFor(running);
+        });
+}
+
+void RootViewWiring::installHotkeyHandlers() {
+    using Action = Hotkeys::Action;
+    Screenshot& screenshot = models_.screenshot;
+    const ShutterActions shutter = models_.shutter;
+    Hotkeys::Handlers handlers;
+    handlers[Action::capture] = [shutter] {
+        if (shutter.trigger) shutter.trigger();
+    };
+    handlers[Action::toggleRecording] = [] { postAppNotification(AppNotification::orluneToggleRecording); };
+    handlers[Action::shotRegion] = [&screenshot] { screenshot.take(Screenshot::Shape::region); };
+    handlers[Action::shotWindow] = [&screenshot] { screenshot.take(Screenshot::Shape::window); };
+    handlers[Action::shotDisplay] = [&screenshot] { screenshot.take(Screenshot::Shape::display); };
+    handlers[Action::recordRegion] = [] { postAppNotification(AppNotification::orluneRecordRegion); };
+    handlers[Action::captureBar] = [self = QPointer<RootViewWiring>(this)] {
+        if (!self || !self->captureBar_) return;
+        if (self->captureBar_->hasPanel()) {
+            self->captureBar_->hide();
+        } else {
+            self->captureBar_->show();
+        }
+    };
+    handlers[Action::shotScrolling] = [] {};
+    models_.hotkeys.setHandlers(std::move(handlers));
+    models_.hotkeys.registerShortcuts();
+}
+
+void RootViewWiring::connectScreenshot() {
+    Screenshot& screenshot = models_.screenshot;
+    AppPreferences& preferences = models_.preferences;
+    screenshot.photos = models_.library;
+    screenshot.onSaved = [gallery = QPointer<Gallery>(&models_.gallery)](const QString&) {
+        if (gallery) gallery->refresh();
+    };
+
+    previewWindow_ = new PreviewWindowController(screenshot, preferences, this);
+    previewWindow_->build();
+
+    pinned_ = new PinnedWindowController(this);
+    screenshot.onPin = [pinned = pinned_, preferences = QPointer<AppPreferences>(&preferences)](
+                           const Screenshot::Shot& shot) {
+        if (pinned && preferences) pinned->pin(shot, preferences->panelColorScheme());
+    };
+
+    captureBar_ = new CaptureBarController(screenshot, models_.recorder, preferences, this);
+
+    scrollingBar_ = new ScrollingCaptureBar(screenshot, preferences, this);
+    screenshot.showScrollingBar = [bar = scrollingBar_](const QRect& region) {
+        if (bar) bar->show(region);
+    };
+}

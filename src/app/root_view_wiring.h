@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/root_view_models.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class CaptureBarController;
+class PinnedWindowController;
+class PreviewWindowController;
+class ScrollingCaptureBar;
+struct WidgetCounts;
+
+// What the root view connects when it first comes on screen: the hotkey
+// actions, the screenshot engine's hooks and floating controllers, the
+// current profile, the gallery and widget snapshot, the coordinator's
+// after-capture hook and the update tasks. It runs once per root view.
+class RootViewWiring : public QObject {
+    Q_OBJECT
+
+public:
+    // `showWhatsNew` presents the release notes in the root view.
+    RootViewWiring(const RootViewModels& models, std::function<void()> showWhatsNew, QObject* parent);
+
+    // The appearance work; only the first call does anything.
+    void appear();
+    bool hasAppeared() const { return appeared_; }
+
+    PreviewWindowController* previewWindow() const;
+    PinnedWindowController* pinned() const;
+    CaptureBarController* captureBar() const;
+    ScrollingCaptureBar* scrollingBar() const;
+
+    // Refreshes the gallery and then publishes the widget snapshot of the
+    // profile current at that moment. Safe to call after the view has gone.
+    static std::function<void()> refreshAndPublish(ProfileStore& profiles, Gallery& gallery);
+
+    // The widget snapshot's counts of the current profile; none without one.
+    static std::optional<WidgetCounts> currentCounts(const ProfileStore& profiles);
+
+private:
+    void startUpdateTasks();
+    void installHotkeyHandlers();
+    void connectScreenshot();
+
+    RootViewModels models_;
+    std::function<void()> showWhatsNew_;
+    bool appeared_ = false;
+    QPointer<PreviewWindowController> previewWindow_;
+    QPointer<PinnedWindowController> pinned_;
+    QPointer<CaptureBarController> captureBar_;
+    QPointer<ScrollingCaptureBar> scrollingBar_;
+};

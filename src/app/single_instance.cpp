@@ -1,0 +1,83 @@
+#include "app/single_instance.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QLoggingCategory>
+
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcInstance, "com.renholt.tamsel.instance")
+
+namespace {
+constexpr int kForwardTimeoutMs = 5000;
+}
+
+SingleInstance::SingleInstance(QDBusConnection bus, QString serviceName, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), serviceName_(std::move(serviceName)) {}
+
+SingleInstance::~SingleInstance() {
+    if (role_ != Role::primary) return;
+    bus_.unregisterObject(kObjectPath);
+    bus_.unregisterService(serviceName_);
+}
+
+SingleInstance::Role SingleInstance::claim() {
+    if (!bus_.isConnected() || !bus_.interface()) {
+        qCInfo(lcInstance) << "no session bus; running without the one-instance rule";
+        return role_ = Role::alone;
+    }
+    // Serve before owning the name, so that no request can reach a name without an object.
+    if (!bus_.registerObject(kObjectPath, this, QDBusConnection::ExportScriptableSlots)) {
+        qCWarning(lcInstance) << "cannot serve" << kObjectPath << bus_.lastError().message();
+        return role_ = Role::alone;
+    }
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus_.interface()->registerService(serviceName_, QDBusConnectionInterface::DontQueueService,
+                                          QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        qCInfo(lcInstance) << "serving" << serviceName_;
+        return role_ = Role::primary;
+    }
+    bus_.unregisterObject(kObjectPath);
+    if (!reply.isValid()) {
+        qCWarning(lcInstance) << "cannot ask for" << serviceName_ << reply.error().message();
+        return role_ = Role::alone;
+    }
+    return role_ = Role::secondary;
+}
+
+void SingleInstance::forward(const QStringList& arguments, std::function<void(bool delivered)> done) {
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName_, kObjectPath, kInterface, QStringLiteral("Open"));
+    call << arguments;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kForwardTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [done = std::move(done)](QDBusPendingCallWatcher* finished) {
+                const QDBusPendingReply<> reply = *finished;
+                if (reply.isError()) qCWarning(lcInstance) << "the running application did not answer:"
+                                                            << reply.error().message();
+                finished->deleteLater();
+                if (done) done(!reply.isError());
+            });
+}
+
+void SingleInstance::Open(const QStringList& arguments) {
+    if (!callerIsSameUser()) {
+        qCWarning(lcInstance) << "request from another user refused";
+        if (calledFromDBus()) sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Not allowed"));
+        return;
+    }
+    QStringList accepted;
+    for (const QString& argument : arguments) {
+        if (accepted.size() == kMaxArguments) break;
+        if (argument.size() <= kMaxArgumentLength) accepted.append(argument);
+    }
+    Q_EMIT requested(accepted);
+}
+
+bool SingleInstance::callerIsSameUser() {
+    if (!calledFromDBus()) return true;
+    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+    return uid.isValid() && uid.value() == ::getuid();
+}

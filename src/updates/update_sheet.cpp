@@ -1,0 +1,13 @@
+#include "updates/update_sheet.h"
+
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
+
+UpdateSheet::UpdateSheet(UpdateCheck& updates, const UpdateRelease& release, QWidget* parent)
+    : QDialog(parent), updates_(updates), release_(release) {
+    setWindowTitle(tr("Update Available"));
+    auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
