@@ -12,6 +12,7 @@ class ActivationPolicy : public QObject {
 
 public:
     enum class Policy { regular, accessory };
+    Q_ENUM(Policy)
 
     static ActivationPolicy& instance();
 

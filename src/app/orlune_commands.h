@@ -38,7 +38,8 @@ public:
     // Fills the menu bar; the actions live as long as the bar.
     void populate(QMenuBar* bar);
 
-    // "Time Lapse" for "TIME LAPSE": every word's first letter upper case, the rest lower case.
+    // "Time Lapse" for "TIME LAPSE", "Slo-mo" for "SLO-MO": the first letter of
+    // every word (words end at white space) upper case, the rest lower case.
     static QString capitalisedWords(const QString& text);
     // "Off" for 0, else "<n> seconds".
     static QString timerTitle(qint64 seconds);

@@ -1,0 +1,244 @@
+#include "app/app_commands.h"
+#include "app/orlune_commands.h"
+#include "app/root_view.h"
+#include "app/ui/time_scale.h"
+#include "shell_models.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Sheet = RootView::Sheet;
+using Tab = RootView::Tab;
+
+class RootViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        models_.preferences.setHasOnboarded(true);
+        view_ = std::make_unique<RootView>(models_.rootViewModels(), Tab::camera);
+        view_->resize(1020, 800);
+        view_->show();
+    }
+
+    void TearDown() override { view_.reset(); }
+
+    UpdateRelease release(const QString& version) { return {version, QStringLiteral("notes"), {}, {}}; }
+
+    ScopedTimeScale instant_{0};
+    ShellModels models_;
+    std::unique_ptr<RootView> view_;
+};
+
+struct CommandRow {
+    AppNotification command;
+    std::function<bool(const RootView&, ShellModels&)> holds;
+    const char* expectation;
+};
+
+TEST_F(RootViewTest, CommandsOpenSheetsAndTabs) {
+    const std::vector<CommandRow> rows{
+        {AppNotification::tamselOpenSettings, [](const RootView& v, ShellModels&) { return v.tab() == Tab::settings; },
+         "settings tab"},
+        {AppNotification::tamselReportIssue, [](const RootView& v, ShellModels&) { return v.isShowing(Sheet::feedback); },
+         "problem report sheet"},
+        {AppNotification::tamselShowShortcuts,
+         [](const RootView& v, ShellModels&) { return v.isShowing(Sheet::shortcuts); }, "shortcuts sheet"},
+        {AppNotification::tamselReplayOnboarding,
+         [](const RootView& v, ShellModels& m) { return !m.preferences.hasOnboarded() && v.onboarding(); },
+         "introduction again"},
+        {AppNotification::orluneCheckForUpdates,
+         [](const RootView&, ShellModels& m) {
+             return m.updates.wasExplicitCheck() && m.updates.skippedVersion().isEmpty();
+         },
+         "user-asked update check"},
+    };
+    models_.updates.setSkippedVersion(QStringLiteral("9.9"));
+    for (const CommandRow& row : rows) {
+        postAppNotification(row.command);
+        EXPECT_TRUE(row.holds(*view_, models_)) << row.expectation;
+    }
+}
+
+TEST_F(RootViewTest, MenuItemsReachTheRootView) {
+    QMenuBar bar;
+    OrluneCommands commands(models_.state, models_.shutter(), models_.capture, models_.gallery, models_.updates,
+                            {[](const QUrl&) {}, [](const QString&) {}});
+    commands.populate(&bar);
+    const auto item = [&bar](const QString& menu, const QString& title) -> QAction* {
+        for (QAction* top : bar.actions()) {
+            if (top->text().remove(QLatin1Char('&')) != menu) continue;
+            for (QAction* action : top->menu()->actions()) {
+                if (action->text() == title) return action;
+            }
+        }
+        return nullptr;
+    };
+    item(QStringLiteral("Orlune"), QStringLiteral("Settings…"))->trigger();
+    EXPECT_EQ(view_->tab(), Tab::settings);
+    item(QStringLiteral("Help"), QStringLiteral("Keyboard Shortcuts"))->trigger();
+    EXPECT_TRUE(view_->isShowing(Sheet::shortcuts));
+    item(QStringLiteral("Help"), QStringLiteral("Report an Issue…"))->trigger();
+    EXPECT_TRUE(view_->isShowing(Sheet::feedback));
+}
+
+TEST_F(RootViewTest, WhatsNewOpensOnlyWithNotes) {
+    postAppNotification(AppNotification::tamselShowWhatsNew);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view_->isShowing(Sheet::whatsNew));
+
+    models_.updates.setInstalledNotes(QStringLiteral("Faster shutter."));
+    postAppNotification(AppNotification::tamselShowWhatsNew);
+    QTRY_VERIFY_WITH_TIMEOUT(view_->isShowing(Sheet::whatsNew), 2000);
+}
+
+TEST_F(RootViewTest, ClosingASheetClearsItsFlag) {
+    postAppNotification(AppNotification::tamselShowShortcuts);
+    ASSERT_TRUE(view_->isShowing(Sheet::shortcuts));
+    view_->sheet(Sheet::shortcuts)->reject();
+    EXPECT_FALSE(view_->isShowing(Sheet::shortcuts));
+    postAppNotification(AppNotification::tamselShowShortcuts);
+    EXPECT_TRUE(view_->isShowing(Sheet::shortcuts));
+}
+
+TEST_F(RootViewTest, OnlyTheSelectedTabHasAScreenAndTheChoiceIsStored) {
+    QPointer<QWidget> camera = view_->tabScreen();
+    view_->setTab(Tab::gallery);
+    EXPECT_EQ(view_->tabScreen()->objectName(), QStringLiteral("galleryScreen"));
+    EXPECT_EQ(models_.preferences.storedTab(), QStringLiteral("gallery"));
+    QTRY_VERIFY(camera.isNull());
+    view_->setTab(Tab::screen);
+    EXPECT_EQ(view_->tabScreen()->objectName(), QStringLiteral("screenScreen"));
+    EXPECT_EQ(models_.preferences.storedTab(), QStringLiteral("screen"));
+}
+
+TEST_F(RootViewTest, InsetsFollowThePlacement) {
+    struct Row {
+        const char* placement;
+        Tab tab;
+        QPoint screenOrigin;
+    };
+    const std::vector<Row> rows{
+        {"side", Tab::camera, {0, 0}},   {"side", Tab::gallery, {86, 0}}, {"top", Tab::settings, {0, 56}},
+        {"bottom", Tab::settings, {0, 56}}, {"top", Tab::camera, {0, 0}},
+    };
+    for (const Row& row : rows) {
+        models_.preferences.setNavigationPlacement(QString::fromLatin1(row.placement));
+        view_->setTab(row.tab);
+        EXPECT_EQ(view_->tabScreen()->geometry().topLeft(), row.screenOrigin) << row.placement;
+        EXPECT_EQ(view_->isSidePlacement(), QLatin1String(row.placement) == QLatin1String("side"));
+    }
+}
+
+TEST(RootViewInitialTab, FollowsTheStoredTabOnlyWhenAsked) {
+    AppPreferences preferences;
+    struct Row {
+        bool restore;
+        const char* stored;
+        Tab expected;
+    };
+    for (const Row& row : {Row{true, "gallery", Tab::gallery}, Row{true, "nonsense", Tab::camera},
+                           Row{false, "gallery", Tab::camera}, Row{true, "settings", Tab::settings}}) {
+        preferences.setRestoreLastTab(row.restore);
+        preferences.setStoredTab(QString::fromLatin1(row.stored));
+        EXPECT_EQ(RootView::initialTab(preferences), row.expected) << row.stored;
+    }
+}
+
+// ---- Update prompts ----
+
+TEST_F(RootViewTest, AnAutomaticCheckOffersAVersionOnce) {
+    models_.updates.setAvailable(release(QStringLiteral("2.0")));
+    EXPECT_TRUE(view_->isShowing(Sheet::updateOffer));
+    EXPECT_EQ(models_.updates.offeredVersion(), QStringLiteral("2.0"));
+
+    models_.updates.setAvailable(std::nullopt);  // "Remind Me Later"
+    EXPECT_FALSE(view_->isShowing(Sheet::updateOffer));
+    models_.updates.setAvailable(release(QStringLiteral("2.0")));
+    EXPECT_FALSE(view_->isShowing(Sheet::updateOffer));
+
+    models_.updates.setAvailable(std::nullopt);
+    models_.updates.setWasExplicitCheck(true);
+    models_.updates.setAvailable(release(QStringLiteral("2.0")));
+    EXPECT_TRUE(view_->isShowing(Sheet::updateOffer));
+}
+
+TEST_F(RootViewTest, InstallProgressReplacesTheOffer) {
+    models_.updates.setAvailable(release(QStringLiteral("2.0")));
+    ASSERT_TRUE(view_->isShowing(Sheet::updateOffer));
+
+    models_.updates.setInstall(UpdateInstallState::verifying());
+    EXPECT_FALSE(view_->isShowing(Sheet::updateOffer));
+    EXPECT_TRUE(view_->isShowing(Sheet::updateProgress));
+
+    models_.updates.setInstall(UpdateInstallState::failed(QStringLiteral("The download was damaged.")));
+    EXPECT_TRUE(view_->isShowing(Sheet::updateProgress));
+
+    models_.updates.setInstall(UpdateInstallState::idle());
+    EXPECT_FALSE(view_->isShowing(Sheet::updateProgress));
+}
+
+TEST_F(RootViewTest, APendingReleaseIsOfferedWhenAViewAppears) {
+    view_.reset();
+    models_.updates.setAvailable(release(QStringLiteral("3.1")));
+    RootView view(models_.rootViewModels(), Tab::camera);
+    EXPECT_FALSE(view.isShowing(Sheet::updateOffer));
+    view.show();
+    EXPECT_TRUE(view.isShowing(Sheet::updateOffer));
+    EXPECT_EQ(models_.updates.offeredVersion(), QStringLiteral("3.1"));
+}
+
+TEST_F(RootViewTest, BadgesShowAfterChecksAndResetWhenTheirTimeIsUp) {
+    UpdateCheck& updates = models_.updates;
+    updates.setLastError(QStringLiteral("The release feed could not be reached."));
+    EXPECT_EQ(view_->badge(), RootView::Badge::none) << "an automatic check's error shows nothing";
+
+    updates.setUpToDate(true);
+    EXPECT_EQ(view_->badge(), RootView::Badge::upToDate) << "up to date wins over an error";
+    QTRY_COMPARE(view_->badge(), RootView::Badge::none);
+    EXPECT_FALSE(updates.upToDate());
+    EXPECT_FALSE(updates.lastError().has_value());
+
+    updates.setWasExplicitCheck(true);
+    updates.setLastError(QStringLiteral("The release feed could not be reached."));
+    EXPECT_EQ(view_->badge(), RootView::Badge::problem);
+    QTRY_COMPARE(view_->badge(), RootView::Badge::none);
+    EXPECT_FALSE(updates.wasExplicitCheck());
+}
+
+// ---- Overlays ----
+
+TEST_F(RootViewTest, FinishingTheIntroductionRenamesTheProfileOnlyWithAName) {
+    const QString original = models_.profiles.current()->name;
+    postAppNotification(AppNotification::tamselReplayOnboarding);
+    ASSERT_NE(view_->onboarding(), nullptr);
+    view_->onboarding()->nameField()->setText(QStringLiteral("   "));
+    view_->onboarding()->finish();
+    EXPECT_TRUE(models_.preferences.hasOnboarded());
+    EXPECT_EQ(models_.profiles.current()->name, original);
+    EXPECT_EQ(view_->onboarding(), nullptr);
+
+    postAppNotification(AppNotification::tamselReplayOnboarding);
+    view_->onboarding()->nameField()->setText(QStringLiteral("  Ada \n"));
+    view_->onboarding()->finish();
+    EXPECT_EQ(models_.profiles.current()->name, QStringLiteral("Ada"));
+}
+
+TEST_F(RootViewTest, TheThankYouToastDismissesItself) {
+    view_->setShowingThanks(true);
+    ASSERT_TRUE(view_->isShowingThanks());
+    EXPECT_EQ(view_->toast()->geometry().top(), RootView::kToastTop);
+    QTRY_VERIFY(!view_->isShowingThanks());
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "app/app_commands.h"
+#include "app/root_view.h"
+#include "app/root_view_wiring.h"
+#include "app/ui/time_scale.h"
+#include "library/widget_bridge.h"
+#include "screen/capture_bar_controller.h"
+#include "screen/pinned_window_controller.h"
+#include "screen/preview_window_controller.h"
+#include "screen/scrolling_capture_bar.h"
+#include "shell_models.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Action = Hotkeys::Action;
+
+class RootViewWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override { models_.preferences.setHasOnboarded(true); }
+
+    RootView& showView() {
+        view_ = std::make_unique<RootView>(models_.rootViewModels(), RootView::Tab::camera);
+        view_->show();
+        return *view_;
+    }
+
+    ScopedTimeScale instant_{0};
+    ShellModels models_;
+    std::unique_ptr<RootView> view_;
+};
+
+TEST_F(RootViewWiringTest, NothingIsConnectedBeforeTheViewAppears) {
+    view_ = std::make_unique<RootView>(models_.rootViewModels(), RootView::Tab::camera);
+    EXPECT_TRUE(models_.hotkeys.handlers().empty());
+    EXPECT_FALSE(models_.screenshot.onSaved);
+    EXPECT_FALSE(models_.afterCapture);
+}
+
+TEST_F(RootViewWiringTest, ShortcutsGetTheirActions) {
+    showView();
+    ASSERT_EQ(models_.hotkeys.handlers().size(), Hotkeys::kAllActions.size());
+
+    models_.hotkeys.fire(Action::capture);
+    EXPECT_EQ(models_.triggers, 1);
+
+    QSignalSpy posted(&AppCommands::instance(), &AppCommands::posted);
+    models_.hotkeys.fire(Action::toggleRecording);
+    models_.hotkeys.fire(Action::recordRegion);
+    models_.hotkeys.fire(Action::shotScrolling);
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted.at(0).at(0).toString(), QStringLiteral("orlune.toggleRecording"));
+    EXPECT_EQ(posted.at(1).at(0).toString(), QStringLiteral("orlune.recordRegion"));
+}
+
+TEST_F(RootViewWiringTest, TheCaptureBarShortcutShowsAndHidesTheBar) {
+    RootView& view = showView();
+    CaptureBarController* bar = view.wiring().captureBar();
+    ASSERT_NE(bar, nullptr);
+    models_.hotkeys.fire(Action::captureBar);
+    EXPECT_TRUE(bar->hasPanel());
+    models_.hotkeys.fire(Action::captureBar);
+    EXPECT_FALSE(bar->hasPanel());
+}
+
+TEST_F(RootViewWiringTest, TheScreenshotEngineIsConnected) {
+    models_.preferences.setAppearance(QStringLiteral("dark"));
+    RootView& view = showView();
+    ASSERT_NE(view.wiring().previewWindow(), nullptr);
+    EXPECT_TRUE(view.wiring().previewWindow()->isBuilt());
+
+    QSignalSpy refreshed(&models_.gallery, &Gallery::refreshed);
+    refreshed.wait(5000);  // the refresh of the appearance itself
+    refreshed.clear();
+    models_.screenshot.onSaved(QStringLiteral("/tmp/Orlune Screenshot.png"));
+    EXPECT_TRUE(refreshed.wait(5000));
+
+    const Screenshot::Shot shot{QUuid::createUuid(), QStringLiteral("/tmp/shot.png"), {}, QDateTime::currentDateTime()};
+    models_.screenshot.onPin(shot);
+    models_.screenshot.onPin(shot);
+    EXPECT_EQ(view.wiring().pinned()->pinnedShots(), QList<QUuid>{shot.id});
+    EXPECT_EQ(view.wiring().pinned()->lastScheme(), ColorScheme::dark);
+
+    models_.screenshot.showScrollingBar(QRect(10, 20, 300, 400));
+    EXPECT_EQ(view.wiring().scrollingBar()->shownBeside(), QRect(10, 20, 300, 400));
+}
+
+TEST_F(RootViewWiringTest, TheCurrentProfileIsAppliedOnceAndTheSnapshotPublished) {
+    Profile profile = *models_.profiles.current();
+    profile.preferences.lastMode = QStringLiteral("video");
+    profile.preferences.gridEnabled = true;
+    models_.profiles.update(profile);
+
+    RootView& view = showView();
+    EXPECT_EQ(models_.state.mode(), CaptureMode::video);
+    EXPECT_TRUE(models_.state.gridEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(WidgetBridge::snapshotPath()), 5000);
+
+    // A later appearance of the same view does not apply the profile again.
+    models_.state.setMode(CaptureMode::photo);
+    view.hide();
+    view.show();
+    EXPECT_EQ(models_.state.mode(), CaptureMode::photo);
+}
+
+TEST_F(RootViewWiringTest, TheAfterCaptureHookRefreshesAndPublishes) {
+    showView();
+    ASSERT_TRUE(models_.afterCapture);
+    QSignalSpy refreshed(&models_.gallery, &Gallery::refreshed);
+    refreshed.wait(5000);
+    QFile::remove(WidgetBridge::snapshotPath());
+    models_.afterCapture();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(WidgetBridge::snapshotPath()), 5000);
+
+    // The hook stays usable after the window's content has gone.
+    view_.reset();
+    refreshed.clear();
+    models_.afterCapture();
+    EXPECT_TRUE(refreshed.wait(5000));
+}
+
+TEST_F(RootViewWiringTest, TheFirstLaunchRecordsTheVersionWithoutShowingNotes) {
+    models_.updates.setInstalledNotes(QStringLiteral("Everything is new."));
+    RootView& view = showView();
+    QTRY_COMPARE(models_.preferences.notesShownFor(), UpdateCheck::currentVersion());
+    EXPECT_FALSE(view.isShowing(RootView::Sheet::whatsNew));
+}
+
+TEST_F(RootViewWiringTest, AnUpdatedVersionShowsItsNotesOnce) {
+    models_.preferences.setNotesShownFor(QStringLiteral("0.0.1"));
+    models_.updates.setInstalledNotes(QStringLiteral("Faster shutter."));
+    RootView& view = showView();
+    QTRY_VERIFY(view.isShowing(RootView::Sheet::whatsNew));
+    EXPECT_EQ(models_.preferences.notesShownFor(), UpdateCheck::currentVersion());
+
+    view_.reset();
+    RootView& next = showView();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(next.isShowing(RootView::Sheet::whatsNew));
+}
+
+TEST_F(RootViewWiringTest, ShortcutsOutliveTheViewSafely) {
+    showView();
+    view_.reset();
+    models_.hotkeys.fire(Action::captureBar);  // its controller went with the view: nothing happens
+    models_.screenshot.onPin({QUuid::createUuid(), {}, {}, {}});
+    models_.hotkeys.fire(Action::capture);
+    EXPECT_EQ(models_.triggers, 1);
+}
+
+}  // namespace

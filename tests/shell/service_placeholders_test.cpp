@@ -1,0 +1,74 @@
+#include "app/app_preferences.h"
+#include "app/camera_settings_adapter.h"
+#include "menubar/hotkeys.h"
+#include "settings/icon_switcher.h"
+#include "updates/update_check.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CameraSettingsAdapterTest, KeepsTheCoreSettingsInTheSettingsFile) {
+    CameraSettingsAdapter adapter;
+    EXPECT_FALSE(adapter.value(QStringLiteral("cameraSource")).has_value());
+
+    adapter.setValue(QStringLiteral("cameraSource"), QStringLiteral("iPhone"));
+    adapter.setValue(QStringLiteral("preferredCameraID"), QStringLiteral("/dev/video2"));
+    const AppPreferences preferences;
+    EXPECT_EQ(preferences.cameraSource(), QStringLiteral("iPhone"));
+    EXPECT_EQ(preferences.preferredCameraID(), QStringLiteral("/dev/video2"));
+    EXPECT_EQ(adapter.value(QStringLiteral("cameraSource")), QStringLiteral("iPhone"));
+
+    adapter.setValue(QStringLiteral("somethingElse"), QStringLiteral("x"));
+    EXPECT_FALSE(adapter.value(QStringLiteral("somethingElse")).has_value());
+}
+
+TEST(HotkeysTest, RawValuesRoundTripInOrder) {
+    const QStringList raws{QStringLiteral("capture"),      QStringLiteral("toggleRecording"),
+                           QStringLiteral("shotRegion"),   QStringLiteral("shotWindow"),
+                           QStringLiteral("shotDisplay"),  QStringLiteral("recordRegion"),
+                           QStringLiteral("captureBar"),   QStringLiteral("shotScrolling")};
+    for (std::size_t index = 0; index < Hotkeys::kAllActions.size(); ++index) {
+        EXPECT_EQ(Hotkeys::toRaw(Hotkeys::kAllActions[index]), raws.at(static_cast<qsizetype>(index)));
+        EXPECT_EQ(Hotkeys::actionFromRaw(raws.at(static_cast<qsizetype>(index))), Hotkeys::kAllActions[index]);
+    }
+    EXPECT_FALSE(Hotkeys::actionFromRaw(QStringLiteral("Capture")).has_value());
+}
+
+TEST(HotkeysTest, AShortcutWithoutAHandlerDoesNothing) {
+    Hotkeys hotkeys;
+    int fired = 0;
+    hotkeys.setHandlers({{Hotkeys::Action::shotWindow, [&fired] { ++fired; }}});
+    hotkeys.fire(Hotkeys::Action::shotDisplay);
+    hotkeys.fire(Hotkeys::Action::shotWindow);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(IconSwitcherTest, OnlyPlainNamesInsideTheIconsFolder) {
+    QTemporaryDir folder;
+    QFile picture(QDir(folder.path()).filePath(QStringLiteral("sunrise.png")));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    EXPECT_EQ(IconSwitcher::iconFile(QStringLiteral("sunrise"), folder.path()), picture.fileName());
+    EXPECT_TRUE(IconSwitcher::iconFile(QStringLiteral("missing"), folder.path()).isEmpty());
+    EXPECT_TRUE(IconSwitcher::iconFile(QStringLiteral("../sunrise"), folder.path()).isEmpty());
+    EXPECT_TRUE(IconSwitcher::iconFile(QStringLiteral(".hidden"), folder.path()).isEmpty());
+    EXPECT_TRUE(IconSwitcher::iconFile(QString(), folder.path()).isEmpty());
+}
+
+TEST(UpdateCheckTest, TheOfferedVersionOutlivesTheChecker) {
+    {
+        UpdateCheck updates;
+        EXPECT_EQ(updates.offeredVersion(), QString());
+        EXPECT_TRUE(updates.enabled());
+        updates.setOfferedVersion(QStringLiteral("2.0"));
+    }
+    const UpdateCheck later;
+    EXPECT_EQ(later.offeredVersion(), QStringLiteral("2.0"));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "app/single_instance.h"
+#include "private_bus.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(bus_.isRunning()) << "dbus-daemon did not start"; }
+
+    // Each "process" has a connection of its own to the private bus.
+    QDBusConnection connect(const QString& name) {
+        QDBusConnection connection = QDBusConnection::connectToBus(bus_.address(), name);
+        names_.append(name);
+        return connection;
+    }
+
+    void TearDown() override {
+        for (const QString& name : names_) QDBusConnection::disconnectFromBus(name);
+    }
+
+    PrivateBus bus_;
+    QStringList names_;
+};
+
+TEST_F(SingleInstanceTest, TheFirstOwnsTheNameAndALaterOneForwardsItsArguments) {
+    SingleInstance first(connect(QStringLiteral("first")));
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    QSignalSpy requests(&first, &SingleInstance::requested);
+
+    SingleInstance second(connect(QStringLiteral("second")));
+    ASSERT_EQ(second.claim(), SingleInstance::Role::secondary);
+    std::optional<bool> delivered;
+    second.forward({QStringLiteral("orlune://record-screen")}, [&](bool ok) { delivered = ok; });
+
+    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 5000);
+    EXPECT_TRUE(*delivered);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.at(0).at(0).toStringList(), QStringList{QStringLiteral("orlune://record-screen")});
+}
+
+TEST_F(SingleInstanceTest, RequestsAreBoundedInCountAndLength) {
+    SingleInstance first(connect(QStringLiteral("first")));
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    QSignalSpy requests(&first, &SingleInstance::requested);
+
+    QStringList flood;
+    flood.append(QString(SingleInstance::kMaxArgumentLength + 1, QLatin1Char('x')));
+    for (int index = 0; index < SingleInstance::kMaxArguments + 5; ++index) flood.append(QString::number(index));
+
+    SingleInstance second(connect(QStringLiteral("second")));
+    ASSERT_EQ(second.claim(), SingleInstance::Role::secondary);
+    std::optional<bool> delivered;
+    second.forward(flood, [&](bool ok) { delivered = ok; });
+    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 5000);
+
+    ASSERT_EQ(requests.size(), 1);
+    const QStringList accepted = requests.at(0).at(0).toStringList();
+    EXPECT_EQ(accepted.size(), SingleInstance::kMaxArguments);
+    EXPECT_EQ(accepted.first(), QStringLiteral("0"));  // the overlong one was dropped
+}
+
+TEST_F(SingleInstanceTest, TheNameIsFreeAgainOnceTheOwnerHasGone) {
+    auto first = std::make_unique<SingleInstance>(connect(QStringLiteral("first")));
+    ASSERT_EQ(first->claim(), SingleInstance::Role::primary);
+    first.reset();
+
+    SingleInstance next(connect(QStringLiteral("next")));
+    EXPECT_EQ(next.claim(), SingleInstance::Role::primary);
+}
+
+TEST_F(SingleInstanceTest, ForwardingToNobodyReportsFailure) {
+    SingleInstance lonely(connect(QStringLiteral("lonely")), QStringLiteral("com.renholt.tamsel.absent"));
+    std::optional<bool> delivered;
+    lonely.forward({}, [&](bool ok) { delivered = ok; });
+    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 5000);
+    EXPECT_FALSE(*delivered);
+}
+
+TEST(SingleInstanceWithoutBus, RunsAlone) {
+    SingleInstance instance(QDBusConnection(QStringLiteral("never-connected")));
+    EXPECT_EQ(instance.claim(), SingleInstance::Role::alone);
+}
+
+}  // namespace
