@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <expected>
 #include <functional>
 
 class AppPreferences;
@@ -46,6 +47,13 @@ public:
     // Starts a screenshot of that shape and returns at once; nothing is
     // reported to the caller. Not available yet: no shot is taken.
     void take(Shape) {}
+
+    // Writes the picture as a PNG file into the screenshot folder, named
+    // "Orlune Screenshot <yyyy-MM-dd 'at' h.mm.ss a>.png" (numbered when the
+    // name is taken; never replacing a file). The saved file, or why not.
+    std::expected<QString, QString> write(const QImage& image,
+                                          const QDateTime& takenAt = QDateTime::currentDateTime()) const;
+    static QString fileName(const QDateTime& takenAt);
 
 private:
     AppPreferences& preferences_;

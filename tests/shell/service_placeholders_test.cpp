@@ -1,10 +1,13 @@
 #include "app/app_preferences.h"
 #include "app/camera_settings_adapter.h"
 #include "menubar/hotkeys.h"
+#include "screen/screenshot.h"
 #include "settings/icon_switcher.h"
 #include "updates/update_check.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -69,6 +72,26 @@ TEST(UpdateCheckTest, TheOfferedVersionOutlivesTheChecker) {
     }
     const UpdateCheck later;
     EXPECT_EQ(later.offeredVersion(), QStringLiteral("2.0"));
+}
+
+TEST(ScreenshotTest, WritesNamedPngsWithoutReplacingAnother) {
+    AppPreferences preferences;
+    const Screenshot screenshot(preferences);
+    const QDateTime takenAt(QDate(2026, 3, 9), QTime(14, 5, 7));
+    EXPECT_EQ(Screenshot::fileName(takenAt), QStringLiteral("Orlune Screenshot 2026-03-09 at 2.05.07 PM.png"));
+
+    QImage picture(8, 6, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const auto first = screenshot.write(picture, takenAt);
+    const auto second = screenshot.write(picture, takenAt);
+    ASSERT_TRUE(first.has_value()) << first.error().toStdString();
+    ASSERT_TRUE(second.has_value()) << second.error().toStdString();
+    EXPECT_EQ(QFileInfo(*first).fileName(), Screenshot::fileName(takenAt));
+    EXPECT_EQ(QFileInfo(*second).fileName(), QStringLiteral("Orlune Screenshot 2026-03-09 at 2.05.07 PM 2.png"));
+    EXPECT_EQ(QImage(*second).size(), QSize(8, 6));
+    EXPECT_EQ(QDir(preferences.screenshotDirectory()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    EXPECT_FALSE(screenshot.write(QImage(), takenAt).has_value());
 }
 
 }  // namespace

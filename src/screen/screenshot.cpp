@@ -1,0 +1,27 @@
+#include "screen/screenshot.h"
+
+#include "app/app_preferences.h"
+#include "platform/file_ops.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryFile>
+
+QString Screenshot::fileName(const QDateTime& takenAt) {
+    const QLocale posix(QLocale::C);
+    return QStringLiteral("Orlune Screenshot %1.png")
+        .arg(posix.toString(takenAt, QStringLiteral("yyyy-MM-dd 'at' h.mm.ss AP")));
+}
+
+std::expected<QString, QString> Screenshot::write(const QImage& image, const QDateTime& takenAt) const {
+    if (image.isNull()) return std::unexpected(QStringLiteral("There is no picture to save."));
+    const QString folder = preferences_.screenshotDirectory();
+    // Written aside in the same folder, then moved to a free name in one step.
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".screenshot-XXXXXX.png")));
+    if (!temporary.open() || !image.save(&temporary, "PNG") || !temporary.flush()) {
+        return std::unexpected(QStringLiteral("The screenshot could not be written."));
+    }
+    auto moved = FileOps::moveToFreeName(temporary.fileName(), folder, fileName(takenAt));
+    if (moved) temporary.setAutoRemove(false);
+    return moved;
+}
