@@ -40,12 +40,13 @@ bool ActivationPolicy::eventFilter(QObject* watched, QEvent* event) {
     // The window manager forgets the hint when a window is unmapped, so it is
     // given again at the first exposure after every showing.
     static constexpr char kHinted[] = "orluneTaskbarHinted";
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Hide && type != QEvent::Expose) return QObject::eventFilter(watched, event);
     auto* window = qobject_cast<QWindow*>(watched);
     if (!window || !window->isTopLevel()) return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::Hide) {
+    if (type == QEvent::Hide) {
         window->setProperty(kHinted, false);
-    } else if (event->type() == QEvent::Expose && policy_ == Policy::accessory && window->isExposed() &&
-               !window->property(kHinted).toBool()) {
+    } else if (policy_ == Policy::accessory && window->isExposed() && !window->property(kHinted).toBool()) {
         window->setProperty(kHinted, true);
         applyTo(window);
     }
