@@ -5,6 +5,7 @@
 #include "app/boot_trace.h"
 #include "app/camera_tab_factory.h"
 #include "app/menu_actions.h"
+#include "app/overlay_transition.h"
 #include "app/profile_store.h"
 #include "app/root_view_wiring.h"
 #include "app/ui/backdrop.h"
@@ -12,6 +13,7 @@
 #include "app/ui/brand_menu.h"
 #include "app/ui/side_nav_column.h"
 #include "app/ui/time_scale.h"
+#include "app/ui/timing.h"
 #include "app/ui/top_tab_bar.h"
 #include "gallery_ui/gallery_screen.h"
 #include "menubar/menu_bar_holder.h"
@@ -32,6 +34,10 @@
 #include <QTimer>
 
 namespace {
+
+// The introduction fades in and out; the thank-you toast drops in from the top edge.
+Timing onboardingTiming() { return Timing::easeInOut(0.25); }
+Timing toastTiming() { return Timing::spring(0.34, 0.82); }
 
 std::size_t indexOf(RootView::Sheet sheet) { return static_cast<std::size_t>(sheet); }
 
@@ -241,8 +247,7 @@ void RootView::updateOnboarding() {
     const bool wanted = !models_.preferences.hasOnboarded();
     if (wanted == (onboarding_ != nullptr)) return;
     if (!wanted) {
-        onboarding_->hide();
-        onboarding_->deleteLater();
+        OverlayTransition::leave(onboarding_, onboardingTiming());
         onboarding_ = nullptr;
         return;
     }
@@ -253,9 +258,9 @@ void RootView::updateOnboarding() {
             if (name && profiles) profiles->renameCurrent(*name);
         },
         Onboarding::kPageCount, this);
-    onboarding_->show();
     layoutChildren();
     raiseOverlays();
+    OverlayTransition::enter(onboarding_, onboardingTiming());
 }
 
 // ---- Sheets and overlays ----
@@ -309,17 +314,16 @@ void RootView::setShowing(Sheet sheet, bool showing) {
 void RootView::setShowingThanks(bool showing) {
     if (showing == (toast_ != nullptr)) return;
     if (!showing) {
-        toast_->hide();
-        toast_->deleteLater();
+        OverlayTransition::leave(toast_, toastTiming(), QPoint(0, -toast_->geometry().bottom()));
         toast_ = nullptr;
         return;
     }
     toast_ = new ThankYouToast(kToastSeconds, [self = QPointer<RootView>(this)] {
         if (self) self->setShowingThanks(false);
     }, this);
-    toast_->show();
     layoutChildren();
     raiseOverlays();
+    OverlayTransition::enter(toast_, toastTiming(), QPoint(0, -toast_->geometry().bottom()));
 }
 
 // ---- Updates ----
