@@ -2,8 +2,9 @@
 #include "app/single_instance.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QTimer>
+
+#include <memory>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -14,20 +15,24 @@ int main(int argc, char* argv[]) {
     const QStringList arguments = QApplication::arguments().mid(1);
 
     // A later launch hands its command line to the running application and
-    // ends, before it touches anything the running one owns (its boot trace).
+    // ends before it touches anything the running one owns (its boot trace).
+    std::unique_ptr<OrluneApp> app;
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Role::secondary) {
-        instance.forward(arguments, [](bool delivered) { QCoreApplication::exit(delivered ? 0 : 1); });
-        return QApplication::exec();
-    }
-
-    OrluneApp app;
-    QObject::connect(&instance, &SingleInstance::requested, &app,
-                     [&app](const QStringList& request) { app.handleLaunchArguments(request, true); });
-    app.showWindow();
-    QTimer::singleShot(0, &app, [&app, arguments] {
-        app.delegate().applicationDidFinishLaunching();
-        app.handleLaunchArguments(arguments, false);
+    instance.claim([&](SingleInstance::Role role) {
+        if (role == SingleInstance::Role::secondary) {
+            instance.forward(arguments, [](bool delivered) { QCoreApplication::exit(delivered ? 0 : 1); });
+            return;
+        }
+        app = std::make_unique<OrluneApp>();
+        QObject::connect(&instance, &SingleInstance::requested, app.get(),
+                         [&app](const QStringList& request) { app->handleLaunchArguments(request, true); });
+        app->showWindow();
+        QTimer::singleShot(0, app.get(), [&app, arguments] {
+            app->delegate().applicationDidFinishLaunching();
+            app->handleLaunchArguments(arguments, false);
+        });
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    app.reset();
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -12,7 +13,11 @@ Q_LOGGING_CATEGORY(lcInstance, "com.renholt.tamsel.instance")
 
 namespace {
 constexpr int kForwardTimeoutMs = 5000;
-}
+// RequestName: the flag that refuses to wait in line, and the answers that make the name ours.
+constexpr uint kDoNotQueue = 4;
+constexpr uint kPrimaryOwner = 1;
+constexpr uint kAlreadyOwner = 4;
+}  // namespace
 
 SingleInstance::SingleInstance(QDBusConnection bus, QString serviceName, QObject* parent)
     : QObject(parent), bus_(std::move(bus)), serviceName_(std::move(serviceName)) {}
@@ -23,29 +28,42 @@ SingleInstance::~SingleInstance() {
     bus_.unregisterService(serviceName_);
 }
 
-SingleInstance::Role SingleInstance::claim() {
+void SingleInstance::claim(std::function<void(Role role)> decided) {
     if (!bus_.isConnected() || !bus_.interface()) {
         qCInfo(lcInstance) << "no session bus; running without the one-instance rule";
-        return role_ = Role::alone;
+        decide(Role::alone, decided);
+        return;
     }
     // Serve before owning the name, so that no request can reach a name without an object.
     if (!bus_.registerObject(kObjectPath, this, QDBusConnection::ExportScriptableSlots)) {
         qCWarning(lcInstance) << "cannot serve" << kObjectPath << bus_.lastError().message();
-        return role_ = Role::alone;
+        decide(Role::alone, decided);
+        return;
     }
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        bus_.interface()->registerService(serviceName_, QDBusConnectionInterface::DontQueueService,
-                                          QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        qCInfo(lcInstance) << "serving" << serviceName_;
-        return role_ = Role::primary;
-    }
-    bus_.unregisterObject(kObjectPath);
-    if (!reply.isValid()) {
-        qCWarning(lcInstance) << "cannot ask for" << serviceName_ << reply.error().message();
-        return role_ = Role::alone;
-    }
-    return role_ = Role::secondary;
+    const QDBusPendingCall request = bus_.interface()->asyncCall(QStringLiteral("RequestName"), serviceName_,
+                                                                 kDoNotQueue);
+    auto* watcher = new QDBusPendingCallWatcher(request, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, decided = std::move(decided)](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<uint> reply = *finished;
+                if (reply.isError()) {
+                    qCWarning(lcInstance) << "cannot ask for" << serviceName_ << reply.error().message();
+                    bus_.unregisterObject(kObjectPath);
+                    decide(Role::alone, decided);
+                } else if (reply.value() == kPrimaryOwner || reply.value() == kAlreadyOwner) {
+                    qCInfo(lcInstance) << "serving" << serviceName_;
+                    decide(Role::primary, decided);
+                } else {
+                    bus_.unregisterObject(kObjectPath);
+                    decide(Role::secondary, decided);
+                }
+            });
+}
+
+void SingleInstance::decide(Role role, const std::function<void(Role)>& decided) {
+    role_ = role;
+    if (decided) decided(role);
 }
 
 void SingleInstance::forward(const QStringList& arguments, std::function<void(bool delivered)> done) {

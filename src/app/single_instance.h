@@ -34,9 +34,10 @@ public:
                             QString serviceName = kServiceName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Asks the bus for the name (one round trip to the bus itself, never to
-    // another application) and, when it is ours, starts serving requests.
-    Role claim();
+    // Asks the bus for the name without blocking and, when it is ours, starts
+    // serving requests. `decided` runs on this thread with the outcome (at
+    // once when there is no bus).
+    void claim(std::function<void(Role role)> decided);
     Role role() const { return role_; }
 
     // Hands the arguments to the process that owns the name, without
@@ -53,6 +54,7 @@ Q_SIGNALS:
 
 private:
     bool callerIsSameUser();
+    void decide(Role role, const std::function<void(Role)>& decided);
 
     QDBusConnection bus_;
     QString serviceName_;

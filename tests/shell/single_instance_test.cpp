@@ -11,6 +11,14 @@
 
 namespace {
 
+// Claims the name and waits for the bus's answer; none when it never came.
+std::optional<SingleInstance::Role> claimed(SingleInstance& instance) {
+    std::optional<SingleInstance::Role> role;
+    instance.claim([&role](SingleInstance::Role decided) { role = decided; });
+    for (int attempt = 0; attempt < 100 && !role; ++attempt) QTest::qWait(50);
+    return role;
+}
+
 class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(bus_.isRunning()) << "dbus-daemon did not start"; }
@@ -32,11 +40,11 @@ protected:
 
 TEST_F(SingleInstanceTest, TheFirstOwnsTheNameAndALaterOneForwardsItsArguments) {
     SingleInstance first(connect(QStringLiteral("first")));
-    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    ASSERT_EQ(claimed(first), SingleInstance::Role::primary);
     QSignalSpy requests(&first, &SingleInstance::requested);
 
     SingleInstance second(connect(QStringLiteral("second")));
-    ASSERT_EQ(second.claim(), SingleInstance::Role::secondary);
+    ASSERT_EQ(claimed(second), SingleInstance::Role::secondary);
     std::optional<bool> delivered;
     second.forward({QStringLiteral("orlune://record-screen")}, [&](bool ok) { delivered = ok; });
 
@@ -48,7 +56,7 @@ TEST_F(SingleInstanceTest, TheFirstOwnsTheNameAndALaterOneForwardsItsArguments) 
 
 TEST_F(SingleInstanceTest, RequestsAreBoundedInCountAndLength) {
     SingleInstance first(connect(QStringLiteral("first")));
-    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    ASSERT_EQ(claimed(first), SingleInstance::Role::primary);
     QSignalSpy requests(&first, &SingleInstance::requested);
 
     QStringList flood;
@@ -56,7 +64,7 @@ TEST_F(SingleInstanceTest, RequestsAreBoundedInCountAndLength) {
     for (int index = 0; index < SingleInstance::kMaxArguments + 5; ++index) flood.append(QString::number(index));
 
     SingleInstance second(connect(QStringLiteral("second")));
-    ASSERT_EQ(second.claim(), SingleInstance::Role::secondary);
+    ASSERT_EQ(claimed(second), SingleInstance::Role::secondary);
     std::optional<bool> delivered;
     second.forward(flood, [&](bool ok) { delivered = ok; });
     QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 5000);
@@ -69,11 +77,11 @@ TEST_F(SingleInstanceTest, RequestsAreBoundedInCountAndLength) {
 
 TEST_F(SingleInstanceTest, TheNameIsFreeAgainOnceTheOwnerHasGone) {
     auto first = std::make_unique<SingleInstance>(connect(QStringLiteral("first")));
-    ASSERT_EQ(first->claim(), SingleInstance::Role::primary);
+    ASSERT_EQ(claimed(*first), SingleInstance::Role::primary);
     first.reset();
 
     SingleInstance next(connect(QStringLiteral("next")));
-    EXPECT_EQ(next.claim(), SingleInstance::Role::primary);
+    EXPECT_EQ(claimed(next), SingleInstance::Role::primary);
 }
 
 TEST_F(SingleInstanceTest, ForwardingToNobodyReportsFailure) {
@@ -86,7 +94,7 @@ TEST_F(SingleInstanceTest, ForwardingToNobodyReportsFailure) {
 
 TEST(SingleInstanceWithoutBus, RunsAlone) {
     SingleInstance instance(QDBusConnection(QStringLiteral("never-connected")));
-    EXPECT_EQ(instance.claim(), SingleInstance::Role::alone);
+    EXPECT_EQ(claimed(instance), SingleInstance::Role::alone);
 }
 
 }  // namespace
