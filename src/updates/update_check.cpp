@@ -90,6 +90,9 @@ QFuture<void> UpdateCheck::checkNow() {
     return performCheck(true);
 }
 
-void UpdateCheck::watchForReleases() {}
+void UpdateCheck::watchForReleases() {
+    if (watching_) return;
+    watching_ = true;
+}
 
 QFuture<void> UpdateCheck::loadNotesForCurrentVersion() { return QtFuture::makeReadyFuture(); }

@@ -54,8 +54,10 @@ public:
     // The check the user asked for: clears the skipped version, marks the
     // check as asked for, then checks.
     QFuture<void> checkNow();
-    // Checks 90 seconds after start and then hourly, for the life of the process.
+    // Checks 90 seconds after start and then hourly, for the life of the
+    // process. Only the first call starts the watcher; later ones do nothing.
     void watchForReleases();
+    bool isWatching() const { return watching_; }
     // Fills `installedNotes` with the notes of the releases installed since
     // the version seen last; nothing when they are filled already.
     QFuture<void> loadNotesForCurrentVersion();
@@ -78,4 +80,5 @@ private:
     InstallState install_ = InstallState::idle();
     std::optional<QString> installedNotes_;
     bool wasExplicitCheck_ = false;
+    bool watching_ = false;
 };

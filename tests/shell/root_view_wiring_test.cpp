@@ -41,6 +41,9 @@ TEST_F(RootViewWiringTest, NothingIsConnectedBeforeTheViewAppears) {
     EXPECT_TRUE(models_.hotkeys.handlers().empty());
     EXPECT_FALSE(models_.screenshot.onSaved);
     EXPECT_FALSE(models_.afterCapture);
+    EXPECT_FALSE(models_.updates.isWatching());
+    view_->show();
+    EXPECT_TRUE(models_.updates.isWatching());
 }
 
 TEST_F(RootViewWiringTest, ShortcutsGetTheirActions) {
