@@ -1,0 +1,158 @@
+#include "imaging/pointwise_chain.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace imaging {
+
+ColorMatrix ColorMatrix::then(const ColorMatrix& next) const {
+    ColorMatrix out;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            float sum = col == 3 ? next.m[row][3] : 0.f;
+            for (int k = 0; k < 3; ++k) sum += next.m[row][k] * m[k][col];
+            out.m[row][col] = sum;
+        }
+    }
+    return out;
+}
+
+ToneCurves ToneCurves::fromFunction(const std::function<float(int, float)>& f) {
+    auto tables = std::make_shared<Tables>();
+    for (int channel = 0; channel < 3; ++channel) {
+        for (int i = 0; i < kSamples; ++i) (*tables)[channel][i] = f(channel, static_cast<float>(i) / (kSamples - 1));
+    }
+    return ToneCurves(std::move(tables));
+}
+
+ToneCurves ToneCurves::same(const std::function<float(float)>& f) {
+    return fromFunction([&f](int, float x) { return f(x); });
+}
+
+ToneCurves ToneCurves::then(const ToneCurves& next) const {
+    auto tables = std::make_shared<Tables>();
+    for (int channel = 0; channel < 3; ++channel) {
+        for (int i = 0; i < kSamples; ++i) (*tables)[channel][i] = next.evaluate(channel, (*tables_)[channel][i]);
+    }
+    return ToneCurves(std::move(tables));
+}
+
+void PointwiseChain::append(const PointwiseStage& stage) {
+    if (!stages_.empty() && stages_.back().index() == stage.index()) {
+        if (const auto* matrix = std::get_if<ColorMatrix>(&stage)) {
+            stages_.back() = std::get<ColorMatrix>(stages_.back()).then(*matrix);
+        } else {
+            stages_.back() = std::get<ToneCurves>(stages_.back()).then(std::get<ToneCurves>(stage));
+        }
+        return;
+    }
+    stages_.push_back(stage);
+}
+
+namespace {
+
+// Planar float channels of one row, in R, G, B order.
+struct RowBuffers {
+    explicit RowBuffers(int width) : r(width), g(width), b(width) {}
+    std::vector<float> r, g, b;
+    float* channel(int index) { return index == 0 ? r.data() : (index == 1 ? g.data() : b.data()); }
+};
+
+void applyMatrix(const ColorMatrix& matrix, RowBuffers& row, int width) {
+    const auto& m = matrix.m;
+    const float m00 = m[0][0], m01 = m[0][1], m02 = m[0][2], m03 = m[0][3];
+    const float m10 = m[1][0], m11 = m[1][1], m12 = m[1][2], m13 = m[1][3];
+    const float m20 = m[2][0], m21 = m[2][1], m22 = m[2][2], m23 = m[2][3];
+    float* __restrict r = row.r.data();
+    float* __restrict g = row.g.data();
+    float* __restrict b = row.b.data();
+    for (int x = 0; x < width; ++x) {
+        const float rr = r[x], gg = g[x], bb = b[x];
+        r[x] = m00 * rr + m01 * gg + m02 * bb + m03;
+        g[x] = m10 * rr + m11 * gg + m12 * bb + m13;
+        b[x] = m20 * rr + m21 * gg + m22 * bb + m23;
+    }
+}
+
+void applyCurves(const ToneCurves& curves, RowBuffers& row, int width) {
+    constexpr float scale = ToneCurves::kSamples - 1;
+    for (int channel = 0; channel < 3; ++channel) {
+        const float* table = curves.table(channel);
+        float* values = row.channel(channel);
+        for (int x = 0; x < width; ++x) {
+            const float clamped = std::clamp(values[x], 0.f, 1.f);
+            values[x] = table[static_cast<int>(clamped * scale + 0.5f)];
+        }
+    }
+}
+
+}  // namespace
+
+void PointwiseChain::apply(const cv::Mat& src, cv::Mat& dst) const {
+    CV_Assert(src.type() == CV_8UC4);
+    if (stages_.empty()) {
+        if (dst.data != src.data) src.copyTo(dst);
+        return;
+    }
+    dst.create(src.size(), CV_8UC4);
+
+    // The first stage reads 8-bit values, so it becomes an exact 256-entry table.
+    std::array<std::array<float, 256>, 3> entry{};
+    std::size_t firstStage = 0;
+    if (const auto* curves = std::get_if<ToneCurves>(&stages_.front())) {
+        for (int channel = 0; channel < 3; ++channel) {
+            for (int v = 0; v < 256; ++v) entry[channel][v] = curves->evaluate(channel, v / 255.f);
+        }
+        firstStage = 1;
+    } else {
+        for (int channel = 0; channel < 3; ++channel) {
+            for (int v = 0; v < 256; ++v) entry[channel][v] = v / 255.f;
+        }
+    }
+
+    // A chain of one curve needs no float pass at all.
+    if (stages_.size() == 1 && firstStage == 1) {
+        cv::Mat table(1, 256, CV_8UC4);
+        for (int v = 0; v < 256; ++v) {
+            auto& px = table.at<cv::Vec4b>(0, v);
+            px[0] = cv::saturate_cast<uchar>(entry[2][v] * 255.f);
+            px[1] = cv::saturate_cast<uchar>(entry[1][v] * 255.f);
+            px[2] = cv::saturate_cast<uchar>(entry[0][v] * 255.f);
+            px[3] = static_cast<uchar>(v);
+        }
+        cv::LUT(src, table, dst);
+        return;
+    }
+
+    const int width = src.cols;
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        RowBuffers row(width);
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar* in = src.ptr<uchar>(y);
+            for (int x = 0; x < width; ++x) {
+                row.b[x] = entry[2][in[4 * x]];
+                row.g[x] = entry[1][in[4 * x + 1]];
+                row.r[x] = entry[0][in[4 * x + 2]];
+            }
+            for (std::size_t index = firstStage; index < stages_.size(); ++index) {
+                if (const auto* matrix = std::get_if<ColorMatrix>(&stages_[index])) {
+                    applyMatrix(*matrix, row, width);
+                } else {
+                    applyCurves(std::get<ToneCurves>(stages_[index]), row, width);
+                }
+            }
+            uchar* out = dst.ptr<uchar>(y);
+            for (int x = 0; x < width; ++x) {
+                const uchar alpha = in[4 * x + 3];
+                out[4 * x] = static_cast<uchar>(std::clamp(row.b[x], 0.f, 1.f) * 255.f + 0.5f);
+                out[4 * x + 1] = static_cast<uchar>(std::clamp(row.g[x], 0.f, 1.f) * 255.f + 0.5f);
+                out[4 * x + 2] = static_cast<uchar>(std::clamp(row.r[x], 0.f, 1.f) * 255.f + 0.5f);
+                out[4 * x + 3] = alpha;
+            }
+        }
+    }, std::max(1.0, src.rows / 32.0));
+}
+
+}  // namespace imaging
