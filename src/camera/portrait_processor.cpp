@@ -23,11 +23,11 @@ struct Effort {
 
 Effort effortOf(Quality quality) {
     switch (quality) {
-    case Quality::fast: return {192, 1};
-    case Quality::balanced: return {384, 3};
-    case Quality::accurate: return {640, 5};
+    case Quality::fast: return {128, 1};
+    case Quality::balanced: return {256, 2};
+    case Quality::accurate: return {384, 4};
     }
-    return {192, 1};
+    return {128, 1};
 }
 
 void mark(cv::Mat& mask, const cv::Rect2d& area, uchar label) {
