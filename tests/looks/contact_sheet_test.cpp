@@ -13,7 +13,7 @@ namespace {
 
 // Every look applied to one test picture, labelled, for a person to judge.
 TEST(ContactSheetTest, WritesEveryLookIntoOneSheet) {
-    const QString buildDir = qEnvironmentVariable("ORLUNE_BUILD_DIR", QDir::tempPath());
+    const QString buildDir = qEnvironmentVariable("ORLUNE_BUILD_DIR", QStringLiteral(LOOKS_BUILD_DIR));
     const cv::Size tile(320, 180);
     const cv::Mat picture = looks_test::testPicture(tile, true);
 
