@@ -150,7 +150,7 @@ Image temperatureAndTint(const Image& image, WhitePoint neutral, WhitePoint targ
     gains[1] *= std::pow(2.0, (targetNeutral.tint - neutral.tint) / 100.0);
     const double luminance = kLumaR * gains[0] + kLumaG * gains[1] + kLumaB * gains[2];
     gains /= luminance;
-    return image.adjusted(ToneCurves::fromFunction([gains](int channel, float v) {
+    return image.adjusted(ToneCurves::smooth([gains](int channel, float v) {
         return toEncoded(toLinear(v) * static_cast<float>(gains[channel]));
     }));
 }
@@ -173,7 +173,7 @@ Image colorInvert(const Image& image) { return image.adjusted(scaleOffsetMatrix(
 
 Image colorPosterize(const Image& image, float levels) {
     const float count = std::max(2.f, std::round(levels));
-    return image.adjusted(ToneCurves::same([count](float v) {
+    return image.adjusted(ToneCurves::fromFunction([count](int, float v) {
         return std::min(std::floor(v * count), count - 1.f) / (count - 1.f);
     }));
 }
@@ -220,14 +220,14 @@ Image photoEffectNoir(const Image& image) {
 }
 
 Image photoEffectInstant(const Image& image) {
-    return image.adjusted(saturationMatrix(0.85f)).adjusted(ToneCurves::fromFunction([](int channel, float v) {
+    return image.adjusted(saturationMatrix(0.85f)).adjusted(ToneCurves::smooth([](int channel, float v) {
         const float faded[3] = {0.07f + 0.91f * std::pow(std::max(v, 0.f), 0.92f), 0.05f + 0.9f * v, 0.1f + 0.78f * v};
         return faded[channel];
     }));
 }
 
 Image photoEffectProcess(const Image& image) {
-    return image.adjusted(saturationMatrix(0.85f)).adjusted(ToneCurves::fromFunction([](int channel, float v) {
+    return image.adjusted(saturationMatrix(0.85f)).adjusted(ToneCurves::smooth([](int channel, float v) {
         const float cooled[3] = {0.02f + 0.9f * sCurve(v, 0.3f), 0.05f + 0.92f * std::pow(std::max(v, 0.f), 0.95f),
                                  0.14f + 0.76f * v};
         return cooled[channel];
@@ -235,7 +235,7 @@ Image photoEffectProcess(const Image& image) {
 }
 
 Image photoEffectTransfer(const Image& image) {
-    return image.adjusted(saturationMatrix(0.9f)).adjusted(ToneCurves::fromFunction([](int channel, float v) {
+    return image.adjusted(saturationMatrix(0.9f)).adjusted(ToneCurves::smooth([](int channel, float v) {
         const float warmed[3] = {0.05f + 0.95f * std::pow(std::max(v, 0.f), 0.88f), 0.03f + 0.93f * sCurve(v, 0.2f),
                                  0.03f + 0.8f * sCurve(std::pow(std::max(v, 0.f), 1.1f), 0.3f)};
         return warmed[channel];
@@ -251,13 +251,13 @@ Image thermal(const Image& image) {
         {0.88f, {1.00f, 0.92f, 0.20f}},
         {1.00f, {1.00f, 1.00f, 0.90f}},
     }};
-    return image.adjusted(lumaMatrix()).adjusted(ToneCurves::fromFunction([](int channel, float v) {
+    return image.adjusted(lumaMatrix()).adjusted(ToneCurves::smooth([](int channel, float v) {
         return paletteChannel(stops, channel, v);
     }));
 }
 
 Image xRay(const Image& image) {
-    return image.adjusted(lumaMatrix()).adjusted(ToneCurves::fromFunction([](int channel, float v) {
+    return image.adjusted(lumaMatrix()).adjusted(ToneCurves::smooth([](int channel, float v) {
         const float inverted = sCurve(1.f - v, 0.3f);
         const float tint[3] = {0.88f * inverted, 0.95f * inverted + 0.02f, inverted * 0.96f + 0.06f};
         return tint[channel];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace imaging {
 
@@ -27,8 +28,24 @@ ToneCurves ToneCurves::fromFunction(const std::function<float(int, float)>& f) {
     return ToneCurves(std::move(tables));
 }
 
+ToneCurves ToneCurves::smooth(const std::function<float(int, float)>& f) {
+    constexpr int kKnots = 256;
+    auto tables = std::make_shared<Tables>();
+    for (int channel = 0; channel < 3; ++channel) {
+        std::array<float, kKnots + 1> knots{};
+        for (int k = 0; k <= kKnots; ++k) knots[k] = f(channel, static_cast<float>(k) / kKnots);
+        for (int i = 0; i < kSamples; ++i) {
+            const float position = static_cast<float>(i) * kKnots / (kSamples - 1);
+            const int k = std::min(static_cast<int>(position), kKnots - 1);
+            const float t = position - k;
+            (*tables)[channel][i] = knots[k] + t * (knots[k + 1] - knots[k]);
+        }
+    }
+    return ToneCurves(std::move(tables));
+}
+
 ToneCurves ToneCurves::same(const std::function<float(float)>& f) {
-    return fromFunction([&f](int, float x) { return f(x); });
+    return smooth([&f](int, float x) { return f(x); });
 }
 
 ToneCurves ToneCurves::then(const ToneCurves& next) const {
@@ -58,6 +75,66 @@ struct RowBuffers {
     explicit RowBuffers(int width) : r(width), g(width), b(width) {}
     std::vector<float> r, g, b;
     float* channel(int index) { return index == 0 ? r.data() : (index == 1 ? g.data() : b.data()); }
+};
+
+// A chain of at most a curve, a matrix and a curve, in that order, runs on
+// integer tables: the first curve and the matrix become per-input-byte
+// contributions summed in fixed point, and the last curve maps that sum
+// straight to output bytes.
+struct TableKernel {
+    // Four times the output's precision; small tables stay in the first-level cache.
+    static constexpr int kLevels = 1024;
+    // contribution[output channel][input byte position (B, G, R)][value]
+    std::array<std::array<std::array<std::int16_t, 256>, 3>, 3> contribution{};
+    std::array<std::int32_t, 3> offset{};
+    std::array<std::array<uchar, kLevels>, 3> finish{};
+
+    TableKernel(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last) {
+        constexpr float scale = kLevels - 1;
+        for (int out = 0; out < 3; ++out) {
+            for (int in = 0; in < 3; ++in) {
+                for (int v = 0; v < 256; ++v) {
+                    const float value = first ? first->evaluate(in, v / 255.f) : v / 255.f;
+                    contribution[out][2 - in][v] = static_cast<std::int16_t>(
+                        std::clamp(std::lround(matrix.m[out][in] * value * scale), -8L * kLevels, 8L * kLevels));
+                }
+            }
+            offset[out] = static_cast<std::int32_t>(std::lround(matrix.m[out][3] * scale));
+            for (int i = 0; i < kLevels; ++i) {
+                const float value = last ? last->evaluate(out, i / scale) : i / scale;
+                finish[out][i] = static_cast<uchar>(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f);
+            }
+        }
+    }
+
+    void run(const cv::Mat& src, cv::Mat& dst) const {
+        const int width = src.cols;
+        cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+            // Private copies: the compiler can keep them apart from the output rows.
+            const TableKernel tables = *this;
+            const std::int16_t* __restrict rr = tables.contribution[0][0].data();
+            const std::int16_t* __restrict gg = tables.contribution[1][0].data();
+            const std::int16_t* __restrict bb = tables.contribution[2][0].data();
+            const uchar* __restrict finishR = tables.finish[0].data();
+            const uchar* __restrict finishG = tables.finish[1].data();
+            const uchar* __restrict finishB = tables.finish[2].data();
+            const int offR = tables.offset[0], offG = tables.offset[1], offB = tables.offset[2];
+            for (int y = rows.start; y < rows.end; ++y) {
+                const uchar* __restrict in = src.ptr<uchar>(y);
+                uchar* __restrict out = dst.ptr<uchar>(y);
+                for (int x = 0; x < width; ++x) {
+                    const int b = in[4 * x], g = in[4 * x + 1] + 256, r = in[4 * x + 2] + 512;
+                    const int red = rr[b] + rr[g] + rr[r] + offR;
+                    const int green = gg[b] + gg[g] + gg[r] + offG;
+                    const int blue = bb[b] + bb[g] + bb[r] + offB;
+                    out[4 * x] = finishB[std::clamp(blue, 0, kLevels - 1)];
+                    out[4 * x + 1] = finishG[std::clamp(green, 0, kLevels - 1)];
+                    out[4 * x + 2] = finishR[std::clamp(red, 0, kLevels - 1)];
+                    out[4 * x + 3] = in[4 * x + 3];
+                }
+            }
+        }, std::max(1.0, src.rows / 16.0));
+    }
 };
 
 void applyMatrix(const ColorMatrix& matrix, RowBuffers& row, int width) {
@@ -97,6 +174,26 @@ void PointwiseChain::apply(const cv::Mat& src, cv::Mat& dst) const {
         return;
     }
     dst.create(src.size(), CV_8UC4);
+
+    // The common shapes: [curve] [matrix] [curve], each optional, in that order.
+    {
+        std::size_t index = 0;
+        const ToneCurves* first = nullptr;
+        const ToneCurves* last = nullptr;
+        ColorMatrix matrix;
+        if (index < stages_.size() && (first = std::get_if<ToneCurves>(&stages_[index]))) ++index;
+        if (index < stages_.size()) {
+            if (const auto* m = std::get_if<ColorMatrix>(&stages_[index])) {
+                matrix = *m;
+                ++index;
+            }
+        }
+        if (index < stages_.size() && (last = std::get_if<ToneCurves>(&stages_[index]))) ++index;
+        if (index == stages_.size() && !(first && stages_.size() == 1)) {
+            TableKernel(first, matrix, last).run(src, dst);
+            return;
+        }
+    }
 
     // The first stage reads 8-bit values, so it becomes an exact 256-entry table.
     std::array<std::array<float, 256>, 3> entry{};

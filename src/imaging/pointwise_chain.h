@@ -25,8 +25,13 @@ class ToneCurves {
 public:
     static constexpr int kSamples = 4096;
 
-    // f(channel, x) with channel 0 = R, 1 = G, 2 = B.
+    // f(channel, x) with channel 0 = R, 1 = G, 2 = B, evaluated at every sample:
+    // for curves with steps.
     static ToneCurves fromFunction(const std::function<float(int, float)>& f);
+    // f evaluated at 257 knots and interpolated in between: for smooth curves
+    // that are costly to evaluate, so building them costs little per frame.
+    static ToneCurves smooth(const std::function<float(int, float)>& f);
+    // One smooth curve for all three channels.
     static ToneCurves same(const std::function<float(float)>& f);
 
     float evaluate(int channel, float x) const {
