@@ -77,10 +77,11 @@ Image flattenedBase(const Image& image, double blurRadius, float levels, float s
 }
 
 // Dark outlines of `source` multiplied onto `base`; strength below 1 pales them.
+// After the mono step the lines are grey, so their edges are found on one channel.
 Image inkLines(const Image& base, const Image& source, double strength, double radius) {
-    Image lines = imaging::gaussianBlurClamped(source, radius);
-    lines = imaging::photoEffectMono(lines);
-    lines = imaging::edges(lines, 2.2f);
+    const Image blurred = imaging::gaussianBlurClamped(source, radius);
+    Image lines = imaging::imageFromPlane(imaging::edgesOfPlane(imaging::lumaPlane(blurred), 2.2f));
+    if (lines.empty()) return base;
     lines = imaging::gammaAdjust(lines, 2.6f);
     lines = imaging::colorInvert(lines);
     if (strength < 1.0) lines = imaging::colorControls(lines, 1.f, static_cast<float>((1.0 - strength) * 0.5), 1.f);
@@ -137,10 +138,11 @@ Image nightVision(const Image& image) {
 Image softInk(const Image& image) { return inkLines(flattenedBase(image, 3, 10, 1.45f, 1.05f), image, 0.72, 2.4); }
 Image cartoon(const Image& image) { return inkLines(flattenedBase(image, 4, 7, 1.6f, 1.08f), image, 0.9, 3.2); }
 
+// Edges of a grey picture are grey, so they are found on one channel.
 Image sketch(const Image& image) {
-    Image out = imaging::gaussianBlurClamped(image, 1.8);
-    out = imaging::photoEffectMono(out);
-    out = imaging::edges(out, 3.f);
+    const Image blurred = imaging::gaussianBlurClamped(image, 1.8);
+    Image out = imaging::imageFromPlane(imaging::edgesOfPlane(imaging::lumaPlane(blurred), 3.f));
+    if (out.empty()) return blurred;
     out = imaging::gammaAdjust(out, 2.2f);
     out = imaging::colorInvert(out);
     return imaging::sepiaTone(out, 0.28f);

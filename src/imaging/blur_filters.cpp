@@ -14,7 +14,7 @@ cv::Mat blurClamped(const cv::Mat& src, double sigma) {
     // Below this sigma a direct blur is cheap; above it, blurring a reduced copy
     // with a proportionally smaller sigma gives the same soft result.
     int factor = 1;
-    while (sigma / (factor * 2) >= 2.0 && std::min(src.cols, src.rows) / (factor * 2) >= 8) factor *= 2;
+    while (sigma / (factor * 2) >= 1.2 && std::min(src.cols, src.rows) / (factor * 2) >= 8) factor *= 2;
     cv::Mat out;
     if (factor == 1) {
         cv::GaussianBlur(src, out, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);

@@ -3,6 +3,7 @@
 #include "imaging/color_filters.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -29,37 +30,89 @@ float cellJitter(int i, int j, unsigned salt) {
 
 }  // namespace
 
+namespace {
+
+// dst = saturate(gain · sqrt(gx² + gy²)) over `count` values.
+void gradientMagnitude(const short* gx, const short* gy, uchar* dst, int count, float gain) {
+    const cv::v_float32x4 scale = cv::v_setall_f32(gain);
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        cv::v_uint16x8 halves[2];
+        for (int half = 0; half < 2; ++half) {
+            cv::v_int32x4 ax0, ax1, ay0, ay1;
+            cv::v_expand(cv::v_load(gx + x + 8 * half), ax0, ax1);
+            cv::v_expand(cv::v_load(gy + x + 8 * half), ay0, ay1);
+            const cv::v_float32x4 m0 = cv::v_sqrt(cv::v_cvt_f32(ax0 * ax0 + ay0 * ay0)) * scale;
+            const cv::v_float32x4 m1 = cv::v_sqrt(cv::v_cvt_f32(ax1 * ax1 + ay1 * ay1)) * scale;
+            halves[half] = cv::v_pack_u(cv::v_round(m0), cv::v_round(m1));
+        }
+        cv::v_store(dst + x, cv::v_pack(halves[0], halves[1]));
+    }
+    for (; x < count; ++x) {
+        const float magnitude = std::sqrt(static_cast<float>(gx[x] * gx[x] + gy[x] * gy[x]));
+        dst[x] = cv::saturate_cast<uchar>(gain * magnitude);
+    }
+}
+
+// Sobel gradients of every channel of an 8-bit image, combined into magnitudes.
+cv::Mat sobelMagnitude(const cv::Mat& src, float intensity) {
+    cv::Mat out(src.size(), CV_8UC(src.channels()));
+    // A unit step gives a Sobel response of 4.
+    const float gain = intensity / 4.f;
+    const int count = src.cols * src.channels();
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        // Each stripe filters its own rows plus one on either side.
+        const int top = std::max(rows.start - 1, 0), bottom = std::min(rows.end + 1, src.rows);
+        const cv::Mat band = src.rowRange(top, bottom);
+        cv::Mat padded, dx, dy;
+        cv::copyMakeBorder(band, padded, rows.start == 0 ? 1 : 0, rows.end == src.rows ? 1 : 0, 1, 1, cv::BORDER_REPLICATE);
+        cv::Sobel(padded, dx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+        cv::Sobel(padded, dy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+        for (int y = rows.start; y < rows.end; ++y) {
+            const int row = y - rows.start + 1;
+            gradientMagnitude(dx.ptr<short>(row) + src.channels(), dy.ptr<short>(row) + src.channels(), out.ptr<uchar>(y), count, gain);
+        }
+    }, rowGrain(src.rows));
+    return out;
+}
+
+}  // namespace
+
 Image edges(const Image& image, float intensity) {
     if (image.empty()) return image;
     const cv::Mat src = image.render();
-    cv::Mat padded;
-    cv::copyMakeBorder(src, padded, 1, 1, 1, 1, cv::BORDER_REPLICATE);
-    cv::Mat out(src.size(), CV_8UC4);
-    const float gain = intensity / 4.f;
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            const uchar* above = padded.ptr<uchar>(y);
-            const uchar* here = padded.ptr<uchar>(y + 1);
-            const uchar* below = padded.ptr<uchar>(y + 2);
-            uchar* dst = out.ptr<uchar>(y);
-            for (int x = 0; x < src.cols; ++x) {
-                const int l = 4 * x, m = 4 * (x + 1), r = 4 * (x + 2);
-                for (int c = 0; c < 3; ++c) {
-                    const int gx = (above[r + c] + 2 * here[r + c] + below[r + c]) - (above[l + c] + 2 * here[l + c] + below[l + c]);
-                    const int gy = (below[l + c] + 2 * below[m + c] + below[r + c]) - (above[l + c] + 2 * above[m + c] + above[r + c]);
-                    dst[4 * x + c] = cv::saturate_cast<uchar>(gain * std::sqrt(static_cast<float>(gx * gx + gy * gy)));
-                }
-                dst[4 * x + 3] = here[m + 3];
-            }
-        }
-    }, rowGrain(src.rows));
+    cv::Mat out = sobelMagnitude(src, intensity);
+    // Alpha is the input's.
+    const int fromTo[] = {3, 3};
+    cv::mixChannels(&src, 1, &out, 1, fromTo, 1);
     return Image(out);
+}
+
+cv::Mat lumaPlane(const Image& image) {
+    if (image.empty()) return {};
+    cv::Mat plane;
+    // Rec. 709 weights in memory order B, G, R, A.
+    const cv::Matx14f weights(0.0722f, 0.7152f, 0.2126f, 0.f);
+    cv::transform(image.render(), plane, weights);
+    return plane;
+}
+
+cv::Mat edgesOfPlane(const cv::Mat& plane, float intensity) {
+    if (plane.empty() || plane.type() != CV_8UC1) return plane;
+    return sobelMagnitude(plane, intensity);
+}
+
+Image imageFromPlane(const cv::Mat& plane) {
+    if (plane.empty() || plane.type() != CV_8UC1) return {};
+    cv::Mat bgra;
+    cv::cvtColor(plane, bgra, cv::COLOR_GRAY2BGRA);
+    return Image(bgra);
 }
 
 Image comicEffect(const Image& image) {
     if (image.empty()) return image;
     cv::Mat smooth;
-    cv::medianBlur(image.render(), smooth, 5);
+    cv::medianBlur(image.render(), smooth, 3);
     const cv::Mat base = colorPosterize(colorControls(Image(smooth), 1.35f, 0.02f, 1.15f), 6).render();
 
     cv::Mat gray, dx, dy;

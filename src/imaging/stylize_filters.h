@@ -10,6 +10,13 @@ namespace imaging {
 // Per-channel gradient magnitude (Sobel) times `intensity`: coloured edges on black.
 Image edges(const Image& image, float intensity);
 
+// The Rec. 709 luma of an image as one 8-bit channel, and back as grey BGRA:
+// work on a picture that is grey anyway runs on a quarter of the data.
+cv::Mat lumaPlane(const Image& image);
+Image imageFromPlane(const cv::Mat& plane);
+// `edges` of a one-channel 8-bit plane; edges of a grey image are grey.
+cv::Mat edgesOfPlane(const cv::Mat& plane, float intensity);
+
 // Flat, punchy colours with heavy black outlines, like a printed comic.
 // The platform's exact kernel is not public.
 Image comicEffect(const Image& image);
