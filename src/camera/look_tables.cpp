@@ -80,11 +80,12 @@ Image flattenedBase(const Image& image, double blurRadius, float levels, float s
 // After the mono step the lines are grey, so their edges are found on one channel.
 Image inkLines(const Image& base, const Image& source, double strength, double radius) {
     const Image blurred = imaging::gaussianBlurClamped(source, radius);
-    Image lines = imaging::imageFromPlane(imaging::edgesOfPlane(imaging::lumaPlane(blurred), 2.2f));
+    const Image lines = imaging::imageFromPlane(imaging::edgesOfPlane(imaging::lumaPlane(blurred), 2.2f), [strength](const Image& edges) {
+        Image inked = imaging::colorInvert(imaging::gammaAdjust(edges, 2.6f));
+        if (strength < 1.0) inked = imaging::colorControls(inked, 1.f, static_cast<float>((1.0 - strength) * 0.5), 1.f);
+        return inked;
+    });
     if (lines.empty()) return base;
-    lines = imaging::gammaAdjust(lines, 2.6f);
-    lines = imaging::colorInvert(lines);
-    if (strength < 1.0) lines = imaging::colorControls(lines, 1.f, static_cast<float>((1.0 - strength) * 0.5), 1.f);
     return imaging::multiplyCompositing(lines, base);
 }
 
@@ -141,11 +142,10 @@ Image cartoon(const Image& image) { return inkLines(flattenedBase(image, 4, 7, 1
 // Edges of a grey picture are grey, so they are found on one channel.
 Image sketch(const Image& image) {
     const Image blurred = imaging::gaussianBlurClamped(image, 1.8);
-    Image out = imaging::imageFromPlane(imaging::edgesOfPlane(imaging::lumaPlane(blurred), 3.f));
-    if (out.empty()) return blurred;
-    out = imaging::gammaAdjust(out, 2.2f);
-    out = imaging::colorInvert(out);
-    return imaging::sepiaTone(out, 0.28f);
+    const Image out = imaging::imageFromPlane(imaging::edgesOfPlane(imaging::lumaPlane(blurred), 3.f), [](const Image& edges) {
+        return imaging::sepiaTone(imaging::colorInvert(imaging::gammaAdjust(edges, 2.2f)), 0.28f);
+    });
+    return out.empty() ? blurred : out;
 }
 
 Image watercolour(const Image& image) {

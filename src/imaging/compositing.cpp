@@ -10,19 +10,12 @@ namespace imaging {
 
 Image multiplyCompositing(const Image& top, const Image& background) {
     if (top.empty() || top.size() != background.size()) return background;
-    const cv::Mat a = top.render();
     const cv::Mat b = background.render();
-    cv::Mat out(b.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, b.rows), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            const uchar* pa = a.ptr<uchar>(y);
-            const uchar* pb = b.ptr<uchar>(y);
-            uchar* dst = out.ptr<uchar>(y);
-            for (int x = 0; x < b.cols * 4; ++x) {
-                dst[x] = (x & 3) == 3 ? pb[x] : static_cast<uchar>((pa[x] * pb[x] + 127) / 255);
-            }
-        }
-    }, std::max(1.0, b.rows / 32.0));
+    cv::Mat out;
+    cv::multiply(top.render(), b, out, 1.0 / 255.0);
+    // Both are opaque pictures here: the background's alpha stands.
+    const int fromTo[] = {3, 3};
+    cv::mixChannels(&b, 1, &out, 1, fromTo, 1);
     return Image(out);
 }
 

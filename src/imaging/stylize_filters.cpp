@@ -102,6 +102,18 @@ cv::Mat edgesOfPlane(const cv::Mat& plane, float intensity) {
     return sobelMagnitude(plane, intensity);
 }
 
+Image imageFromPlane(const cv::Mat& plane, const std::function<Image(const Image&)>& looks) {
+    if (plane.empty() || plane.type() != CV_8UC1) return {};
+    cv::Mat ramp(1, 256, CV_8UC4);
+    for (int v = 0; v < 256; ++v) ramp.at<cv::Vec4b>(0, v) = cv::Vec4b(v, v, v, 255);
+    const cv::Mat table = looks(Image(ramp)).render();
+    if (table.size() != ramp.size() || table.type() != CV_8UC4) return imageFromPlane(plane);
+    cv::Mat bgra;
+    cv::cvtColor(plane, bgra, cv::COLOR_GRAY2BGRA);
+    cv::LUT(bgra, table, bgra);
+    return Image(bgra);
+}
+
 Image imageFromPlane(const cv::Mat& plane) {
     if (plane.empty() || plane.type() != CV_8UC1) return {};
     cv::Mat bgra;

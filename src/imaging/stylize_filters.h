@@ -4,6 +4,8 @@
 
 #include <opencv2/core/types.hpp>
 
+#include <functional>
+
 // Stylising filters that look at neighbourhoods. Each keeps the input's size.
 namespace imaging {
 
@@ -16,6 +18,9 @@ cv::Mat lumaPlane(const Image& image);
 Image imageFromPlane(const cv::Mat& plane);
 // `edges` of a one-channel 8-bit plane; edges of a grey image are grey.
 cv::Mat edgesOfPlane(const cv::Mat& plane, float intensity);
+// A grey plane as BGRA after per-pixel colour filters: `looks` is run once on
+// a ramp of the 256 greys and the plane is mapped through the result.
+Image imageFromPlane(const cv::Mat& plane, const std::function<Image(const Image&)>& looks);
 
 // Flat, punchy colours with heavy black outlines, like a printed comic.
 // The platform's exact kernel is not public.
