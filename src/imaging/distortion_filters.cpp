@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace imaging {
 namespace {
@@ -113,21 +114,53 @@ Image holeDistortion(const Image& image, cv::Point2f center, float radius) {
     return Image(out);
 }
 
+namespace {
+
+// atan2 to within about 1e-5 radians, in [0, 2π).
+float angleOf(float y, float x) {
+    const float ax = std::abs(x), ay = std::abs(y);
+    const float big = std::max(ax, ay);
+    if (big == 0.f) return 0.f;
+    const float a = std::min(ax, ay) / big, s = a * a;
+    float r = ((-0.0464964749f * s + 0.15931422f) * s - 0.327622764f) * s * a + a;
+    if (ay > ax) r = std::numbers::pi_v<float> / 2 - r;
+    if (x < 0) r = std::numbers::pi_v<float> - r;
+    if (y < 0) r = 2 * std::numbers::pi_v<float> - r;
+    return r;
+}
+
+}  // namespace
+
 Image kaleidoscope(const Image& image, cv::Point2f center, int count, float angle) {
     if (image.empty() || count < 1) return image;
     const cv::Mat src = image.render();
     const float wedge = 2.f * std::numbers::pi_v<float> / static_cast<float>(count);
+    // Every sector maps onto the first wedge: even sectors by a rotation, odd
+    // ones by a reflection, so neighbouring sectors meet seamlessly. The
+    // matrices work on (x, up) offsets, turned by `angle` on both sides.
+    struct Sector {
+        float a, b, c, d;
+    };
+    std::vector<Sector> sectors(static_cast<std::size_t>(count) + 1);
+    for (int k = 0; k <= count; ++k) {
+        const float phi = k % 2 == 0 ? -k * wedge : (k + 1) * wedge;
+        // Rotation by phi, or reflection across the axis at phi / 2; both about `angle`.
+        const float c = std::cos(phi), s = std::sin(phi);
+        const float ca = std::cos(angle), sa = std::sin(angle);
+        const cv::Matx22f turn(ca, -sa, sa, ca), back(ca, sa, -sa, ca);
+        const cv::Matx22f core = k % 2 == 0 ? cv::Matx22f(c, -s, s, c) : cv::Matx22f(c, s, s, -c);
+        const cv::Matx22f m = turn * core * back;
+        sectors[k] = {m(0, 0), m(0, 1), m(1, 0), m(1, 1)};
+    }
     return Image(remapArea(src, cv::Rect(0, 0, src.cols, src.rows), center, cv::BORDER_REFLECT_101,
-                           [wedge, angle](float dx, float dy) {
-                               const float distance = std::sqrt(dx * dx + dy * dy);
-                               // Angles counter-clockwise as seen: y grows downwards here.
-                               float theta = std::atan2(-dy, dx) - angle;
+                           [&sectors, wedge, angle, count](float dx, float dy) {
+                               // Counter-clockwise as seen: y grows downwards here.
+                               const float up = -dy;
+                               float theta = angleOf(up, dx) - angle;
                                if (theta < 0) theta += 2.f * std::numbers::pi_v<float>;
-                               const float sector = std::floor(theta / wedge);
-                               float within = theta - sector * wedge;
-                               if (static_cast<int>(sector) % 2 == 1) within = wedge - within;
-                               const float sourceAngle = within + angle;
-                               return cv::Point2f(distance * std::cos(sourceAngle), -distance * std::sin(sourceAngle));
+                               const int k = std::min(static_cast<int>(theta / wedge), count);
+                               const Sector& m = sectors[k];
+                               return cv::Point2f(m.a * dx + m.b * up, -(m.c * dx + m.d * up));
                            }));
 }
 

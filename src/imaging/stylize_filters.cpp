@@ -18,6 +18,13 @@ namespace {
 
 double rowGrain(int rows) { return std::max(1.0, rows / 32.0); }
 
+// floor() for values well inside the int range; std::floor is a library call
+// on the baseline instruction set and dominates the per-pixel loops.
+inline int floorToInt(float value) {
+    const int truncated = static_cast<int>(value);
+    return truncated - (value < static_cast<float>(truncated) ? 1 : 0);
+}
+
 // A fixed pseudo-random value in [0, 1) for a grid cell, so seeds stay put
 // from frame to frame.
 float cellJitter(int i, int j, unsigned salt) {
@@ -90,10 +97,19 @@ Image edges(const Image& image, float intensity) {
 
 cv::Mat lumaPlane(const Image& image) {
     if (image.empty()) return {};
-    cv::Mat plane;
-    // Rec. 709 weights in memory order B, G, R, A.
-    const cv::Matx14f weights(0.0722f, 0.7152f, 0.2126f, 0.f);
-    cv::transform(image.render(), plane, weights);
+    const cv::Mat src = image.render();
+    cv::Mat plane(src.size(), CV_8UC1);
+    // Rec. 709 weights in 16-bit fixed point; they sum to 65536.
+    constexpr int kRed = 13933, kGreen = 46871, kBlue = 4732;
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar* in = src.ptr<uchar>(y);
+            uchar* out = plane.ptr<uchar>(y);
+            for (int x = 0; x < src.cols; ++x) {
+                out[x] = static_cast<uchar>((in[4 * x] * kBlue + in[4 * x + 1] * kGreen + in[4 * x + 2] * kRed + 32768) >> 16);
+            }
+        }
+    }, rowGrain(src.rows));
     return plane;
 }
 
@@ -175,11 +191,11 @@ Image crystallize(const Image& image, float radius, cv::Point2f center) {
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const float py = y + 0.5f;
-            const int j = static_cast<int>(std::floor((py - center.y) / radius)) - firstJ;
+            const int j = floorToInt((py - center.y) / radius) - firstJ;
             auto* dst = out.ptr<cv::Vec4b>(y);
             for (int x = 0; x < src.cols; ++x) {
                 const float px = x + 0.5f;
-                const int i = static_cast<int>(std::floor((px - center.x) / radius)) - firstI;
+                const int i = floorToInt((px - center.x) / radius) - firstI;
                 float best = std::numeric_limits<float>::max();
                 std::size_t nearest = 0;
                 for (int nj = std::max(j - 1, 0); nj <= std::min(j + 1, gridRows - 1); ++nj) {
@@ -229,26 +245,56 @@ Image cmykHalftone(const Image& image, const Halftone& halftone) {
     cv::GaussianBlur(src, smooth, cv::Size(0, 0), halftone.width / 3.0, halftone.width / 3.0, cv::BORDER_REPLICATE);
 
     constexpr float kDegrees = std::numbers::pi_v<float> / 180.f;
-    // Screen angles per ink, in the order cyan, magenta, yellow, black.
-    const std::array<float, 4> angles{halftone.angle + 15 * kDegrees, halftone.angle + 75 * kDegrees, halftone.angle,
-                                      halftone.angle + 45 * kDegrees};
-    std::array<float, 4> cosines{}, sines{};
-    for (int ink = 0; ink < 4; ++ink) {
-        cosines[ink] = std::cos(angles[ink]);
-        sines[ink] = std::sin(angles[ink]);
-    }
-    const float softness = std::max(1.f - halftone.sharpness, 0.02f) * 0.5f;
     const float width = halftone.width;
     const cv::Point2f center = halftone.center;
 
-    const auto inksAt = [&](int x, int y) {
+    // One screen per ink (cyan, magenta, yellow, black): its rotation and, for
+    // every cell it lays over the picture, the radius of that cell's dot.
+    struct Screen {
+        float cosine = 1, sine = 0;
+        int firstU = 0, firstV = 0, columns = 0, rows = 0;
+        // Per cell: the dot's squared radius and sharpness ÷ (2 · radius).
+        std::vector<cv::Vec2f> dots;
+    };
+    const std::array<float, 4> angles{halftone.angle + 15 * kDegrees, halftone.angle + 75 * kDegrees, halftone.angle,
+                                      halftone.angle + 45 * kDegrees};
+    const auto inkAt = [&](int ink, int x, int y) {
         const auto& px = smooth.at<cv::Vec4b>(std::clamp(y, 0, src.rows - 1), std::clamp(x, 0, src.cols - 1));
         const float c = 1.f - px[2] / 255.f, m = 1.f - px[1] / 255.f, ye = 1.f - px[0] / 255.f;
         const float k = halftone.grayComponentReplacement * std::min({c, m, ye});
-        const float removal = halftone.underColorRemoval * k;
-        return std::array<float, 4>{std::clamp(c - removal, 0.f, 1.f), std::clamp(m - removal, 0.f, 1.f),
-                                    std::clamp(ye - removal, 0.f, 1.f), k};
+        if (ink == 3) return k;
+        const float colour = ink == 0 ? c : (ink == 1 ? m : ye);
+        return std::clamp(colour - halftone.underColorRemoval * k, 0.f, 1.f);
     };
+    // Coverage ramps from 0 to 1 across the dot's rim over (1 − sharpness) / 2 of a cell.
+    const float sharpness = 1.f / (std::max(1.f - halftone.sharpness, 0.02f) * 0.5f);
+    std::array<Screen, 4> screens;
+    for (int ink = 0; ink < 4; ++ink) {
+        Screen& screen = screens[ink];
+        screen.cosine = std::cos(angles[ink]);
+        screen.sine = std::sin(angles[ink]);
+        float minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f;
+        for (const cv::Point2f corner : {cv::Point2f(0, 0), cv::Point2f(src.cols, 0), cv::Point2f(0, src.rows), cv::Point2f(src.cols, src.rows)}) {
+            const float dx = corner.x - center.x, dy = corner.y - center.y;
+            const float u = (screen.cosine * dx + screen.sine * dy) / width, v = (-screen.sine * dx + screen.cosine * dy) / width;
+            minU = std::min(minU, u), maxU = std::max(maxU, u), minV = std::min(minV, v), maxV = std::max(maxV, v);
+        }
+        screen.firstU = static_cast<int>(std::floor(minU)) - 1;
+        screen.firstV = static_cast<int>(std::floor(minV)) - 1;
+        screen.columns = static_cast<int>(std::floor(maxU)) - screen.firstU + 2;
+        screen.rows = static_cast<int>(std::floor(maxV)) - screen.firstV + 2;
+        screen.dots.resize(static_cast<std::size_t>(screen.columns) * screen.rows);
+        for (int j = 0; j < screen.rows; ++j) {
+            for (int i = 0; i < screen.columns; ++i) {
+                // The cell's middle back in the picture; the dot's area follows the ink.
+                const float cu = screen.firstU + i + 0.5f, cv = screen.firstV + j + 0.5f;
+                const int sx = static_cast<int>(center.x + (screen.cosine * cu - screen.sine * cv) * width);
+                const int sy = static_cast<int>(center.y + (screen.sine * cu + screen.cosine * cv) * width);
+                const float radius = std::sqrt(inkAt(ink, sx, sy)) * 0.7072f;
+                screen.dots[static_cast<std::size_t>(j) * screen.columns + i] = {radius * radius, sharpness / (2.f * std::max(radius, 0.05f))};
+            }
+        }
+    }
 
     cv::Mat out(src.size(), CV_8UC4);
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
@@ -256,21 +302,25 @@ Image cmykHalftone(const Image& image, const Halftone& halftone) {
             const float dy = y + 0.5f - center.y;
             auto* dst = out.ptr<cv::Vec4b>(y);
             const auto* in = src.ptr<cv::Vec4b>(y);
+            // Screen coordinates advance by a constant step along the row.
+            std::array<float, 4> u{}, v{}, stepU{}, stepV{};
+            for (int ink = 0; ink < 4; ++ink) {
+                const float dx = 0.5f - center.x;
+                u[ink] = (screens[ink].cosine * dx + screens[ink].sine * dy) / width;
+                v[ink] = (-screens[ink].sine * dx + screens[ink].cosine * dy) / width;
+                stepU[ink] = screens[ink].cosine / width;
+                stepV[ink] = -screens[ink].sine / width;
+            }
             for (int x = 0; x < src.cols; ++x) {
-                const float dx = x + 0.5f - center.x;
                 std::array<float, 4> coverage{};
                 for (int ink = 0; ink < 4; ++ink) {
-                    // Position in the rotated screen, in cells.
-                    const float u = (cosines[ink] * dx + sines[ink] * dy) / width;
-                    const float v = (-sines[ink] * dx + cosines[ink] * dy) / width;
-                    const float cu = std::floor(u) + 0.5f, cv = std::floor(v) + 0.5f;
-                    // The cell's middle back in the picture.
-                    const int sx = static_cast<int>(center.x + (cosines[ink] * cu - sines[ink] * cv) * width);
-                    const int sy = static_cast<int>(center.y + (sines[ink] * cu + cosines[ink] * cv) * width);
-                    const float amount = inksAt(sx, sy)[ink];
-                    const float dotRadius = std::sqrt(amount) * 0.7072f;
-                    const float distance = std::hypot(u - cu, v - cv);
-                    coverage[ink] = std::clamp((dotRadius - distance) / softness + 0.5f, 0.f, 1.f);
+                    const Screen& screen = screens[ink];
+                    const float cu = u[ink] + stepU[ink] * x, cvv = v[ink] + stepV[ink] * x;
+                    const int iu = floorToInt(cu), iv = floorToInt(cvv);
+                    const float fu = cu - iu - 0.5f, fv = cvv - iv - 0.5f;
+                    const cv::Vec2f& dot = screen.dots[static_cast<std::size_t>(iv - screen.firstV) * screen.columns + (iu - screen.firstU)];
+                    // (r² − d²) ÷ 2r is r − d at the rim, without a square root.
+                    coverage[ink] = std::clamp((dot[0] - (fu * fu + fv * fv)) * dot[1] + 0.5f, 0.f, 1.f);
                 }
                 const float paper = 1.f - coverage[3];
                 dst[x] = cv::Vec4b(static_cast<uchar>(255.f * (1.f - coverage[2]) * paper + 0.5f),
