@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cstdint>
 
 Q_LOGGING_CATEGORY(lcPortrait, "com.renholt.tamsel.portrait")
 
@@ -16,6 +17,8 @@ namespace PortraitProcessor {
 namespace {
 
 // The segmentation works on a small copy: its width and GrabCut rounds per quality.
+constexpr std::uint64_t kSegmentationSeed = 0x5eed0f9a11ull;
+
 struct Effort {
     int width;
     int iterations;
@@ -75,6 +78,12 @@ std::optional<cv::Mat> personMask(const cv::Mat& image, Quality quality) {
     cv::cvtColor(small, small, cv::COLOR_BGRA2BGR);
 
     cv::Mat labels = seedMask(small.size(), faces, scale);
+    // GrabCut seeds its colour models from the thread's random generator; a
+    // fixed seed gives the same mask for the same picture on every thread and
+    // every call, so movie frames do not flicker.
+    cv::RNG& random = cv::theRNG();
+    const std::uint64_t savedState = random.state;
+    random.state = kSegmentationSeed;
     try {
         cv::Mat background, foreground;
         cv::grabCut(small, labels, cv::Rect(), background, foreground, effort.iterations, cv::GC_INIT_WITH_MASK);
@@ -82,6 +91,7 @@ std::optional<cv::Mat> personMask(const cv::Mat& image, Quality quality) {
         // Too few background or person samples to model: the seed itself is the best guess.
         qCDebug(lcPortrait) << "segmentation fell back to the seed:" << error.what();
     }
+    random.state = savedState;
     cv::Mat person = (labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD);
     if (cv::countNonZero(person) == 0) return std::nullopt;
     return scaledToCover(person, image.size());

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 double maxDifference(const cv::Mat& a, const cv::Mat& b) {
@@ -131,6 +134,30 @@ TEST(RenderPipelineTest, OtherFormatsPassThrough) {
     context.zoom = 2;
     EXPECT_EQ(CaptureEngine::process(frame, context).data, frame.data);
     EXPECT_TRUE(CaptureEngine::process(cv::Mat(), context).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Preview, movie writers and the photo task render at the same time; each
+// thread must get exactly what a lone caller gets (face detection included).
+TEST(RenderPipelineTest, ConcurrentCallersGetTheSameResult) {
+    const cv::Mat frame = looks_test::testPicture({480, 270}, true);
+    CaptureContext context;
+    context.portraitBlur = 8;
+    context.styleID = QStringLiteral("vibrant");
+    context.effectID = QStringLiteral("halftone");
+    const cv::Mat expected = CaptureEngine::process(frame, context);
+    std::vector<cv::Mat> results(4);
+    std::vector<std::thread> threads;
+    for (cv::Mat& result : results) {
+        threads.emplace_back([&frame, &context, &result] {
+            for (int round = 0; round < 3; ++round) result = CaptureEngine::process(frame, context);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const cv::Mat& result : results) EXPECT_EQ(maxDifference(result, expected), 0);
 }
 
 }  // namespace
