@@ -1,6 +1,7 @@
 #include "imaging/pointwise_chain.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/hal/intrin.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,98 @@ struct TableKernel {
     }
 };
 
+// A matrix, optionally followed by a curve, on 16 pixels at a time: the matrix
+// runs in SIMD floating point, the curve through a table of output bytes.
+struct VectorKernel {
+    static constexpr int kLevels = 1024;
+    ColorMatrix matrix;
+    bool hasCurve = false;
+    std::array<std::array<uchar, kLevels>, 3> finish{};
+
+    VectorKernel(const ColorMatrix& m, const ToneCurves* last) : matrix(m), hasCurve(last != nullptr) {
+        if (!last) return;
+        constexpr float scale = kLevels - 1;
+        for (int out = 0; out < 3; ++out) {
+            for (int i = 0; i < kLevels; ++i) {
+                finish[out][i] = static_cast<uchar>(std::clamp(last->evaluate(out, i / scale), 0.f, 1.f) * 255.f + 0.5f);
+            }
+        }
+    }
+
+    void run(const cv::Mat& src, cv::Mat& dst) const {
+        const int width = src.cols;
+        cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+            // Coefficients on 0–255 inputs, in output units: bytes, or curve levels.
+            const float unit = hasCurve ? static_cast<float>(kLevels - 1) : 255.f;
+            const float top = hasCurve ? static_cast<float>(kLevels - 1) : 255.f;
+            cv::v_float32x4 k[3][4];
+            for (int out = 0; out < 3; ++out) {
+                for (int in = 0; in < 3; ++in) k[out][in] = cv::v_setall_f32(matrix.m[out][in] * unit / 255.f);
+                k[out][3] = cv::v_setall_f32(matrix.m[out][3] * unit + 0.5f);
+            }
+            const cv::v_float32x4 zero = cv::v_setzero_f32(), ceiling = cv::v_setall_f32(top);
+            alignas(16) std::int32_t index[3][16];
+            for (int y = rows.start; y < rows.end; ++y) {
+                const uchar* in = src.ptr<uchar>(y);
+                uchar* out = dst.ptr<uchar>(y);
+                int x = 0;
+                for (; x + 16 <= width; x += 16) {
+                    cv::v_uint8x16 b8, g8, r8, a8;
+                    cv::v_load_deinterleave(in + 4 * x, b8, g8, r8, a8);
+                    cv::v_float32x4 channel[3][4];  // R, G, B × four groups of 4 pixels
+                    const cv::v_uint8x16 sources[3] = {r8, g8, b8};
+                    for (int c = 0; c < 3; ++c) {
+                        cv::v_uint16x8 low, high;
+                        cv::v_expand(sources[c], low, high);
+                        cv::v_uint32x4 q0, q1, q2, q3;
+                        cv::v_expand(low, q0, q1);
+                        cv::v_expand(high, q2, q3);
+                        channel[c][0] = cv::v_cvt_f32(cv::v_reinterpret_as_s32(q0));
+                        channel[c][1] = cv::v_cvt_f32(cv::v_reinterpret_as_s32(q1));
+                        channel[c][2] = cv::v_cvt_f32(cv::v_reinterpret_as_s32(q2));
+                        channel[c][3] = cv::v_cvt_f32(cv::v_reinterpret_as_s32(q3));
+                    }
+                    cv::v_int32x4 result[3][4];
+                    for (int o = 0; o < 3; ++o) {
+                        for (int q = 0; q < 4; ++q) {
+                            const cv::v_float32x4 value = k[o][0] * channel[0][q] + k[o][1] * channel[1][q] + k[o][2] * channel[2][q] + k[o][3];
+                            // Truncation of value + 0.5 rounds; the clamp keeps it in range.
+                            result[o][q] = cv::v_trunc(cv::v_min(cv::v_max(value, zero), ceiling + cv::v_setall_f32(0.49f)));
+                        }
+                    }
+                    cv::v_uint8x16 bytes[3];
+                    if (hasCurve) {
+                        alignas(16) uchar mapped[3][16];
+                        for (int o = 0; o < 3; ++o) {
+                            for (int q = 0; q < 4; ++q) cv::v_store_aligned(index[o] + 4 * q, result[o][q]);
+                            for (int i = 0; i < 16; ++i) mapped[o][i] = finish[o][index[o][i]];
+                            bytes[o] = cv::v_load_aligned(mapped[o]);
+                        }
+                    } else {
+                        for (int o = 0; o < 3; ++o) {
+                            const cv::v_int16x8 low = cv::v_pack(result[o][0], result[o][1]);
+                            const cv::v_int16x8 high = cv::v_pack(result[o][2], result[o][3]);
+                            bytes[o] = cv::v_pack_u(low, high);
+                        }
+                    }
+                    cv::v_store_interleave(out + 4 * x, bytes[2], bytes[1], bytes[0], a8);
+                }
+                for (; x < width; ++x) {
+                    const float b = in[4 * x], g = in[4 * x + 1], r = in[4 * x + 2];
+                    const float rgb[3] = {r, g, b};
+                    for (int o = 0; o < 3; ++o) {
+                        float value = matrix.m[o][3] * unit + 0.5f;
+                        for (int c = 0; c < 3; ++c) value += matrix.m[o][c] * unit / 255.f * rgb[c];
+                        const int level = static_cast<int>(std::clamp(value, 0.f, top + 0.49f));
+                        out[4 * x + 2 - o] = hasCurve ? finish[o][level] : static_cast<uchar>(level);
+                    }
+                    out[4 * x + 3] = in[4 * x + 3];
+                }
+            }
+        }, std::max(1.0, src.rows / 16.0));
+    }
+};
+
 void applyMatrix(const ColorMatrix& matrix, RowBuffers& row, int width) {
     const auto& m = matrix.m;
     const float m00 = m[0][0], m01 = m[0][1], m02 = m[0][2], m03 = m[0][3];
@@ -190,7 +283,11 @@ void PointwiseChain::apply(const cv::Mat& src, cv::Mat& dst) const {
         }
         if (index < stages_.size() && (last = std::get_if<ToneCurves>(&stages_[index]))) ++index;
         if (index == stages_.size() && !(first && stages_.size() == 1)) {
-            TableKernel(first, matrix, last).run(src, dst);
+            if (first) {
+                TableKernel(first, matrix, last).run(src, dst);
+            } else {
+                VectorKernel(matrix, last).run(src, dst);
+            }
             return;
         }
     }

@@ -57,6 +57,24 @@ TEST(PointwiseChainTest, AlphaPassesThroughAndRenderingIsRepeatable) {
     EXPECT_EQ(cv::norm(first, image.render(), cv::NORM_INF), 0);
 }
 
+TEST(PointwiseChainTest, EveryPixelOfARowGetsTheSameTreatment) {
+    // 35 pixels: two blocks of 16 for the vector loop and three left over.
+    cv::Mat row(2, 35, CV_8UC4, cv::Scalar(30, 140, 220, 255));
+    const struct {
+        const char* name;
+        Image (*look)(const Image&);
+    } chains[] = {
+        {"matrix", [](const Image& i) { return imaging::colorControls(i, 1.4f, -0.05f, 1.3f); }},
+        {"matrix, curve", [](const Image& i) { return imaging::photoEffectNoir(i); }},
+        {"curve, matrix", [](const Image& i) { return imaging::colorControls(imaging::exposureAdjust(i, 0.5f), 0.7f, 0, 1); }},
+        {"matrix, curve, matrix", [](const Image& i) { return imaging::colorMonochrome(imaging::xRay(i), {0.4f, 1, 0.4f}, 0.9f); }},
+    };
+    for (const auto& chain : chains) {
+        const cv::Mat out = chain.look(Image(row)).render();
+        for (int x = 1; x < out.cols; ++x) EXPECT_EQ(out.at<cv::Vec4b>(1, x), out.at<cv::Vec4b>(0, 0)) << chain.name << " at " << x;
+    }
+}
+
 TEST(ColorFiltersTest, KnownValues) {
     const cv::Mat grey(1, 1, CV_8UC4, cv::Scalar(128, 128, 128, 255));
     const cv::Mat black(1, 1, CV_8UC4, cv::Scalar(0, 0, 0, 255));
