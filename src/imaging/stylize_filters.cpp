@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -240,9 +241,12 @@ Image pixellate(const Image& image, float scale, cv::Point2f center) {
 Image cmykHalftone(const Image& image, const Halftone& halftone) {
     if (image.empty() || halftone.width < 1.f) return image;
     const cv::Mat src = image.render();
-    // Inks are read from a lightly smoothed copy so a dot reflects its cell, not one pixel.
+    // Inks are read from a reduced copy, each of its pixels the mean of a block
+    // of about a third of a cell, so a dot reflects its cell, not one pixel.
+    const int reduction = std::max(1, static_cast<int>(halftone.width / 2));
     cv::Mat smooth;
-    cv::GaussianBlur(src, smooth, cv::Size(0, 0), halftone.width / 3.0, halftone.width / 3.0, cv::BORDER_REPLICATE);
+    cv::resize(src, smooth, cv::Size((src.cols + reduction - 1) / reduction, (src.rows + reduction - 1) / reduction), 0, 0,
+               cv::INTER_AREA);
 
     constexpr float kDegrees = std::numbers::pi_v<float> / 180.f;
     const float width = halftone.width;
@@ -259,7 +263,7 @@ Image cmykHalftone(const Image& image, const Halftone& halftone) {
     const std::array<float, 4> angles{halftone.angle + 15 * kDegrees, halftone.angle + 75 * kDegrees, halftone.angle,
                                       halftone.angle + 45 * kDegrees};
     const auto inkAt = [&](int ink, int x, int y) {
-        const auto& px = smooth.at<cv::Vec4b>(std::clamp(y, 0, src.rows - 1), std::clamp(x, 0, src.cols - 1));
+        const auto& px = smooth.at<cv::Vec4b>(std::clamp(y / reduction, 0, smooth.rows - 1), std::clamp(x / reduction, 0, smooth.cols - 1));
         const float c = 1.f - px[2] / 255.f, m = 1.f - px[1] / 255.f, ye = 1.f - px[0] / 255.f;
         const float k = halftone.grayComponentReplacement * std::min({c, m, ye});
         if (ink == 3) return k;
@@ -298,34 +302,60 @@ Image cmykHalftone(const Image& image, const Halftone& halftone) {
 
     cv::Mat out(src.size(), CV_8UC4);
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        const cv::v_float32x4 half = cv::v_setall_f32(0.5f), zero = cv::v_setzero_f32(), one = cv::v_setall_f32(1.f);
+        const cv::v_float32x4 lanes(0.f, 1.f, 2.f, 3.f);
         for (int y = rows.start; y < rows.end; ++y) {
             const float dy = y + 0.5f - center.y;
-            auto* dst = out.ptr<cv::Vec4b>(y);
             const auto* in = src.ptr<cv::Vec4b>(y);
+            auto* dst = out.ptr<cv::Vec4b>(y);
             // Screen coordinates advance by a constant step along the row.
-            std::array<float, 4> u{}, v{}, stepU{}, stepV{};
+            std::array<float, 4> u0{}, v0{}, stepU{}, stepV{};
             for (int ink = 0; ink < 4; ++ink) {
                 const float dx = 0.5f - center.x;
-                u[ink] = (screens[ink].cosine * dx + screens[ink].sine * dy) / width;
-                v[ink] = (-screens[ink].sine * dx + screens[ink].cosine * dy) / width;
+                u0[ink] = (screens[ink].cosine * dx + screens[ink].sine * dy) / width;
+                v0[ink] = (-screens[ink].sine * dx + screens[ink].cosine * dy) / width;
                 stepU[ink] = screens[ink].cosine / width;
                 stepV[ink] = -screens[ink].sine / width;
             }
-            for (int x = 0; x < src.cols; ++x) {
-                std::array<float, 4> coverage{};
-                for (int ink = 0; ink < 4; ++ink) {
-                    const Screen& screen = screens[ink];
-                    const float cu = u[ink] + stepU[ink] * x, cvv = v[ink] + stepV[ink] * x;
-                    const int iu = floorToInt(cu), iv = floorToInt(cvv);
-                    const float fu = cu - iu - 0.5f, fv = cvv - iv - 0.5f;
-                    const cv::Vec2f& dot = screen.dots[static_cast<std::size_t>(iv - screen.firstV) * screen.columns + (iu - screen.firstU)];
-                    // (r² − d²) ÷ 2r is r − d at the rim, without a square root.
-                    coverage[ink] = std::clamp((dot[0] - (fu * fu + fv * fv)) * dot[1] + 0.5f, 0.f, 1.f);
+            const auto coverageAt = [&](int ink, const cv::v_float32x4& xs) {
+                const Screen& screen = screens[ink];
+                const cv::v_float32x4 u = cv::v_setall_f32(u0[ink]) + cv::v_setall_f32(stepU[ink]) * xs;
+                const cv::v_float32x4 v = cv::v_setall_f32(v0[ink]) + cv::v_setall_f32(stepV[ink]) * xs;
+                const cv::v_int32x4 iu = cv::v_floor(u), iv = cv::v_floor(v);
+                const cv::v_float32x4 fu = u - cv::v_cvt_f32(iu) - half, fv = v - cv::v_cvt_f32(iv) - half;
+                const cv::v_int32x4 cell = (iv - cv::v_setall_s32(screen.firstV)) * cv::v_setall_s32(screen.columns) +
+                                           (iu - cv::v_setall_s32(screen.firstU));
+                alignas(16) std::int32_t cells[4];
+                cv::v_store_aligned(cells, cell);
+                alignas(16) float squared[4], slope[4];
+                for (int lane = 0; lane < 4; ++lane) {
+                    const cv::Vec2f& dot = screen.dots[static_cast<std::size_t>(cells[lane])];
+                    squared[lane] = dot[0];
+                    slope[lane] = dot[1];
                 }
-                const float paper = 1.f - coverage[3];
-                dst[x] = cv::Vec4b(static_cast<uchar>(255.f * (1.f - coverage[2]) * paper + 0.5f),
-                                   static_cast<uchar>(255.f * (1.f - coverage[1]) * paper + 0.5f),
-                                   static_cast<uchar>(255.f * (1.f - coverage[0]) * paper + 0.5f), in[x][3]);
+                // (r² − d²) ÷ 2r is r − d at the rim, without a square root.
+                const cv::v_float32x4 rim = (cv::v_load_aligned(squared) - (fu * fu + fv * fv)) * cv::v_load_aligned(slope) + half;
+                return cv::v_min(cv::v_max(rim, zero), one);
+            };
+            int x = 0;
+            for (; x + 4 <= src.cols; x += 4) {
+                const cv::v_float32x4 xs = cv::v_setall_f32(static_cast<float>(x)) + lanes;
+                const cv::v_float32x4 paper = (one - coverageAt(3, xs)) * cv::v_setall_f32(255.f);
+                alignas(16) std::int32_t red[4], green[4], blue[4];
+                cv::v_store_aligned(red, cv::v_round((one - coverageAt(0, xs)) * paper));
+                cv::v_store_aligned(green, cv::v_round((one - coverageAt(1, xs)) * paper));
+                cv::v_store_aligned(blue, cv::v_round((one - coverageAt(2, xs)) * paper));
+                for (int lane = 0; lane < 4; ++lane) {
+                    dst[x + lane] = cv::Vec4b(static_cast<uchar>(blue[lane]), static_cast<uchar>(green[lane]),
+                                              static_cast<uchar>(red[lane]), in[x + lane][3]);
+                }
+            }
+            for (; x < src.cols; ++x) {
+                // The last few pixels of a row: the same sums one lane at a time.
+                const cv::v_float32x4 xs = cv::v_setall_f32(static_cast<float>(x));
+                const float paper = (1.f - coverageAt(3, xs).get0()) * 255.f;
+                const auto channel = [&](int ink) { return static_cast<uchar>((1.f - coverageAt(ink, xs).get0()) * paper + 0.5f); };
+                dst[x] = cv::Vec4b(channel(2), channel(1), channel(0), in[x][3]);
             }
         }
     }, rowGrain(src.rows));
