@@ -77,16 +77,17 @@ Image flattenedBase(const Image& image, double blurRadius, float levels, float s
 }
 
 // Dark outlines of `source` multiplied onto `base`; strength below 1 pales them.
-// After the mono step the lines are grey, so their edges are found on one channel.
+// Blur and luma are both linear, so the luma is taken first and everything
+// after it runs on one grey channel.
 Image inkLines(const Image& base, const Image& source, double strength, double radius) {
-    const Image blurred = imaging::gaussianBlurClamped(source, radius);
-    const Image lines = imaging::imageFromPlane(imaging::edgesOfPlane(imaging::lumaPlane(blurred), 2.2f), [strength](const Image& edges) {
+    const cv::Mat grey = imaging::gaussianBlurClamped(imaging::lumaPlane(source), radius);
+    const cv::Mat lines = imaging::mapPlane(imaging::edgesOfPlane(grey, 2.2f), [strength](const Image& edges) {
         Image inked = imaging::colorInvert(imaging::gammaAdjust(edges, 2.6f));
         if (strength < 1.0) inked = imaging::colorControls(inked, 1.f, static_cast<float>((1.0 - strength) * 0.5), 1.f);
         return inked;
     });
     if (lines.empty()) return base;
-    return imaging::multiplyCompositing(lines, base);
+    return imaging::multiplyByPlane(lines, base);
 }
 
 // ---- Effects ----
@@ -139,13 +140,14 @@ Image nightVision(const Image& image) {
 Image softInk(const Image& image) { return inkLines(flattenedBase(image, 3, 10, 1.45f, 1.05f), image, 0.72, 2.4); }
 Image cartoon(const Image& image) { return inkLines(flattenedBase(image, 4, 7, 1.6f, 1.08f), image, 0.9, 3.2); }
 
-// Edges of a grey picture are grey, so they are found on one channel.
+// Blur and luma are both linear, so the luma is taken first and the edges are
+// found on one grey channel.
 Image sketch(const Image& image) {
-    const Image blurred = imaging::gaussianBlurClamped(image, 1.8);
-    const Image out = imaging::imageFromPlane(imaging::edgesOfPlane(imaging::lumaPlane(blurred), 3.f), [](const Image& edges) {
+    const cv::Mat grey = imaging::gaussianBlurClamped(imaging::lumaPlane(image), 1.8);
+    const Image out = imaging::imageFromPlane(imaging::edgesOfPlane(grey, 3.f), [](const Image& edges) {
         return imaging::sepiaTone(imaging::colorInvert(imaging::gammaAdjust(edges, 2.2f)), 0.28f);
     });
-    return out.empty() ? blurred : out;
+    return out.empty() ? image : out;
 }
 
 Image watercolour(const Image& image) {

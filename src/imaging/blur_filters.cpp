@@ -38,6 +38,11 @@ Image gaussianBlurClamped(const Image& image, double sigma) {
     return Image(blurClamped(image.render(), sigma));
 }
 
+cv::Mat gaussianBlurClamped(const cv::Mat& plane, double sigma) {
+    if (plane.empty()) return plane;
+    return blurClamped(plane, sigma);
+}
+
 Image medianFilter(const Image& image) {
     if (image.empty()) return image;
     cv::Mat out;

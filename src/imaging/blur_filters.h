@@ -11,6 +11,9 @@ namespace imaging {
 // a reduced size and scaled back, which looks the same and costs far less.
 Image gaussianBlurClamped(const Image& image, double sigma);
 
+// The same blur of a one-channel 8-bit plane.
+cv::Mat gaussianBlurClamped(const cv::Mat& plane, double sigma);
+
 // The median of each 3 × 3 neighbourhood, per channel.
 Image medianFilter(const Image& image);
 

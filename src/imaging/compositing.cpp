@@ -19,6 +19,25 @@ Image multiplyCompositing(const Image& top, const Image& background) {
     return Image(out);
 }
 
+Image multiplyByPlane(const cv::Mat& plane, const Image& background) {
+    if (plane.size() != background.size() || plane.type() != CV_8UC1) return background;
+    const cv::Mat b = background.render();
+    cv::Mat out(b.size(), CV_8UC4);
+    cv::parallel_for_(cv::Range(0, b.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar* grey = plane.ptr<uchar>(y);
+            const uchar* pb = b.ptr<uchar>(y);
+            uchar* dst = out.ptr<uchar>(y);
+            for (int x = 0; x < b.cols; ++x) {
+                const int g = grey[x];
+                for (int c = 0; c < 3; ++c) dst[4 * x + c] = static_cast<uchar>((pb[4 * x + c] * g + 127) / 255);
+                dst[4 * x + 3] = pb[4 * x + 3];
+            }
+        }
+    }, std::max(1.0, b.rows / 32.0));
+    return Image(out);
+}
+
 Image blendWithMask(const Image& input, const Image& background, const cv::Mat& mask) {
     if (input.size() != background.size() || mask.size() != input.size() || mask.type() != CV_8UC1) return input;
     const cv::Mat a = input.render();

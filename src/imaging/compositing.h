@@ -11,6 +11,9 @@ namespace imaging {
 // the background's alpha is kept.
 Image multiplyCompositing(const Image& top, const Image& background);
 
+// Opaque multiply by a grey picture given as one 8-bit channel of the same size.
+Image multiplyByPlane(const cv::Mat& plane, const Image& background);
+
 // `input` where the one-channel 8-bit mask is white, `background` where it is
 // black, and a mix in between.
 Image blendWithMask(const Image& input, const Image& background, const cv::Mat& mask);

@@ -131,6 +131,19 @@ Image imageFromPlane(const cv::Mat& plane, const std::function<Image(const Image
     return Image(bgra);
 }
 
+cv::Mat mapPlane(const cv::Mat& plane, const std::function<Image(const Image&)>& looks) {
+    if (plane.empty() || plane.type() != CV_8UC1) return plane;
+    cv::Mat ramp(1, 256, CV_8UC4);
+    for (int v = 0; v < 256; ++v) ramp.at<cv::Vec4b>(0, v) = cv::Vec4b(v, v, v, 255);
+    const cv::Mat table = looks(Image(ramp)).render();
+    if (table.size() != ramp.size() || table.type() != CV_8UC4) return plane;
+    cv::Mat greys(1, 256, CV_8UC1);
+    for (int v = 0; v < 256; ++v) greys.at<uchar>(0, v) = table.at<cv::Vec4b>(0, v)[1];
+    cv::Mat out;
+    cv::LUT(plane, greys, out);
+    return out;
+}
+
 Image imageFromPlane(const cv::Mat& plane) {
     if (plane.empty() || plane.type() != CV_8UC1) return {};
     cv::Mat bgra;

@@ -21,6 +21,8 @@ cv::Mat edgesOfPlane(const cv::Mat& plane, float intensity);
 // A grey plane as BGRA after per-pixel colour filters: `looks` is run once on
 // a ramp of the 256 greys and the plane is mapped through the result.
 Image imageFromPlane(const cv::Mat& plane, const std::function<Image(const Image&)>& looks);
+// As above for looks that keep grey grey: the result stays one channel.
+cv::Mat mapPlane(const cv::Mat& plane, const std::function<Image(const Image&)>& looks);
 
 // Flat, punchy colours with heavy black outlines, like a printed comic.
 // The platform's exact kernel is not public.
