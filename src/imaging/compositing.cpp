@@ -8,17 +8,6 @@
 
 namespace imaging {
 
-Image multiplyCompositing(const Image& top, const Image& background) {
-    if (top.empty() || top.size() != background.size()) return background;
-    const cv::Mat b = background.render();
-    cv::Mat out;
-    cv::multiply(top.render(), b, out, 1.0 / 255.0);
-    // Both are opaque pictures here: the background's alpha stands.
-    const int fromTo[] = {3, 3};
-    cv::mixChannels(&b, 1, &out, 1, fromTo, 1);
-    return Image(out);
-}
-
 Image multiplyByPlane(const cv::Mat& plane, const Image& background) {
     if (plane.size() != background.size() || plane.type() != CV_8UC1) return background;
     const cv::Mat b = background.render();

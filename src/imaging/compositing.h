@@ -7,11 +7,8 @@
 // Combining two pictures of the same size. The results have the background's size.
 namespace imaging {
 
-// Opaque multiply: each colour component of the top times the background's;
-// the background's alpha is kept.
-Image multiplyCompositing(const Image& top, const Image& background);
-
-// Opaque multiply by a grey picture given as one 8-bit channel of the same size.
+// Opaque multiply: each colour component of the background times a grey top
+// picture given as one 8-bit channel of the same size; the background's alpha stays.
 Image multiplyByPlane(const cv::Mat& plane, const Image& background);
 
 // `input` where the one-channel 8-bit mask is white, `background` where it is
