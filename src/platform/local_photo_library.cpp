@@ -273,12 +273,14 @@ QFuture<PhotosAuthorization> LocalPhotoLibrary::requestAuthorization(PhotosAcces
                                                                                        : current);
     }
     // Saves arriving while the question is open share the one question.
-    if (pendingRequest_.isValid() && !pendingRequest_.isFinished()) return pendingRequest_;
+    // (A continuation's future is not "valid" until its result is in, so
+    // the open question is tracked by presence, not by isValid().)
+    if (pendingRequest_ && !pendingRequest_->isFinished()) return *pendingRequest_;
     pendingRequest_ = prompt_(level).then([this, level](PhotosGrant grant) {
         storeGrant(grant);
         return authorizationStatus(level);
     });
-    return pendingRequest_;
+    return *pendingRequest_;
 }
 
 std::expected<std::vector<PhotosAlbum>, PhotosError> LocalPhotoLibrary::albums(const QString& title) {

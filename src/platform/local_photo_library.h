@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 struct sqlite3;
 
@@ -64,5 +65,5 @@ private:
     Clock clock_;
     mutable std::recursive_mutex mutex_;
     mutable std::unique_ptr<sqlite3, Closer> database_;
-    QFuture<PhotosAuthorization> pendingRequest_;  // main thread only
+    std::optional<QFuture<PhotosAuthorization>> pendingRequest_;  // main thread only
 };
