@@ -271,7 +271,8 @@ void CaptureCoordinator::startRecording() {
 }
 
 void CaptureCoordinator::startRecordingFromSlide() {
-    if (!isPhotoMode(state_.mode()) || state_.isRecording() || !capture_.status().isRunning()) return;
+    // Not while a photo is being taken either: the mode would change and no recording follow.
+    if (!isPhotoMode(state_.mode()) || state_.isRecording() || isBusy_ || !capture_.status().isRunning()) return;
     state_.setMode(CaptureMode::video);
     QMetaObject::invokeMethod(this, &CaptureCoordinator::fire, Qt::QueuedConnection);
 }

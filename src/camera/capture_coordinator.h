@@ -73,7 +73,8 @@ public:
     // Ends a running countdown without a capture; safe when none runs.
     void cancelCountdown();
     // The shutter slid right in photo or portrait mode with the camera running
-    // and nothing recording: switches to video and records at once.
+    // and nothing recording or being taken: switches to video and records at
+    // once, without the self-timer.
     void startRecordingFromSlide();
     // Pauses a running recording or resumes a paused one; nothing otherwise.
     void togglePause();

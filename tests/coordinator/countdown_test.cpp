@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct CountdownCase {
     std::vector<std::optional<qint64>> shown;
     std::vector<Sound> sounds;
 };
+
+void PrintTo(const CountdownCase& timer, std::ostream* out) { *out << timer.seconds << " s"; }
 
 class CountdownLengthTest : public CountdownTest, public ::testing::WithParamInterface<CountdownCase> {};
 
