@@ -14,7 +14,7 @@
 #include <QThread>
 
 void CoordinatorFixture::SetUp() {
-    qputenv(TestCamera::kEnvironmentVariable, "videotestsrc is-live=true pattern=ball");
+    qputenv(TestCamera::kEnvironmentVariable, cameraDescription().toUtf8());
     backend.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::authorized;
     library = std::make_unique<PhotoLibrary>(backend);
     state = std::make_unique<OrluneState>();
@@ -23,6 +23,8 @@ void CoordinatorFixture::SetUp() {
     dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
     capture = std::make_unique<CaptureCore>(std::move(dependencies));
 }
+
+QString CoordinatorFixture::cameraDescription() const { return QStringLiteral("videotestsrc is-live=true pattern=ball"); }
 
 void CoordinatorFixture::TearDown() {
     if (coordinator && coordinator->isRecording()) {

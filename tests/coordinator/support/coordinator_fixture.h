@@ -23,6 +23,8 @@
 class CoordinatorFixture : public ::testing::Test {
 protected:
     void SetUp() override;
+    // The GStreamer source the test camera runs: a moving ball unless a test says otherwise.
+    virtual QString cameraDescription() const;
     void TearDown() override;
 
     // Builds the coordinator; tests that need other options call it themselves.
