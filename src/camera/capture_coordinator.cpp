@@ -152,6 +152,12 @@ bool CaptureCoordinator::isPaused() const { return state_.isPaused(); }
 // ---- The shutter ----
 
 void CaptureCoordinator::trigger() {
+    // A recording can always be ended, also after the camera went away
+    // during it: what was recorded is kept.
+    if (state_.isRecording() && !isBusy_) {
+        QMetaObject::invokeMethod(this, &CaptureCoordinator::stopRecording, Qt::QueuedConnection);
+        return;
+    }
     if (!capture_.status().isRunning()) {
         setFeedback(Feedback::make(QStringLiteral("The camera is not running."), true));
         return;
@@ -160,10 +166,6 @@ void CaptureCoordinator::trigger() {
     // second capture whose engine the first one's clean-up drops.
     if (isBusy_) {
         qCInfo(lcCoordinator) << "Shutter ignored: a capture is being finished";
-        return;
-    }
-    if (state_.isRecording()) {
-        QMetaObject::invokeMethod(this, &CaptureCoordinator::stopRecording, Qt::QueuedConnection);
         return;
     }
     if (state_.timerSeconds() > 0) {

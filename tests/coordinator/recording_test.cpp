@@ -105,6 +105,20 @@ TEST_F(RecordingTest, PressesWhileTheMovieIsFinishingStartNoSecondRecording) {
     EXPECT_EQ(hookCalls, 1);
 }
 
+TEST_F(RecordingTest, ARecordingCanBeEndedAfterTheCameraStopped) {
+    startCamera();
+    state->setMode(CaptureMode::video);
+
+    startRecording();
+    runFor(500ms);
+    capture->stop();
+    stopRecording();
+
+    EXPECT_FALSE(coordinator->isRecording());
+    EXPECT_EQ(captureFiles(QStringLiteral("mov")).size(), 1);
+    EXPECT_EQ(coordinator->feedback()->text, QStringLiteral("Saved to Photos"));
+}
+
 TEST_F(RecordingTest, ARecordingWithoutAnyFrameEndsInAnErrorAndStoresNothing) {
     startCamera();
     state->setMode(CaptureMode::video);
