@@ -172,6 +172,9 @@ void CaptureCoordinator::trigger() {
         startCountdown();
         return;
     }
+    // The timer was switched off during a countdown: this press takes the
+    // picture now, and the old countdown must not take a second one.
+    if (countdownTimer_.isActive()) cancelCountdown();
     QMetaObject::invokeMethod(this, &CaptureCoordinator::fire, Qt::QueuedConnection);
 }
 

@@ -83,7 +83,8 @@ TEST_F(CountdownTest, CancellingLeavesNoPhotoAndNoChime) {
 
     EXPECT_EQ(shown, (std::vector<std::optional<qint64>>{3, 2, std::nullopt}));
     EXPECT_TRUE(captureFiles(QStringLiteral("*")).isEmpty());
-    EXPECT_EQ(std::count(sounds->sounds().begin(), sounds->sounds().end(), Sound::glass), 0);
+    const std::vector<Sound> played = sounds->sounds();
+    EXPECT_EQ(std::count(played.begin(), played.end(), Sound::glass), 0);
     EXPECT_EQ(hookCalls, 0);
 }
 
@@ -103,6 +104,22 @@ TEST_F(CountdownTest, ASecondPressRestartsTheCountdownFromTheTop) {
     runFor(300ms);
 
     EXPECT_EQ(shown, (std::vector<std::optional<qint64>>{3, 2, 3, 2, 1, std::nullopt}));
+    EXPECT_EQ(captureFiles(QStringLiteral("heic")).size(), 1);
+    EXPECT_EQ(hookCalls, 1);
+}
+
+TEST_F(CountdownTest, APressAfterTheTimerWasSwitchedOffTakesExactlyOnePhoto) {
+    startCamera();
+    state->setTimerSeconds(3);
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitUntil([&] { return state->countdown() == 2; }));
+    state->setTimerSeconds(0);
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+    runFor(400ms);
+
+    EXPECT_FALSE(state->countdown());
     EXPECT_EQ(captureFiles(QStringLiteral("heic")).size(), 1);
     EXPECT_EQ(hookCalls, 1);
 }
