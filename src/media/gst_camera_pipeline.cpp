@@ -31,11 +31,11 @@ gst::ElementPtr makeCapsFilter(const QString& capsText) {
     return filter;
 }
 
-std::expected<gst::ElementPtr, CameraPipelineBuildError> makeSource(const VideoSourceSpec& spec) {
+std::expected<gst::ElementPtr, CameraPipelineBuildError> makeSource(const VideoSourceChoice& choice) {
     using Stage = CameraPipelineBuildError::Stage;
-    if (!spec.description.isEmpty()) {
+    if (!choice.description.isEmpty()) {
         GError* error = nullptr;
-        GstElement* bin = gst_parse_bin_from_description(spec.description.toUtf8().constData(), TRUE, &error);
+        GstElement* bin = gst_parse_bin_from_description(choice.description.toUtf8().constData(), TRUE, &error);
         if (!bin) return std::unexpected(CameraPipelineBuildError{Stage::source, takeErrorMessage(error)});
         // A description may parse with warnings (a missing property, say) and still give a bin.
         if (error) g_error_free(error);
@@ -45,7 +45,7 @@ std::expected<gst::ElementPtr, CameraPipelineBuildError> makeSource(const VideoS
     if (!source)
         return std::unexpected(CameraPipelineBuildError{Stage::source, QStringLiteral("The V4L2 camera source is not installed.")});
     // Set as a property, never spliced into a description: a device path is outside input.
-    g_object_set(source.get(), "device", spec.devicePath.toLocal8Bit().constData(), nullptr);
+    g_object_set(source.get(), "device", choice.devicePath.toLocal8Bit().constData(), nullptr);
     return source;
 }
 
@@ -55,7 +55,7 @@ GstCameraPipeline::GstCameraPipeline(FrameHandler onFrame, ErrorHandler onError)
     : onFrame_(std::move(onFrame)), onError_(std::move(onError)) {}
 
 std::expected<std::unique_ptr<GstCameraPipeline>, CameraPipelineBuildError> GstCameraPipeline::create(
-    const VideoSourceSpec& sourceSpec, const std::optional<VideoFormat>& format, FrameHandler onFrame,
+    const VideoSourceChoice& sourceSpec, const std::optional<VideoFormat>& format, FrameHandler onFrame,
     ErrorHandler onError) {
     using Stage = CameraPipelineBuildError::Stage;
     gst::ensureInitialized();

@@ -19,7 +19,7 @@ class QThread;
 // Where a camera pipeline takes its pictures from: a V4L2 device node, or a
 // GStreamer source description (the test camera). The description wins when
 // both are given.
-struct VideoSourceSpec {
+struct VideoSourceChoice {
     QString devicePath;
     QString description;
 };
@@ -49,7 +49,7 @@ public:
     using ErrorHandler = std::function<void(const QString& message)>;
 
     static std::expected<std::unique_ptr<GstCameraPipeline>, CameraPipelineBuildError> create(
-        const VideoSourceSpec& source, const std::optional<VideoFormat>& format, FrameHandler onFrame,
+        const VideoSourceChoice& source, const std::optional<VideoFormat>& format, FrameHandler onFrame,
         ErrorHandler onError);
 
     ~GstCameraPipeline();
