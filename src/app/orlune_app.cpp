@@ -13,13 +13,17 @@
 #include "app/text_field_shortcut_guard.h"
 #include "app/ui/palette.h"
 #include "app/url_commands.h"
+#include "camera/capture_coordinator.h"
 #include "camera/capture_core.h"
 #include "camera_ui/countdown_presenter.h"
 #include "library/gallery.h"
+#include "library/photo_library.h"
+#include "library/photos_access_dialog.h"
 #include "library/thumbnail_cache.h"
 #include "menubar/hotkeys.h"
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
+#include "platform/local_photo_library.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
 #include "services/feedback_store.h"
@@ -52,6 +56,10 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     profiles_ = std::make_unique<ProfileStore>();
 
     Boot::mark(QStringLiteral("creating PhotoLibrary"));
+    // Access to the photo library is asked for over the window when a capture first needs it.
+    photosBackend_ = std::make_unique<LocalPhotoLibrary>(
+        [this](PhotosAccessLevel level) { return PhotosAccessDialog::ask(level, window_); });
+    library_ = std::make_unique<PhotoLibrary>(*photosBackend_);
 
     Boot::mark(QStringLiteral("wiring state objects"));
     AppPreferences::migrateFromContainer();
@@ -62,6 +70,7 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     });
     recorder_ = std::make_unique<ScreenRecorder>();
     updates_ = std::make_unique<UpdateCheck>();
+    coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, *state_, *profiles_, *library_);
 
     installMenuBarController();
 
@@ -89,7 +98,7 @@ OrluneApp::~OrluneApp() {
 void OrluneApp::installMenuBarController() {
     if (!MenuBarHolder::shared().controller()) {
         menuBar_ = std::make_unique<MenuBarController>(MenuBarController::Models{
-            nullptr, *recorder_, *gallery_, *capture_, *updates_, library_, *profiles_, *preferences_, *state_,
+            *coordinator_, *recorder_, *gallery_, *capture_, *updates_, *library_, *profiles_, *preferences_, *state_,
             countdown(), screenshot()});
         MenuBarHolder::shared().setController(menuBar_.get());
         Boot::mark(QStringLiteral("menu bar item installed"));
@@ -158,10 +167,9 @@ OrluneWindow* OrluneApp::showWindow() {
     RootViewModels models{*capture_,
                           *state_,
                           *profiles_,
-                          library_,
+                          *library_,
                           *gallery_,
-                          shutter_,
-                          [this](std::function<void()> hook) { afterCapture_ = std::move(hook); },
+                          *coordinator_,
                           *recorder_,
                           thumbnails(),
                           *preferences_,
@@ -171,7 +179,7 @@ OrluneWindow* OrluneApp::showWindow() {
                           screenshot()};
     window->setCentralWidget(new RootView(models, RootView::initialTab(*preferences_), window));
 
-    auto* commands = new OrluneCommands(*state_, shutter_, *capture_, *gallery_, *updates_,
+    auto* commands = new OrluneCommands(*state_, *coordinator_, *capture_, *gallery_, *updates_,
                                         OrluneCommands::systemDesktop(), window);
     commands->populate(window->menuBar());
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/app_delegate.h"
-#include "app/shutter_actions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,11 +11,13 @@
 #include <memory>
 
 class AppPreferences;
+class CaptureCoordinator;
 class CaptureCore;
 class CountdownPresenter;
 class FeedbackStore;
 class Gallery;
 class Hotkeys;
+class LocalPhotoLibrary;
 class MenuBarController;
 class OrluneState;
 class OrluneWindow;
@@ -61,11 +62,12 @@ public:
     CaptureCore& capture() const { return *capture_; }
     OrluneState& state() const { return *state_; }
     ProfileStore& profiles() const { return *profiles_; }
-    PhotoLibrary* library() const { return library_; }
+    PhotoLibrary& library() const { return *library_; }
     AppPreferences& preferences() const { return *preferences_; }
     Gallery& gallery() const { return *gallery_; }
     ScreenRecorder& recorder() const { return *recorder_; }
     UpdateCheck& updates() const { return *updates_; }
+    CaptureCoordinator& coordinator() const { return *coordinator_; }
 
     // Made on first use.
     ThumbnailCache& thumbnails();
@@ -74,11 +76,6 @@ public:
     Screenshot& screenshot();
     CountdownPresenter& countdown();
     FeedbackStore& feedback();
-
-    // What the menus and views ask of the capture coordinator.
-    const ShutterActions& shutter() const { return shutter_; }
-    // The hook the coordinator calls after each stored capture; set by the root view.
-    const std::function<void()>& afterCapture() const { return afterCapture_; }
 
 private:
     void installMenuBarController();
@@ -90,13 +87,13 @@ private:
     std::unique_ptr<CaptureCore> capture_;
     std::unique_ptr<OrluneState> state_;
     std::unique_ptr<ProfileStore> profiles_;
-    PhotoLibrary* library_ = nullptr;
+    std::unique_ptr<LocalPhotoLibrary> photosBackend_;
+    std::unique_ptr<PhotoLibrary> library_;
     std::unique_ptr<AppPreferences> preferences_;
     std::unique_ptr<Gallery> gallery_;
     std::unique_ptr<ScreenRecorder> recorder_;
     std::unique_ptr<UpdateCheck> updates_;
-    ShutterActions shutter_;
-    std::function<void()> afterCapture_;
+    std::unique_ptr<CaptureCoordinator> coordinator_;
     std::unique_ptr<ThumbnailCache> thumbnails_;
     std::unique_ptr<Hotkeys> hotkeys_;
     std::unique_ptr<URLCommands> urls_;

@@ -5,6 +5,7 @@
 #include "app/file_manager_reveal.h"
 #include "app/menu_actions.h"
 #include "app/orlune_state.h"
+#include "camera/capture_coordinator.h"
 #include "library/gallery.h"
 #include "library/rendering.h"
 #include "updates/update_check.h"
@@ -20,9 +21,9 @@ OrluneCommands::Desktop OrluneCommands::systemDesktop() {
             [](const QString& file) { FileManagerReveal::reveal(file); }};
 }
 
-OrluneCommands::OrluneCommands(OrluneState& state, ShutterActions shutter, CaptureCore& capture, Gallery& gallery,
+OrluneCommands::OrluneCommands(OrluneState& state, CaptureCoordinator& coordinator, CaptureCore& capture, Gallery& gallery,
                                UpdateCheck& updates, Desktop desktop, QObject* parent)
-    : QObject(parent), state_(state), shutter_(std::move(shutter)), capture_(capture), gallery_(gallery),
+    : QObject(parent), state_(state), coordinator_(coordinator), capture_(capture), gallery_(gallery),
       updates_(updates), desktop_(std::move(desktop)) {}
 
 QString OrluneCommands::capitalisedWords(const QString& text) {
@@ -69,9 +70,7 @@ void OrluneCommands::fillApplicationMenu(QMenu* menu) {
 }
 
 void OrluneCommands::fillCaptureMenu(QMenu* menu) {
-    add(menu, QStringLiteral("Capture"), QKeySequence(Qt::Key_Space), [this] {
-        if (shutter_.trigger) shutter_.trigger();
-    });
+    add(menu, QStringLiteral("Capture"), QKeySequence(Qt::Key_Space), [this] { coordinator_.trigger(); });
     menu->addSeparator();
     QMenu* modes = menu->addMenu(QStringLiteral("Mode"));
     for (const CaptureMode mode : kAllCaptureModes) {
@@ -82,9 +81,7 @@ void OrluneCommands::fillCaptureMenu(QMenu* menu) {
         add(timer, timerTitle(seconds), {}, [this, seconds] { state_.setTimerSeconds(seconds); });
     }
     menu->addSeparator();
-    add(menu, QStringLiteral("Cancel Timer"), QKeySequence(Qt::Key_Escape), [this] {
-        if (shutter_.cancelCountdown) shutter_.cancelCountdown();
-    });
+    add(menu, QStringLiteral("Cancel Timer"), QKeySequence(Qt::Key_Escape), [this] { coordinator_.cancelCountdown(); });
 }
 
 void OrluneCommands::fillViewMenu(QMenu* menu) {
@@ -113,8 +110,7 @@ void OrluneCommands::fillPhotosMenu(QMenu* menu) {
         [this] { showCapturesFolder(); });
     menu->addSeparator();
     add(menu, QStringLiteral("Show Last Capture in Finder"), {}, [this] {
-        if (!shutter_.lastCapturePath) return;
-        if (const auto file = shutter_.lastCapturePath()) desktop_.reveal(*file);
+        if (const auto& asset = coordinator_.lastAsset()) desktop_.reveal(asset->url);
     });
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "app/shutter_actions.h"
-
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 
+class CaptureCoordinator;
 class CaptureCore;
 class Gallery;
 class OrluneState;
@@ -32,7 +31,7 @@ public:
     };
     static Desktop systemDesktop();
 
-    OrluneCommands(OrluneState& state, ShutterActions shutter, CaptureCore& capture, Gallery& gallery,
+    OrluneCommands(OrluneState& state, CaptureCoordinator& coordinator, CaptureCore& capture, Gallery& gallery,
                    UpdateCheck& updates, Desktop desktop = systemDesktop(), QObject* parent = nullptr);
 
     // Fills the menu bar; the actions live as long as the bar.
@@ -54,7 +53,7 @@ private:
     void showCapturesFolder();
 
     OrluneState& state_;
-    ShutterActions shutter_;
+    CaptureCoordinator& coordinator_;
     CaptureCore& capture_;
     Gallery& gallery_;
     UpdateCheck& updates_;

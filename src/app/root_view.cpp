@@ -95,7 +95,7 @@ QWidget* RootView::makeScreen(Tab tab) {
         screen = makeCameraScreen(m, [this] { setTab(Tab::gallery); }, this);
         break;
     case Tab::gallery:
-        screen = new GalleryScreen({m.gallery, m.state, m.thumbnails, nullptr, m.library, m.preferences}, this);
+        screen = new GalleryScreen({m.gallery, m.state, m.thumbnails, m.coordinator, m.library, m.preferences}, this);
         break;
     case Tab::screen:
         screen = new ScreenScreen(

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "app/shutter_actions.h"
-
-#include <functional>
-
 class AppPreferences;
+class CaptureCoordinator;
 class CaptureCore;
 class FeedbackStore;
 class Gallery;
@@ -23,11 +20,9 @@ struct RootViewModels {
     CaptureCore& capture;
     OrluneState& state;
     ProfileStore& profiles;
-    PhotoLibrary* library;  // none until the photo library exists
+    PhotoLibrary& library;
     Gallery& gallery;
-    ShutterActions shutter;
-    // Installs the hook the coordinator calls after each stored capture.
-    std::function<void(std::function<void()> afterCapture)> installAfterCaptureHook;
+    CaptureCoordinator& coordinator;
     ScreenRecorder& recorder;
     ThumbnailCache& thumbnails;
     AppPreferences& preferences;

@@ -5,6 +5,7 @@
 #include "app/boot_trace.h"
 #include "app/orlune_state.h"
 #include "app/profile_store.h"
+#include "camera/capture_coordinator.h"
 #include "library/gallery.h"
 #include "library/widget_bridge.h"
 #include "menubar/hotkeys.h"
@@ -53,7 +54,7 @@ void RootViewWiring::appear() {
     if (const auto& profile = models_.profiles.current()) models_.state.apply(*profile);
     const auto publish = refreshAndPublish(models_.profiles, models_.gallery);
     publish();
-    if (models_.installAfterCaptureHook) models_.installAfterCaptureHook(publish);
+    models_.coordinator.setOnCapture(publish);
 }
 
 void RootViewWiring::startUpdateTasks() {
@@ -79,10 +80,10 @@ void RootViewWiring::startUpdateTasks() {
 void RootViewWiring::installHotkeyHandlers() {
     using Action = Hotkeys::Action;
     Screenshot& screenshot = models_.screenshot;
-    const ShutterActions shutter = models_.shutter;
+    const QPointer<CaptureCoordinator> coordinator = &models_.coordinator;
     Hotkeys::Handlers handlers;
-    handlers[Action::capture] = [shutter] {
-        if (shutter.trigger) shutter.trigger();
+    handlers[Action::capture] = [coordinator] {
+        if (coordinator) coordinator->trigger();
     };
     handlers[Action::toggleRecording] = [] { postAppNotification(AppNotification::orluneToggleRecording); };
     handlers[Action::shotRegion] = [&screenshot] { screenshot.take(Screenshot::Shape::region); };
@@ -105,7 +106,7 @@ void RootViewWiring::installHotkeyHandlers() {
 void RootViewWiring::connectScreenshot() {
     Screenshot& screenshot = models_.screenshot;
     AppPreferences& preferences = models_.preferences;
-    screenshot.photos = models_.library;
+    screenshot.photos = &models_.library;
     screenshot.onSaved = [gallery = QPointer<Gallery>(&models_.gallery)](const QString&) {
         if (gallery) gallery->refresh();
     };

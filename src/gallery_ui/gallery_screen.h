@@ -18,8 +18,8 @@ public:
         Gallery& gallery;
         OrluneState& state;
         ThumbnailCache& thumbnails;
-        CaptureCoordinator* coordinator;
-        PhotoLibrary* library;
+        CaptureCoordinator& coordinator;
+        PhotoLibrary& library;
         AppPreferences& preferences;
     };
 

@@ -21,12 +21,12 @@ class MenuBarController : public QObject {
 
 public:
     struct Models {
-        CaptureCoordinator* coordinator;
+        CaptureCoordinator& coordinator;
         ScreenRecorder& recorder;
         Gallery& gallery;
         CaptureCore& capture;
         UpdateCheck& updates;
-        PhotoLibrary* library;
+        PhotoLibrary& library;
         ProfileStore& profiles;
         AppPreferences& preferences;
         OrluneState& state;

@@ -21,7 +21,7 @@ public:
     struct Models {
         ScreenRecorder& recorder;
         Gallery& gallery;
-        PhotoLibrary* library;
+        PhotoLibrary& library;
         OrluneState& state;
         ThumbnailCache& thumbnails;
         ProfileStore& profiles;

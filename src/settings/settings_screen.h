@@ -19,7 +19,7 @@ public:
         OrluneState& state;
         CaptureCore& capture;
         ProfileStore& profiles;
-        PhotoLibrary* library;
+        PhotoLibrary& library;
         AppPreferences& preferences;
         UpdateCheck& updates;
         Hotkeys& hotkeys;

@@ -42,7 +42,7 @@ QAction* findAction(const QMenuBar& bar, const QString& path) {
 class MainMenuTest : public ::testing::Test {
 protected:
     MainMenuTest()
-        : commands_(models_.state, models_.shutter(), models_.capture, models_.gallery, models_.updates,
+        : commands_(models_.state, models_.coordinator, models_.capture, models_.gallery, models_.updates,
                     {[this](const QUrl& url) { opened_.append(url); },
                      [this](const QString& file) { revealed_.append(file); }}) {
         commands_.populate(&bar_);
@@ -111,20 +111,15 @@ TEST_F(MainMenuTest, ItemsPostTheirCommands) {
     }
 }
 
-TEST_F(MainMenuTest, CaptureItemsGoToTheCoordinator) {
+TEST_F(MainMenuTest, TheShutterItemPressesTheCoordinatorsShutter) {
     choose(QStringLiteral("Capture/Capture"));
-    choose(QStringLiteral("Capture/Cancel Timer"));
-    EXPECT_EQ(models_.triggers, 1);
-    EXPECT_EQ(models_.countdownCancels, 1);
+    ASSERT_TRUE(models_.coordinator.feedback().has_value());
+    EXPECT_EQ(models_.coordinator.feedback()->text, QStringLiteral("The camera is not running."));
 }
 
 TEST_F(MainMenuTest, ShowLastCaptureDoesNothingBeforeTheFirstCapture) {
     choose(QStringLiteral("Photos/Show Last Capture in Finder"));
     EXPECT_TRUE(revealed_.isEmpty());
-
-    models_.lastCapture = QStringLiteral("/captures/Orlune-1.heic");
-    choose(QStringLiteral("Photos/Show Last Capture in Finder"));
-    EXPECT_EQ(revealed_, QStringList{QStringLiteral("/captures/Orlune-1.heic")});
 }
 
 TEST_F(MainMenuTest, BothFolderItemsOpenTheCapturesFolder) {

@@ -72,7 +72,7 @@ TEST_F(RootViewTest, CommandsOpenSheetsAndTabs) {
 
 TEST_F(RootViewTest, MenuItemsReachTheRootView) {
     QMenuBar bar;
-    OrluneCommands commands(models_.state, models_.shutter(), models_.capture, models_.gallery, models_.updates,
+    OrluneCommands commands(models_.state, models_.coordinator, models_.capture, models_.gallery, models_.updates,
                             {[](const QUrl&) {}, [](const QString&) {}});
     commands.populate(&bar);
     const auto item = [&bar](const QString& menu, const QString& title) -> QAction* {

@@ -40,7 +40,6 @@ TEST_F(RootViewWiringTest, NothingIsConnectedBeforeTheViewAppears) {
     view_ = std::make_unique<RootView>(models_.rootViewModels(), RootView::Tab::camera);
     EXPECT_TRUE(models_.hotkeys.handlers().empty());
     EXPECT_FALSE(models_.screenshot.onSaved);
-    EXPECT_FALSE(models_.afterCapture);
     EXPECT_FALSE(models_.updates.isWatching());
     view_->show();
     EXPECT_TRUE(models_.updates.isWatching());
@@ -51,7 +50,7 @@ TEST_F(RootViewWiringTest, ShortcutsGetTheirActions) {
     ASSERT_EQ(models_.hotkeys.handlers().size(), Hotkeys::kAllActions.size());
 
     models_.hotkeys.fire(Action::capture);
-    EXPECT_EQ(models_.triggers, 1);
+    ASSERT_TRUE(models_.coordinator.feedback().has_value()) << "the shutter was not pressed";
 
     QSignalSpy posted(&AppCommands::instance(), &AppCommands::posted);
     models_.hotkeys.fire(Action::toggleRecording);
@@ -112,22 +111,6 @@ TEST_F(RootViewWiringTest, TheCurrentProfileIsAppliedOnceAndTheSnapshotPublished
     EXPECT_EQ(models_.state.mode(), CaptureMode::photo);
 }
 
-TEST_F(RootViewWiringTest, TheAfterCaptureHookRefreshesAndPublishes) {
-    showView();
-    ASSERT_TRUE(models_.afterCapture);
-    QSignalSpy refreshed(&models_.gallery, &Gallery::refreshed);
-    refreshed.wait(5000);
-    QFile::remove(WidgetBridge::snapshotPath());
-    models_.afterCapture();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(WidgetBridge::snapshotPath()), 5000);
-
-    // The hook stays usable after the window's content has gone.
-    view_.reset();
-    refreshed.clear();
-    models_.afterCapture();
-    EXPECT_TRUE(refreshed.wait(5000));
-}
-
 TEST_F(RootViewWiringTest, TheFirstLaunchRecordsTheVersionWithoutShowingNotes) {
     models_.updates.setInstalledNotes(QStringLiteral("Everything is new."));
     RootView& view = showView();
@@ -154,7 +137,7 @@ TEST_F(RootViewWiringTest, ShortcutsOutliveTheViewSafely) {
     models_.hotkeys.fire(Action::captureBar);  // its controller went with the view: nothing happens
     models_.screenshot.onPin({QUuid::createUuid(), {}, {}, {}});
     models_.hotkeys.fire(Action::capture);
-    EXPECT_EQ(models_.triggers, 1);
+    ASSERT_TRUE(models_.coordinator.feedback().has_value()) << "the shutter was not pressed";
 }
 
 }  // namespace

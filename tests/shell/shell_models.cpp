@@ -1,26 +1,22 @@
 #include "shell_models.h"
 
 ShellModels::ShellModels()
-    : gallery([this] { return QStringList{preferences.screenshotDirectory(), preferences.recordingDirectory()}; }),
+    : library(photosBackend),
+      coordinator(capture, state, profiles, library,
+                  [this] {
+                      CaptureCoordinator::Options options;
+                      options.sounds = sounds;
+                      return options;
+                  }()),
+      gallery([this] { return QStringList{preferences.screenshotDirectory(), preferences.recordingDirectory()}; }),
       screenshot(preferences) {}
 
-ShutterActions ShellModels::shutter() {
-    return {[this] { ++triggers; }, [this] { ++countdownCancels; }, [this] { return lastCapture; }};
+ShellModels::~ShellModels() {
+    capture.stop();
+    library.waitForIdle();
 }
 
 RootViewModels ShellModels::rootViewModels() {
-    return {capture,
-            state,
-            profiles,
-            nullptr,
-            gallery,
-            shutter(),
-            [this](std::function<void()> hook) { afterCapture = std::move(hook); },
-            recorder,
-            thumbnails,
-            preferences,
-            updates,
-            hotkeys,
-            feedback,
-            screenshot};
+    return {capture,  state,       profiles,   library, gallery,  coordinator, recorder,
+            thumbnails, preferences, updates, hotkeys,  feedback, screenshot};
 }

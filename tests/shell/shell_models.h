@@ -4,30 +4,37 @@
 #include "app/orlune_state.h"
 #include "app/profile_store.h"
 #include "app/root_view_models.h"
+#include "camera/capture_coordinator.h"
 #include "camera/capture_core.h"
+#include "coordinator/support/fake_event_sounds.h"
 #include "library/gallery.h"
+#include "library/photo_library.h"
 #include "library/thumbnail_cache.h"
 #include "menubar/hotkeys.h"
+#include "photo/fake_photos_backend.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
 #include "services/feedback_store.h"
 #include "updates/update_check.h"
 
-#include <QString>
-
-#include <functional>
-#include <optional>
+#include <memory>
 
 // Every model the root view and the menus are made with, in the test's
-// isolated home, and a coordinator stand-in that counts what it is asked.
+// isolated home: the real coordinator over a camera that is not running, a
+// photo library in memory and sounds that are only recorded.
 struct ShellModels {
     ShellModels();
+    ~ShellModels();
 
     RootViewModels rootViewModels();
 
     CaptureCore capture;
     OrluneState state;
     ProfileStore profiles;
+    FakePhotosBackend photosBackend;
+    PhotoLibrary library;
+    std::shared_ptr<FakeEventSounds> sounds = std::make_shared<FakeEventSounds>();
+    CaptureCoordinator coordinator;
     AppPreferences preferences;
     Gallery gallery;
     ScreenRecorder recorder;
@@ -36,10 +43,4 @@ struct ShellModels {
     Hotkeys hotkeys;
     FeedbackStore feedback;
     Screenshot screenshot;
-
-    int triggers = 0;
-    int countdownCancels = 0;
-    std::optional<QString> lastCapture;
-    std::function<void()> afterCapture;
-    ShutterActions shutter();
 };
