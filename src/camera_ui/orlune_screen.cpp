@@ -1,0 +1,180 @@
+#include "camera_ui/orlune_screen.h"
+
+#include "app/app_preferences.h"
+#include "app/boot_trace.h"
+#include "app/orlune_state.h"
+#include "app/ui/backdrop_view.h"
+#include "camera/capture_core.h"
+#include "camera_ui/bottom_band.h"
+#include "camera_ui/coordinator_controls.h"
+#include "camera_ui/feedback_toast.h"
+#include "camera_ui/recording_pill.h"
+#include "camera_ui/top_strip.h"
+#include "camera_ui/viewfinder_stack.h"
+
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegion>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace {
+
+constexpr int kStripPadding = 16;
+constexpr int kNoticeTopPadding = 12;
+constexpr int kToastBottomPadding = 120;
+
+bool keepsLivePhoto(CaptureMode mode) { return mode == CaptureMode::photo || mode == CaptureMode::portrait; }
+
+QRegion roundedRegion(const QRect& rect, int radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+}  // namespace
+
+OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
+                           CaptureCoordinator& coordinator, Gallery& gallery, AppPreferences& preferences,
+                           std::function<void()> onShowLibrary, QWidget* parent)
+    : OrluneScreen(capture, state, profiles, std::make_unique<CoordinatorControls>(coordinator), nullptr, gallery,
+                   preferences, std::move(onShowLibrary), parent) {}
+
+OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
+                           CaptureControls& controls, Gallery& gallery, AppPreferences& preferences,
+                           std::function<void()> onShowLibrary, QWidget* parent)
+    : OrluneScreen(capture, state, profiles, nullptr, &controls, gallery, preferences, std::move(onShowLibrary),
+                   parent) {}
+
+OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
+                           std::unique_ptr<CaptureControls> ownedControls, CaptureControls* controls,
+                           Gallery& gallery, AppPreferences& preferences, std::function<void()> onShowLibrary,
+                           QWidget* parent)
+    : QWidget(parent),
+      capture_(capture),
+      state_(state),
+      profiles_(profiles),
+      ownedControls_(std::move(ownedControls)),
+      controls_(controls ? *controls : *ownedControls_),
+      gallery_(gallery),
+      preferences_(preferences),
+      onShowLibrary_(std::move(onShowLibrary)),
+      lastMode_(state.mode()),
+      backdrop_(new BackdropView(Backdrop::plain, this)),
+      viewfinderStack_(new ViewfinderStack(capture, state, controls_, this)),
+      topStrip_(new TopStrip(state, this)),
+      recordingPill_(new RecordingPill(this)),
+      bottomBand_(new BottomBand(state, controls_, this)),
+      feedbackToast_(new FeedbackToast(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    connect(bottomBand_, &BottomBand::showLibraryRequested, this, [this] {
+        if (onShowLibrary_) onShowLibrary_();
+    });
+    connect(&preferences_, &AppPreferences::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(PreferenceKeys::backdrop) || key == QLatin1String(PreferenceKeys::navigationPlacement))
+            preferencesChanged();
+    });
+    connect(&state_, &OrluneState::changed, this, [this](const QString& field) {
+        if (field == QLatin1String("mode")) modeChanged();
+        if (field == QLatin1String("isRecording")) syncNotice();
+    });
+    connect(&controls_, &CaptureControls::recordingSecondsChanged, this,
+            [this] { recordingPill_->setSeconds(controls_.recordingSeconds()); });
+    connect(&controls_, &CaptureControls::feedbackChanged, this, &OrluneScreen::syncFeedback);
+
+    preferencesChanged();
+    syncNotice();
+    syncFeedback();
+}
+
+OrluneScreen::~OrluneScreen() = default;
+
+int OrluneScreen::topSpacerHeight(const QString& navigationPlacement) {
+    return navigationPlacement == QLatin1String("side") ? 32 : 56;
+}
+
+int OrluneScreen::topStripHeight(const QString& navigationPlacement) {
+    return navigationPlacement == QLatin1String("side") ? 40 : 52;
+}
+
+void OrluneScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;  // the window came back, not the tab
+    // Started once the tab is on screen, so the first picture is not held up;
+    // a hide before then cancels it.
+    const quint64 request = ++startRequest_;
+    QTimer::singleShot(0, this, [this, request] {
+        if (request == startRequest_ && isVisible()) startCapture();
+    });
+}
+
+void OrluneScreen::startCapture() {
+    Boot::mark(QStringLiteral("OrluneScreen: starting capture"));
+    capture_.start();
+    capture_.watchForDeviceChanges();
+    Boot::mark(QStringLiteral("OrluneScreen: capture status ") + describe(capture_.status()));
+}
+
+void OrluneScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    ++startRequest_;
+    controls_.disarmLivePhoto();
+    capture_.stop();
+}
+
+void OrluneScreen::modeChanged() {
+    const CaptureMode mode = state_.mode();
+    if (mode == lastMode_) return;
+    lastMode_ = mode;
+    if (!keepsLivePhoto(mode)) controls_.disarmLivePhoto();
+}
+
+void OrluneScreen::preferencesChanged() {
+    backdrop_->setChoice(backdropFromRaw(preferences_.backdropChoice()).value_or(Backdrop::plain));
+    layOut();
+}
+
+void OrluneScreen::syncNotice() {
+    const bool recording = state_.isRecording();
+    recordingPill_->setSeconds(controls_.recordingSeconds());
+    recordingPill_->setVisible(recording);
+    layOut();
+}
+
+void OrluneScreen::syncFeedback() {
+    const std::optional<CaptureFeedback> feedback = controls_.feedback();
+    if (feedback) feedbackToast_->setFeedback(*feedback);
+    feedbackToast_->setVisible(feedback.has_value());
+    if (feedback) feedbackToast_->raise();
+    layOut();
+}
+
+void OrluneScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void OrluneScreen::layOut() {
+    const QRect whole = rect();
+    backdrop_->setGeometry(whole);
+    viewfinderStack_->setGeometry(whole);
+    viewfinderStack_->setMask(roundedRegion(QRect(QPoint(), whole.size()), kPictureCornerRadius));
+
+    const QString placement = preferences_.navigationPlacement();
+    const int stripTop = topSpacerHeight(placement);
+    const int stripHeight = topStripHeight(placement);
+    topStrip_->setGeometry(kStripPadding, stripTop, std::max(0, width() - 2 * kStripPadding), stripHeight);
+
+    // The notice slot right under the top block (the camera-source row has no content yet).
+    const int noticeTop = stripTop + stripHeight + kNoticeTopPadding;
+    const QSize pill = recordingPill_->sizeHint();
+    recordingPill_->setGeometry((width() - pill.width()) / 2, noticeTop, pill.width(), pill.height());
+
+    bottomBand_->setGeometry(0, height() - BottomBand::kHeight, width(), BottomBand::kHeight);
+
+    const QSize toast = feedbackToast_->sizeHint();
+    feedbackToast_->setGeometry((width() - toast.width()) / 2, height() - kToastBottomPadding - toast.height(),
+                                toast.width(), toast.height());
+}
