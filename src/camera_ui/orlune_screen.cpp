@@ -1,13 +1,16 @@
 #include "camera_ui/orlune_screen.h"
 
+#include "app/app_commands.h"
 #include "app/app_preferences.h"
 #include "app/boot_trace.h"
 #include "app/orlune_state.h"
 #include "app/ui/backdrop_view.h"
+#include "app/ui/time_scale.h"
 #include "camera/capture_core.h"
 #include "camera_ui/bottom_band.h"
 #include "camera_ui/coordinator_controls.h"
 #include "camera_ui/feedback_toast.h"
+#include "camera_ui/fill_layer.h"
 #include "camera_ui/recording_pill.h"
 #include "camera_ui/top_strip.h"
 #include "camera_ui/viewfinder_stack.h"
@@ -23,6 +26,7 @@ namespace {
 constexpr int kStripPadding = 16;
 constexpr int kNoticeTopPadding = 12;
 constexpr int kToastBottomPadding = 120;
+constexpr double kDismissOpacity = 0.001;
 
 bool keepsLivePhoto(CaptureMode mode) { return mode == CaptureMode::photo || mode == CaptureMode::portrait; }
 
@@ -60,13 +64,23 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
       preferences_(preferences),
       onShowLibrary_(std::move(onShowLibrary)),
       lastMode_(state.mode()),
+      arrivalTimer_(new QTimer(this)),
       backdrop_(new BackdropView(Backdrop::plain, this)),
       viewfinderStack_(new ViewfinderStack(capture, state, controls_, this)),
+      dialDismiss_(new FillLayer(QColor::fromRgbF(0, 0, 0, kDismissOpacity), FillLayer::Clicks::catchClicks, this)),
       topStrip_(new TopStrip(state, this)),
       recordingPill_(new RecordingPill(this)),
       bottomBand_(new BottomBand(state, controls_, this)),
       feedbackToast_(new FeedbackToast(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    dialDismiss_->hide();
+    connect(dialDismiss_, &FillLayer::clicked, this, [this] { setShowingDial(false); });
+
+    arrivalTimer_->setSingleShot(true);
+    connect(arrivalTimer_, &QTimer::timeout, this, &OrluneScreen::endArrivalNotice);
+    connect(&capture_, &CaptureCore::arrivedPhoneChanged, this, &OrluneScreen::syncNotice);
+    AppCommands::instance().observe(AppNotification::tamselShowContinuityHelp, this,
+                                    [this] { setShowingContinuityHelp(true); });
 
     connect(bottomBand_, &BottomBand::showLibraryRequested, this, [this] {
         if (onShowLibrary_) onShowLibrary_();
@@ -88,7 +102,11 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
     syncFeedback();
 }
 
-OrluneScreen::~OrluneScreen() = default;
+OrluneScreen::~OrluneScreen() {
+    // The tab going away ends a running arrival notice like any other cancellation.
+    disconnect(&capture_, nullptr, this, nullptr);
+    if (arrivalName_) endArrivalNotice();
+}
 
 int OrluneScreen::topSpacerHeight(const QString& navigationPlacement) {
     return navigationPlacement == QLatin1String("side") ? 32 : 56;
@@ -101,6 +119,8 @@ int OrluneScreen::topStripHeight(const QString& navigationPlacement) {
 void OrluneScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;  // the window came back, not the tab
+    onScreen_ = true;
+    syncNotice();
     // Started once the tab is on screen, so the first picture is not held up;
     // a hide before then cancels it.
     const quint64 request = ++startRequest_;
@@ -119,6 +139,8 @@ void OrluneScreen::startCapture() {
 void OrluneScreen::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous()) return;
+    onScreen_ = false;
+    syncNotice();
     ++startRequest_;
     controls_.disarmLivePhoto();
     capture_.stop();
@@ -136,11 +158,53 @@ void OrluneScreen::preferencesChanged() {
     layOut();
 }
 
+OrluneScreen::Notice OrluneScreen::notice() const {
+    if (state_.isRecording()) return Notice::recording;
+    if (capture_.arrivedPhone()) return Notice::arrivedPhone;
+    return Notice::none;
+}
+
 void OrluneScreen::syncNotice() {
+    // The arrival notice runs for its name while the tab is on screen and the
+    // slot is not taken by the recording pill. Ending early (another name, a
+    // recording, the tab leaving) clears the arrived phone just as running out does.
+    const std::optional<QString> wanted =
+        onScreen_ && notice() == Notice::arrivedPhone ? capture_.arrivedPhone() : std::nullopt;
+    if (arrivalName_ && arrivalName_ != wanted) endArrivalNotice();
+    if (!arrivalName_ && onScreen_ && notice() == Notice::arrivedPhone) {
+        arrivalName_ = capture_.arrivedPhone();
+        arrivalTimer_->start(TimeScale::milliseconds(kArrivalSeconds));
+    }
+
     const bool recording = state_.isRecording();
     recordingPill_->setSeconds(controls_.recordingSeconds());
     recordingPill_->setVisible(recording);
     layOut();
+}
+
+void OrluneScreen::endArrivalNotice() {
+    arrivalTimer_->stop();
+    arrivalName_.reset();
+    capture_.clearArrivedPhone();  // announces the change, which comes back through syncNotice
+}
+
+void OrluneScreen::setShowingDial(bool showing) {
+    if (showingDial_ == showing) return;
+    showingDial_ = showing;
+    dialDismiss_->setVisible(showing);
+    if (showing) dialDismiss_->stackUnder(topStrip_);
+    Q_EMIT showingDialChanged(showing);
+}
+
+void OrluneScreen::setShowingContinuityHelp(bool showing) {
+    if (showingContinuityHelp_ == showing) return;
+    showingContinuityHelp_ = showing;
+    Q_EMIT showingContinuityHelpChanged(showing);
+}
+
+void OrluneScreen::rescan() {
+    capture_.refreshDevices();
+    QTimer::singleShot(0, this, [this] { capture_.start(); });
 }
 
 void OrluneScreen::syncFeedback() {
@@ -161,6 +225,7 @@ void OrluneScreen::layOut() {
     backdrop_->setGeometry(whole);
     viewfinderStack_->setGeometry(whole);
     viewfinderStack_->setMask(roundedRegion(QRect(QPoint(), whole.size()), kPictureCornerRadius));
+    dialDismiss_->setGeometry(whole);
 
     const QString placement = preferences_.navigationPlacement();
     const int stripTop = topSpacerHeight(placement);

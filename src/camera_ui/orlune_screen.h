@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppPreferences;
 class BackdropView;
@@ -14,10 +15,12 @@ class CaptureControls;
 class CaptureCoordinator;
 class CaptureCore;
 class FeedbackToast;
+class FillLayer;
 class Gallery;
 class OrluneState;
 class ProfileStore;
 class RecordingPill;
+class QTimer;
 class TopStrip;
 class ViewfinderStack;
 
@@ -31,6 +34,12 @@ class OrluneScreen : public QWidget {
 
 public:
     static constexpr int kPictureCornerRadius = 10;
+    // How long the iPhone arrival notice stays.
+    static constexpr double kArrivalSeconds = 5;
+
+    // What the notice slot under the top block shows: the recording pill while
+    // recording, else the arrival notice of a newly connected iPhone, else nothing.
+    enum class Notice { none, recording, arrivedPhone };
 
     OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, CaptureCoordinator& coordinator,
                  Gallery& gallery, AppPreferences& preferences, std::function<void()> onShowLibrary,
@@ -47,11 +56,31 @@ public:
     RecordingPill* recordingPill() const { return recordingPill_; }
     FeedbackToast* feedbackToast() const { return feedbackToast_; }
     BackdropView* backdrop() const { return backdrop_; }
+    FillLayer* dialDismissLayer() const { return dialDismiss_; }
+
+    Notice notice() const;
+    // The phone the running arrival notice is about; none when no notice runs.
+    const std::optional<QString>& arrivalNoticeName() const { return arrivalName_; }
+
+    // The zoom control shows the focal dial instead of the zoom pills.
+    bool showingDial() const { return showingDial_; }
+    void setShowingDial(bool showing);
+    // The Continuity help sheet is presented.
+    bool showingContinuityHelp() const { return showingContinuityHelp_; }
+    void setShowingContinuityHelp(bool showing);
+
+    // Lists the cameras again, then starts the camera on a later turn of the
+    // event loop (the status panel's "scan again").
+    void rescan();
 
     // Heights of the room kept for the navigation and of the top strip's row:
     // 32 and 40 points with the navigation at the side, else 56 and 52.
     static int topSpacerHeight(const QString& navigationPlacement);
     static int topStripHeight(const QString& navigationPlacement);
+
+Q_SIGNALS:
+    void showingDialChanged(bool showing);
+    void showingContinuityHelpChanged(bool showing);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,6 +96,7 @@ private:
     void preferencesChanged();
     void modeChanged();
     void syncNotice();
+    void endArrivalNotice();
     void syncFeedback();
     void layOut();
 
@@ -81,9 +111,15 @@ private:
 
     CaptureMode lastMode_;
     quint64 startRequest_ = 0;  // a start still queued runs only if no hide came in between
+    bool onScreen_ = false;
+    bool showingDial_ = false;
+    bool showingContinuityHelp_ = false;
+    std::optional<QString> arrivalName_;  // the name the running arrival notice is keyed by
+    QTimer* arrivalTimer_;
 
     BackdropView* backdrop_;
     ViewfinderStack* viewfinderStack_;
+    FillLayer* dialDismiss_;
     TopStrip* topStrip_;
     RecordingPill* recordingPill_;
     BottomBand* bottomBand_;
