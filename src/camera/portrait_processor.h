@@ -20,4 +20,10 @@ std::optional<cv::Mat> personMask(const cv::Mat& image, Quality quality);
 // `radius`; the mask's edge is feathered.
 cv::Mat composite(const cv::Mat& image, const cv::Mat& mask, float radius);
 
+// The sigma that feathers the mask's edge for a blur radius: 0.18 × radius, at least 1.5.
+float featherSigma(float radius);
+
+// A mask of any size stretched over an image of `size`.
+cv::Mat scaledToCover(const cv::Mat& mask, cv::Size size);
+
 }  // namespace PortraitProcessor

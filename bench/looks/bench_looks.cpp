@@ -1,0 +1,66 @@
+// Every look and the whole render pipeline on a 1920 × 1080 frame, on two
+// threads, against a plain copy of the frame as the floor.
+#include "camera/capture_engine.h"
+#include "camera/look_tables.h"
+#include "test_picture.h"
+
+#include <opencv2/core.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+const cv::Mat& frame() {
+    static const cv::Mat picture = looks_test::testPicture({1920, 1080}, true);
+    return picture;
+}
+
+void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)> look) {
+    benchmark::RegisterBenchmark(name.c_str(), [look](benchmark::State& state) {
+        for (auto _ : state) {
+            cv::Mat out = look(frame());
+            benchmark::DoNotOptimize(out.data);
+        }
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void registerAll() {
+    registerLook("copy", [](const cv::Mat& image) { return image.clone(); });
+    for (const FilterPreset& filter : FilterPreset::all()) registerLook("filter/" + filter.id.toStdString(), filter.build);
+    for (const CreativeEffect& effect : CreativeEffect::all()) registerLook("effect/" + effect.id.toStdString(), effect.build);
+    for (const PhotographicStyle& style : PhotographicStyle::all()) {
+        registerLook("style/" + style.id.toStdString(), [style](const cv::Mat& image) { return style.apply(image); });
+    }
+    CaptureContext typical;
+    typical.exposureBias = 0.3;
+    typical.styleID = QStringLiteral("vibrant");
+    typical.filter = FilterPreset::preset(QStringLiteral("vivid"));
+    registerLook("pipeline/exposure+style+filter", [typical](const cv::Mat& image) { return CaptureEngine::process(image, typical); });
+
+    CaptureContext full = typical;
+    full.mirrored = true;
+    full.zoom = 1.5;
+    full.aspectRatio = 1.0;
+    full.nightStrength = 0.6;
+    full.effectID = QStringLiteral("comic");
+    registerLook("pipeline/everything-but-portrait", [full](const cv::Mat& image) { return CaptureEngine::process(image, full); });
+
+    CaptureContext portrait = typical;
+    portrait.portraitBlur = 14;
+    registerLook("pipeline/portrait-blur", [portrait](const cv::Mat& image) { return CaptureEngine::process(image, portrait); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    cv::setNumThreads(2);
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,121 @@
+#include "imaging/codecs/heif_encoder.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct ImageDeleter {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct HandleDeleter {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct EncoderDeleter {
+    void operator()(heif_encoder* encoder) const { heif_encoder_release(encoder); }
+};
+struct NclxDeleter {
+    void operator()(heif_color_profile_nclx* profile) const { heif_nclx_color_profile_free(profile); }
+};
+struct OptionsDeleter {
+    void operator()(heif_encoding_options* options) const { heif_encoding_options_free(options); }
+};
+
+using ContextPtr = std::unique_ptr<heif_context, ContextDeleter>;
+using ImagePtr = std::unique_ptr<heif_image, ImageDeleter>;
+using HandlePtr = std::unique_ptr<heif_image_handle, HandleDeleter>;
+using EncoderPtr = std::unique_ptr<heif_encoder, EncoderDeleter>;
+using NclxPtr = std::unique_ptr<heif_color_profile_nclx, NclxDeleter>;
+using OptionsPtr = std::unique_ptr<heif_encoding_options, OptionsDeleter>;
+
+QString describe(const heif_error& error) { return QString::fromUtf8(error.message); }
+
+std::expected<ImagePtr, QString> makeRgbImage(const cv::Mat& bgra) {
+    heif_image* raw = nullptr;
+    heif_error error = heif_image_create(bgra.cols, bgra.rows, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw);
+    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    ImagePtr image(raw);
+    error = heif_image_add_plane(image.get(), heif_channel_interleaved, bgra.cols, bgra.rows, 8);
+    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+    cv::Mat rgb(bgra.rows, bgra.cols, CV_8UC3, plane, static_cast<size_t>(stride));
+    cv::cvtColor(bgra, rgb, cv::COLOR_BGRA2RGB);  // writes straight into libheif's plane
+
+    // sRGB primaries and transfer, BT.601 matrix, full range: what viewers
+    // assume for a camera JPEG, so the HEIF looks the same.
+    NclxPtr nclx(heif_nclx_color_profile_alloc());
+    if (nclx) {
+        heif_nclx_color_profile_set_color_primaries(nclx.get(), heif_color_primaries_ITU_R_BT_709_5);
+        heif_nclx_color_profile_set_transfer_characteristics(nclx.get(),
+                                                             heif_transfer_characteristic_IEC_61966_2_1);
+        heif_nclx_color_profile_set_matrix_coefficients(nclx.get(), heif_matrix_coefficients_ITU_R_BT_601_6);
+        nclx->full_range_flag = 1;
+        heif_image_set_nclx_color_profile(image.get(), nclx.get());
+    }
+    return image;
+}
+
+heif_error writeToDevice(heif_context*, const void* data, size_t size, void* userdata) {
+    auto* device = static_cast<QIODevice*>(userdata);
+    const qint64 written = device->write(static_cast<const char*>(data), static_cast<qint64>(size));
+    if (written != static_cast<qint64>(size)) return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, "write failed"};
+    return {heif_error_Ok, heif_suberror_Unspecified, "Success"};
+}
+
+}  // namespace
+
+std::expected<void, QString> HeifEncoder::encode(const cv::Mat& bgra, QIODevice& output, const Options& options) {
+    if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(QStringLiteral("The picture is not a BGRA image."));
+
+    ContextPtr context(heif_context_alloc());
+    if (!context) return std::unexpected(QStringLiteral("The HEIF context could not be made."));
+
+    heif_encoder* rawEncoder = nullptr;
+    heif_error error = heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder);
+    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    EncoderPtr encoder(rawEncoder);
+
+    error = heif_encoder_set_parameter_string(encoder.get(), "preset", options.preset.toUtf8().constData());
+    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    error = heif_encoder_set_lossy_quality(encoder.get(), options.quality);
+    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+
+    auto image = makeRgbImage(bgra);
+    if (!image) return std::unexpected(image.error());
+
+    OptionsPtr encodingOptions(heif_encoding_options_alloc());
+    encodingOptions->save_alpha_channel = 0;  // camera frames are opaque
+
+    heif_image_handle* rawHandle = nullptr;
+    error = heif_context_encode_image(context.get(), image->get(), encoder.get(), encodingOptions.get(), &rawHandle);
+    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    const HandlePtr handle(rawHandle);
+
+    // A picture that already fits the thumbnail's box is its own thumbnail
+    // (libheif refuses a thumbnail that is not smaller than the picture).
+    if (options.thumbnailSize > 0 && std::max(bgra.cols, bgra.rows) > options.thumbnailSize) {
+        heif_image_handle* rawThumbnail = nullptr;
+        error = heif_context_encode_thumbnail(context.get(), image->get(), handle.get(), encoder.get(),
+                                              encodingOptions.get(), options.thumbnailSize, &rawThumbnail);
+        if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+        const HandlePtr thumbnail(rawThumbnail);
+    }
+
+    heif_writer writer{};
+    writer.writer_api_version = 1;
+    writer.write = &writeToDevice;
+    error = heif_context_write(context.get(), &writer, &output);
+    if (error.code != heif_error_Ok) {
+        return std::unexpected(output.errorString().isEmpty() ? describe(error) : output.errorString());
+    }
+    return {};
+}

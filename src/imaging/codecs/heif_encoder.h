@@ -1,0 +1,27 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <QIODevice>
+#include <QString>
+
+#include <expected>
+
+// Encodes a BGRA picture (CV_8UC4) as an HEVC-coded HEIF file in sRGB with a
+// small embedded thumbnail, so galleries can show it without decoding the
+// whole picture.
+class HeifEncoder {
+public:
+    struct Options {
+        // x265's speed preset. libheif's own default ("slow") takes seconds
+        // for one photo; "ultrafast" is the measured choice for the shutter.
+        QString preset = QStringLiteral("ultrafast");
+        int quality = 80;          // 0 … 100
+        int thumbnailSize = 320;   // the longer side of the embedded thumbnail; 0 writes none, nor does a picture that fits
+    };
+
+    static std::expected<void, QString> encode(const cv::Mat& bgra, QIODevice& output, const Options& options);
+    static std::expected<void, QString> encode(const cv::Mat& bgra, QIODevice& output) {
+        return encode(bgra, output, Options{});
+    }
+};

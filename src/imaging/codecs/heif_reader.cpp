@@ -1,0 +1,84 @@
+#include "imaging/codecs/heif_reader.h"
+
+#include <libheif/heif.h>
+
+#include <QColorSpace>
+
+#include <memory>
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleDeleter {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageDeleter {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+
+using ContextPtr = std::unique_ptr<heif_context, ContextDeleter>;
+using HandlePtr = std::unique_ptr<heif_image_handle, HandleDeleter>;
+using ImagePtr = std::unique_ptr<heif_image, ImageDeleter>;
+
+QString describe(const heif_error& error) { return QString::fromUtf8(error.message); }
+
+struct OpenFile {
+    ContextPtr context;
+    HandlePtr primary;
+};
+
+std::expected<OpenFile, QString> open(const QString& path) {
+    ContextPtr context(heif_context_alloc());
+    if (!context) return std::unexpected(QStringLiteral("The HEIF context could not be made."));
+    heif_error error = heif_context_read_from_file(context.get(), path.toLocal8Bit().constData(), nullptr);
+    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    heif_image_handle* raw = nullptr;
+    error = heif_context_get_primary_image_handle(context.get(), &raw);
+    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    return OpenFile{std::move(context), HandlePtr(raw)};
+}
+
+std::expected<QImage, QString> decodeHandle(heif_image_handle* handle) {
+    heif_image* raw = nullptr;
+    const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr);
+    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    const ImagePtr image(raw);
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (!plane || width <= 0 || height <= 0) return std::unexpected(QStringLiteral("The HEIF picture is empty."));
+    QImage result = QImage(plane, width, height, stride, QImage::Format_RGB888).copy();
+    result.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    return result;
+}
+
+}  // namespace
+
+std::expected<QSize, QString> HeifReader::size(const QString& path) {
+    auto file = open(path);
+    if (!file) return std::unexpected(file.error());
+    return QSize(heif_image_handle_get_width(file->primary.get()), heif_image_handle_get_height(file->primary.get()));
+}
+
+std::expected<QImage, QString> HeifReader::thumbnail(const QString& path) {
+    auto file = open(path);
+    if (!file) return std::unexpected(file.error());
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_thumbnail_IDs(file->primary.get(), &id, 1) < 1) {
+        return std::unexpected(QStringLiteral("The HEIF file has no thumbnail."));
+    }
+    heif_image_handle* raw = nullptr;
+    const heif_error error = heif_image_handle_get_thumbnail(file->primary.get(), id, &raw);
+    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    const HandlePtr thumbnail(raw);
+    return decodeHandle(thumbnail.get());
+}
+
+std::expected<QImage, QString> HeifReader::decode(const QString& path) {
+    auto file = open(path);
+    if (!file) return std::unexpected(file.error());
+    return decodeHandle(file->primary.get());
+}

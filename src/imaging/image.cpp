@@ -1,0 +1,24 @@
+#include "imaging/image.h"
+
+#include <opencv2/core.hpp>
+
+namespace imaging {
+
+Image::Image(cv::Mat bgra) : pixels_(std::move(bgra)) {
+    CV_Assert(pixels_.empty() || pixels_.type() == CV_8UC4);
+}
+
+Image Image::adjusted(const PointwiseStage& stage) const {
+    Image result = *this;
+    result.pending_.append(stage);
+    return result;
+}
+
+cv::Mat Image::render() const {
+    if (pending_.empty()) return pixels_;
+    cv::Mat out;
+    pending_.apply(pixels_, out);
+    return out;
+}
+
+}  // namespace imaging

@@ -1,0 +1,378 @@
+#include "imaging/stylize_filters.h"
+
+#include "imaging/color_filters.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/core/hal/intrin.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace imaging {
+namespace {
+
+double rowGrain(int rows) { return std::max(1.0, rows / 32.0); }
+
+// floor() for values well inside the int range; std::floor is a library call
+// on the baseline instruction set and dominates the per-pixel loops.
+inline int floorToInt(float value) {
+    const int truncated = static_cast<int>(value);
+    return truncated - (value < static_cast<float>(truncated) ? 1 : 0);
+}
+
+// A fixed pseudo-random value in [0, 1) for a grid cell, so seeds stay put
+// from frame to frame.
+float cellJitter(int i, int j, unsigned salt) {
+    unsigned h = static_cast<unsigned>(i) * 73856093u ^ static_cast<unsigned>(j) * 19349663u ^ salt * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xffffu) / 65536.f;
+}
+
+}  // namespace
+
+namespace {
+
+// dst = saturate(gain · sqrt(gx² + gy²)) over `count` values.
+void gradientMagnitude(const short* gx, const short* gy, uchar* dst, int count, float gain) {
+    const cv::v_float32x4 scale = cv::v_setall_f32(gain);
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        cv::v_uint16x8 halves[2];
+        for (int half = 0; half < 2; ++half) {
+            cv::v_int32x4 ax0, ax1, ay0, ay1;
+            cv::v_expand(cv::v_load(gx + x + 8 * half), ax0, ax1);
+            cv::v_expand(cv::v_load(gy + x + 8 * half), ay0, ay1);
+            const cv::v_float32x4 m0 = cv::v_sqrt(cv::v_cvt_f32(ax0 * ax0 + ay0 * ay0)) * scale;
+            const cv::v_float32x4 m1 = cv::v_sqrt(cv::v_cvt_f32(ax1 * ax1 + ay1 * ay1)) * scale;
+            halves[half] = cv::v_pack_u(cv::v_round(m0), cv::v_round(m1));
+        }
+        cv::v_store(dst + x, cv::v_pack(halves[0], halves[1]));
+    }
+    for (; x < count; ++x) {
+        const float magnitude = std::sqrt(static_cast<float>(gx[x] * gx[x] + gy[x] * gy[x]));
+        dst[x] = cv::saturate_cast<uchar>(gain * magnitude);
+    }
+}
+
+// Sobel gradients of every channel of an 8-bit image, combined into magnitudes.
+cv::Mat sobelMagnitude(const cv::Mat& src, float intensity) {
+    cv::Mat out(src.size(), CV_8UC(src.channels()));
+    // A unit step gives a Sobel response of 4.
+    const float gain = intensity / 4.f;
+    const int count = src.cols * src.channels();
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        // Each stripe filters its own rows plus one on either side.
+        const int top = std::max(rows.start - 1, 0), bottom = std::min(rows.end + 1, src.rows);
+        const cv::Mat band = src.rowRange(top, bottom);
+        cv::Mat padded, dx, dy;
+        cv::copyMakeBorder(band, padded, rows.start == 0 ? 1 : 0, rows.end == src.rows ? 1 : 0, 1, 1, cv::BORDER_REPLICATE);
+        cv::Sobel(padded, dx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+        cv::Sobel(padded, dy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+        for (int y = rows.start; y < rows.end; ++y) {
+            const int row = y - rows.start + 1;
+            gradientMagnitude(dx.ptr<short>(row) + src.channels(), dy.ptr<short>(row) + src.channels(), out.ptr<uchar>(y), count, gain);
+        }
+    }, rowGrain(src.rows));
+    return out;
+}
+
+}  // namespace
+
+Image edges(const Image& image, float intensity) {
+    if (image.empty()) return image;
+    const cv::Mat src = image.render();
+    cv::Mat out = sobelMagnitude(src, intensity);
+    // Alpha is the input's.
+    const int fromTo[] = {3, 3};
+    cv::mixChannels(&src, 1, &out, 1, fromTo, 1);
+    return Image(out);
+}
+
+cv::Mat lumaPlane(const Image& image) {
+    if (image.empty()) return {};
+    const cv::Mat src = image.render();
+    cv::Mat plane(src.size(), CV_8UC1);
+    // Rec. 709 weights in 16-bit fixed point; they sum to 65536.
+    constexpr int kRed = 13933, kGreen = 46871, kBlue = 4732;
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar* in = src.ptr<uchar>(y);
+            uchar* out = plane.ptr<uchar>(y);
+            for (int x = 0; x < src.cols; ++x) {
+                out[x] = static_cast<uchar>((in[4 * x] * kBlue + in[4 * x + 1] * kGreen + in[4 * x + 2] * kRed + 32768) >> 16);
+            }
+        }
+    }, rowGrain(src.rows));
+    return plane;
+}
+
+cv::Mat edgesOfPlane(const cv::Mat& plane, float intensity) {
+    if (plane.empty() || plane.type() != CV_8UC1) return plane;
+    return sobelMagnitude(plane, intensity);
+}
+
+Image imageFromPlane(const cv::Mat& plane, const std::function<Image(const Image&)>& looks) {
+    if (plane.empty() || plane.type() != CV_8UC1) return {};
+    cv::Mat ramp(1, 256, CV_8UC4);
+    for (int v = 0; v < 256; ++v) ramp.at<cv::Vec4b>(0, v) = cv::Vec4b(v, v, v, 255);
+    const cv::Mat table = looks(Image(ramp)).render();
+    if (table.size() != ramp.size() || table.type() != CV_8UC4) return imageFromPlane(plane);
+    cv::Mat bgra;
+    cv::cvtColor(plane, bgra, cv::COLOR_GRAY2BGRA);
+    cv::LUT(bgra, table, bgra);
+    return Image(bgra);
+}
+
+cv::Mat mapPlane(const cv::Mat& plane, const std::function<Image(const Image&)>& looks) {
+    if (plane.empty() || plane.type() != CV_8UC1) return plane;
+    cv::Mat ramp(1, 256, CV_8UC4);
+    for (int v = 0; v < 256; ++v) ramp.at<cv::Vec4b>(0, v) = cv::Vec4b(v, v, v, 255);
+    const cv::Mat table = looks(Image(ramp)).render();
+    if (table.size() != ramp.size() || table.type() != CV_8UC4) return plane;
+    cv::Mat greys(1, 256, CV_8UC1);
+    for (int v = 0; v < 256; ++v) greys.at<uchar>(0, v) = table.at<cv::Vec4b>(0, v)[1];
+    cv::Mat out;
+    cv::LUT(plane, greys, out);
+    return out;
+}
+
+Image imageFromPlane(const cv::Mat& plane) {
+    if (plane.empty() || plane.type() != CV_8UC1) return {};
+    cv::Mat bgra;
+    cv::cvtColor(plane, bgra, cv::COLOR_GRAY2BGRA);
+    return Image(bgra);
+}
+
+Image comicEffect(const Image& image) {
+    if (image.empty()) return image;
+    cv::Mat smooth;
+    cv::medianBlur(image.render(), smooth, 3);
+    const cv::Mat base = colorPosterize(colorControls(Image(smooth), 1.35f, 0.02f, 1.15f), 6).render();
+
+    cv::Mat gray, dx, dy;
+    cv::cvtColor(smooth, gray, cv::COLOR_BGRA2GRAY);
+    cv::Sobel(gray, dx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(gray, dy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+    cv::Mat out(base.size(), CV_8UC4);
+    constexpr int kInkThreshold = 150;  // |gx| + |gy| of a clear outline
+    cv::parallel_for_(cv::Range(0, base.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar* in = base.ptr<uchar>(y);
+            const short* gx = dx.ptr<short>(y);
+            const short* gy = dy.ptr<short>(y);
+            uchar* dst = out.ptr<uchar>(y);
+            for (int x = 0; x < base.cols; ++x) {
+                const int strength = std::abs(gx[x]) + std::abs(gy[x]);
+                // Ink ramps in over a short range so outlines are not jagged.
+                const int keep = 255 - std::clamp((strength - kInkThreshold) * 4, 0, 255);
+                for (int c = 0; c < 3; ++c) dst[4 * x + c] = static_cast<uchar>(in[4 * x + c] * keep / 255);
+                dst[4 * x + 3] = in[4 * x + 3];
+            }
+        }
+    }, rowGrain(base.rows));
+    return Image(out);
+}
+
+Image crystallize(const Image& image, float radius, cv::Point2f center) {
+    if (image.empty() || radius < 1.f) return image;
+    const cv::Mat src = image.render();
+    // Seeds: one per grid cell, jittered within it; the grid covers the image plus a ring.
+    const int firstI = static_cast<int>(std::floor(-center.x / radius)) - 1;
+    const int firstJ = static_cast<int>(std::floor(-center.y / radius)) - 1;
+    const int columns = static_cast<int>(std::ceil(src.cols / radius)) + 3;
+    const int gridRows = static_cast<int>(std::ceil(src.rows / radius)) + 3;
+    std::vector<cv::Point2f> seeds(static_cast<std::size_t>(columns) * gridRows);
+    std::vector<cv::Vec4b> colours(seeds.size());
+    for (int j = 0; j < gridRows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            const int ci = firstI + i, cj = firstJ + j;
+            const cv::Point2f seed(center.x + (ci + cellJitter(ci, cj, 1)) * radius, center.y + (cj + cellJitter(ci, cj, 2)) * radius);
+            seeds[j * columns + i] = seed;
+            const int sx = std::clamp(static_cast<int>(seed.x), 0, src.cols - 1);
+            const int sy = std::clamp(static_cast<int>(seed.y), 0, src.rows - 1);
+            colours[j * columns + i] = src.at<cv::Vec4b>(sy, sx);
+        }
+    }
+    cv::Mat out(src.size(), CV_8UC4);
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const float py = y + 0.5f;
+            const int j = floorToInt((py - center.y) / radius) - firstJ;
+            auto* dst = out.ptr<cv::Vec4b>(y);
+            for (int x = 0; x < src.cols; ++x) {
+                const float px = x + 0.5f;
+                const int i = floorToInt((px - center.x) / radius) - firstI;
+                float best = std::numeric_limits<float>::max();
+                std::size_t nearest = 0;
+                for (int nj = std::max(j - 1, 0); nj <= std::min(j + 1, gridRows - 1); ++nj) {
+                    for (int ni = std::max(i - 1, 0); ni <= std::min(i + 1, columns - 1); ++ni) {
+                        const std::size_t index = static_cast<std::size_t>(nj) * columns + ni;
+                        const float ddx = seeds[index].x - px, ddy = seeds[index].y - py;
+                        const float d = ddx * ddx + ddy * ddy;
+                        if (d < best) {
+                            best = d;
+                            nearest = index;
+                        }
+                    }
+                }
+                dst[x] = colours[nearest];
+            }
+        }
+    }, rowGrain(src.rows));
+    return Image(out);
+}
+
+Image pixellate(const Image& image, float scale, cv::Point2f center) {
+    if (image.empty() || scale < 1.f) return image;
+    const cv::Mat src = image.render();
+    const auto sampleOf = [scale](int position, float origin, int limit) {
+        const float block = std::floor((position + 0.5f - origin) / scale);
+        const int middle = static_cast<int>(std::floor(origin + (block + 0.5f) * scale));
+        return std::clamp(middle, 0, limit - 1);
+    };
+    std::vector<int> sourceColumn(src.cols);
+    for (int x = 0; x < src.cols; ++x) sourceColumn[x] = sampleOf(x, center.x, src.cols);
+    cv::Mat out(src.size(), CV_8UC4);
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const auto* in = src.ptr<cv::Vec4b>(sampleOf(y, center.y, src.rows));
+            auto* dst = out.ptr<cv::Vec4b>(y);
+            for (int x = 0; x < src.cols; ++x) dst[x] = in[sourceColumn[x]];
+        }
+    }, rowGrain(src.rows));
+    return Image(out);
+}
+
+Image cmykHalftone(const Image& image, const Halftone& halftone) {
+    if (image.empty() || halftone.width < 1.f) return image;
+    const cv::Mat src = image.render();
+    // Inks are read from a reduced copy, each of its pixels the mean of a block
+    // of about a third of a cell, so a dot reflects its cell, not one pixel.
+    const int reduction = std::max(1, static_cast<int>(halftone.width / 2));
+    cv::Mat smooth;
+    cv::resize(src, smooth, cv::Size((src.cols + reduction - 1) / reduction, (src.rows + reduction - 1) / reduction), 0, 0,
+               cv::INTER_AREA);
+
+    constexpr float kDegrees = std::numbers::pi_v<float> / 180.f;
+    const float width = halftone.width;
+    const cv::Point2f center = halftone.center;
+
+    // One screen per ink (cyan, magenta, yellow, black): its rotation and, for
+    // every cell it lays over the picture, the radius of that cell's dot.
+    struct Screen {
+        float cosine = 1, sine = 0;
+        int firstU = 0, firstV = 0, columns = 0, rows = 0;
+        // Per cell: the dot's squared radius and sharpness ÷ (2 · radius).
+        std::vector<cv::Vec2f> dots;
+    };
+    const std::array<float, 4> angles{halftone.angle + 15 * kDegrees, halftone.angle + 75 * kDegrees, halftone.angle,
+                                      halftone.angle + 45 * kDegrees};
+    const auto inkAt = [&](int ink, int x, int y) {
+        const auto& px = smooth.at<cv::Vec4b>(std::clamp(y / reduction, 0, smooth.rows - 1), std::clamp(x / reduction, 0, smooth.cols - 1));
+        const float c = 1.f - px[2] / 255.f, m = 1.f - px[1] / 255.f, ye = 1.f - px[0] / 255.f;
+        const float k = halftone.grayComponentReplacement * std::min({c, m, ye});
+        if (ink == 3) return k;
+        const float colour = ink == 0 ? c : (ink == 1 ? m : ye);
+        return std::clamp(colour - halftone.underColorRemoval * k, 0.f, 1.f);
+    };
+    // Coverage ramps from 0 to 1 across the dot's rim over (1 − sharpness) / 2 of a cell.
+    const float sharpness = 1.f / (std::max(1.f - halftone.sharpness, 0.02f) * 0.5f);
+    std::array<Screen, 4> screens;
+    for (int ink = 0; ink < 4; ++ink) {
+        Screen& screen = screens[ink];
+        screen.cosine = std::cos(angles[ink]);
+        screen.sine = std::sin(angles[ink]);
+        float minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f;
+        for (const cv::Point2f corner : {cv::Point2f(0, 0), cv::Point2f(src.cols, 0), cv::Point2f(0, src.rows), cv::Point2f(src.cols, src.rows)}) {
+            const float dx = corner.x - center.x, dy = corner.y - center.y;
+            const float u = (screen.cosine * dx + screen.sine * dy) / width, v = (-screen.sine * dx + screen.cosine * dy) / width;
+            minU = std::min(minU, u), maxU = std::max(maxU, u), minV = std::min(minV, v), maxV = std::max(maxV, v);
+        }
+        screen.firstU = static_cast<int>(std::floor(minU)) - 1;
+        screen.firstV = static_cast<int>(std::floor(minV)) - 1;
+        screen.columns = static_cast<int>(std::floor(maxU)) - screen.firstU + 2;
+        screen.rows = static_cast<int>(std::floor(maxV)) - screen.firstV + 2;
+        screen.dots.resize(static_cast<std::size_t>(screen.columns) * screen.rows);
+        for (int j = 0; j < screen.rows; ++j) {
+            for (int i = 0; i < screen.columns; ++i) {
+                // The cell's middle back in the picture; the dot's area follows the ink.
+                const float cu = screen.firstU + i + 0.5f, cv = screen.firstV + j + 0.5f;
+                const int sx = static_cast<int>(center.x + (screen.cosine * cu - screen.sine * cv) * width);
+                const int sy = static_cast<int>(center.y + (screen.sine * cu + screen.cosine * cv) * width);
+                const float radius = std::sqrt(inkAt(ink, sx, sy)) * 0.7072f;
+                screen.dots[static_cast<std::size_t>(j) * screen.columns + i] = {radius * radius, sharpness / (2.f * std::max(radius, 0.05f))};
+            }
+        }
+    }
+
+    cv::Mat out(src.size(), CV_8UC4);
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        const cv::v_float32x4 half = cv::v_setall_f32(0.5f), zero = cv::v_setzero_f32(), one = cv::v_setall_f32(1.f);
+        const cv::v_float32x4 lanes(0.f, 1.f, 2.f, 3.f);
+        for (int y = rows.start; y < rows.end; ++y) {
+            const float dy = y + 0.5f - center.y;
+            const auto* in = src.ptr<cv::Vec4b>(y);
+            auto* dst = out.ptr<cv::Vec4b>(y);
+            // Screen coordinates advance by a constant step along the row.
+            std::array<float, 4> u0{}, v0{}, stepU{}, stepV{};
+            for (int ink = 0; ink < 4; ++ink) {
+                const float dx = 0.5f - center.x;
+                u0[ink] = (screens[ink].cosine * dx + screens[ink].sine * dy) / width;
+                v0[ink] = (-screens[ink].sine * dx + screens[ink].cosine * dy) / width;
+                stepU[ink] = screens[ink].cosine / width;
+                stepV[ink] = -screens[ink].sine / width;
+            }
+            const auto coverageAt = [&](int ink, const cv::v_float32x4& xs) {
+                const Screen& screen = screens[ink];
+                const cv::v_float32x4 u = cv::v_setall_f32(u0[ink]) + cv::v_setall_f32(stepU[ink]) * xs;
+                const cv::v_float32x4 v = cv::v_setall_f32(v0[ink]) + cv::v_setall_f32(stepV[ink]) * xs;
+                const cv::v_int32x4 iu = cv::v_floor(u), iv = cv::v_floor(v);
+                const cv::v_float32x4 fu = u - cv::v_cvt_f32(iu) - half, fv = v - cv::v_cvt_f32(iv) - half;
+                const cv::v_int32x4 cell = (iv - cv::v_setall_s32(screen.firstV)) * cv::v_setall_s32(screen.columns) +
+                                           (iu - cv::v_setall_s32(screen.firstU));
+                alignas(16) std::int32_t cells[4];
+                cv::v_store_aligned(cells, cell);
+                alignas(16) float squared[4], slope[4];
+                for (int lane = 0; lane < 4; ++lane) {
+                    const cv::Vec2f& dot = screen.dots[static_cast<std::size_t>(cells[lane])];
+                    squared[lane] = dot[0];
+                    slope[lane] = dot[1];
+                }
+                // (r² − d²) ÷ 2r is r − d at the rim, without a square root.
+                const cv::v_float32x4 rim = (cv::v_load_aligned(squared) - (fu * fu + fv * fv)) * cv::v_load_aligned(slope) + half;
+                return cv::v_min(cv::v_max(rim, zero), one);
+            };
+            int x = 0;
+            for (; x + 4 <= src.cols; x += 4) {
+                const cv::v_float32x4 xs = cv::v_setall_f32(static_cast<float>(x)) + lanes;
+                const cv::v_float32x4 paper = (one - coverageAt(3, xs)) * cv::v_setall_f32(255.f);
+                alignas(16) std::int32_t red[4], green[4], blue[4];
+                cv::v_store_aligned(red, cv::v_round((one - coverageAt(0, xs)) * paper));
+                cv::v_store_aligned(green, cv::v_round((one - coverageAt(1, xs)) * paper));
+                cv::v_store_aligned(blue, cv::v_round((one - coverageAt(2, xs)) * paper));
+                for (int lane = 0; lane < 4; ++lane) {
+                    dst[x + lane] = cv::Vec4b(static_cast<uchar>(blue[lane]), static_cast<uchar>(green[lane]),
+                                              static_cast<uchar>(red[lane]), in[x + lane][3]);
+                }
+            }
+            for (; x < src.cols; ++x) {
+                // The last few pixels of a row: the same sums one lane at a time.
+                const cv::v_float32x4 xs = cv::v_setall_f32(static_cast<float>(x));
+                const float paper = (1.f - coverageAt(3, xs).get0()) * 255.f;
+                const auto channel = [&](int ink) { return static_cast<uchar>((1.f - coverageAt(ink, xs).get0()) * paper + 0.5f); };
+                dst[x] = cv::Vec4b(channel(2), channel(1), channel(0), in[x][3]);
+            }
+        }
+    }, rowGrain(src.rows));
+    return Image(out);
+}
+
+}  // namespace imaging

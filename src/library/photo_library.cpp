@@ -1,0 +1,190 @@
+#include "library/photo_library.h"
+
+#include "app/editor_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+#include <unordered_set>
+
+Q_LOGGING_CATEGORY(lcLibrary, "com.renholt.tamsel.library")
+
+namespace {
+
+QString fallbackTarget(const CapturedAsset& asset) {
+    return QDir(PhotoLibrary::fallbackFolder()).filePath(QFileInfo(asset.url).fileName());
+}
+
+// Copies `from` to `to` unless a file already lies at `to`; never replaces it.
+std::expected<void, QString> copyIfAbsent(const QString& from, const QString& to) {
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) return {};
+    QFile source(from);
+    if (!source.copy(to)) return std::unexpected(source.errorString());
+    return {};
+}
+
+}  // namespace
+
+PhotoLibrary::PhotoLibrary(PhotosBackend& backend, QObject* parent) : QObject(parent), backend_(backend) {
+    queue_.setMaxThreadCount(1);  // the library's changes run one after another
+    queue_.setObjectName(QStringLiteral("photos-library"));
+}
+
+PhotoLibrary::~PhotoLibrary() { queue_.waitForDone(); }
+
+QString PhotoLibrary::fallbackFolder() {
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty()) pictures = QDir::homePath();
+    const QString folder = QDir(pictures).filePath(QStringLiteral("Tamsel"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QFuture<bool> PhotoLibrary::ensureAuthorised() {
+    switch (backend_.authorizationStatus(PhotosAccessLevel::addOnly)) {
+    case PhotosAuthorization::authorized:
+    case PhotosAuthorization::limited: return QtFuture::makeReadyFuture(true);
+    case PhotosAuthorization::notDetermined:
+        return backend_.requestAuthorization(PhotosAccessLevel::addOnly).then([](PhotosAuthorization answer) {
+            return answer == PhotosAuthorization::authorized;
+        });
+    case PhotosAuthorization::denied:
+    case PhotosAuthorization::restricted: break;
+    }
+    return QtFuture::makeReadyFuture(false);
+}
+
+QFuture<bool> PhotoLibrary::ensureDeleteAccess() {
+    switch (backend_.authorizationStatus(PhotosAccessLevel::readWrite)) {
+    case PhotosAuthorization::authorized: return QtFuture::makeReadyFuture(true);
+    case PhotosAuthorization::notDetermined:
+        return backend_.requestAuthorization(PhotosAccessLevel::readWrite).then([](PhotosAuthorization answer) {
+            return answer == PhotosAuthorization::authorized;
+        });
+    case PhotosAuthorization::limited:
+    case PhotosAuthorization::denied:
+    case PhotosAuthorization::restricted: break;
+    }
+    return QtFuture::makeReadyFuture(false);
+}
+
+QFuture<PhotoLibrary::Destination> PhotoLibrary::save(const CapturedAsset& asset) {
+    auto promise = std::make_shared<QPromise<Destination>>();
+    promise->start();
+    QFuture<Destination> result = promise->future();
+    ensureAuthorised().then(this, [this, asset, promise](bool authorised) {
+        QtConcurrent::run(&queue_, [this, asset, authorised] { return saveOffMainThread(asset, authorised); })
+            .then(this, [this, promise](const Outcome& outcome) {
+                publish(outcome);
+                promise->addResult(outcome.destination);
+                promise->finish();
+            });
+    });
+    return result;
+}
+
+PhotoLibrary::Outcome PhotoLibrary::saveOffMainThread(const CapturedAsset& asset, bool authorised) {
+    if (authorised) {
+        if (auto added = addToPhotos(asset)) {
+            // Captures written elsewhere (a chosen screenshot folder) also get
+            // a copy in the fallback folder; errors there do not matter.
+            (void)copyIfAbsent(asset.url, fallbackTarget(asset));
+            return {Destination::photosLibrary(), asset.url};
+        } else {
+            qCCritical(lcLibrary).noquote() << "Photos save failed: " + added.error();
+        }
+    }
+    return keepInFolder(asset);
+}
+
+PhotoLibrary::Outcome PhotoLibrary::keepInFolder(const CapturedAsset& asset) {
+    const QString target = fallbackTarget(asset);
+    if (auto copied = copyIfAbsent(asset.url, target); !copied) {
+        qCCritical(lcLibrary).noquote() << "Folder save failed: " + copied.error();
+        return {Destination::unknown(), std::nullopt};
+    }
+    return {Destination::folder(fallbackFolder()), target};
+}
+
+std::expected<void, QString> PhotoLibrary::addToPhotos(const CapturedAsset& asset) {
+    if (!QFileInfo(asset.url).isReadable()) {
+        return std::unexpected(EditorError::readFailed(QStringLiteral("The capture file is missing.")).errorDescription());
+    }
+    const std::optional<QString> album = findOrCreateAlbum();
+    // The kind decides the asset type, not the file's extension.
+    const PhotosMediaType type =
+        asset.kind == CapturedAsset::Kind::movie ? PhotosMediaType::video : PhotosMediaType::image;
+    auto imported = backend_.importAsset(asset.url, type, album);
+    if (!imported) return std::unexpected(imported.error().errorDescription());
+    return {};
+}
+
+std::optional<QString> PhotoLibrary::findOrCreateAlbum() {
+    // Looked up by title on every import, so a renamed or deleted album is
+    // replaced by a new one.
+    if (auto found = backend_.albums(albumName()); found && !found->empty()) return found->front().id;
+    if (auto created = backend_.createAlbum(albumName())) return created->id;
+    return std::nullopt;
+}
+
+void PhotoLibrary::publish(const Outcome& outcome) {
+    if (outcome.lastSaved && outcome.lastSaved != lastSaved_) {
+        lastSaved_ = outcome.lastSaved;
+        Q_EMIT lastSavedChanged();
+    }
+    if (outcome.destination != destination_) {
+        destination_ = outcome.destination;
+        Q_EMIT destinationChanged();
+    }
+}
+
+QFuture<int> PhotoLibrary::deleteFromPhotos(const QStringList& capturePaths) {
+    if (capturePaths.isEmpty()) return QtFuture::makeReadyFuture(0);
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    QFuture<int> result = promise->future();
+    ensureDeleteAccess().then(this, [this, capturePaths, promise](bool allowed) {
+        if (!allowed) {
+            promise->addResult(0);
+            promise->finish();
+            return;
+        }
+        QtConcurrent::run(&queue_, [this, capturePaths] { return deleteOffMainThread(capturePaths); })
+            .then(this, [promise](int deleted) {
+                promise->addResult(deleted);
+                promise->finish();
+            });
+    });
+    return result;
+}
+
+int PhotoLibrary::deleteOffMainThread(const QStringList& capturePaths) {
+    // Only assets imported from exactly these files match: a file name alone
+    // would also catch unrelated assets that happen to share it.
+    std::unordered_set<QString> wanted;
+    for (const QString& path : capturePaths) wanted.insert(QFileInfo(path).absoluteFilePath());
+
+    auto assets = backend_.assets(PhotosScope::library);
+    if (!assets) {
+        qCCritical(lcLibrary).noquote() << "Photos delete failed: " + assets.error().errorDescription();
+        return 0;
+    }
+    QStringList ids;
+    for (const PhotosAsset& asset : *assets) {
+        if (wanted.contains(asset.sourcePath)) ids << asset.id;
+    }
+    if (ids.isEmpty()) return 0;
+
+    auto deleted = backend_.deleteAssets(ids);
+    if (!deleted) {
+        qCCritical(lcLibrary).noquote() << "Photos delete failed: " + deleted.error().errorDescription();
+        return 0;
+    }
+    return *deleted;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/captured_asset.h"
+#include "library/photos_backend.h"
+
+#include <QFuture>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <optional>
+
+// Puts finished captures into the photo library's "Tamsel" album, or keeps
+// them in the fallback folder when access is off or the import fails, and
+// removes the library copies of captures the user deletes. One instance,
+// made at start-up and living on the main thread; file work runs on its own
+// one-thread pool so the event loop never waits for a copy.
+class PhotoLibrary final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString lastSaved READ lastSavedPath NOTIFY lastSavedChanged)
+    Q_PROPERTY(QString albumName READ albumName CONSTANT)
+
+public:
+    // Where the last save went.
+    class Destination {
+    public:
+        enum class Kind { folder, unknown, photosLibrary };
+
+        static Destination folder(QString path) { return {Kind::folder, std::move(path)}; }
+        static Destination unknown() { return {Kind::unknown, {}}; }
+        static Destination photosLibrary() { return {Kind::photosLibrary, {}}; }
+
+        Kind kind() const { return kind_; }
+        const QString& folderPath() const { return folder_; }  // empty unless `folder`
+
+        friend bool operator==(const Destination&, const Destination&) = default;
+
+    private:
+        Destination(Kind kind, QString folder) : kind_(kind), folder_(std::move(folder)) {}
+        Kind kind_;
+        QString folder_;
+    };
+
+    explicit PhotoLibrary(PhotosBackend& backend, QObject* parent = nullptr);
+    ~PhotoLibrary() override;
+
+    const std::optional<QString>& lastSaved() const { return lastSaved_; }
+    QString lastSavedPath() const { return lastSaved_.value_or(QString()); }
+    const Destination& destination() const { return destination_; }
+    QString albumName() const { return QStringLiteral("Tamsel"); }
+
+    // Saves one capture; never fails: the outcome is the result and the
+    // published `destination`. The future finishes on the main thread after
+    // the properties changed.
+    QFuture<Destination> save(const CapturedAsset& asset);
+
+    // Moves to Recently Deleted the library assets imported from exactly these
+    // capture files; returns how many moved (0 without access, on failure, or
+    // when nothing matches). Finishes on the main thread.
+    QFuture<int> deleteFromPhotos(const QStringList& capturePaths);
+
+    // "Tamsel" in the user's Pictures folder (the home folder when there is
+    // none), created on every call.
+    static QString fallbackFolder();
+
+    // Lets tests and shutdown wait for file work in flight.
+    void waitForIdle() { queue_.waitForDone(); }
+
+Q_SIGNALS:
+    void lastSavedChanged();
+    void destinationChanged();
+
+private:
+    struct Outcome {
+        Destination destination = Destination::unknown();
+        std::optional<QString> lastSaved;
+    };
+
+    QFuture<bool> ensureAuthorised();
+    QFuture<bool> ensureDeleteAccess();
+    Outcome saveOffMainThread(const CapturedAsset& asset, bool authorised);
+    std::expected<void, QString> addToPhotos(const CapturedAsset& asset);
+    std::optional<QString> findOrCreateAlbum();
+    Outcome keepInFolder(const CapturedAsset& asset);
+    int deleteOffMainThread(const QStringList& capturePaths);
+    void publish(const Outcome& outcome);
+
+    PhotosBackend& backend_;
+    QThreadPool queue_;
+    std::optional<QString> lastSaved_;
+    Destination destination_ = Destination::unknown();
+};
+
+Q_DECLARE_METATYPE(PhotoLibrary::Destination)

@@ -1,0 +1,473 @@
+#include "platform/local_photo_library.h"
+
+#include "imaging/codecs/heif_reader.h"
+#include "platform/file_ops.h"
+#include "platform/xdg_paths.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QUuid>
+
+Q_LOGGING_CATEGORY(lcPhotosStore, "com.renholt.tamsel.photos")
+
+namespace {
+
+constexpr auto kIndexName = "Photos.sqlite";
+constexpr auto kOriginalsFolder = "originals";
+constexpr auto kGrantKey = "authorization";
+
+// The schema is created once; later versions add to it with `user_version`.
+constexpr const char* kSchema = R"sql(
+PRAGMA foreign_keys = ON;
+CREATE TABLE IF NOT EXISTS assets (
+    id TEXT PRIMARY KEY,
+    file TEXT NOT NULL,
+    original_filename TEXT NOT NULL,
+    source_path TEXT NOT NULL,
+    media_type INTEGER NOT NULL,
+    created INTEGER,
+    hidden INTEGER NOT NULL DEFAULT 0,
+    deleted_at INTEGER
+);
+CREATE INDEX IF NOT EXISTS assets_by_created ON assets (created);
+CREATE TABLE IF NOT EXISTS albums (
+    id TEXT PRIMARY KEY,
+    title TEXT NOT NULL,
+    created INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS album_assets (
+    album_id TEXT NOT NULL REFERENCES albums (id) ON DELETE CASCADE,
+    asset_id TEXT NOT NULL REFERENCES assets (id) ON DELETE CASCADE,
+    added INTEGER NOT NULL,
+    PRIMARY KEY (album_id, asset_id)
+);
+CREATE TABLE IF NOT EXISTS settings (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+)sql";
+
+struct Finalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+// One prepared statement; values are always bound, never spliced into SQL.
+class Statement {
+public:
+    Statement(sqlite3* database, const char* sql) : database_(database) {
+        sqlite3_stmt* raw = nullptr;
+        prepared_ = sqlite3_prepare_v2(database, sql, -1, &raw, nullptr) == SQLITE_OK;
+        statement_.reset(raw);
+    }
+
+    bool prepared() const { return prepared_; }
+    PhotosError error() const { return PhotosError::storageFailed(QString::fromUtf8(sqlite3_errmsg(database_))); }
+
+    Statement& bind(int index, const QString& value) {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(statement_.get(), index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int index, qint64 value) {
+        sqlite3_bind_int64(statement_.get(), index, value);
+        return *this;
+    }
+    Statement& bind(int index, const std::optional<QDateTime>& value) {
+        if (value && value->isValid()) {
+            sqlite3_bind_int64(statement_.get(), index, value->toMSecsSinceEpoch());
+        } else {
+            sqlite3_bind_null(statement_.get(), index);
+        }
+        return *this;
+    }
+
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return sqlite3_step(statement_.get()); }
+    std::expected<void, PhotosError> run() {
+        if (!prepared_) return std::unexpected(error());
+        const int result = step();
+        if (result != SQLITE_DONE && result != SQLITE_ROW) return std::unexpected(error());
+        return {};
+    }
+
+    QString text(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(statement_.get(), column));
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(statement_.get(), column); }
+    std::optional<QDateTime> date(int column) const {
+        if (sqlite3_column_type(statement_.get(), column) == SQLITE_NULL) return std::nullopt;
+        return QDateTime::fromMSecsSinceEpoch(integer(column), Qt::UTC);
+    }
+
+private:
+    sqlite3* database_;
+    std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
+    bool prepared_ = false;
+};
+
+// BEGIN IMMEDIATE … COMMIT, rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* database) : database_(database) {
+        began_ = sqlite3_exec(database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~Transaction() {
+        if (began_ && !committed_) sqlite3_exec(database_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool began() const { return began_; }
+    std::expected<void, PhotosError> commit() {
+        if (sqlite3_exec(database_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return std::unexpected(PhotosError::storageFailed(QString::fromUtf8(sqlite3_errmsg(database_))));
+        }
+        committed_ = true;
+        return {};
+    }
+
+private:
+    sqlite3* database_;
+    bool began_ = false;
+    bool committed_ = false;
+};
+
+PhotosAsset readAsset(const Statement& row) {
+    PhotosAsset asset;
+    asset.id = row.text(0);
+    asset.originalFilename = row.text(1);
+    asset.sourcePath = row.text(2);
+    asset.mediaType = row.integer(3) == 1 ? PhotosMediaType::video : PhotosMediaType::image;
+    asset.created = row.date(4);
+    asset.hidden = row.integer(5) != 0;
+    asset.deletedAt = row.date(6);
+    return asset;
+}
+
+QString grantToRaw(PhotosGrant grant) {
+    switch (grant) {
+    case PhotosGrant::addOnly: return QStringLiteral("addOnly");
+    case PhotosGrant::full: return QStringLiteral("full");
+    case PhotosGrant::denied: return QStringLiteral("denied");
+    }
+    return QStringLiteral("denied");
+}
+
+std::optional<PhotosGrant> grantFromRaw(const QString& raw) {
+    if (raw == QStringLiteral("addOnly")) return PhotosGrant::addOnly;
+    if (raw == QStringLiteral("full")) return PhotosGrant::full;
+    if (raw == QStringLiteral("denied")) return PhotosGrant::denied;
+    return std::nullopt;
+}
+
+// The picture scaled to cover `size` and cropped to it from the centre.
+QImage aspectFill(const QImage& picture, const QSize& size) {
+    if (picture.isNull() || size.isEmpty()) return picture;
+    const QImage scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(),
+                       size.height());
+}
+
+}  // namespace
+
+void LocalPhotoLibrary::Closer::operator()(sqlite3* database) const { sqlite3_close_v2(database); }
+
+LocalPhotoLibrary::LocalPhotoLibrary(AccessPrompt prompt, QString folder, Clock clock)
+    : prompt_(std::move(prompt)),
+      folder_(folder.isEmpty() ? defaultFolder() : std::move(folder)),
+      clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {}
+
+LocalPhotoLibrary::~LocalPhotoLibrary() = default;
+
+QString LocalPhotoLibrary::defaultFolder() { return XdgPaths::appData() + QStringLiteral("/Photos Library"); }
+
+std::expected<sqlite3*, PhotosError> LocalPhotoLibrary::database() const {
+    if (database_) return database_.get();
+    if (!QDir().mkpath(QDir(folder_).filePath(QString::fromLatin1(kOriginalsFolder)))) {
+        return std::unexpected(PhotosError::storageFailed(QStringLiteral("cannot create %1").arg(folder_)));
+    }
+    sqlite3* raw = nullptr;
+    const QByteArray path = QDir(folder_).filePath(QString::fromLatin1(kIndexName)).toUtf8();
+    const int opened = sqlite3_open_v2(path.constData(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::unique_ptr<sqlite3, Closer> candidate(raw);
+    if (opened != SQLITE_OK) {
+        return std::unexpected(PhotosError::storageFailed(raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString()));
+    }
+    sqlite3_busy_timeout(raw, 5000);
+    char* message = nullptr;
+    if (sqlite3_exec(raw, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(message);
+        sqlite3_free(message);
+        return std::unexpected(PhotosError::storageFailed(reason));
+    }
+    if (auto purged = purgeExpired(raw); !purged) {
+        qCWarning(lcPhotosStore) << "Recently Deleted clean-up failed:" << purged.error().errorDescription();
+    }
+    database_ = std::move(candidate);
+    return database_.get();
+}
+
+std::expected<void, PhotosError> LocalPhotoLibrary::purgeExpired(sqlite3* database) const {
+    const qint64 cutoff = clock_().addDays(-kRecentlyDeletedDays).toMSecsSinceEpoch();
+    Statement expired(database, "SELECT file FROM assets WHERE deleted_at IS NOT NULL AND deleted_at <= ?1");
+    if (!expired.prepared()) return std::unexpected(expired.error());
+    expired.bind(1, cutoff);
+    QStringList files;
+    while (expired.step() == SQLITE_ROW) files << expired.text(0);
+
+    Statement remove(database, "DELETE FROM assets WHERE deleted_at IS NOT NULL AND deleted_at <= ?1");
+    if (!remove.prepared()) return std::unexpected(remove.error());
+    remove.bind(1, cutoff);
+    if (auto removed = remove.run(); !removed) return removed;
+    for (const QString& file : files) QFile::remove(QDir(folder_).filePath(file));
+    return {};
+}
+
+std::optional<PhotosGrant> LocalPhotoLibrary::storedGrant() const {
+    const std::scoped_lock guard(mutex_);
+    auto db = database();
+    if (!db) return std::nullopt;
+    Statement read(*db, "SELECT value FROM settings WHERE key = ?1");
+    if (!read.prepared()) return std::nullopt;
+    read.bind(1, QString::fromLatin1(kGrantKey));
+    if (read.step() != SQLITE_ROW) return std::nullopt;
+    return grantFromRaw(read.text(0));
+}
+
+void LocalPhotoLibrary::storeGrant(PhotosGrant grant) {
+    const std::scoped_lock guard(mutex_);
+    auto db = database();
+    if (!db) return;
+    Statement write(*db, "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+                         "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    write.bind(1, QString::fromLatin1(kGrantKey)).bind(2, grantToRaw(grant));
+    if (auto stored = write.run(); !stored) {
+        qCWarning(lcPhotosStore) << "Photos access answer not stored:" << stored.error().errorDescription();
+    }
+}
+
+PhotosAuthorization LocalPhotoLibrary::authorizationStatus(PhotosAccessLevel level) const {
+    const auto grant = storedGrant();
+    if (!grant) return PhotosAuthorization::notDetermined;
+    switch (*grant) {
+    case PhotosGrant::denied: return PhotosAuthorization::denied;
+    case PhotosGrant::full: return PhotosAuthorization::authorized;
+    case PhotosGrant::addOnly:
+        // Adding only: no reading or deleting, and the user is not asked again.
+        return level == PhotosAccessLevel::addOnly ? PhotosAuthorization::authorized : PhotosAuthorization::limited;
+    }
+    return PhotosAuthorization::denied;
+}
+
+QFuture<PhotosAuthorization> LocalPhotoLibrary::requestAuthorization(PhotosAccessLevel level) {
+    const PhotosAuthorization current = authorizationStatus(level);
+    if (current != PhotosAuthorization::notDetermined || !prompt_) {
+        return QtFuture::makeReadyFuture(current == PhotosAuthorization::notDetermined ? PhotosAuthorization::denied
+                                                                                       : current);
+    }
+    // Saves arriving while the question is open share the one question.
+    // (A continuation's future is not "valid" until its result is in, so
+    // the open question is tracked by presence, not by isValid().)
+    if (pendingRequest_ && !pendingRequest_->isFinished()) return *pendingRequest_;
+    pendingRequest_ = prompt_(level).then([this, level](PhotosGrant grant) {
+        storeGrant(grant);
+        return authorizationStatus(level);
+    });
+    return *pendingRequest_;
+}
+
+std::expected<std::vector<PhotosAlbum>, PhotosError> LocalPhotoLibrary::albums(const QString& title) {
+    const std::scoped_lock guard(mutex_);
+    auto db = database();
+    if (!db) return std::unexpected(db.error());
+    Statement query(*db, "SELECT id, title FROM albums WHERE title = ?1 ORDER BY created, rowid");
+    if (!query.prepared()) return std::unexpected(query.error());
+    query.bind(1, title);
+    std::vector<PhotosAlbum> found;
+    while (query.step() == SQLITE_ROW) found.push_back({query.text(0), query.text(1)});
+    return found;
+}
+
+std::expected<PhotosAlbum, PhotosError> LocalPhotoLibrary::createAlbum(const QString& title) {
+    const std::scoped_lock guard(mutex_);
+    auto db = database();
+    if (!db) return std::unexpected(db.error());
+    const PhotosAlbum album{QUuid::createUuid().toString(QUuid::WithoutBraces), title};
+    Statement insert(*db, "INSERT INTO albums (id, title, created) VALUES (?1, ?2, ?3)");
+    insert.bind(1, album.id).bind(2, album.title).bind(3, clock_().toMSecsSinceEpoch());
+    if (auto inserted = insert.run(); !inserted) return std::unexpected(inserted.error());
+    return album;
+}
+
+std::expected<PhotosAsset, PhotosError> LocalPhotoLibrary::importAsset(const QString& filePath, PhotosMediaType type,
+                                                                       const std::optional<QString>& albumId) {
+    const QFileInfo source(filePath);
+    if (!source.isFile() || !source.isReadable()) {
+        return std::unexpected(PhotosError::fileFailed(QStringLiteral("%1 is not a readable file").arg(filePath)));
+    }
+
+    // The copy happens outside the lock: movies are large.
+    {
+        const std::scoped_lock guard(mutex_);
+        if (auto db = database(); !db) return std::unexpected(db.error());
+    }
+    PhotosAsset asset;
+    asset.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    asset.originalFilename = source.fileName();
+    asset.sourcePath = source.absoluteFilePath();
+    asset.mediaType = type;
+    asset.created = source.lastModified().toUTC();
+
+    const QString suffix = source.suffix().isEmpty() ? QString() : QStringLiteral(".") + source.suffix().toLower();
+    const QString relative = QString::fromLatin1(kOriginalsFolder) + QLatin1Char('/') + asset.id + suffix;
+    const QString target = QDir(folder_).filePath(relative);
+    const QString partial = QDir(folder_).filePath(QString::fromLatin1(kOriginalsFolder) + QStringLiteral("/.") +
+                                                   asset.id + QStringLiteral(".part"));
+    if (!QFile::copy(filePath, partial)) {
+        return std::unexpected(PhotosError::fileFailed(QStringLiteral("copying %1 failed").arg(filePath)));
+    }
+    if (auto moved = FileOps::renameNoReplace(partial, target); !moved) {
+        QFile::remove(partial);
+        return std::unexpected(PhotosError::fileFailed(moved.error()));
+    }
+
+    const std::scoped_lock guard(mutex_);
+    auto db = database();
+    const auto fail = [&](PhotosError error) -> std::expected<PhotosAsset, PhotosError> {
+        QFile::remove(target);
+        return std::unexpected(std::move(error));
+    };
+    if (!db) return fail(db.error());
+    Transaction transaction(*db);
+    if (!transaction.began()) return fail(PhotosError::storageFailed(QString::fromUtf8(sqlite3_errmsg(*db))));
+
+    Statement insert(*db, "INSERT INTO assets (id, file, original_filename, source_path, media_type, created) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    insert.bind(1, asset.id)
+        .bind(2, relative)
+        .bind(3, asset.originalFilename)
+        .bind(4, asset.sourcePath)
+        .bind(5, qint64{type == PhotosMediaType::video ? 1 : 0})
+        .bind(6, asset.created);
+    if (auto inserted = insert.run(); !inserted) return fail(inserted.error());
+
+    if (albumId) {
+        Statement link(*db, "INSERT INTO album_assets (album_id, asset_id, added) "
+                            "SELECT id, ?2, ?3 FROM albums WHERE id = ?1");
+        link.bind(1, *albumId).bind(2, asset.id).bind(3, clock_().toMSecsSinceEpoch());
+        if (auto linked = link.run(); !linked) return fail(linked.error());
+    }
+    if (auto committed = transaction.commit(); !committed) return fail(committed.error());
+    return asset;
+}
+
+std::expected<std::vector<PhotosAsset>, PhotosError> LocalPhotoLibrary::assets(PhotosScope scope) {
+    const std::scoped_lock guard(mutex_);
+    auto db = database();
+    if (!db) return std::unexpected(db.error());
+
+    // Newest first, undated last; one fixed statement per scope.
+    const char* sql = nullptr;
+    switch (scope) {
+    case PhotosScope::library:
+        sql = "SELECT id, original_filename, source_path, media_type, created, hidden, deleted_at FROM assets "
+              "WHERE deleted_at IS NULL ORDER BY created IS NULL, created DESC, rowid DESC";
+        break;
+    case PhotosScope::hidden:
+        sql = "SELECT id, original_filename, source_path, media_type, created, hidden, deleted_at FROM assets "
+              "WHERE deleted_at IS NULL AND hidden = 1 ORDER BY created IS NULL, created DESC, rowid DESC";
+        break;
+    case PhotosScope::recentlyDeleted:
+        sql = "SELECT id, original_filename, source_path, media_type, created, hidden, deleted_at FROM assets "
+              "WHERE deleted_at IS NOT NULL ORDER BY created IS NULL, created DESC, rowid DESC";
+        break;
+    }
+    Statement query(*db, sql);
+    if (!query.prepared()) return std::unexpected(query.error());
+    std::vector<PhotosAsset> found;
+    int result = SQLITE_ROW;
+    while ((result = query.step()) == SQLITE_ROW) found.push_back(readAsset(query));
+    if (result != SQLITE_DONE) return std::unexpected(query.error());
+    return found;
+}
+
+std::expected<int, PhotosError> LocalPhotoLibrary::deleteAssets(const QStringList& ids) {
+    const std::scoped_lock guard(mutex_);
+    auto db = database();
+    if (!db) return std::unexpected(db.error());
+    Transaction transaction(*db);
+    if (!transaction.began()) return std::unexpected(PhotosError::storageFailed(QString::fromUtf8(sqlite3_errmsg(*db))));
+    const qint64 now = clock_().toMSecsSinceEpoch();
+    int moved = 0;
+    for (const QString& id : ids) {
+        Statement update(*db, "UPDATE assets SET deleted_at = ?1 WHERE id = ?2 AND deleted_at IS NULL");
+        update.bind(1, now).bind(2, id);
+        if (auto updated = update.run(); !updated) return std::unexpected(updated.error());
+        moved += sqlite3_changes(*db);
+    }
+    if (auto committed = transaction.commit(); !committed) return std::unexpected(committed.error());
+    return moved;
+}
+
+std::expected<void, PhotosError> LocalPhotoLibrary::setHidden(const QString& assetId, bool hidden) {
+    const std::scoped_lock guard(mutex_);
+    auto db = database();
+    if (!db) return std::unexpected(db.error());
+    Statement update(*db, "UPDATE assets SET hidden = ?1 WHERE id = ?2");
+    update.bind(1, qint64{hidden ? 1 : 0}).bind(2, assetId);
+    if (auto updated = update.run(); !updated) return updated;
+    if (sqlite3_changes(*db) == 0) return std::unexpected(PhotosError::notFound(assetId));
+    return {};
+}
+
+std::expected<QStringList, PhotosError> LocalPhotoLibrary::albumAssetIds(const QString& albumId) {
+    const std::scoped_lock guard(mutex_);
+    auto db = database();
+    if (!db) return std::unexpected(db.error());
+    Statement query(*db, "SELECT asset_id FROM album_assets WHERE album_id = ?1 ORDER BY added, rowid");
+    if (!query.prepared()) return std::unexpected(query.error());
+    query.bind(1, albumId);
+    QStringList ids;
+    while (query.step() == SQLITE_ROW) ids << query.text(0);
+    return ids;
+}
+
+std::expected<QString, PhotosError> LocalPhotoLibrary::assetFilePath(const QString& assetId) {
+    const std::scoped_lock guard(mutex_);
+    auto db = database();
+    if (!db) return std::unexpected(db.error());
+    Statement query(*db, "SELECT file FROM assets WHERE id = ?1");
+    if (!query.prepared()) return std::unexpected(query.error());
+    query.bind(1, assetId);
+    if (query.step() != SQLITE_ROW) return std::unexpected(PhotosError::notFound(assetId));
+    return QDir(folder_).filePath(query.text(0));
+}
+
+std::optional<QImage> LocalPhotoLibrary::thumbnail(const QString& assetId, const QSize& size) {
+    const auto path = assetFilePath(assetId);
+    if (!path) return std::nullopt;
+    QImage picture;
+    if (path->endsWith(QStringLiteral(".heic"))) {
+        // The embedded thumbnail spares a full HEVC decode when it is big enough.
+        auto embedded = HeifReader::thumbnail(*path);
+        if (embedded && embedded->width() >= size.width() && embedded->height() >= size.height()) {
+            picture = *embedded;
+        } else if (auto whole = HeifReader::decode(*path)) {
+            picture = *whole;
+        }
+    } else {
+        QImageReader reader(*path);
+        reader.setAutoTransform(true);
+        picture = reader.read();
+    }
+    // Movies are not pictured here: frame extraction belongs to the media layer.
+    if (picture.isNull()) return std::nullopt;
+    return aspectFill(picture, size);
+}

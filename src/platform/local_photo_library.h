@@ -1,0 +1,69 @@
+#pragma once
+
+#include "library/photos_backend.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+struct sqlite3;
+
+// The photo library of this desktop: the asset files in "originals" plus a
+// SQLite index ("Photos.sqlite") under $XDG_DATA_HOME/Tamsel/Photos Library,
+// with albums, hidden assets and Recently Deleted, whose assets are removed
+// for good 30 days after their deletion. The user grants access once; the
+// answer is stored in the index. Every call is safe on any thread.
+class LocalPhotoLibrary final : public PhotosBackend {
+public:
+    // Asks the user for access on the main thread; finishes with the answer.
+    using AccessPrompt = std::function<QFuture<PhotosGrant>(PhotosAccessLevel)>;
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr int kRecentlyDeletedDays = 30;
+
+    // The library in `folder` (the default place when empty).
+    explicit LocalPhotoLibrary(AccessPrompt prompt, QString folder = {}, Clock clock = {});
+    ~LocalPhotoLibrary() override;
+
+    static QString defaultFolder();
+    QString folder() const { return folder_; }
+
+    PhotosAuthorization authorizationStatus(PhotosAccessLevel level) const override;
+    QFuture<PhotosAuthorization> requestAuthorization(PhotosAccessLevel level) override;
+
+    std::expected<std::vector<PhotosAlbum>, PhotosError> albums(const QString& title) override;
+    std::expected<PhotosAlbum, PhotosError> createAlbum(const QString& title) override;
+    std::expected<PhotosAsset, PhotosError> importAsset(const QString& filePath, PhotosMediaType type,
+                                                        const std::optional<QString>& albumId) override;
+    std::expected<std::vector<PhotosAsset>, PhotosError> assets(PhotosScope scope) override;
+    std::expected<int, PhotosError> deleteAssets(const QStringList& ids) override;
+    std::optional<QImage> thumbnail(const QString& assetId, const QSize& size) override;
+
+    // Library housekeeping that the models do not need.
+    std::expected<void, PhotosError> setHidden(const QString& assetId, bool hidden);
+    std::expected<QStringList, PhotosError> albumAssetIds(const QString& albumId);
+    std::expected<QString, PhotosError> assetFilePath(const QString& assetId);
+
+private:
+    struct Closer {
+        void operator()(sqlite3* database) const;
+    };
+
+    // Opens (and creates) the index on first use. Call with `mutex_` held.
+    std::expected<sqlite3*, PhotosError> database() const;
+    std::expected<void, PhotosError> purgeExpired(sqlite3* database) const;
+    std::optional<PhotosGrant> storedGrant() const;
+    void storeGrant(PhotosGrant grant);
+
+    AccessPrompt prompt_;
+    QString folder_;
+    Clock clock_;
+    mutable std::recursive_mutex mutex_;
+    mutable std::unique_ptr<sqlite3, Closer> database_;
+    std::optional<QFuture<PhotosAuthorization>> pendingRequest_;  // main thread only
+};

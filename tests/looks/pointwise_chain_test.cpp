@@ -1,0 +1,93 @@
+#include "imaging/color_filters.h"
+#include "imaging/image.h"
+#include "imaging/pointwise_chain.h"
+#include "test_picture.h"
+
+#include <opencv2/core.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using imaging::Image;
+
+TEST(PointwiseChainTest, NeighbouringStagesOfOneKindBecomeOne) {
+    imaging::PointwiseChain chain;
+    chain.append(imaging::ColorMatrix::identity());
+    chain.append(imaging::ColorMatrix::identity());
+    EXPECT_EQ(chain.stageCount(), 1u);
+    chain.append(imaging::ToneCurves::same([](float v) { return v * v; }));
+    chain.append(imaging::ToneCurves::same([](float v) { return 1 - v; }));
+    EXPECT_EQ(chain.stageCount(), 2u);
+    chain.append(imaging::ColorMatrix::identity());
+    EXPECT_EQ(chain.stageCount(), 3u);
+}
+
+TEST(PointwiseChainTest, OnePassGivesWhatStageByStageGives) {
+    const cv::Mat picture = looks_test::testPicture({240, 135}, true);
+    using Step = Image (*)(const Image&);
+    const Step steps[] = {
+        [](const Image& i) { return imaging::exposureAdjust(i, 0.7f); },
+        [](const Image& i) { return imaging::colorControls(i, 1.3f, 0.02f, 1.1f); },
+        [](const Image& i) { return imaging::temperatureAndTint(i, {6920, 0}, {6500, 0}); },
+        [](const Image& i) { return imaging::sepiaTone(i, 0.4f); },
+        [](const Image& i) { return imaging::gammaAdjust(i, 1.4f); },
+        [](const Image& i) { return imaging::colorInvert(i); },
+    };
+    Image fused(picture);
+    cv::Mat stepwise = picture;
+    for (const Step step : steps) {
+        fused = step(fused);
+        stepwise = step(Image(stepwise)).render();
+    }
+    EXPECT_TRUE(fused.hasPendingStages());
+    // Only the 8-bit rounding and clamping between the separate passes differ.
+    EXPECT_LE(cv::norm(fused.render(), stepwise, cv::NORM_INF), 6);
+}
+
+TEST(PointwiseChainTest, AlphaPassesThroughAndRenderingIsRepeatable) {
+    cv::Mat picture = looks_test::testPicture({64, 48}, false);
+    picture.col(5).setTo(cv::Scalar(10, 20, 30, 77));
+    const Image image = imaging::colorControls(imaging::exposureAdjust(Image(picture), -1.f), 0.5f, 0.f, 1.2f);
+    const cv::Mat first = image.render();
+    std::vector<cv::Mat> channels;
+    cv::split(first, channels);
+    EXPECT_EQ(channels[3].at<uchar>(10, 5), 77);
+    EXPECT_EQ(channels[3].at<uchar>(10, 6), 255);
+    EXPECT_EQ(cv::norm(first, image.render(), cv::NORM_INF), 0);
+}
+
+TEST(PointwiseChainTest, EveryPixelOfARowGetsTheSameTreatment) {
+    // 35 pixels: two blocks of 16 for the vector loop and three left over.
+    cv::Mat row(2, 35, CV_8UC4, cv::Scalar(30, 140, 220, 255));
+    const struct {
+        const char* name;
+        Image (*look)(const Image&);
+    } chains[] = {
+        {"matrix", [](const Image& i) { return imaging::colorControls(i, 1.4f, -0.05f, 1.3f); }},
+        {"matrix, curve", [](const Image& i) { return imaging::photoEffectNoir(i); }},
+        {"curve, matrix", [](const Image& i) { return imaging::colorControls(imaging::exposureAdjust(i, 0.5f), 0.7f, 0, 1); }},
+        {"matrix, curve, matrix", [](const Image& i) { return imaging::colorMonochrome(imaging::xRay(i), {0.4f, 1, 0.4f}, 0.9f); }},
+    };
+    for (const auto& chain : chains) {
+        const cv::Mat out = chain.look(Image(row)).render();
+        for (int x = 1; x < out.cols; ++x) EXPECT_EQ(out.at<cv::Vec4b>(1, x), out.at<cv::Vec4b>(0, 0)) << chain.name << " at " << x;
+    }
+}
+
+TEST(ColorFiltersTest, KnownValues) {
+    const cv::Mat grey(1, 1, CV_8UC4, cv::Scalar(128, 128, 128, 255));
+    const cv::Mat black(1, 1, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    const auto value = [](const Image& image) { return image.render().at<cv::Vec4b>(0, 0); };
+    // One stop up doubles linear light: sRGB 128 (linear 0.216) → linear 0.432 → sRGB 176.
+    EXPECT_NEAR(value(imaging::exposureAdjust(Image(grey), 1.f))[1], 176, 1);
+    EXPECT_EQ(value(imaging::exposureAdjust(Image(black), 3.f))[1], 0);
+    EXPECT_EQ(value(imaging::colorInvert(Image(grey)))[0], 127);
+    // Contrast pivots on mid grey; brightness adds.
+    EXPECT_NEAR(value(imaging::colorControls(Image(grey), 1.f, 0.f, 2.f))[0], 129, 1);
+    EXPECT_NEAR(value(imaging::colorControls(Image(black), 1.f, 0.1f, 1.f))[0], 26, 1);
+    // Equal neutral and target temperatures change nothing.
+    EXPECT_EQ(cv::norm(imaging::temperatureAndTint(Image(grey), {5000, 0}, {5000, 0}).render(), grey, cv::NORM_INF), 0);
+}
+
+}  // namespace

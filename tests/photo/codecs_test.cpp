@@ -1,0 +1,94 @@
+#include "imaging/codecs/heif_encoder.h"
+#include "imaging/codecs/heif_reader.h"
+#include "imaging/codecs/jpeg_encoder.h"
+#include "imaging/codecs/png_encoder.h"
+
+#include <opencv2/core.hpp>
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+cv::Mat flatPicture(int width, int height, cv::Scalar bgra) { return cv::Mat(height, width, CV_8UC4, bgra); }
+
+TEST(HeifCodec, RoundTripKeepsSizeColourAndThumbnail) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("flat.heic"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto written = HeifEncoder::encode(flatPicture(640, 480, {40, 120, 200, 255}), file);
+    ASSERT_TRUE(written.has_value()) << written.error().toStdString();
+    file.close();
+
+    const auto size = HeifReader::size(path);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(*size, QSize(640, 480));
+
+    const auto picture = HeifReader::decode(path);
+    ASSERT_TRUE(picture.has_value());
+    const QColor centre = picture->pixelColor(320, 240);
+    EXPECT_NEAR(centre.red(), 200, 6);
+    EXPECT_NEAR(centre.green(), 120, 6);
+    EXPECT_NEAR(centre.blue(), 40, 6);
+
+    const auto thumbnail = HeifReader::thumbnail(path);
+    ASSERT_TRUE(thumbnail.has_value()) << thumbnail.error().toStdString();
+    EXPECT_EQ(thumbnail->size(), QSize(320, 240));
+}
+
+TEST(HeifCodec, PictureSmallerThanTheThumbnailHasNone) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("small.heic"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto written = HeifEncoder::encode(flatPicture(200, 100, {0, 0, 0, 255}), file);
+    ASSERT_TRUE(written.has_value()) << written.error().toStdString();
+    file.close();
+    EXPECT_FALSE(HeifReader::thumbnail(path).has_value());
+    EXPECT_EQ(HeifReader::size(path).value_or(QSize()), QSize(200, 100));
+}
+
+TEST(HeifCodec, UnknownPresetAndNonBgraInputAreErrors) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    HeifEncoder::Options options;
+    options.preset = QStringLiteral("warp-speed");
+    EXPECT_FALSE(HeifEncoder::encode(flatPicture(64, 64, {0, 0, 0, 255}), buffer, options).has_value());
+    EXPECT_FALSE(HeifEncoder::encode(cv::Mat(64, 64, CV_8UC3), buffer).has_value());
+    EXPECT_FALSE(HeifReader::size(QStringLiteral("/nonexistent.heic")).has_value());
+}
+
+TEST(QtStillCodecs, JpegAndPngAreTaggedSrgbAndKeepColour) {
+    const cv::Mat picture = flatPicture(64, 32, {40, 120, 200, 255});
+    for (const bool png : {false, true}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const auto written = png ? PngEncoder::encode(picture, buffer) : JpegEncoder::encode(picture, buffer);
+        ASSERT_TRUE(written.has_value());
+        const QImage decoded = QImage::fromData(buffer.data());
+        EXPECT_EQ(decoded.size(), QSize(64, 32));
+        EXPECT_EQ(decoded.colorSpace(), QColorSpace(QColorSpace::SRgb)) << (png ? "png" : "jpeg");
+        EXPECT_NEAR(decoded.pixelColor(10, 10).red(), 200, 3);
+        EXPECT_NEAR(decoded.pixelColor(10, 10).blue(), 40, 3);
+    }
+}
+
+TEST(QtStillCodecs, JpegQualityChangesTheSize) {
+    cv::Mat noise(240, 320, CV_8UC4);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(255));
+    QBuffer low;
+    QBuffer high;
+    low.open(QIODevice::WriteOnly);
+    high.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(JpegEncoder::encode(noise, low, 0.3).has_value());
+    ASSERT_TRUE(JpegEncoder::encode(noise, high, 0.92).has_value());
+    EXPECT_LT(low.size(), high.size());
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "library/photos_backend.h"
+
+#include <QFileInfo>
+#include <QUuid>
+
+#include <map>
+#include <vector>
+
+// An in-memory photo library that records what it was asked.
+class FakePhotosBackend final : public PhotosBackend {
+public:
+    std::map<PhotosAccessLevel, PhotosAuthorization> status{
+        {PhotosAccessLevel::addOnly, PhotosAuthorization::notDetermined},
+        {PhotosAccessLevel::readWrite, PhotosAuthorization::notDetermined}};
+    PhotosAuthorization answer = PhotosAuthorization::authorized;  // what a prompt answers
+    std::vector<PhotosAccessLevel> prompts;
+
+    std::vector<PhotosAlbum> albumList;
+    std::vector<std::pair<QString, QString>> albumMembers;  // album id, asset id
+    std::vector<PhotosAsset> assetList;
+    std::vector<QStringList> deleteCalls;
+    bool failAlbumCreation = false;
+    bool failImport = false;
+    bool failDelete = false;
+
+    PhotosAuthorization authorizationStatus(PhotosAccessLevel level) const override { return status.at(level); }
+
+    QFuture<PhotosAuthorization> requestAuthorization(PhotosAccessLevel level) override {
+        prompts.push_back(level);
+        status[level] = answer;
+        return QtFuture::makeReadyFuture(answer);
+    }
+
+    std::expected<std::vector<PhotosAlbum>, PhotosError> albums(const QString& title) override {
+        std::vector<PhotosAlbum> found;
+        for (const auto& album : albumList) {
+            if (album.title == title) found.push_back(album);
+        }
+        return found;
+    }
+
+    std::expected<PhotosAlbum, PhotosError> createAlbum(const QString& title) override {
+        if (failAlbumCreation) return std::unexpected(PhotosError::storageFailed(QStringLiteral("no albums")));
+        albumList.push_back({QUuid::createUuid().toString(), title});
+        return albumList.back();
+    }
+
+    std::expected<PhotosAsset, PhotosError> importAsset(const QString& filePath, PhotosMediaType type,
+                                                        const std::optional<QString>& albumId) override {
+        if (failImport) return std::unexpected(PhotosError::storageFailed(QStringLiteral("import refused")));
+        PhotosAsset asset;
+        asset.id = QUuid::createUuid().toString();
+        asset.originalFilename = QFileInfo(filePath).fileName();
+        asset.sourcePath = QFileInfo(filePath).absoluteFilePath();
+        asset.mediaType = type;
+        asset.created = QDateTime::currentDateTimeUtc();
+        assetList.push_back(asset);
+        if (albumId) albumMembers.emplace_back(*albumId, asset.id);
+        return asset;
+    }
+
+    std::expected<std::vector<PhotosAsset>, PhotosError> assets(PhotosScope scope) override {
+        std::vector<PhotosAsset> found;
+        for (const auto& asset : assetList) {
+            const bool deleted = asset.deletedAt.has_value();
+            if ((scope == PhotosScope::library && !deleted) || (scope == PhotosScope::hidden && !deleted && asset.hidden) ||
+                (scope == PhotosScope::recentlyDeleted && deleted)) {
+                found.push_back(asset);
+            }
+        }
+        return found;
+    }
+
+    std::expected<int, PhotosError> deleteAssets(const QStringList& ids) override {
+        deleteCalls.push_back(ids);
+        if (failDelete) return std::unexpected(PhotosError::storageFailed(QStringLiteral("declined")));
+        int moved = 0;
+        for (auto& asset : assetList) {
+            if (ids.contains(asset.id) && !asset.deletedAt) {
+                asset.deletedAt = QDateTime::currentDateTimeUtc();
+                ++moved;
+            }
+        }
+        return moved;
+    }
+
+    std::map<QString, QImage> thumbnails;
+    std::optional<QImage> thumbnail(const QString& assetId, const QSize&) override {
+        const auto found = thumbnails.find(assetId);
+        if (found == thumbnails.end()) return std::nullopt;
+        return found->second;
+    }
+};

@@ -1,0 +1,250 @@
+#include "platform/local_photo_library.h"
+
+#include "imaging/codecs/heif_encoder.h"
+#include "library/photo_library.h"
+#include "library/rendering.h"
+
+#include "await_future.h"
+
+#include <opencv2/core.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPromise>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A prompt that answers at once and counts how often it was shown.
+struct ScriptedPrompt {
+    PhotosGrant answer = PhotosGrant::full;
+    int shown = 0;
+    LocalPhotoLibrary::AccessPrompt function() {
+        return [this](PhotosAccessLevel) {
+            ++shown;
+            return QtFuture::makeReadyFuture(answer);
+        };
+    }
+};
+
+struct TestClock {
+    QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    LocalPhotoLibrary::Clock function() {
+        return [this] { return now; };
+    }
+};
+
+QString writeFile(const QString& name, const QByteArray& content = "data") {
+    const QString path = QDir(Rendering::outputDirectory()).filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    return path;
+}
+
+class LocalLibrary : public ::testing::Test {
+protected:
+    std::unique_ptr<LocalPhotoLibrary> open() {
+        return std::make_unique<LocalPhotoLibrary>(prompt.function(), QString(), clock.function());
+    }
+    PhotosAsset import(LocalPhotoLibrary& library, const QString& name,
+                       PhotosMediaType type = PhotosMediaType::image) {
+        auto asset = library.importAsset(writeFile(name), type, std::nullopt);
+        EXPECT_TRUE(asset.has_value());
+        return asset.value_or(PhotosAsset{});
+    }
+
+    ScriptedPrompt prompt;
+    TestClock clock;
+};
+
+TEST_F(LocalLibrary, LivesInTheApplicationDataFolder) {
+    const auto library = open();
+    import(*library, QStringLiteral("a.jpg"));
+    EXPECT_TRUE(library->folder().endsWith(QStringLiteral("/Tamsel/Photos Library")));
+    EXPECT_TRUE(QFileInfo::exists(library->folder() + QStringLiteral("/Photos.sqlite")));
+}
+
+struct GrantCase {
+    std::optional<PhotosGrant> answer;
+    PhotosAuthorization addOnly;
+    PhotosAuthorization readWrite;
+};
+
+class LocalLibraryGrants : public LocalLibrary, public ::testing::WithParamInterface<GrantCase> {};
+
+TEST_P(LocalLibraryGrants, OneStoredAnswerDecidesBothLevels) {
+    const GrantCase& c = GetParam();
+    auto library = open();
+    if (c.answer) {
+        prompt.answer = *c.answer;
+        EXPECT_EQ(awaitFuture(library->requestAuthorization(PhotosAccessLevel::addOnly)), c.addOnly);
+    }
+    library = open();  // the answer survives a restart
+    EXPECT_EQ(library->authorizationStatus(PhotosAccessLevel::addOnly), c.addOnly);
+    EXPECT_EQ(library->authorizationStatus(PhotosAccessLevel::readWrite), c.readWrite);
+    awaitFuture(library->requestAuthorization(PhotosAccessLevel::readWrite));
+    EXPECT_EQ(prompt.shown, 1) << "the user is asked once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LocalLibraryGrants,
+    ::testing::Values(GrantCase{PhotosGrant::full, PhotosAuthorization::authorized, PhotosAuthorization::authorized},
+                      GrantCase{PhotosGrant::addOnly, PhotosAuthorization::authorized, PhotosAuthorization::limited},
+                      GrantCase{PhotosGrant::denied, PhotosAuthorization::denied, PhotosAuthorization::denied}));
+
+TEST_F(LocalLibrary, QuestionsAskedWhileOneIsOpenShareIt) {
+    QPromise<PhotosGrant> answer;
+    answer.start();
+    int shown = 0;
+    LocalPhotoLibrary library(
+        [&](PhotosAccessLevel) {
+            ++shown;
+            return answer.future();
+        },
+        QString(), clock.function());
+    const auto first = library.requestAuthorization(PhotosAccessLevel::addOnly);
+    const auto second = library.requestAuthorization(PhotosAccessLevel::addOnly);
+    EXPECT_EQ(library.authorizationStatus(PhotosAccessLevel::addOnly), PhotosAuthorization::notDetermined);
+    answer.addResult(PhotosGrant::addOnly);
+    answer.finish();
+    EXPECT_EQ(awaitFuture(first), PhotosAuthorization::authorized);
+    EXPECT_EQ(awaitFuture(second), PhotosAuthorization::authorized);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(LocalLibrary, SavedCaptureLandsInTheTamselAlbumAndSurvivesARestart) {
+    QString assetId;
+    {
+        auto library = open();
+        PhotoLibrary model(*library);
+        const auto capture = CapturedAsset::make(writeFile(QStringLiteral("Orlune-1.jpg"), "jpeg bytes"),
+                                                 CapturedAsset::Kind::still, CaptureMode::photo);
+        EXPECT_EQ(awaitFuture(model.save(capture)), PhotoLibrary::Destination::photosLibrary());
+        EXPECT_TRUE(QFileInfo::exists(capture.url)) << "the capture file stays";
+    }
+    auto library = open();
+    const auto albums = library->albums(QStringLiteral("Tamsel"));
+    ASSERT_TRUE(albums && albums->size() == 1u);
+    const auto members = library->albumAssetIds(albums->front().id);
+    ASSERT_TRUE(members && members->size() == 1);
+    const auto assets = library->assets(PhotosScope::library);
+    ASSERT_TRUE(assets && assets->size() == 1u);
+    EXPECT_EQ(assets->front().id, members->front());
+    EXPECT_EQ(assets->front().originalFilename, QStringLiteral("Orlune-1.jpg"));
+    QFile copy(library->assetFilePath(assets->front().id).value_or(QString()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArrayLiteral("jpeg bytes"));
+    EXPECT_EQ(prompt.shown, 1);
+}
+
+TEST_F(LocalLibrary, DeletedAssetMovesToRecentlyDeletedWithItsDeletionDate) {
+    auto library = open();
+    const PhotosAsset kept = import(*library, QStringLiteral("kept.png"));
+    const PhotosAsset gone = import(*library, QStringLiteral("gone.mov"), PhotosMediaType::video);
+    clock.now = clock.now.addDays(3);
+
+    EXPECT_EQ(library->deleteAssets({gone.id, gone.id, QStringLiteral("no-such-id")}).value_or(-1), 1);
+
+    library = open();
+    const auto remaining = library->assets(PhotosScope::library);
+    ASSERT_TRUE(remaining && remaining->size() == 1u);
+    EXPECT_EQ(remaining->front().id, kept.id);
+    const auto deleted = library->assets(PhotosScope::recentlyDeleted);
+    ASSERT_TRUE(deleted && deleted->size() == 1u);
+    EXPECT_EQ(deleted->front().id, gone.id);
+    EXPECT_EQ(deleted->front().mediaType, PhotosMediaType::video);
+    EXPECT_EQ(deleted->front().deletedAt, clock.now);
+}
+
+TEST_F(LocalLibrary, RecentlyDeletedKeepsAssetsThirtyDaysFromTheirDeletion) {
+    auto library = open();
+    const PhotosAsset asset = import(*library, QStringLiteral("old.png"));
+    const QString file = library->assetFilePath(asset.id).value();
+    ASSERT_TRUE(library->deleteAssets({asset.id}).has_value());
+
+    clock.now = clock.now.addDays(29);
+    library = open();
+    EXPECT_EQ(library->assets(PhotosScope::recentlyDeleted).value().size(), 1u);
+
+    clock.now = clock.now.addDays(1);
+    library = open();
+    EXPECT_TRUE(library->assets(PhotosScope::recentlyDeleted).value().empty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(LocalLibrary, HiddenScopeListsHiddenAssetsNewestFirst) {
+    auto library = open();
+    const PhotosAsset first = import(*library, QStringLiteral("1.png"));
+    const PhotosAsset second = import(*library, QStringLiteral("2.png"));
+    const PhotosAsset visible = import(*library, QStringLiteral("3.png"));
+    ASSERT_TRUE(library->setHidden(first.id, true));
+    ASSERT_TRUE(library->setHidden(second.id, true));
+    EXPECT_FALSE(library->setHidden(QStringLiteral("missing"), true).has_value());
+
+    const auto hidden = library->assets(PhotosScope::hidden).value();
+    ASSERT_EQ(hidden.size(), 2u);
+    EXPECT_EQ(hidden[0].id, second.id);
+    EXPECT_EQ(hidden[1].id, first.id);
+    EXPECT_TRUE(hidden[0].hidden);
+    EXPECT_EQ(library->assets(PhotosScope::library).value().size(), 3u);
+    (void)visible;
+}
+
+TEST_F(LocalLibrary, TextsWithQuotesAndSqlAreStoredAsGiven) {
+    auto library = open();
+    const QString title = QStringLiteral("Bob's \"best\"'); DROP TABLE assets; --");
+    const auto album = library->createAlbum(title);
+    ASSERT_TRUE(album.has_value());
+    const PhotosAsset asset = import(*library, QStringLiteral("it's; DELETE FROM albums; --.png"));
+
+    EXPECT_EQ(library->albums(title).value(), std::vector{*album});
+    EXPECT_TRUE(library->albums(QStringLiteral("Bob's")).value().empty());
+    const auto assets = library->assets(PhotosScope::library).value();
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].originalFilename, QStringLiteral("it's; DELETE FROM albums; --.png"));
+    EXPECT_EQ(assets[0].id, asset.id);
+}
+
+TEST_F(LocalLibrary, ImportOfAMissingFileFailsAndLeavesNothing) {
+    auto library = open();
+    const auto imported =
+        library->importAsset(QStringLiteral("/nonexistent/x.png"), PhotosMediaType::image, std::nullopt);
+    ASSERT_FALSE(imported.has_value());
+    EXPECT_EQ(imported.error().kind(), PhotosError::Kind::fileFailed);
+    EXPECT_TRUE(library->assets(PhotosScope::library).value().empty());
+    EXPECT_TRUE(QDir(library->folder() + QStringLiteral("/originals"))
+                    .entryList(QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
+
+TEST_F(LocalLibrary, ThumbnailsFillTheAskedSize) {
+    auto library = open();
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString png = QDir(Rendering::outputDirectory()).filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(picture.save(png));
+    const auto pngAsset = library->importAsset(png, PhotosMediaType::image, std::nullopt).value();
+
+    const QString heic = QDir(Rendering::outputDirectory()).filePath(QStringLiteral("big.heic"));
+    {
+        QFile file(heic);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(HeifEncoder::encode(cv::Mat(960, 1280, CV_8UC4, cv::Scalar(255, 0, 0, 255)), file).has_value());
+    }
+    const auto heicAsset = library->importAsset(heic, PhotosMediaType::image, std::nullopt).value();
+
+    for (const auto& id : {pngAsset.id, heicAsset.id}) {
+        const auto thumbnail = library->thumbnail(id, QSize(320, 240));
+        ASSERT_TRUE(thumbnail.has_value());
+        EXPECT_EQ(thumbnail->size(), QSize(320, 240));
+    }
+    EXPECT_FALSE(library->thumbnail(QStringLiteral("missing"), QSize(320, 240)).has_value());
+}
+
+}  // namespace
