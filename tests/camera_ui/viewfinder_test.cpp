@@ -207,11 +207,6 @@ TEST_F(ViewfinderTest, AViewRemovedDuringARenderTakesNoPictureAndNothingCrashes)
 }
 
 TEST_F(ViewfinderTest, TheMonoFilterPaintsAGreyPreview) {
-    const CameraFrame probe = splitFrame(4, 2);
-    const FilterPreset& mono = FilterPreset::preset("mono");
-    if (cv::norm(mono.build(probe.pixels), probe.pixels, cv::NORM_INF) == 0)
-        GTEST_SKIP() << "the mono look is not built yet";
-
     Viewfinder view(&frames);  // the capture pipeline's own renderer
     view.resize(160, 90);
     view.apply(PreviewLook{.filterID = "mono"});
