@@ -4,6 +4,7 @@
 #include "app/ui/glass_painter.h"
 #include "app/ui/palette.h"
 #include "camera_ui/capture_controls.h"
+#include "camera_ui/fade_transition.h"
 #include "camera_ui/pause_button.h"
 #include "camera_ui/shutter_button.h"
 #include "camera_ui/thumbnail_well.h"
@@ -16,7 +17,8 @@ BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* p
       controls_(controls),
       well_(new ThumbnailWell(this)),
       shutter_(new ShutterButton(this)),
-      pause_(new PauseButton(this)) {
+      pause_(new PauseButton(this)),
+      pauseFade_(new FadeTransition(pause_, false)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(kHeight);
 
@@ -32,7 +34,7 @@ BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* p
     shutter_->setMode(state_.mode());
     shutter_->setRecording(state_.isRecording());
     pause_->setPaused(state_.isPaused());
-    pause_->setVisible(state_.isRecording());
+    pauseFade_->setPresent(state_.isRecording(), Timing::linear(0));
     well_->setPulse(state_.capturePulse());
     syncControls();
 }
@@ -46,7 +48,7 @@ void BottomBand::stateChanged(const QString& field) {
     if (field == QLatin1String("mode")) shutter_->setMode(state_.mode());
     if (field == QLatin1String("isRecording")) {
         shutter_->setRecording(state_.isRecording());
-        pause_->setVisible(state_.isRecording());
+        pauseFade_->setPresent(state_.isRecording(), Timing::spring(0.26, 0.76));
     }
     if (field == QLatin1String("isPaused")) pause_->setPaused(state_.isPaused());
     if (field == QLatin1String("capturePulse")) well_->setPulse(state_.capturePulse());

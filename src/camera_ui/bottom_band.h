@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class CaptureControls;
+class FadeTransition;
 class OrluneState;
 class PauseButton;
 class ShutterButton;
@@ -46,4 +47,5 @@ private:
     ThumbnailWell* well_;
     ShutterButton* shutter_;
     PauseButton* pause_;
+    FadeTransition* pauseFade_;
 };

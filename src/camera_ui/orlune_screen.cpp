@@ -9,6 +9,7 @@
 #include "camera/capture_core.h"
 #include "camera_ui/bottom_band.h"
 #include "camera_ui/coordinator_controls.h"
+#include "camera_ui/fade_transition.h"
 #include "camera_ui/feedback_toast.h"
 #include "camera_ui/fill_layer.h"
 #include "camera_ui/recording_pill.h"
@@ -71,7 +72,9 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
       topStrip_(new TopStrip(state, this)),
       recordingPill_(new RecordingPill(this)),
       bottomBand_(new BottomBand(state, controls_, this)),
-      feedbackToast_(new FeedbackToast(this)) {
+      feedbackToast_(new FeedbackToast(this)),
+      recordingPillFade_(new FadeTransition(recordingPill_, false)),
+      feedbackFade_(new FadeTransition(feedbackToast_, false)) {
     setAttribute(Qt::WA_TranslucentBackground);
     dialDismiss_->hide();
     connect(dialDismiss_, &FillLayer::clicked, this, [this] { setShowingDial(false); });
@@ -178,7 +181,7 @@ void OrluneScreen::syncNotice() {
 
     const bool recording = state_.isRecording();
     recordingPill_->setSeconds(controls_.recordingSeconds());
-    recordingPill_->setVisible(recording);
+    recordingPillFade_->setPresent(recording, Timing::easeInOut(0.2));
     layOut();
 }
 
@@ -210,7 +213,7 @@ void OrluneScreen::rescan() {
 void OrluneScreen::syncFeedback() {
     const std::optional<CaptureFeedback> feedback = controls_.feedback();
     if (feedback) feedbackToast_->setFeedback(*feedback);
-    feedbackToast_->setVisible(feedback.has_value());
+    feedbackFade_->setPresent(feedback.has_value(), Timing::spring(0.4, 0.8));
     if (feedback) feedbackToast_->raise();
     layOut();
 }

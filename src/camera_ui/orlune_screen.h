@@ -14,6 +14,7 @@ class BottomBand;
 class CaptureControls;
 class CaptureCoordinator;
 class CaptureCore;
+class FadeTransition;
 class FeedbackToast;
 class FillLayer;
 class Gallery;
@@ -124,4 +125,6 @@ private:
     RecordingPill* recordingPill_;
     BottomBand* bottomBand_;
     FeedbackToast* feedbackToast_;
+    FadeTransition* recordingPillFade_;
+    FadeTransition* feedbackFade_;
 };

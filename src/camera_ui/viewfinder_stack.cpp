@@ -5,6 +5,7 @@
 #include "camera_ui/capture_controls.h"
 #include "camera_ui/capture_flight.h"
 #include "camera_ui/countdown_overlay.h"
+#include "camera_ui/fade_transition.h"
 #include "camera_ui/fill_layer.h"
 #include "camera_ui/viewfinder.h"
 #include "library/async_thumbnail.h"
@@ -29,7 +30,10 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
       countdown_(new CountdownOverlay(this)),
       flash_(new FillLayer(QColor::fromRgbF(0, 0, 0, kFlashOpacity), FillLayer::Clicks::passThrough, this)),
       clusterDismiss_(new FillLayer(QColor::fromRgbF(0, 0, 0, kDismissOpacity), FillLayer::Clicks::catchClicks,
-                                    this)) {
+                                    this)),
+      countdownFade_(new FadeTransition(countdown_, false)),
+      flashFade_(new FadeTransition(flash_, false)),
+      clusterDismissFade_(new FadeTransition(clusterDismiss_, false)) {
     setAttribute(Qt::WA_StyledBackground, false);
 
     connect(countdown_, &CountdownOverlay::cancelRequested, this, [this] { controls_.cancelCountdown(); });
@@ -94,10 +98,10 @@ void ViewfinderStack::syncViewfinderSettings() {
 
 void ViewfinderStack::syncOverlays() {
     const std::optional<qint64> countdown = state_.countdown();
-    countdown_->setVisible(countdown.has_value());
     if (countdown) countdown_->setSeconds(*countdown);
-    flash_->setVisible(state_.shutterFlash());
-    clusterDismiss_->setVisible(state_.clusterExpanded() && !countdown);
+    countdownFade_->setPresent(countdown.has_value(), Timing::spring(0.3, 0.7));
+    flashFade_->setPresent(state_.shutterFlash(), Timing::bezier(QPointF(0, 0), QPointF(0.58, 1), 0.12));
+    clusterDismissFade_->setPresent(state_.clusterExpanded() && !countdown, Timing::easeInOut(0.18));
     layOut();
 }
 

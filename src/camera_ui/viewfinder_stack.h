@@ -10,6 +10,7 @@
 class CaptureControls;
 class CaptureCore;
 class CountdownOverlay;
+class FadeTransition;
 class FillLayer;
 class OrluneState;
 
@@ -53,4 +54,7 @@ private:
     FillLayer* flash_;
     QPointer<CaptureFlight> flight_;
     FillLayer* clusterDismiss_;
+    FadeTransition* countdownFade_;
+    FadeTransition* flashFade_;
+    FadeTransition* clusterDismissFade_;
 };
