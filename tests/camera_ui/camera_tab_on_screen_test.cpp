@@ -4,6 +4,7 @@
 #include "app/app_preferences.h"
 #include "app/orlune_state.h"
 #include "app/profile_store.h"
+#include "app/ui/time_scale.h"
 #include "camera/capture_core.h"
 #include "camera/test_camera.h"
 #include "camera_ui/orlune_screen.h"
@@ -57,6 +58,19 @@ TEST(CameraTabOnScreen, ShowsTheMovingTestPicture) {
     const QString path = QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath("camera_tab.png");
     ASSERT_TRUE(shot.save(path)) << path.toStdString();
     std::cout << "screenshot: " << path.toStdString() << '\n';
+
+    // The same tab while recording, with a message: the pill, the pause
+    // button and the toast, for a person to look at.
+    {
+        ScopedTimeScale instant(0);
+        state.setMode(CaptureMode::video);
+        state.setIsRecording(true);
+        controls.setRecordingSeconds(3725);
+        controls.setFeedback(CaptureFeedback{QUuid::createUuid(), QStringLiteral("Saved to Pictures/Tamsel"), false});
+        spinUntil([] { return false; }, std::chrono::milliseconds(200));
+        const QString recordingPath = QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath("camera_tab_recording.png");
+        ASSERT_TRUE(screen.grab().toImage().save(recordingPath));
+    }
 
     screen.hide();
     EXPECT_EQ(capture.status(), CaptureStatus::idle());

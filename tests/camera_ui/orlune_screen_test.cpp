@@ -203,3 +203,18 @@ TEST_F(OrluneScreenTest, TheWellOpensTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrluneScreenTest, EscapeClosesAnOpenClusterAndOtherwiseDoesNothing) {
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+    EXPECT_FALSE(state.clusterExpanded());
+    state.setClusterExpanded(true);
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+    EXPECT_FALSE(state.clusterExpanded());
+}
+
+}  // namespace
