@@ -17,6 +17,7 @@
 #include "camera_ui/top_strip.h"
 
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -180,6 +181,22 @@ TEST_F(BottomBandTest, TheWellOpensTheLibraryAndNamesItsState) {
 
     controls.setLastAsset(CapturedAsset::make("/nowhere/x.png", CapturedAsset::Kind::still, CaptureMode::photo));
     EXPECT_EQ(well->toolTip(), "Show all captures");
+}
+
+TEST_F(BottomBandTest, TheWellShowsTheLastCapturesPicture) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("capture.png");
+    QImage picture(80, 60, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(picture.save(path));
+
+    ThumbnailWell* well = band.thumbnailWell();
+    QSignalSpy loaded(well, &ThumbnailWell::pictureLoaded);
+    controls.setLastAsset(CapturedAsset::make(path, CapturedAsset::Kind::still, CaptureMode::photo));
+    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(well->hasPicture());
+    const QImage shown = well->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(200, 30, 30));
 }
 
 }  // namespace
