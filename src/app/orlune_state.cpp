@@ -1,32 +1,20 @@
 #include "app/orlune_state.h"
 
 #include "app/profile.h"
+#include "camera/look_tables.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// The photographic styles (id, display name) in the order of the style table
-// of the looks; they mirror that table and must follow it if it changes.
-struct StyleName {
-    const char* id;
-    const char* name;
-};
-constexpr std::array kStyles{
-    StyleName{"standard", "Standard"}, StyleName{"richContrast", "Rich Contrast"}, StyleName{"vibrant", "Vibrant"},
-    StyleName{"warm", "Warm"},         StyleName{"cool", "Cool"},
-};
-
+// The position of a style in the style table, which the style control steps through.
 std::optional<std::size_t> styleIndex(const QString& id) {
-    for (std::size_t index = 0; index < kStyles.size(); ++index) {
-        if (id == QLatin1String(kStyles[index].id)) return index;
-    }
-    return std::nullopt;
+    const std::span<const PhotographicStyle> styles = PhotographicStyle::all();
+    const auto found = std::find_if(styles.begin(), styles.end(), [&](const PhotographicStyle& style) { return style.id == id; });
+    if (found == styles.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - styles.begin());
 }
-
-// The lookup by id falls back to the standard style for an unknown id.
-QString styleName(const QString& id) { return QLatin1String(kStyles[styleIndex(id).value_or(0)].name); }
 
 constexpr double kNightLow = 0.55;
 constexpr double kNightHigh = 1.0;
@@ -100,8 +88,9 @@ void OrluneState::toggle(OrluneControl control) {
         return;
     case OrluneControl::styles: {
         const std::optional<std::size_t> index = styleIndex(styleID_);
-        const std::size_t next = index ? (*index + 1) % kStyles.size() : 0;
-        setStyleID(QLatin1String(kStyles[next].id));
+        const std::span<const PhotographicStyle> styles = PhotographicStyle::all();
+        const std::size_t next = index ? (*index + 1) % styles.size() : 0;
+        setStyleID(styles[next].id);
         return;
     }
     case OrluneControl::aspect: {
@@ -150,7 +139,7 @@ std::optional<QString> OrluneState::controlValue(OrluneControl control) const {
     case OrluneControl::level: return std::nullopt;
     case OrluneControl::timer: return timerSeconds_ < 1 ? off : QString::number(timerSeconds_) + QLatin1Char('s');
     case OrluneControl::exposure: return evLabel();
-    case OrluneControl::styles: return styleName(styleID_);
+    case OrluneControl::styles: return PhotographicStyle::style(styleID_).name;
     case OrluneControl::aspect: return toRaw(aspect_);
     case OrluneControl::nightMode:
         if (nightStrength_ == 0) return off;

@@ -21,6 +21,7 @@ class PhotoLibrary final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString lastSaved READ lastSavedPath NOTIFY lastSavedChanged)
     Q_PROPERTY(QString albumName READ albumName CONSTANT)
+    Q_PROPERTY(PhotoLibrary::Destination destination READ destination NOTIFY destinationChanged)
 
 public:
     // Where the last save went.

@@ -13,6 +13,8 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcPhotosStore, "com.renholt.tamsel.photos")
 
 namespace {
@@ -456,8 +458,13 @@ std::optional<QImage> LocalPhotoLibrary::thumbnail(const QString& assetId, const
     QImage picture;
     if (path->endsWith(QStringLiteral(".heic"))) {
         // The embedded thumbnail spares a full HEVC decode when it is big enough.
+        // A wide thumbnail filling a 4:3 tile is scaled up a little; beyond
+        // half again its size it would look soft, and the picture is decoded.
         auto embedded = HeifReader::thumbnail(*path);
-        if (embedded && embedded->width() >= size.width() && embedded->height() >= size.height()) {
+        const auto scaleNeeded = [&](const QImage& image) {
+            return std::max(double(size.width()) / image.width(), double(size.height()) / image.height());
+        };
+        if (embedded && !embedded->isNull() && scaleNeeded(*embedded) <= 1.5) {
             picture = *embedded;
         } else if (auto whole = HeifReader::decode(*path)) {
             picture = *whole;

@@ -118,6 +118,17 @@ TEST(LookPropertiesTest, MirrorIsLeftRightSymmetricAndKeepsTheLeftHalf) {
     }
 }
 
+TEST(LookPropertiesTest, KaleidoscopeReflectsAboutItsFirstWedge) {
+    // With angle 0 the first wedge starts at the horizontal through the centre and
+    // the last one is its reflection, so the picture is symmetric top to bottom.
+    const cv::Mat picture = looks_test::testPicture({240, 160}, true);
+    const cv::Mat out = CreativeEffect::effect(QStringLiteral("kaleidoscope")).build(picture);
+    cv::Mat flipped;
+    cv::flip(out, flipped, 0);
+    EXPECT_LE(cv::norm(out, flipped, cv::NORM_L1) / out.total(), 2.0);
+    EXPECT_GT(cv::norm(out, picture, cv::NORM_L1) / out.total(), 20.0);
+}
+
 cv::Scalar meanOf(const cv::Mat& image) { return cv::mean(image); }
 
 TEST(LookPropertiesTest, WarmLooksWarmAndCoolLooksCool) {

@@ -1,0 +1,432 @@
+#include "camera/capture_coordinator.h"
+
+#include "app/orlune_state.h"
+#include "app/profile_store.h"
+#include "camera/capture_core.h"
+#include "camera/capture_engine_error.h"
+#include "camera/cinematic_engine.h"
+#include "camera/latest_frame_slot.h"
+#include "camera/photo_engine.h"
+#include "camera/portrait_processor.h"
+#include "camera/shutter_sound.h"
+#include "camera/slo_mo_engine.h"
+#include "camera/time_lapse_engine.h"
+#include "camera/video_engine.h"
+#include "library/photo_library.h"
+#include "library/rendering.h"
+#include "media/audio_buffer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLoggingCategory>
+#include <QMetaObject>
+
+Q_LOGGING_CATEGORY(lcCoordinator, "com.renholt.tamsel.coordinator")
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a photo waits after its engine became current, so that at least
+// one fresh frame has reached it.
+constexpr auto kPhotoSettle = 90ms;
+// The viewfinder flash, and the thumbnail pulse that outlasts it.
+constexpr auto kFlashLength = 90ms;
+constexpr auto kPulseAfterFlash = 520ms;
+constexpr auto kClockTick = 100ms;
+
+// Calls `handler` with the finished future on the context's thread. The
+// watcher belongs to the context, so nothing runs once the context is gone.
+template <typename T, typename Handler>
+void whenFinished(QObject* context, QFuture<T> future, Handler handler) {
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, handler = std::move(handler)]() mutable {
+                         watcher->deleteLater();
+                         handler(watcher->future());
+                     });
+    watcher->setFuture(std::move(future));
+}
+
+AudioBuffer audioBufferOf(const AudioSampleBuffer& buffer) {
+    AudioBuffer audio;
+    audio.samples = QByteArray(reinterpret_cast<const char*>(buffer.samples.data()),
+                               static_cast<qsizetype>(buffer.samples.size() * sizeof(float)));
+    audio.format = AudioBuffer::SampleFormat::float32;
+    audio.sampleRate = buffer.sampleRate;
+    audio.channels = buffer.channels;
+    audio.capturedAt = buffer.capturedAt;
+    return audio;
+}
+
+std::unique_ptr<VideoEngine> movieEngineFor(const OrluneState& state) {
+    switch (state.mode()) {
+    case CaptureMode::cinematic: {
+        auto engine = std::make_unique<CinematicEngine>();
+        engine->setBlurRadius(state.portraitBlur());
+        engine->setPullSeconds(state.focusPullSeconds());
+        return engine;
+    }
+    case CaptureMode::sloMo: {
+        auto engine = std::make_unique<SloMoEngine>();
+        engine->setFactor(static_cast<int>(state.sloMoFactor()));
+        return engine;
+    }
+    case CaptureMode::timeLapse: {
+        auto engine = std::make_unique<TimeLapseEngine>();
+        engine->setStride(static_cast<int>(state.timeLapseStride()));
+        return engine;
+    }
+    case CaptureMode::video:
+    case CaptureMode::photo:
+    case CaptureMode::portrait: break;
+    }
+    return std::make_unique<VideoEngine>(CaptureMode::video);
+}
+
+bool isPhotoMode(CaptureMode mode) { return mode == CaptureMode::photo || mode == CaptureMode::portrait; }
+
+}  // namespace
+
+CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
+                                       PhotoLibrary& library, QObject* parent)
+    : CaptureCoordinator(capture, state, profiles, library, Options{}, parent) {}
+
+CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
+                                       PhotoLibrary& library, Options options, QObject* parent)
+    : QObject(parent),
+      capture_(capture),
+      state_(state),
+      profiles_(profiles),
+      library_(library),
+      options_(std::move(options)),
+      frames_(std::make_unique<LatestFrameSlot>()) {
+    if (!options_.sounds) options_.sounds = EventSounds::system();
+
+    // The engine is looked up when the frame arrives on the main thread, so
+    // a frame that crosses over during an engine change goes to the new one.
+    connect(frames_.get(), &LatestFrameSlot::frameReady, this, [this](const CameraFrame& frame) {
+        if (engine_) engine_->receive(frame);
+    });
+    frames_->follow(capture_.frames());
+
+    // Sound must not be dropped like frames: every buffer crosses on its own.
+    audioSubscription_ = capture_.audioSamples().subscribe([this](const AudioSampleBuffer& buffer) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, audio = audioBufferOf(buffer)] {
+                if (auto* movie = movieEngine()) movie->receive(audio);
+            },
+            Qt::QueuedConnection);
+    });
+
+    connect(&state_, &OrluneState::changed, this, [this](const QString& field) {
+        if (field == QLatin1String("isRecording")) Q_EMIT isRecordingChanged(state_.isRecording());
+        if (field == QLatin1String("isPaused")) Q_EMIT isPausedChanged(state_.isPaused());
+    });
+
+    countdownTimer_.setSingleShot(true);
+    connect(&countdownTimer_, &QTimer::timeout, this, [this] {
+        --countdownLeft_;
+        countdownTick();
+    });
+    recordingClock_.setInterval(kClockTick);
+    connect(&recordingClock_, &QTimer::timeout, this, [this] {
+        if (recordingStarted_) setRecordingSeconds(static_cast<double>(recordingStarted_->elapsed()) / 1000.0);
+    });
+    feedbackClear_.setSingleShot(true);
+    feedbackClear_.setInterval(options_.feedbackLifetime);
+    connect(&feedbackClear_, &QTimer::timeout, this, [this] { setFeedback(std::nullopt); });
+}
+
+CaptureCoordinator::~CaptureCoordinator() {
+    // No more frames or sound for an engine that is about to go.
+    audioSubscription_.reset();
+    frames_.reset();
+}
+
+bool CaptureCoordinator::isRecording() const { return state_.isRecording(); }
+bool CaptureCoordinator::isPaused() const { return state_.isPaused(); }
+
+// ---- The shutter ----
+
+void CaptureCoordinator::trigger() {
+    // A recording can always be ended, also after the camera went away
+    // during it: what was recorded is kept.
+    if (state_.isRecording() && !isBusy_) {
+        QMetaObject::invokeMethod(this, &CaptureCoordinator::stopRecording, Qt::QueuedConnection);
+        return;
+    }
+    if (!capture_.status().isRunning()) {
+        setFeedback(Feedback::make(QStringLiteral("The camera is not running."), true));
+        return;
+    }
+    // While a photo is taken or a movie finishes, a press would start a
+    // second capture whose engine the first one's clean-up drops.
+    if (isBusy_) {
+        qCInfo(lcCoordinator) << "Shutter ignored: a capture is being finished";
+        return;
+    }
+    if (state_.timerSeconds() > 0) {
+        startCountdown();
+        return;
+    }
+    QMetaObject::invokeMethod(this, &CaptureCoordinator::fire, Qt::QueuedConnection);
+}
+
+void CaptureCoordinator::cancelCountdown() {
+    countdownTimer_.stop();
+    state_.setCountdown(std::nullopt);
+}
+
+void CaptureCoordinator::fire() {
+    // A capture already under way (a slide to record during the countdown,
+    // say) keeps its engine; a second one would orphan it.
+    if (engine_ || isBusy_) {
+        qCInfo(lcCoordinator) << "Capture not started: another one is under way";
+        return;
+    }
+    if (isPhotoMode(state_.mode())) {
+        takePhoto();
+    } else {
+        startRecording();
+    }
+}
+
+// ---- The self-timer ----
+
+void CaptureCoordinator::startCountdown() {
+    countdownTimer_.stop();
+    countdownLeft_ = state_.timerSeconds();
+    countdownTick();
+}
+
+void CaptureCoordinator::countdownTick() {
+    if (countdownLeft_ > 0) {
+        state_.setCountdown(countdownLeft_);
+        if (state_.timerSounds()) playSound(countdownLeft_ < 4 ? EventSounds::Sound::tink : EventSounds::Sound::pop);
+        countdownTimer_.start(options_.countdownStep);
+        return;
+    }
+    state_.setCountdown(std::nullopt);
+    if (state_.timerSounds()) playSound(EventSounds::Sound::glass);
+    fire();
+}
+
+// ---- Photos ----
+
+void CaptureCoordinator::takePhoto() {
+    if (state_.shutterSound()) {
+        if (const auto& clip = ShutterSound::sound()) options_.sounds->play(EventSounds::Sound::shutter, *clip);
+    }
+    setBusy(true);
+
+    auto engine = std::make_unique<PhotoEngine>(state_.mode());
+    engine->setFormat(state_.format());
+    if (state_.mode() == CaptureMode::portrait) {
+        const float radius = state_.portraitBlur();
+        engine->setPostProcess([radius](const cv::Mat& image) {
+            const auto mask = PortraitProcessor::personMask(image, PortraitProcessor::Quality::balanced);
+            return mask ? PortraitProcessor::composite(image, *mask, radius) : image;
+        });
+    }
+    engine->setContext(context());
+    engine->setCapturing(true);
+    engine_ = std::move(engine);
+
+    QTimer::singleShot(kPhotoSettle, this, &CaptureCoordinator::snapPhoto);
+}
+
+void CaptureCoordinator::snapPhoto() {
+    auto* photo = dynamic_cast<PhotoEngine*>(engine_.get());
+    if (!photo) return;
+    whenFinished(this, photo->snap(context(), state_.format()), [this](const QFuture<PhotoEngine::Snapped>& done) {
+        if (done.resultCount() == 0) {
+            report(CaptureEngineError::encodingFailed(QStringLiteral("The photo was abandoned.")).errorDescription());
+            endCapture();
+            return;
+        }
+        const PhotoEngine::Snapped& snapped = done.result();
+        if (!snapped) {
+            report(snapped.error().errorDescription());
+            endCapture();
+            return;
+        }
+        store(*snapped, [this] { endCapture(); });
+    });
+}
+
+// ---- Recordings ----
+
+void CaptureCoordinator::startRecording() {
+    std::unique_ptr<VideoEngine> engine = movieEngineFor(state_);
+    engine->setFormat(state_.videoFormat());
+    // Not current yet: no frame reaches the engine while it starts.
+    if (const auto begun = engine->begin(context()); !begun) {
+        report(begun.error().errorDescription());
+        return;
+    }
+    engine_ = std::move(engine);
+    state_.setIsRecording(true);
+    startTimer();
+}
+
+void CaptureCoordinator::startRecordingFromSlide() {
+    // Not while a photo is being taken either: the mode would change and no recording follow.
+    if (!isPhotoMode(state_.mode()) || state_.isRecording() || isBusy_ || !capture_.status().isRunning()) return;
+    state_.setMode(CaptureMode::video);
+    QMetaObject::invokeMethod(this, &CaptureCoordinator::fire, Qt::QueuedConnection);
+}
+
+void CaptureCoordinator::togglePause() {
+    VideoEngine* movie = movieEngine();
+    if (!movie || !state_.isRecording()) return;
+    const bool paused = !movie->isPaused();
+    movie->setPaused(paused);
+    state_.setIsPaused(paused);
+}
+
+void CaptureCoordinator::stopRecording() {
+    VideoEngine* movie = movieEngine();
+    if (!movie) return;
+    setBusy(true);
+    stopTimer();
+    state_.setIsRecording(false);
+    state_.setIsPaused(false);
+    whenFinished(this, movie->finish(), [this](const QFuture<VideoEngine::FinishResult>& done) {
+        if (done.resultCount() == 0) {
+            report(CaptureEngineError::notCapturing().errorDescription());
+            endCapture();
+            return;
+        }
+        const VideoEngine::FinishResult& finished = done.result();
+        if (!finished) {
+            report(finished.error().errorDescription());
+            endCapture();
+            return;
+        }
+        store(*finished, [this] {
+            if (const auto* sloMo = dynamic_cast<const SloMoEngine*>(engine_.get()))
+                setFeedback(Feedback::make(sloMo->disclosure(), false));
+            endCapture();
+        });
+    });
+}
+
+void CaptureCoordinator::endCapture() {
+    engine_.reset();
+    setBusy(false);
+}
+
+VideoEngine* CaptureCoordinator::movieEngine() const { return dynamic_cast<VideoEngine*>(engine_.get()); }
+
+// ---- The recording clock ----
+
+void CaptureCoordinator::startTimer() {
+    stopTimer();
+    recordingStarted_.emplace();
+    recordingStarted_->start();
+    setRecordingSeconds(0);
+    recordingClock_.start();
+}
+
+void CaptureCoordinator::stopTimer() {
+    recordingStarted_.reset();
+    recordingClock_.stop();
+}
+
+// ---- Storing and feedback ----
+
+void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()> stored) {
+    lastAsset_ = asset;
+    Q_EMIT lastAssetChanged();
+
+    state_.setShutterFlash(true);
+    state_.setCapturePulse(true);
+    QTimer::singleShot(kFlashLength, this, [this] {
+        state_.setShutterFlash(false);
+        QTimer::singleShot(kPulseAfterFlash, this, [this] { state_.setCapturePulse(false); });
+    });
+
+    const bool isVideo = asset.kind == CapturedAsset::Kind::movie;
+    whenFinished(this, library_.save(asset),
+                 [this, isVideo, stored = std::move(stored)](const QFuture<PhotoLibrary::Destination>& saved) {
+                     const auto destination =
+                         saved.resultCount() > 0 ? saved.result() : PhotoLibrary::Destination::unknown();
+                     profiles_.recordCapture(isVideo);
+                     if (onCapture_) onCapture_();
+                     switch (destination.kind()) {
+                     case PhotoLibrary::Destination::Kind::photosLibrary:
+                         setFeedback(Feedback::make(QStringLiteral("Saved to Photos"), false));
+                         break;
+                     case PhotoLibrary::Destination::Kind::folder:
+                         setFeedback(Feedback::make(
+                             QStringLiteral("Photos access is off — saved to ") +
+                                 QFileInfo(QDir::cleanPath(destination.folderPath())).fileName(),
+                             false));
+                         break;
+                     case PhotoLibrary::Destination::Kind::unknown:
+                         setFeedback(Feedback::make(QStringLiteral("The capture could not be saved."), true));
+                         break;
+                     }
+                     clearFeedbackLater();
+                     if (stored) stored();
+                 });
+}
+
+void CaptureCoordinator::report(const QString& description) {
+    qCCritical(lcCoordinator, "Capture failed: %s", qUtf8Printable(description));
+    setFeedback(Feedback::make(description, true));
+    state_.setIsRecording(false);
+    state_.setIsPaused(false);
+    stopTimer();
+    clearFeedbackLater();
+}
+
+void CaptureCoordinator::clearFeedbackLater() { feedbackClear_.start(); }
+
+void CaptureCoordinator::playSound(EventSounds::Sound sound) { options_.sounds->play(sound); }
+
+// ---- Published state ----
+
+CaptureContext CaptureCoordinator::context() const {
+    const CaptureCapabilities& capabilities = capture_.capabilities();
+    CaptureContext context;
+    context.dimensions = QSizeF(capabilities.maxWidth, capabilities.maxHeight);
+    context.frameRate = capabilities.maxFrameRate <= 1 ? 1 : capabilities.maxFrameRate;
+    context.mirrored = state_.mirrorCaptures();
+    context.filter = FilterPreset::preset(state_.filterID());
+    context.outputDirectory = Rendering::outputDirectory();
+    context.zoom = state_.zoom();
+    context.exposureBias = state_.exposureBias();
+    context.effectID = state_.effectID();
+    switch (state_.aspect()) {
+    case OrluneState::Aspect::fourThree: context.aspectRatio = std::nullopt; break;
+    case OrluneState::Aspect::sixteenNine: context.aspectRatio = 16.0 / 9.0; break;
+    case OrluneState::Aspect::square: context.aspectRatio = 1.0; break;
+    }
+    context.styleID = state_.styleID();
+    context.nightStrength = state_.nightStrength();
+    const bool depthMode = state_.mode() == CaptureMode::portrait || state_.mode() == CaptureMode::cinematic;
+    context.portraitBlur = depthMode && state_.depthEnabled() ? state_.portraitBlur() : 0.0F;
+    return context;
+}
+
+void CaptureCoordinator::setBusy(bool busy) {
+    if (isBusy_ == busy) return;
+    isBusy_ = busy;
+    Q_EMIT isBusyChanged(busy);
+}
+
+void CaptureCoordinator::setRecordingSeconds(double seconds) {
+    if (recordingSeconds_ == seconds) return;
+    recordingSeconds_ = seconds;
+    Q_EMIT recordingSecondsChanged(seconds);
+}
+
+void CaptureCoordinator::setFeedback(std::optional<Feedback> feedback) {
+    if (feedback_ == feedback) return;
+    feedback_ = std::move(feedback);
+    Q_EMIT feedbackChanged();
+}

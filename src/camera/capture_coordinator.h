@@ -1,0 +1,155 @@
+#pragma once
+
+#include "app/capture_context.h"
+#include "app/captured_asset.h"
+#include "camera/capture_feedback.h"
+#include "camera/frame_stream.h"
+#include "platform/event_sounds.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CaptureCore;
+class CaptureEngine;
+class CaptureEngineError;
+class LatestFrameSlot;
+class OrluneState;
+class PhotoLibrary;
+class ProfileStore;
+class VideoEngine;
+
+// The logic behind the shutter: decides what a press means (a photo, the
+// start or end of a recording, a self-timer countdown first, or a refusal),
+// builds every capture's settings from the camera state, runs one capture
+// engine at a time, stores what it produces and tells the user what happened
+// through `feedback`. One instance, on the main thread, for the life of the
+// process.
+//
+// Camera frames reach the current engine on the main thread through a
+// latest-frame slot: when the main thread falls behind, older frames are
+// dropped, so memory stays flat.
+class CaptureCoordinator : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
+    Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
+    Q_PROPERTY(double recordingSeconds READ recordingSeconds NOTIFY recordingSecondsChanged)
+    Q_PROPERTY(std::optional<CaptureFeedback> feedback READ feedback NOTIFY feedbackChanged)
+    Q_PROPERTY(std::optional<CapturedAsset> lastAsset READ lastAsset NOTIFY lastAssetChanged)
+public:
+    using Feedback = CaptureFeedback;
+
+    // What tests may replace; the defaults are the real ones.
+    struct Options {
+        // The desktop's event sounds; empty gives EventSounds::system().
+        std::shared_ptr<EventSounds> sounds;
+        // One step of the self-timer countdown.
+        std::chrono::milliseconds countdownStep{1000};
+        // How long a feedback message stays.
+        std::chrono::milliseconds feedbackLifetime{4000};
+    };
+
+    CaptureCoordinator(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, PhotoLibrary& library,
+                       QObject* parent = nullptr);
+    CaptureCoordinator(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, PhotoLibrary& library,
+                       Options options, QObject* parent = nullptr);
+    ~CaptureCoordinator() override;
+
+    // ---- Operations (the shutter, the countdown overlay, the pause button) ----
+
+    // The shutter press: stops a running recording; otherwise refuses with a
+    // message when the camera is not running, or starts the self-timer when
+    // one is set, or takes a photo (photo and portrait) or starts a recording
+    // (every other mode). Ignored while a photo is being taken or a recording
+    // is being finished.
+    void trigger();
+    // Ends a running countdown without a capture; safe when none runs.
+    void cancelCountdown();
+    // The shutter slid right in photo or portrait mode with the camera running
+    // and nothing recording or being taken: switches to video and records at
+    // once, without the self-timer.
+    void startRecordingFromSlide();
+    // Pauses a running recording or resumes a paused one; nothing otherwise.
+    void togglePause();
+
+    // The after-capture hook, called after every stored capture (the root
+    // view refreshes the gallery and the widget snapshot there).
+    void setOnCapture(std::function<void()> hook) { onCapture_ = std::move(hook); }
+
+    // ---- Published state ----
+
+    bool isBusy() const { return isBusy_; }
+    // The camera state's recording and pause flags, republished.
+    bool isRecording() const;
+    bool isPaused() const;
+    // Seconds since the current recording started; keeps its value after the stop.
+    double recordingSeconds() const { return recordingSeconds_; }
+    const std::optional<Feedback>& feedback() const { return feedback_; }
+    const std::optional<CapturedAsset>& lastAsset() const { return lastAsset_; }
+
+    // The settings a capture made now would be rendered with.
+    CaptureContext context() const;
+    // The engine frames go to now: a photo engine while a photo is taken, a
+    // movie engine while recording or finishing; none otherwise.
+    const CaptureEngine* currentEngine() const { return engine_.get(); }
+
+Q_SIGNALS:
+    void isBusyChanged(bool busy);
+    void isRecordingChanged(bool recording);
+    void isPausedChanged(bool paused);
+    void recordingSecondsChanged(double seconds);
+    void feedbackChanged();
+    void lastAssetChanged();
+
+private:
+    void fire();
+    void startCountdown();
+    void countdownTick();
+    void takePhoto();
+    void snapPhoto();
+    void startRecording();
+    void stopRecording();
+    void store(const CapturedAsset& asset, std::function<void()> stored);
+    void report(const QString& description);
+    void endCapture();
+    void showFeedback(const QString& text, bool isError);
+    void clearFeedbackLater();
+    void startTimer();
+    void stopTimer();
+    void playSound(EventSounds::Sound sound);
+
+    void setBusy(bool busy);
+    void setRecordingSeconds(double seconds);
+    void setFeedback(std::optional<Feedback> feedback);
+    VideoEngine* movieEngine() const;
+
+    CaptureCore& capture_;
+    OrluneState& state_;
+    ProfileStore& profiles_;
+    PhotoLibrary& library_;
+    Options options_;
+    std::function<void()> onCapture_;
+
+    bool isBusy_ = false;
+    double recordingSeconds_ = 0;
+    std::optional<Feedback> feedback_;
+    std::optional<CapturedAsset> lastAsset_;
+
+    std::unique_ptr<CaptureEngine> engine_;
+    // After the engine, so they stop feeding it before it goes.
+    std::unique_ptr<LatestFrameSlot> frames_;
+    AudioSampleStream::Subscription audioSubscription_;
+
+    QTimer countdownTimer_;
+    qint64 countdownLeft_ = 0;
+    QTimer recordingClock_;
+    std::optional<QElapsedTimer> recordingStarted_;
+    QTimer feedbackClear_;
+};
