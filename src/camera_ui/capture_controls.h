@@ -1,21 +1,11 @@
 #pragma once
 
 #include "app/captured_asset.h"
+#include "camera/capture_feedback.h"
 
 #include <QObject>
-#include <QString>
-#include <QUuid>
 
 #include <optional>
-
-// A message about the last capture outcome, as the feedback toast shows it.
-struct CaptureFeedback {
-    QUuid id;  // new for every message
-    QString text;
-    bool isError = false;
-
-    friend bool operator==(const CaptureFeedback&, const CaptureFeedback&) = default;
-};
 
 // What the camera tab needs of the capture coordinator: the shutter's
 // actions and the values the tab shows. The tab talks to the coordinator only

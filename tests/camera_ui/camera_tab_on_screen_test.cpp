@@ -1,29 +1,54 @@
-#include "fake_capture_controls.h"
 #include "synthetic_frames.h"
 
 #include "app/app_preferences.h"
 #include "app/orlune_state.h"
 #include "app/profile_store.h"
-#include "app/ui/time_scale.h"
+#include "camera/capture_coordinator.h"
 #include "camera/capture_core.h"
 #include "camera/test_camera.h"
+#include "camera_ui/bottom_band.h"
 #include "camera_ui/orlune_screen.h"
+#include "camera_ui/recording_pill.h"
+#include "camera_ui/shutter_button.h"
+#include "camera_ui/thumbnail_well.h"
 #include "camera_ui/viewfinder.h"
 #include "camera_ui/viewfinder_stack.h"
+#include "coordinator/support/fake_event_sounds.h"
 #include "library/gallery.h"
+#include "library/photo_library.h"
+#include "library/rendering.h"
+#include "photo/fake_photos_backend.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
-// On a real X server, with the test camera: the camera tab shows the moving
-// test picture, and a screenshot of the window is left in the build folder
-// for a person to look at.
-TEST(CameraTabOnScreen, ShowsTheMovingTestPicture) {
+using namespace std::chrono_literals;
+
+QString buildFile(const QString& name) { return QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath(name); }
+
+// What the X server shows of the window (the widget's own rendering when the
+// server gives nothing).
+QImage shotOf(QWidget& window) {
+    const QPixmap onScreen = window.screen()->grabWindow(window.winId());
+    return onScreen.isNull() ? window.grab().toImage() : onScreen.toImage();
+}
+
+QStringList captures(const QString& extension) {
+    return QDir(Rendering::outputDirectory()).entryList({QStringLiteral("*.") + extension}, QDir::Files);
+}
+
+// The whole camera tab on a real X server with the test camera and the real
+// coordinator: the moving test picture, a photo and a short recording taken
+// with the shutter, and screenshots left in the build folder for a person.
+TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecording) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     qputenv(TestCamera::kEnvironmentVariable, "videotestsrc is-live=true pattern=ball");
     CaptureCore capture;
@@ -32,9 +57,14 @@ TEST(CameraTabOnScreen, ShowsTheMovingTestPicture) {
     AppPreferences preferences;
     OrluneState state;
     ProfileStore profiles;
-    FakeCaptureControls controls;
+    FakePhotosBackend backend;
+    PhotoLibrary library(backend);
+    CaptureCoordinator::Options options;
+    options.sounds = std::make_shared<FakeEventSounds>();
+    CaptureCoordinator coordinator(capture, state, profiles, library, options);
     Gallery gallery;
-    OrluneScreen screen(capture, state, profiles, controls, gallery, preferences, [] {});
+    int libraryOpened = 0;
+    OrluneScreen screen(capture, state, profiles, coordinator, gallery, preferences, [&] { ++libraryOpened; });
     screen.resize(1100, 760);
     screen.setWindowTitle(QStringLiteral("Orlune camera tab"));
     screen.show();
@@ -45,35 +75,49 @@ TEST(CameraTabOnScreen, ShowsTheMovingTestPicture) {
         view = screen.viewfinderStack()->viewfinder();
         return view != nullptr && !view->picture().isNull();
     }));
-
-    // The ball moves: two pictures a moment apart differ.
     const QImage first = view->picture().copy();
-    ASSERT_TRUE(spinUntil([&] { return view->picture() != first; }, std::chrono::seconds(3)))
-        << "the picture does not move";
+    ASSERT_TRUE(spinUntil([&] { return view->picture() != first; }, 3s)) << "the picture does not move";
 
-    // Let a few more frames arrive, then keep what the X server shows.
-    spinUntil([] { return false; }, std::chrono::milliseconds(300));
-    const QPixmap onScreen = screen.screen()->grabWindow(screen.winId());
-    const QImage shot = onScreen.isNull() ? screen.grab().toImage() : onScreen.toImage();
-    const QString path = QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath("camera_tab.png");
-    ASSERT_TRUE(shot.save(path)) << path.toStdString();
-    std::cout << "screenshot: " << path.toStdString() << '\n';
+    // A click on the shutter stores a photo in the captures folder.
+    ShutterButton* shutter = screen.bottomBand()->shutter();
+    QTest::mouseClick(shutter, Qt::LeftButton, {}, shutter->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return coordinator.lastAsset().has_value() && !coordinator.isBusy(); }, 15s))
+        << (coordinator.feedback() ? coordinator.feedback()->text.toStdString() : std::string("no feedback"));
+    EXPECT_EQ(coordinator.lastAsset()->kind, CapturedAsset::Kind::still);
+    EXPECT_TRUE(QFileInfo::exists(coordinator.lastAsset()->url));
+    EXPECT_EQ(QFileInfo(coordinator.lastAsset()->url).absolutePath(), QDir(Rendering::outputDirectory()).absolutePath());
+    EXPECT_EQ(captures("heic").size(), 1);
+    spinUntil([&] { return screen.bottomBand()->thumbnailWell()->hasPicture(); }, 5s);
 
-    // The same tab while recording, with a message: the pill, the pause
-    // button and the toast, for a person to look at.
-    {
-        ScopedTimeScale instant(0);
-        state.setMode(CaptureMode::video);
-        state.setIsRecording(true);
-        controls.setRecordingSeconds(3725);
-        controls.setFeedback(CaptureFeedback{QUuid::createUuid(), QStringLiteral("Saved to Pictures/Tamsel"), false});
-        spinUntil([] { return false; }, std::chrono::milliseconds(200));
-        const QString recordingPath = QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath("camera_tab_recording.png");
-        ASSERT_TRUE(screen.grab().toImage().save(recordingPath));
-    }
+    spinUntil([] { return false; }, 600ms);  // the flight lands, the pulse settles
+    const QString photoShot = buildFile("camera_tab.png");
+    ASSERT_TRUE(shotOf(screen).save(photoShot));
+    std::cout << "screenshot: " << photoShot.toStdString() << '\n';
+
+    // In video the shutter starts a recording; the pill counts, the pause
+    // button stands beside the shutter; a second click stores the movie.
+    state.setMode(CaptureMode::video);
+    QTest::mouseClick(shutter, Qt::LeftButton, {}, shutter->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return state.isRecording() && coordinator.recordingSeconds() >= 1.0; }, 10s));
+    EXPECT_TRUE(screen.recordingPill()->isVisible());
+    EXPECT_EQ(screen.recordingPill()->text(), "00:01");
+    const QString recordingShot = buildFile("camera_tab_recording.png");
+    ASSERT_TRUE(shotOf(screen).save(recordingShot));
+    std::cout << "screenshot: " << recordingShot.toStdString() << '\n';
+
+    QTest::mouseClick(shutter, Qt::LeftButton, {}, shutter->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return !state.isRecording() && !coordinator.isBusy() &&
+                                       coordinator.lastAsset()->kind == CapturedAsset::Kind::movie; }, 15s));
+    EXPECT_TRUE(QFileInfo::exists(coordinator.lastAsset()->url));
+
+    // The well opens the gallery.
+    ThumbnailWell* well = screen.bottomBand()->thumbnailWell();
+    QTest::mouseClick(well, Qt::LeftButton, {}, well->rect().center());
+    EXPECT_EQ(libraryOpened, 1);
 
     screen.hide();
     EXPECT_EQ(capture.status(), CaptureStatus::idle());
+    library.waitForIdle();
 }
 
 }  // namespace
