@@ -19,7 +19,9 @@
 #include "library/rendering.h"
 #include "photo/fake_photos_backend.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -94,10 +96,18 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     ASSERT_TRUE(shotOf(screen).save(photoShot));
     std::cout << "screenshot: " << photoShot.toStdString() << '\n';
 
-    // In video the shutter starts a recording; the pill counts, the pause
-    // button stands beside the shutter; a second click stores the movie.
-    state.setMode(CaptureMode::video);
-    QTest::mouseClick(shutter, Qt::LeftButton, {}, shutter->rect().center());
+    // Sliding the shutter right starts a video recording while the pointer is
+    // down, and the release takes no photo; the pill counts, the pause button
+    // stands beside the shutter; a click on the shutter stores the movie.
+    const QPointF centre = QRectF(shutter->rect()).center();
+    const auto send = [shutter](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, shutter->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(shutter, &event);
+    };
+    send(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    send(QEvent::MouseMove, centre + QPointF(60, 0), Qt::LeftButton);
+    EXPECT_EQ(state.mode(), CaptureMode::video);
+    send(QEvent::MouseButtonRelease, centre + QPointF(60, 0), Qt::NoButton);
     ASSERT_TRUE(spinUntil([&] { return state.isRecording() && coordinator.recordingSeconds() >= 1.0; }, 10s));
     EXPECT_TRUE(screen.recordingPill()->isVisible());
     EXPECT_EQ(screen.recordingPill()->text(), "00:01");
@@ -109,6 +119,7 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     ASSERT_TRUE(spinUntil([&] { return !state.isRecording() && !coordinator.isBusy() &&
                                        coordinator.lastAsset()->kind == CapturedAsset::Kind::movie; }, 15s));
     EXPECT_TRUE(QFileInfo::exists(coordinator.lastAsset()->url));
+    EXPECT_EQ(captures("heic").size(), 1) << "the slide's release took no photo";
 
     // The well opens the gallery.
     ThumbnailWell* well = screen.bottomBand()->thumbnailWell();
