@@ -34,8 +34,6 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
       countdownFade_(new FadeTransition(countdown_, false)),
       flashFade_(new FadeTransition(flash_, false)),
       clusterDismissFade_(new FadeTransition(clusterDismiss_, false)) {
-    setAttribute(Qt::WA_StyledBackground, false);
-
     connect(countdown_, &CountdownOverlay::cancelRequested, this, [this] { controls_.cancelCountdown(); });
     connect(clusterDismiss_, &FillLayer::clicked, this, [this] { state_.setClusterExpanded(false); });
 
