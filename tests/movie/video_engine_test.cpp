@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -69,6 +71,8 @@ struct ContainerCase {
     const char* extension;
     const char* brand;
 };
+
+void PrintTo(const ContainerCase& row, std::ostream* out) { *out << '"' << row.format << '"'; }
 
 class ContainerTest : public VideoEngineTest, public ::testing::WithParamInterface<ContainerCase> {};
 

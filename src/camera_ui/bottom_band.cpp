@@ -1,0 +1,80 @@
+#include "camera_ui/bottom_band.h"
+
+#include "app/orlune_state.h"
+#include "app/ui/glass_painter.h"
+#include "app/ui/palette.h"
+#include "camera_ui/capture_controls.h"
+#include "camera_ui/fade_transition.h"
+#include "camera_ui/pause_button.h"
+#include "camera_ui/shutter_button.h"
+#include "camera_ui/thumbnail_well.h"
+
+#include <QPainter>
+
+BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      controls_(controls),
+      well_(new ThumbnailWell(this)),
+      shutter_(new ShutterButton(this)),
+      pause_(new PauseButton(this)),
+      pauseFade_(new FadeTransition(pause_, false)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedHeight(kHeight);
+
+    shutter_->setAction([this] { controls_.trigger(); });
+    shutter_->setOnSlideToRecord([this] { controls_.startRecordingFromSlide(); });
+    connect(pause_, &QAbstractButton::clicked, this, [this] { controls_.togglePause(); });
+    connect(well_, &ThumbnailWell::clicked, this, &BottomBand::showLibraryRequested);
+
+    connect(&state_, &OrluneState::changed, this, &BottomBand::stateChanged);
+    connect(&controls_, &CaptureControls::busyChanged, this, &BottomBand::syncControls);
+    connect(&controls_, &CaptureControls::lastAssetChanged, this, &BottomBand::syncControls);
+
+    shutter_->setMode(state_.mode());
+    shutter_->setRecording(state_.isRecording());
+    pause_->setPaused(state_.isPaused());
+    pauseFade_->setPresent(state_.isRecording(), Timing::linear(0));
+    well_->setPulse(state_.capturePulse());
+    syncControls();
+}
+
+void BottomBand::syncControls() {
+    shutter_->setEnabled(!controls_.isBusy());
+    well_->setAsset(controls_.lastAsset());
+}
+
+void BottomBand::stateChanged(const QString& field) {
+    if (field == QLatin1String("mode")) shutter_->setMode(state_.mode());
+    if (field == QLatin1String("isRecording")) {
+        shutter_->setRecording(state_.isRecording());
+        pauseFade_->setPresent(state_.isRecording(), Timing::spring(0.26, 0.76));
+    }
+    if (field == QLatin1String("isPaused")) pause_->setPaused(state_.isPaused());
+    if (field == QLatin1String("capturePulse")) well_->setPulse(state_.capturePulse());
+}
+
+void BottomBand::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void BottomBand::layOut() {
+    // The shutter row sits above the band's bottom space; its items are
+    // centred on the shutter's middle line.
+    const int rowCentreY = height() - kBottomSpace - static_cast<int>(ShutterButton::kRingDiameter / 2);
+    const QPoint shutterCentre(width() / 2, rowCentreY);
+    shutter_->move(shutterCentre - QPoint(shutter_->width() / 2, shutter_->height() / 2));
+
+    const int wellInset = (well_->width() - static_cast<int>(ThumbnailWell::kSide)) / 2;
+    well_->move(kRowPadding - wellInset, rowCentreY - well_->height() / 2);
+
+    // Aligned to the shutter ring's trailing edge, then moved 74 points right.
+    const int ringRight = shutterCentre.x() + static_cast<int>(ShutterButton::kRingDiameter / 2);
+    pause_->move(ringRight - pause_->width() + kPauseOffset, rowCentreY - pause_->height() / 2);
+}
+
+void BottomBand::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), GlassPainter::materialColor(Palette::colorSchemeOf(this)));
+}

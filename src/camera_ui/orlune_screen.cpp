@@ -1,0 +1,248 @@
+#include "camera_ui/orlune_screen.h"
+
+#include "app/app_commands.h"
+#include "app/app_preferences.h"
+#include "app/boot_trace.h"
+#include "app/orlune_state.h"
+#include "app/ui/backdrop_view.h"
+#include "app/ui/time_scale.h"
+#include "camera/capture_core.h"
+#include "camera_ui/bottom_band.h"
+#include "camera_ui/coordinator_controls.h"
+#include "camera_ui/fade_transition.h"
+#include "camera_ui/feedback_toast.h"
+#include "camera_ui/fill_layer.h"
+#include "camera_ui/recording_pill.h"
+#include "camera_ui/top_strip.h"
+#include "camera_ui/viewfinder_stack.h"
+
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegion>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace {
+
+constexpr int kStripPadding = 16;
+constexpr int kNoticeTopPadding = 12;
+constexpr int kToastBottomPadding = 120;
+constexpr double kDismissOpacity = 0.001;
+
+bool keepsLivePhoto(CaptureMode mode) { return mode == CaptureMode::photo || mode == CaptureMode::portrait; }
+
+QRegion roundedRegion(const QRect& rect, int radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+}  // namespace
+
+OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
+                           CaptureCoordinator& coordinator, Gallery& gallery, AppPreferences& preferences,
+                           std::function<void()> onShowLibrary, QWidget* parent)
+    : OrluneScreen(capture, state, profiles, std::make_unique<CoordinatorControls>(coordinator), nullptr, gallery,
+                   preferences, std::move(onShowLibrary), parent) {}
+
+OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
+                           CaptureControls& controls, Gallery& gallery, AppPreferences& preferences,
+                           std::function<void()> onShowLibrary, QWidget* parent)
+    : OrluneScreen(capture, state, profiles, nullptr, &controls, gallery, preferences, std::move(onShowLibrary),
+                   parent) {}
+
+OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
+                           std::unique_ptr<CaptureControls> ownedControls, CaptureControls* controls,
+                           Gallery& gallery, AppPreferences& preferences, std::function<void()> onShowLibrary,
+                           QWidget* parent)
+    : QWidget(parent),
+      capture_(capture),
+      state_(state),
+      profiles_(profiles),
+      ownedControls_(std::move(ownedControls)),
+      controls_(controls ? *controls : *ownedControls_),
+      gallery_(gallery),
+      preferences_(preferences),
+      onShowLibrary_(std::move(onShowLibrary)),
+      lastMode_(state.mode()),
+      arrivalTimer_(new QTimer(this)),
+      backdrop_(new BackdropView(Backdrop::plain, this)),
+      viewfinderStack_(new ViewfinderStack(capture, state, controls_, this)),
+      dialDismiss_(new FillLayer(QColor::fromRgbF(0, 0, 0, kDismissOpacity), FillLayer::Clicks::catchClicks, this)),
+      topStrip_(new TopStrip(state, this)),
+      recordingPill_(new RecordingPill(this)),
+      bottomBand_(new BottomBand(state, controls_, this)),
+      feedbackToast_(new FeedbackToast(this)),
+      recordingPillFade_(new FadeTransition(recordingPill_, false)),
+      feedbackFade_(new FadeTransition(feedbackToast_, false)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    dialDismiss_->hide();
+    connect(dialDismiss_, &FillLayer::clicked, this, [this] { setShowingDial(false); });
+
+    arrivalTimer_->setSingleShot(true);
+    connect(arrivalTimer_, &QTimer::timeout, this, &OrluneScreen::endArrivalNotice);
+    connect(&capture_, &CaptureCore::arrivedPhoneChanged, this, &OrluneScreen::syncNotice);
+    AppCommands::instance().observe(AppNotification::tamselShowContinuityHelp, this,
+                                    [this] { setShowingContinuityHelp(true); });
+
+    connect(bottomBand_, &BottomBand::showLibraryRequested, this, [this] {
+        if (onShowLibrary_) onShowLibrary_();
+    });
+    connect(&preferences_, &AppPreferences::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(PreferenceKeys::backdrop) || key == QLatin1String(PreferenceKeys::navigationPlacement))
+            preferencesChanged();
+    });
+    connect(&state_, &OrluneState::changed, this, [this](const QString& field) {
+        if (field == QLatin1String("mode")) modeChanged();
+        if (field == QLatin1String("isRecording")) syncNotice();
+    });
+    connect(&controls_, &CaptureControls::recordingSecondsChanged, this,
+            [this] { recordingPill_->setSeconds(controls_.recordingSeconds()); });
+    connect(&controls_, &CaptureControls::feedbackChanged, this, &OrluneScreen::syncFeedback);
+
+    preferencesChanged();
+    syncNotice();
+    syncFeedback();
+}
+
+OrluneScreen::~OrluneScreen() {
+    // The tab going away ends a running arrival notice like any other cancellation.
+    disconnect(&capture_, nullptr, this, nullptr);
+    if (arrivalName_) endArrivalNotice();
+}
+
+int OrluneScreen::topSpacerHeight(const QString& navigationPlacement) {
+    return navigationPlacement == QLatin1String("side") ? 32 : 56;
+}
+
+int OrluneScreen::topStripHeight(const QString& navigationPlacement) {
+    return navigationPlacement == QLatin1String("side") ? 40 : 52;
+}
+
+void OrluneScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;  // the window came back, not the tab
+    onScreen_ = true;
+    syncNotice();
+    // Started once the tab is on screen, so the first picture is not held up;
+    // a hide before then cancels it.
+    const quint64 request = ++startRequest_;
+    QTimer::singleShot(0, this, [this, request] {
+        if (request == startRequest_ && isVisible()) startCapture();
+    });
+}
+
+void OrluneScreen::startCapture() {
+    Boot::mark(QStringLiteral("OrluneScreen: starting capture"));
+    capture_.start();
+    capture_.watchForDeviceChanges();
+    Boot::mark(QStringLiteral("OrluneScreen: capture status ") + describe(capture_.status()));
+}
+
+void OrluneScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    onScreen_ = false;
+    syncNotice();
+    ++startRequest_;
+    controls_.disarmLivePhoto();
+    capture_.stop();
+}
+
+void OrluneScreen::modeChanged() {
+    const CaptureMode mode = state_.mode();
+    if (mode == lastMode_) return;
+    lastMode_ = mode;
+    if (!keepsLivePhoto(mode)) controls_.disarmLivePhoto();
+}
+
+void OrluneScreen::preferencesChanged() {
+    backdrop_->setChoice(backdropFromRaw(preferences_.backdropChoice()).value_or(Backdrop::plain));
+    layOut();
+}
+
+OrluneScreen::Notice OrluneScreen::notice() const {
+    if (state_.isRecording()) return Notice::recording;
+    if (capture_.arrivedPhone()) return Notice::arrivedPhone;
+    return Notice::none;
+}
+
+void OrluneScreen::syncNotice() {
+    // The arrival notice runs for its name while the tab is on screen and the
+    // slot is not taken by the recording pill. Ending early (another name, a
+    // recording, the tab leaving) clears the arrived phone just as running out does.
+    const std::optional<QString> wanted =
+        onScreen_ && notice() == Notice::arrivedPhone ? capture_.arrivedPhone() : std::nullopt;
+    if (arrivalName_ && arrivalName_ != wanted) endArrivalNotice();
+    if (!arrivalName_ && onScreen_ && notice() == Notice::arrivedPhone) {
+        arrivalName_ = capture_.arrivedPhone();
+        arrivalTimer_->start(TimeScale::milliseconds(kArrivalSeconds));
+    }
+
+    const bool recording = state_.isRecording();
+    recordingPill_->setSeconds(controls_.recordingSeconds());
+    recordingPillFade_->setPresent(recording, Timing::easeInOut(0.2));
+    layOut();
+}
+
+void OrluneScreen::endArrivalNotice() {
+    arrivalTimer_->stop();
+    arrivalName_.reset();
+    capture_.clearArrivedPhone();  // announces the change, which comes back through syncNotice
+}
+
+void OrluneScreen::setShowingDial(bool showing) {
+    if (showingDial_ == showing) return;
+    showingDial_ = showing;
+    dialDismiss_->setVisible(showing);
+    if (showing) dialDismiss_->stackUnder(topStrip_);
+    Q_EMIT showingDialChanged(showing);
+}
+
+void OrluneScreen::setShowingContinuityHelp(bool showing) {
+    if (showingContinuityHelp_ == showing) return;
+    showingContinuityHelp_ = showing;
+    Q_EMIT showingContinuityHelpChanged(showing);
+}
+
+void OrluneScreen::rescan() {
+    capture_.refreshDevices();
+    QTimer::singleShot(0, this, [this] { capture_.start(); });
+}
+
+void OrluneScreen::syncFeedback() {
+    const std::optional<CaptureFeedback> feedback = controls_.feedback();
+    if (feedback) feedbackToast_->setFeedback(*feedback);
+    feedbackFade_->setPresent(feedback.has_value(), Timing::spring(0.4, 0.8));
+    if (feedback) feedbackToast_->raise();
+    layOut();
+}
+
+void OrluneScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void OrluneScreen::layOut() {
+    const QRect whole = rect();
+    backdrop_->setGeometry(whole);
+    viewfinderStack_->setGeometry(whole);
+    viewfinderStack_->setMask(roundedRegion(QRect(QPoint(), whole.size()), kPictureCornerRadius));
+    dialDismiss_->setGeometry(whole);
+
+    const QString placement = preferences_.navigationPlacement();
+    const int stripTop = topSpacerHeight(placement);
+    const int stripHeight = topStripHeight(placement);
+    topStrip_->setGeometry(kStripPadding, stripTop, std::max(0, width() - 2 * kStripPadding), stripHeight);
+
+    // The notice slot right under the top block (the camera-source row has no content yet).
+    const int noticeTop = stripTop + stripHeight + kNoticeTopPadding;
+    const QSize pill = recordingPill_->sizeHint();
+    recordingPill_->setGeometry((width() - pill.width()) / 2, noticeTop, pill.width(), pill.height());
+
+    bottomBand_->setGeometry(0, height() - BottomBand::kHeight, width(), BottomBand::kHeight);
+
+    const QSize toast = feedbackToast_->sizeHint();
+    feedbackToast_->setGeometry((width() - toast.width()) / 2, height() - kToastBottomPadding - toast.height(),
+                                toast.width(), toast.height());
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/capture_mode.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppPreferences;
+class BackdropView;
+class BottomBand;
+class CaptureControls;
+class CaptureCoordinator;
+class CaptureCore;
+class FadeTransition;
+class FeedbackToast;
+class FillLayer;
+class Gallery;
+class OrluneState;
+class ProfileStore;
+class RecordingPill;
+class QTimer;
+class TopStrip;
+class ViewfinderStack;
+
+// The camera tab: the live picture edge to edge with the camera's controls
+// floating over it. It holds no capture logic: every control reads the shared
+// models and every action goes to them. The camera runs only while the tab is
+// on screen: showing the tab starts the capture core and its device watcher,
+// hiding it stops the core.
+class OrluneScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kPictureCornerRadius = 10;
+    // How long the iPhone arrival notice stays.
+    static constexpr double kArrivalSeconds = 5;
+
+    // What the notice slot under the top block shows: the recording pill while
+    // recording, else the arrival notice of a newly connected iPhone, else nothing.
+    enum class Notice { none, recording, arrivedPhone };
+
+    OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, CaptureCoordinator& coordinator,
+                 Gallery& gallery, AppPreferences& preferences, std::function<void()> onShowLibrary,
+                 QWidget* parent = nullptr);
+    // The same tab driving any implementation of the coordinator's controls.
+    OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, CaptureControls& controls,
+                 Gallery& gallery, AppPreferences& preferences, std::function<void()> onShowLibrary,
+                 QWidget* parent = nullptr);
+    ~OrluneScreen() override;
+
+    ViewfinderStack* viewfinderStack() const { return viewfinderStack_; }
+    TopStrip* topStrip() const { return topStrip_; }
+    BottomBand* bottomBand() const { return bottomBand_; }
+    RecordingPill* recordingPill() const { return recordingPill_; }
+    FeedbackToast* feedbackToast() const { return feedbackToast_; }
+    BackdropView* backdrop() const { return backdrop_; }
+    FillLayer* dialDismissLayer() const { return dialDismiss_; }
+
+    Notice notice() const;
+    // The phone the running arrival notice is about; none when no notice runs.
+    const std::optional<QString>& arrivalNoticeName() const { return arrivalName_; }
+
+    // The zoom control shows the focal dial instead of the zoom pills.
+    bool showingDial() const { return showingDial_; }
+    void setShowingDial(bool showing);
+    // The Continuity help sheet is presented.
+    bool showingContinuityHelp() const { return showingContinuityHelp_; }
+    void setShowingContinuityHelp(bool showing);
+
+    // Lists the cameras again, then starts the camera on a later turn of the
+    // event loop (the status panel's "scan again").
+    void rescan();
+
+    // Heights of the room kept for the navigation and of the top strip's row:
+    // 32 and 40 points with the navigation at the side, else 56 and 52.
+    static int topSpacerHeight(const QString& navigationPlacement);
+    static int topStripHeight(const QString& navigationPlacement);
+
+Q_SIGNALS:
+    void showingDialChanged(bool showing);
+    void showingContinuityHelpChanged(bool showing);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
+                 std::unique_ptr<CaptureControls> ownedControls, CaptureControls* controls, Gallery& gallery,
+                 AppPreferences& preferences, std::function<void()> onShowLibrary, QWidget* parent);
+
+    void startCapture();
+    void preferencesChanged();
+    void modeChanged();
+    void syncNotice();
+    void endArrivalNotice();
+    void syncFeedback();
+    void layOut();
+
+    CaptureCore& capture_;
+    OrluneState& state_;
+    ProfileStore& profiles_;
+    std::unique_ptr<CaptureControls> ownedControls_;
+    CaptureControls& controls_;
+    Gallery& gallery_;
+    AppPreferences& preferences_;
+    std::function<void()> onShowLibrary_;
+
+    CaptureMode lastMode_;
+    quint64 startRequest_ = 0;  // a start still queued runs only if no hide came in between
+    bool onScreen_ = false;
+    bool showingDial_ = false;
+    bool showingContinuityHelp_ = false;
+    std::optional<QString> arrivalName_;  // the name the running arrival notice is keyed by
+    QTimer* arrivalTimer_;
+
+    BackdropView* backdrop_;
+    ViewfinderStack* viewfinderStack_;
+    FillLayer* dialDismiss_;
+    TopStrip* topStrip_;
+    RecordingPill* recordingPill_;
+    BottomBand* bottomBand_;
+    FeedbackToast* feedbackToast_;
+    FadeTransition* recordingPillFade_;
+    FadeTransition* feedbackFade_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/capture_context.h"
+
+#include <QString>
+
+// The look settings the live preview renders with: the last values the camera
+// tab passed in. The preview leaves out the capture pipeline's mirror, zoom
+// and aspect crop (the tab mirrors and zooms the whole view instead).
+struct PreviewLook {
+    QString filterID = QStringLiteral("none");
+    QString effectID = QStringLiteral("none");
+    QString styleID = QStringLiteral("standard");
+    double nightStrength = 0;
+    float portraitBlur = 0;
+    double exposure = 0;
+
+    // Some look is on. Ids are compared exactly as given, so an id that names
+    // no look still counts; a negative night strength counts as off. The
+    // portrait blur is not a look.
+    bool hasLook() const;
+    // Frames must be rendered: a look is on or the portrait blur is.
+    bool needsRendering() const { return hasLook() || portraitBlur > 0; }
+
+    // The capture pipeline's settings for these looks, with no mirror, no
+    // zoom and no aspect crop.
+    CaptureContext context() const;
+
+    friend bool operator==(const PreviewLook&, const PreviewLook&) = default;
+};

@@ -1,0 +1,139 @@
+#include "camera_ui/viewfinder_stack.h"
+
+#include "app/orlune_state.h"
+#include "camera/capture_core.h"
+#include "camera_ui/capture_controls.h"
+#include "camera_ui/capture_flight.h"
+#include "camera_ui/countdown_overlay.h"
+#include "camera_ui/fade_transition.h"
+#include "camera_ui/fill_layer.h"
+#include "camera_ui/viewfinder.h"
+#include "library/async_thumbnail.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QtConcurrent>
+
+namespace {
+
+constexpr double kFlashOpacity = 0.55;
+constexpr double kDismissOpacity = 0.001;
+
+}  // namespace
+
+ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, CaptureControls& controls,
+                                 QWidget* parent)
+    : QWidget(parent),
+      capture_(capture),
+      state_(state),
+      controls_(controls),
+      countdown_(new CountdownOverlay(this)),
+      flash_(new FillLayer(QColor::fromRgbF(0, 0, 0, kFlashOpacity), FillLayer::Clicks::passThrough, this)),
+      clusterDismiss_(new FillLayer(QColor::fromRgbF(0, 0, 0, kDismissOpacity), FillLayer::Clicks::catchClicks,
+                                    this)),
+      countdownFade_(new FadeTransition(countdown_, false)),
+      flashFade_(new FadeTransition(flash_, false)),
+      clusterDismissFade_(new FadeTransition(clusterDismiss_, false)) {
+    connect(countdown_, &CountdownOverlay::cancelRequested, this, [this] { controls_.cancelCountdown(); });
+    connect(clusterDismiss_, &FillLayer::clicked, this, [this] { state_.setClusterExpanded(false); });
+
+    // Escape closes an open control cluster; with it closed, Escape does nothing.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (state_.clusterExpanded()) state_.setClusterExpanded(false);
+    });
+
+    connect(&capture_, &CaptureCore::statusChanged, this, &ViewfinderStack::syncPicture);
+    connect(&state_, &OrluneState::stateChanged, this, [this] {
+        syncViewfinderSettings();
+        syncOverlays();
+        syncFlight();
+    });
+    connect(&controls_, &CaptureControls::lastAssetChanged, this, &ViewfinderStack::syncFlight);
+
+    syncPicture();
+    syncOverlays();
+    syncFlight();
+}
+
+PreviewLook ViewfinderStack::lookFor(const OrluneState& state) {
+    const bool blurs = state.depthEnabled() &&
+                       (state.mode() == CaptureMode::portrait || state.mode() == CaptureMode::cinematic);
+    return PreviewLook{
+        .filterID = state.filterID(),
+        .effectID = state.effectID(),
+        .styleID = state.styleID(),
+        .nightStrength = state.nightStrength(),
+        .portraitBlur = blurs ? state.portraitBlur() : 0.0F,
+        .exposure = state.exposureBias(),
+    };
+}
+
+void ViewfinderStack::syncPicture() {
+    const bool running = capture_.status().isRunning();
+    if (running && !viewfinder_) {
+        viewfinder_ = new Viewfinder(&capture_.frames(), this);
+        viewfinder_->lower();
+        viewfinder_->setGeometry(rect());
+        viewfinder_->show();
+        syncViewfinderSettings();
+    } else if (!running && viewfinder_) {
+        // Its frames stop when it goes; a render still in flight then finds
+        // the view gone when it hands off.
+        viewfinder_->hide();
+        viewfinder_->deleteLater();
+        viewfinder_ = nullptr;
+    }
+}
+
+void ViewfinderStack::syncViewfinderSettings() {
+    if (!viewfinder_) return;
+    viewfinder_->apply(lookFor(state_));
+    viewfinder_->setZoom(state_.zoom());
+    viewfinder_->setMirrored(state_.mirrorPreview());
+}
+
+void ViewfinderStack::syncOverlays() {
+    const std::optional<qint64> countdown = state_.countdown();
+    if (countdown) countdown_->setSeconds(*countdown);
+    countdownFade_->setPresent(countdown.has_value(), Timing::spring(0.3, 0.7));
+    flashFade_->setPresent(state_.shutterFlash(), Timing::bezier(QPointF(0, 0), QPointF(0.58, 1), 0.12));
+    clusterDismissFade_->setPresent(state_.clusterExpanded() && !countdown, Timing::easeInOut(0.18));
+    layOut();
+}
+
+void ViewfinderStack::syncFlight() {
+    const std::optional<CapturedAsset> asset = controls_.lastAsset();
+    const bool flies = state_.capturePulse() && asset.has_value();
+    if (flight_ && (!flies || flight_->url() != QUrl::fromLocalFile(asset->url))) {
+        flight_->hide();
+        flight_->deleteLater();
+        flight_ = nullptr;
+    }
+    if (!flies || flight_) return;
+
+    flight_ = new CaptureFlight(QUrl::fromLocalFile(asset->url), asset->kind == CapturedAsset::Kind::movie, this);
+    flight_->setGeometry(rect());
+    flight_->stackUnder(clusterDismiss_);
+    flight_->show();
+    QPointer<CaptureFlight> card = flight_;
+    const QString path = asset->url;
+    QtConcurrent::run(QThreadPool::globalInstance(), [path] { return AsyncThumbnail::load(path); })
+        .then(this, [card](const QImage& picture) {
+            if (card && !picture.isNull()) card->setPicture(picture);
+        });
+}
+
+void ViewfinderStack::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void ViewfinderStack::layOut() {
+    for (QWidget* layer : {static_cast<QWidget*>(viewfinder_.data()), static_cast<QWidget*>(countdown_),
+                           static_cast<QWidget*>(flash_), static_cast<QWidget*>(flight_.data()),
+                           static_cast<QWidget*>(clusterDismiss_)}) {
+        if (layer) layer->setGeometry(rect());
+    }
+}

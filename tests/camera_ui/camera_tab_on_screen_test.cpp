@@ -1,0 +1,134 @@
+#include "synthetic_frames.h"
+
+#include "app/app_preferences.h"
+#include "app/orlune_state.h"
+#include "app/profile_store.h"
+#include "camera/capture_coordinator.h"
+#include "camera/capture_core.h"
+#include "camera/test_camera.h"
+#include "camera_ui/bottom_band.h"
+#include "camera_ui/orlune_screen.h"
+#include "camera_ui/recording_pill.h"
+#include "camera_ui/shutter_button.h"
+#include "camera_ui/thumbnail_well.h"
+#include "camera_ui/viewfinder.h"
+#include "camera_ui/viewfinder_stack.h"
+#include "coordinator/support/fake_event_sounds.h"
+#include "library/gallery.h"
+#include "library/photo_library.h"
+#include "library/rendering.h"
+#include "photo/fake_photos_backend.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString buildFile(const QString& name) { return QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath(name); }
+
+// What the X server shows of the window (the widget's own rendering when the
+// server gives nothing).
+QImage shotOf(QWidget& window) {
+    const QPixmap onScreen = window.screen()->grabWindow(window.winId());
+    return onScreen.isNull() ? window.grab().toImage() : onScreen.toImage();
+}
+
+QStringList captures(const QString& extension) {
+    return QDir(Rendering::outputDirectory()).entryList({QStringLiteral("*.") + extension}, QDir::Files);
+}
+
+// The whole camera tab on a real X server with the test camera and the real
+// coordinator: the moving test picture, a photo and a short recording taken
+// with the shutter, and screenshots left in the build folder for a person.
+TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecording) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    qputenv(TestCamera::kEnvironmentVariable, "videotestsrc is-live=true pattern=ball");
+    CaptureCore capture;
+    qunsetenv(TestCamera::kEnvironmentVariable);
+
+    AppPreferences preferences;
+    OrluneState state;
+    ProfileStore profiles;
+    FakePhotosBackend backend;
+    PhotoLibrary library(backend);
+    CaptureCoordinator::Options options;
+    options.sounds = std::make_shared<FakeEventSounds>();
+    CaptureCoordinator coordinator(capture, state, profiles, library, options);
+    Gallery gallery;
+    int libraryOpened = 0;
+    OrluneScreen screen(capture, state, profiles, coordinator, gallery, preferences, [&] { ++libraryOpened; });
+    screen.resize(1100, 760);
+    screen.setWindowTitle(QStringLiteral("Orlune camera tab"));
+    screen.show();
+
+    ASSERT_TRUE(spinUntil([&] { return capture.status().isRunning(); })) << describe(capture.status()).toStdString();
+    Viewfinder* view = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        view = screen.viewfinderStack()->viewfinder();
+        return view != nullptr && !view->picture().isNull();
+    }));
+    const QImage first = view->picture().copy();
+    ASSERT_TRUE(spinUntil([&] { return view->picture() != first; }, 3s)) << "the picture does not move";
+
+    // A click on the shutter stores a photo in the captures folder.
+    ShutterButton* shutter = screen.bottomBand()->shutter();
+    QTest::mouseClick(shutter, Qt::LeftButton, {}, shutter->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return coordinator.lastAsset().has_value() && !coordinator.isBusy(); }, 15s))
+        << (coordinator.feedback() ? coordinator.feedback()->text.toStdString() : std::string("no feedback"));
+    EXPECT_EQ(coordinator.lastAsset()->kind, CapturedAsset::Kind::still);
+    EXPECT_TRUE(QFileInfo::exists(coordinator.lastAsset()->url));
+    EXPECT_EQ(QFileInfo(coordinator.lastAsset()->url).absolutePath(), QDir(Rendering::outputDirectory()).absolutePath());
+    EXPECT_EQ(captures("heic").size(), 1);
+    spinUntil([&] { return screen.bottomBand()->thumbnailWell()->hasPicture(); }, 5s);
+
+    spinUntil([] { return false; }, 600ms);  // the flight lands, the pulse settles
+    const QString photoShot = buildFile("camera_tab.png");
+    ASSERT_TRUE(shotOf(screen).save(photoShot));
+    std::cout << "screenshot: " << photoShot.toStdString() << '\n';
+
+    // Sliding the shutter right starts a video recording while the pointer is
+    // down, and the release takes no photo; the pill counts, the pause button
+    // stands beside the shutter; a click on the shutter stores the movie.
+    const QPointF centre = QRectF(shutter->rect()).center();
+    const auto send = [shutter](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, shutter->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(shutter, &event);
+    };
+    send(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    send(QEvent::MouseMove, centre + QPointF(60, 0), Qt::LeftButton);
+    EXPECT_EQ(state.mode(), CaptureMode::video);
+    send(QEvent::MouseButtonRelease, centre + QPointF(60, 0), Qt::NoButton);
+    ASSERT_TRUE(spinUntil([&] { return state.isRecording() && coordinator.recordingSeconds() >= 1.0; }, 10s));
+    EXPECT_TRUE(screen.recordingPill()->isVisible());
+    EXPECT_EQ(screen.recordingPill()->text(), "00:01");
+    const QString recordingShot = buildFile("camera_tab_recording.png");
+    ASSERT_TRUE(shotOf(screen).save(recordingShot));
+    std::cout << "screenshot: " << recordingShot.toStdString() << '\n';
+
+    QTest::mouseClick(shutter, Qt::LeftButton, {}, shutter->rect().center());
+    ASSERT_TRUE(spinUntil([&] { return !state.isRecording() && !coordinator.isBusy() &&
+                                       coordinator.lastAsset()->kind == CapturedAsset::Kind::movie; }, 15s));
+    EXPECT_TRUE(QFileInfo::exists(coordinator.lastAsset()->url));
+    EXPECT_EQ(captures("heic").size(), 1) << "the slide's release took no photo";
+
+    // The well opens the gallery.
+    ThumbnailWell* well = screen.bottomBand()->thumbnailWell();
+    QTest::mouseClick(well, Qt::LeftButton, {}, well->rect().center());
+    EXPECT_EQ(libraryOpened, 1);
+
+    screen.hide();
+    EXPECT_EQ(capture.status(), CaptureStatus::idle());
+    library.waitForIdle();
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "fake_capture_controls.h"
+#include "synthetic_frames.h"
+
+#include "app/app_commands.h"
+#include "app/app_preferences.h"
+#include "app/orlune_state.h"
+#include "app/profile_store.h"
+#include "app/ui/time_scale.h"
+#include "camera/capture_core.h"
+#include "camera/fake_camera_discovery.h"
+#include "camera/in_memory_camera_settings_store.h"
+#include "camera_ui/fill_layer.h"
+#include "camera_ui/orlune_screen.h"
+#include "library/gallery.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The tab's notice slot and view flags, over a capture core whose cameras the
+// test connects and disconnects by hand.
+class NoticeSlotTest : public ::testing::Test {
+protected:
+    NoticeSlotTest() {
+        CaptureCore::Dependencies dependencies;
+        dependencies.discovery = discovery;
+        dependencies.access = std::make_shared<FakeDeviceAccess>();
+        dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
+        capture = std::make_unique<CaptureCore>(std::move(dependencies));
+        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, [] {});
+        screen->resize(900, 600);
+    }
+
+    void showTab() {
+        screen->show();
+        ASSERT_TRUE(spinUntil([&] { return discovery->watchCalls > 0; })) << "the tab starts the device watcher";
+    }
+    void connectPhone() {
+        discovery->setCameras({liveTestCamera("phone", "Office iPhone Camera")});
+        discovery->announceChange();
+        ASSERT_EQ(capture->arrivedPhone(), QString("Office iPhone Camera"));
+    }
+
+    ScopedTimeScale instant{0};  // the 5 s notice ends on the next turn of the event loop
+    std::shared_ptr<FakeCameraDiscovery> discovery = std::make_shared<FakeCameraDiscovery>();
+    AppPreferences preferences;
+    OrluneState state;
+    ProfileStore profiles;
+    FakeCaptureControls controls;
+    Gallery gallery;
+    std::unique_ptr<CaptureCore> capture;
+    std::unique_ptr<OrluneScreen> screen;
+};
+
+TEST_F(NoticeSlotTest, AnArrivedPhoneIsAnnouncedUntilTheNoticeRunsOut) {
+    showTab();
+    connectPhone();
+    EXPECT_EQ(screen->notice(), OrluneScreen::Notice::arrivedPhone);
+    EXPECT_EQ(screen->arrivalNoticeName(), QString("Office iPhone Camera"));
+
+    ASSERT_TRUE(spinUntil([&] { return !capture->arrivedPhone(); }));
+    EXPECT_EQ(screen->notice(), OrluneScreen::Notice::none);
+    EXPECT_FALSE(screen->arrivalNoticeName());
+}
+
+TEST_F(NoticeSlotTest, WhileRecordingThePillHoldsTheSlotAndTheNoticeWaitsForTheEnd) {
+    showTab();
+    state.setIsRecording(true);
+    connectPhone();
+    EXPECT_EQ(screen->notice(), OrluneScreen::Notice::recording);
+    EXPECT_FALSE(screen->arrivalNoticeName());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(capture->arrivedPhone()) << "no notice ran, so nothing cleared it";
+
+    state.setIsRecording(false);
+    EXPECT_EQ(screen->notice(), OrluneScreen::Notice::arrivedPhone);
+    EXPECT_EQ(screen->arrivalNoticeName(), QString("Office iPhone Camera")) << "its notice starts now";
+}
+
+TEST_F(NoticeSlotTest, ARecordingStartedDuringTheNoticeEndsItForGood) {
+    showTab();
+    connectPhone();
+    state.setIsRecording(true);
+    EXPECT_FALSE(capture->arrivedPhone()) << "the cancelled notice clears the arrived phone at once";
+    state.setIsRecording(false);
+    EXPECT_EQ(screen->notice(), OrluneScreen::Notice::none);
+}
+
+TEST_F(NoticeSlotTest, LeavingTheTabEndsTheNotice) {
+    showTab();
+    connectPhone();
+    screen->hide();
+    EXPECT_FALSE(capture->arrivedPhone());
+}
+
+TEST_F(NoticeSlotTest, TheHelpNotificationOpensTheContinuityHelpAndKeepsItOpen) {
+    EXPECT_FALSE(screen->showingContinuityHelp());
+    postAppNotification(AppNotification::tamselShowContinuityHelp);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen->showingContinuityHelp());
+    postAppNotification(AppNotification::tamselShowContinuityHelp);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen->showingContinuityHelp());
+}
+
+TEST_F(NoticeSlotTest, AClickOnThePictureClosesTheDial) {
+    screen->show();
+    EXPECT_FALSE(screen->dialDismissLayer()->isVisible());
+    screen->setShowingDial(true);
+    ASSERT_TRUE(screen->dialDismissLayer()->isVisible());
+    QTest::mouseClick(screen->dialDismissLayer(), Qt::LeftButton, {}, QPoint(450, 300));
+    EXPECT_FALSE(screen->showingDial());
+    EXPECT_FALSE(screen->dialDismissLayer()->isVisible());
+}
+
+}  // namespace

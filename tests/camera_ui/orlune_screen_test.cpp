@@ -1,0 +1,220 @@
+#include "fake_capture_controls.h"
+#include "synthetic_frames.h"
+
+#include "app/app_preferences.h"
+#include "app/boot_trace.h"
+#include "app/orlune_state.h"
+#include "app/profile_store.h"
+#include "app/ui/backdrop_view.h"
+#include "app/ui/time_scale.h"
+#include "camera/capture_core.h"
+#include "camera/test_camera.h"
+#include "camera_ui/bottom_band.h"
+#include "camera_ui/countdown_overlay.h"
+#include "camera_ui/fill_layer.h"
+#include "camera_ui/feedback_toast.h"
+#include "camera_ui/orlune_screen.h"
+#include "camera_ui/recording_pill.h"
+#include "camera_ui/shutter_button.h"
+#include "camera_ui/thumbnail_well.h"
+#include "camera_ui/top_strip.h"
+#include "camera_ui/viewfinder_stack.h"
+#include "library/gallery.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OrluneScreenTest : public ::testing::Test {
+protected:
+    // Made before the capture core, which reads it when it is created.
+    explicit OrluneScreenTest(bool withTestCamera = false) {
+        if (withTestCamera)
+            qputenv(TestCamera::kEnvironmentVariable,
+                    "videotestsrc is-live=true pattern=ball ! capsfilter caps=video/x-raw,width=320,height=240,framerate=30/1");
+        else
+            qunsetenv(TestCamera::kEnvironmentVariable);
+        capture = std::make_unique<CaptureCore>();
+        qunsetenv(TestCamera::kEnvironmentVariable);
+        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences,
+                                                [this] { ++libraryOpened; });
+        screen->resize(1000, 700);
+    }
+
+    ScopedTimeScale instant{0};
+    AppPreferences preferences;
+    OrluneState state;
+    ProfileStore profiles;
+    FakeCaptureControls controls;
+    Gallery gallery;
+    std::unique_ptr<CaptureCore> capture;
+    std::unique_ptr<OrluneScreen> screen;
+    int libraryOpened = 0;
+};
+
+class OrluneScreenWithTestCamera : public OrluneScreenTest {
+protected:
+    OrluneScreenWithTestCamera() : OrluneScreenTest(true) {}
+};
+
+TEST_F(OrluneScreenWithTestCamera, ShowingStartsTheCameraAndHidingStopsItEveryTime) {
+    Boot::mark(QStringLiteral("test begins"));
+    for (int round = 0; round < 2; ++round) {
+        screen->show();
+        ASSERT_TRUE(spinUntil([&] { return capture->status().isRunning(); })) << describe(capture->status()).toStdString();
+        ASSERT_TRUE(spinUntil([&] { return screen->viewfinderStack()->viewfinder() != nullptr; }));
+        Viewfinder* view = screen->viewfinderStack()->viewfinder();
+        ASSERT_TRUE(spinUntil([&] { return !view->picture().isNull(); })) << "the camera's frames are painted";
+
+        screen->hide();
+        EXPECT_EQ(capture->status(), CaptureStatus::idle());
+        EXPECT_EQ(controls.count("disarmLivePhoto"), round + 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->viewfinderStack()->viewfinder(), nullptr);
+    }
+
+    QFile log(Boot::logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << Boot::logPath().toStdString();
+    const QString trace = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(trace.count("OrluneScreen: starting capture"), 2);
+    EXPECT_EQ(trace.count("OrluneScreen: capture status running"), 2);
+}
+
+TEST_F(OrluneScreenTest, AHideBeforeTheQueuedStartCancelsIt) {
+    screen->show();
+    screen->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(capture->status(), CaptureStatus::idle());
+}
+
+TEST_F(OrluneScreenTest, TheNavigationPlacementSetsTheTopRoom) {
+    const std::vector<std::tuple<QString, int, int>> rows{{"side", 32, 40}, {"top", 56, 52}, {"Side", 56, 52}, {"", 56, 52}};
+    for (const auto& [placement, spacer, strip] : rows) {
+        preferences.setNavigationPlacement(placement);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->topStrip()->geometry(), QRect(16, spacer, 1000 - 32, strip)) << placement.toStdString();
+    }
+}
+
+TEST_F(OrluneScreenTest, ABackdropNameThatNamesNoneDrawsThePlainBackdrop) {
+    preferences.setBackdropChoice("dusk");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->backdrop()->choice(), Backdrop::dusk);
+    preferences.setBackdropChoice("velvet");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->backdrop()->choice(), Backdrop::plain);
+}
+
+TEST_F(OrluneScreenTest, LeavingTheStillModesDisarmsTheLivePhoto) {
+    struct Step {
+        CaptureMode to;
+        bool disarms;
+    };
+    const std::vector<Step> steps{{CaptureMode::portrait, false}, {CaptureMode::photo, false},
+                                  {CaptureMode::timeLapse, true}, {CaptureMode::video, true},
+                                  {CaptureMode::video, false},    {CaptureMode::photo, false},
+                                  {CaptureMode::sloMo, true},     {CaptureMode::cinematic, true},
+                                  {CaptureMode::portrait, false}};
+    for (const Step& step : steps) {
+        const int before = controls.count("disarmLivePhoto");
+        state.setMode(step.to);
+        EXPECT_EQ(controls.count("disarmLivePhoto") - before, step.disarms ? 1 : 0) << toRaw(step.to).toStdString();
+    }
+}
+
+TEST_F(OrluneScreenTest, RecordingShowsThePillWithTheCoordinatorsClock) {
+    screen->show();
+    EXPECT_FALSE(screen->recordingPill()->isVisible());
+    state.setIsRecording(true);
+    controls.setRecordingSeconds(3725);
+    EXPECT_TRUE(screen->recordingPill()->isVisible());
+    EXPECT_EQ(screen->recordingPill()->text(), "62:05");
+    state.setIsRecording(false);
+    EXPECT_FALSE(screen->recordingPill()->isVisible());
+}
+
+TEST_F(OrluneScreenTest, FeedbackShowsAToast120PointsAboveTheBottom) {
+    screen->show();
+    EXPECT_FALSE(screen->feedbackToast()->isVisible());
+    controls.setFeedback(CaptureFeedback{QUuid::createUuid(), "The camera is not running.", true});
+    EXPECT_TRUE(screen->feedbackToast()->isVisible());
+    EXPECT_EQ(screen->feedbackToast()->geometry().bottom() + 1, 700 - 120);
+    controls.setFeedback(std::nullopt);
+    EXPECT_FALSE(screen->feedbackToast()->isVisible());
+}
+
+TEST_F(OrluneScreenTest, AClickOnThePictureCancelsACountdownElseClosesTheCluster) {
+    screen->show();
+    ViewfinderStack* stack = screen->viewfinderStack();
+    state.setClusterExpanded(true);
+    EXPECT_TRUE(stack->clusterDismissLayer()->isVisible());
+    QTest::mouseClick(stack->clusterDismissLayer(), Qt::LeftButton);
+    EXPECT_FALSE(state.clusterExpanded());
+
+    state.setClusterExpanded(true);
+    state.setCountdown(10);
+    EXPECT_FALSE(stack->clusterDismissLayer()->isVisible());
+    ASSERT_TRUE(stack->countdownOverlay()->isVisible());
+    EXPECT_EQ(stack->countdownOverlay()->seconds(), 10);
+    QTest::mouseClick(stack->countdownOverlay(), Qt::LeftButton);
+    EXPECT_EQ(controls.calls, QStringList{"cancelCountdown"});
+    EXPECT_TRUE(state.clusterExpanded()) << "the countdown click leaves the cluster open";
+}
+
+TEST_F(OrluneScreenTest, TheShutterFlashShowsWhileRaised) {
+    screen->show();
+    EXPECT_FALSE(screen->viewfinderStack()->shutterFlash()->isVisible());
+    state.setShutterFlash(true);
+    EXPECT_TRUE(screen->viewfinderStack()->shutterFlash()->isVisible());
+}
+
+TEST_F(OrluneScreenTest, TheFlightShowsOnlyWhileThePulseIsUpAndACaptureExists) {
+    screen->show();
+    state.setCapturePulse(true);
+    EXPECT_EQ(screen->viewfinderStack()->captureFlight(), nullptr) << "a pulse without a capture shows nothing";
+    controls.setLastAsset(CapturedAsset::make("/nowhere/clip.mov", CapturedAsset::Kind::movie, CaptureMode::video));
+    ASSERT_NE(screen->viewfinderStack()->captureFlight(), nullptr);
+    EXPECT_TRUE(screen->viewfinderStack()->captureFlight()->isVideo());
+    state.setCapturePulse(false);
+    EXPECT_EQ(screen->viewfinderStack()->captureFlight(), nullptr);
+}
+
+TEST_F(OrluneScreenTest, ThePortraitBlurReachesThePreviewOnlyInPortraitOrCinematicWithDepth) {
+    state.setPortraitBlur(12);
+    EXPECT_EQ(ViewfinderStack::lookFor(state).portraitBlur, 0) << "photo mode";
+    state.setMode(CaptureMode::portrait);
+    EXPECT_EQ(ViewfinderStack::lookFor(state).portraitBlur, 0) << "depth off";
+    state.setDepthEnabled(true);
+    EXPECT_EQ(ViewfinderStack::lookFor(state).portraitBlur, 12);
+    state.setMode(CaptureMode::cinematic);
+    EXPECT_EQ(ViewfinderStack::lookFor(state).portraitBlur, 12);
+    state.setMode(CaptureMode::video);
+    EXPECT_EQ(ViewfinderStack::lookFor(state).portraitBlur, 0);
+}
+
+TEST_F(OrluneScreenTest, TheWellOpensTheLibrary) {
+    screen->show();
+    ThumbnailWell* well = screen->bottomBand()->thumbnailWell();
+    QTest::mouseClick(well, Qt::LeftButton, {}, well->rect().center());
+    EXPECT_EQ(libraryOpened, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrluneScreenTest, EscapeClosesAnOpenClusterAndOtherwiseDoesNothing) {
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+    EXPECT_FALSE(state.clusterExpanded());
+    state.setClusterExpanded(true);
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+    EXPECT_FALSE(state.clusterExpanded());
+}
+
+}  // namespace
