@@ -1,11 +1,9 @@
 #include "app/camera_tab_factory.h"
 
 #include "app/root_view_models.h"
+#include "camera_ui/orlune_screen.h"
 
-#include <QWidget>
-
-QWidget* makeCameraScreen(const RootViewModels&, std::function<void()>, QWidget* parent) {
-    auto* screen = new QWidget(parent);
-    screen->setObjectName(QStringLiteral("cameraScreen"));
-    return screen;
+QWidget* makeCameraScreen(const RootViewModels& models, std::function<void()> onShowLibrary, QWidget* parent) {
+    return new OrluneScreen(models.capture, models.state, models.profiles, models.coordinator, models.gallery,
+                            models.preferences, std::move(onShowLibrary), parent);
 }

@@ -2,6 +2,8 @@
 #include "app/orlune_commands.h"
 #include "app/root_view.h"
 #include "app/ui/time_scale.h"
+#include "camera_ui/bottom_band.h"
+#include "camera_ui/orlune_screen.h"
 #include "shell_models.h"
 
 #include <QAction>
@@ -120,6 +122,14 @@ TEST_F(RootViewTest, OnlyTheSelectedTabHasAScreenAndTheChoiceIsStored) {
     view_->setTab(Tab::screen);
     EXPECT_EQ(view_->tabScreen()->objectName(), QStringLiteral("screenScreen"));
     EXPECT_EQ(models_.preferences.storedTab(), QStringLiteral("screen"));
+}
+
+TEST_F(RootViewTest, TheCameraTabsLibraryButtonOpensTheGalleryForNextTime) {
+    auto* camera = qobject_cast<OrluneScreen*>(view_->tabScreen());
+    ASSERT_NE(camera, nullptr);
+    Q_EMIT camera->bottomBand()->showLibraryRequested();
+    EXPECT_EQ(view_->tab(), Tab::gallery);
+    EXPECT_EQ(RootView::initialTab(models_.preferences), Tab::gallery);
 }
 
 TEST_F(RootViewTest, InsetsFollowThePlacement) {
