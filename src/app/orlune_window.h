@@ -10,6 +10,10 @@ class OrluneWindow : public QMainWindow {
 public:
     static constexpr QSize kDefaultSize{1020, 1180};
 
+    // The size a new window opens at: the default, made smaller where the
+    // screen's free area is smaller, so the shutter is never off screen.
+    static QSize openingSize(const QSize& availableArea);
+
     explicit OrluneWindow(QWidget* parent = nullptr);
 
 Q_SIGNALS:

@@ -9,6 +9,7 @@
 #include "menubar/menu_bar_holder.h"
 
 #include <QFile>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -63,6 +64,19 @@ TEST(AppDelegateTest, AFirstLaunchKeepsTheRegularPolicyAndTheDefaults) {
     EXPECT_TRUE(preferences.menuBarEnabled());
 }
 
+TEST(OrluneWindowTest, OpensAtTheDefaultSizeWithinTheScreen) {
+    const struct {
+        QSize available;
+        QSize opening;
+    } table[] = {
+        {{2560, 1440}, {1020, 1180}},
+        {{1920, 1053}, {1020, 1053}},
+        {{800, 600}, {800, 600}},
+        {{}, {1020, 1180}},
+    };
+    for (const auto& row : table) EXPECT_EQ(OrluneWindow::openingSize(row.available), row.opening);
+}
+
 class OrluneAppTest : public ::testing::Test {
 protected:
     void TearDown() override { app_.reset(); }
@@ -74,7 +88,7 @@ TEST_F(OrluneAppTest, MakesItsModelsAndAWindowOfTheRightSize) {
     EXPECT_TRUE(QFile::exists(app_->profiles().filePath()));
     EXPECT_EQ(&app_->screenshot(), &app_->screenshot());
     OrluneWindow* window = app_->showWindow();
-    EXPECT_EQ(window->size(), OrluneWindow::kDefaultSize);
+    EXPECT_EQ(window->size(), OrluneWindow::openingSize(window->screen()->availableGeometry().size()));
     ASSERT_NE(app_->rootView(), nullptr);
     EXPECT_EQ(app_->rootView()->minimumSize(), RootView::kMinimumSize);
     EXPECT_NE(MenuBarHolder::shared().controller(), nullptr);
