@@ -1,5 +1,7 @@
 #include "imaging/pointwise_chain.h"
 
+#include "imaging/fixed_point_kernel.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/core/hal/intrin.hpp>
 
@@ -283,7 +285,9 @@ void PointwiseChain::apply(const cv::Mat& src, cv::Mat& dst) const {
         }
         if (index < stages_.size() && (last = std::get_if<ToneCurves>(&stages_[index]))) ++index;
         if (index == stages_.size() && !(first && stages_.size() == 1)) {
-            if (first) {
+            if (const auto kernel = FixedPointKernel::make(first, matrix, last)) {
+                kernel->run(src, dst);
+            } else if (first) {
                 TableKernel(first, matrix, last).run(src, dst);
             } else {
                 VectorKernel(matrix, last).run(src, dst);

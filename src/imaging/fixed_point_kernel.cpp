@@ -1,0 +1,169 @@
+#include "imaging/fixed_point_kernel.h"
+
+#include <opencv2/core.hpp>
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace imaging {
+namespace {
+
+using Tables = FixedPointKernel::Tables;
+
+#define ORLUNE_AVX2 __attribute__((target("avx2")))
+
+struct Constants {
+    __m256i byteMask, lowBytes, alphaMask, zero, top;
+    __m128i shift;
+    __m256i pairBR[3], pairG[3], offset[3];
+};
+
+ORLUNE_AVX2 Constants constantsOf(const Tables& t) {
+    Constants k;
+    k.byteMask = _mm256_set1_epi32(0xFF);
+    k.lowBytes = _mm256_set1_epi32(0x00FF00FF);
+    k.alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    k.zero = _mm256_setzero_si256();
+    k.top = _mm256_set1_epi32(t.top);
+    k.shift = _mm_cvtsi32_si128(t.shift);
+    for (int o = 0; o < 3; ++o) {
+        k.pairBR[o] = _mm256_set1_epi32(t.pairBR[o]);
+        k.pairG[o] = _mm256_set1_epi32(t.pairG[o]);
+        k.offset[o] = _mm256_set1_epi32(t.offset[o]);
+    }
+    return k;
+}
+
+// Eight BGRA pixels through [curve] matrix [curve]; alpha passes through.
+template <bool kFirst, bool kLast>
+ORLUNE_AVX2 inline __m256i mapPixels(const Tables& t, const Constants& k, __m256i px) {
+    __m256i pairBR, pairG;
+    if constexpr (kFirst) {
+        const __m256i b = _mm256_and_si256(px, k.byteMask);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(px, 8), k.byteMask);
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(px, 16), k.byteMask);
+        pairBR = _mm256_or_si256(_mm256_i32gather_epi32(t.firstB.data(), b, 4), _mm256_i32gather_epi32(t.firstR.data(), r, 4));
+        pairG = _mm256_i32gather_epi32(t.firstG.data(), g, 4);
+    } else {
+        // The bytes themselves, in 16-bit halves: (B, R) and (G, A); A's coefficient is 0.
+        pairBR = _mm256_and_si256(px, k.lowBytes);
+        pairG = _mm256_and_si256(_mm256_srli_epi32(px, 8), k.lowBytes);
+    }
+    __m256i level[3];
+    for (int o = 0; o < 3; ++o) {
+        __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(pairBR, k.pairBR[o]), _mm256_madd_epi16(pairG, k.pairG[o]));
+        sum = _mm256_sra_epi32(_mm256_add_epi32(sum, k.offset[o]), k.shift);
+        level[o] = _mm256_min_epi32(_mm256_max_epi32(sum, k.zero), k.top);
+    }
+    __m256i colour;
+    if constexpr (kLast) {
+        colour = _mm256_or_si256(_mm256_or_si256(_mm256_i32gather_epi32(t.finish[0].data(), level[0], 4),
+                                                 _mm256_i32gather_epi32(t.finish[1].data(), level[1], 4)),
+                                 _mm256_i32gather_epi32(t.finish[2].data(), level[2], 4));
+    } else {
+        colour = _mm256_or_si256(_mm256_or_si256(level[2], _mm256_slli_epi32(level[1], 8)), _mm256_slli_epi32(level[0], 16));
+    }
+    return _mm256_or_si256(colour, _mm256_and_si256(px, k.alphaMask));
+}
+
+template <bool kFirst, bool kLast>
+ORLUNE_AVX2 void runRows(const Tables& t, const cv::Mat& src, cv::Mat& dst, int firstRow, int endRow) {
+    const Constants k = constantsOf(t);
+    const int width = src.cols;
+    for (int y = firstRow; y < endRow; ++y) {
+        const auto* in = src.ptr<std::uint32_t>(y);
+        auto* out = dst.ptr<std::uint32_t>(y);
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), mapPixels<kFirst, kLast>(t, k, px));
+        }
+        if (x < width) {
+            // The last few pixels go through the same arithmetic, padded to eight.
+            alignas(32) std::uint32_t rest[8] = {};
+            const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
+            std::memcpy(rest, in + x, bytes);
+            const __m256i mapped = mapPixels<kFirst, kLast>(t, k, _mm256_load_si256(reinterpret_cast<const __m256i*>(rest)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rest), mapped);
+            std::memcpy(out + x, rest, bytes);
+        }
+    }
+}
+
+#undef ORLUNE_AVX2
+
+std::int32_t pair(long low, long high) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) | (static_cast<std::uint32_t>(high) << 16));
+}
+
+}  // namespace
+
+std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last) {
+    if (!cv::checkHardwareSupport(CV_CPU_AVX2)) return std::nullopt;
+    auto t = std::make_shared<Tables>();
+    t->hasFirst = first != nullptr;
+    t->hasLast = last != nullptr;
+    t->top = last ? kLevels - 1 : 255;
+    const double outScale = t->top;
+    const double inScale = first ? kUnit : 255.0;
+
+    // Coefficients of at most 2^14 keep every sum of products well inside 32 bits:
+    // inputs are bytes, or curve values clamped to ±8.
+    constexpr double kLargestCoefficient = 16383;
+    double largest = 0;
+    for (const auto& row : matrix.m) {
+        for (int in = 0; in < 3; ++in) largest = std::max(largest, std::abs(row[in]) * outScale / inScale);
+    }
+    int shift = 16;
+    while (shift > 1 && largest * (1 << shift) > kLargestCoefficient) --shift;
+    if (largest * (1 << shift) > kLargestCoefficient) return std::nullopt;
+    t->shift = shift;
+    const double unit = static_cast<double>(1 << shift);
+    for (int o = 0; o < 3; ++o) {
+        const auto coefficient = [&](int in) { return std::lround(matrix.m[o][in] * outScale / inScale * unit); };
+        t->pairBR[o] = pair(coefficient(2), coefficient(0));
+        t->pairG[o] = pair(coefficient(1), 0);
+        const double offset = matrix.m[o][3] * outScale * unit + unit / 2;
+        if (std::abs(offset) > (1 << 29)) return std::nullopt;
+        t->offset[o] = static_cast<std::int32_t>(std::lround(offset));
+    }
+
+    if (first) {
+        const auto fixed = [&](int channel, int v) {
+            return std::clamp(std::lround(first->evaluate(channel, v / 255.f) * kUnit), -8L * kUnit, 8L * kUnit);
+        };
+        for (int v = 0; v < 256; ++v) {
+            t->firstB[v] = pair(fixed(2, v), 0);
+            t->firstR[v] = pair(0, fixed(0, v));
+            t->firstG[v] = pair(fixed(1, v), 0);
+        }
+    }
+    if (last) {
+        for (int o = 0; o < 3; ++o) {
+            for (int i = 0; i < kLevels; ++i) {
+                const float value = std::clamp(last->evaluate(o, static_cast<float>(i) / (kLevels - 1)), 0.f, 1.f);
+                // R, G, B land in bytes 2, 1, 0 of a BGRA pixel.
+                t->finish[o][i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value * 255.f + 0.5f) << (8 * (2 - o)));
+            }
+        }
+    }
+    return FixedPointKernel(std::move(t));
+}
+
+void FixedPointKernel::run(const cv::Mat& src, cv::Mat& dst) const {
+    CV_Assert(src.type() == CV_8UC4 && dst.type() == CV_8UC4 && src.size() == dst.size());
+    const Tables& t = *tables_;
+    const auto rows = [&t, &src, &dst](auto runner) {
+        cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& range) { runner(t, src, dst, range.start, range.end); },
+                          std::max(1.0, src.rows / 16.0));
+    };
+    if (t.hasFirst && t.hasLast) rows(runRows<true, true>);
+    else if (t.hasFirst) rows(runRows<true, false>);
+    else if (t.hasLast) rows(runRows<false, true>);
+    else rows(runRows<false, false>);
+}
+
+}  // namespace imaging
