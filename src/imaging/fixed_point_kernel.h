@@ -14,7 +14,7 @@ namespace imaging {
 // The pointwise shape [curve] matrix [curve] run in integer arithmetic, eight
 // pixels at a time with AVX2: curves become lookup tables fetched by gather,
 // the matrix a pair of 16-bit multiply-adds per channel. The value between the
-// matrix and the last curve keeps four times the precision of the output.
+// matrix and the last curve keeps eight times the precision of the output.
 class FixedPointKernel {
 public:
     // Nothing when the processor lacks AVX2 or the matrix is too large for
@@ -24,8 +24,8 @@ public:
     // dst must already have src's size and type (BGRA CV_8UC4).
     void run(const cv::Mat& src, cv::Mat& dst) const;
 
-    // Steps between the matrix and the last curve.
-    static constexpr int kLevels = 1024;
+    // Steps between the matrix and the last curve: eight per output step.
+    static constexpr int kLevels = 2048;
     // First-curve values are kept as value · kUnit in 16 bits.
     static constexpr int kUnit = 2048;
 

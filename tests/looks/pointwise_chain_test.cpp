@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace {
 
 using imaging::Image;
@@ -72,6 +76,72 @@ TEST(PointwiseChainTest, EveryPixelOfARowGetsTheSameTreatment) {
     for (const auto& chain : chains) {
         const cv::Mat out = chain.look(Image(row)).render();
         for (int x = 1; x < out.cols; ++x) EXPECT_EQ(out.at<cv::Vec4b>(1, x), out.at<cv::Vec4b>(0, 0)) << chain.name << " at " << x;
+    }
+}
+
+// Every pixel through the stages one by one in floating point, rounded once.
+cv::Mat referenceRender(const cv::Mat& src, const std::vector<imaging::PointwiseStage>& stages) {
+    cv::Mat out(src.size(), CV_8UC4);
+    for (int y = 0; y < src.rows; ++y) {
+        for (int x = 0; x < src.cols; ++x) {
+            const cv::Vec4b in = src.at<cv::Vec4b>(y, x);
+            float rgb[3] = {in[2] / 255.f, in[1] / 255.f, in[0] / 255.f};
+            for (const auto& stage : stages) {
+                if (const auto* matrix = std::get_if<imaging::ColorMatrix>(&stage)) {
+                    float mixed[3];
+                    for (int o = 0; o < 3; ++o) {
+                        mixed[o] = matrix->m[o][3];
+                        for (int c = 0; c < 3; ++c) mixed[o] += matrix->m[o][c] * rgb[c];
+                    }
+                    std::copy(std::begin(mixed), std::end(mixed), std::begin(rgb));
+                } else {
+                    for (int c = 0; c < 3; ++c) rgb[c] = std::get<imaging::ToneCurves>(stage).evaluate(c, rgb[c]);
+                }
+            }
+            for (int c = 0; c < 3; ++c) out.at<cv::Vec4b>(y, x)[2 - c] = cv::saturate_cast<uchar>(rgb[c] * 255.f);
+            out.at<cv::Vec4b>(y, x)[3] = in[3];
+        }
+    }
+    return out;
+}
+
+TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
+    // Noise reaches every byte value; 67 columns leave a ragged end to every row.
+    cv::Mat picture(41, 67, CV_8UC4);
+    cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));
+    const auto strongMatrix = [] {
+        imaging::ColorMatrix m;
+        m.m = {{{1.6f, -0.4f, 0.1f, -0.05f}, {-0.3f, 1.5f, -0.2f, 0.02f}, {0.2f, -0.5f, 1.7f, 0.f}}};
+        return m;
+    }();
+    // Curves as steep as the looks' own (slopes up to 2): steeper ones magnify
+    // the rounding between stages beyond one step.
+    const imaging::ToneCurves steep = imaging::ToneCurves::same([](float v) { return v * v * (3.f - 2.f * v); });
+    const imaging::ToneCurves perChannel = imaging::ToneCurves::smooth([](int channel, float v) {
+        return channel == 0 ? 1.f - (1.f - v) * (1.f - v) : (channel == 1 ? 0.1f + 0.8f * v : 1.2f * v);
+    });
+    const struct {
+        const char* name;
+        std::vector<imaging::PointwiseStage> stages;
+    } cases[] = {
+        {"matrix", {strongMatrix}},
+        {"matrix, curve", {strongMatrix, steep}},
+        {"curve, matrix", {perChannel, strongMatrix}},
+        {"curve, matrix, curve", {perChannel, strongMatrix, steep}},
+        {"curve, identity, curve", {steep, imaging::ColorMatrix::identity(), perChannel}},
+    };
+    for (const auto& c : cases) {
+        imaging::PointwiseChain chain;
+        for (const auto& stage : c.stages) chain.append(stage);
+        ASSERT_EQ(chain.stageCount(), c.stages.size()) << c.name;
+        cv::Mat fused;
+        chain.apply(picture, fused);
+        // Identical alpha, and colour within one step of 8-bit rounding.
+        EXPECT_LE(cv::norm(fused, referenceRender(picture, c.stages), cv::NORM_INF), 1) << c.name;
+        std::vector<cv::Mat> fusedPlanes, inputPlanes;
+        cv::split(fused, fusedPlanes);
+        cv::split(picture, inputPlanes);
+        EXPECT_EQ(cv::norm(fusedPlanes[3], inputPlanes[3], cv::NORM_INF), 0) << c.name;
     }
 }
 
