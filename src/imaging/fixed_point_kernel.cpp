@@ -1,8 +1,12 @@
 #include "imaging/fixed_point_kernel.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/hal/intrin.hpp>
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#define ORLUNE_HAS_AVX2_KERNEL 1
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +17,61 @@ namespace {
 
 using Tables = FixedPointKernel::Tables;
 
+using RowRunner = void (*)(const Tables&, const cv::Mat&, cv::Mat&, int, int);
+
+// Four pixels at a time with OpenCV's portable 128-bit vectors; the tables are
+// read one entry at a time.
+template <bool kFirst, bool kLast>
+cv::v_uint32x4 mapPixels4(const Tables& t, cv::v_uint32x4 px) {
+    const cv::v_uint32x4 byteMask = cv::v_setall_u32(0xFF), lowBytes = cv::v_setall_u32(0x00FF00FF);
+    cv::v_int16x8 pairBR, pairG;
+    if constexpr (kFirst) {
+        const cv::v_int32x4 b = cv::v_reinterpret_as_s32(px & byteMask);
+        const cv::v_int32x4 g = cv::v_reinterpret_as_s32((px >> 8) & byteMask);
+        const cv::v_int32x4 r = cv::v_reinterpret_as_s32((px >> 16) & byteMask);
+        pairBR = cv::v_reinterpret_as_s16(cv::v_lut(t.firstB.data(), b) | cv::v_lut(t.firstR.data(), r));
+        pairG = cv::v_reinterpret_as_s16(cv::v_lut(t.firstG.data(), g));
+    } else {
+        pairBR = cv::v_reinterpret_as_s16(px & lowBytes);
+        pairG = cv::v_reinterpret_as_s16((px >> 8) & lowBytes);
+    }
+    cv::v_int32x4 level[3];
+    for (int o = 0; o < 3; ++o) {
+        const cv::v_int32x4 sum = cv::v_dotprod(pairBR, cv::v_reinterpret_as_s16(cv::v_setall_s32(t.pairBR[o]))) +
+                                  cv::v_dotprod(pairG, cv::v_reinterpret_as_s16(cv::v_setall_s32(t.pairG[o]))) +
+                                  cv::v_setall_s32(t.offset[o]);
+        level[o] = cv::v_min(cv::v_max(sum >> t.shift, cv::v_setzero_s32()), cv::v_setall_s32(t.top));
+    }
+    cv::v_uint32x4 colour;
+    if constexpr (kLast) {
+        colour = cv::v_reinterpret_as_u32(cv::v_lut(t.finish[0].data(), level[0]) | cv::v_lut(t.finish[1].data(), level[1]) |
+                                          cv::v_lut(t.finish[2].data(), level[2]));
+    } else {
+        colour = cv::v_reinterpret_as_u32(level[2] | (level[1] << 8) | (level[0] << 16));
+    }
+    return colour | (px & cv::v_setall_u32(0xFF000000u));
+}
+
+template <bool kFirst, bool kLast>
+void runRowsPortable(const Tables& t, const cv::Mat& src, cv::Mat& dst, int firstRow, int endRow) {
+    const int width = src.cols;
+    for (int y = firstRow; y < endRow; ++y) {
+        const auto* in = src.ptr<std::uint32_t>(y);
+        auto* out = dst.ptr<std::uint32_t>(y);
+        int x = 0;
+        for (; x + 4 <= width; x += 4) cv::v_store(out + x, mapPixels4<kFirst, kLast>(t, cv::v_load(in + x)));
+        if (x < width) {
+            // The last few pixels go through the same arithmetic, padded to four.
+            std::uint32_t rest[4] = {};
+            const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
+            std::memcpy(rest, in + x, bytes);
+            cv::v_store(rest, mapPixels4<kFirst, kLast>(t, cv::v_load(rest)));
+            std::memcpy(out + x, rest, bytes);
+        }
+    }
+}
+
+#ifdef ORLUNE_HAS_AVX2_KERNEL
 #define ORLUNE_AVX2 __attribute__((target("avx2")))
 
 struct Constants {
@@ -94,6 +153,15 @@ ORLUNE_AVX2 void runRows(const Tables& t, const cv::Mat& src, cv::Mat& dst, int 
 }
 
 #undef ORLUNE_AVX2
+#endif
+
+template <bool kFirst, bool kLast>
+RowRunner rowRunner() {
+#ifdef ORLUNE_HAS_AVX2_KERNEL
+    if (cv::checkHardwareSupport(CV_CPU_AVX2)) return runRows<kFirst, kLast>;
+#endif
+    return runRowsPortable<kFirst, kLast>;
+}
 
 std::int32_t pair(long low, long high) {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) | (static_cast<std::uint32_t>(high) << 16));
@@ -102,7 +170,6 @@ std::int32_t pair(long low, long high) {
 }  // namespace
 
 std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last) {
-    if (!cv::checkHardwareSupport(CV_CPU_AVX2)) return std::nullopt;
     auto t = std::make_shared<Tables>();
     t->hasFirst = first != nullptr;
     t->hasLast = last != nullptr;
@@ -156,14 +223,10 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
 void FixedPointKernel::run(const cv::Mat& src, cv::Mat& dst) const {
     CV_Assert(src.type() == CV_8UC4 && dst.type() == CV_8UC4 && src.size() == dst.size());
     const Tables& t = *tables_;
-    const auto rows = [&t, &src, &dst](auto runner) {
-        cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& range) { runner(t, src, dst, range.start, range.end); },
-                          std::max(1.0, src.rows / 16.0));
-    };
-    if (t.hasFirst && t.hasLast) rows(runRows<true, true>);
-    else if (t.hasFirst) rows(runRows<true, false>);
-    else if (t.hasLast) rows(runRows<false, true>);
-    else rows(runRows<false, false>);
+    const RowRunner runner = t.hasFirst ? (t.hasLast ? rowRunner<true, true>() : rowRunner<true, false>())
+                                        : (t.hasLast ? rowRunner<false, true>() : rowRunner<false, false>());
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) { runner(t, src, dst, rows.start, rows.end); },
+                      std::max(1.0, src.rows / 16.0));
 }
 
 }  // namespace imaging
