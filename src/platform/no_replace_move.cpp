@@ -1,10 +1,11 @@
 #include "platform/no_replace_move.h"
 
+#include "platform/file_ops.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,16 +34,6 @@ public:
 private:
     int fd_;
 };
-
-// rename(2) that fails with EEXIST instead of replacing. File systems without
-// RENAME_NOREPLACE get a hard link, which refuses an existing target as well.
-int renameWithoutReplacing(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (::link(from.constData(), to.constData()) != 0) return errno;
-    ::unlink(from.constData());
-    return 0;
-}
 
 int copyContents(int source, int target) {
     for (;;) {
@@ -95,7 +86,7 @@ std::expected<void, QString> copyThenRemove(const QString& from, const QString& 
     ::futimens(output.get(), times.data());
     ::fchmod(output.get(), status.st_mode & 07777);
     if (::fsync(output.get()) != 0) return discard(errno);
-    if (const int error = renameWithoutReplacing(temporary, target); error != 0) return discard(error);
+    if (const int error = FileOps::renameNoReplaceErrno(temporary, target); error != 0) return discard(error);
     if (::unlink(source.constData()) != 0) {
         // The original cannot go: take the copy back so the file exists once.
         const int error = errno;
@@ -108,7 +99,7 @@ std::expected<void, QString> copyThenRemove(const QString& from, const QString& 
 }  // namespace
 
 std::expected<void, QString> move(const QString& from, const QString& to) {
-    const int error = renameWithoutReplacing(QFile::encodeName(from), QFile::encodeName(to));
+    const int error = FileOps::renameNoReplaceErrno(QFile::encodeName(from), QFile::encodeName(to));
     if (error == 0) return {};
     if (error != EXDEV) return std::unexpected(errnoText(error));
     return copyThenRemove(from, to);
