@@ -2,6 +2,7 @@
 
 #include "library/capture_admission.h"
 #include "library/rendering.h"
+#include "platform/directory_handle.h"
 #include "platform/file_ops.h"
 #include "platform/no_replace_move.h"
 #include "platform/safe_file_name.h"
@@ -27,10 +28,6 @@ namespace {
 const QString kSeparator = QStringLiteral("__");
 constexpr int kMaxStoredNameAttempts = 99;
 constexpr int kMaxPutBackCandidate = 98;
-
-struct DirCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
 
 bool isVideoName(const QString& name) {
     const QStringView extension = CaptureAdmission::extensionOf(name);
@@ -103,7 +100,7 @@ bool Trash::trash(const QString& filePath) {
 void Trash::refresh() {
     const QString folder = directory();
     QList<TrashEntry> listed;
-    const std::unique_ptr<DIR, DirCloser> handle(::opendir(QFile::encodeName(folder).constData()));
+    const DirectoryHandle handle = openDirectory(folder);
     if (handle) {
         const int folderFd = ::dirfd(handle.get());
         while (const dirent* item = ::readdir(handle.get())) {
