@@ -3,7 +3,6 @@
 #include "library/capture_admission.h"
 #include "library/rendering.h"
 #include "platform/directory_handle.h"
-#include "platform/file_ops.h"
 #include "platform/no_replace_move.h"
 #include "platform/safe_file_name.h"
 
@@ -124,20 +123,14 @@ void Trash::refresh() {
 bool Trash::putBack(const TrashEntry& entry) {
     if (!SafeFileName::isBareName(entry.id) || !SafeFileName::isBareName(entry.originalName)) return false;
     const QString source = QDir(directory()).filePath(entry.id);
-    const QDir output(Rendering::outputDirectory());
-    for (int n = 1; n <= kMaxPutBackCandidate; ++n) {
-        const QString target = output.filePath(FileOps::numberedName(entry.originalName, n));
-        if (NoReplaceMove::isTargetTaken(target)) continue;
-        const auto moved = NoReplaceMove::move(source, target);
-        if (moved) {
-            refresh();
-            return true;
-        }
-        if (NoReplaceMove::isTargetTaken(target)) continue;  // taken meanwhile: try the next name
+    const auto moved = NoReplaceMove::moveToFreeName(source, Rendering::outputDirectory(), entry.originalName,
+                                                     kMaxPutBackCandidate);
+    if (!moved) {
         qCCritical(lcTrash, "Could not put back: %s", qUtf8Printable(moved.error()));
         return false;
     }
-    return false;
+    refresh();
+    return true;
 }
 
 void Trash::removeStoredFile(const TrashEntry& entry) {

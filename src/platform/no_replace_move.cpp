@@ -1,7 +1,9 @@
 #include "platform/no_replace_move.h"
 
 #include "platform/file_ops.h"
+#include "platform/safe_file_name.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -108,6 +110,23 @@ std::expected<void, QString> move(const QString& from, const QString& to) {
 bool isTargetTaken(const QString& to) {
     struct stat status {};
     return ::lstat(QFile::encodeName(to).constData(), &status) == 0;
+}
+
+std::expected<QString, QString> moveToFreeName(const QString& from, const QString& folder, const QString& fileName,
+                                               int lastAttempt) {
+    const QDir directory(folder);
+    for (int attempt = 1; attempt <= lastAttempt; ++attempt) {
+        const QString candidate = FileOps::numberedName(fileName, attempt);
+        if (!SafeFileName::isBareName(candidate))
+            return std::unexpected(QStringLiteral("“%1” cannot be a file name").arg(candidate));
+        const QString target = directory.filePath(candidate);
+        if (isTargetTaken(target)) continue;
+        const auto moved = move(from, target);
+        if (moved) return target;
+        if (isTargetTaken(target)) continue;  // taken meanwhile: try the next name
+        return std::unexpected(moved.error());
+    }
+    return std::unexpected(QStringLiteral("No free name for “%1” in %2").arg(fileName, folder));
 }
 
 }  // namespace NoReplaceMove
