@@ -3,34 +3,37 @@
 #include "app/ui/animated_value.h"
 
 #include <QGraphicsOpacityEffect>
-
-#include <algorithm>
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
-// Drives the widget's opacity and offset from one animated progress.
+// Drives the widget's opacity and offset from one animated progress. A later
+// transition of the same widget replaces (and so deletes) this one's effect;
+// from then on this one leaves the widget to it.
 void animate(QWidget* widget, const Timing& timing, double from, double to, QPoint offset,
              bool deleteWhenDone) {
     auto* effect = new QGraphicsOpacityEffect(widget);
     widget->setGraphicsEffect(effect);
     auto* progress = new AnimatedValue(from, widget);
     const QPoint rest = widget->pos();
-    const auto apply = [widget = QPointer<QWidget>(widget), effect, rest, offset](double value) {
-        if (!widget) return;
-        effect->setOpacity(std::clamp(value, 0.0, 1.0));
+    const QPointer<QGraphicsOpacityEffect> ours(effect);
+    const auto apply = [widget = QPointer<QWidget>(widget), ours, rest, offset](double value) {
+        if (!widget || !ours) return;
+        ours->setOpacity(std::clamp(value, 0.0, 1.0));
         widget->move(rest + offset * (1.0 - value));
     };
     apply(from);
     QObject::connect(progress, &AnimatedValue::changed, widget, apply);
-    QObject::connect(progress, &AnimatedValue::finished, widget, [widget, progress, deleteWhenDone] {
+    QObject::connect(progress, &AnimatedValue::finished, widget, [widget, progress, ours, deleteWhenDone] {
         if (deleteWhenDone) {
             widget->deleteLater();
             return;
         }
-        widget->setGraphicsEffect(nullptr);
         progress->deleteLater();
+        if (ours) widget->setGraphicsEffect(nullptr);
     });
     progress->animateTo(to, timing);
 }

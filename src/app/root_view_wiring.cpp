@@ -16,6 +16,10 @@
 #include "screen/scrolling_capture_bar.h"
 #include "updates/update_check.h"
 
+#include <QThreadPool>
+
+#include <memory>
+
 RootViewWiring::RootViewWiring(const RootViewModels& models, std::function<void()> showWhatsNew, QObject* parent)
     : QObject(parent), models_(models), showWhatsNew_(std::move(showWhatsNew)) {}
 
@@ -32,12 +36,19 @@ std::optional<WidgetCounts> RootViewWiring::currentCounts(const ProfileStore& pr
 
 std::function<void()> RootViewWiring::refreshAndPublish(ProfileStore& profiles, Gallery& gallery) {
     // The snapshot is published once the refresh has landed, so that it lists
-    // the capture that prompted it.
-    return [profiles = QPointer<ProfileStore>(&profiles), gallery = QPointer<Gallery>(&gallery)] {
+    // the capture that prompted it. Reading the captures and writing their
+    // thumbnails is file work for a worker; one queue keeps publications in
+    // order, so two never share the thumbnails folder at once.
+    auto queue = std::make_shared<QThreadPool>();
+    queue->setMaxThreadCount(1);
+    queue->setObjectName(QStringLiteral("widget-snapshot"));
+    return [profiles = QPointer<ProfileStore>(&profiles), gallery = QPointer<Gallery>(&gallery), queue] {
         if (!gallery) return;
-        gallery->refresh([profiles, gallery] {
+        gallery->refresh([profiles, gallery, queue] {
             if (!gallery) return;
-            WidgetBridge::publish(profiles ? currentCounts(*profiles) : std::nullopt, *gallery);
+            queue->start([counts = profiles ? currentCounts(*profiles) : std::nullopt, items = gallery->items()] {
+                WidgetBridge::publish(counts, items);
+            });
         });
     };
 }

@@ -34,8 +34,9 @@ public:
     CaptureBarController* captureBar() const;
     ScrollingCaptureBar* scrollingBar() const;
 
-    // Refreshes the gallery and then publishes the widget snapshot of the
-    // profile current at that moment. Safe to call after the view has gone.
+    // Refreshes the gallery and then publishes, on a worker, the widget
+    // snapshot of the profile current at that moment. Safe to call after the
+    // view has gone.
     static std::function<void()> refreshAndPublish(ProfileStore& profiles, Gallery& gallery);
 
     // The widget snapshot's counts of the current profile; none without one.

@@ -92,12 +92,14 @@ void Viewfinder::subscribeForLooks() {
 
         queue->submit([weakFlight, weakRenderer, view, frame] {
             const std::shared_ptr<PreviewInFlight> flight = weakFlight.lock();
+            if (!flight) return;  // the view is gone
+            // A renderer replaced since this frame was taken renders nothing,
+            // but the hand-off below still clears `busy` for the next frame.
             const std::shared_ptr<Renderer> renderer = weakRenderer.lock();
-            if (!flight || !renderer) return;  // the view is gone
 
             const PreviewLook look = flight->snapshot();
             QImage picture;
-            if (!frame.empty()) {
+            if (renderer && !frame.empty()) {
                 const cv::Mat rendered = (*renderer)(frame.pixels, look.context());
                 if (!rendered.empty() && rendered.type() == CV_8UC4) picture = toImage(rendered);
             }

@@ -4,11 +4,9 @@
 #include "library/gallery_scanner.h"
 #include "library/rendering.h"
 #include "library/trash.h"
-#include "platform/file_ops.h"
 #include "platform/no_replace_move.h"
 #include "platform/safe_file_name.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -142,20 +140,12 @@ QString Gallery::cleanedName(const GalleryItem& item, const QString& name) {
 bool Gallery::rename(const GalleryItem& item, const QString& name) {
     const QString first = cleanedName(item, name);
     if (first.isEmpty()) return false;
-    const QDir folder = QFileInfo(item.url).absoluteDir();
-    for (int n = 1; n <= kMaxRenameCandidate; ++n) {
-        const QString candidate = FileOps::numberedName(first, n);
-        if (!SafeFileName::isBareName(candidate)) return false;
-        const QString target = folder.filePath(candidate);
-        if (NoReplaceMove::isTargetTaken(target)) continue;
-        const auto moved = NoReplaceMove::move(item.url, target);
-        if (moved) {
-            refresh();
-            return true;
-        }
-        if (NoReplaceMove::isTargetTaken(target)) continue;
+    const auto moved =
+        NoReplaceMove::moveToFreeName(item.url, QFileInfo(item.url).absolutePath(), first, kMaxRenameCandidate);
+    if (!moved) {
         qCCritical(lcGallery, "Rename failed: %s", qUtf8Printable(moved.error()));
         return false;
     }
-    return false;
+    refresh();
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "library/gallery_scanner.h"
 
 #include "library/capture_admission.h"
+#include "platform/directory_handle.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,18 +20,13 @@
 namespace GalleryScanner {
 namespace {
 
-struct DirCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
 struct Entry {
     qint64 modifiedMs;  // sort key; lowest for unreadable times
     GalleryItem item;
 };
 
 void listFolder(const QString& folder, std::vector<Entry>& out) {
-    const DirHandle directory(::opendir(QFile::encodeName(folder).constData()));
+    const DirectoryHandle directory = openDirectory(folder);
     if (!directory) return;
     const int folderFd = ::dirfd(directory.get());
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');

@@ -2,7 +2,7 @@
 
 #include "library/capture_admission.h"
 #include "library/rendering.h"
-#include "platform/file_ops.h"
+#include "platform/directory_handle.h"
 #include "platform/no_replace_move.h"
 #include "platform/safe_file_name.h"
 
@@ -27,10 +27,6 @@ namespace {
 const QString kSeparator = QStringLiteral("__");
 constexpr int kMaxStoredNameAttempts = 99;
 constexpr int kMaxPutBackCandidate = 98;
-
-struct DirCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
 
 bool isVideoName(const QString& name) {
     const QStringView extension = CaptureAdmission::extensionOf(name);
@@ -103,7 +99,7 @@ bool Trash::trash(const QString& filePath) {
 void Trash::refresh() {
     const QString folder = directory();
     QList<TrashEntry> listed;
-    const std::unique_ptr<DIR, DirCloser> handle(::opendir(QFile::encodeName(folder).constData()));
+    const DirectoryHandle handle = openDirectory(folder);
     if (handle) {
         const int folderFd = ::dirfd(handle.get());
         while (const dirent* item = ::readdir(handle.get())) {
@@ -127,20 +123,14 @@ void Trash::refresh() {
 bool Trash::putBack(const TrashEntry& entry) {
     if (!SafeFileName::isBareName(entry.id) || !SafeFileName::isBareName(entry.originalName)) return false;
     const QString source = QDir(directory()).filePath(entry.id);
-    const QDir output(Rendering::outputDirectory());
-    for (int n = 1; n <= kMaxPutBackCandidate; ++n) {
-        const QString target = output.filePath(FileOps::numberedName(entry.originalName, n));
-        if (NoReplaceMove::isTargetTaken(target)) continue;
-        const auto moved = NoReplaceMove::move(source, target);
-        if (moved) {
-            refresh();
-            return true;
-        }
-        if (NoReplaceMove::isTargetTaken(target)) continue;  // taken meanwhile: try the next name
+    const auto moved = NoReplaceMove::moveToFreeName(source, Rendering::outputDirectory(), entry.originalName,
+                                                     kMaxPutBackCandidate);
+    if (!moved) {
         qCCritical(lcTrash, "Could not put back: %s", qUtf8Printable(moved.error()));
         return false;
     }
-    return false;
+    refresh();
+    return true;
 }
 
 void Trash::removeStoredFile(const TrashEntry& entry) {

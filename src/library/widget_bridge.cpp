@@ -3,6 +3,7 @@
 #include "library/gallery.h"
 #include "library/picture_loader.h"
 #include "media/movie_frame_reader.h"
+#include "platform/directory_handle.h"
 #include "platform/xdg_paths.h"
 
 #include <QColorSpace>
@@ -28,10 +29,6 @@ constexpr double kMovieFrameSeconds = 0.1;
 constexpr double kAnyTolerance = 1e9;
 constexpr int kJpegQuality = 80;
 
-struct DirCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
-
 QString groupContainer() {
     const QString container = XdgPaths::groupContainer();
     return QDir().mkpath(container) ? container : QString();
@@ -52,7 +49,7 @@ QImage captureImage(const QString& path) {
 // Removes every entry of the folder itself (hidden ones too), never what a
 // linked folder points at or what a folder holds.
 void emptyFolder(const QString& folder) {
-    const std::unique_ptr<DIR, DirCloser> handle(::opendir(QFile::encodeName(folder).constData()));
+    const DirectoryHandle handle = openDirectory(folder);
     if (!handle) return;
     const int folderFd = ::dirfd(handle.get());
     while (const dirent* entry = ::readdir(handle.get())) {

@@ -13,9 +13,9 @@ class Gallery;
 
 // Publishes the widget snapshot into the group container shared with
 // widgets: "Tamsel/widget-snapshot.json" and the "Thumbnails" folder beside
-// "Tamsel". Synchronous, on the caller's (main) thread; never fails towards
-// the caller. Nothing on Linux consumes a widget reload request, so none is
-// sent.
+// "Tamsel". Synchronous, on the caller's thread (a worker: it decodes
+// captures and writes files); never fails towards the caller. Nothing on
+// Linux consumes a widget reload request, so none is sent.
 namespace WidgetBridge {
 
 constexpr int kMaxRecent = 4;

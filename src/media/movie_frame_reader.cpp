@@ -1,37 +1,16 @@
 #include "media/movie_frame_reader.h"
 
+#include "media/ffmpeg_handles.h"
+
 #include <QTransform>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/display.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cmath>
 
 namespace {
-
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
-using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
-using Scaler = std::unique_ptr<SwsContext, ScalerDeleter>;
-
-QString averror(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
 
 int displayRotation(const AVStream* stream) {
     size_t size = 0;
@@ -53,8 +32,12 @@ QSize fitted(QSize source, QSize box) {
 
 }  // namespace
 
-void MovieFrameReader::FormatCloser::operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-void MovieFrameReader::CodecCloser::operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+void MovieFrameReader::FormatCloser::operator()(AVFormatContext* context) const {
+    Ffmpeg::InputContextDeleter()(context);
+}
+void MovieFrameReader::CodecCloser::operator()(AVCodecContext* context) const {
+    Ffmpeg::CodecContextDeleter()(context);
+}
 
 MovieFrameReader::MovieFrameReader(MovieFrameReader&&) noexcept = default;
 MovieFrameReader& MovieFrameReader::operator=(MovieFrameReader&&) noexcept = default;
@@ -65,20 +48,20 @@ std::expected<MovieFrameReader, QString> MovieFrameReader::open(const QString& p
     AVFormatContext* format = nullptr;
     const QByteArray encoded = path.toUtf8();
     if (const int code = avformat_open_input(&format, encoded.constData(), nullptr, nullptr); code < 0)
-        return std::unexpected(averror(code));
+        return std::unexpected(Ffmpeg::errorText(code));
     reader.format_.reset(format);
-    if (const int code = avformat_find_stream_info(format, nullptr); code < 0) return std::unexpected(averror(code));
+    if (const int code = avformat_find_stream_info(format, nullptr); code < 0) return std::unexpected(Ffmpeg::errorText(code));
     const AVCodec* codec = nullptr;
     reader.streamIndex_ = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (reader.streamIndex_ < 0 || !codec) return std::unexpected(QStringLiteral("The file has no video track."));
     const AVStream* stream = format->streams[reader.streamIndex_];
     reader.decoder_.reset(avcodec_alloc_context3(codec));
-    if (!reader.decoder_) return std::unexpected(averror(AVERROR(ENOMEM)));
+    if (!reader.decoder_) return std::unexpected(Ffmpeg::errorText(AVERROR(ENOMEM)));
     if (const int code = avcodec_parameters_to_context(reader.decoder_.get(), stream->codecpar); code < 0)
-        return std::unexpected(averror(code));
+        return std::unexpected(Ffmpeg::errorText(code));
     reader.decoder_->thread_count = 1;  // callers decode many files side by side
     if (const int code = avcodec_open2(reader.decoder_.get(), codec, nullptr); code < 0)
-        return std::unexpected(averror(code));
+        return std::unexpected(Ffmpeg::errorText(code));
     reader.rotationDegrees_ = displayRotation(stream);
     return reader;
 }
@@ -100,9 +83,9 @@ std::optional<QImage> MovieFrameReader::frameAt(double seconds, QSize maxSize, d
     av_seek_frame(format_.get(), streamIndex_, int64_t(wanted / timeBase), AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(decoder_.get());
 
-    const Packet packet(av_packet_alloc());
-    const Frame frame(av_frame_alloc());
-    Frame chosen;
+    const Ffmpeg::PacketPtr packet(av_packet_alloc());
+    const Ffmpeg::FramePtr frame(av_frame_alloc());
+    Ffmpeg::FramePtr chosen;
     bool draining = false;
     while (!chosen) {
         if (!draining) {
@@ -138,7 +121,7 @@ std::optional<QImage> MovieFrameReader::frameAt(double seconds, QSize maxSize, d
     const bool quarterTurn = rotationDegrees_ == 90 || rotationDegrees_ == 270;
     const QSize box = quarterTurn ? maxSize.transposed() : maxSize;
     const QSize target = fitted(source, box);
-    const Scaler scaler(sws_getContext(chosen->width, chosen->height, AVPixelFormat(chosen->format), target.width(),
+    const Ffmpeg::SwsContextPtr scaler(sws_getContext(chosen->width, chosen->height, AVPixelFormat(chosen->format), target.width(),
                                        target.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
     if (!scaler) return std::nullopt;
     QImage image(target, QImage::Format_ARGB32);

@@ -20,15 +20,19 @@ QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error
 
 }  // namespace
 
-std::expected<void, QString> renameNoReplace(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return {};
-    if (errno != EINVAL && errno != ENOSYS) return std::unexpected(errnoText(errno));
+int renameNoReplaceErrno(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
     // The file system cannot rename without replacing: a hard link fails when
     // the target exists, which gives the same guarantee.
-    if (::link(source.constData(), target.constData()) != 0) return std::unexpected(errnoText(errno));
-    ::unlink(source.constData());
+    if (::link(from.constData(), to.constData()) != 0) return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+std::expected<void, QString> renameNoReplace(const QString& from, const QString& to) {
+    const int error = renameNoReplaceErrno(QFile::encodeName(from), QFile::encodeName(to));
+    if (error != 0) return std::unexpected(errnoText(error));
     return {};
 }
 

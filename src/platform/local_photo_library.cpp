@@ -2,6 +2,7 @@
 
 #include "imaging/codecs/heif_reader.h"
 #include "platform/file_ops.h"
+#include "platform/safe_file_name.h"
 #include "platform/xdg_paths.h"
 
 #include <sqlite3.h>
@@ -168,6 +169,16 @@ std::optional<PhotosGrant> grantFromRaw(const QString& raw) {
     return std::nullopt;
 }
 
+// Where a stored `file` value lies in the library `folder`: always one file
+// of "originals". None for anything else (an absolute path, "..", a
+// subfolder), which only an edited or damaged index holds and which must not
+// lead to a file outside the library being read or removed.
+std::optional<QString> storedFilePath(const QString& folder, const QString& stored) {
+    const QString prefix = QString::fromLatin1(kOriginalsFolder) + QLatin1Char('/');
+    if (!stored.startsWith(prefix) || !SafeFileName::isBareName(stored.mid(prefix.size()))) return std::nullopt;
+    return QDir(folder).filePath(stored);
+}
+
 // The picture scaled to cover `size` and cropped to it from the centre.
 QImage aspectFill(const QImage& picture, const QSize& size) {
     if (picture.isNull() || size.isEmpty()) return picture;
@@ -228,7 +239,10 @@ std::expected<void, PhotosError> LocalPhotoLibrary::purgeExpired(sqlite3* databa
     if (!remove.prepared()) return std::unexpected(remove.error());
     remove.bind(1, cutoff);
     if (auto removed = remove.run(); !removed) return removed;
-    for (const QString& file : files) QFile::remove(QDir(folder_).filePath(file));
+    for (const QString& file : files) {
+        if (const auto path = storedFilePath(folder_, file)) QFile::remove(*path);
+        else qCWarning(lcPhotosStore) << "Recently Deleted entry outside the library left alone:" << file;
+    }
     return {};
 }
 
@@ -449,7 +463,12 @@ std::expected<QString, PhotosError> LocalPhotoLibrary::assetFilePath(const QStri
     if (!query.prepared()) return std::unexpected(query.error());
     query.bind(1, assetId);
     if (query.step() != SQLITE_ROW) return std::unexpected(PhotosError::notFound(assetId));
-    return QDir(folder_).filePath(query.text(0));
+    const auto path = storedFilePath(folder_, query.text(0));
+    if (!path) {
+        return std::unexpected(
+            PhotosError::storageFailed(QStringLiteral("%1 has no file in the library").arg(assetId)));
+    }
+    return *path;
 }
 
 std::optional<QImage> LocalPhotoLibrary::thumbnail(const QString& assetId, const QSize& size) {

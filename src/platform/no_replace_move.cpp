@@ -1,10 +1,13 @@
 #include "platform/no_replace_move.h"
 
+#include "platform/file_ops.h"
+#include "platform/safe_file_name.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,16 +36,6 @@ public:
 private:
     int fd_;
 };
-
-// rename(2) that fails with EEXIST instead of replacing. File systems without
-// RENAME_NOREPLACE get a hard link, which refuses an existing target as well.
-int renameWithoutReplacing(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (::link(from.constData(), to.constData()) != 0) return errno;
-    ::unlink(from.constData());
-    return 0;
-}
 
 int copyContents(int source, int target) {
     for (;;) {
@@ -95,7 +88,7 @@ std::expected<void, QString> copyThenRemove(const QString& from, const QString& 
     ::futimens(output.get(), times.data());
     ::fchmod(output.get(), status.st_mode & 07777);
     if (::fsync(output.get()) != 0) return discard(errno);
-    if (const int error = renameWithoutReplacing(temporary, target); error != 0) return discard(error);
+    if (const int error = FileOps::renameNoReplaceErrno(temporary, target); error != 0) return discard(error);
     if (::unlink(source.constData()) != 0) {
         // The original cannot go: take the copy back so the file exists once.
         const int error = errno;
@@ -108,7 +101,7 @@ std::expected<void, QString> copyThenRemove(const QString& from, const QString& 
 }  // namespace
 
 std::expected<void, QString> move(const QString& from, const QString& to) {
-    const int error = renameWithoutReplacing(QFile::encodeName(from), QFile::encodeName(to));
+    const int error = FileOps::renameNoReplaceErrno(QFile::encodeName(from), QFile::encodeName(to));
     if (error == 0) return {};
     if (error != EXDEV) return std::unexpected(errnoText(error));
     return copyThenRemove(from, to);
@@ -117,6 +110,23 @@ std::expected<void, QString> move(const QString& from, const QString& to) {
 bool isTargetTaken(const QString& to) {
     struct stat status {};
     return ::lstat(QFile::encodeName(to).constData(), &status) == 0;
+}
+
+std::expected<QString, QString> moveToFreeName(const QString& from, const QString& folder, const QString& fileName,
+                                               int lastAttempt) {
+    const QDir directory(folder);
+    for (int attempt = 1; attempt <= lastAttempt; ++attempt) {
+        const QString candidate = FileOps::numberedName(fileName, attempt);
+        if (!SafeFileName::isBareName(candidate))
+            return std::unexpected(QStringLiteral("“%1” cannot be a file name").arg(candidate));
+        const QString target = directory.filePath(candidate);
+        if (isTargetTaken(target)) continue;
+        const auto moved = move(from, target);
+        if (moved) return target;
+        if (isTargetTaken(target)) continue;  // taken meanwhile: try the next name
+        return std::unexpected(moved.error());
+    }
+    return std::unexpected(QStringLiteral("No free name for “%1” in %2").arg(fileName, folder));
 }
 
 }  // namespace NoReplaceMove

@@ -17,4 +17,11 @@ std::expected<void, QString> move(const QString& from, const QString& to);
 // True when the error came from a target that already exists.
 bool isTargetTaken(const QString& to);
 
+// Moves `from` into `folder` under `fileName` or, when that is taken, under
+// its first free numbered variant (FileOps::numberedName) up to attempt
+// `lastAttempt`, never replacing a file. Returns the final path; the error
+// says why not (also when every name is taken).
+std::expected<QString, QString> moveToFreeName(const QString& from, const QString& folder, const QString& fileName,
+                                               int lastAttempt);
+
 }  // namespace NoReplaceMove

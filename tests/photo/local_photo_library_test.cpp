@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QPromise>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -176,6 +178,38 @@ TEST_F(LocalLibrary, RecentlyDeletedKeepsAssetsThirtyDaysFromTheirDeletion) {
     library = open();
     EXPECT_TRUE(library->assets(PhotosScope::recentlyDeleted).value().empty());
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(LocalLibrary, AnIndexEntryPointingOutsideTheLibraryNeverLeadsToThatFile) {
+    auto library = open();
+    const PhotosAsset asset = import(*library, QStringLiteral("kept.png"));
+    ASSERT_TRUE(library->deleteAssets({asset.id}).has_value());
+    const QString outside = writeFile(QStringLiteral("not-the-library's.png"));
+    const QString indexPath = library->folder() + QStringLiteral("/Photos.sqlite");
+    library.reset();
+
+    // An edited index: the entry names a file elsewhere (the last one stays for the purge).
+    for (const QString& stored : {QStringLiteral("originals/../../not-the-library's.png"), outside}) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(indexPath).constData(), &raw), SQLITE_OK);
+        const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> index(raw, &sqlite3_close);
+        sqlite3_stmt* update = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "UPDATE assets SET file = ?1", -1, &update, nullptr), SQLITE_OK);
+        const QByteArray value = stored.toUtf8();
+        sqlite3_bind_text(update, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+
+        library = open();
+        EXPECT_FALSE(library->assetFilePath(asset.id).has_value()) << qPrintable(stored);
+        EXPECT_EQ(library->thumbnail(asset.id, QSize(10, 10)), std::nullopt);
+        library.reset();
+    }
+
+    clock.now = clock.now.addDays(LocalPhotoLibrary::kRecentlyDeletedDays);
+    library = open();
+    EXPECT_TRUE(library->assets(PhotosScope::recentlyDeleted).value().empty());
+    EXPECT_TRUE(QFileInfo::exists(outside)) << "the purge removed a file outside the library";
 }
 
 TEST_F(LocalLibrary, HiddenScopeListsHiddenAssetsNewestFirst) {
