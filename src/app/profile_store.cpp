@@ -1,7 +1,7 @@
 #include "app/profile_store.h"
 
 #include "app/boot_trace.h"
-#include "platform/file_ops.h"
+#include "platform/no_replace_move.h"
 #include "platform/user_account.h"
 #include "platform/xdg_paths.h"
 
@@ -84,7 +84,7 @@ void ProfileStore::keepUnreadableFile(const QString& reason) {
     const QString keptName =
         kFileName + QStringLiteral(".unreadable-%1").arg(QDateTime::currentSecsSinceEpoch());
     const std::expected<QString, QString> kept =
-        FileOps::moveToFreeName(filePath_, QFileInfo(filePath_).absolutePath(), keptName);
+        NoReplaceMove::moveToFreeName(filePath_, QFileInfo(filePath_).absolutePath(), keptName);
     if (kept) {
         qCWarning(lcProfiles).noquote() << "The profiles file could not be read (" + reason + "); kept it as"
                                         << *kept << "and started a new one";

@@ -1,6 +1,7 @@
 #include "library/rendering.h"
 
 #include "platform/file_ops.h"
+#include "platform/no_replace_move.h"
 #include "platform/xdg_paths.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ std::expected<std::unique_ptr<QFile>, QString> createCaptureFile(const QString& 
 
 std::expected<QString, QString> publishCaptureFile(const QString& temporaryPath, const QString& extension,
                                                    const QString& folder, const QDateTime& time) {
-    return FileOps::moveToFreeName(temporaryPath, folderOrOutput(folder), captureFileName(time, extension));
+    return NoReplaceMove::moveToFreeName(temporaryPath, folderOrOutput(folder), captureFileName(time, extension));
 }
 
 }  // namespace Rendering

@@ -1,8 +1,6 @@
 #include "platform/file_ops.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,8 +11,6 @@
 
 namespace FileOps {
 namespace {
-
-constexpr int kMaxNameAttempts = 10000;
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -44,15 +40,5 @@ QString numberedName(const QString& name, int attempt) {
     return name.left(dot) + suffix + name.mid(dot);
 }
 
-std::expected<QString, QString> moveToFreeName(const QString& from, const QString& folder, const QString& fileName) {
-    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
-        const QString target = QDir(folder).filePath(numberedName(fileName, attempt));
-        const auto moved = renameNoReplace(from, target);
-        if (moved) return target;
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) continue;
-        return std::unexpected(moved.error());
-    }
-    return std::unexpected(QStringLiteral("No free file name for %1 in %2").arg(fileName, folder));
-}
 
 }  // namespace FileOps

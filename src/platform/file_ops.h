@@ -21,8 +21,4 @@ int renameNoReplaceErrno(const QByteArray& from, const QByteArray& to);
 // attempt 1 gives `name` itself. "Orlune-17.png", 3 → "Orlune-17 3.png".
 QString numberedName(const QString& name, int attempt);
 
-// Moves `from` into `folder` under `fileName`, or its first numbered variant
-// that is free, without ever replacing a file. Returns the final path.
-std::expected<QString, QString> moveToFreeName(const QString& from, const QString& folder, const QString& fileName);
-
 }  // namespace FileOps

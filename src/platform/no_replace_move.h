@@ -22,6 +22,6 @@ bool isTargetTaken(const QString& to);
 // `lastAttempt`, never replacing a file. Returns the final path; the error
 // says why not (also when every name is taken).
 std::expected<QString, QString> moveToFreeName(const QString& from, const QString& folder, const QString& fileName,
-                                               int lastAttempt);
+                                               int lastAttempt = 10000);
 
 }  // namespace NoReplaceMove

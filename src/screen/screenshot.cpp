@@ -1,7 +1,7 @@
 #include "screen/screenshot.h"
 
 #include "app/app_preferences.h"
-#include "platform/file_ops.h"
+#include "platform/no_replace_move.h"
 
 #include <QDir>
 #include <QLocale>
@@ -21,7 +21,7 @@ std::expected<QString, QString> Screenshot::write(const QImage& image, const QDa
     if (!temporary.open() || !image.save(&temporary, "PNG") || !temporary.flush()) {
         return std::unexpected(QStringLiteral("The screenshot could not be written."));
     }
-    auto moved = FileOps::moveToFreeName(temporary.fileName(), folder, fileName(takenAt));
+    auto moved = NoReplaceMove::moveToFreeName(temporary.fileName(), folder, fileName(takenAt));
     if (moved) temporary.setAutoRemove(false);
     return moved;
 }
