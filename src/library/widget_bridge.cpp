@@ -4,6 +4,7 @@
 #include "library/picture_loader.h"
 #include "media/movie_frame_reader.h"
 #include "platform/directory_handle.h"
+#include "platform/file_ops.h"
 #include "platform/xdg_paths.h"
 
 #include <QColorSpace>
@@ -100,7 +101,12 @@ QStringList copyThumbnails(const QStringList& captures) {
         if (image.isNull() || image.width() <= 0 || image.height() <= 0) continue;
         if (std::max(image.width(), image.height()) > kThumbnailSide)
             image = image.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        const QString target = QDir(folder).filePath(QFileInfo(capture).completeBaseName() + QStringLiteral(".jpg"));
+        // A photo and a movie of the same second share a base name; each
+        // still gets a thumbnail of its own.
+        QString target;
+        for (int attempt = 1; target.isEmpty() || written.contains(target); ++attempt)
+            target = QDir(folder).filePath(
+                FileOps::numberedName(QFileInfo(capture).completeBaseName() + QStringLiteral(".jpg"), attempt));
         if (const auto error = writeJpeg(image, target)) {
             qCCritical(lcWidgets, "Could not write a widget thumbnail: %s", qUtf8Printable(*error));
             continue;

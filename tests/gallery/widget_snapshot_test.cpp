@@ -92,4 +92,22 @@ TEST(WidgetBridgeTest, FourNewestReadableCapturesScaledTo240) {
     EXPECT_EQ(thumbnailFiles().size(), 3) << "the fifth capture gets none";
 }
 
+TEST(WidgetBridgeTest, APhotoAndAMovieOfOneSecondKeepTheirOwnThumbnails) {
+    const QString folder = QDir::homePath() + QStringLiteral("/captures/");
+    QDir().mkpath(folder);
+    const QString photo = folder + QStringLiteral("Orlune-9.png");
+    ASSERT_TRUE(TestMedia::picture(QSize(300, 300), Qt::yellow).save(photo));
+    const QString movie = folder + QStringLiteral("Orlune-9.mov");
+    ASSERT_TRUE(TestMedia::writeMovie(movie, QSize(640, 360), 10));
+
+    WidgetBridge::publish(std::nullopt, {item(movie, true), item(photo)});
+    const auto snapshot = WidgetSnapshot::fromJson(snapshotFile());
+    ASSERT_TRUE(snapshot);
+    const QString thumbnails = WidgetBridge::thumbnailsFolder() + QLatin1Char('/');
+    EXPECT_EQ(snapshot->recentPaths,
+              (QStringList{thumbnails + QStringLiteral("Orlune-9.jpg"), thumbnails + QStringLiteral("Orlune-9 2.jpg")}));
+    EXPECT_EQ(QImageReader(snapshot->recentPaths[0]).size(), QSize(240, 135));
+    EXPECT_EQ(QImageReader(snapshot->recentPaths[1]).size(), QSize(240, 240));
+}
+
 }  // namespace
