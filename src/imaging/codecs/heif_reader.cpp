@@ -1,6 +1,6 @@
 #include "imaging/codecs/heif_reader.h"
 
-#include <libheif/heif.h>
+#include "imaging/codecs/heif_handles.h"
 
 #include <QColorSpace>
 
@@ -8,21 +8,10 @@
 
 namespace {
 
-struct ContextDeleter {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HandleDeleter {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
-struct ImageDeleter {
-    void operator()(heif_image* image) const { heif_image_release(image); }
-};
-
-using ContextPtr = std::unique_ptr<heif_context, ContextDeleter>;
-using HandlePtr = std::unique_ptr<heif_image_handle, HandleDeleter>;
-using ImagePtr = std::unique_ptr<heif_image, ImageDeleter>;
-
-QString describe(const heif_error& error) { return QString::fromUtf8(error.message); }
+using heif::ContextPtr;
+using heif::describe;
+using heif::HandlePtr;
+using heif::ImagePtr;
 
 struct OpenFile {
     ContextPtr context;
