@@ -33,7 +33,9 @@ void FadeTransition::setPresent(bool present, const Timing& timing) {
 
 void FadeTransition::apply(double opacity) {
     if (!widget_) return;
-    effect_->setOpacity(std::clamp(opacity, 0.0, 1.0));
-    effect_->setEnabled(opacity < 1);
+    if (effect_) {
+        effect_->setOpacity(std::clamp(opacity, 0.0, 1.0));
+        effect_->setEnabled(opacity < 1);
+    }
     if (!present_ && opacity <= 0) widget_->hide();
 }

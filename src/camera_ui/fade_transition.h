@@ -12,7 +12,9 @@ class QWidget;
 // Brings a widget in and out with an opacity transition: shown at once and
 // faded in, or faded out and then hidden. The widget counts as present from
 // the moment it is asked in until it is asked out; a widget on its way out
-// takes no clicks.
+// takes no clicks. Another graphics effect set on the widget later replaces
+// (and deletes) the fade's own; from then on only the showing and hiding is
+// done.
 class FadeTransition : public QObject {
     Q_OBJECT
 
@@ -27,7 +29,7 @@ private:
     void apply(double opacity);
 
     QPointer<QWidget> widget_;
-    QGraphicsOpacityEffect* effect_;
+    QPointer<QGraphicsOpacityEffect> effect_;
     AnimatedValue* opacity_;
     bool present_;
     bool clickThrough_;  // the widget's own setting, kept while it is present

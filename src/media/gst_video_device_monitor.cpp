@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 
+#include <mutex>
+
 namespace {
 
 QString stringProperty(const GstStructure* properties, const char* key) {
@@ -37,17 +39,51 @@ VideoDeviceInfo describe(GstDevice* device) {
 
 }  // namespace
 
-GstVideoDeviceMonitor::GstVideoDeviceMonitor(QObject* parent) : QObject(parent) {
+// Shared between the monitor and the bus handler: GStreamer keeps the
+// handler's reference until a call already running has returned, so the relay
+// stays valid there even after the monitor is gone. The lock makes the
+// monitor's leaving wait for a post in progress; after it, nothing is posted.
+class GstVideoDeviceMonitor::Relay {
+public:
+    explicit Relay(GstVideoDeviceMonitor* monitor) : monitor_(monitor) {}
+
+    void postDevicesChanged() {
+        const std::lock_guard lock(mutex_);
+        if (monitor_)
+            QMetaObject::invokeMethod(monitor_, &GstVideoDeviceMonitor::devicesChanged, Qt::QueuedConnection);
+    }
+
+    void detach() {
+        const std::lock_guard lock(mutex_);
+        monitor_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    GstVideoDeviceMonitor* monitor_;
+};
+
+GstVideoDeviceMonitor::GstVideoDeviceMonitor(QObject* parent)
+    : QObject(parent), relay_(std::make_shared<Relay>(this)) {
     gst::ensureInitialized();
     monitor_.reset(gst_device_monitor_new());
     gst_device_monitor_add_filter(monitor_.get(), "Video/Source", nullptr);
     bus_.reset(gst_device_monitor_get_bus(monitor_.get()));
-    gst_bus_set_sync_handler(bus_.get(), &GstVideoDeviceMonitor::onBusMessage, this, nullptr);
+    // The handler holds its own share of the relay, given back by GStreamer
+    // once the handler is removed and no call of it is running.
+    using RelayShare = std::shared_ptr<Relay>;
+    auto share = std::make_unique<RelayShare>(relay_);
+    gst_bus_set_sync_handler(bus_.get(), &GstVideoDeviceMonitor::onBusMessage, share.release(), [](gpointer given) {
+        const std::unique_ptr<RelayShare> returned(static_cast<RelayShare*>(given));
+    });
 }
 
 GstVideoDeviceMonitor::~GstVideoDeviceMonitor() {
-    if (watching_) gst_device_monitor_stop(monitor_.get());
+    // Cut the way back first, then the handler, and only then stop the
+    // providers: an arrival seen meanwhile on their threads reaches no one.
+    relay_->detach();
     gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+    if (watching_) gst_device_monitor_stop(monitor_.get());
 }
 
 std::vector<VideoDeviceInfo> GstVideoDeviceMonitor::devices() const {
@@ -66,12 +102,10 @@ void GstVideoDeviceMonitor::startWatching() {
     watching_ = gst_device_monitor_start(monitor_.get());
 }
 
-GstBusSyncReply GstVideoDeviceMonitor::onBusMessage(GstBus*, GstMessage* message, gpointer self) {
+GstBusSyncReply GstVideoDeviceMonitor::onBusMessage(GstBus*, GstMessage* message, gpointer relay) {
     const GstMessageType type = GST_MESSAGE_TYPE(message);
-    if (type == GST_MESSAGE_DEVICE_ADDED || type == GST_MESSAGE_DEVICE_REMOVED) {
-        auto* monitor = static_cast<GstVideoDeviceMonitor*>(self);
-        QMetaObject::invokeMethod(monitor, &GstVideoDeviceMonitor::devicesChanged, Qt::QueuedConnection);
-    }
+    if (type == GST_MESSAGE_DEVICE_ADDED || type == GST_MESSAGE_DEVICE_REMOVED)
+        (*static_cast<std::shared_ptr<Relay>*>(relay))->postDevicesChanged();
     gst_message_unref(message);
     return GST_BUS_DROP;
 }

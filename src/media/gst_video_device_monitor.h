@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // A video source as GStreamer's device monitor reports it.
@@ -20,7 +21,9 @@ struct VideoDeviceInfo {
 };
 
 // Lists the "Video/Source" devices and reports, on the main thread, whenever
-// one arrives or leaves. Lives on the main thread.
+// one arrives or leaves. Lives on the main thread. Arrivals are seen on
+// GStreamer's threads; they reach the monitor through a relay that outlives
+// it, so one seen while the monitor is being destroyed goes nowhere.
 class GstVideoDeviceMonitor : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +40,10 @@ Q_SIGNALS:
     void devicesChanged();
 
 private:
-    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    class Relay;
+    static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer relay);
 
+    std::shared_ptr<Relay> relay_;
     gst::DeviceMonitorPtr monitor_;
     gst::BusPtr bus_;
     bool watching_ = false;

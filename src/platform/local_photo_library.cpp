@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -187,48 +188,9 @@ QImage aspectFill(const QImage& picture, const QSize& size) {
                        size.height());
 }
 
-}  // namespace
-
-void LocalPhotoLibrary::Closer::operator()(sqlite3* database) const { sqlite3_close_v2(database); }
-
-LocalPhotoLibrary::LocalPhotoLibrary(AccessPrompt prompt, QString folder, Clock clock)
-    : prompt_(std::move(prompt)),
-      folder_(folder.isEmpty() ? defaultFolder() : std::move(folder)),
-      clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {}
-
-LocalPhotoLibrary::~LocalPhotoLibrary() = default;
-
-QString LocalPhotoLibrary::defaultFolder() { return XdgPaths::appData() + QStringLiteral("/Photos Library"); }
-
-std::expected<sqlite3*, PhotosError> LocalPhotoLibrary::database() const {
-    if (database_) return database_.get();
-    if (!QDir().mkpath(QDir(folder_).filePath(QString::fromLatin1(kOriginalsFolder)))) {
-        return std::unexpected(PhotosError::storageFailed(QStringLiteral("cannot create %1").arg(folder_)));
-    }
-    sqlite3* raw = nullptr;
-    const QByteArray path = QDir(folder_).filePath(QString::fromLatin1(kIndexName)).toUtf8();
-    const int opened = sqlite3_open_v2(path.constData(), &raw,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    std::unique_ptr<sqlite3, Closer> candidate(raw);
-    if (opened != SQLITE_OK) {
-        return std::unexpected(PhotosError::storageFailed(raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString()));
-    }
-    sqlite3_busy_timeout(raw, 5000);
-    char* message = nullptr;
-    if (sqlite3_exec(raw, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString reason = QString::fromUtf8(message);
-        sqlite3_free(message);
-        return std::unexpected(PhotosError::storageFailed(reason));
-    }
-    if (auto purged = purgeExpired(raw); !purged) {
-        qCWarning(lcPhotosStore) << "Recently Deleted clean-up failed:" << purged.error().errorDescription();
-    }
-    database_ = std::move(candidate);
-    return database_.get();
-}
-
-std::expected<void, PhotosError> LocalPhotoLibrary::purgeExpired(sqlite3* database) const {
-    const qint64 cutoff = clock_().addDays(-kRecentlyDeletedDays).toMSecsSinceEpoch();
+// Removes for good what was deleted more than the kept days before `now`.
+std::expected<void, PhotosError> purgeExpired(sqlite3* database, const QString& folder, const QDateTime& now) {
+    const qint64 cutoff = now.addDays(-LocalPhotoLibrary::kRecentlyDeletedDays).toMSecsSinceEpoch();
     Statement expired(database, "SELECT file FROM assets WHERE deleted_at IS NOT NULL AND deleted_at <= ?1");
     if (!expired.prepared()) return std::unexpected(expired.error());
     expired.bind(1, cutoff);
@@ -240,10 +202,65 @@ std::expected<void, PhotosError> LocalPhotoLibrary::purgeExpired(sqlite3* databa
     remove.bind(1, cutoff);
     if (auto removed = remove.run(); !removed) return removed;
     for (const QString& file : files) {
-        if (const auto path = storedFilePath(folder_, file)) QFile::remove(*path);
+        if (const auto path = storedFilePath(folder, file)) QFile::remove(*path);
         else qCWarning(lcPhotosStore) << "Recently Deleted entry outside the library left alone:" << file;
     }
     return {};
+}
+
+// Opens (and creates) the index in `folder`, then purges Recently Deleted.
+// Runs on a worker; touches nothing of the library object.
+std::expected<std::shared_ptr<sqlite3>, PhotosError> openIndex(const QString& folder,
+                                                               const std::function<QDateTime()>& clock) {
+    if (!QDir().mkpath(QDir(folder).filePath(QString::fromLatin1(kOriginalsFolder)))) {
+        return std::unexpected(PhotosError::storageFailed(QStringLiteral("cannot create %1").arg(folder)));
+    }
+    sqlite3* raw = nullptr;
+    const QByteArray path = QDir(folder).filePath(QString::fromLatin1(kIndexName)).toUtf8();
+    const int opened = sqlite3_open_v2(path.constData(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::shared_ptr<sqlite3> index(raw, &sqlite3_close_v2);
+    if (opened != SQLITE_OK) {
+        return std::unexpected(PhotosError::storageFailed(raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString()));
+    }
+    sqlite3_busy_timeout(raw, 5000);
+    char* message = nullptr;
+    if (sqlite3_exec(raw, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(message);
+        sqlite3_free(message);
+        return std::unexpected(PhotosError::storageFailed(reason));
+    }
+    if (auto purged = purgeExpired(raw, folder, clock()); !purged) {
+        qCWarning(lcPhotosStore) << "Recently Deleted clean-up failed:" << purged.error().errorDescription();
+    }
+    return index;
+}
+
+}  // namespace
+
+LocalPhotoLibrary::LocalPhotoLibrary(AccessPrompt prompt, QString folder, Clock clock)
+    : prompt_(std::move(prompt)),
+      folder_(folder.isEmpty() ? defaultFolder() : std::move(folder)),
+      clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {
+    // The library is made at start-up: the disk work starts now, off the
+    // main thread, so that the first question about access finds it done.
+    opening_ = QtConcurrent::run(&openIndex, folder_, clock_);
+}
+
+LocalPhotoLibrary::~LocalPhotoLibrary() {
+    // The worker may still be creating files in the folder.
+    if (opening_) opening_->waitForFinished();
+}
+
+QString LocalPhotoLibrary::defaultFolder() { return XdgPaths::appData() + QStringLiteral("/Photos Library"); }
+
+std::expected<sqlite3*, PhotosError> LocalPhotoLibrary::database() const {
+    if (database_) return database_.get();
+    // The worker does not take `mutex_`, so waiting for it here is safe.
+    auto opened = opening_ ? std::exchange(opening_, std::nullopt)->result() : openIndex(folder_, clock_);
+    if (!opened) return std::unexpected(opened.error());
+    database_ = std::move(*opened);
+    return database_.get();
 }
 
 std::optional<PhotosGrant> LocalPhotoLibrary::storedGrant() const {

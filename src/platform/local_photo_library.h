@@ -17,7 +17,9 @@ struct sqlite3;
 // SQLite index ("Photos.sqlite") under $XDG_DATA_HOME/Tamsel/Photos Library,
 // with albums, hidden assets and Recently Deleted, whose assets are removed
 // for good 30 days after their deletion. The user grants access once; the
-// answer is stored in the index. Every call is safe on any thread.
+// answer is stored in the index. Every call is safe on any thread. The index
+// is opened, and expired assets purged, on a worker from construction on; a
+// call arriving before that is done waits for it.
 class LocalPhotoLibrary final : public PhotosBackend {
 public:
     // Asks the user for access on the main thread; finishes with the answer.
@@ -50,13 +52,12 @@ public:
     std::expected<QString, PhotosError> assetFilePath(const QString& assetId);
 
 private:
-    struct Closer {
-        void operator()(sqlite3* database) const;
-    };
+    using Index = std::shared_ptr<sqlite3>;
+    using Opening = QFuture<std::expected<Index, PhotosError>>;
 
-    // Opens (and creates) the index on first use. Call with `mutex_` held.
+    // The index opened at construction, or (after a failure) opened again
+    // now. Call with `mutex_` held.
     std::expected<sqlite3*, PhotosError> database() const;
-    std::expected<void, PhotosError> purgeExpired(sqlite3* database) const;
     std::optional<PhotosGrant> storedGrant() const;
     void storeGrant(PhotosGrant grant);
 
@@ -64,6 +65,7 @@ private:
     QString folder_;
     Clock clock_;
     mutable std::recursive_mutex mutex_;
-    mutable std::unique_ptr<sqlite3, Closer> database_;
+    mutable std::optional<Opening> opening_;  // taken by the first call that needs the index
+    mutable Index database_;
     std::optional<QFuture<PhotosAuthorization>> pendingRequest_;  // main thread only
 };

@@ -13,11 +13,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPromise>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -178,6 +182,35 @@ TEST_F(LocalLibrary, RecentlyDeletedKeepsAssetsThirtyDaysFromTheirDeletion) {
     library = open();
     EXPECT_TRUE(library->assets(PhotosScope::recentlyDeleted).value().empty());
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(LocalLibrary, OpensAndPurgesOnAWorkerFromConstructionWithoutBeingAsked) {
+    auto library = open();
+    const PhotosAsset asset = import(*library, QStringLiteral("expiring.png"));
+    const QString file = library->assetFilePath(asset.id).value();
+    ASSERT_TRUE(library->deleteAssets({asset.id}).has_value());
+    library.reset();
+
+    // The purge reads the clock; where it does so shows where the disk work ran.
+    const QDateTime later = clock.now.addDays(LocalPhotoLibrary::kRecentlyDeletedDays);
+    std::atomic<QThread*> readOn{nullptr};
+    library = std::make_unique<LocalPhotoLibrary>(prompt.function(), QString(), [&readOn, later] {
+        readOn = QThread::currentThread();
+        return later;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(file); }, 5000));
+    EXPECT_NE(readOn.load(), nullptr);
+    EXPECT_NE(readOn.load(), QThread::currentThread());
+    EXPECT_EQ(library->authorizationStatus(PhotosAccessLevel::addOnly), PhotosAuthorization::notDetermined);
+    EXPECT_TRUE(library->assets(PhotosScope::recentlyDeleted).value().empty());
+}
+
+TEST_F(LocalLibrary, ADroppedLibraryWaitsForItsOpeningToEnd) {
+    QTemporaryDir folder;
+    const QString libraryFolder = folder.filePath(QStringLiteral("Photos Library"));
+    std::make_unique<LocalPhotoLibrary>(prompt.function(), libraryFolder, clock.function()).reset();
+    // Nothing is left being written once the library is gone.
+    EXPECT_TRUE(QFileInfo::exists(libraryFolder + QStringLiteral("/Photos.sqlite")));
 }
 
 TEST_F(LocalLibrary, AnIndexEntryPointingOutsideTheLibraryNeverLeadsToThatFile) {

@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,16 @@ public:
         }
     }
 
+    // Shows the window and, for the desktop picture, waits until the worker
+    // has looked it up and decoded it.
+    void showLoaded() {
+        QSignalSpy loaded(backdrop_, &BackdropView::wallpaperLoaded);
+        show();
+        if (backdrop_->choice() == Backdrop::wallpaper) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }));
+        }
+    }
+
     BackdropView* backdrop_;
 };
 
@@ -66,7 +78,7 @@ protected:
 
     QImage render(Backdrop backdrop, bool side, ColorScheme scheme) {
         ChromeWindow window(backdrop, side, scheme, wallpaper_);
-        window.show();
+        window.showLoaded();
         const QImage image = window.grab().toImage();
         const QString name = QStringLiteral("nav-%1-%2-%3.png")
                                  .arg(side ? QStringLiteral("side") : QStringLiteral("top"), toRaw(backdrop), toRaw(scheme));
@@ -109,7 +121,7 @@ TEST_F(NavigationRender, WallpaperShowsTheDesktopPictureOrOnlyTheSheet) {
     EXPECT_NE(withPicture.pixelColor(600, 500), QColor(Qt::black));
 
     ChromeWindow missing(Backdrop::wallpaper, false, ColorScheme::dark, folder_.filePath(QStringLiteral("none.png")));
-    missing.show();
+    missing.showLoaded();
     EXPECT_FALSE(missing.backdrop_->hasWallpaper());
     EXPECT_EQ(missing.grab().toImage().pixelColor(600, 500), QColor(Qt::black));
 }

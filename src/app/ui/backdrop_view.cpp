@@ -3,11 +3,13 @@
 #include "app/ui/animated_value.h"
 #include "app/ui/palette.h"
 
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <opencv2/imgproc.hpp>
 
@@ -21,6 +23,16 @@ constexpr double kWallpaperZoom = 1.15;
 constexpr double kWallpaperBlurRadius = 60;
 // The blur is done on a reduced copy; drawn back smoothly it looks the same.
 constexpr int kWallpaperReduction = 8;
+
+// Runs on a worker: the locator may wait on gsettings, and a desktop picture
+// is often a large file to decode.
+QImage loadWallpaper(const WallpaperLocator& locate, ColorScheme scheme) {
+    const std::optional<QString> file = locate(scheme);
+    if (!file) return {};
+    QImageReader reader(*file);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
 
 }  // namespace
 
@@ -53,16 +65,27 @@ void BackdropView::setWallpaperLocator(WallpaperLocator locator) {
 }
 
 void BackdropView::reloadWallpaper() {
-    wallpaper_ = QImage();
-    blurred_ = QImage();
-    if (QGuiApplication::primaryScreen() && locator_) {
-        if (const std::optional<QString> file = locator_(Palette::colorSchemeOf(this))) {
-            QImageReader reader(*file);
-            reader.setAutoTransform(true);
-            wallpaper_ = reader.read();
-        }
+    const quint64 request = ++wallpaperRequest_;
+    if (!QGuiApplication::primaryScreen() || !locator_) {
+        takeWallpaper(QImage());
+        return;
     }
+    // The watcher is the view's child: a view gone before the worker is done
+    // takes the watcher with it, and the result goes nowhere.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        // A later reload (or locator) supersedes this one.
+        if (request == wallpaperRequest_) takeWallpaper(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&loadWallpaper, locator_, Palette::colorSchemeOf(this)));
+}
+
+void BackdropView::takeWallpaper(const QImage& picture) {
+    wallpaper_ = picture;
+    blurred_ = QImage();
     update();
+    Q_EMIT wallpaperLoaded();
 }
 
 void BackdropView::showEvent(QShowEvent* event) {

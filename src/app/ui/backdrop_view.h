@@ -28,14 +28,20 @@ public:
     void setWallpaperLocator(WallpaperLocator locator);
 
     // Loads the desktop picture again; done on showing and whenever the
-    // application becomes active. No screen, no picture or an unreadable file
-    // leave only the sheet colour.
+    // application becomes active. The lookup (which may ask gsettings) and the
+    // decoding run on a worker; the picture shown so far stays until the
+    // result arrives, then wallpaperLoaded() tells. No screen, no picture or an
+    // unreadable file leave only the sheet colour.
     void reloadWallpaper();
     bool hasWallpaper() const { return !wallpaper_.isNull(); }
 
     // The washes alone, on transparent, for a size: what is added over the
     // sheet (before the 34 % group opacity).
     static QImage renderPools(Backdrop backdrop, QSize size);
+
+Q_SIGNALS:
+    // A reload has finished, with or without a picture (see hasWallpaper()).
+    void wallpaperLoaded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,12 +51,15 @@ protected:
 private:
     void paintChoice(QPainter& painter, Backdrop choice, double opacity);
     const QImage& blurredWallpaper();
+    void takeWallpaper(const QImage& picture);
 
     Backdrop choice_;
     Backdrop previous_;
     AnimatedValue* transition_;
     WallpaperLocator locator_;
     QImage wallpaper_;
+    // Counts reloads: only the newest one's result is taken.
+    quint64 wallpaperRequest_ = 0;
     QImage blurred_;
     std::map<Backdrop, QImage> washes_;  // per choice, at the current size
 };
