@@ -4,12 +4,12 @@
 #include "app/ui/glass_painter.h"
 #include "app/ui/palette.h"
 #include "app/ui/symbol_icons.h"
+#include "app/when_ready.h"
 #include "library/async_thumbnail.h"
 
 #include <QFuture>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QtConcurrent>
 
 namespace {
@@ -55,15 +55,13 @@ void ThumbnailWell::loadPicture() {
     const quint64 generation = ++generation_;
     if (!asset_) return;
     const QString path = asset_->url;
-    QPointer<ThumbnailWell> well(this);
-    QThreadPool* pool = QThreadPool::globalInstance();
-    QtConcurrent::run(pool, [path] { return AsyncThumbnail::load(path); })
-        .then(this, [well, generation](const QImage& picture) {
-            if (!well || generation != well->generation_) return;
-            well->picture_ = picture;
-            well->update();
-            Q_EMIT well->pictureLoaded();
-        });
+    whenReady(QtConcurrent::run(QThreadPool::globalInstance(), [path] { return AsyncThumbnail::load(path); }), this,
+              [this, generation](const QImage& picture) {
+                  if (generation != generation_) return;
+                  picture_ = picture;
+                  update();
+                  Q_EMIT pictureLoaded();
+              });
 }
 
 void ThumbnailWell::mouseReleaseEvent(QMouseEvent* event) {

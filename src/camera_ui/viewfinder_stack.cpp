@@ -1,6 +1,7 @@
 #include "camera_ui/viewfinder_stack.h"
 
 #include "app/orlune_state.h"
+#include "app/when_ready.h"
 #include "camera/capture_core.h"
 #include "camera_ui/capture_controls.h"
 #include "camera_ui/capture_flight.h"
@@ -119,10 +120,10 @@ void ViewfinderStack::syncFlight() {
     flight_->show();
     QPointer<CaptureFlight> card = flight_;
     const QString path = asset->url;
-    QtConcurrent::run(QThreadPool::globalInstance(), [path] { return AsyncThumbnail::load(path); })
-        .then(this, [card](const QImage& picture) {
-            if (card && !picture.isNull()) card->setPicture(picture);
-        });
+    whenReady(QtConcurrent::run(QThreadPool::globalInstance(), [path] { return AsyncThumbnail::load(path); }), this,
+              [card](const QImage& picture) {
+                  if (card && !picture.isNull()) card->setPicture(picture);
+              });
 }
 
 void ViewfinderStack::resizeEvent(QResizeEvent* event) {
