@@ -43,6 +43,21 @@ protected:
         return finishAndWait(engine);
     }
 
+    // The picture size of a three-frame movie recorded with `context`; empty
+    // when recording or reading it back failed.
+    QSize recordedSize(const CaptureContext& context) {
+        VideoEngine engine;
+        if (!engine.begin(context)) return {};
+        for (int i = 0; i < 3; ++i) engine.receive(camera.frame(i));
+        const auto asset = finishAndWait(engine);
+        if (!asset) {
+            ADD_FAILURE() << asset.error().errorDescription().toStdString();
+            return {};
+        }
+        const auto probe = MovieProbe::read(asset->url);
+        return probe ? QSize(probe->width, probe->height) : QSize();
+    }
+
     SyntheticCamera camera;
 };
 
@@ -249,15 +264,7 @@ TEST_F(VideoEngineTest, TheWriterIsSizedFromTheRenderedPictureNotTheContext) {
     camera.height = 240;
     CaptureContext context = contextFor(camera);
     context.dimensions = QSizeF(320, 240);
-    VideoEngine engine;
-    ASSERT_TRUE(engine.begin(context));
-    for (int i = 0; i < 3; ++i) engine.receive(camera.frame(i));
-    const auto asset = finishAndWait(engine);
-    ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
-    const auto probe = MovieProbe::read(asset->url);
-    ASSERT_TRUE(probe);
-    EXPECT_EQ(probe->width, 240);
-    EXPECT_EQ(probe->height, 240);
+    EXPECT_EQ(recordedSize(context), QSize(240, 240));
 }
 
 TEST_F(VideoEngineTest, ASquareCropOfFullHdGivesASquareMovie) {
@@ -265,17 +272,7 @@ TEST_F(VideoEngineTest, ASquareCropOfFullHdGivesASquareMovie) {
     camera.height = 1080;
     CaptureContext context = contextFor(camera);
     context.aspectRatio = 1.0;
-    if (CaptureEngine::process(camera.frame(0).pixels, context).cols != 1080)
-        GTEST_SKIP() << "the render pipeline does not crop yet";
-    VideoEngine engine;
-    ASSERT_TRUE(engine.begin(context));
-    for (int i = 0; i < 3; ++i) engine.receive(camera.frame(i));
-    const auto asset = finishAndWait(engine);
-    ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
-    const auto probe = MovieProbe::read(asset->url);
-    ASSERT_TRUE(probe);
-    EXPECT_EQ(probe->width, 1080);
-    EXPECT_EQ(probe->height, 1080);
+    EXPECT_EQ(recordedSize(context), QSize(1080, 1080));
 }
 
 TEST_F(VideoEngineTest, SoundBecomesAnAacTrackInStepWithThePictures) {
