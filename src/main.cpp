@@ -1,5 +1,5 @@
 #include "app/orlune_app.h"
-#include "app/single_instance.h"
+#include "platform/single_instance.h"
 
 #include <QApplication>
 #include <QTimer>

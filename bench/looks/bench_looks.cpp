@@ -1,7 +1,7 @@
 // Every look and the whole render pipeline on a 1920 × 1080 frame, on two
 // threads, against a plain copy of the frame as the floor.
-#include "camera/capture_engine.h"
-#include "camera/look_tables.h"
+#include "looks/look_recipes.h"
+#include "looks/render_pipeline.h"
 #include "test_picture.h"
 
 #include <opencv2/core.hpp>
@@ -29,16 +29,16 @@ void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)
 
 void registerAll() {
     registerLook("copy", [](const cv::Mat& image) { return image.clone(); });
-    for (const FilterPreset& filter : FilterPreset::all()) registerLook("filter/" + filter.id.toStdString(), filter.build);
-    for (const CreativeEffect& effect : CreativeEffect::all()) registerLook("effect/" + effect.id.toStdString(), effect.build);
+    for (const FilterPreset& filter : FilterPreset::all()) registerLook("filter/" + filter.id.toStdString(), [filter](const cv::Mat& image) { return looks::render(filter, image); });
+    for (const CreativeEffect& effect : CreativeEffect::all()) registerLook("effect/" + effect.id.toStdString(), [effect](const cv::Mat& image) { return looks::render(effect, image); });
     for (const PhotographicStyle& style : PhotographicStyle::all()) {
-        registerLook("style/" + style.id.toStdString(), [style](const cv::Mat& image) { return style.apply(image); });
+        registerLook("style/" + style.id.toStdString(), [style](const cv::Mat& image) { return looks::render(style, image); });
     }
     CaptureContext typical;
     typical.exposureBias = 0.3;
     typical.styleID = QStringLiteral("vibrant");
-    typical.filter = FilterPreset::preset(QStringLiteral("vivid"));
-    registerLook("pipeline/exposure+style+filter", [typical](const cv::Mat& image) { return CaptureEngine::process(image, typical); });
+    typical.filterID = QStringLiteral("vivid");
+    registerLook("pipeline/exposure+style+filter", [typical](const cv::Mat& image) { return looks::process(image, typical); });
 
     CaptureContext full = typical;
     full.mirrored = true;
@@ -46,11 +46,11 @@ void registerAll() {
     full.aspectRatio = 1.0;
     full.nightStrength = 0.6;
     full.effectID = QStringLiteral("comic");
-    registerLook("pipeline/everything-but-portrait", [full](const cv::Mat& image) { return CaptureEngine::process(image, full); });
+    registerLook("pipeline/everything-but-portrait", [full](const cv::Mat& image) { return looks::process(image, full); });
 
     CaptureContext portrait = typical;
     portrait.portraitBlur = 14;
-    registerLook("pipeline/portrait-blur", [portrait](const cv::Mat& image) { return CaptureEngine::process(image, portrait); });
+    registerLook("pipeline/portrait-blur", [portrait](const cv::Mat& image) { return looks::process(image, portrait); });
 }
 
 }  // namespace

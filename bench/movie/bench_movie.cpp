@@ -3,7 +3,7 @@
 //
 // The process pins itself to two CPUs first (set ORLUNE_BENCH_ALL_CPUS=1 to
 // keep every CPU), so both the engine and the ffmpeg child encode on two.
-#include "camera/video_engine.h"
+#include "camera/engines/video_engine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 //
 //   bench_photo                      all cores
 //   taskset -c 0,1 bench_photo       the two-thread figures
-#include "camera/photo_engine.h"
+#include "camera/engines/photo_engine.h"
 #include "imaging/codecs/heif_encoder.h"
 #include "imaging/codecs/jpeg_encoder.h"
 #include "imaging/codecs/png_encoder.h"

@@ -1,9 +1,9 @@
 #include "app/app_delegate.h"
 
-#include "app/activation_policy.h"
-#include "app/app_preferences.h"
+#include "core/app_preferences.h"
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
+#include "platform/activation_policy.h"
 #include "updates/install_to_applications.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "app/camera_settings_adapter.h"
 
-#include "app/app_preferences.h"
+#include "core/app_preferences.h"
 
 #include <QLoggingCategory>
 

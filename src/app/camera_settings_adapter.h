@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/camera_settings_store.h"
+#include "camera/devices/camera_settings_store.h"
 
 #include <memory>
 

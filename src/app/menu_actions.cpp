@@ -1,6 +1,6 @@
 #include "app/menu_actions.h"
 
-#include "app/app_preferences.h"
+#include "core/app_preferences.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_commands.h"
+#include "core/app_commands.h"
 
 #include <QObject>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "app/orlune_commands.h"
 
-#include "app/app_commands.h"
-#include "app/capture_mode.h"
-#include "app/file_manager_reveal.h"
 #include "app/menu_actions.h"
-#include "app/orlune_state.h"
 #include "camera/capture_coordinator.h"
+#include "core/app_commands.h"
+#include "core/capture_file_naming.h"
+#include "core/capture_mode.h"
+#include "core/orlune_state.h"
 #include "library/gallery.h"
-#include "library/rendering.h"
+#include "platform/file_manager_reveal.h"
 #include "updates/update_check.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "app/overlay_transition.h"
 
-#include "app/ui/animated_value.h"
+#include "ui/animated_value.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>

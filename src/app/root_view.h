@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/navigation/nav_tab.h"
 #include "app/root_view_models.h"
-#include "app/ui/nav_tab.h"
 #include "services/thank_you_toast.h"
 #include "settings/onboarding.h"
 

@@ -1,19 +1,20 @@
 #include "camera/capture_coordinator.h"
 
-#include "app/orlune_state.h"
-#include "app/profile_store.h"
-#include "camera/capture_core.h"
-#include "camera/capture_engine_error.h"
-#include "camera/cinematic_engine.h"
-#include "camera/latest_frame_slot.h"
-#include "camera/photo_engine.h"
-#include "camera/portrait_processor.h"
+#include "camera/engines/capture_engine_error.h"
+#include "camera/engines/cinematic_engine.h"
+#include "camera/engines/photo_engine.h"
+#include "camera/engines/slo_mo_engine.h"
+#include "camera/engines/time_lapse_engine.h"
+#include "camera/engines/video_engine.h"
 #include "camera/shutter_sound.h"
-#include "camera/slo_mo_engine.h"
-#include "camera/time_lapse_engine.h"
-#include "camera/video_engine.h"
+#include "camera/stream/capture_core.h"
+#include "camera/stream/latest_frame_slot.h"
+#include "core/capture_file_naming.h"
+#include "core/look_catalogue.h"
+#include "core/orlune_state.h"
+#include "core/profile_store.h"
 #include "library/photo_library.h"
-#include "library/rendering.h"
+#include "looks/portrait_processor.h"
 #include "media/audio_buffer.h"
 
 #include <QDir>
@@ -399,7 +400,7 @@ CaptureContext CaptureCoordinator::context() const {
     context.dimensions = QSizeF(capabilities.maxWidth, capabilities.maxHeight);
     context.frameRate = capabilities.maxFrameRate <= 1 ? 1 : capabilities.maxFrameRate;
     context.mirrored = state_.mirrorCaptures();
-    context.filter = FilterPreset::preset(state_.filterID());
+    context.filterID = FilterPreset::preset(state_.filterID()).id;
     context.outputDirectory = Rendering::outputDirectory();
     context.zoom = state_.zoom();
     context.exposureBias = state_.exposureBias();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/capture_context.h"
-#include "app/captured_asset.h"
 #include "camera/capture_feedback.h"
-#include "camera/frame_stream.h"
+#include "camera/stream/frame_stream.h"
+#include "core/capture_context.h"
+#include "core/captured_asset.h"
 #include "platform/event_sounds.h"
 
 #include <QElapsedTimer>

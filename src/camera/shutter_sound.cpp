@@ -1,6 +1,6 @@
 #include "camera/shutter_sound.h"
 
-#include "app/ui/resource_locator.h"
+#include "platform/resource_locator.h"
 #include "platform/xdg_paths.h"
 
 #include <QDir>

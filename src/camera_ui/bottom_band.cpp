@@ -1,13 +1,13 @@
 #include "camera_ui/bottom_band.h"
 
-#include "app/orlune_state.h"
-#include "app/ui/glass_painter.h"
-#include "app/ui/palette.h"
 #include "camera_ui/capture_controls.h"
 #include "camera_ui/fade_transition.h"
 #include "camera_ui/pause_button.h"
 #include "camera_ui/shutter_button.h"
 #include "camera_ui/thumbnail_well.h"
+#include "core/orlune_state.h"
+#include "ui/glass_painter.h"
+#include "ui/palette.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/captured_asset.h"
 #include "camera/capture_feedback.h"
+#include "core/captured_asset.h"
 
 #include <QObject>
 

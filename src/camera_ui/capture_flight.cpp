@@ -1,9 +1,9 @@
 #include "camera_ui/capture_flight.h"
 
-#include "app/ui/animated_value.h"
-#include "app/ui/glass_painter.h"
-#include "app/ui/palette.h"
-#include "app/ui/soft_shadow.h"
+#include "ui/animated_value.h"
+#include "ui/glass_painter.h"
+#include "ui/palette.h"
+#include "ui/soft_shadow.h"
 
 #include <QPainter>
 

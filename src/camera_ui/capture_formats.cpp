@@ -1,6 +1,6 @@
 #include "camera_ui/capture_formats.h"
 
-#include "app/orlune_state.h"
+#include "core/orlune_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "camera_ui/controls_capsule_button.h"
 
-#include "app/ui/palette.h"
-#include "app/ui/symbol_icons.h"
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
 
 #include <QPainter>
 

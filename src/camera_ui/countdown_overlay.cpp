@@ -1,6 +1,6 @@
 #include "camera_ui/countdown_overlay.h"
 
-#include "app/ui/soft_shadow.h"
+#include "ui/soft_shadow.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "camera_ui/fade_transition.h"
 
-#include "app/ui/animated_value.h"
+#include "ui/animated_value.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QWidget>

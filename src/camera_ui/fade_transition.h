@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/timing.h"
+#include "ui/timing.h"
 
 #include <QObject>
 #include <QPointer>

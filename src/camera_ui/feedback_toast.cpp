@@ -1,6 +1,6 @@
 #include "camera_ui/feedback_toast.h"
 
-#include "app/ui/palette.h"
+#include "ui/palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

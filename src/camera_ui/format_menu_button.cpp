@@ -1,10 +1,10 @@
 #include "camera_ui/format_menu_button.h"
 
-#include "app/orlune_state.h"
-#include "app/ui/glass_painter.h"
-#include "app/ui/palette.h"
-#include "app/ui/symbol_icons.h"
 #include "camera_ui/capture_formats.h"
+#include "core/orlune_state.h"
+#include "ui/glass_painter.h"
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
 
 #include <QFontMetricsF>
 #include <QMenu>

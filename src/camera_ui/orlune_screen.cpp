@@ -1,12 +1,6 @@
 #include "camera_ui/orlune_screen.h"
 
-#include "app/app_commands.h"
-#include "app/app_preferences.h"
-#include "app/boot_trace.h"
-#include "app/orlune_state.h"
-#include "app/ui/backdrop_view.h"
-#include "app/ui/time_scale.h"
-#include "camera/capture_core.h"
+#include "camera/stream/capture_core.h"
 #include "camera_ui/bottom_band.h"
 #include "camera_ui/coordinator_controls.h"
 #include "camera_ui/fade_transition.h"
@@ -15,6 +9,12 @@
 #include "camera_ui/recording_pill.h"
 #include "camera_ui/top_strip.h"
 #include "camera_ui/viewfinder_stack.h"
+#include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "core/boot_trace.h"
+#include "core/orlune_state.h"
+#include "core/time_scale.h"
+#include "ui/backdrop_view.h"
 
 #include <QPainterPath>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/capture_mode.h"
+#include "core/capture_mode.h"
 
 #include <QWidget>
 

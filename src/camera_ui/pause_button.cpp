@@ -1,6 +1,6 @@
 #include "camera_ui/pause_button.h"
 
-#include "app/ui/symbol_icons.h"
+#include "ui/symbol_icons.h"
 
 #include <QPainter>
 

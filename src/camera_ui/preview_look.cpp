@@ -1,5 +1,7 @@
 #include "camera_ui/preview_look.h"
 
+#include "core/look_catalogue.h"
+
 bool PreviewLook::hasLook() const {
     return filterID != QStringLiteral("none") || effectID != QStringLiteral("none") || exposure != 0 ||
            styleID != QStringLiteral("standard") || nightStrength > 0;
@@ -10,7 +12,7 @@ CaptureContext PreviewLook::context() const {
     context.mirrored = false;
     context.zoom = 1;
     context.aspectRatio = std::nullopt;
-    context.filter = FilterPreset::preset(filterID);
+    context.filterID = FilterPreset::preset(filterID).id;
     context.effectID = effectID;
     context.styleID = styleID;
     context.nightStrength = nightStrength;

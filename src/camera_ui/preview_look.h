@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/capture_context.h"
+#include "core/capture_context.h"
 
 #include <QString>
 

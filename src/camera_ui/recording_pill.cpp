@@ -1,7 +1,7 @@
 #include "camera_ui/recording_pill.h"
 
-#include "app/ui/palette.h"
 #include "camera_ui/recording_clock.h"
+#include "ui/palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

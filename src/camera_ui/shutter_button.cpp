@@ -1,8 +1,8 @@
 #include "camera_ui/shutter_button.h"
 
-#include "app/ui/animated_value.h"
-#include "app/ui/palette.h"
-#include "app/ui/symbol_icons.h"
+#include "ui/animated_value.h"
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/capture_mode.h"
 #include "camera_ui/shutter_gesture.h"
+#include "core/capture_mode.h"
 
 #include <QWidget>
 

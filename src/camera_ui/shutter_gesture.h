@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/capture_mode.h"
+#include "core/capture_mode.h"
 
 // The shutter's press: one gesture that is both the click and the slide to
 // record. A press that ends calls the shutter's action, unless the press slid

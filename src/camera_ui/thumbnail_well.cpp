@@ -1,11 +1,11 @@
 #include "camera_ui/thumbnail_well.h"
 
-#include "app/ui/animated_value.h"
-#include "app/ui/glass_painter.h"
-#include "app/ui/palette.h"
-#include "app/ui/symbol_icons.h"
-#include "app/when_ready.h"
-#include "library/async_thumbnail.h"
+#include "core/when_ready.h"
+#include "library/picture_loader.h"
+#include "ui/animated_value.h"
+#include "ui/glass_painter.h"
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
 
 #include <QFuture>
 #include <QMouseEvent>
@@ -55,7 +55,7 @@ void ThumbnailWell::loadPicture() {
     const quint64 generation = ++generation_;
     if (!asset_) return;
     const QString path = asset_->url;
-    whenReady(QtConcurrent::run(QThreadPool::globalInstance(), [path] { return AsyncThumbnail::load(path); }), this,
+    whenReady(QtConcurrent::run(QThreadPool::globalInstance(), [path] { return PictureLoader::loadCapture(path); }), this,
               [this, generation](const QImage& picture) {
                   if (generation != generation_) return;
                   picture_ = picture;

@@ -1,8 +1,8 @@
 #include "camera_ui/top_strip.h"
 
-#include "app/orlune_state.h"
 #include "camera_ui/controls_capsule_button.h"
 #include "camera_ui/format_menu_button.h"
+#include "core/orlune_state.h"
 
 TopStrip::TopStrip(OrluneState& state, QWidget* parent)
     : QWidget(parent),

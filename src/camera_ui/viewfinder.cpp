@@ -1,9 +1,9 @@
 #include "camera_ui/viewfinder.h"
 
-#include "camera/capture_engine.h"
-#include "camera/latest_frame_slot.h"
+#include "camera/stream/latest_frame_slot.h"
 #include "camera_ui/preview_in_flight.h"
 #include "camera_ui/preview_render_queue.h"
+#include "looks/render_pipeline.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -13,7 +13,7 @@ Viewfinder::Viewfinder(FrameStream* frames, QWidget* parent)
     : QWidget(parent),
       frames_(frames),
       inFlight_(std::make_shared<PreviewInFlight>()),
-      renderer_(std::make_shared<Renderer>(&CaptureEngine::process)),
+      renderer_(std::make_shared<Renderer>(&looks::process)),
       renderQueue_(std::make_unique<PreviewRenderQueue>(QStringLiteral("tamsel.preview"))) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     apply(look_);

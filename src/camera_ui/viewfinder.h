@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/capture_context.h"
-#include "camera/frame_stream.h"
+#include "camera/stream/frame_stream.h"
 #include "camera_ui/preview_look.h"
+#include "core/capture_context.h"
 
 #include <opencv2/core/mat.hpp>
 

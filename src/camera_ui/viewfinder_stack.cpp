@@ -1,15 +1,15 @@
 #include "camera_ui/viewfinder_stack.h"
 
-#include "app/orlune_state.h"
-#include "app/when_ready.h"
-#include "camera/capture_core.h"
+#include "camera/stream/capture_core.h"
 #include "camera_ui/capture_controls.h"
 #include "camera_ui/capture_flight.h"
 #include "camera_ui/countdown_overlay.h"
 #include "camera_ui/fade_transition.h"
 #include "camera_ui/fill_layer.h"
 #include "camera_ui/viewfinder.h"
-#include "library/async_thumbnail.h"
+#include "core/orlune_state.h"
+#include "core/when_ready.h"
+#include "library/picture_loader.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -120,7 +120,7 @@ void ViewfinderStack::syncFlight() {
     flight_->show();
     QPointer<CaptureFlight> card = flight_;
     const QString path = asset->url;
-    whenReady(QtConcurrent::run(QThreadPool::globalInstance(), [path] { return AsyncThumbnail::load(path); }), this,
+    whenReady(QtConcurrent::run(QThreadPool::globalInstance(), [path] { return PictureLoader::loadCapture(path); }), this,
               [card](const QImage& picture) {
                   if (card && !picture.isNull()) card->setPicture(picture);
               });

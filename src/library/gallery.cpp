@@ -1,8 +1,8 @@
 #include "library/gallery.h"
 
+#include "core/capture_file_naming.h"
 #include "library/capture_admission.h"
 #include "library/gallery_scanner.h"
-#include "library/rendering.h"
 #include "library/trash.h"
 #include "platform/no_replace_move.h"
 #include "platform/safe_file_name.h"

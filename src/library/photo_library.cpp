@@ -1,6 +1,6 @@
 #include "library/photo_library.h"
 
-#include "app/editor_error.h"
+#include "core/editor_error.h"
 
 #include <QDir>
 #include <QFile>

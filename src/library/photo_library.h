@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/captured_asset.h"
+#include "core/captured_asset.h"
 #include "library/photos_backend.h"
 
 #include <QFuture>

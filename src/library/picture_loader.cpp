@@ -1,12 +1,18 @@
 #include "library/picture_loader.h"
 
 #include "library/heif_thumbnail_reader.h"
+#include "media/movie_frame_reader.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 
 namespace PictureLoader {
 namespace {
+
+constexpr int kCapturePhotoMaxSide = 1024;
+constexpr QSize kCaptureMovieFrameSize(240, 240);
+// The first frame, however far the first decodable frame lies from zero.
+constexpr double kAnyTolerance = 1e9;
 
 bool hasHeifExtension(const QString& path) {
     const QString suffix = QFileInfo(path).suffix();
@@ -34,6 +40,14 @@ QImage load(const QString& path, int maxSide) {
     if (image.isNull() && !hasHeifExtension(path) && HeifThumbnailReader::isHeif(path))
         image = HeifThumbnailReader::read(path, maxSide);
     return image;
+}
+
+QImage loadCapture(const QString& path) {
+    QImage picture = load(path, kCapturePhotoMaxSide);
+    if (!picture.isNull()) return picture;
+    auto movie = MovieFrameReader::open(path);
+    if (!movie) return {};
+    return movie->frameAt(0, kCaptureMovieFrameSize, kAnyTolerance).value_or(QImage());
 }
 
 }  // namespace PictureLoader

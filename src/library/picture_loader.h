@@ -12,4 +12,8 @@ namespace PictureLoader {
 // image when the file is missing or cannot be decoded.
 QImage load(const QString& path, int maxSide);
 
+// The picture of any capture file: a photo at most 1024 px, upright; failing
+// that a movie's first frame at most 240 × 240; else a null image.
+QImage loadCapture(const QString& path);
+
 }  // namespace PictureLoader

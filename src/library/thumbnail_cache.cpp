@@ -10,7 +10,7 @@
 #include <algorithm>
 
 ThumbnailCache::ThumbnailCache(QObject* parent, qint64 budgetBytes, int threads, Loader loader)
-    : QObject(parent), budgetBytes_(budgetBytes), loader_(loader ? std::move(loader) : Loader(&ThumbnailCache::load)) {
+    : ThumbnailSource(parent), budgetBytes_(budgetBytes), loader_(loader ? std::move(loader) : Loader(&ThumbnailCache::load)) {
     pool_.setObjectName(QStringLiteral("thumbnails"));
     pool_.setMaxThreadCount(threads > 0 ? threads : std::max(2, QThread::idealThreadCount() / 2));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/thumbnail_source.h"
+
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -17,7 +19,7 @@
 // bytes and lets the least recently asked pictures go first; a picture that
 // went is loaded again when next asked for. A file that failed once is not
 // tried again until a caller forgets it.
-class ThumbnailCache final : public QObject {
+class ThumbnailCache final : public ThumbnailSource {
     Q_OBJECT
 
 public:
@@ -34,10 +36,10 @@ public:
 
     // The cached picture of `url`, or a null image after starting its load
     // (at most one per URL at a time; none for a URL that failed).
-    QImage thumbnail(const QString& url, bool isVideo);
+    QImage thumbnail(const QString& url, bool isVideo) override;
 
-    bool contains(const QString& url) const { return pictures_.contains(url); }
-    bool isFailed(const QString& url) const { return failed_.contains(url); }
+    bool contains(const QString& url) const override { return pictures_.contains(url); }
+    bool isFailed(const QString& url) const override { return failed_.contains(url); }
     bool isLoading(const QString& url) const { return inFlight_.contains(url); }
     qint64 costBytes() const { return costBytes_; }
 
@@ -50,10 +52,6 @@ public:
     // The default loader: a movie frame, or a photo at most 1024 px on its
     // longer side, upright.
     static QImage load(const QString& path, bool isVideo);
-
-Q_SIGNALS:
-    // A picture arrived for `url`, or its load failed, or it was forgotten.
-    void changed(const QString& url);
 
 private:
     struct Cached {

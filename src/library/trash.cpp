@@ -1,7 +1,7 @@
 #include "library/trash.h"
 
+#include "core/capture_file_naming.h"
 #include "library/capture_admission.h"
-#include "library/rendering.h"
 #include "platform/directory_handle.h"
 #include "platform/no_replace_move.h"
 #include "platform/safe_file_name.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/gallery_item.h"
+#include "core/gallery_item.h"
 #include "library/widget_snapshot.h"
 
 #include <QList>

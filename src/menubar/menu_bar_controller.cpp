@@ -1,6 +1,6 @@
 #include "menubar/menu_bar_controller.h"
 
-#include "app/app_commands.h"
+#include "core/app_commands.h"
 #include "screen/screen_recorder.h"
 
 #include <QPointer>

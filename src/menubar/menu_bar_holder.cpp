@@ -1,8 +1,8 @@
 #include "menubar/menu_bar_holder.h"
 
-#include "app/activation_policy.h"
-#include "app/app_preferences.h"
+#include "core/app_preferences.h"
 #include "menubar/menu_bar_controller.h"
+#include "platform/activation_policy.h"
 
 MenuBarHolder& MenuBarHolder::shared() {
     static MenuBarHolder holder;

@@ -1,6 +1,6 @@
 #include "screen/screenshot.h"
 
-#include "app/app_preferences.h"
+#include "core/app_preferences.h"
 #include "platform/no_replace_move.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "services/thank_you_toast.h"
 
-#include "app/ui/time_scale.h"
+#include "core/time_scale.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

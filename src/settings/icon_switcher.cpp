@@ -1,6 +1,6 @@
 #include "settings/icon_switcher.h"
 
-#include "app/app_preferences.h"
+#include "core/app_preferences.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "settings/onboarding.h"
 
-#include "app/app_preferences.h"
+#include "core/app_preferences.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "updates/update_check.h"
 
-#include "app/app_preferences.h"
+#include "core/app_preferences.h"
 #include "platform/json_settings_format.h"
 
 #include <QSettings>

@@ -2,7 +2,7 @@
 //   segv             raise SIGSEGV
 //   throw            throw an exception nobody catches
 //   marks <threads>  mark concurrently from several threads and exit
-#include "app/boot_trace.h"
+#include "core/boot_trace.h"
 
 #include <csignal>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/boot_trace.h"
+#include "core/boot_trace.h"
 
 #include <QDir>
 #include <QFile>

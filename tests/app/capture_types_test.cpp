@@ -1,7 +1,7 @@
-#include "app/capture_context.h"
-#include "app/capture_mode.h"
-#include "app/captured_asset.h"
-#include "app/editor_error.h"
+#include "core/capture_context.h"
+#include "core/capture_mode.h"
+#include "core/captured_asset.h"
+#include "core/editor_error.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ TEST(CapturedAssetTest, EachCaptureGetsItsOwnId) {
 
 TEST(CaptureContextTest, DefaultsAreTheNeutralSettings) {
     const CaptureContext context;
-    EXPECT_EQ(context.filter.id, QStringLiteral("none"));
+    EXPECT_EQ(context.filterID, QStringLiteral("none"));
     EXPECT_EQ(context.effectID, QStringLiteral("none"));
     EXPECT_EQ(context.styleID, QStringLiteral("standard"));
     EXPECT_FALSE(context.aspectRatio.has_value());

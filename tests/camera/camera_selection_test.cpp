@@ -1,5 +1,5 @@
-#include "camera/camera_selection.h"
-#include "camera/continuity_status.h"
+#include "camera/devices/camera_selection.h"
+#include "camera/devices/continuity_status.h"
 
 #include <gtest/gtest.h>
 

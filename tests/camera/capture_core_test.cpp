@@ -1,8 +1,7 @@
-#include "camera/capture_core.h"
-#include "camera/in_memory_camera_settings_store.h"
-#include "camera/latest_frame_slot.h"
-#include "camera/test_camera.h"
-
+#include "camera/devices/in_memory_camera_settings_store.h"
+#include "camera/devices/test_camera.h"
+#include "camera/stream/capture_core.h"
+#include "camera/stream/latest_frame_slot.h"
 #include "counting_mat_allocator.h"
 #include "fake_camera_discovery.h"
 #include "log_capture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/camera_discovery.h"
+#include "camera/devices/camera_discovery.h"
 #include "platform/device_access.h"
 
 #include <QString>

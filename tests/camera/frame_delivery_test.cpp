@@ -1,4 +1,4 @@
-#include "camera/latest_frame_slot.h"
+#include "camera/stream/latest_frame_slot.h"
 
 #include "counting_mat_allocator.h"
 

@@ -1,11 +1,8 @@
 #include "synthetic_frames.h"
 
-#include "app/app_preferences.h"
-#include "app/orlune_state.h"
-#include "app/profile_store.h"
 #include "camera/capture_coordinator.h"
-#include "camera/capture_core.h"
-#include "camera/test_camera.h"
+#include "camera/devices/test_camera.h"
+#include "camera/stream/capture_core.h"
 #include "camera_ui/bottom_band.h"
 #include "camera_ui/orlune_screen.h"
 #include "camera_ui/recording_pill.h"
@@ -14,9 +11,12 @@
 #include "camera_ui/viewfinder.h"
 #include "camera_ui/viewfinder_stack.h"
 #include "coordinator/support/fake_event_sounds.h"
+#include "core/app_preferences.h"
+#include "core/capture_file_naming.h"
+#include "core/orlune_state.h"
+#include "core/profile_store.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
-#include "library/rendering.h"
 #include "photo/fake_photos_backend.h"
 
 #include <QApplication>

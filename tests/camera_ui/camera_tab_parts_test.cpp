@@ -1,8 +1,5 @@
 #include "fake_capture_controls.h"
 
-#include "app/orlune_state.h"
-#include "app/ui/palette.h"
-#include "app/ui/time_scale.h"
 #include "camera_ui/bottom_band.h"
 #include "camera_ui/capture_formats.h"
 #include "camera_ui/controls_capsule_button.h"
@@ -15,6 +12,9 @@
 #include "camera_ui/shutter_button.h"
 #include "camera_ui/thumbnail_well.h"
 #include "camera_ui/top_strip.h"
+#include "core/orlune_state.h"
+#include "core/time_scale.h"
+#include "ui/palette.h"
 
 #include <QMenu>
 #include <QTemporaryDir>
@@ -86,7 +86,7 @@ TEST(PreviewLook, ChoosesThePathFromTheIdsAsGiven) {
     }
 
     const CaptureContext context = PreviewLook{.filterID = "mono", .portraitBlur = 4, .exposure = 1}.context();
-    EXPECT_EQ(context.filter.id, "mono");
+    EXPECT_EQ(context.filterID, "mono");
     EXPECT_FALSE(context.mirrored);
     EXPECT_EQ(context.zoom, 1);
     EXPECT_FALSE(context.aspectRatio.has_value());

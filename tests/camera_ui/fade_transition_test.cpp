@@ -1,6 +1,6 @@
 #include "camera_ui/fade_transition.h"
 
-#include "app/ui/time_scale.h"
+#include "core/time_scale.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QWidget>

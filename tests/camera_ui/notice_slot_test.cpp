@@ -1,17 +1,16 @@
-#include "fake_capture_controls.h"
-#include "synthetic_frames.h"
-
-#include "app/app_commands.h"
-#include "app/app_preferences.h"
-#include "app/orlune_state.h"
-#include "app/profile_store.h"
-#include "app/ui/time_scale.h"
-#include "camera/capture_core.h"
+#include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/fake_camera_discovery.h"
-#include "camera/in_memory_camera_settings_store.h"
+#include "camera/stream/capture_core.h"
 #include "camera_ui/fill_layer.h"
 #include "camera_ui/orlune_screen.h"
+#include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "core/orlune_state.h"
+#include "core/profile_store.h"
+#include "core/time_scale.h"
+#include "fake_capture_controls.h"
 #include "library/gallery.h"
+#include "synthetic_frames.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "app/ui/time_scale.h"
 #include "camera_ui/shutter_button.h"
 #include "camera_ui/shutter_gesture.h"
+#include "core/time_scale.h"
 
 #include <QApplication>
 #include <QMouseEvent>

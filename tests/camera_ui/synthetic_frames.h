@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/camera_frame.h"
+#include "camera/stream/camera_frame.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,6 +1,6 @@
 #include "synthetic_frames.h"
 
-#include "camera/frame_stream.h"
+#include "camera/stream/frame_stream.h"
 #include "camera_ui/viewfinder.h"
 
 #include <QThread>
@@ -159,11 +159,11 @@ TEST_F(ViewfinderTest, ASettingChangedMidRenderLeavesThatFramesSettingsWholeAndR
 
     const std::vector<CaptureContext> contexts = renderer.contexts();
     ASSERT_EQ(contexts.size(), 2U);
-    EXPECT_EQ(contexts[0].filter.id, "vivid");
+    EXPECT_EQ(contexts[0].filterID, "vivid");
     EXPECT_EQ(contexts[0].nightStrength, 0.5);
     EXPECT_EQ(contexts[0].exposureBias, 1);
     EXPECT_EQ(contexts[0].styleID, "standard");
-    EXPECT_EQ(contexts[1].filter.id, "mono");
+    EXPECT_EQ(contexts[1].filterID, "mono");
     EXPECT_EQ(contexts[1].nightStrength, 0);
     EXPECT_EQ(contexts[1].exposureBias, -2);
     EXPECT_EQ(contexts[1].styleID, "warm");

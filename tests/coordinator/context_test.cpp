@@ -1,6 +1,6 @@
 #include "coordinator/support/coordinator_fixture.h"
 
-#include "library/rendering.h"
+#include "core/capture_file_naming.h"
 
 #include <optional>
 #include <ostream>
@@ -25,7 +25,7 @@ TEST_F(ContextTest, CopiesTheStateAndTheCamera) {
     EXPECT_EQ(context.dimensions, QSizeF(1280, 720));
     EXPECT_EQ(context.frameRate, 30);
     EXPECT_TRUE(context.mirrored);
-    EXPECT_EQ(context.filter.id, FilterPreset::preset(QStringLiteral("mono")).id);
+    EXPECT_EQ(context.filterID, QStringLiteral("mono"));
     EXPECT_EQ(context.outputDirectory, Rendering::outputDirectory());
     EXPECT_EQ(context.zoom, 2.5);
     EXPECT_EQ(context.exposureBias, -1.5);

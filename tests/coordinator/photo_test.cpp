@@ -1,6 +1,6 @@
 #include "coordinator/support/coordinator_fixture.h"
 
-#include "camera/photo_engine.h"
+#include "camera/engines/photo_engine.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "coordinator/support/coordinator_fixture.h"
 
-#include "camera/cinematic_engine.h"
-#include "camera/slo_mo_engine.h"
-#include "camera/time_lapse_engine.h"
-#include "camera/video_engine.h"
+#include "camera/engines/cinematic_engine.h"
+#include "camera/engines/slo_mo_engine.h"
+#include "camera/engines/time_lapse_engine.h"
+#include "camera/engines/video_engine.h"
 #include "movie/movie_probe.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "app/ui/resource_locator.h"
 #include "camera/shutter_sound.h"
 #include "platform/event_sounds.h"
+#include "platform/resource_locator.h"
 
 #include <gtest/gtest.h>
 

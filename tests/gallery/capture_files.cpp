@@ -1,6 +1,6 @@
 #include "capture_files.h"
 
-#include "library/rendering.h"
+#include "core/capture_file_naming.h"
 
 #include <QDir>
 #include <QFile>

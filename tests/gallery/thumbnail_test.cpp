@@ -1,12 +1,11 @@
 #include "capture_files.h"
-#include "test_media.h"
-
-#include "library/async_thumbnail.h"
 #include "library/heif_thumbnail_reader.h"
 #include "library/picture_loader.h"
-#include "library/thumbnail.h"
 #include "library/thumbnail_cache.h"
 #include "library/video_thumbnail.h"
+#include "test_media.h"
+#include "ui/async_thumbnail.h"
+#include "ui/thumbnail.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -206,7 +205,7 @@ TEST(ThumbnailViewTest, ShowsLoadingThenPictureOrFailure) {
 TEST(AsyncThumbnailTest, MovieShowsItsFirstFrameAndMissingFileThePlainArea) {
     const QString movie = inHome(QStringLiteral("Orlune-9.mov"));
     ASSERT_TRUE(TestMedia::writeMovie(movie, QSize(640, 480), 10));
-    AsyncThumbnail view(movie);
+    AsyncThumbnail view(&PictureLoader::loadCapture, movie);
     view.resize(100, 100);
     QSignalSpy loaded(&view, &AsyncThumbnail::loaded);
     view.show();

@@ -1,4 +1,4 @@
-#include "library/rendering.h"
+#include "core/capture_file_naming.h"
 #include "platform/file_ops.h"
 
 #include <QDir>

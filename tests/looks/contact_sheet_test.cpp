@@ -1,4 +1,4 @@
-#include "camera/look_tables.h"
+#include "looks/look_recipes.h"
 #include "test_picture.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -17,22 +17,22 @@ TEST(ContactSheetTest, WritesEveryLookIntoOneSheet) {
     const cv::Size tile(320, 180);
     const cv::Mat picture = looks_test::testPicture(tile, true);
 
-    std::vector<std::pair<QString, cv::Mat>> looks;
-    for (const FilterPreset& filter : FilterPreset::all()) looks.emplace_back(filter.name, filter.build(picture));
-    for (const CreativeEffect& effect : CreativeEffect::all()) looks.emplace_back(effect.name, effect.build(picture));
+    std::vector<std::pair<QString, cv::Mat>> tiles;
+    for (const FilterPreset& filter : FilterPreset::all()) tiles.emplace_back(filter.name, looks::render(filter, picture));
+    for (const CreativeEffect& effect : CreativeEffect::all()) tiles.emplace_back(effect.name, looks::render(effect, picture));
     for (const PhotographicStyle& style : PhotographicStyle::all()) {
-        looks.emplace_back(QStringLiteral("Style: ") + style.name, style.apply(picture));
+        tiles.emplace_back(QStringLiteral("Style: ") + style.name, looks::render(style, picture));
     }
-    ASSERT_EQ(looks.size(), 40u);
+    ASSERT_EQ(tiles.size(), 40u);
 
     constexpr int columns = 8, label = 22;
-    const int rows = static_cast<int>((looks.size() + columns - 1) / columns);
+    const int rows = static_cast<int>((tiles.size() + columns - 1) / columns);
     cv::Mat sheet(rows * (tile.height + label), columns * tile.width, CV_8UC4, cv::Scalar(30, 30, 30, 255));
-    for (std::size_t i = 0; i < looks.size(); ++i) {
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
         const int x = static_cast<int>(i % columns) * tile.width, y = static_cast<int>(i / columns) * (tile.height + label);
-        ASSERT_EQ(looks[i].second.size(), tile) << looks[i].first.toStdString();
-        looks[i].second.copyTo(sheet(cv::Rect(x, y, tile.width, tile.height)));
-        cv::putText(sheet, looks[i].first.toStdString(), {x + 6, y + tile.height + 16}, cv::FONT_HERSHEY_SIMPLEX, 0.5,
+        ASSERT_EQ(tiles[i].second.size(), tile) << tiles[i].first.toStdString();
+        tiles[i].second.copyTo(sheet(cv::Rect(x, y, tile.width, tile.height)));
+        cv::putText(sheet, tiles[i].first.toStdString(), {x + 6, y + tile.height + 16}, cv::FONT_HERSHEY_SIMPLEX, 0.5,
                     cv::Scalar(235, 235, 235, 255), 1, cv::LINE_AA);
     }
     const QString path = QDir(buildDir).filePath(QStringLiteral("looks-contact-sheet.png"));

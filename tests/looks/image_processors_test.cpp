@@ -1,7 +1,7 @@
-#include "camera/cinematic_processor.h"
-#include "camera/night_mode.h"
-#include "camera/portrait_processor.h"
 #include "imaging/blur_filters.h"
+#include "looks/cinematic_processor.h"
+#include "looks/night_mode.h"
+#include "looks/portrait_processor.h"
 #include "test_picture.h"
 
 #include <opencv2/core.hpp>

@@ -1,4 +1,4 @@
-#include "camera/look_tables.h"
+#include "looks/look_recipes.h"
 #include "test_picture.h"
 
 #include <opencv2/core.hpp>
@@ -17,13 +17,13 @@ struct Look {
 };
 
 std::vector<Look> allLooks() {
-    std::vector<Look> looks;
-    for (const FilterPreset& filter : FilterPreset::all()) looks.push_back({QStringLiteral("filter ") + filter.id, filter.build});
-    for (const CreativeEffect& effect : CreativeEffect::all()) looks.push_back({QStringLiteral("effect ") + effect.id, effect.build});
+    std::vector<Look> rows;
+    for (const FilterPreset& filter : FilterPreset::all()) rows.push_back({QStringLiteral("filter ") + filter.id, [filter](const cv::Mat& image) { return looks::render(filter, image); }});
+    for (const CreativeEffect& effect : CreativeEffect::all()) rows.push_back({QStringLiteral("effect ") + effect.id, [effect](const cv::Mat& image) { return looks::render(effect, image); }});
     for (const PhotographicStyle& style : PhotographicStyle::all()) {
-        looks.push_back({QStringLiteral("style ") + style.id, [style](const cv::Mat& image) { return style.apply(image); }});
+        rows.push_back({QStringLiteral("style ") + style.id, [style](const cv::Mat& image) { return looks::render(style, image); }});
     }
-    return looks;
+    return rows;
 }
 
 double maxDifference(const cv::Mat& a, const cv::Mat& b) { return cv::norm(a, b, cv::NORM_INF); }
@@ -44,9 +44,9 @@ TEST(LookPropertiesTest, EveryLookKeepsTheSizeAndFormat) {
 
 TEST(LookPropertiesTest, IdentityRowsLeaveThePictureAlone) {
     const cv::Mat picture = looks_test::testPicture({160, 90}, true);
-    EXPECT_EQ(maxDifference(FilterPreset::preset(QStringLiteral("none")).build(picture), picture), 0);
-    EXPECT_EQ(maxDifference(CreativeEffect::effect(QStringLiteral("none")).build(picture), picture), 0);
-    EXPECT_EQ(maxDifference(PhotographicStyle::style(QStringLiteral("standard")).apply(picture), picture), 0);
+    EXPECT_EQ(maxDifference(looks::render(FilterPreset::preset(QStringLiteral("none")), picture), picture), 0);
+    EXPECT_EQ(maxDifference(looks::render(CreativeEffect::effect(QStringLiteral("none")), picture), picture), 0);
+    EXPECT_EQ(maxDifference(looks::render(PhotographicStyle::style(QStringLiteral("standard")), picture), picture), 0);
 }
 
 TEST(LookPropertiesTest, BuildsPassOtherFormatsThroughUntouched) {
@@ -57,20 +57,21 @@ TEST(LookPropertiesTest, BuildsPassOtherFormatsThroughUntouched) {
     }
 }
 
-TEST(LookPropertiesTest, QueuedLooksMatchTheirRenderedBuilds) {
-    const cv::Mat picture = looks_test::testPicture({200, 120}, false);
-    for (const FilterPreset& filter : FilterPreset::all()) {
-        EXPECT_EQ(maxDifference(filter.apply(imaging::Image(picture)).render(), filter.build(picture)), 0) << filter.id.toStdString();
-    }
-    for (const CreativeEffect& effect : CreativeEffect::all()) {
-        EXPECT_EQ(maxDifference(effect.apply(imaging::Image(picture)).render(), effect.build(picture)), 0) << effect.id.toStdString();
+TEST(LookPropertiesTest, EveryCatalogueLookHasARecipeThatChangesThePicture) {
+    const cv::Mat picture = looks_test::testPicture({200, 120}, true);
+    for (const Look& look : allLooks()) {
+        if (look.id == QLatin1String("filter none") || look.id == QLatin1String("effect none") ||
+            look.id == QLatin1String("style standard")) {
+            continue;
+        }
+        EXPECT_GT(maxDifference(look.apply(picture), picture), 0) << look.id.toStdString();
     }
 }
 
 TEST(LookPropertiesTest, MonoFamilyHasNoColour) {
     const cv::Mat picture = looks_test::testPicture({200, 120}, true);
     for (const char* id : {"mono", "silvertone", "noir"}) {
-        const cv::Mat out = FilterPreset::preset(QLatin1String(id)).build(picture);
+        const cv::Mat out = looks::render(FilterPreset::preset(QLatin1String(id)), picture);
         std::vector<cv::Mat> channels;
         cv::split(out, channels);
         EXPECT_EQ(cv::countNonZero(channels[0] != channels[1]), 0) << id;
@@ -82,7 +83,7 @@ TEST(LookPropertiesTest, MonoFamilyHasNoColour) {
 TEST(LookPropertiesTest, PosterizeGivesAtMostSixLevelsPerChannel) {
     cv::Mat ramp(64, 256, CV_8UC4);
     for (int x = 0; x < 256; ++x) ramp.col(x).setTo(cv::Scalar(x, 255 - x, (x * 7) % 256, 255));
-    const cv::Mat out = CreativeEffect::effect(QStringLiteral("posterize")).build(ramp);
+    const cv::Mat out = looks::render(CreativeEffect::effect(QStringLiteral("posterize")), ramp);
     for (int channel = 0; channel < 3; ++channel) {
         std::set<int> levels;
         for (int x = 0; x < out.cols; ++x) levels.insert(out.at<cv::Vec4b>(0, x)[channel]);
@@ -95,7 +96,7 @@ TEST(LookPropertiesTest, PixelsAreFourteenPixelBlocksAlignedOnTheCentre) {
     // A 280 × 196 picture: its centre (140, 98) = (10 × 14, 7 × 14), so blocks start at multiples of 14.
     cv::Mat noise(196, 280, CV_8UC4);
     cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
-    const cv::Mat out = CreativeEffect::effect(QStringLiteral("pixellate")).build(noise);
+    const cv::Mat out = looks::render(CreativeEffect::effect(QStringLiteral("pixellate")), noise);
     for (int by = 0; by < out.rows; by += 14) {
         for (int bx = 0; bx < out.cols; bx += 14) {
             const cv::Mat block = out(cv::Rect(bx, by, 14, 14));
@@ -110,7 +111,7 @@ TEST(LookPropertiesTest, PixelsAreFourteenPixelBlocksAlignedOnTheCentre) {
 TEST(LookPropertiesTest, MirrorIsLeftRightSymmetricAndKeepsTheLeftHalf) {
     for (const int width : {200, 201}) {
         const cv::Mat picture = looks_test::testPicture({width, 80}, false);
-        const cv::Mat out = CreativeEffect::effect(QStringLiteral("mirror")).build(picture);
+        const cv::Mat out = looks::render(CreativeEffect::effect(QStringLiteral("mirror")), picture);
         cv::Mat flipped;
         cv::flip(out, flipped, 1);
         EXPECT_EQ(maxDifference(out, flipped), 0) << width;
@@ -122,7 +123,7 @@ TEST(LookPropertiesTest, KaleidoscopeReflectsAboutItsFirstWedge) {
     // With angle 0 the first wedge starts at the horizontal through the centre and
     // the last one is its reflection, so the picture is symmetric top to bottom.
     const cv::Mat picture = looks_test::testPicture({240, 160}, true);
-    const cv::Mat out = CreativeEffect::effect(QStringLiteral("kaleidoscope")).build(picture);
+    const cv::Mat out = looks::render(CreativeEffect::effect(QStringLiteral("kaleidoscope")), picture);
     cv::Mat flipped;
     cv::flip(out, flipped, 0);
     EXPECT_LE(cv::norm(out, flipped, cv::NORM_L1) / out.total(), 2.0);
@@ -141,8 +142,8 @@ TEST(LookPropertiesTest, WarmLooksWarmAndCoolLooksCool) {
                 {"filter", "vividWarm", 1}, {"filter", "vividCool", -1}};
     for (const auto& row : rows) {
         const cv::Mat out = QLatin1String(row.kind) == QLatin1String("style")
-                                ? PhotographicStyle::style(QLatin1String(row.id)).apply(grey)
-                                : FilterPreset::preset(QLatin1String(row.id)).build(grey);
+                                ? looks::render(PhotographicStyle::style(QLatin1String(row.id)), grey)
+                                : looks::render(FilterPreset::preset(QLatin1String(row.id)), grey);
         const cv::Scalar mean = meanOf(out);
         EXPECT_GT(row.sign * (mean[2] - mean[0]), 1.0) << row.id;  // B, G, R order
     }
@@ -156,10 +157,10 @@ TEST(LookPropertiesTest, VibrantSaturatesAndDramaticAddsContrast) {
         cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV);
         return cv::mean(hsv)[1];
     };
-    EXPECT_GT(saturationOf(PhotographicStyle::style(QStringLiteral("vibrant")).apply(picture)), saturationOf(picture) + 5);
+    EXPECT_GT(saturationOf(looks::render(PhotographicStyle::style(QStringLiteral("vibrant")), picture)), saturationOf(picture) + 5);
     cv::Scalar before, after, beforeDev, afterDev;
     cv::meanStdDev(picture, before, beforeDev);
-    cv::meanStdDev(FilterPreset::preset(QStringLiteral("dramatic")).build(picture), after, afterDev);
+    cv::meanStdDev(looks::render(FilterPreset::preset(QStringLiteral("dramatic")), picture), after, afterDev);
     EXPECT_GT(afterDev[1], beforeDev[1] * 1.2);
 }
 

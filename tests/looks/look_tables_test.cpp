@@ -1,4 +1,4 @@
-#include "camera/look_tables.h"
+#include "core/look_catalogue.h"
 
 #include <QStringList>
 
@@ -19,7 +19,6 @@ TEST(LookTablesTest, FiltersInTableOrder) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].id, QLatin1String(rows[i][0]));
         EXPECT_EQ(all[i].name, QLatin1String(rows[i][1]));
-        EXPECT_TRUE(all[i].build);
     }
 }
 
@@ -132,7 +131,7 @@ TEST(LookTablesTest, GroupRawValuesRoundTrip) {
 }
 
 TEST(LookTablesTest, RowsAreEqualWhenTheirIdsAre) {
-    const FilterPreset renamed{QStringLiteral("vivid"), QStringLiteral("Something else"), {}};
+    const FilterPreset renamed{QStringLiteral("vivid"), QStringLiteral("Something else")};
     EXPECT_EQ(renamed, FilterPreset::preset(QStringLiteral("vivid")));
     EXPECT_NE(renamed, FilterPreset::preset(QStringLiteral("noir")));
     CreativeEffect effect = CreativeEffect::effect(QStringLiteral("army"));

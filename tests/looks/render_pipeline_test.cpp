@@ -1,6 +1,6 @@
-#include "camera/capture_engine.h"
-#include "camera/look_tables.h"
 #include "imaging/color_filters.h"
+#include "looks/look_recipes.h"
+#include "looks/render_pipeline.h"
 #include "test_picture.h"
 
 #include <opencv2/core.hpp>
@@ -43,7 +43,7 @@ TEST(RenderPipelineTest, GeometryFollowsZoomThenAspect) {
         context.zoom = row.zoom;
         context.aspectRatio = row.ratio;
         context.mirrored = row.mirrored;
-        const cv::Mat out = CaptureEngine::process(frame, context);
+        const cv::Mat out = looks::process(frame, context);
         ASSERT_EQ(out.size(), row.size) << row.name;
         EXPECT_TRUE(out.isContinuous()) << row.name;
         cv::Mat expected = frame(row.shown);
@@ -64,18 +64,18 @@ TEST(RenderPipelineTest, AspectCropIsTakenFromTheZoomedPicture) {
     zoomOnly.zoom = 2;
     CaptureContext zoomAndSquare = zoomOnly;
     zoomAndSquare.aspectRatio = 1.0;
-    const cv::Mat zoomed = CaptureEngine::process(frame, zoomOnly);
-    EXPECT_EQ(maxDifference(CaptureEngine::process(frame, zoomAndSquare), zoomed(cv::Rect(420, 0, 1080, 1080))), 0);
+    const cv::Mat zoomed = looks::process(frame, zoomOnly);
+    EXPECT_EQ(maxDifference(looks::process(frame, zoomAndSquare), zoomed(cv::Rect(420, 0, 1080, 1080))), 0);
 }
 
 TEST(RenderPipelineTest, NeutralSettingsAndUnknownLooksLeaveTheFrameAlone) {
     const cv::Mat frame = looks_test::testPicture({320, 180}, false);
     CaptureContext context;
-    EXPECT_EQ(maxDifference(CaptureEngine::process(frame, context), frame), 0);
+    EXPECT_EQ(maxDifference(looks::process(frame, context), frame), 0);
     context.styleID = QStringLiteral("noSuchStyle");
     context.effectID = QStringLiteral("noSuchEffect");
-    context.filter = FilterPreset::preset(QStringLiteral("noSuchFilter"));
-    EXPECT_EQ(maxDifference(CaptureEngine::process(frame, context), frame), 0);
+    context.filterID = QStringLiteral("noSuchFilter");
+    EXPECT_EQ(maxDifference(looks::process(frame, context), frame), 0);
 }
 
 TEST(RenderPipelineTest, ExposureAloneIsTheExposureFilter) {
@@ -83,18 +83,18 @@ TEST(RenderPipelineTest, ExposureAloneIsTheExposureFilter) {
     CaptureContext context;
     context.exposureBias = -0.5;
     const cv::Mat expected = imaging::exposureAdjust(imaging::Image(frame), -0.5f).render();
-    EXPECT_EQ(maxDifference(CaptureEngine::process(frame, context), expected), 0);
+    EXPECT_EQ(maxDifference(looks::process(frame, context), expected), 0);
 }
 
 TEST(RenderPipelineTest, PortraitBlurWithoutAPersonChangesNothingAndLaterStagesStillRun) {
     const cv::Mat frame = looks_test::testPicture({640, 360}, false);
     CaptureContext withBlur;
     withBlur.portraitBlur = 14;
-    withBlur.filter = FilterPreset::preset(QStringLiteral("noir"));
+    withBlur.filterID = QStringLiteral("noir");
     CaptureContext without = withBlur;
     without.portraitBlur = 0;
-    const cv::Mat out = CaptureEngine::process(frame, withBlur);
-    EXPECT_EQ(maxDifference(out, CaptureEngine::process(frame, without)), 0);
+    const cv::Mat out = looks::process(frame, withBlur);
+    EXPECT_EQ(maxDifference(out, looks::process(frame, without)), 0);
     EXPECT_GT(maxDifference(out, frame), 0);
 }
 
@@ -102,7 +102,7 @@ TEST(RenderPipelineTest, PortraitBlurSoftensTheBackgroundBehindAFace) {
     const cv::Mat frame = looks_test::testPicture({640, 360}, true);
     CaptureContext context;
     context.portraitBlur = 10;
-    const cv::Mat out = CaptureEngine::process(frame, context);
+    const cv::Mat out = looks::process(frame, context);
     // The grey ramp in the top-left corner is background: its steps get blurred.
     const cv::Rect ramp(20, 20, 160, 20);
     EXPECT_GT(maxDifference(out(ramp), frame(ramp)), 10);
@@ -116,24 +116,24 @@ TEST(RenderPipelineTest, LooksRunInOrderOnEachOthersResult) {
     CaptureContext context;
     context.exposureBias = 0.4;
     context.styleID = QStringLiteral("warm");
-    context.filter = FilterPreset::preset(QStringLiteral("instant"));
+    context.filterID = QStringLiteral("instant");
     context.effectID = QStringLiteral("mirror");
 
     cv::Mat expected = imaging::exposureAdjust(imaging::Image(frame), 0.4f).render();
-    expected = PhotographicStyle::style(QStringLiteral("warm")).apply(expected);
-    expected = FilterPreset::preset(QStringLiteral("instant")).build(expected);
-    expected = CreativeEffect::effect(QStringLiteral("mirror")).build(expected);
+    expected = looks::render(PhotographicStyle::style(QStringLiteral("warm")), expected);
+    expected = looks::render(FilterPreset::preset(QStringLiteral("instant")), expected);
+    expected = looks::render(CreativeEffect::effect(QStringLiteral("mirror")), expected);
     // Stage by stage rounds and clamps to 8 bits in between; the pipeline runs
     // the colour stages in one pass in floating point.
-    EXPECT_LE(maxDifference(CaptureEngine::process(frame, context), expected), 8);
+    EXPECT_LE(maxDifference(looks::process(frame, context), expected), 8);
 }
 
 TEST(RenderPipelineTest, OtherFormatsPassThrough) {
     const cv::Mat frame(40, 60, CV_8UC3, cv::Scalar(1, 2, 3));
     CaptureContext context;
     context.zoom = 2;
-    EXPECT_EQ(CaptureEngine::process(frame, context).data, frame.data);
-    EXPECT_TRUE(CaptureEngine::process(cv::Mat(), context).empty());
+    EXPECT_EQ(looks::process(frame, context).data, frame.data);
+    EXPECT_TRUE(looks::process(cv::Mat(), context).empty());
 }
 
 }  // namespace
@@ -148,12 +148,12 @@ TEST(RenderPipelineTest, ConcurrentCallersGetTheSameResult) {
     context.portraitBlur = 8;
     context.styleID = QStringLiteral("vibrant");
     context.effectID = QStringLiteral("halftone");
-    const cv::Mat expected = CaptureEngine::process(frame, context);
+    const cv::Mat expected = looks::process(frame, context);
     std::vector<cv::Mat> results(4);
     std::vector<std::thread> threads;
     for (cv::Mat& result : results) {
         threads.emplace_back([&frame, &context, &result] {
-            for (int round = 0; round < 3; ++round) result = CaptureEngine::process(frame, context);
+            for (int round = 0; round < 3; ++round) result = looks::process(frame, context);
         });
     }
     for (std::thread& thread : threads) thread.join();

@@ -1,7 +1,7 @@
-#include "app/app_commands.h"
-#include "app/app_preferences.h"
 #include "app/menu_actions.h"
-#include "app/url_commands.h"
+#include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "core/url_commands.h"
 
 #include <QSignalSpy>
 

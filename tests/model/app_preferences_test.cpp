@@ -1,5 +1,5 @@
-#include "app/app_preferences.h"
-#include "library/rendering.h"
+#include "core/app_preferences.h"
+#include "core/capture_file_naming.h"
 #include "platform/json_settings_format.h"
 
 #include <QDir>

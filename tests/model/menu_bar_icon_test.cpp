@@ -1,5 +1,5 @@
-#include "app/menu_bar_icon.h"
-#include "app/preference_choices.h"
+#include "core/menu_bar_icon.h"
+#include "core/preference_choices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/orlune_state.h"
-#include "app/profile.h"
+#include "core/orlune_state.h"
+#include "core/profile.h"
 
 #include <QSignalSpy>
 

@@ -1,5 +1,5 @@
-#include "app/boot_trace.h"
-#include "app/profile_store.h"
+#include "core/boot_trace.h"
+#include "core/profile_store.h"
 #include "platform/user_account.h"
 #include "platform/xdg_paths.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/video_engine.h"
+#include "camera/engines/video_engine.h"
 #include "synthetic_frames.h"
 
 // Records `count` frames of `camera` through `engine` (with a second of sound

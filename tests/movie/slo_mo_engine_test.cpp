@@ -1,4 +1,4 @@
-#include "camera/slo_mo_engine.h"
+#include "camera/engines/slo_mo_engine.h"
 
 #include "movie_probe.h"
 #include "recording.h"

@@ -1,7 +1,6 @@
-#include "camera/cinematic_engine.h"
-#include "camera/slo_mo_engine.h"
-#include "camera/time_lapse_engine.h"
-
+#include "camera/engines/cinematic_engine.h"
+#include "camera/engines/slo_mo_engine.h"
+#include "camera/engines/time_lapse_engine.h"
 #include "movie_probe.h"
 #include "recording.h"
 

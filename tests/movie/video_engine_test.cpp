@@ -1,6 +1,6 @@
-#include "camera/video_engine.h"
+#include "camera/engines/video_engine.h"
 
-#include "library/rendering.h"
+#include "core/capture_file_naming.h"
 #include "movie_probe.h"
 #include "synthetic_frames.h"
 

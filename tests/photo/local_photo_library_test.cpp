@@ -1,10 +1,9 @@
-#include "platform/local_photo_library.h"
-
-#include "imaging/codecs/heif_encoder.h"
-#include "library/photo_library.h"
-#include "library/rendering.h"
+#include "library/local_photo_library.h"
 
 #include "await_future.h"
+#include "core/capture_file_naming.h"
+#include "imaging/codecs/heif_encoder.h"
+#include "library/photo_library.h"
 
 #include <opencv2/core.hpp>
 

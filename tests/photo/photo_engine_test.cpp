@@ -1,7 +1,7 @@
-#include "camera/photo_engine.h"
+#include "camera/engines/photo_engine.h"
 
+#include "core/capture_file_naming.h"
 #include "imaging/codecs/heif_reader.h"
-#include "library/rendering.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,8 +1,7 @@
 #include "library/photo_library.h"
 
-#include "library/rendering.h"
-
 #include "await_future.h"
+#include "core/capture_file_naming.h"
 #include "fake_photos_backend.h"
 
 #include <QDir>

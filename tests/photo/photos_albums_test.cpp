@@ -1,7 +1,6 @@
 #include "library/photos_albums.h"
 
-#include "library/photos_access_dialog.h"
-
+#include "app/photos_access_dialog.h"
 #include "await_future.h"
 #include "fake_photos_backend.h"
 

@@ -1,12 +1,12 @@
-#include "app/activation_policy.h"
-#include "app/app_commands.h"
 #include "app/app_delegate.h"
-#include "app/app_preferences.h"
 #include "app/orlune_app.h"
 #include "app/orlune_window.h"
-#include "app/profile_store.h"
 #include "app/root_view.h"
+#include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "core/profile_store.h"
 #include "menubar/menu_bar_holder.h"
+#include "platform/activation_policy.h"
 
 #include <QFile>
 #include <QScreen>

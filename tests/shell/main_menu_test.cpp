@@ -1,7 +1,7 @@
-#include "app/app_commands.h"
 #include "app/orlune_commands.h"
 #include "app/text_field_shortcut_guard.h"
-#include "library/rendering.h"
+#include "core/app_commands.h"
+#include "core/capture_file_naming.h"
 #include "shell_models.h"
 
 #include <QAction>

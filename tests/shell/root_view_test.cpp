@@ -1,9 +1,9 @@
-#include "app/app_commands.h"
 #include "app/orlune_commands.h"
 #include "app/root_view.h"
-#include "app/ui/time_scale.h"
 #include "camera_ui/bottom_band.h"
 #include "camera_ui/orlune_screen.h"
+#include "core/app_commands.h"
+#include "core/time_scale.h"
 #include "shell_models.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
-#include "app/app_preferences.h"
 #include "app/camera_settings_adapter.h"
+#include "core/app_preferences.h"
 #include "menubar/hotkeys.h"
 #include "screen/screenshot.h"
 #include "settings/icon_switcher.h"

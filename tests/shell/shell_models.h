@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/app_preferences.h"
-#include "app/orlune_state.h"
-#include "app/profile_store.h"
 #include "app/root_view_models.h"
 #include "camera/capture_coordinator.h"
-#include "camera/capture_core.h"
+#include "camera/stream/capture_core.h"
 #include "coordinator/support/fake_event_sounds.h"
+#include "core/app_preferences.h"
+#include "core/orlune_state.h"
+#include "core/profile_store.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
 #include "library/thumbnail_cache.h"

@@ -2,8 +2,8 @@
 // the menu, and the after-capture hook of the root view after a real photo.
 #include "app/orlune_commands.h"
 #include "app/root_view.h"
-#include "app/ui/time_scale.h"
-#include "camera/test_camera.h"
+#include "camera/devices/test_camera.h"
+#include "core/time_scale.h"
 #include "library/widget_bridge.h"
 #include "shell_models.h"
 

@@ -1,8 +1,8 @@
 #include "app/overlay_transition.h"
-#include "app/ui/animated_value.h"
-#include "app/ui/spring_curve.h"
-#include "app/ui/time_scale.h"
-#include "app/ui/timing.h"
+#include "core/time_scale.h"
+#include "ui/animated_value.h"
+#include "ui/spring_curve.h"
+#include "ui/timing.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

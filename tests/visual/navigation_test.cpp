@@ -1,9 +1,9 @@
-#include "app/ui/brand_menu.h"
-#include "app/ui/nav_item.h"
-#include "app/ui/side_nav_column.h"
-#include "app/ui/tab_button.h"
-#include "app/ui/time_scale.h"
-#include "app/ui/top_tab_bar.h"
+#include "app/navigation/brand_menu.h"
+#include "app/navigation/nav_item.h"
+#include "app/navigation/side_nav_column.h"
+#include "app/navigation/tab_button.h"
+#include "app/navigation/top_tab_bar.h"
+#include "core/time_scale.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -147,8 +147,8 @@ TEST_F(SideColumn, ShortMovesStayClicks) {
 
 }  // namespace
 
-#include "app/ui/animated_value.h"
-#include "app/ui/backdrop_view.h"
+#include "ui/animated_value.h"
+#include "ui/backdrop_view.h"
 
 namespace {
 

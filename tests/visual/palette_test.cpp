@@ -1,6 +1,6 @@
-#include "app/ui/accent_tick.h"
-#include "app/ui/hex_color.h"
-#include "app/ui/palette.h"
+#include "ui/accent_tick.h"
+#include "ui/hex_color.h"
+#include "ui/palette.h"
 
 #include <QSignalSpy>
 #include <QWidget>
@@ -119,7 +119,7 @@ TEST(AdaptiveColours, ApplicationSchemeReachesEveryWidget) {
 
 }  // namespace
 
-#include "app/ui/colour_panel.h"
+#include "ui/colour_panel.h"
 
 #include <QColorDialog>
 

@@ -1,14 +1,14 @@
 // Renders the navigation chrome over every backdrop, and the rest of the kit,
 // into PNG files under $ORLUNE_BUILD_DIR/visual for a person to look at.
-#include "app/ui/backdrop_view.h"
-#include "app/ui/orlune_mark.h"
-#include "app/ui/palette.h"
-#include "app/ui/sheet_button.h"
-#include "app/ui/side_nav_column.h"
-#include "app/ui/thinking_dots.h"
-#include "app/ui/time_scale.h"
-#include "app/ui/top_tab_bar.h"
+#include "app/navigation/side_nav_column.h"
+#include "app/navigation/top_tab_bar.h"
 #include "camera_ui/capture_flight.h"
+#include "core/time_scale.h"
+#include "ui/backdrop_view.h"
+#include "ui/orlune_mark.h"
+#include "ui/palette.h"
+#include "ui/sheet_button.h"
+#include "ui/thinking_dots.h"
 
 #include <QDir>
 #include <QLinearGradient>

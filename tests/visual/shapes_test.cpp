@@ -1,10 +1,10 @@
-#include "app/ui/backdrop.h"
-#include "app/ui/iris_path.h"
-#include "app/ui/orlune_mark.h"
-#include "app/ui/symbol_icons.h"
-#include "app/ui/thinking_dots.h"
-#include "app/ui/time_scale.h"
 #include "camera_ui/capture_flight.h"
+#include "core/time_scale.h"
+#include "ui/backdrop.h"
+#include "ui/iris_path.h"
+#include "ui/orlune_mark.h"
+#include "ui/symbol_icons.h"
+#include "ui/thinking_dots.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -205,8 +205,8 @@ TEST(SymbolIcons, TintingKeepsTheShapeInOneColour) {
 
 }  // namespace
 
-#include "app/ui/desktop_wallpaper.h"
-#include "app/ui/resource_locator.h"
+#include "platform/desktop_wallpaper.h"
+#include "platform/resource_locator.h"
 
 #include <QTemporaryDir>
 

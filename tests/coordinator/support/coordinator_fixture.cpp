@@ -1,8 +1,8 @@
 #include "coordinator/support/coordinator_fixture.h"
 
-#include "camera/in_memory_camera_settings_store.h"
-#include "camera/test_camera.h"
-#include "library/rendering.h"
+#include "camera/devices/in_memory_camera_settings_store.h"
+#include "camera/devices/test_camera.h"
+#include "core/capture_file_naming.h"
 
 #include <QCoreApplication>
 #include <QDir>

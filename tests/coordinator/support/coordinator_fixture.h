@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/orlune_state.h"
-#include "app/profile_store.h"
 #include "camera/capture_coordinator.h"
-#include "camera/capture_core.h"
+#include "camera/stream/capture_core.h"
+#include "coordinator/support/fake_event_sounds.h"
+#include "core/orlune_state.h"
+#include "core/profile_store.h"
 #include "library/photo_library.h"
 #include "photo/fake_photos_backend.h"
-#include "coordinator/support/fake_event_sounds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,0 @@
-#include "app/captured_asset.h"
-
-CapturedAsset CapturedAsset::make(const QString& filePath, Kind kind, CaptureMode mode) {
-    return CapturedAsset{QUuid::createUuid(), filePath, kind, QDateTime::currentDateTime(), mode};
-}

@@ -1,0 +1,111 @@
+#include "camera/engines/photo_engine.h"
+
+#include "core/capture_file_naming.h"
+#include "imaging/codecs/heif_encoder.h"
+#include "imaging/codecs/jpeg_encoder.h"
+#include "imaging/codecs/png_encoder.h"
+#include "looks/render_pipeline.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// Writes `image` under a hidden temporary name in the output folder and then
+// publishes it under its capture name, so that a half-written photo is never
+// visible and no existing file is ever replaced.
+std::expected<QString, QString> writeStill(const cv::Mat& image, const QString& extension,
+                                           const PhotoEngine::StillEncoder& encoder) {
+    if (!encoder) return std::unexpected(QStringLiteral("No writer for .%1 files.").arg(extension));
+    const QString folder = Rendering::outputDirectory();
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".Orlune-XXXXXX.%1.part").arg(extension)));
+    if (!temporary.open()) return std::unexpected(temporary.errorString());
+    if (auto written = encoder(image, temporary); !written) return std::unexpected(written.error());
+    if (!temporary.flush()) return std::unexpected(temporary.errorString());
+    temporary.close();
+
+    auto published = Rendering::publishCaptureFile(temporary.fileName(), extension, folder);
+    if (!published) return std::unexpected(published.error());
+    temporary.setAutoRemove(false);
+    return *published;
+}
+
+}  // namespace
+
+PhotoEngine::Encoders PhotoEngine::Encoders::standard() {
+    return {
+        [](const cv::Mat& image, QIODevice& out) { return HeifEncoder::encode(image, out); },
+        [](const cv::Mat& image, QIODevice& out) { return PngEncoder::encode(image, out); },
+        [](const cv::Mat& image, QIODevice& out) { return JpegEncoder::encode(image, out, JpegEncoder::kDefaultQuality); },
+    };
+}
+
+PhotoEngine::PhotoEngine(CaptureMode mode, Encoders encoders)
+    : CaptureEngine(mode), encoders_(std::move(encoders)) {
+    format_ = QStringLiteral("heif");
+}
+
+void PhotoEngine::receive(const CameraFrame& frame) {
+    CameraFrame previous;
+    {
+        const std::scoped_lock guard(lock_);
+        previous = std::exchange(latest_, frame);
+    }
+    // `previous` releases its pixels here, outside the lock.
+}
+
+std::optional<PhotoEngine::Job> PhotoEngine::prepare(const CaptureContext& context, const QString& format) {
+    setContext(context);
+    CameraFrame frame;
+    {
+        const std::scoped_lock guard(lock_);
+        frame = latest_;
+    }
+    if (frame.empty()) return std::nullopt;
+    return Job{std::move(frame), context, format, mode_, postProcess_, encoders_};
+}
+
+QFuture<PhotoEngine::Snapped> PhotoEngine::snap(const CaptureContext& context, const QString& format) {
+    auto job = prepare(context, format);
+    if (!job) return QtFuture::makeReadyFuture<Snapped>(std::unexpected(CaptureEngineError::noFrameAvailable()));
+    return QtConcurrent::run([job = std::move(*job)] { return run(job); });
+}
+
+PhotoEngine::Snapped PhotoEngine::snapNow(const CaptureContext& context, const QString& format) {
+    const auto job = prepare(context, format);
+    if (!job) return std::unexpected(CaptureEngineError::noFrameAvailable());
+    return run(*job);
+}
+
+PhotoEngine::Snapped PhotoEngine::run(const Job& job) {
+    cv::Mat image = looks::process(job.frame.pixels, job.context);
+    if (job.postProcess) image = job.postProcess(image);
+    return encode(image, job.format, job.mode, job.encoders);
+}
+
+PhotoEngine::Snapped PhotoEngine::encode(const cv::Mat& rendered, const QString& format, CaptureMode mode,
+                                         const Encoders& encoders) {
+    const cv::Mat image = normalise(rendered);
+    if (image.empty()) return std::unexpected(CaptureEngineError::encodingFailed(QStringLiteral("The processed frame was empty.")));
+
+    // A failed HEIF or PNG write is not an error: the photo is kept as JPEG.
+    if (format == QStringLiteral("heif")) {
+        if (auto path = writeStill(image, QStringLiteral("heic"), encoders.heif)) {
+            return CapturedAsset::make(*path, CapturedAsset::Kind::still, mode);
+        }
+    } else if (format == QStringLiteral("png")) {
+        if (auto path = writeStill(image, QStringLiteral("png"), encoders.png)) {
+            return CapturedAsset::make(*path, CapturedAsset::Kind::still, mode);
+        }
+    }
+    auto path = writeStill(image, QStringLiteral("jpg"), encoders.jpeg);
+    if (!path) return std::unexpected(CaptureEngineError::encodingFailed(path.error()));
+    return CapturedAsset::make(*path, CapturedAsset::Kind::still, mode);
+}
+
+cv::Mat PhotoEngine::normalise(const cv::Mat& image) {
+    if (image.empty()) return {};
+    if (!image.isSubmatrix() && image.isContinuous()) return image;
+    return image.clone();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "camera/engines/capture_engine.h"
+#include "camera/engines/capture_engine_error.h"
+#include "core/captured_asset.h"
+
+#include <opencv2/core/mat.hpp>
+
+#include <QFuture>
+#include <QIODevice>
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// The engine of one photo: it keeps the newest camera frame and, on `snap`,
+// renders it through the shared pipeline and writes it as a still file in the
+// output folder.
+class PhotoEngine final : public CaptureEngine {
+public:
+    using Snapped = std::expected<CapturedAsset, CaptureEngineError>;
+    using PostProcess = std::function<cv::Mat(const cv::Mat&)>;
+
+    // Writes a BGRA picture into an open device in one still format.
+    using StillEncoder = std::function<std::expected<void, QString>(const cv::Mat&, QIODevice&)>;
+
+    // The three writers a photo may go through. `standard()` is libheif for
+    // HEIF (with an explicit x265 preset and an embedded thumbnail) and Qt's
+    // image writers for PNG and JPEG at quality 0.92.
+    struct Encoders {
+        StillEncoder heif;
+        StillEncoder png;
+        StillEncoder jpeg;
+        static Encoders standard();
+    };
+
+    explicit PhotoEngine(CaptureMode mode, Encoders encoders = Encoders::standard());
+
+    // Keeps `frame` as the newest one, dropping the previous. Main thread.
+    void receive(const CameraFrame& frame) override;
+
+    // An extra step after the render pipeline (the portrait blur).
+    void setPostProcess(PostProcess step) { postProcess_ = std::move(step); }
+
+    // Renders the newest frame with `context` and writes it as "heif" (.heic),
+    // "png" (.png) or, for any other id and after a failed HEIF or PNG write,
+    // JPEG (.jpg). The work runs on the global thread pool; the future
+    // finishes there too, so watch it from the main thread with a
+    // QFutureWatcher or `then(context, …)`. The snap holds copies of all it
+    // needs: the engine may be dropped while it runs.
+    QFuture<Snapped> snap(const CaptureContext& context, const QString& format);
+
+    // The same work, synchronously on the calling thread.
+    Snapped snapNow(const CaptureContext& context, const QString& format);
+
+    // An image at the origin with a finite, compact extent: a view into a
+    // larger picture becomes a picture of its own. An empty image stays empty.
+    static cv::Mat normalise(const cv::Mat& image);
+
+private:
+    struct Job {
+        CameraFrame frame;
+        CaptureContext context;
+        QString format;
+        CaptureMode mode;
+        PostProcess postProcess;
+        Encoders encoders;
+    };
+    std::optional<Job> prepare(const CaptureContext& context, const QString& format);
+    static Snapped run(const Job& job);
+    static Snapped encode(const cv::Mat& image, const QString& format, CaptureMode mode, const Encoders& encoders);
+
+    Encoders encoders_;
+    PostProcess postProcess_;
+    mutable std::mutex lock_;
+    CameraFrame latest_;  // guarded by lock_
+};

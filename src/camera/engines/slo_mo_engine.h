@@ -1,0 +1,55 @@
+#pragma once
+
+#include "camera/engines/video_engine.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class OpticalFlowInterpolator;
+
+// Slow motion: every camera frame after the first becomes `factor` pictures
+// (in-between pictures, then the frame), all played at 30 per second, so a
+// camera at 30 frames per second gives a movie `factor` times slower. No
+// sound. The in-between pictures are dissolves of neighbouring frames; an
+// optical-flow path exists behind flowDisabled().
+class SloMoEngine final : public VideoEngine {
+public:
+    enum class Strategy { opticalFlow, blend, timeStretch };
+
+    static QString toRaw(Strategy strategy);
+    static std::optional<Strategy> strategyFromRaw(const QString& raw);
+
+    SloMoEngine();
+    ~SloMoEngine() override;
+
+    // Set by the coordinator before begin().
+    int factor() const { return factor_; }
+    void setFactor(int factor) { factor_ = factor; }
+    bool flowDisabled() const { return flowDisabled_; }
+    void setFlowDisabled(bool disabled) { flowDisabled_ = disabled; }
+
+    // How the most recent in-between pictures were made. Read after finish().
+    Strategy strategy() const { return strategy_; }
+
+    // The sentence on how the slow motion was made, e.g. "4× slow motion ·
+    // Frame blend. In-between frames were blended from neighbours. Fast
+    // motion may ghost.". Read after finish().
+    QString disclosure() const;
+
+    double outputFrameRate() const override { return 30; }
+    bool wantsAudio() const override { return false; }
+    bool producesSynthesisedFrames() const override { return true; }
+    bool stampsCaptureTimes() const override { return false; }
+    std::vector<cv::Mat> transform(const cv::Mat& image, const CaptureContext& context) override;
+
+private:
+    std::vector<cv::Mat> interpolate(const cv::Mat& from, const cv::Mat& to, int count);
+
+    int factor_ = 4;
+    Strategy strategy_ = Strategy::opticalFlow;
+    bool flowDisabled_ = true;
+    cv::Mat previousImage_;
+    std::unique_ptr<OpticalFlowInterpolator> flow_;
+};

@@ -1,0 +1,210 @@
+#include "camera/engines/video_engine.h"
+
+#include "camera/engines/writer_queue.h"
+#include "core/capture_file_naming.h"
+#include "looks/render_pipeline.h"
+#include "media/audio_track_encoder.h"
+#include "media/movie_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcVideo, "com.renholt.tamsel.video")
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a frame may wait for the encoder before it is dropped: a writer
+// that has fallen a second behind skips frames rather than piling them up.
+constexpr auto kReadinessBudget = 1s;
+
+// The writer's state number logged once it has failed to start.
+constexpr long kWriterStateFailed = 3;
+
+// Pictures timed by capture time use the usual 90 kHz video clock.
+constexpr AVRational kCaptureTimeBase{1, 90000};
+
+}  // namespace
+
+VideoEngine::VideoEngine(CaptureMode mode)
+    : CaptureEngine(mode), queue_(std::make_unique<WriterQueue>(QStringLiteral("camera.video.writer"))) {
+    format_ = QStringLiteral("mov");
+}
+
+VideoEngine::~VideoEngine() { stopWriting(); }
+
+void VideoEngine::stopWriting() { queue_.reset(); }
+
+QString VideoEngine::containerFor(const QString& format) {
+    return format == QStringLiteral("mp4") ? QStringLiteral("mp4") : QStringLiteral("mov");
+}
+
+std::int64_t VideoEngine::bitRate(int width, int height) {
+    const auto pixels = std::int64_t(width) * std::int64_t(height);
+    return std::max<std::int64_t>(2'000'000, std::int64_t(double(pixels) * 0.12 * 30));
+}
+
+double VideoEngine::outputFrameRate() const { return context_ ? context_->frameRate : 30.0; }
+
+int VideoEngine::timeScale() const { return std::max(1, int(outputFrameRate())); }
+
+std::vector<cv::Mat> VideoEngine::transform(const cv::Mat& image, const CaptureContext&) { return {image}; }
+
+std::expected<void, CaptureEngineError> VideoEngine::begin(const CaptureContext& context) {
+    context_ = context;
+    sourceFrameCount_ = 0;
+    timeline_ = {};
+
+    Plan plan;
+    plan.container = containerFor(format_);
+    plan.extension = plan.container;
+    plan.folder = Rendering::outputDirectory();
+    if (!QDir(plan.folder).exists())
+        return std::unexpected(CaptureEngineError::writerSetupFailed(
+            QStringLiteral("The folder “%1” is not available.").arg(plan.folder)));
+    // Hidden and without a movie extension, so the gallery never lists a
+    // movie that is still being written.
+    plan.temporaryPath = QDir(plan.folder).filePath(
+        QStringLiteral(".orlune-recording-%1.part").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    plan.began = QDateTime::currentDateTimeUtc();
+    if (!av_guess_format(plan.container.toUtf8().constData(), nullptr, nullptr))
+        return std::unexpected(CaptureEngineError::writerSetupFailed(
+            QStringLiteral("The %1 container is not available.").arg(plan.container)));
+    if (!avcodec_find_encoder_by_name("libx264"))
+        return std::unexpected(
+            CaptureEngineError::writerSetupFailed(QStringLiteral("No H.264 encoder is available.")));
+    plan.withAudio = wantsAudio();
+    plan_ = plan;
+
+    begun_ = true;
+    isCapturing_ = true;
+    return {};
+}
+
+void VideoEngine::setPaused(bool paused, std::chrono::steady_clock::time_point at) {
+    if (paused == isPaused_) return;
+    isPaused_ = paused;
+    if (paused)
+        timeline_.pause(at);
+    else
+        timeline_.resume(at);
+}
+
+void VideoEngine::receive(const CameraFrame& frame) {
+    if (!isCapturing_ || isPaused_ || !context_ || !begun_ || frame.empty()) return;
+    ++sourceFrameCount_;
+    if (sourceFrameCount_ % std::max(1, frameStride()) != 0) return;
+    const auto movieTime = timeline_.stamp(frame.capturedAt);
+    framesInFlight_.fetch_add(1, std::memory_order_relaxed);
+    queue_->post([this, frame, context = *context_, movieTime, queuedAt = std::chrono::steady_clock::now()] {
+        write(frame, context, movieTime, queuedAt);
+        framesInFlight_.fetch_sub(1, std::memory_order_relaxed);
+    });
+}
+
+void VideoEngine::receive(const AudioBuffer& audio) {
+    if (!isCapturing_ || isPaused_ || !wantsAudio() || !timeline_.hasStarted() || !audio.isValid()) return;
+    const auto movieTime = *timeline_.position(audio.capturedAt);
+    queue_->post([this, audio, movieTime] { appendAudio(audio, movieTime); });
+}
+
+bool VideoEngine::startWriter(const cv::Mat& firstImage) {
+    // The movie takes the size of the first rendered picture (an aspect crop
+    // makes it smaller than the camera's), cut to even numbers for 4:2:0.
+    MovieWriterSettings settings;
+    settings.path = plan_.temporaryPath;
+    settings.container = plan_.container;
+    settings.width = firstImage.cols & ~1;
+    settings.height = firstImage.rows & ~1;
+    settings.bitRate = bitRate(settings.width, settings.height);
+    settings.frameRate = outputFrameRate();
+    settings.timeBase = stampsCaptureTimes() ? kCaptureTimeBase : AVRational{1, timeScale()};
+    settings.preset = QString::fromLatin1(kEncoderPreset);
+    settings.withAudio = plan_.withAudio;
+    auto writer = MovieWriter::create(settings);
+    if (!writer) {
+        qCCritical(lcVideo, "startWriting failed: %s",
+                   qUtf8Printable(writer.error().isEmpty() ? QStringLiteral("unknown") : writer.error()));
+        writerFailed_ = true;
+        return false;
+    }
+    writer_ = std::move(*writer);
+    started_ = true;
+    return true;
+}
+
+void VideoEngine::write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime,
+                        std::chrono::steady_clock::time_point queuedAt) {
+    if (writerFailed_) {
+        qCCritical(lcVideo, "Writer already in state %ld", kWriterStateFailed);
+        return;
+    }
+    const auto isStale = [queuedAt] { return std::chrono::steady_clock::now() - queuedAt > kReadinessBudget; };
+    if (isStale()) return;
+
+    const cv::Mat rendered = looks::process(frame.pixels, context);
+    if (rendered.empty() || rendered.cols < 2 || rendered.rows < 2) return;
+    if (!started_ && !startWriter(rendered)) return;
+
+    const std::vector<cv::Mat> images = transform(rendered, context);
+    const std::int64_t firstPts =
+        stampsCaptureTimes() ? av_rescale_q(movieTime.count(), AVRational{1, 1'000'000}, kCaptureTimeBase) : 0;
+    const std::int64_t step = std::max<std::int64_t>(
+        1, std::llround(double(kCaptureTimeBase.den) / std::max(1.0, outputFrameRate())));
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (isStale()) return;
+        const std::int64_t pts = stampsCaptureTimes() ? firstPts + std::int64_t(i) * step : frameIndex_;
+        if (auto appended = writer_->appendVideo(images[i], pts); !appended)
+            qCWarning(lcVideo) << "A picture could not be appended:" << appended.error();
+        ++frameIndex_;
+    }
+}
+
+void VideoEngine::appendAudio(const AudioBuffer& audio, std::chrono::microseconds movieTime) {
+    if (!started_ || !writer_ || !writer_->hasAudio()) return;
+    const std::int64_t startSample =
+        av_rescale_q(movieTime.count(), AVRational{1, 1'000'000}, AVRational{1, AudioTrackEncoder::kSampleRate});
+    if (auto appended = writer_->appendAudio(audio, startSample); !appended)
+        qCWarning(lcVideo) << "Sound could not be appended:" << appended.error();
+}
+
+QFuture<VideoEngine::FinishResult> VideoEngine::finish() {
+    if (!isCapturing_ || !begun_)
+        return QtFuture::makeReadyFuture<FinishResult>(std::unexpected(CaptureEngineError::notCapturing()));
+    isCapturing_ = false;
+    auto promise = std::make_shared<QPromise<FinishResult>>();
+    QFuture<FinishResult> future = promise->future();
+    promise->start();
+    queue_->post([this, promise] {
+        promise->addResult(finishOnWriterThread());
+        promise->finish();
+    });
+    return future;
+}
+
+VideoEngine::FinishResult VideoEngine::finishOnWriterThread() {
+    if (!started_ || !writer_) {
+        writer_.reset();
+        return std::unexpected(CaptureEngineError::encodingFailed(QStringLiteral("No frames were recorded.")));
+    }
+    const auto completed = writer_->finish();
+    if (!completed) {
+        writer_.reset();  // deletes the incomplete file
+        return std::unexpected(CaptureEngineError::encodingFailed(
+            completed.error().isEmpty() ? QStringLiteral("The writer failed.") : completed.error()));
+    }
+    writer_.reset();
+    const auto published = Rendering::publishCaptureFile(plan_.temporaryPath, plan_.extension, plan_.folder, plan_.began);
+    if (!published) {
+        QFile::remove(plan_.temporaryPath);
+        return std::unexpected(CaptureEngineError::encodingFailed(published.error()));
+    }
+    return CapturedAsset::make(*published, CapturedAsset::Kind::movie, mode_);
+}

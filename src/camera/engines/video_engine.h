@@ -1,0 +1,136 @@
+#pragma once
+
+#include "camera/engines/capture_engine.h"
+#include "camera/engines/capture_engine_error.h"
+#include "camera/engines/recording_timeline.h"
+#include "core/captured_asset.h"
+#include "media/audio_buffer.h"
+
+#include <opencv2/core/mat.hpp>
+
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <vector>
+
+class MovieWriter;
+class WriterQueue;
+
+// Records the camera frames of one recording into one H.264 movie, with an
+// AAC track when it is given sound. Every kept frame goes through the render
+// pipeline and transform(); all encoding happens on the engine's own
+// "camera.video.writer" thread. The base of the slo-mo, time-lapse and
+// cinematic engines, which change only the overridable answers below.
+//
+// The movie is written under a hidden temporary name in the capture folder
+// and gets its capture name only when it is complete; a failed or empty
+// recording leaves no file behind.
+class VideoEngine : public CaptureEngine {
+public:
+    using FinishResult = std::expected<CapturedAsset, CaptureEngineError>;
+
+    // The libx264 speed preset of every movie: the fastest one that still
+    // gives H.264 High and keeps up with 1080p on two cores.
+    static constexpr const char* kEncoderPreset = "superfast";
+
+    explicit VideoEngine(CaptureMode mode = CaptureMode::video);
+    ~VideoEngine() override;
+
+    // Prepares the recording with `context` (main thread). Nothing touches the
+    // disk until the first frame is written.
+    std::expected<void, CaptureEngineError> begin(const CaptureContext& context);
+
+    // A camera frame, main thread: counted and, every frameStride() frames,
+    // queued for writing. Ignored unless capturing, unpaused and begun.
+    void receive(const CameraFrame& frame) override;
+
+    // Captured sound, main thread: queued for the sound track once the first
+    // picture has started the movie, unless paused.
+    void receive(const AudioBuffer& audio);
+
+    // Completes the movie on the writer thread, after every frame accepted
+    // before the call. The future's result comes from the writer thread;
+    // attach a continuation with a context object (future.then(this, …)) to
+    // handle it on the main thread. A second call gives notCapturing.
+    QFuture<FinishResult> finish();
+
+    // The pause button: while paused, frames and sound are neither counted
+    // nor written, and the paused time is cut out of the movie.
+    bool isPaused() const { return isPaused_; }
+    void setPaused(bool paused, std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
+
+    // Camera frames accepted since begin, paused ones not counted.
+    std::int64_t sourceFrameCount() const { return sourceFrameCount_; }
+
+    // Frames queued for the writer and not yet written: how far encoding
+    // lags behind the camera. Any thread.
+    int framesInFlight() const { return framesInFlight_.load(std::memory_order_relaxed); }
+
+    // "mp4" gives an MPEG-4 file, anything else (case matters) QuickTime.
+    static QString containerFor(const QString& format);
+    // Average bits per second: 0.12 bits per pixel at 30 pictures per second,
+    // never below 2,000,000.
+    static std::int64_t bitRate(int width, int height);
+
+    // The overridable answers.
+    virtual double outputFrameRate() const;
+    virtual int frameStride() const { return 1; }
+    virtual bool wantsAudio() const { return true; }
+    virtual bool producesSynthesisedFrames() const { return false; }
+    // The images to append for one rendered frame, in order. Writer thread.
+    virtual std::vector<cv::Mat> transform(const cv::Mat& image, const CaptureContext& context);
+    // Live engines time every picture by when it was captured, so the movie
+    // lasts as long as the recording; engines that change speed time
+    // pictures by their count at outputFrameRate() instead.
+    virtual bool stampsCaptureTimes() const { return true; }
+
+    // outputFrameRate() truncated: the time scale of movies timed by count.
+    int timeScale() const;
+
+protected:
+    // Stops the writer thread, dropping frames not yet written. Every engine
+    // class calls it in its destructor, before its own fields go, because
+    // queued work calls the overridden transform().
+    void stopWriting();
+
+private:
+    struct Plan {
+        QString container;
+        QString extension;
+        QString folder;
+        QString temporaryPath;
+        QDateTime began;
+        bool withAudio = false;
+    };
+
+    void write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime,
+               std::chrono::steady_clock::time_point queuedAt);
+    bool startWriter(const cv::Mat& firstImage);
+    void appendAudio(const AudioBuffer& audio, std::chrono::microseconds movieTime);
+    FinishResult finishOnWriterThread();
+
+    // Main thread.
+    bool isPaused_ = false;
+    std::int64_t sourceFrameCount_ = 0;
+    RecordingTimeline timeline_;
+    bool begun_ = false;
+
+    // Fixed by begin() before any work is queued.
+    Plan plan_;
+
+    std::atomic<int> framesInFlight_ = 0;
+
+    // Writer thread only.
+    std::unique_ptr<MovieWriter> writer_;
+    bool started_ = false;
+    bool writerFailed_ = false;
+    std::int64_t frameIndex_ = 0;
+
+    std::unique_ptr<WriterQueue> queue_;
+};

@@ -1,0 +1,296 @@
+#include "camera/stream/capture_core.h"
+
+#include "camera/devices/camera_format_choice.h"
+#include "camera/devices/camera_selection.h"
+#include "camera/devices/gst_camera_discovery.h"
+#include "camera/devices/in_memory_camera_settings_store.h"
+#include "camera/stream/capture_session.h"
+#include "platform/node_device_access.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcCapture, "com.renholt.tamsel.capture")
+
+namespace {
+
+CaptureCore::Dependencies withDefaults(CaptureCore::Dependencies dependencies) {
+    if (!dependencies.discovery) dependencies.discovery = std::make_shared<GstCameraDiscovery>();
+    if (!dependencies.access) dependencies.access = std::make_shared<NodeDeviceAccess>();
+    if (!dependencies.settings) dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
+    return dependencies;
+}
+
+}  // namespace
+
+CaptureCore::CaptureCore(QObject* parent) : CaptureCore(Dependencies{}, parent) {}
+
+CaptureCore::CaptureCore(Dependencies dependencies, QObject* parent)
+    : QObject(parent), dependencies_(withDefaults(std::move(dependencies))) {
+    session_ = std::make_unique<CaptureSession>(
+        [this](cv::Mat pixels, std::chrono::steady_clock::time_point capturedAt) {
+            frames_.publish(CameraFrame{std::move(pixels), capturedAt});
+        });
+    connect(session_.get(), &CaptureSession::runtimeError, this, &CaptureCore::handleSessionError);
+}
+
+CaptureCore::~CaptureCore() = default;
+
+// ---- Session ----
+
+void CaptureCore::start() {
+    const QString stored = cameraSource();
+    if (!cameraSourceFromRaw(stored)) {
+        qCInfo(lcCapture).noquote() << QStringLiteral("Migrating stored camera source %1 to mac").arg(stored);
+        setSetting(kCameraSourceKey, toRaw(CameraSource::mac));
+    }
+    if (!requestAccess()) {
+        setStatus(Status::denied());
+        return;
+    }
+    setStatus(Status::searching());
+    setAvailableDevices(allCameras());
+
+    const CameraSource source = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
+    const auto chosen = CameraSelection::chooseForStart(availableDevices_, source, preferredCameraID());
+    if (!chosen) {
+        setStatus(Status::noCamera());
+        qCCritical(lcCapture) << "No video capture device found";
+        return;
+    }
+    setDevice(*chosen);
+    setCapabilities(inspect(*chosen));
+    qCInfo(lcCapture).noquote() << QStringLiteral("Using %1 — max %2x%3 @ %4fps")
+                                       .arg(chosen->localizedName)
+                                       .arg(capabilities_.maxWidth)
+                                       .arg(capabilities_.maxHeight)
+                                       .arg(capabilities_.maxFrameRate, 0, 'f', 6);
+
+    if (const auto error = configure(*chosen)) {
+        if (error->kind() == CaptureError::Kind::accessDenied) {
+            setStatus(Status::denied());
+            return;
+        }
+        setStatus(Status::failed(error->errorDescription()));
+        qCCritical(lcCapture).noquote() << QStringLiteral("Configuration failed: %1").arg(error->errorDescription());
+        return;
+    }
+    session_->startRunning();
+    setStatus(Status::running());
+}
+
+void CaptureCore::stop() {
+    session_->stopRunning();
+    setStatus(Status::idle());
+}
+
+bool CaptureCore::requestAccess() {
+    // Linux has no camera permission of its own: access is the device node's,
+    // checked when the chosen camera is configured. The microphone is never
+    // opened, so it is not asked for either.
+    return true;
+}
+
+std::optional<CaptureError> CaptureCore::configure(const CameraDevice& camera) {
+    const auto configured = session_->configure(camera, *dependencies_.access);
+    if (configured) return std::nullopt;
+    return configured.error();
+}
+
+// ---- Devices ----
+
+std::vector<CameraDevice> CaptureCore::allCameras() const {
+    return CameraSelection::ranked(dependencies_.discovery->cameras());
+}
+
+bool CaptureCore::isIPhone(const CameraDevice& camera) { return CameraSelection::isIPhone(camera); }
+
+std::vector<CameraDevice> CaptureCore::cameras(const std::vector<CameraDevice>& devices, CameraSource source) {
+    return CameraSelection::matching(devices, source);
+}
+
+std::optional<VideoFormat> CaptureCore::bestFormat(const CameraDevice& camera) {
+    return CameraFormatChoice::bestFormat(camera);
+}
+
+CaptureCore::Capabilities CaptureCore::inspect(const CameraDevice& camera) {
+    return CameraFormatChoice::inspect(camera);
+}
+
+void CaptureCore::refreshDevices() {
+    const Status former = status_;
+    setStatus(Status::searching());
+    setAvailableDevices(allCameras());
+    setStatus(availableDevices_.empty() ? Status::noCamera() : former);
+}
+
+void CaptureCore::use(CameraSource source, std::function<void()> finished) {
+    const auto done = [&finished] {
+        if (finished) finished();
+    };
+    const bool inUseIsPhone = device_ ? isIPhone(*device_) : cameraSource() == toRaw(CameraSource::iPhone);
+    const bool wantPhone = source == CameraSource::iPhone;
+    if (inUseIsPhone == wantPhone && cameraSourceFromRaw(cameraSource()) == source) return done();
+
+    // A newer choice of source ends any earlier wait for a phone.
+    const quint64 request = ++useRequest_;
+    setSetting(kCameraSourceKey, toRaw(source));
+    setSetting(kPreferredCameraIDKey, QString());
+    refreshDevices();
+
+    const auto candidates = cameras(availableDevices_, source);
+    if (!candidates.empty()) {
+        select(candidates.front());
+        return done();
+    }
+    if (source == CameraSource::mac) {
+        setStatus(Status::noCamera());
+        logNoCameraForSource(source);
+        return done();
+    }
+    setStatus(Status::searching());
+    pollForIPhone(request, dependencies_.iPhonePollAttempts, std::move(finished));
+}
+
+void CaptureCore::pollForIPhone(quint64 request, int attemptsLeft, std::function<void()> finished) {
+    QTimer::singleShot(dependencies_.iPhonePollInterval, this,
+                       [this, request, attemptsLeft, finished = std::move(finished)]() mutable {
+                           if (request != useRequest_) {
+                               if (finished) finished();
+                               return;
+                           }
+                           refreshDevices();
+                           const auto phones = cameras(availableDevices_, CameraSource::iPhone);
+                           if (!phones.empty()) {
+                               select(phones.front());
+                           } else if (attemptsLeft > 1) {
+                               return pollForIPhone(request, attemptsLeft - 1, std::move(finished));
+                           } else {
+                               setStatus(Status::noCamera());
+                               logNoCameraForSource(CameraSource::iPhone);
+                           }
+                           if (finished) finished();
+                       });
+}
+
+void CaptureCore::logNoCameraForSource(CameraSource source) {
+    qCInfo(lcCapture).noquote() << QStringLiteral("No camera available for source %1").arg(toRaw(source));
+}
+
+void CaptureCore::select(const CameraDevice& camera) {
+    if (device_ && device_->isSameCamera(camera)) return;
+    setSetting(kPreferredCameraIDKey, camera.uniqueID);
+    session_->stopRunning();
+    setDevice(camera);
+    setCapabilities(inspect(camera));
+    qCInfo(lcCapture).noquote() << QStringLiteral("Switching to %1").arg(camera.localizedName);
+
+    if (const auto error = configure(camera)) {
+        if (error->kind() == CaptureError::Kind::accessDenied) {
+            setStatus(Status::denied());
+            return;
+        }
+        setStatus(Status::failed(error->errorDescription()));
+        qCCritical(lcCapture).noquote() << QStringLiteral("Could not switch: %1").arg(error->errorDescription());
+        return;
+    }
+    session_->startRunning();
+    setStatus(Status::running());
+}
+
+void CaptureCore::watchForDeviceChanges() {
+    if (watching_) return;
+    watching_ = true;
+    dependencies_.discovery->watch([core = QPointer<CaptureCore>(this)] {
+        if (core) core->handleDevicesChanged();
+    });
+}
+
+void CaptureCore::handleDevicesChanged() {
+    const bool hadPhone = hasContinuityCamera();
+    setAvailableDevices(allCameras());
+    qCInfo(lcCapture).noquote() << QStringLiteral("Cameras changed: %1 available").arg(availableDevices_.size());
+    const bool hasPhone = hasContinuityCamera();
+
+    if (!hadPhone && hasPhone) {
+        const CameraDevice phone = cameras(availableDevices_, CameraSource::iPhone).front();
+        if (cameraSource() == toRaw(CameraSource::iPhone))
+            QTimer::singleShot(0, this, [this, phone] { select(phone); });
+        setArrivedPhone(phone.localizedName);
+    }
+    if (hadPhone && !hasPhone) setArrivedPhone(std::nullopt);
+
+    if (device_ && !CameraSelection::contains(availableDevices_, device_->uniqueID)) {
+        const CameraSource stored = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
+        const auto ofSource = cameras(availableDevices_, stored);
+        std::optional<CameraDevice> replacement;
+        if (!ofSource.empty())
+            replacement = ofSource.front();
+        else if (!availableDevices_.empty())
+            replacement = availableDevices_.front();
+        if (replacement) QTimer::singleShot(0, this, [this, camera = *replacement] { select(camera); });
+    }
+}
+
+void CaptureCore::handleSessionError(const QString& message) {
+    if (!status_.isRunning()) return;
+    // A camera pulled out while running also breaks its stream; the device
+    // watcher decides what follows, so that error is not the user's news.
+    if (device_ && !CameraSelection::contains(dependencies_.discovery->cameras(), device_->uniqueID)) {
+        qCInfo(lcCapture).noquote() << QStringLiteral("Camera %1 went away: %2").arg(device_->localizedName, message);
+        return;
+    }
+    setStatus(Status::failed(message));
+    qCCritical(lcCapture).noquote() << QStringLiteral("Camera stream failed: %1").arg(message);
+}
+
+// ---- Published state ----
+
+bool CaptureCore::hasContinuityCamera() const {
+    return std::any_of(availableDevices_.begin(), availableDevices_.end(), CameraSelection::isIPhone);
+}
+
+void CaptureCore::clearArrivedPhone() { setArrivedPhone(std::nullopt); }
+
+QString CaptureCore::cameraSource() const {
+    return dependencies_.settings->value(kCameraSourceKey).value_or(toRaw(CameraSource::mac));
+}
+
+QString CaptureCore::preferredCameraID() const {
+    return dependencies_.settings->value(kPreferredCameraIDKey).value_or(QString());
+}
+
+void CaptureCore::setStatus(Status status) {
+    if (status == status_) return;
+    status_ = std::move(status);
+    Q_EMIT statusChanged(status_);
+}
+
+void CaptureCore::setCapabilities(Capabilities capabilities) {
+    if (capabilities == capabilities_) return;
+    capabilities_ = capabilities;
+    Q_EMIT capabilitiesChanged(capabilities_);
+}
+
+void CaptureCore::setAvailableDevices(std::vector<CameraDevice> devices) {
+    availableDevices_ = std::move(devices);
+    Q_EMIT availableDevicesChanged();
+}
+
+void CaptureCore::setDevice(std::optional<CameraDevice> device) {
+    device_ = std::move(device);
+    Q_EMIT deviceChanged();
+}
+
+void CaptureCore::setArrivedPhone(std::optional<QString> name) {
+    if (name == arrivedPhone_) return;
+    arrivedPhone_ = std::move(name);
+    Q_EMIT arrivedPhoneChanged();
+}
+
+void CaptureCore::setSetting(const QString& key, const QString& value) {
+    dependencies_.settings->setValue(key, value);
+}

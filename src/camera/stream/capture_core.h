@@ -1,0 +1,153 @@
+#pragma once
+
+#include "camera/devices/camera_device.h"
+#include "camera/devices/camera_discovery.h"
+#include "camera/devices/camera_settings_store.h"
+#include "camera/devices/camera_source.h"
+#include "camera/devices/capture_capabilities.h"
+#include "camera/stream/capture_error.h"
+#include "camera/stream/capture_status.h"
+#include "camera/stream/frame_stream.h"
+#include "media/video_format.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CaptureSession;
+class DeviceAccess;
+
+// The camera of the application: finds and ranks the cameras, picks and
+// switches between them, runs the one capture session and hands out every
+// camera frame as a private BGRA copy. One instance, on the main thread, for
+// the life of the process.
+//
+// Frames: subscribe to frames(); callbacks run on the "camera.capture.frames"
+// thread, once per frame, in capture order. Main-thread consumers put a
+// LatestFrameSlot in between so that a slow consumer loses frames, not memory.
+class CaptureCore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(CaptureStatus status READ status NOTIFY statusChanged)
+    Q_PROPERTY(CaptureCapabilities capabilities READ capabilities NOTIFY capabilitiesChanged)
+    Q_PROPERTY(std::vector<CameraDevice> availableDevices READ availableDevices NOTIFY availableDevicesChanged)
+    Q_PROPERTY(std::optional<CameraDevice> device READ device NOTIFY deviceChanged)
+    Q_PROPERTY(std::optional<QString> arrivedPhone READ arrivedPhone NOTIFY arrivedPhoneChanged)
+    Q_PROPERTY(bool hasContinuityCamera READ hasContinuityCamera NOTIFY availableDevicesChanged)
+    Q_PROPERTY(bool hasAudio READ hasAudio CONSTANT)
+public:
+    using Status = CaptureStatus;
+    using Capabilities = CaptureCapabilities;
+
+    static inline const QString kCameraSourceKey = QStringLiteral("cameraSource");
+    static inline const QString kPreferredCameraIDKey = QStringLiteral("preferredCameraID");
+
+    // What the core works with; anything left empty gets the real one
+    // (GStreamer discovery, device node checks) or, for the settings, an
+    // in-memory store.
+    struct Dependencies {
+        std::shared_ptr<CameraDiscovery> discovery;
+        std::shared_ptr<const DeviceAccess> access;
+        std::shared_ptr<CameraSettingsStore> settings;
+        // How long use(iPhone) waits between looks for a phone, and how often it looks.
+        std::chrono::milliseconds iPhonePollInterval{250};
+        int iPhonePollAttempts = 12;
+    };
+
+    explicit CaptureCore(QObject* parent = nullptr);
+    explicit CaptureCore(Dependencies dependencies, QObject* parent = nullptr);
+    ~CaptureCore() override;
+
+    // ---- Session ----
+
+    // Picks a camera (stored source, then preference), configures the session
+    // and queues its start. `status` is final when this returns: running,
+    // denied, noCamera or failed.
+    void start();
+    // Stops frame delivery at once, queues a stop of the session, and sets `idle`.
+    void stop();
+
+    // ---- Devices ----
+
+    // Lists the cameras again: `searching`, then `noCamera` when none is
+    // found, else the former status.
+    void refreshDevices();
+    // Switches to the first camera of that source; for iPhone, looks again
+    // for a while when none is listed yet. `finished` is called (on the main
+    // thread) when the switch is over.
+    void use(CameraSource source, std::function<void()> finished = {});
+    // Switches the session to that camera; nothing when it is the one in use.
+    void select(const CameraDevice& camera);
+    // Follows cameras being connected and disconnected; only the first call counts.
+    void watchForDeviceChanges();
+
+    // Every camera, ranked (a fresh discovery).
+    std::vector<CameraDevice> allCameras() const;
+
+    static bool isIPhone(const CameraDevice& camera);
+    static std::vector<CameraDevice> cameras(const std::vector<CameraDevice>& devices, CameraSource source);
+    static std::optional<VideoFormat> bestFormat(const CameraDevice& camera);
+    static Capabilities inspect(const CameraDevice& camera);
+
+    // ---- Published state ----
+
+    const Status& status() const { return status_; }
+    const Capabilities& capabilities() const { return capabilities_; }
+    const std::vector<CameraDevice>& availableDevices() const { return availableDevices_; }
+    const std::optional<CameraDevice>& device() const { return device_; }
+    const std::optional<QString>& arrivedPhone() const { return arrivedPhone_; }
+    void clearArrivedPhone();
+    bool hasContinuityCamera() const;
+    bool hasAudio() const { return false; }
+
+    // The stored settings: "cameraSource" (default "mac") and "preferredCameraID" (default "").
+    QString cameraSource() const;
+    QString preferredCameraID() const;
+
+    // ---- Streams ----
+
+    FrameStream& frames() { return frames_; }
+    // Never carries anything: no microphone is opened.
+    AudioSampleStream& audioSamples() { return audioSamples_; }
+
+Q_SIGNALS:
+    void statusChanged(const CaptureStatus& status);
+    void capabilitiesChanged(const CaptureCapabilities& capabilities);
+    void availableDevicesChanged();
+    void deviceChanged();
+    void arrivedPhoneChanged();
+
+private:
+    bool requestAccess();
+    std::optional<CaptureError> configure(const CameraDevice& camera);
+    void handleDevicesChanged();
+    void handleSessionError(const QString& message);
+    void pollForIPhone(quint64 request, int attemptsLeft, std::function<void()> finished);
+    void logNoCameraForSource(CameraSource source);
+
+    void setStatus(Status status);
+    void setCapabilities(Capabilities capabilities);
+    void setAvailableDevices(std::vector<CameraDevice> devices);
+    void setDevice(std::optional<CameraDevice> device);
+    void setArrivedPhone(std::optional<QString> name);
+    void setSetting(const QString& key, const QString& value);
+
+    Dependencies dependencies_;
+    Status status_;
+    Capabilities capabilities_;
+    std::vector<CameraDevice> availableDevices_;
+    std::optional<CameraDevice> device_;
+    std::optional<QString> arrivedPhone_;
+    bool watching_ = false;
+    quint64 useRequest_ = 0;
+
+    FrameStream frames_;
+    AudioSampleStream audioSamples_;
+    // Last: it feeds frames_, so it must stop before the streams go.
+    std::unique_ptr<CaptureSession> session_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "camera/devices/camera_device.h"
+#include "camera/stream/capture_error.h"
+#include "media/gst_camera_pipeline.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <expected>
+#include <functional>
+#include <memory>
+
+class DeviceAccess;
+
+// The one camera session: which camera feeds the pipeline, and the serial
+// "camera.capture.config" thread on which the pipeline is started and
+// stopped. Configuration happens on the main thread; start and stop are only
+// queued, in order, so a stop queued before a start always runs first.
+class CaptureSession : public QObject {
+    Q_OBJECT
+public:
+    explicit CaptureSession(GstCameraPipeline::FrameHandler onFrame, QObject* parent = nullptr);
+    ~CaptureSession() override;
+
+    // Puts the camera into the session in its best format, replacing (and
+    // stopping) the previous one. The session is left stopped.
+    std::expected<void, CaptureError> configure(const CameraDevice& camera, const DeviceAccess& access);
+
+    // Queues a start of the configured pipeline; does nothing without one.
+    void startRunning();
+    // Stops delivering frames at once and queues a stop of the pipeline.
+    void stopRunning();
+
+Q_SIGNALS:
+    // Main thread: an error the running pipeline posted (a device that cannot
+    // be opened, a stream that broke), in GStreamer's words.
+    void runtimeError(const QString& message);
+
+private:
+    void onConfigThread(std::function<void()> work);
+    void retirePipeline();
+
+    GstCameraPipeline::FrameHandler onFrame_;
+    QThread configThread_;
+    std::unique_ptr<QObject> configContext_;
+    std::shared_ptr<GstCameraPipeline> pipeline_;
+    quint64 generation_ = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "camera/stream/audio_sample_buffer.h"
+#include "camera/stream/camera_frame.h"
+#include "camera/stream/subscriber_list.h"
+
+// The capture core's camera frames: each subscriber is called on the
+// "camera.capture.frames" thread with every frame, a private BGRA copy.
+using FrameStream = SubscriberList<CameraFrame>;
+using FrameSubscription = FrameStream::Subscription;
+
+// The capture core's audio: never fed, since no microphone is opened.
+using AudioSampleStream = SubscriberList<AudioSampleBuffer>;

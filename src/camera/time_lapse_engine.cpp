@@ -1,5 +1,0 @@
-#include "camera/time_lapse_engine.h"
-
-TimeLapseEngine::TimeLapseEngine() : VideoEngine(CaptureMode::timeLapse) {}
-
-TimeLapseEngine::~TimeLapseEngine() { stopWriting(); }

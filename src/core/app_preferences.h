@@ -1,0 +1,226 @@
+#pragma once
+
+#include "core/menu_bar_icon.h"
+#include "core/preference_choices.h"
+#include "platform/desktop_color_scheme.h"
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+// The keys under which the settings are stored. They are the interface: any
+// component may read a key straight from the settings file and sees what every
+// AppPreferences sees.
+namespace PreferenceKeys {
+inline constexpr auto hasOnboarded = "hasOnboarded";
+inline constexpr auto deleteScope = "deleteScope";
+inline constexpr auto burstLimit = "burstLimit";
+inline constexpr auto backdrop = "backdrop";
+inline constexpr auto runnerTint = "runnerTint";
+inline constexpr auto runnerColour = "runnerColour";
+inline constexpr auto pinnedHoverBlur = "pinnedHoverBlur";
+inline constexpr auto accentChoice = "accentChoice";
+inline constexpr auto accentCustom = "accentCustom";
+inline constexpr auto appearance = "appearance";
+inline constexpr auto menuBarEnabled = "menuBarEnabled";
+inline constexpr auto menuBarOnly = "menuBarOnly";
+inline constexpr auto menuBarIcon = "menuBarIcon";
+inline constexpr auto menuBarFacesLeft = "menuBarFacesLeft";
+inline constexpr auto previewStack = "previewStack";
+inline constexpr auto hidesDesktopIcons = "hidesDesktopIcons";
+inline constexpr auto silencesDuringRecording = "silencesDuringRecording";
+inline constexpr auto menuBarAnimates = "menuBarAnimates";
+inline constexpr auto onClose = "onClose";
+inline constexpr auto notesShownFor = "notesShownFor";
+inline constexpr auto navigationPlacement = "navigationPlacement";
+inline constexpr auto restoreLastTab = "restoreLastTab";
+inline constexpr auto lastTab = "lastTab";
+inline constexpr auto screenshotsGoToPhotos = "screenshotsGoToPhotos";
+inline constexpr auto screenshotCopiesToClipboard = "screenshotCopiesToClipboard";
+inline constexpr auto freezesScreenForRegion = "freezesScreenForRegion";
+inline constexpr auto previewCorner = "previewCorner";
+inline constexpr auto previewSeconds = "previewSeconds";
+inline constexpr auto screenshotDirectoryPath = "screenshotDirectoryPath";
+inline constexpr auto recordingDirectoryPath = "recordingDirectoryPath";
+inline constexpr auto migratedFromContainer = "migratedFromContainer";
+// The camera the user prefers, kept by the capture core.
+inline constexpr auto preferredCameraID = "preferredCameraID";
+inline constexpr auto cameraSource = "cameraSource";
+// Where the web pages of the menus live.
+inline constexpr auto productWebsite = "productWebsite";
+inline constexpr auto sourceRepository = "sourceRepository";
+}  // namespace PreferenceKeys
+
+// The settings store: a typed view of the user's settings file
+// ($XDG_CONFIG_HOME/renholt/tamsel.json, located when the store is made).
+// Every read goes to the file's values, so all instances agree; a value of
+// the wrong type reads as the default; writes are stored at once and are not
+// validated. Every write, through any instance, is announced by `changed`
+// on every instance of the same file.
+class AppPreferences : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasOnboarded READ hasOnboarded WRITE setHasOnboarded NOTIFY settingsChanged)
+    Q_PROPERTY(QString deleteScopeRaw READ deleteScopeRaw WRITE setDeleteScopeRaw NOTIFY settingsChanged)
+    Q_PROPERTY(qint64 burstLimitRaw READ burstLimitRaw WRITE setBurstLimitRaw NOTIFY settingsChanged)
+    Q_PROPERTY(QString backdropChoice READ backdropChoice WRITE setBackdropChoice NOTIFY settingsChanged)
+    Q_PROPERTY(QString runnerTint READ runnerTint WRITE setRunnerTint NOTIFY settingsChanged)
+    Q_PROPERTY(QString runnerColour READ runnerColour WRITE setRunnerColour NOTIFY settingsChanged)
+    Q_PROPERTY(bool pinnedHoverBlur READ pinnedHoverBlur WRITE setPinnedHoverBlur NOTIFY settingsChanged)
+    Q_PROPERTY(QString accentChoice READ accentChoice WRITE setAccentChoice NOTIFY settingsChanged)
+    Q_PROPERTY(QString accentCustom READ accentCustom WRITE setAccentCustom NOTIFY settingsChanged)
+    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY settingsChanged)
+    Q_PROPERTY(bool menuBarEnabled READ menuBarEnabled WRITE setMenuBarEnabled NOTIFY settingsChanged)
+    Q_PROPERTY(bool menuBarOnly READ menuBarOnly WRITE setMenuBarOnly NOTIFY settingsChanged)
+    Q_PROPERTY(QString menuBarIconName READ menuBarIconName WRITE setMenuBarIconName NOTIFY settingsChanged)
+    Q_PROPERTY(bool menuBarFacesLeft READ menuBarFacesLeft WRITE setMenuBarFacesLeft NOTIFY settingsChanged)
+    Q_PROPERTY(QString previewStackName READ previewStackName WRITE setPreviewStackName NOTIFY settingsChanged)
+    Q_PROPERTY(bool hidesDesktopIcons READ hidesDesktopIcons WRITE setHidesDesktopIcons NOTIFY settingsChanged)
+    Q_PROPERTY(bool silencesDuringRecording READ silencesDuringRecording WRITE setSilencesDuringRecording
+                   NOTIFY settingsChanged)
+    Q_PROPERTY(bool menuBarAnimates READ menuBarAnimates WRITE setMenuBarAnimates NOTIFY settingsChanged)
+    Q_PROPERTY(QString onCloseName READ onCloseName WRITE setOnCloseName NOTIFY settingsChanged)
+    Q_PROPERTY(QString notesShownFor READ notesShownFor WRITE setNotesShownFor NOTIFY settingsChanged)
+    Q_PROPERTY(QString navigationPlacement READ navigationPlacement WRITE setNavigationPlacement
+                   NOTIFY settingsChanged)
+    Q_PROPERTY(bool restoreLastTab READ restoreLastTab WRITE setRestoreLastTab NOTIFY settingsChanged)
+    Q_PROPERTY(QString storedTab READ storedTab WRITE setStoredTab NOTIFY settingsChanged)
+    Q_PROPERTY(bool screenshotsGoToPhotos READ screenshotsGoToPhotos WRITE setScreenshotsGoToPhotos
+                   NOTIFY settingsChanged)
+    Q_PROPERTY(bool screenshotCopiesToClipboard READ screenshotCopiesToClipboard WRITE
+                   setScreenshotCopiesToClipboard NOTIFY settingsChanged)
+    Q_PROPERTY(bool freezesScreenForRegion READ freezesScreenForRegion WRITE setFreezesScreenForRegion
+                   NOTIFY settingsChanged)
+    Q_PROPERTY(QString previewCornerRaw READ previewCornerRaw WRITE setPreviewCornerRaw NOTIFY settingsChanged)
+    Q_PROPERTY(double previewSeconds READ previewSeconds WRITE setPreviewSeconds NOTIFY settingsChanged)
+    Q_PROPERTY(QString screenshotPath READ screenshotPath WRITE setScreenshotPath NOTIFY settingsChanged)
+    Q_PROPERTY(QString recordingPath READ recordingPath WRITE setRecordingPath NOTIFY settingsChanged)
+    Q_PROPERTY(QString screenshotDirectory READ screenshotDirectory NOTIFY settingsChanged)
+    Q_PROPERTY(QString recordingDirectory READ recordingDirectory NOTIFY settingsChanged)
+
+public:
+    using MenuBarIcon = ::MenuBarIcon;
+    using OnClose = ::OnClose;
+    using PreviewStack = ::PreviewStack;
+    using PreviewCorner = ::PreviewCorner;
+    using DeleteScope = ::DeleteScope;
+
+    // Opens the settings file of the current $XDG_CONFIG_HOME; reads and
+    // writes nothing.
+    explicit AppPreferences(QObject* parent = nullptr);
+
+    // $XDG_CONFIG_HOME/renholt/tamsel.json, as the environment says now.
+    static QString settingsFilePath();
+    // The settings file of the earlier sandboxed (Flatpak) build.
+    static QString containerSettingsFilePath();
+
+    // One-time import of the sandboxed build's settings: at most once per
+    // user, whether or not it succeeds; a key that has a value keeps it.
+    static void migrateFromContainer();
+    // Replaces a retired runner glyph name by its successor and direction.
+    void migrateMenuBarIcon();
+
+    bool hasOnboarded() const;
+    void setHasOnboarded(bool value);
+    QString deleteScopeRaw() const;
+    void setDeleteScopeRaw(const QString& value);
+    qint64 burstLimitRaw() const;
+    void setBurstLimitRaw(qint64 value);
+    QString backdropChoice() const;
+    void setBackdropChoice(const QString& value);
+    QString runnerTint() const;
+    void setRunnerTint(const QString& value);
+    QString runnerColour() const;
+    void setRunnerColour(const QString& value);
+    bool pinnedHoverBlur() const;
+    void setPinnedHoverBlur(bool value);
+    QString accentChoice() const;
+    void setAccentChoice(const QString& value);
+    QString accentCustom() const;
+    void setAccentCustom(const QString& value);
+    QString appearance() const;
+    void setAppearance(const QString& value);
+    bool menuBarEnabled() const;
+    void setMenuBarEnabled(bool value);
+    bool menuBarOnly() const;
+    void setMenuBarOnly(bool value);
+    QString menuBarIconName() const;
+    void setMenuBarIconName(const QString& value);
+    bool menuBarFacesLeft() const;
+    void setMenuBarFacesLeft(bool value);
+    QString previewStackName() const;
+    void setPreviewStackName(const QString& value);
+    bool hidesDesktopIcons() const;
+    void setHidesDesktopIcons(bool value);
+    bool silencesDuringRecording() const;
+    void setSilencesDuringRecording(bool value);
+    bool menuBarAnimates() const;
+    void setMenuBarAnimates(bool value);
+    QString onCloseName() const;
+    void setOnCloseName(const QString& value);
+    QString notesShownFor() const;
+    void setNotesShownFor(const QString& value);
+    QString navigationPlacement() const;
+    void setNavigationPlacement(const QString& value);
+    bool restoreLastTab() const;
+    void setRestoreLastTab(bool value);
+    QString storedTab() const;
+    void setStoredTab(const QString& value);
+    bool screenshotsGoToPhotos() const;
+    void setScreenshotsGoToPhotos(bool value);
+    bool screenshotCopiesToClipboard() const;
+    void setScreenshotCopiesToClipboard(bool value);
+    bool freezesScreenForRegion() const;
+    void setFreezesScreenForRegion(bool value);
+    QString previewCornerRaw() const;
+    void setPreviewCornerRaw(const QString& value);
+    double previewSeconds() const;
+    void setPreviewSeconds(double value);
+    QString screenshotPath() const;
+    void setScreenshotPath(const QString& value);
+    QString recordingPath() const;
+    void setRecordingPath(const QString& value);
+
+    // The camera the capture core prefers: a device id ("" = none) and the
+    // kind of camera ("mac" or "iPhone").
+    QString preferredCameraID() const;
+    void setPreferredCameraID(const QString& value);
+    QString cameraSource() const;
+    void setCameraSource(const QString& value);
+
+    // Base addresses of the product web site and of the public source
+    // repository, whose pages the menus open.
+    QString productWebsite() const;
+    void setProductWebsite(const QString& value);
+    QString sourceRepository() const;
+    void setSourceRepository(const QString& value);
+
+    // The chosen screenshot folder while it exists, else the output folder.
+    QString screenshotDirectory() const;
+    // The chosen recording folder while it exists, else the output folder.
+    QString recordingDirectory() const;
+    // The scheme of floating panels: the appearance setting when it is
+    // "light" or "dark", else the desktop's.
+    ColorScheme panelColorScheme() const;
+
+    // The raw value stored under a key; invalid when there is none.
+    QVariant storedValue(const QString& key) const;
+
+Q_SIGNALS:
+    // A key was written (by any store of the same file), or, for
+    // "panelColorScheme", the desktop's scheme changed.
+    void changed(const QString& key);
+    // Any of the properties may have changed.
+    void settingsChanged();
+
+private:
+    bool readBool(const char* key, bool fallback) const;
+    QString readText(const char* key, const QString& fallback) const;
+    qint64 readInteger(const char* key, qint64 fallback) const;
+    double readReal(const char* key, double fallback) const;
+    void write(const char* key, const QVariant& value);
+    QString chosenFolderOrOutput(const QString& chosenPath) const;
+
+    QString filePath_;
+    mutable QSettings settings_;
+};

@@ -1,0 +1,243 @@
+#include "core/boot_trace.h"
+
+#include "platform/xdg_paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <typeinfo>
+
+namespace Boot {
+namespace {
+
+constexpr auto kLogFileName = "Tamsel-boot.log";
+constexpr int kMaxExceptionFrames = 12;
+constexpr std::array kFatalSignals{SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS, SIGTRAP};
+
+// The log's path as a plain C string, prepared before any signal handler can
+// run, so that the handler never allocates.
+std::array<char, 4096> signalSafeLogPath{};
+
+std::mutex& traceLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::chrono::steady_clock::time_point startTime() {
+    static const auto start = std::chrono::steady_clock::now();
+    return start;
+}
+
+QString environmentPath(const char* name) {
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Opens the trace file without following a planted link; the trace may hold
+// paths and device names, so only the user reads it.
+int openLog(const QString& path, int extraFlags) {
+    const QByteArray encoded = QFile::encodeName(path);
+    return ::open(encoded.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | extraFlags, 0600);
+}
+
+void prepareSignalPath(const QString& path) {
+    const QByteArray encoded = QFile::encodeName(path);
+    const std::size_t length = std::min<std::size_t>(encoded.size(), signalSafeLogPath.size() - 1);
+    std::memcpy(signalSafeLogPath.data(), encoded.constData(), length);
+    signalSafeLogPath[length] = '\0';
+}
+
+void writeLocked(const QString& path, const QByteArray& line) {
+    if (path.isEmpty()) return;
+    int fd = openLog(path, O_APPEND);
+    if (fd < 0) {
+        // The file went away while we ran: start it again with this line.
+        fd = openLog(path, O_CREAT | O_TRUNC);
+        if (fd < 0) return;
+    }
+    writeAll(fd, line.constData(), static_cast<std::size_t>(line.size()));
+    ::fdatasync(fd);
+    ::close(fd);
+}
+
+QString demangle(const char* mangled) {
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> readable(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    return QString::fromUtf8(status == 0 && readable ? readable.get() : mangled);
+}
+
+QStringList currentStackSymbols() {
+    std::array<void*, 64> addresses{};
+    const int count = ::backtrace(addresses.data(), static_cast<int>(addresses.size()));
+    const std::unique_ptr<char*, decltype(&std::free)> symbols(
+        ::backtrace_symbols(addresses.data(), count), &std::free);
+    QStringList frames;
+    if (!symbols) return frames;
+    // Skip this function and the terminate handler itself.
+    for (int index = 2; index < count; ++index) frames << QString::fromLocal8Bit(symbols.get()[index]);
+    return frames;
+}
+
+[[noreturn]] void onTerminate() {
+    QString name = QStringLiteral("unknown exception");
+    std::optional<QString> reason;
+    if (const std::type_info* type = abi::__cxa_current_exception_type()) name = demangle(type->name());
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& error) {
+            if (error.what() && *error.what()) reason = QString::fromUtf8(error.what());
+        } catch (...) {
+        }
+    }
+    for (const QString& line : uncaughtExceptionLines(name, reason, currentStackSymbols())) mark(line);
+    std::abort();
+}
+
+void onFatalSignal(int signalNumber) {
+    std::array<char, 64> line{};
+    const std::size_t length = formatFatalSignalLine(signalNumber, line.data(), line.size());
+    writeAll(STDERR_FILENO, line.data(), length);
+    if (signalSafeLogPath[0] != '\0') {
+        const int fd = ::open(signalSafeLogPath.data(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            writeAll(fd, line.data(), length);
+            ::close(fd);
+        }
+    }
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+QString executableFolder() {
+    const QFileInfo executable(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(executable.symLinkTarget()).absolutePath();
+}
+
+}  // namespace
+
+QByteArray formatLine(qint64 elapsedMs, const QString& text) {
+    return QStringLiteral("[%1ms] %2\n").arg(elapsedMs, 6).arg(text).toUtf8();
+}
+
+QString resolveLogPath(const QString& stateFolder, const QString& runtimeDir) {
+    if (!stateFolder.isEmpty()) {
+        const QString& folder = stateFolder;
+        if (QDir().mkpath(folder) && QFileInfo(folder).isWritable()) {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            return folder + QLatin1Char('/') + QLatin1String(kLogFileName);
+        }
+    }
+    // Never the shared temporary folder: another user could plant a link there.
+    if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir() && QFileInfo(runtimeDir).isWritable())
+        return runtimeDir + QLatin1Char('/') + QLatin1String(kLogFileName);
+    return {};
+}
+
+QString logPath() {
+    static const QString path = [] {
+        QString resolved = resolveLogPath(XdgPaths::appState(), environmentPath("XDG_RUNTIME_DIR"));
+        prepareSignalPath(resolved);
+        return resolved;
+    }();
+    return path;
+}
+
+QStringList uncaughtExceptionLines(const QString& name, const std::optional<QString>& reason,
+                                   const QStringList& frames) {
+    QStringList lines;
+    lines << QStringLiteral("UNCAUGHT EXCEPTION: ") + name + QStringLiteral(" \u2014 ") +
+                 reason.value_or(QStringLiteral("no reason"));
+    for (const QString& frame : frames.mid(0, kMaxExceptionFrames)) lines << QStringLiteral("    ") + frame;
+    return lines;
+}
+
+std::size_t formatFatalSignalLine(int signalNumber, char* buffer, std::size_t capacity) {
+    static constexpr char kPrefix[] = "FATAL SIGNAL ";
+    constexpr std::size_t prefixLength = sizeof(kPrefix) - 1;
+    std::array<char, 16> digits{};
+    std::size_t digitCount = 0;
+    unsigned value = signalNumber < 0 ? 0U : static_cast<unsigned>(signalNumber);
+    do {
+        digits[digitCount++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0 && digitCount < digits.size());
+    const std::size_t length = prefixLength + digitCount + 1;
+    if (length > capacity) return 0;
+    std::memcpy(buffer, kPrefix, prefixLength);
+    for (std::size_t index = 0; index < digitCount; ++index)
+        buffer[prefixLength + index] = digits[digitCount - 1 - index];
+    buffer[length - 1] = '\n';
+    return length;
+}
+
+void begin() {
+    const QString path = logPath();
+    {
+        const std::lock_guard guard(traceLock());
+        if (!path.isEmpty()) {
+            const int fd = openLog(path, O_CREAT | O_TRUNC);
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    mark(QStringLiteral("=== Orlune launch ==="));
+    mark(QStringLiteral("pid %1").arg(::getpid()));
+    mark(QStringLiteral("bundle ") + executableFolder());
+    mark(QStringLiteral("os ") + QSysInfo::prettyProductName());
+    mark(QStringLiteral("sandboxed ") +
+         (qEnvironmentVariableIsSet("APP_SANDBOX_CONTAINER_ID") ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void mark(const QString& text) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto start = startTime();
+    const qint64 elapsed = std::max<qint64>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+    const QByteArray line = formatLine(elapsed, text);
+    const QString path = logPath();
+
+    const std::lock_guard guard(traceLock());
+    writeLocked(path, line);
+    if (qEnvironmentVariableIsSet("CAMERA_VERBOSE"))
+        writeAll(STDERR_FILENO, line.constData(), static_cast<std::size_t>(line.size()));
+}
+
+void installCrashHandlers() {
+    logPath();  // fixes the path the signal handler writes to
+    std::set_terminate(&onTerminate);
+    for (const int signalNumber : kFatalSignals) {
+        struct sigaction action {};
+        action.sa_handler = &onFatalSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+}  // namespace Boot

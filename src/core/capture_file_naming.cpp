@@ -1,0 +1,63 @@
+#include "core/capture_file_naming.h"
+
+#include "platform/file_ops.h"
+#include "platform/no_replace_move.h"
+#include "platform/xdg_paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Rendering {
+namespace {
+
+constexpr int kMaxNameAttempts = 10000;
+
+QString folderOrOutput(const QString& folder) { return folder.isEmpty() ? outputDirectory() : folder; }
+
+}  // namespace
+
+QString outputDirectory() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty()) {
+        const QString folder = QDir(pictures).filePath(QStringLiteral("Tamsel"));
+        if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) return folder;
+    }
+    const QString fallback = XdgPaths::appCache() + QStringLiteral("/Captures");
+    QDir().mkpath(fallback);
+    return fallback;
+}
+
+QString captureFileName(const QDateTime& time, const QString& extension, int attempt) {
+    const qint64 seconds = time.toSecsSinceEpoch();
+    return FileOps::numberedName(QStringLiteral("Orlune-%1.%2").arg(seconds).arg(extension), attempt);
+}
+
+QString newCaptureURL(const QString& extension, const QString& folder, const QDateTime& time) {
+    const QDir directory(folderOrOutput(folder));
+    for (int attempt = 1; attempt < kMaxNameAttempts; ++attempt) {
+        const QString path = directory.filePath(captureFileName(time, extension, attempt));
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return path;
+    }
+    return directory.filePath(captureFileName(time, extension, kMaxNameAttempts));
+}
+
+std::expected<std::unique_ptr<QFile>, QString> createCaptureFile(const QString& extension, const QString& folder,
+                                                                 const QDateTime& time) {
+    const QDir directory(folderOrOutput(folder));
+    QString lastError;
+    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+        auto file = std::make_unique<QFile>(directory.filePath(captureFileName(time, extension, attempt)));
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) return file;
+        lastError = file->errorString();
+        if (!file->exists() && !QFileInfo(file->fileName()).isSymLink()) break;
+    }
+    return std::unexpected(lastError);
+}
+
+std::expected<QString, QString> publishCaptureFile(const QString& temporaryPath, const QString& extension,
+                                                   const QString& folder, const QDateTime& time) {
+    return NoReplaceMove::moveToFreeName(temporaryPath, folderOrOutput(folder), captureFileName(time, extension));
+}
+
+}  // namespace Rendering

@@ -1,0 +1,11 @@
+#include "core/editor_error.h"
+
+QString EditorError::errorDescription() const {
+    switch (kind_) {
+    case Kind::readFailed: return QStringLiteral("The clip could not be read: ") + detail_;
+    case Kind::writeFailed: return QStringLiteral("The edited clip could not be written: ") + detail_;
+    case Kind::unsupported: return detail_;
+    case Kind::noAudioTrack: return QStringLiteral("This clip has no audio to clean up.");
+    }
+    return detail_;
+}

@@ -1,0 +1,59 @@
+#include "platform/activation_policy.h"
+
+#include "platform/x11_taskbar_hint.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QWidget>
+#include <QWindow>
+
+Q_LOGGING_CATEGORY(lcActivation, "com.renholt.tamsel.app")
+
+ActivationPolicy& ActivationPolicy::instance() {
+    static ActivationPolicy* policy = [] {
+        auto* made = new ActivationPolicy(qApp);
+        qApp->installEventFilter(made);
+        return made;
+    }();
+    return *policy;
+}
+
+void ActivationPolicy::setPolicy(Policy policy) {
+    if (policy == policy_) return;
+    policy_ = policy;
+    qCInfo(lcActivation) << "taskbar presence:" << (policy == Policy::regular ? "regular" : "accessory");
+    for (QWindow* window : QGuiApplication::topLevelWindows()) applyTo(window);
+    Q_EMIT policyChanged(policy_);
+}
+
+void ActivationPolicy::activate() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || widget->windowType() != Qt::Window) continue;
+        widget->raise();
+        widget->activateWindow();
+        return;
+    }
+}
+
+bool ActivationPolicy::eventFilter(QObject* watched, QEvent* event) {
+    // The window manager forgets the hint when a window is unmapped, so it is
+    // given again at the first exposure after every showing.
+    static constexpr char kHinted[] = "orluneTaskbarHinted";
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Hide && type != QEvent::Expose) return QObject::eventFilter(watched, event);
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window || !window->isTopLevel()) return QObject::eventFilter(watched, event);
+    if (type == QEvent::Hide) {
+        window->setProperty(kHinted, false);
+    } else if (policy_ == Policy::accessory && window->isExposed() && !window->property(kHinted).toBool()) {
+        window->setProperty(kHinted, true);
+        applyTo(window);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ActivationPolicy::applyTo(QWindow* window) const {
+    if (window->type() != Qt::Window && window->type() != Qt::Dialog) return;
+    X11TaskbarHint::setSkipTaskbar(window, policy_ == Policy::accessory);
+}

@@ -1,0 +1,53 @@
+#include "ui/async_thumbnail.h"
+
+#include "ui/thumbnail_painting.h"
+
+#include <QFutureWatcher>
+#include <QPainter>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+AsyncThumbnail::AsyncThumbnail(Loader loader, const QString& url, QWidget* parent)
+    : QWidget(parent), loader_(std::move(loader)), url_(url) {}
+
+void AsyncThumbnail::setUrl(const QString& url) {
+    if (url == url_) return;
+    url_ = url;
+    if (isVisible()) startLoad();
+}
+
+void AsyncThumbnail::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    startLoad();
+}
+
+void AsyncThumbnail::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    ++generation_;
+    image_ = QImage();
+}
+
+void AsyncThumbnail::startLoad() {
+    const quint64 generation = ++generation_;
+    // The old picture stays until the new load ends. The watcher is the
+    // view's child, so a load that outlives the view reports to nobody.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != generation_) return;
+        image_ = watcher->result();
+        update();
+        Q_EMIT loaded();
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), loader_, url_));
+}
+
+void AsyncThumbnail::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setClipRect(rect());
+    if (image_.isNull()) {
+        painter.fillRect(rect(), ThumbnailPainting::hairline());
+        return;
+    }
+    ThumbnailPainting::drawPicture(painter, rect(), image_, true);
+}

@@ -1,0 +1,164 @@
+#include "ui/backdrop_view.h"
+
+#include "ui/animated_value.h"
+#include "ui/palette.h"
+
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+constexpr double kWashOpacity = 0.34;
+constexpr double kPoolRadiusScale = 900;
+constexpr double kTransitionSeconds = 0.45;
+constexpr double kWallpaperOpacity = 0.5;
+constexpr double kWallpaperZoom = 1.15;
+constexpr double kWallpaperBlurRadius = 60;
+// The blur is done on a reduced copy; drawn back smoothly it looks the same.
+constexpr int kWallpaperReduction = 8;
+
+// Runs on a worker: the locator may wait on gsettings, and a desktop picture
+// is often a large file to decode.
+QImage loadWallpaper(const WallpaperLocator& locate, ColorScheme scheme) {
+    const std::optional<QString> file = locate(scheme);
+    if (!file) return {};
+    QImageReader reader(*file);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+}  // namespace
+
+BackdropView::BackdropView(Backdrop choice, QWidget* parent)
+    : QWidget(parent),
+      choice_(choice),
+      previous_(choice),
+      transition_(new AnimatedValue(1.0, this)),
+      locator_(&DesktopWallpaper::gnomePictureFile) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(transition_, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && choice_ == Backdrop::wallpaper) reloadWallpaper();
+    });
+}
+
+void BackdropView::setChoice(Backdrop choice) {
+    if (choice == choice_) return;
+    previous_ = choice_;
+    choice_ = choice;
+    if (choice == Backdrop::wallpaper && isVisible()) reloadWallpaper();
+    transition_->setImmediately(0.0);
+    transition_->animateTo(1.0, Timing::easeInOut(kTransitionSeconds));
+    update();
+}
+
+void BackdropView::setWallpaperLocator(WallpaperLocator locator) {
+    locator_ = std::move(locator);
+    if (choice_ == Backdrop::wallpaper && isVisible()) reloadWallpaper();
+}
+
+void BackdropView::reloadWallpaper() {
+    const quint64 request = ++wallpaperRequest_;
+    if (!QGuiApplication::primaryScreen() || !locator_) {
+        takeWallpaper(QImage());
+        return;
+    }
+    // The watcher is the view's child: a view gone before the worker is done
+    // takes the watcher with it, and the result goes nowhere.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        // A later reload (or locator) supersedes this one.
+        if (request == wallpaperRequest_) takeWallpaper(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&loadWallpaper, locator_, Palette::colorSchemeOf(this)));
+}
+
+void BackdropView::takeWallpaper(const QImage& picture) {
+    wallpaper_ = picture;
+    blurred_ = QImage();
+    update();
+    Q_EMIT wallpaperLoaded();
+}
+
+void BackdropView::showEvent(QShowEvent* event) {
+    if (choice_ == Backdrop::wallpaper || previous_ == Backdrop::wallpaper) reloadWallpaper();
+    QWidget::showEvent(event);
+}
+
+void BackdropView::resizeEvent(QResizeEvent* event) {
+    blurred_ = QImage();
+    washes_.clear();
+    QWidget::resizeEvent(event);
+}
+
+QImage BackdropView::renderPools(Backdrop backdrop, QSize size) {
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The washes stack normally among themselves; the group as a whole is
+    // then added onto the sheet.
+    for (const ColourPool& pool : pools(backdrop)) {
+        const QPointF centre(pool.centre.x() * size.width(), pool.centre.y() * size.height());
+        QRadialGradient gradient(centre, pool.radius * kPoolRadiusScale);
+        QColor clear = pool.color;
+        clear.setAlphaF(0.0f);
+        gradient.setColorAt(0.0, pool.color);
+        gradient.setColorAt(1.0, clear);
+        painter.fillRect(layer.rect(), gradient);
+    }
+    return layer;
+}
+
+const QImage& BackdropView::blurredWallpaper() {
+    if (!blurred_.isNull() || wallpaper_.isNull() || size().isEmpty()) return blurred_;
+    // Scaled to fill the view, then reduced, blurred and kept at that size.
+    const QSize target = size() / kWallpaperReduction + QSize(1, 1);
+    QImage small = wallpaper_.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    cv::Mat pixels(small.height(), small.width(), CV_8UC4, small.bits(), static_cast<size_t>(small.bytesPerLine()));
+    const double sigma = kWallpaperBlurRadius / 2.0 / kWallpaperReduction;
+    cv::GaussianBlur(pixels, pixels, cv::Size(0, 0), sigma, sigma, cv::BORDER_REFLECT);
+    blurred_ = small;
+    return blurred_;
+}
+
+void BackdropView::paintChoice(QPainter& painter, Backdrop choice, double opacity) {
+    if (opacity <= 0) return;
+    if (choice == Backdrop::wallpaper) {
+        const QImage& picture = blurredWallpaper();
+        if (picture.isNull()) return;
+        painter.save();
+        painter.setOpacity(kWallpaperOpacity * opacity);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF filled = QSizeF(picture.size()).scaled(QSizeF(size()) * kWallpaperZoom, Qt::KeepAspectRatioByExpanding);
+        const QRectF target(QPointF(width() / 2.0 - filled.width() / 2, height() / 2.0 - filled.height() / 2), filled);
+        painter.drawImage(target, picture);
+        painter.restore();
+        return;
+    }
+    if (pools(choice).empty()) return;
+    painter.save();
+    painter.setOpacity(kWashOpacity * opacity);
+    painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    QImage& wash = washes_[choice];
+    if (wash.size() != size()) wash = renderPools(choice, size());
+    painter.drawImage(QPoint(0, 0), wash);
+    painter.restore();
+}
+
+void BackdropView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::sheet().in(this));
+    const double progress = transition_->value();
+    if (progress < 1.0) paintChoice(painter, previous_, 1.0 - progress);
+    paintChoice(painter, choice_, progress);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/color_scheme.h"
+#include "ui/adaptive_color.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// The named colours every view draws with, instead of literal colour values.
+//
+// The adaptive colours follow the appearance of the widget they are drawn in.
+// That appearance is carried by the widget's QPalette: setColorScheme() gives
+// the whole application the window palette of a scheme (so every widget gets a
+// PaletteChange and repaints), and applyColorScheme() gives one window its own,
+// as floating panels need. colorSchemeOf() reads it back.
+namespace Palette {
+
+// Fixed colours, sRGB, opaque.
+QColor orluneYellow();  // the brand yellow; the accent when no other is chosen
+QColor shutter();
+QColor recording();
+QColor simulated();
+
+// Adaptive colours.
+AdaptiveColor chrome();    // primary text and icons
+AdaptiveColor dim();       // secondary text and icons
+AdaptiveColor hairline();  // strokes, dividers, glass outlines
+AdaptiveColor recess();    // recessed fills
+AdaptiveColor surface();   // raised fills
+AdaptiveColor sheet();     // the window and sheet background
+
+// The user's accent, worked out afresh at every read from the last values
+// handed to setAccentSettings().
+QColor accent();
+
+// The accent rule itself: "system" gives the system accent, "custom" the
+// stored colour when it reads as one, everything else (exact comparison) the
+// brand yellow.
+QColor resolveAccent(const QString& choice, const std::optional<QString>& custom, const QColor& systemAccent);
+
+// The settings "accentChoice" (absent: "orlune") and "accentCustom". A change
+// of the resolved accent advances AccentTick so that views redraw.
+void setAccentSettings(const QString& choice, const std::optional<QString>& custom);
+
+// The platform's own accent (its highlight colour, as it was before this
+// palette replaced the application palette).
+QColor systemAccent();
+
+// The application-wide appearance.
+ColorScheme colorScheme();
+void setColorScheme(ColorScheme scheme);
+
+// A QPalette whose roles are this palette's colours for the scheme.
+QPalette qtPalette(ColorScheme scheme);
+
+// Gives one window (and its children) its own appearance.
+void applyColorScheme(QWidget* window, ColorScheme scheme);
+
+// The appearance a widget is drawn in: that of the nearest widget given its own
+// palette (read from its window colour), else the application's.
+ColorScheme colorSchemeOf(const QWidget* widget);
+
+}  // namespace Palette
