@@ -2,7 +2,7 @@
 // threads, against a plain copy of the frame as the floor.
 #include "looks/look_recipes.h"
 #include "looks/render_pipeline.h"
-#include "test_picture.h"
+#include "support/media/test_picture.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,4 +1,5 @@
-#include "synthetic_frames.h"
+#include "support/media/synthetic_frames.h"
+#include "support/spin_until.h"
 
 #include "camera/capture_coordinator.h"
 #include "camera/devices/test_camera.h"
@@ -10,14 +11,14 @@
 #include "camera_ui/thumbnail_well.h"
 #include "camera_ui/viewfinder.h"
 #include "camera_ui/viewfinder_stack.h"
-#include "coordinator/support/fake_event_sounds.h"
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
-#include "photo/fake_photos_backend.h"
+#include "support/fakes/fake_event_sounds.h"
+#include "support/fakes/fake_photos_backend.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,4 @@
 #include "camera/devices/in_memory_camera_settings_store.h"
-#include "camera/fake_camera_discovery.h"
 #include "camera/stream/capture_core.h"
 #include "camera_ui/fill_layer.h"
 #include "camera_ui/orlune_screen.h"
@@ -10,7 +9,9 @@
 #include "core/time_scale.h"
 #include "fake_capture_controls.h"
 #include "library/gallery.h"
-#include "synthetic_frames.h"
+#include "support/fakes/fake_camera_discovery.h"
+#include "support/media/synthetic_frames.h"
+#include "support/spin_until.h"
 
 #include <QTest>
 

@@ -17,7 +17,8 @@
 #include "core/time_scale.h"
 #include "fake_capture_controls.h"
 #include "library/gallery.h"
-#include "synthetic_frames.h"
+#include "support/media/synthetic_frames.h"
+#include "support/spin_until.h"
 #include "ui/backdrop_view.h"
 
 #include <QFile>

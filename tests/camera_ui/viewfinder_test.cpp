@@ -1,4 +1,5 @@
-#include "synthetic_frames.h"
+#include "support/media/synthetic_frames.h"
+#include "support/spin_until.h"
 
 #include "camera/stream/frame_stream.h"
 #include "camera_ui/viewfinder.h"

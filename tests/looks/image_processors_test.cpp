@@ -2,7 +2,7 @@
 #include "looks/cinematic_processor.h"
 #include "looks/night_mode.h"
 #include "looks/portrait_processor.h"
-#include "test_picture.h"
+#include "support/media/test_picture.h"
 
 #include <opencv2/core.hpp>
 

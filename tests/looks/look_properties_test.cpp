@@ -1,5 +1,5 @@
 #include "looks/look_recipes.h"
-#include "test_picture.h"
+#include "support/media/test_picture.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

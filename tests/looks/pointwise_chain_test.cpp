@@ -1,7 +1,7 @@
 #include "imaging/color_filters.h"
 #include "imaging/image.h"
 #include "imaging/pointwise_chain.h"
-#include "test_picture.h"
+#include "support/media/test_picture.h"
 
 #include <opencv2/core.hpp>
 

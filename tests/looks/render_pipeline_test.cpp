@@ -1,7 +1,7 @@
 #include "imaging/color_filters.h"
 #include "looks/look_recipes.h"
 #include "looks/render_pipeline.h"
-#include "test_picture.h"
+#include "support/media/test_picture.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,0 +1,88 @@
+#include "coordinator_fixture.h"
+
+#include "camera/devices/in_memory_camera_settings_store.h"
+#include "camera/devices/test_camera.h"
+#include "core/capture_file_naming.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+void CoordinatorFixture::SetUp() {
+    qputenv(TestCamera::kEnvironmentVariable, cameraDescription().toUtf8());
+    backend.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::authorized;
+    library = std::make_unique<PhotoLibrary>(backend);
+    state = std::make_unique<OrluneState>();
+    profiles = std::make_unique<ProfileStore>();
+    CaptureCore::Dependencies dependencies;
+    dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
+    capture = std::make_unique<CaptureCore>(std::move(dependencies));
+}
+
+QString CoordinatorFixture::cameraDescription() const { return QStringLiteral("videotestsrc is-live=true pattern=ball"); }
+
+void CoordinatorFixture::TearDown() {
+    if (coordinator && coordinator->isRecording()) {
+        coordinator->trigger();
+        waitUntil([this] { return !coordinator->isBusy() && !coordinator->isRecording(); });
+    }
+    waitUntil([this] { return !coordinator || !coordinator->isBusy(); });
+    coordinator.reset();
+    frameCounter_.reset();
+    if (capture) capture->stop();
+    library->waitForIdle();
+    capture.reset();
+}
+
+void CoordinatorFixture::makeCoordinator(CaptureCoordinator::Options options) {
+    if (!options.sounds) options.sounds = sounds;
+    coordinator = std::make_unique<CaptureCoordinator>(*capture, *state, *profiles, *library, std::move(options));
+    coordinator->setOnCapture([this] { ++hookCalls; });
+}
+
+void CoordinatorFixture::startCamera() {
+    frameCounter_ = capture->frames().subscribe([seen = framesSeen_](const CameraFrame&) { ++*seen; });
+    capture->start();
+    ASSERT_TRUE(capture->status().isRunning()) << describe(capture->status()).toStdString();
+    ASSERT_TRUE(waitUntil([this] { return framesSeen_->load() > 0; })) << "the test camera sent no frame";
+}
+
+bool CoordinatorFixture::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void CoordinatorFixture::runFor(std::chrono::milliseconds duration) {
+    QElapsedTimer timer;
+    timer.start();
+    waitUntil([&] { return timer.elapsed() >= duration.count(); }, duration + std::chrono::milliseconds(1000));
+}
+
+QStringList CoordinatorFixture::captureFiles(const QString& extension) {
+    const QDir folder(Rendering::outputDirectory());
+    return folder.entryList({QStringLiteral("Orlune-*.") + extension}, QDir::Files, QDir::Name);
+}
+
+qint64 CoordinatorFixture::storedCount(const char* key) const {
+    QFile file(profiles->filePath());
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QJsonArray list = QJsonDocument::fromJson(file.readAll()).array();
+    if (list.size() != 1) return -1;
+    return list.first().toObject().value(QStringLiteral("stats")).toObject().value(QLatin1String(key)).toInteger(-1);
+}
+
+bool CoordinatorFixture::waitForStoredCapture(std::chrono::milliseconds timeout) {
+    const int before = hookCalls;
+    return waitUntil([&] { return hookCalls > before && !coordinator->isBusy(); }, timeout);
+}

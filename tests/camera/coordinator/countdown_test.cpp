@@ -1,0 +1,143 @@
+#include "coordinator_fixture.h"
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Sound = EventSounds::Sound;
+
+// The countdown runs on a short step so that no test waits whole seconds.
+class CountdownTest : public CoordinatorFixture {
+protected:
+    void SetUp() override {
+        CoordinatorFixture::SetUp();
+        CaptureCoordinator::Options options;
+        options.countdownStep = 60ms;
+        makeCoordinator(options);
+        QObject::connect(state.get(), &OrluneState::changed, [this](const QString& field) {
+            if (field == QLatin1String("countdown")) shown.push_back(state->countdown());
+        });
+    }
+
+    std::vector<std::optional<qint64>> shown;
+};
+
+struct CountdownCase {
+    qint64 seconds;
+    std::vector<std::optional<qint64>> shown;
+    std::vector<Sound> sounds;
+};
+
+void PrintTo(const CountdownCase& timer, std::ostream* out) { *out << timer.seconds << " s"; }
+
+class CountdownLengthTest : public CountdownTest, public ::testing::WithParamInterface<CountdownCase> {};
+
+TEST_P(CountdownLengthTest, CountsDownWithTicksThenChimesAndTakesOnePhoto) {
+    const CountdownCase& expected = GetParam();
+    startCamera();
+    state->setTimerSeconds(expected.seconds);
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+
+    EXPECT_EQ(shown, expected.shown);
+    EXPECT_EQ(sounds->sounds(), expected.sounds);
+    EXPECT_EQ(captureFiles(QStringLiteral("heic")).size(), 1);
+    EXPECT_FALSE(state->countdown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timers, CountdownLengthTest,
+    ::testing::Values(CountdownCase{3, {3, 2, 1, std::nullopt}, {Sound::tink, Sound::tink, Sound::tink, Sound::glass}},
+                      CountdownCase{5,
+                                    {5, 4, 3, 2, 1, std::nullopt},
+                                    {Sound::pop, Sound::pop, Sound::tink, Sound::tink, Sound::tink, Sound::glass}}),
+    [](const ::testing::TestParamInfo<CountdownCase>& info) { return "seconds" + std::to_string(info.param.seconds); });
+
+TEST_F(CountdownTest, WithTimerSoundsOffItCountsSilently) {
+    startCamera();
+    state->setTimerSeconds(3);
+    state->setTimerSounds(false);
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+
+    EXPECT_EQ(shown, (std::vector<std::optional<qint64>>{3, 2, 1, std::nullopt}));
+    EXPECT_TRUE(sounds->played.empty());
+}
+
+TEST_F(CountdownTest, CancellingLeavesNoPhotoAndNoChime) {
+    startCamera();
+    state->setTimerSeconds(3);
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitUntil([&] { return state->countdown() == 2; }));
+    coordinator->cancelCountdown();
+    EXPECT_FALSE(state->countdown());
+    runFor(400ms);
+
+    EXPECT_EQ(shown, (std::vector<std::optional<qint64>>{3, 2, std::nullopt}));
+    EXPECT_TRUE(captureFiles(QStringLiteral("*")).isEmpty());
+    const std::vector<Sound> played = sounds->sounds();
+    EXPECT_EQ(std::count(played.begin(), played.end(), Sound::glass), 0);
+    EXPECT_EQ(hookCalls, 0);
+}
+
+TEST_F(CountdownTest, CancellingWhenNothingCountsIsHarmless) {
+    coordinator->cancelCountdown();
+    EXPECT_FALSE(state->countdown());
+}
+
+TEST_F(CountdownTest, ASecondPressRestartsTheCountdownFromTheTop) {
+    startCamera();
+    state->setTimerSeconds(3);
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitUntil([&] { return state->countdown() == 2; }));
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+    runFor(300ms);
+
+    EXPECT_EQ(shown, (std::vector<std::optional<qint64>>{3, 2, 3, 2, 1, std::nullopt}));
+    EXPECT_EQ(captureFiles(QStringLiteral("heic")).size(), 1);
+    EXPECT_EQ(hookCalls, 1);
+}
+
+TEST_F(CountdownTest, APressAfterTheTimerWasSwitchedOffTakesExactlyOnePhoto) {
+    startCamera();
+    state->setTimerSeconds(3);
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitUntil([&] { return state->countdown() == 2; }));
+    state->setTimerSeconds(0);
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+    runFor(400ms);
+
+    EXPECT_FALSE(state->countdown());
+    EXPECT_EQ(captureFiles(QStringLiteral("heic")).size(), 1);
+    EXPECT_EQ(hookCalls, 1);
+}
+
+TEST_F(CountdownTest, APressWhileRecordingStopsTheRecordingEvenWithATimer) {
+    startCamera();
+    state->setMode(CaptureMode::video);
+    coordinator->trigger();
+    ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }));
+    runFor(300ms);
+
+    state->setTimerSeconds(3);
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(coordinator->isRecording());
+    EXPECT_EQ(captureFiles(QStringLiteral("mov")).size(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "coordinator_fixture.h"
+
+#include "camera/engines/photo_engine.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using PhotoTest = CoordinatorFixture;
+
+TEST_F(PhotoTest, ShutterWithTheCameraRunningStoresOnePhotoAndCountsIt) {
+    makeCoordinator();
+    startCamera();
+    std::vector<bool> flashes;
+    QObject::connect(state.get(), &OrluneState::changed, [&](const QString& field) {
+        if (field == QLatin1String("shutterFlash")) flashes.push_back(state->shutterFlash());
+    });
+    QSignalSpy busy(coordinator.get(), &CaptureCoordinator::isBusyChanged);
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+
+    const QStringList photos = captureFiles(QStringLiteral("heic"));
+    ASSERT_EQ(photos.size(), 1);
+    ASSERT_TRUE(coordinator->lastAsset());
+    EXPECT_EQ(QFileInfo(coordinator->lastAsset()->url).fileName(), photos.first());
+    EXPECT_EQ(coordinator->lastAsset()->kind, CapturedAsset::Kind::still);
+    ASSERT_TRUE(coordinator->feedback());
+    EXPECT_EQ(coordinator->feedback()->text, QStringLiteral("Saved to Photos"));
+    EXPECT_FALSE(coordinator->feedback()->isError);
+    EXPECT_EQ(storedCount("photoCount"), 1);
+    EXPECT_EQ(storedCount("videoCount"), 0);
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(coordinator->currentEngine(), nullptr);
+    ASSERT_EQ(busy.count(), 2);
+    EXPECT_TRUE(busy.at(0).at(0).toBool());
+    EXPECT_FALSE(busy.at(1).at(0).toBool());
+
+    // The flash goes out first, the thumbnail pulse a little later.
+    ASSERT_TRUE(waitUntil([&] { return !state->capturePulse(); }, 2000ms));
+    EXPECT_EQ(flashes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(PhotoTest, ShutterWithTheCameraStoppedRefusesAndTakesNothing) {
+    makeCoordinator();
+    coordinator->trigger();
+    runFor(200ms);
+
+    ASSERT_TRUE(coordinator->feedback());
+    EXPECT_EQ(coordinator->feedback()->text, QStringLiteral("The camera is not running."));
+    EXPECT_TRUE(coordinator->feedback()->isError);
+    EXPECT_FALSE(coordinator->isBusy());
+    EXPECT_TRUE(captureFiles(QStringLiteral("*")).isEmpty());
+    EXPECT_EQ(hookCalls, 0);
+}
+
+TEST_F(PhotoTest, WithPhotosAccessOffTheMessageNamesTheFolder) {
+    backend.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::denied;
+    makeCoordinator();
+    startCamera();
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+
+    ASSERT_TRUE(coordinator->feedback());
+    EXPECT_EQ(coordinator->feedback()->text, QStringLiteral("Photos access is off — saved to ") +
+                                                 QFileInfo(PhotoLibrary::fallbackFolder()).fileName());
+    EXPECT_FALSE(coordinator->feedback()->isError);
+    EXPECT_EQ(storedCount("photoCount"), 1);
+}
+
+TEST_F(PhotoTest, FormatAndAspectOfTheStateShapeThePhoto) {
+    makeCoordinator();
+    startCamera();
+    state->setFormat(QStringLiteral("png"));
+    state->setAspect(OrluneState::Aspect::square);
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+
+    const QStringList photos = captureFiles(QStringLiteral("png"));
+    ASSERT_EQ(photos.size(), 1);
+    const QImage picture(coordinator->lastAsset()->url);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), picture.height());
+}
+
+TEST_F(PhotoTest, ShutterSoundPlaysTheBundledClipOnlyWhenSwitchedOn) {
+    makeCoordinator();
+    startCamera();
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+    EXPECT_TRUE(sounds->played.empty());
+
+    state->setShutterSound(true);
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+    ASSERT_EQ(sounds->played.size(), 1U);
+    EXPECT_EQ(sounds->played.front().sound, EventSounds::Sound::shutter);
+    EXPECT_TRUE(QFileInfo(sounds->played.front().clipPath).isFile());
+}
+
+TEST_F(PhotoTest, ASecondPressWhileThePhotoIsTakenIsIgnored) {
+    makeCoordinator();
+    startCamera();
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitUntil([&] { return coordinator->isBusy(); }));
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+    runFor(300ms);
+
+    EXPECT_EQ(captureFiles(QStringLiteral("heic")).size(), 1);
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_FALSE(coordinator->isBusy());
+}
+
+TEST_F(PhotoTest, FeedbackGoesAFullLifetimeAfterTheNewestMessage) {
+    CaptureCoordinator::Options options;
+    options.feedbackLifetime = 1500ms;
+    makeCoordinator(options);
+    startCamera();
+
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+    const QUuid first = coordinator->feedback()->id;
+    coordinator->trigger();
+    ASSERT_TRUE(waitForStoredCapture());
+    ASSERT_TRUE(coordinator->feedback());
+    EXPECT_NE(coordinator->feedback()->id, first);
+
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(waitUntil([&] { return !coordinator->feedback(); }, 5000ms));
+    EXPECT_GE(shown.elapsed(), 1300);
+}
+
+}  // namespace

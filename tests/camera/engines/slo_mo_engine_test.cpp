@@ -1,0 +1,126 @@
+#include "camera/engines/slo_mo_engine.h"
+
+#include "recording.h"
+#include "support/media/movie_probe.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FactorCase {
+    int factor;
+    int frames;
+    int pictures;
+};
+
+class SloMoFactorTest : public ::testing::TestWithParam<FactorCase> {};
+
+TEST_P(SloMoFactorTest, EveryFrameAfterTheFirstBecomesFactorPicturesAtThirtyPerSecond) {
+    const auto [factor, frames, pictures] = GetParam();
+    SloMoEngine engine;
+    engine.setFactor(factor);
+    const auto asset = recordFrames(engine, SyntheticCamera{}, frames, /*withSound=*/true);
+    ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
+    EXPECT_EQ(asset->mode, CaptureMode::sloMo);
+    const auto probe = MovieProbe::read(asset->url);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->videoPackets, pictures);
+    EXPECT_NEAR(probe->videoSeconds, pictures / 30.0, 0.001);
+    EXPECT_FALSE(probe->audioSampleRate) << "slow motion records no sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, SloMoFactorTest,
+                         ::testing::Values(FactorCase{4, 10, 37}, FactorCase{2, 10, 19}, FactorCase{1, 10, 10},
+                                           FactorCase{0, 5, 5}),
+                         [](const ::testing::TestParamInfo<FactorCase>& info) {
+                             return "factor" + std::to_string(info.param.factor);
+                         });
+
+cv::Mat plain(int value, cv::Size size = {64, 48}) { return cv::Mat(size, CV_8UC4, cv::Scalar::all(value)); }
+
+TEST(SloMoTransform, InBetweenPicturesDissolveAtEvenSteps) {
+    SloMoEngine engine;
+    const CaptureContext context;
+    EXPECT_EQ(engine.transform(plain(0), context).size(), 1u) << "the first frame stands alone";
+    const auto pictures = engine.transform(plain(200), context);
+    ASSERT_EQ(pictures.size(), 4u);
+    const std::array expected{50, 100, 150, 200};
+    for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i].at<cv::Vec4b>(10, 10)[0], expected[i]) << i;
+    EXPECT_EQ(engine.strategy(), SloMoEngine::Strategy::blend);
+}
+
+TEST(SloMoTransform, FramesThatCannotBeMixedAreHeldLonger) {
+    SloMoEngine engine;
+    const CaptureContext context;
+    engine.transform(plain(0), context);
+    const auto pictures = engine.transform(plain(200, {32, 32}), context);
+    ASSERT_EQ(pictures.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(pictures[i].at<cv::Vec4b>(10, 10)[0], 0) << i;
+    EXPECT_EQ(engine.strategy(), SloMoEngine::Strategy::timeStretch);
+    EXPECT_EQ(engine.disclosure(), QStringLiteral("4× slow motion · Time stretch. Captured frames are held longer. "
+                                                  "No frames were invented."));
+}
+
+TEST(SloMoDisclosure, NamesTheFactorAndHowFramesWereMade) {
+    SloMoEngine untouched;
+    EXPECT_EQ(untouched.disclosure(), QStringLiteral("4× slow motion · Optical flow. In-between frames were "
+                                                     "synthesised from motion between captured frames."));
+
+    SloMoEngine engine;
+    engine.setFactor(8);
+    ASSERT_TRUE(recordFrames(engine, SyntheticCamera{}, 3));
+    EXPECT_EQ(engine.disclosure(), QStringLiteral("8× slow motion · Frame blend. In-between frames were blended "
+                                                  "from neighbours. Fast motion may ghost."));
+}
+
+TEST(SloMoStrategy, RawValuesRoundTrip) {
+    for (const auto strategy :
+         {SloMoEngine::Strategy::opticalFlow, SloMoEngine::Strategy::blend, SloMoEngine::Strategy::timeStretch})
+        EXPECT_EQ(SloMoEngine::strategyFromRaw(SloMoEngine::toRaw(strategy)), strategy);
+    EXPECT_EQ(SloMoEngine::toRaw(SloMoEngine::Strategy::blend), QStringLiteral("Frame blend"));
+    EXPECT_FALSE(SloMoEngine::strategyFromRaw(QStringLiteral("frame blend")));
+}
+
+// A textured square on a grey field, its left edge at `left`.
+cv::Mat squareAt(int left) {
+    cv::Mat image(96, 128, CV_8UC4, cv::Scalar(60, 60, 60, 255));
+    cv::Mat texture(32, 32, CV_8UC4);
+    cv::RNG rng(7);
+    rng.fill(texture, cv::RNG::UNIFORM, 150, 256);
+    texture.copyTo(image(cv::Rect(left, 32, 32, 32)));
+    return image;
+}
+
+TEST(SloMoOpticalFlow, MovesContentAlongItsMotionWhenSwitchedOn) {
+    SloMoEngine engine;
+    engine.setFactor(2);
+    engine.setFlowDisabled(false);
+    const CaptureContext context;
+    engine.transform(squareAt(40), context);
+    const auto pictures = engine.transform(squareAt(48), context);
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(engine.strategy(), SloMoEngine::Strategy::opticalFlow);
+    EXPECT_FALSE(engine.flowDisabled());
+    // Halfway, the square's left edge sits near x = 44: the strip it left
+    // behind is background again (a plain dissolve would show it half lit).
+    const cv::Mat halfway = pictures[0];
+    const cv::Scalar leftBehind = cv::mean(halfway(cv::Rect(40, 40, 3, 16)));
+    EXPECT_LT(leftBehind[0], 90) << "left strip " << leftBehind[0];
+    const cv::Scalar inside = cv::mean(halfway(cv::Rect(50, 40, 20, 16)));
+    EXPECT_GT(inside[0], 150);
+}
+
+TEST(SloMoOpticalFlow, FailureSwitchesItOffAndFallsBack) {
+    SloMoEngine engine;
+    engine.setFlowDisabled(false);
+    const CaptureContext context;
+    engine.transform(plain(0), context);
+    const auto pictures = engine.transform(plain(200, {32, 32}), context);
+    EXPECT_EQ(pictures.size(), 4u);
+    EXPECT_TRUE(engine.flowDisabled());
+    EXPECT_EQ(engine.strategy(), SloMoEngine::Strategy::timeStretch);
+}
+
+}  // namespace
