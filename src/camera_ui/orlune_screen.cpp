@@ -92,10 +92,8 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
         if (key == QLatin1String(PreferenceKeys::backdrop) || key == QLatin1String(PreferenceKeys::navigationPlacement))
             preferencesChanged();
     });
-    connect(&state_, &OrluneState::changed, this, [this](const QString& field) {
-        if (field == QLatin1String("mode")) modeChanged();
-        if (field == QLatin1String("isRecording")) syncNotice();
-    });
+    connect(&state_, &OrluneState::modeChanged, this, &OrluneScreen::modeChanged);
+    connect(&state_, &OrluneState::isRecordingChanged, this, &OrluneScreen::syncNotice);
     connect(&controls_, &CaptureControls::recordingSecondsChanged, this,
             [this] { recordingPill_->setSeconds(controls_.recordingSeconds()); });
     connect(&controls_, &CaptureControls::feedbackChanged, this, &OrluneScreen::syncFeedback);
