@@ -9,18 +9,20 @@
 #include <QApplication>
 #include <QMainWindow>
 
+AppDelegate::AppDelegate(const AppPreferences& preferences, ActivationPolicy& policy, const MenuBarHolder& menuBar,
+                         QObject* parent)
+    : QObject(parent), preferences_(preferences), policy_(policy), menuBar_(menuBar) {}
+
 void AppDelegate::applicationDidFinishLaunching() {
     if (InstallToApplications::offer()) return;
 
     // "onClose" ("menuBar") and "menuBarEnabled" (true) need no registration:
     // the settings store reads them with those defaults.
-    const AppPreferences preferences;
     const auto wanted =
-        preferences.menuBarOnly() ? ActivationPolicy::Policy::accessory : ActivationPolicy::Policy::regular;
-    auto& policy = ActivationPolicy::instance();
-    if (policy.policy() != wanted) {
-        policy.setPolicy(wanted);
-        if (wanted == ActivationPolicy::Policy::regular) policy.activate();
+        preferences_.menuBarOnly() ? ActivationPolicy::Policy::accessory : ActivationPolicy::Policy::regular;
+    if (policy_.policy() != wanted) {
+        policy_.setPolicy(wanted);
+        if (wanted == ActivationPolicy::Policy::regular) policy_.activate();
     }
     if (onLaunch) onLaunch();
 }
@@ -30,8 +32,8 @@ bool AppDelegate::shouldTerminate(bool hasMenuBarItem, const QString& onClose) {
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const {
-    const MenuBarController* controller = MenuBarHolder::shared().controller();
-    return shouldTerminate(controller && controller->item(), AppPreferences().onCloseName());
+    const MenuBarController* controller = menuBar_.controller();
+    return shouldTerminate(controller && controller->item(), preferences_.onCloseName());
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {

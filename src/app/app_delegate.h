@@ -5,13 +5,18 @@
 
 #include <functional>
 
+class ActivationPolicy;
+class AppPreferences;
+class MenuBarHolder;
+
 // The application's answers to the end of launching, to the last window
 // closing and to a request to reopen.
 class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    AppDelegate(const AppPreferences& preferences, ActivationPolicy& policy, const MenuBarHolder& menuBar,
+                QObject* parent = nullptr);
 
     // Run at the end of launching; set by the application.
     std::function<void()> onLaunch;
@@ -26,4 +31,9 @@ public:
     // With no visible window, brings back the first hidden main window.
     // Always true: the application's own reopen handling follows.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
+
+private:
+    const AppPreferences& preferences_;
+    ActivationPolicy& policy_;
+    const MenuBarHolder& menuBar_;
 };

@@ -5,5 +5,5 @@
 
 QWidget* makeCameraScreen(const RootViewModels& models, std::function<void()> onShowLibrary, QWidget* parent) {
     return new OrluneScreen(models.capture, models.state, models.profiles, models.coordinator, models.gallery,
-                            models.preferences, std::move(onShowLibrary), parent);
+                            models.preferences, models.commands, std::move(onShowLibrary), parent);
 }

@@ -2,25 +2,18 @@
 
 #include "core/app_preferences.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLoggingCategory>
-#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcMenuActions, "com.renholt.tamsel.menu")
 
-MenuActions& MenuActions::shared() {
-    // Owned by the application object; made again should that one be gone.
-    static QPointer<MenuActions> instance;
-    if (!instance) {
-        instance = new MenuActions(
-            AppCommands::instance(), [](const QUrl& url) { QDesktopServices::openUrl(url); }, qApp);
-    }
-    return *instance;
+MenuActions::UrlOpener MenuActions::desktopBrowser() {
+    return [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
-MenuActions::MenuActions(AppCommands& commands, UrlOpener opener, QObject* parent)
-    : QObject(parent), commands_(commands), opener_(std::move(opener)) {}
+MenuActions::MenuActions(AppCommands& commands, const AppPreferences& preferences, UrlOpener opener,
+                         QObject* parent)
+    : QObject(parent), commands_(commands), preferences_(preferences), opener_(std::move(opener)) {}
 
 std::optional<QUrl> MenuActions::webAddress(const QString& address) {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
@@ -34,13 +27,11 @@ void MenuActions::showShortcuts() { commands_.post(AppNotification::tamselShowSh
 void MenuActions::checkForUpdates() { commands_.post(AppNotification::orluneCheckForUpdates); }
 void MenuActions::showSettings() { commands_.post(AppNotification::tamselOpenSettings); }
 
-void MenuActions::showAllFeatures() { openPage(AppPreferences().productWebsite(), QStringLiteral("/features")); }
-void MenuActions::showHelp() { openPage(AppPreferences().productWebsite(), QStringLiteral("/help")); }
-void MenuActions::showPrivacyPolicy() {
-    openPage(AppPreferences().productWebsite(), QStringLiteral("/legal/privacy"));
-}
-void MenuActions::showSourceRepository() { openPage(AppPreferences().sourceRepository(), QString()); }
-void MenuActions::showReleases() { openPage(AppPreferences().sourceRepository(), QStringLiteral("/releases")); }
+void MenuActions::showAllFeatures() { openPage(preferences_.productWebsite(), QStringLiteral("/features")); }
+void MenuActions::showHelp() { openPage(preferences_.productWebsite(), QStringLiteral("/help")); }
+void MenuActions::showPrivacyPolicy() { openPage(preferences_.productWebsite(), QStringLiteral("/legal/privacy")); }
+void MenuActions::showSourceRepository() { openPage(preferences_.sourceRepository(), QString()); }
+void MenuActions::showReleases() { openPage(preferences_.sourceRepository(), QStringLiteral("/releases")); }
 
 void MenuActions::openPage(const QString& base, const QString& page) {
     QString address = base.trimmed();

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class AppPreferences;
+
 // The targets of the brand-mark menu's items: three post app-wide commands,
 // the others open pages of the product web site or of the public source
 // repository, whose base addresses are settings. Only http and https
@@ -19,11 +21,12 @@ public:
     // Hands a web address to the desktop's browser.
     using UrlOpener = std::function<void(const QUrl&)>;
 
-    // The instance the menus use, made on first use; opens pages with the
-    // desktop's default browser.
-    static MenuActions& shared();
+    // Opens pages with the desktop's default browser.
+    static UrlOpener desktopBrowser();
 
-    MenuActions(AppCommands& commands, UrlOpener opener, QObject* parent = nullptr);
+    // The site and repository addresses are read from `preferences` at each use.
+    MenuActions(AppCommands& commands, const AppPreferences& preferences, UrlOpener opener,
+                QObject* parent = nullptr);
 
     // The web address an address text names, when it is an absolute http or
     // https address with a host; nothing otherwise.
@@ -46,5 +49,6 @@ private:
     void openPage(const QString& base, const QString& page);
 
     AppCommands& commands_;
+    const AppPreferences& preferences_;
     UrlOpener opener_;
 };

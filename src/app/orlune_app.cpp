@@ -1,6 +1,7 @@
 #include "app/orlune_app.h"
 
 #include "app/camera_settings_adapter.h"
+#include "app/menu_actions.h"
 #include "app/orlune_commands.h"
 #include "app/orlune_window.h"
 #include "app/photos_access_dialog.h"
@@ -23,15 +24,18 @@
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
+#include "platform/desktop_color_scheme.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
 #include "services/feedback_store.h"
 #include "settings/icon_switcher.h"
+#include "ui/colour_panel.h"
 #include "ui/palette.h"
 #include "updates/homebrew_record.h"
 #include "updates/update_check.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QThreadPool>
@@ -42,11 +46,23 @@ Q_LOGGING_CATEGORY(lcApp, "com.renholt.tamsel.app")
 OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     Boot::begin();
     Boot::installCrashHandlers();
-    IconSwitcher::applySavedAtLaunch();
+
+    // The services every model and view may borrow. Making them reads and
+    // writes no setting.
+    desktopScheme_ = std::make_unique<DesktopColorScheme>(QDBusConnection::sessionBus());
+    preferences_ = std::make_unique<AppPreferences>(*desktopScheme_);
+    commands_ = std::make_unique<AppCommands>();
+    activation_ = std::make_unique<ActivationPolicy>();
+    menuBarHolder_ = std::make_unique<MenuBarHolder>(*activation_, *preferences_);
+    menuActions_ = std::make_unique<MenuActions>(*commands_, *preferences_, MenuActions::desktopBrowser());
+    colourPanel_ = std::make_unique<ColourPanel>();
+    delegate_ = std::make_unique<AppDelegate>(*preferences_, *activation_, *menuBarHolder_);
+
+    IconSwitcher::applySavedAtLaunch(*preferences_);
 
     Boot::mark(QStringLiteral("creating CaptureCore"));
     CaptureCore::Dependencies cameraDependencies;
-    cameraDependencies.settings = std::make_shared<CameraSettingsAdapter>();
+    cameraDependencies.settings = std::make_shared<CameraSettingsAdapter>(*preferences_);
     capture_ = std::make_unique<CaptureCore>(std::move(cameraDependencies));
 
     Boot::mark(QStringLiteral("creating OrluneState"));
@@ -63,7 +79,6 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
 
     Boot::mark(QStringLiteral("wiring state objects"));
     AppPreferences::migrateFromContainer();
-    preferences_ = std::make_unique<AppPreferences>();
     preferences_->migrateMenuBarIcon();
     gallery_ = std::make_unique<Gallery>([preferences = preferences_.get()] {
         return QStringList{preferences->screenshotDirectory(), preferences->recordingDirectory()};
@@ -74,13 +89,13 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
 
     installMenuBarController();
 
-    delegate_.onLaunch = [this] { launchHook(); };
+    delegate_->onLaunch = [this] { launchHook(); };
 
     // Keys that the menus leave to a text field being edited.
     shortcutGuard_ = std::make_unique<TextFieldShortcutGuard>();
     qApp->installEventFilter(shortcutGuard_.get());
     QApplication::setQuitOnLastWindowClosed(false);
-    connect(&AppCommands::instance(), &AppCommands::posted, this,
+    connect(commands_.get(), &AppCommands::posted, this,
             [](const QString& name) { qCInfo(lcApp).noquote() << "command posted:" << name; });
 
     Boot::mark(QStringLiteral("App.init finished"));
@@ -89,25 +104,23 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
 OrluneApp::~OrluneApp() {
     // The window borrows every model: it goes first.
     delete window_.data();
-    if (MenuBarHolder::shared().controller() == menuBar_.get()) MenuBarHolder::shared().setController(nullptr);
+    menuBarHolder_->setController(nullptr);
     menuBar_.reset();
 }
 
 // ---- Start-up steps ----
 
 void OrluneApp::installMenuBarController() {
-    if (!MenuBarHolder::shared().controller()) {
-        menuBar_ = std::make_unique<MenuBarController>(MenuBarController::Models{
-            *coordinator_, *recorder_, *gallery_, *capture_, *updates_, *library_, *profiles_, *preferences_, *state_,
-            countdown(), screenshot()});
-        MenuBarHolder::shared().setController(menuBar_.get());
-        Boot::mark(QStringLiteral("menu bar item installed"));
-    }
-    MenuBarHolder::shared().applyDockVisibility(preferences_->menuBarOnly());
+    menuBar_ = std::make_unique<MenuBarController>(MenuBarController::Models{
+        *coordinator_, *recorder_, *gallery_, *capture_, *updates_, *library_, *profiles_, *preferences_, *state_,
+        countdown(), screenshot(), *commands_});
+    menuBarHolder_->setController(menuBar_.get());
+    Boot::mark(QStringLiteral("menu bar item installed"));
+    menuBarHolder_->applyDockVisibility(preferences_->menuBarOnly());
 }
 
 void OrluneApp::launchHook() {
-    MenuBarHolder::shared().applyDockVisibility(preferences_->menuBarOnly());
+    menuBarHolder_->applyDockVisibility(preferences_->menuBarOnly());
     const QString version = QApplication::applicationVersion();
     if (version.isEmpty()) return;
     const QString installation = QApplication::applicationDirPath();
@@ -128,7 +141,7 @@ Hotkeys& OrluneApp::hotkeys() {
 }
 
 URLCommands& OrluneApp::urls() {
-    if (!urls_) urls_ = std::make_unique<URLCommands>();
+    if (!urls_) urls_ = std::make_unique<URLCommands>(*commands_);
     return *urls_;
 }
 
@@ -176,20 +189,23 @@ OrluneWindow* OrluneApp::showWindow() {
                           *updates_,
                           hotkeys(),
                           feedback(),
-                          screenshot()};
+                          screenshot(),
+                          *commands_,
+                          *menuActions_,
+                          *menuBarHolder_,
+                          *colourPanel_};
     window->setCentralWidget(new RootView(models, RootView::initialTab(*preferences_), window));
 
-    auto* commands = new OrluneCommands(*state_, *coordinator_, *capture_, *gallery_, *updates_,
-                                        OrluneCommands::systemDesktop(), window);
-    commands->populate(window->menuBar());
+    auto* menu = new OrluneCommands(*state_, *coordinator_, *capture_, *gallery_, *updates_, *commands_,
+                                    *menuActions_, OrluneCommands::systemDesktop(), window);
+    menu->populate(window->menuBar());
 
     applyAppearance();
-    connect(preferences_.get(), &AppPreferences::changed, window, [this](const QString& key) {
-        if (key == QLatin1String(PreferenceKeys::appearance) || key == QLatin1String("panelColorScheme") ||
-            key == QLatin1String(PreferenceKeys::accentChoice) || key == QLatin1String(PreferenceKeys::accentCustom)) {
-            applyAppearance();
-        }
-    });
+    // The window's scheme follows the appearance setting and, while that
+    // follows the system, the desktop: both arrive as a panel-scheme change.
+    connect(preferences_.get(), &AppPreferences::panelColorSchemeChanged, window, [this] { applyAppearance(); });
+    connect(preferences_.get(), &AppPreferences::accentChoiceChanged, window, [this] { applyAppearance(); });
+    connect(preferences_.get(), &AppPreferences::accentCustomChanged, window, [this] { applyAppearance(); });
     connect(window, &OrluneWindow::closed, this, [this] {
         // Decided once the window is gone, as the last window closing.
         QTimer::singleShot(0, this, &OrluneApp::lastWindowClosed);
@@ -211,7 +227,7 @@ void OrluneApp::lastWindowClosed() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && widget->windowType() == Qt::Window) return;
     }
-    if (delegate_.applicationShouldTerminateAfterLastWindowClosed()) QCoreApplication::quit();
+    if (delegate_->applicationShouldTerminateAfterLastWindowClosed()) QCoreApplication::quit();
 }
 
 void OrluneApp::reopen() {
@@ -219,9 +235,9 @@ void OrluneApp::reopen() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && widget->windowType() == Qt::Window) hasVisibleWindows = true;
     }
-    delegate_.applicationShouldHandleReopen(hasVisibleWindows);
+    delegate_->applicationShouldHandleReopen(hasVisibleWindows);
     if (!window_ || !window_->isVisible()) showWindow();
-    ActivationPolicy::instance().activate();
+    activation_->activate();
 }
 
 void OrluneApp::handleLaunchArguments(const QStringList& arguments, bool fromLaterLaunch) {

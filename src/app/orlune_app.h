@@ -10,15 +10,21 @@
 #include <functional>
 #include <memory>
 
+class ActivationPolicy;
+class AppCommands;
 class AppPreferences;
 class CaptureCoordinator;
 class CaptureCore;
+class ColourPanel;
 class CountdownPresenter;
+class DesktopColorScheme;
 class FeedbackStore;
 class Gallery;
 class Hotkeys;
 class LocalPhotoLibrary;
+class MenuActions;
 class MenuBarController;
+class MenuBarHolder;
 class OrluneState;
 class OrluneWindow;
 class PhotoLibrary;
@@ -31,10 +37,11 @@ class ThumbnailCache;
 class URLCommands;
 class UpdateCheck;
 
-// The application: makes every long-lived model in a fixed order (each step
-// written to the boot trace), owns them for the life of the process and
-// hands them to the window's content and the main menu. Made once, on the
-// main thread, after the application object and before any window.
+// The application: makes every long-lived model and service in a fixed order
+// (each model's step written to the boot trace), owns them for the life of
+// the process and hands them to the window's content, the main menu and the
+// menu-bar item. Made once, on the main thread, after the application object
+// and before any window.
 class OrluneApp : public QObject {
     Q_OBJECT
 
@@ -56,7 +63,7 @@ public:
     void handleLaunchArguments(const QStringList& arguments, bool fromLaterLaunch);
     void openUrl(const QUrl& url);
 
-    AppDelegate& delegate() { return delegate_; }
+    AppDelegate& delegate() { return *delegate_; }
 
     // ---- Models ----
     CaptureCore& capture() const { return *capture_; }
@@ -68,6 +75,13 @@ public:
     ScreenRecorder& recorder() const { return *recorder_; }
     UpdateCheck& updates() const { return *updates_; }
     CaptureCoordinator& coordinator() const { return *coordinator_; }
+
+    // ---- Services ----
+    AppCommands& commands() const { return *commands_; }
+    ActivationPolicy& activationPolicy() const { return *activation_; }
+    MenuBarHolder& menuBarHolder() const { return *menuBarHolder_; }
+    MenuActions& menuActions() const { return *menuActions_; }
+    ColourPanel& colourPanel() const { return *colourPanel_; }
 
     // Made on first use.
     ThumbnailCache& thumbnails();
@@ -83,13 +97,20 @@ private:
     void applyAppearance();
     void lastWindowClosed();
 
-    AppDelegate delegate_;
+    // Declared before everything that borrows them, so that they go last.
+    std::unique_ptr<DesktopColorScheme> desktopScheme_;
+    std::unique_ptr<AppPreferences> preferences_;
+    std::unique_ptr<AppCommands> commands_;
+    std::unique_ptr<ActivationPolicy> activation_;
+    std::unique_ptr<MenuBarHolder> menuBarHolder_;
+    std::unique_ptr<MenuActions> menuActions_;
+    std::unique_ptr<ColourPanel> colourPanel_;
+    std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<CaptureCore> capture_;
     std::unique_ptr<OrluneState> state_;
     std::unique_ptr<ProfileStore> profiles_;
     std::unique_ptr<LocalPhotoLibrary> photosBackend_;
     std::unique_ptr<PhotoLibrary> library_;
-    std::unique_ptr<AppPreferences> preferences_;
     std::unique_ptr<Gallery> gallery_;
     std::unique_ptr<ScreenRecorder> recorder_;
     std::unique_ptr<UpdateCheck> updates_;

@@ -22,9 +22,10 @@ OrluneCommands::Desktop OrluneCommands::systemDesktop() {
 }
 
 OrluneCommands::OrluneCommands(OrluneState& state, CaptureCoordinator& coordinator, CaptureCore& capture, Gallery& gallery,
-                               UpdateCheck& updates, Desktop desktop, QObject* parent)
+                               UpdateCheck& updates, AppCommands& commands, MenuActions& actions, Desktop desktop,
+                               QObject* parent)
     : QObject(parent), state_(state), coordinator_(coordinator), capture_(capture), gallery_(gallery),
-      updates_(updates), desktop_(std::move(desktop)) {}
+      updates_(updates), commands_(commands), actions_(actions), desktop_(std::move(desktop)) {}
 
 QString OrluneCommands::capitalisedWords(const QString& text) {
     QString result = text.toLower();
@@ -63,7 +64,7 @@ void OrluneCommands::populate(QMenuBar* bar) {
 void OrluneCommands::fillApplicationMenu(QMenu* menu) {
     add(menu, QStringLiteral("Check for Updates…"), {}, [this] { updates_.checkNow(); });
     add(menu, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
-        [] { postAppNotification(AppNotification::tamselOpenSettings); });
+        [this] { commands_.post(AppNotification::tamselOpenSettings); });
     menu->addSeparator();
     auto* quit = add(menu, QStringLiteral("Quit Orlune"), QKeySequence::Quit, [] { QApplication::quit(); });
     quit->setMenuRole(QAction::QuitRole);
@@ -116,19 +117,19 @@ void OrluneCommands::fillPhotosMenu(QMenu* menu) {
 
 void OrluneCommands::fillHelpMenu(QMenu* menu) {
     add(menu, QStringLiteral("Keyboard Shortcuts"), QKeySequence(Qt::CTRL | Qt::Key_Slash),
-        [] { postAppNotification(AppNotification::tamselShowShortcuts); });
-    add(menu, QStringLiteral("What’s New"), {}, [] { postAppNotification(AppNotification::tamselShowWhatsNew); });
+        [this] { commands_.post(AppNotification::tamselShowShortcuts); });
+    add(menu, QStringLiteral("What’s New"), {}, [this] { commands_.post(AppNotification::tamselShowWhatsNew); });
     add(menu, QStringLiteral("Take the Tour Again"), {},
-        [] { postAppNotification(AppNotification::tamselReplayOnboarding); });
+        [this] { commands_.post(AppNotification::tamselReplayOnboarding); });
     menu->addSeparator();
     add(menu, QStringLiteral("Using an iPhone as the Camera…"), {},
-        [] { postAppNotification(AppNotification::tamselShowContinuityHelp); });
+        [this] { commands_.post(AppNotification::tamselShowContinuityHelp); });
     add(menu, QStringLiteral("Where Captures Are Saved"), {}, [this] { showCapturesFolder(); });
     menu->addSeparator();
     add(menu, QStringLiteral("Report an Issue…"), QKeySequence(Qt::CTRL | Qt::Key_Question),
-        [] { postAppNotification(AppNotification::tamselReportIssue); });
-    add(menu, QStringLiteral("Documentation on GitHub…"), {}, [] { MenuActions::shared().showSourceRepository(); });
-    add(menu, QStringLiteral("Release Notes…"), {}, [] { MenuActions::shared().showReleases(); });
+        [this] { commands_.post(AppNotification::tamselReportIssue); });
+    add(menu, QStringLiteral("Documentation on GitHub…"), {}, [this] { actions_.showSourceRepository(); });
+    add(menu, QStringLiteral("Release Notes…"), {}, [this] { actions_.showReleases(); });
 }
 
 void OrluneCommands::showCapturesFolder() { desktop_.open(QUrl::fromLocalFile(Rendering::outputDirectory())); }

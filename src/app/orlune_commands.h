@@ -6,9 +6,11 @@
 
 #include <functional>
 
+class AppCommands;
 class CaptureCoordinator;
 class CaptureCore;
 class Gallery;
+class MenuActions;
 class OrluneState;
 class QAction;
 class QMenu;
@@ -32,7 +34,8 @@ public:
     static Desktop systemDesktop();
 
     OrluneCommands(OrluneState& state, CaptureCoordinator& coordinator, CaptureCore& capture, Gallery& gallery,
-                   UpdateCheck& updates, Desktop desktop = systemDesktop(), QObject* parent = nullptr);
+                   UpdateCheck& updates, AppCommands& commands, MenuActions& actions,
+                   Desktop desktop = systemDesktop(), QObject* parent = nullptr);
 
     // Fills the menu bar; the actions live as long as the bar.
     void populate(QMenuBar* bar);
@@ -57,5 +60,7 @@ private:
     CaptureCore& capture_;
     Gallery& gallery_;
     UpdateCheck& updates_;
+    AppCommands& commands_;
+    MenuActions& actions_;
     Desktop desktop_;
 };

@@ -103,7 +103,7 @@ QWidget* RootView::makeScreen(Tab tab) {
         break;
     case Tab::settings:
         screen = new SettingsScreen(
-            {m.state, m.capture, m.profiles, m.library, m.preferences, m.updates, m.hotkeys}, this);
+            {m.state, m.capture, m.profiles, m.library, m.preferences, m.updates, m.hotkeys, m.colours}, this);
         break;
     }
     screen->show();
@@ -151,7 +151,7 @@ void RootView::buildNavigation() {
 }
 
 void RootView::runBrandMenuAction(BrandMenuAction action) {
-    MenuActions& actions = MenuActions::shared();
+    MenuActions& actions = models_.menuActions;
     switch (action) {
     case BrandMenuAction::showAllFeatures: actions.showAllFeatures(); break;
     case BrandMenuAction::showShortcuts: actions.showShortcuts(); break;
@@ -196,7 +196,7 @@ void RootView::resizeEvent(QResizeEvent* event) {
 // ---- Commands ----
 
 void RootView::observeCommands() {
-    AppCommands& commands = AppCommands::instance();
+    AppCommands& commands = models_.commands;
     commands.observe(AppNotification::tamselReportIssue, this, [this] { setShowing(Sheet::feedback, true); });
     commands.observe(AppNotification::tamselOpenSettings, this, [this] { setTab(Tab::settings); });
     commands.observe(AppNotification::tamselShowShortcuts, this, [this] { setShowing(Sheet::shortcuts, true); });
@@ -222,25 +222,22 @@ void RootView::showWhatsNewIfNotes() {
 // ---- Settings ----
 
 void RootView::watchPreferences() {
-    connect(&models_.preferences, &AppPreferences::changed, this, &RootView::preferenceChanged);
-}
-
-void RootView::preferenceChanged(const QString& key) {
     AppPreferences& preferences = models_.preferences;
-    if (key == QLatin1String(PreferenceKeys::hasOnboarded)) {
-        updateOnboarding();
-    } else if (key == QLatin1String(PreferenceKeys::backdrop)) {
-        backdrop_->setChoice(backdropFromRaw(preferences.backdropChoice()).value_or(Backdrop::plain));
-    } else if (key == QLatin1String(PreferenceKeys::navigationPlacement)) {
+    connect(&preferences, &AppPreferences::hasOnboardedChanged, this, &RootView::updateOnboarding);
+    connect(&preferences, &AppPreferences::backdropChoiceChanged, this, [this](const QString& choice) {
+        backdrop_->setChoice(backdropFromRaw(choice).value_or(Backdrop::plain));
+    });
+    connect(&preferences, &AppPreferences::navigationPlacementChanged, this, [this] {
         const bool side = isSidePlacement();
         if (side != (sideColumn_ != nullptr)) buildNavigation();
         layoutChildren();
-    } else if (key == QLatin1String(PreferenceKeys::menuBarEnabled)) {
-        MenuBarHolder::shared().syncVisibility();
-        MenuBarHolder::shared().applyDockVisibility(preferences.menuBarOnly());
-    } else if (key == QLatin1String(PreferenceKeys::menuBarOnly)) {
-        MenuBarHolder::shared().applyDockVisibility(preferences.menuBarOnly());
-    }
+    });
+    connect(&preferences, &AppPreferences::menuBarEnabledChanged, this, [this] {
+        models_.menuBar.syncVisibility();
+        models_.menuBar.applyDockVisibility(models_.preferences.menuBarOnly());
+    });
+    connect(&preferences, &AppPreferences::menuBarOnlyChanged, this,
+            [this](bool menuBarOnly) { models_.menuBar.applyDockVisibility(menuBarOnly); });
 }
 
 void RootView::updateOnboarding() {

@@ -88,7 +88,6 @@ private:
     void observeCommands();
     void watchPreferences();
     void watchUpdates();
-    void preferenceChanged(const QString& key);
     void updateOnboarding();
     void updateBadge();
     void endBadge();

@@ -1,11 +1,15 @@
 #pragma once
 
+class AppCommands;
 class AppPreferences;
 class CaptureCoordinator;
 class CaptureCore;
+class ColourPanel;
 class FeedbackStore;
 class Gallery;
 class Hotkeys;
+class MenuActions;
+class MenuBarHolder;
 class OrluneState;
 class PhotoLibrary;
 class ProfileStore;
@@ -14,8 +18,9 @@ class Screenshot;
 class ThumbnailCache;
 class UpdateCheck;
 
-// The long-lived models the root view is made with. The application owns
-// them all; the root view and everything it makes only borrow them.
+// The long-lived models and services the root view is made with. The
+// application owns them all; the root view and everything it makes only
+// borrow them.
 struct RootViewModels {
     CaptureCore& capture;
     OrluneState& state;
@@ -30,4 +35,8 @@ struct RootViewModels {
     Hotkeys& hotkeys;
     FeedbackStore& feedback;
     Screenshot& screenshot;
+    AppCommands& commands;
+    MenuActions& menuActions;
+    MenuBarHolder& menuBar;
+    ColourPanel& colours;
 };

@@ -96,11 +96,12 @@ void RootViewWiring::installHotkeyHandlers() {
     handlers[Action::capture] = [coordinator] {
         if (coordinator) coordinator->trigger();
     };
-    handlers[Action::toggleRecording] = [] { postAppNotification(AppNotification::orluneToggleRecording); };
+    AppCommands& commands = models_.commands;
+    handlers[Action::toggleRecording] = [&commands] { commands.post(AppNotification::orluneToggleRecording); };
     handlers[Action::shotRegion] = [&screenshot] { screenshot.take(Screenshot::Shape::region); };
     handlers[Action::shotWindow] = [&screenshot] { screenshot.take(Screenshot::Shape::window); };
     handlers[Action::shotDisplay] = [&screenshot] { screenshot.take(Screenshot::Shape::display); };
-    handlers[Action::recordRegion] = [] { postAppNotification(AppNotification::orluneRecordRegion); };
+    handlers[Action::recordRegion] = [&commands] { commands.post(AppNotification::orluneRecordRegion); };
     handlers[Action::captureBar] = [self = QPointer<RootViewWiring>(this)] {
         if (!self || !self->captureBar_) return;
         if (self->captureBar_->hasPanel()) {

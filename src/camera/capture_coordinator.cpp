@@ -122,10 +122,8 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
             Qt::QueuedConnection);
     });
 
-    connect(&state_, &OrluneState::changed, this, [this](const QString& field) {
-        if (field == QLatin1String("isRecording")) Q_EMIT isRecordingChanged(state_.isRecording());
-        if (field == QLatin1String("isPaused")) Q_EMIT isPausedChanged(state_.isPaused());
-    });
+    connect(&state_, &OrluneState::isRecordingChanged, this, &CaptureCoordinator::isRecordingChanged);
+    connect(&state_, &OrluneState::isPausedChanged, this, &CaptureCoordinator::isPausedChanged);
 
     countdownTimer_.setSingleShot(true);
     connect(&countdownTimer_, &QTimer::timeout, this, [this] {

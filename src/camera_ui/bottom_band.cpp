@@ -27,7 +27,13 @@ BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* p
     connect(pause_, &QAbstractButton::clicked, this, [this] { controls_.togglePause(); });
     connect(well_, &ThumbnailWell::clicked, this, &BottomBand::showLibraryRequested);
 
-    connect(&state_, &OrluneState::changed, this, &BottomBand::stateChanged);
+    connect(&state_, &OrluneState::modeChanged, shutter_, &ShutterButton::setMode);
+    connect(&state_, &OrluneState::isRecordingChanged, this, [this](bool recording) {
+        shutter_->setRecording(recording);
+        pauseFade_->setPresent(recording, Timing::spring(0.26, 0.76));
+    });
+    connect(&state_, &OrluneState::isPausedChanged, pause_, &PauseButton::setPaused);
+    connect(&state_, &OrluneState::capturePulseChanged, well_, &ThumbnailWell::setPulse);
     connect(&controls_, &CaptureControls::busyChanged, this, &BottomBand::syncControls);
     connect(&controls_, &CaptureControls::lastAssetChanged, this, &BottomBand::syncControls);
 
@@ -42,16 +48,6 @@ BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* p
 void BottomBand::syncControls() {
     shutter_->setEnabled(!controls_.isBusy());
     well_->setAsset(controls_.lastAsset());
-}
-
-void BottomBand::stateChanged(const QString& field) {
-    if (field == QLatin1String("mode")) shutter_->setMode(state_.mode());
-    if (field == QLatin1String("isRecording")) {
-        shutter_->setRecording(state_.isRecording());
-        pauseFade_->setPresent(state_.isRecording(), Timing::spring(0.26, 0.76));
-    }
-    if (field == QLatin1String("isPaused")) pause_->setPaused(state_.isPaused());
-    if (field == QLatin1String("capturePulse")) well_->setPulse(state_.capturePulse());
 }
 
 void BottomBand::resizeEvent(QResizeEvent* event) {

@@ -39,7 +39,6 @@ protected:
 
 private:
     void layOut();
-    void stateChanged(const QString& field);
     void syncControls();
 
     OrluneState& state_;

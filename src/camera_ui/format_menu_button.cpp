@@ -26,13 +26,14 @@ FormatMenuButton::FormatMenuButton(OrluneState& state, QWidget* parent) : QToolB
     setToolTip(tr("The format captures are written in"));
     setMenu(new QMenu(this));
     connect(menu(), &QMenu::aboutToShow, this, &FormatMenuButton::refreshMenu);
-    connect(&state_, &OrluneState::changed, this, [this](const QString& field) {
-        if (field == QLatin1String("mode") || field == QLatin1String("format") ||
-            field == QLatin1String("videoFormat")) {
-            updateGeometry();
-            update();
-        }
-    });
+    // The label shows the current format, which depends on the mode.
+    const auto relabel = [this] {
+        updateGeometry();
+        update();
+    };
+    connect(&state_, &OrluneState::modeChanged, this, relabel);
+    connect(&state_, &OrluneState::formatChanged, this, relabel);
+    connect(&state_, &OrluneState::videoFormatChanged, this, relabel);
     refreshMenu();
 }
 

@@ -41,20 +41,20 @@ QRegion roundedRegion(const QRect& rect, int radius) {
 
 OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                            CaptureCoordinator& coordinator, Gallery& gallery, AppPreferences& preferences,
-                           std::function<void()> onShowLibrary, QWidget* parent)
+                           AppCommands& commands, std::function<void()> onShowLibrary, QWidget* parent)
     : OrluneScreen(capture, state, profiles, std::make_unique<CoordinatorControls>(coordinator), nullptr, gallery,
-                   preferences, std::move(onShowLibrary), parent) {}
+                   preferences, commands, std::move(onShowLibrary), parent) {}
 
 OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                            CaptureControls& controls, Gallery& gallery, AppPreferences& preferences,
-                           std::function<void()> onShowLibrary, QWidget* parent)
-    : OrluneScreen(capture, state, profiles, nullptr, &controls, gallery, preferences, std::move(onShowLibrary),
-                   parent) {}
+                           AppCommands& commands, std::function<void()> onShowLibrary, QWidget* parent)
+    : OrluneScreen(capture, state, profiles, nullptr, &controls, gallery, preferences, commands,
+                   std::move(onShowLibrary), parent) {}
 
 OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                            std::unique_ptr<CaptureControls> ownedControls, CaptureControls* controls,
-                           Gallery& gallery, AppPreferences& preferences, std::function<void()> onShowLibrary,
-                           QWidget* parent)
+                           Gallery& gallery, AppPreferences& preferences, AppCommands& commands,
+                           std::function<void()> onShowLibrary, QWidget* parent)
     : QWidget(parent),
       capture_(capture),
       state_(state),
@@ -82,20 +82,15 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
     arrivalTimer_->setSingleShot(true);
     connect(arrivalTimer_, &QTimer::timeout, this, &OrluneScreen::endArrivalNotice);
     connect(&capture_, &CaptureCore::arrivedPhoneChanged, this, &OrluneScreen::syncNotice);
-    AppCommands::instance().observe(AppNotification::tamselShowContinuityHelp, this,
-                                    [this] { setShowingContinuityHelp(true); });
+    commands.observe(AppNotification::tamselShowContinuityHelp, this, [this] { setShowingContinuityHelp(true); });
 
     connect(bottomBand_, &BottomBand::showLibraryRequested, this, [this] {
         if (onShowLibrary_) onShowLibrary_();
     });
-    connect(&preferences_, &AppPreferences::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(PreferenceKeys::backdrop) || key == QLatin1String(PreferenceKeys::navigationPlacement))
-            preferencesChanged();
-    });
-    connect(&state_, &OrluneState::changed, this, [this](const QString& field) {
-        if (field == QLatin1String("mode")) modeChanged();
-        if (field == QLatin1String("isRecording")) syncNotice();
-    });
+    connect(&preferences_, &AppPreferences::backdropChoiceChanged, this, &OrluneScreen::preferencesChanged);
+    connect(&preferences_, &AppPreferences::navigationPlacementChanged, this, &OrluneScreen::preferencesChanged);
+    connect(&state_, &OrluneState::modeChanged, this, &OrluneScreen::modeChanged);
+    connect(&state_, &OrluneState::isRecordingChanged, this, &OrluneScreen::syncNotice);
     connect(&controls_, &CaptureControls::recordingSecondsChanged, this,
             [this] { recordingPill_->setSeconds(controls_.recordingSeconds()); });
     connect(&controls_, &CaptureControls::feedbackChanged, this, &OrluneScreen::syncFeedback);

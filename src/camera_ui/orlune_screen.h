@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class AppCommands;
 class AppPreferences;
 class BackdropView;
 class BottomBand;
@@ -42,13 +43,14 @@ public:
     // recording, else the arrival notice of a newly connected iPhone, else nothing.
     enum class Notice { none, recording, arrivedPhone };
 
+    // `commands` brings the request for the Continuity help.
     OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, CaptureCoordinator& coordinator,
-                 Gallery& gallery, AppPreferences& preferences, std::function<void()> onShowLibrary,
-                 QWidget* parent = nullptr);
+                 Gallery& gallery, AppPreferences& preferences, AppCommands& commands,
+                 std::function<void()> onShowLibrary, QWidget* parent = nullptr);
     // The same tab driving any implementation of the coordinator's controls.
     OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, CaptureControls& controls,
-                 Gallery& gallery, AppPreferences& preferences, std::function<void()> onShowLibrary,
-                 QWidget* parent = nullptr);
+                 Gallery& gallery, AppPreferences& preferences, AppCommands& commands,
+                 std::function<void()> onShowLibrary, QWidget* parent = nullptr);
     ~OrluneScreen() override;
 
     ViewfinderStack* viewfinderStack() const { return viewfinderStack_; }
@@ -91,7 +93,8 @@ protected:
 private:
     OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                  std::unique_ptr<CaptureControls> ownedControls, CaptureControls* controls, Gallery& gallery,
-                 AppPreferences& preferences, std::function<void()> onShowLibrary, QWidget* parent);
+                 AppPreferences& preferences, AppCommands& commands, std::function<void()> onShowLibrary,
+                 QWidget* parent);
 
     void startCapture();
     void preferencesChanged();

@@ -13,7 +13,14 @@ TopStrip::TopStrip(OrluneState& state, QWidget* parent)
     controlsButton_->setExpanded(state_.clusterExpanded());
     connect(controlsButton_, &QAbstractButton::clicked, this,
             [this] { state_.setClusterExpanded(!state_.clusterExpanded()); });
-    connect(&state_, &OrluneState::changed, this, &TopStrip::stateChanged);
+    connect(&state_, &OrluneState::clusterExpandedChanged, controlsButton_, &ControlsCapsuleButton::setExpanded);
+    connect(&state_, &OrluneState::isRecordingChanged, this, [this](bool recording) {
+        if (badge_) badge_->setVisible(!recording);
+    });
+    // The format menu's width follows the format shown, which depends on the mode.
+    connect(&state_, &OrluneState::modeChanged, this, &TopStrip::layOut);
+    connect(&state_, &OrluneState::formatChanged, this, &TopStrip::layOut);
+    connect(&state_, &OrluneState::videoFormatChanged, this, &TopStrip::layOut);
 }
 
 void TopStrip::setBadge(QWidget* badge) {
@@ -23,13 +30,6 @@ void TopStrip::setBadge(QWidget* badge) {
         badge_->setVisible(!state_.isRecording());
     }
     layOut();
-}
-
-void TopStrip::stateChanged(const QString& field) {
-    if (field == QLatin1String("clusterExpanded")) controlsButton_->setExpanded(state_.clusterExpanded());
-    if (field == QLatin1String("isRecording") && badge_) badge_->setVisible(!state_.isRecording());
-    if (field == QLatin1String("mode") || field == QLatin1String("format") || field == QLatin1String("videoFormat"))
-        layOut();
 }
 
 void TopStrip::resizeEvent(QResizeEvent* event) {

@@ -27,7 +27,6 @@ protected:
 
 private:
     void layOut();
-    void stateChanged(const QString& field);
 
     OrluneState& state_;
     FormatMenuButton* formatMenu_;

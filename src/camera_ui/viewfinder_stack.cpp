@@ -46,11 +46,22 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
     });
 
     connect(&capture_, &CaptureCore::statusChanged, this, &ViewfinderStack::syncPicture);
-    connect(&state_, &OrluneState::stateChanged, this, [this] {
-        syncViewfinderSettings();
-        syncOverlays();
-        syncFlight();
-    });
+    // What the picture is drawn with: the look, the blur and its conditions, zoom and mirroring.
+    connect(&state_, &OrluneState::filterIDChanged, this, &ViewfinderStack::syncViewfinderSettings);
+    connect(&state_, &OrluneState::effectIDChanged, this, &ViewfinderStack::syncViewfinderSettings);
+    connect(&state_, &OrluneState::styleIDChanged, this, &ViewfinderStack::syncViewfinderSettings);
+    connect(&state_, &OrluneState::modeChanged, this, &ViewfinderStack::syncViewfinderSettings);
+    connect(&state_, &OrluneState::depthEnabledChanged, this, &ViewfinderStack::syncViewfinderSettings);
+    connect(&state_, &OrluneState::mirrorPreviewChanged, this, &ViewfinderStack::syncViewfinderSettings);
+    connect(&state_, &OrluneState::portraitBlurChanged, this, &ViewfinderStack::syncViewfinderSettings);
+    connect(&state_, &OrluneState::nightStrengthChanged, this, &ViewfinderStack::syncViewfinderSettings);
+    connect(&state_, &OrluneState::exposureBiasChanged, this, &ViewfinderStack::syncViewfinderSettings);
+    connect(&state_, &OrluneState::zoomChanged, this, &ViewfinderStack::syncViewfinderSettings);
+    // The countdown, the shutter flash and the dismiss layer of the open cluster.
+    connect(&state_, &OrluneState::countdownChanged, this, &ViewfinderStack::syncOverlays);
+    connect(&state_, &OrluneState::shutterFlashChanged, this, &ViewfinderStack::syncOverlays);
+    connect(&state_, &OrluneState::clusterExpandedChanged, this, &ViewfinderStack::syncOverlays);
+    connect(&state_, &OrluneState::capturePulseChanged, this, &ViewfinderStack::syncFlight);
     connect(&controls_, &CaptureControls::lastAssetChanged, this, &ViewfinderStack::syncFlight);
 
     syncPicture();

@@ -25,11 +25,6 @@ std::optional<AppNotification> appNotificationFromRaw(const QString& raw) {
     return std::nullopt;
 }
 
-AppCommands& AppCommands::instance() {
-    static AppCommands commands;
-    return commands;
-}
-
 void AppCommands::post(AppNotification notification) { Q_EMIT posted(toRaw(notification)); }
 
 QMetaObject::Connection AppCommands::observe(AppNotification notification, const QObject* context,
@@ -42,5 +37,3 @@ QMetaObject::Connection AppCommands::observe(AppNotification notification, const
         },
         type);
 }
-
-void postAppNotification(AppNotification notification) { AppCommands::instance().post(notification); }

@@ -40,15 +40,16 @@ inline constexpr std::array kAllAppNotifications{
 QString toRaw(AppNotification notification);
 std::optional<AppNotification> appNotificationFromRaw(const QString& raw);
 
-// The process's one carrier of app-wide commands, made on first use. Posts
-// and observers run on the main thread.
+// The carrier of app-wide commands. The application makes one and hands it
+// to every poster and observer. Posts and observers run on the main thread.
 class AppCommands : public QObject {
     Q_OBJECT
 
 public:
-    static AppCommands& instance();
+    using QObject::QObject;
 
-    // Announces the name to every observer there is right now.
+    // Announces the name to every observer there is right now. Every poster
+    // goes through here.
     void post(AppNotification notification);
 
     // Calls `action` each time `notification` is posted, for as long as
@@ -60,10 +61,4 @@ public:
 Q_SIGNALS:
     // The text of the posted name.
     void posted(const QString& name);
-
-private:
-    using QObject::QObject;
 };
-
-// Posts one app-wide command. Every poster goes through here.
-void postAppNotification(AppNotification notification);

@@ -1,7 +1,7 @@
 #include "core/app_preferences.h"
 
 #include "core/capture_file_naming.h"
-#include "core/preferences_change_hub.h"
+#include "platform/desktop_color_scheme.h"
 #include "platform/json_settings_format.h"
 #include "platform/xdg_paths.h"
 
@@ -59,18 +59,10 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 
 }  // namespace
 
-AppPreferences::AppPreferences(QObject* parent)
-    : QObject(parent), filePath_(settingsFilePath()), settings_(filePath_, JsonSettingsFormat::format()) {
-    connect(&PreferencesChangeHub::shared(), &PreferencesChangeHub::written, this,
-            [this](const QString& settingsFile, const QString& writtenKey) {
-                if (settingsFile != filePath_) return;
-                Q_EMIT changed(writtenKey);
-                Q_EMIT settingsChanged();
-            });
-    connect(&DesktopColorScheme::shared(), &DesktopColorScheme::changed, this, [this] {
-        Q_EMIT changed(QStringLiteral("panelColorScheme"));
-        Q_EMIT settingsChanged();
-    });
+AppPreferences::AppPreferences(const DesktopColorScheme& desktop, QObject* parent)
+    : QObject(parent), desktop_(desktop), desktopScheme_(desktop.effective()), filePath_(settingsFilePath()),
+      settings_(filePath_, JsonSettingsFormat::format()) {
+    connect(&desktop_, &DesktopColorScheme::changed, this, &AppPreferences::desktopSchemeChanged);
 }
 
 QString AppPreferences::settingsFilePath() { return XdgPaths::configHome() + QStringLiteral("/renholt/tamsel.json"); }
@@ -141,124 +133,221 @@ void AppPreferences::write(const char* name, const QVariant& value) {
     settings_.sync();
     if (settings_.status() != QSettings::NoError)
         qCWarning(lcPreferences) << "Could not save the setting" << name << "to" << filePath_;
-    Q_EMIT PreferencesChangeHub::shared().written(filePath_, key(name));
+}
+
+template <typename Read, typename Changed>
+void AppPreferences::store(const char* name, const QVariant& value, Read read, Changed changed) {
+    // Compared as read, so that a stored value of the wrong type (read as the
+    // default) overwritten by the default announces nothing.
+    const auto before = (this->*read)();
+    write(name, value);
+    const auto after = (this->*read)();
+    if (after != before) Q_EMIT (this->*changed)(after);
+}
+
+void AppPreferences::desktopSchemeChanged() {
+    const ColorScheme before = desktopScheme_;
+    desktopScheme_ = desktop_.effective();
+    if (desktopScheme_ == before) return;
+    if (colorSchemeFromRaw(appearance())) return;  // the panels keep the chosen appearance
+    Q_EMIT panelColorSchemeChanged(desktopScheme_);
 }
 
 // ---- The settings ----
 
 bool AppPreferences::hasOnboarded() const { return readBool(Keys::hasOnboarded, false); }
-void AppPreferences::setHasOnboarded(bool value) { write(Keys::hasOnboarded, value); }
+void AppPreferences::setHasOnboarded(bool value) {
+    store(Keys::hasOnboarded, value, &AppPreferences::hasOnboarded, &AppPreferences::hasOnboardedChanged);
+}
 
 QString AppPreferences::deleteScopeRaw() const { return readText(Keys::deleteScope, toRaw(DeleteScope::orluneOnly)); }
-void AppPreferences::setDeleteScopeRaw(const QString& value) { write(Keys::deleteScope, value); }
+void AppPreferences::setDeleteScopeRaw(const QString& value) {
+    store(Keys::deleteScope, value, &AppPreferences::deleteScopeRaw, &AppPreferences::deleteScopeRawChanged);
+}
 
 qint64 AppPreferences::burstLimitRaw() const { return readInteger(Keys::burstLimit, 20); }
-void AppPreferences::setBurstLimitRaw(qint64 value) { write(Keys::burstLimit, QVariant::fromValue(value)); }
+void AppPreferences::setBurstLimitRaw(qint64 value) {
+    store(Keys::burstLimit, QVariant::fromValue(value), &AppPreferences::burstLimitRaw,
+          &AppPreferences::burstLimitRawChanged);
+}
 
 QString AppPreferences::backdropChoice() const { return readText(Keys::backdrop, QStringLiteral("plain")); }
-void AppPreferences::setBackdropChoice(const QString& value) { write(Keys::backdrop, value); }
+void AppPreferences::setBackdropChoice(const QString& value) {
+    store(Keys::backdrop, value, &AppPreferences::backdropChoice, &AppPreferences::backdropChoiceChanged);
+}
 
 QString AppPreferences::runnerTint() const { return readText(Keys::runnerTint, QStringLiteral("system")); }
-void AppPreferences::setRunnerTint(const QString& value) { write(Keys::runnerTint, value); }
+void AppPreferences::setRunnerTint(const QString& value) {
+    store(Keys::runnerTint, value, &AppPreferences::runnerTint, &AppPreferences::runnerTintChanged);
+}
 
 QString AppPreferences::runnerColour() const { return readText(Keys::runnerColour, QStringLiteral("FFD629")); }
-void AppPreferences::setRunnerColour(const QString& value) { write(Keys::runnerColour, value); }
+void AppPreferences::setRunnerColour(const QString& value) {
+    store(Keys::runnerColour, value, &AppPreferences::runnerColour, &AppPreferences::runnerColourChanged);
+}
 
 bool AppPreferences::pinnedHoverBlur() const { return readBool(Keys::pinnedHoverBlur, false); }
-void AppPreferences::setPinnedHoverBlur(bool value) { write(Keys::pinnedHoverBlur, value); }
+void AppPreferences::setPinnedHoverBlur(bool value) {
+    store(Keys::pinnedHoverBlur, value, &AppPreferences::pinnedHoverBlur, &AppPreferences::pinnedHoverBlurChanged);
+}
 
 QString AppPreferences::accentChoice() const { return readText(Keys::accentChoice, QStringLiteral("orlune")); }
-void AppPreferences::setAccentChoice(const QString& value) { write(Keys::accentChoice, value); }
+void AppPreferences::setAccentChoice(const QString& value) {
+    store(Keys::accentChoice, value, &AppPreferences::accentChoice, &AppPreferences::accentChoiceChanged);
+}
 
 QString AppPreferences::accentCustom() const { return readText(Keys::accentCustom, QStringLiteral("FFD629")); }
-void AppPreferences::setAccentCustom(const QString& value) { write(Keys::accentCustom, value); }
+void AppPreferences::setAccentCustom(const QString& value) {
+    store(Keys::accentCustom, value, &AppPreferences::accentCustom, &AppPreferences::accentCustomChanged);
+}
 
 QString AppPreferences::appearance() const { return readText(Keys::appearance, QStringLiteral("system")); }
-void AppPreferences::setAppearance(const QString& value) { write(Keys::appearance, value); }
+void AppPreferences::setAppearance(const QString& value) {
+    const ColorScheme panelsBefore = panelColorScheme();
+    store(Keys::appearance, value, &AppPreferences::appearance, &AppPreferences::appearanceChanged);
+    const ColorScheme panels = panelColorScheme();
+    if (panels != panelsBefore) Q_EMIT panelColorSchemeChanged(panels);
+}
 
 bool AppPreferences::menuBarEnabled() const { return readBool(Keys::menuBarEnabled, true); }
-void AppPreferences::setMenuBarEnabled(bool value) { write(Keys::menuBarEnabled, value); }
+void AppPreferences::setMenuBarEnabled(bool value) {
+    store(Keys::menuBarEnabled, value, &AppPreferences::menuBarEnabled, &AppPreferences::menuBarEnabledChanged);
+}
 
 bool AppPreferences::menuBarOnly() const { return readBool(Keys::menuBarOnly, false); }
-void AppPreferences::setMenuBarOnly(bool value) { write(Keys::menuBarOnly, value); }
+void AppPreferences::setMenuBarOnly(bool value) {
+    store(Keys::menuBarOnly, value, &AppPreferences::menuBarOnly, &AppPreferences::menuBarOnlyChanged);
+}
 
 QString AppPreferences::menuBarIconName() const { return readText(Keys::menuBarIcon, toRaw(MenuBarIcon::tamsel)); }
-void AppPreferences::setMenuBarIconName(const QString& value) { write(Keys::menuBarIcon, value); }
+void AppPreferences::setMenuBarIconName(const QString& value) {
+    store(Keys::menuBarIcon, value, &AppPreferences::menuBarIconName, &AppPreferences::menuBarIconNameChanged);
+}
 
 bool AppPreferences::menuBarFacesLeft() const { return readBool(Keys::menuBarFacesLeft, false); }
-void AppPreferences::setMenuBarFacesLeft(bool value) { write(Keys::menuBarFacesLeft, value); }
+void AppPreferences::setMenuBarFacesLeft(bool value) {
+    store(Keys::menuBarFacesLeft, value, &AppPreferences::menuBarFacesLeft, &AppPreferences::menuBarFacesLeftChanged);
+}
 
 QString AppPreferences::previewStackName() const {
     return readText(Keys::previewStack, toRaw(PreviewStack::fanned));
 }
-void AppPreferences::setPreviewStackName(const QString& value) { write(Keys::previewStack, value); }
+void AppPreferences::setPreviewStackName(const QString& value) {
+    store(Keys::previewStack, value, &AppPreferences::previewStackName, &AppPreferences::previewStackNameChanged);
+}
 
 bool AppPreferences::hidesDesktopIcons() const { return readBool(Keys::hidesDesktopIcons, false); }
-void AppPreferences::setHidesDesktopIcons(bool value) { write(Keys::hidesDesktopIcons, value); }
+void AppPreferences::setHidesDesktopIcons(bool value) {
+    store(Keys::hidesDesktopIcons, value, &AppPreferences::hidesDesktopIcons,
+          &AppPreferences::hidesDesktopIconsChanged);
+}
 
 bool AppPreferences::silencesDuringRecording() const { return readBool(Keys::silencesDuringRecording, false); }
-void AppPreferences::setSilencesDuringRecording(bool value) { write(Keys::silencesDuringRecording, value); }
+void AppPreferences::setSilencesDuringRecording(bool value) {
+    store(Keys::silencesDuringRecording, value, &AppPreferences::silencesDuringRecording,
+          &AppPreferences::silencesDuringRecordingChanged);
+}
 
 bool AppPreferences::menuBarAnimates() const { return readBool(Keys::menuBarAnimates, false); }
-void AppPreferences::setMenuBarAnimates(bool value) { write(Keys::menuBarAnimates, value); }
+void AppPreferences::setMenuBarAnimates(bool value) {
+    store(Keys::menuBarAnimates, value, &AppPreferences::menuBarAnimates, &AppPreferences::menuBarAnimatesChanged);
+}
 
 QString AppPreferences::onCloseName() const { return readText(Keys::onClose, toRaw(OnClose::menuBar)); }
-void AppPreferences::setOnCloseName(const QString& value) { write(Keys::onClose, value); }
+void AppPreferences::setOnCloseName(const QString& value) {
+    store(Keys::onClose, value, &AppPreferences::onCloseName, &AppPreferences::onCloseNameChanged);
+}
 
 QString AppPreferences::notesShownFor() const { return readText(Keys::notesShownFor, QString()); }
-void AppPreferences::setNotesShownFor(const QString& value) { write(Keys::notesShownFor, value); }
+void AppPreferences::setNotesShownFor(const QString& value) {
+    store(Keys::notesShownFor, value, &AppPreferences::notesShownFor, &AppPreferences::notesShownForChanged);
+}
 
 QString AppPreferences::navigationPlacement() const {
     return readText(Keys::navigationPlacement, QStringLiteral("top"));
 }
-void AppPreferences::setNavigationPlacement(const QString& value) { write(Keys::navigationPlacement, value); }
+void AppPreferences::setNavigationPlacement(const QString& value) {
+    store(Keys::navigationPlacement, value, &AppPreferences::navigationPlacement,
+          &AppPreferences::navigationPlacementChanged);
+}
 
 bool AppPreferences::restoreLastTab() const { return readBool(Keys::restoreLastTab, true); }
-void AppPreferences::setRestoreLastTab(bool value) { write(Keys::restoreLastTab, value); }
+void AppPreferences::setRestoreLastTab(bool value) {
+    store(Keys::restoreLastTab, value, &AppPreferences::restoreLastTab, &AppPreferences::restoreLastTabChanged);
+}
 
 QString AppPreferences::storedTab() const { return readText(Keys::lastTab, QStringLiteral("camera")); }
-void AppPreferences::setStoredTab(const QString& value) { write(Keys::lastTab, value); }
+void AppPreferences::setStoredTab(const QString& value) {
+    store(Keys::lastTab, value, &AppPreferences::storedTab, &AppPreferences::storedTabChanged);
+}
 
 bool AppPreferences::screenshotsGoToPhotos() const { return readBool(Keys::screenshotsGoToPhotos, false); }
-void AppPreferences::setScreenshotsGoToPhotos(bool value) { write(Keys::screenshotsGoToPhotos, value); }
+void AppPreferences::setScreenshotsGoToPhotos(bool value) {
+    store(Keys::screenshotsGoToPhotos, value, &AppPreferences::screenshotsGoToPhotos,
+          &AppPreferences::screenshotsGoToPhotosChanged);
+}
 
 bool AppPreferences::screenshotCopiesToClipboard() const {
     return readBool(Keys::screenshotCopiesToClipboard, false);
 }
-void AppPreferences::setScreenshotCopiesToClipboard(bool value) { write(Keys::screenshotCopiesToClipboard, value); }
+void AppPreferences::setScreenshotCopiesToClipboard(bool value) {
+    store(Keys::screenshotCopiesToClipboard, value, &AppPreferences::screenshotCopiesToClipboard,
+          &AppPreferences::screenshotCopiesToClipboardChanged);
+}
 
 bool AppPreferences::freezesScreenForRegion() const { return readBool(Keys::freezesScreenForRegion, true); }
-void AppPreferences::setFreezesScreenForRegion(bool value) { write(Keys::freezesScreenForRegion, value); }
+void AppPreferences::setFreezesScreenForRegion(bool value) {
+    store(Keys::freezesScreenForRegion, value, &AppPreferences::freezesScreenForRegion,
+          &AppPreferences::freezesScreenForRegionChanged);
+}
 
 QString AppPreferences::previewCornerRaw() const {
     return readText(Keys::previewCorner, toRaw(PreviewCorner::bottomRight));
 }
-void AppPreferences::setPreviewCornerRaw(const QString& value) { write(Keys::previewCorner, value); }
+void AppPreferences::setPreviewCornerRaw(const QString& value) {
+    store(Keys::previewCorner, value, &AppPreferences::previewCornerRaw, &AppPreferences::previewCornerRawChanged);
+}
 
 double AppPreferences::previewSeconds() const { return readReal(Keys::previewSeconds, 6.0); }
-void AppPreferences::setPreviewSeconds(double value) { write(Keys::previewSeconds, value); }
+void AppPreferences::setPreviewSeconds(double value) {
+    store(Keys::previewSeconds, value, &AppPreferences::previewSeconds, &AppPreferences::previewSecondsChanged);
+}
 
 QString AppPreferences::screenshotPath() const { return readText(Keys::screenshotDirectoryPath, QString()); }
-void AppPreferences::setScreenshotPath(const QString& value) { write(Keys::screenshotDirectoryPath, value); }
+void AppPreferences::setScreenshotPath(const QString& value) {
+    store(Keys::screenshotDirectoryPath, value, &AppPreferences::screenshotPath,
+          &AppPreferences::screenshotPathChanged);
+}
 
 QString AppPreferences::recordingPath() const { return readText(Keys::recordingDirectoryPath, QString()); }
-void AppPreferences::setRecordingPath(const QString& value) { write(Keys::recordingDirectoryPath, value); }
+void AppPreferences::setRecordingPath(const QString& value) {
+    store(Keys::recordingDirectoryPath, value, &AppPreferences::recordingPath, &AppPreferences::recordingPathChanged);
+}
 
 QString AppPreferences::preferredCameraID() const { return readText(Keys::preferredCameraID, QString()); }
-void AppPreferences::setPreferredCameraID(const QString& value) { write(Keys::preferredCameraID, value); }
+void AppPreferences::setPreferredCameraID(const QString& value) {
+    store(Keys::preferredCameraID, value, &AppPreferences::preferredCameraID,
+          &AppPreferences::preferredCameraIDChanged);
+}
 
 QString AppPreferences::cameraSource() const { return readText(Keys::cameraSource, QStringLiteral("mac")); }
-void AppPreferences::setCameraSource(const QString& value) { write(Keys::cameraSource, value); }
+void AppPreferences::setCameraSource(const QString& value) {
+    store(Keys::cameraSource, value, &AppPreferences::cameraSource, &AppPreferences::cameraSourceChanged);
+}
 
 QString AppPreferences::productWebsite() const {
     return readText(Keys::productWebsite, QStringLiteral("https://tamsel.renholt.com"));
 }
-void AppPreferences::setProductWebsite(const QString& value) { write(Keys::productWebsite, value); }
+void AppPreferences::setProductWebsite(const QString& value) {
+    store(Keys::productWebsite, value, &AppPreferences::productWebsite, &AppPreferences::productWebsiteChanged);
+}
 
 QString AppPreferences::sourceRepository() const {
     return readText(Keys::sourceRepository, QStringLiteral("https://github.com/renholt/tamsel"));
 }
-void AppPreferences::setSourceRepository(const QString& value) { write(Keys::sourceRepository, value); }
+void AppPreferences::setSourceRepository(const QString& value) {
+    store(Keys::sourceRepository, value, &AppPreferences::sourceRepository, &AppPreferences::sourceRepositoryChanged);
+}
 
 // ---- Derived values ----
 
@@ -276,5 +365,5 @@ ColorScheme AppPreferences::panelColorScheme() const {
     const QString chosen = appearance();
     if (chosen == QLatin1String("light")) return ColorScheme::light;
     if (chosen == QLatin1String("dark")) return ColorScheme::dark;
-    return DesktopColorScheme::shared().effective();
+    return desktop_.effective();
 }

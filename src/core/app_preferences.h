@@ -2,12 +2,14 @@
 
 #include "core/menu_bar_icon.h"
 #include "core/preference_choices.h"
-#include "platform/desktop_color_scheme.h"
+#include "platform/color_scheme.h"
 
 #include <QObject>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
+
+class DesktopColorScheme;
 
 // The keys under which the settings are stored. They are the interface: any
 // component may read a key straight from the settings file and sees what every
@@ -54,49 +56,66 @@ inline constexpr auto sourceRepository = "sourceRepository";
 
 // The settings store: a typed view of the user's settings file
 // ($XDG_CONFIG_HOME/renholt/tamsel.json, located when the store is made).
-// Every read goes to the file's values, so all instances agree; a value of
-// the wrong type reads as the default; writes are stored at once and are not
-// validated. Every write, through any instance, is announced by `changed`
-// on every instance of the same file.
+// Every read goes to the file's values; a value of the wrong type reads as
+// the default; writes are stored at once and are not validated. Each setting
+// announces itself by its own `<property>Changed` signal, carrying the value
+// now read, when a write through this store changes that value; writing the
+// value it reads already announces nothing. The application makes one store
+// and hands it to whoever needs it, so every write is heard: a second store
+// of the same file reads the same values but hears nothing of the first's
+// writes.
 class AppPreferences : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool hasOnboarded READ hasOnboarded WRITE setHasOnboarded NOTIFY settingsChanged)
-    Q_PROPERTY(QString deleteScopeRaw READ deleteScopeRaw WRITE setDeleteScopeRaw NOTIFY settingsChanged)
-    Q_PROPERTY(qint64 burstLimitRaw READ burstLimitRaw WRITE setBurstLimitRaw NOTIFY settingsChanged)
-    Q_PROPERTY(QString backdropChoice READ backdropChoice WRITE setBackdropChoice NOTIFY settingsChanged)
-    Q_PROPERTY(QString runnerTint READ runnerTint WRITE setRunnerTint NOTIFY settingsChanged)
-    Q_PROPERTY(QString runnerColour READ runnerColour WRITE setRunnerColour NOTIFY settingsChanged)
-    Q_PROPERTY(bool pinnedHoverBlur READ pinnedHoverBlur WRITE setPinnedHoverBlur NOTIFY settingsChanged)
-    Q_PROPERTY(QString accentChoice READ accentChoice WRITE setAccentChoice NOTIFY settingsChanged)
-    Q_PROPERTY(QString accentCustom READ accentCustom WRITE setAccentCustom NOTIFY settingsChanged)
-    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY settingsChanged)
-    Q_PROPERTY(bool menuBarEnabled READ menuBarEnabled WRITE setMenuBarEnabled NOTIFY settingsChanged)
-    Q_PROPERTY(bool menuBarOnly READ menuBarOnly WRITE setMenuBarOnly NOTIFY settingsChanged)
-    Q_PROPERTY(QString menuBarIconName READ menuBarIconName WRITE setMenuBarIconName NOTIFY settingsChanged)
-    Q_PROPERTY(bool menuBarFacesLeft READ menuBarFacesLeft WRITE setMenuBarFacesLeft NOTIFY settingsChanged)
-    Q_PROPERTY(QString previewStackName READ previewStackName WRITE setPreviewStackName NOTIFY settingsChanged)
-    Q_PROPERTY(bool hidesDesktopIcons READ hidesDesktopIcons WRITE setHidesDesktopIcons NOTIFY settingsChanged)
+    Q_PROPERTY(bool hasOnboarded READ hasOnboarded WRITE setHasOnboarded NOTIFY hasOnboardedChanged)
+    Q_PROPERTY(QString deleteScopeRaw READ deleteScopeRaw WRITE setDeleteScopeRaw NOTIFY deleteScopeRawChanged)
+    Q_PROPERTY(qint64 burstLimitRaw READ burstLimitRaw WRITE setBurstLimitRaw NOTIFY burstLimitRawChanged)
+    Q_PROPERTY(QString backdropChoice READ backdropChoice WRITE setBackdropChoice NOTIFY backdropChoiceChanged)
+    Q_PROPERTY(QString runnerTint READ runnerTint WRITE setRunnerTint NOTIFY runnerTintChanged)
+    Q_PROPERTY(QString runnerColour READ runnerColour WRITE setRunnerColour NOTIFY runnerColourChanged)
+    Q_PROPERTY(bool pinnedHoverBlur READ pinnedHoverBlur WRITE setPinnedHoverBlur NOTIFY pinnedHoverBlurChanged)
+    Q_PROPERTY(QString accentChoice READ accentChoice WRITE setAccentChoice NOTIFY accentChoiceChanged)
+    Q_PROPERTY(QString accentCustom READ accentCustom WRITE setAccentCustom NOTIFY accentCustomChanged)
+    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(bool menuBarEnabled READ menuBarEnabled WRITE setMenuBarEnabled NOTIFY menuBarEnabledChanged)
+    Q_PROPERTY(bool menuBarOnly READ menuBarOnly WRITE setMenuBarOnly NOTIFY menuBarOnlyChanged)
+    Q_PROPERTY(QString menuBarIconName READ menuBarIconName WRITE setMenuBarIconName
+                   NOTIFY menuBarIconNameChanged)
+    Q_PROPERTY(bool menuBarFacesLeft READ menuBarFacesLeft WRITE setMenuBarFacesLeft
+                   NOTIFY menuBarFacesLeftChanged)
+    Q_PROPERTY(QString previewStackName READ previewStackName WRITE setPreviewStackName
+                   NOTIFY previewStackNameChanged)
+    Q_PROPERTY(bool hidesDesktopIcons READ hidesDesktopIcons WRITE setHidesDesktopIcons
+                   NOTIFY hidesDesktopIconsChanged)
     Q_PROPERTY(bool silencesDuringRecording READ silencesDuringRecording WRITE setSilencesDuringRecording
-                   NOTIFY settingsChanged)
-    Q_PROPERTY(bool menuBarAnimates READ menuBarAnimates WRITE setMenuBarAnimates NOTIFY settingsChanged)
-    Q_PROPERTY(QString onCloseName READ onCloseName WRITE setOnCloseName NOTIFY settingsChanged)
-    Q_PROPERTY(QString notesShownFor READ notesShownFor WRITE setNotesShownFor NOTIFY settingsChanged)
+                   NOTIFY silencesDuringRecordingChanged)
+    Q_PROPERTY(bool menuBarAnimates READ menuBarAnimates WRITE setMenuBarAnimates NOTIFY menuBarAnimatesChanged)
+    Q_PROPERTY(QString onCloseName READ onCloseName WRITE setOnCloseName NOTIFY onCloseNameChanged)
+    Q_PROPERTY(QString notesShownFor READ notesShownFor WRITE setNotesShownFor NOTIFY notesShownForChanged)
     Q_PROPERTY(QString navigationPlacement READ navigationPlacement WRITE setNavigationPlacement
-                   NOTIFY settingsChanged)
-    Q_PROPERTY(bool restoreLastTab READ restoreLastTab WRITE setRestoreLastTab NOTIFY settingsChanged)
-    Q_PROPERTY(QString storedTab READ storedTab WRITE setStoredTab NOTIFY settingsChanged)
+                   NOTIFY navigationPlacementChanged)
+    Q_PROPERTY(bool restoreLastTab READ restoreLastTab WRITE setRestoreLastTab NOTIFY restoreLastTabChanged)
+    Q_PROPERTY(QString storedTab READ storedTab WRITE setStoredTab NOTIFY storedTabChanged)
     Q_PROPERTY(bool screenshotsGoToPhotos READ screenshotsGoToPhotos WRITE setScreenshotsGoToPhotos
-                   NOTIFY settingsChanged)
+                   NOTIFY screenshotsGoToPhotosChanged)
     Q_PROPERTY(bool screenshotCopiesToClipboard READ screenshotCopiesToClipboard WRITE
-                   setScreenshotCopiesToClipboard NOTIFY settingsChanged)
+                   setScreenshotCopiesToClipboard NOTIFY screenshotCopiesToClipboardChanged)
     Q_PROPERTY(bool freezesScreenForRegion READ freezesScreenForRegion WRITE setFreezesScreenForRegion
-                   NOTIFY settingsChanged)
-    Q_PROPERTY(QString previewCornerRaw READ previewCornerRaw WRITE setPreviewCornerRaw NOTIFY settingsChanged)
-    Q_PROPERTY(double previewSeconds READ previewSeconds WRITE setPreviewSeconds NOTIFY settingsChanged)
-    Q_PROPERTY(QString screenshotPath READ screenshotPath WRITE setScreenshotPath NOTIFY settingsChanged)
-    Q_PROPERTY(QString recordingPath READ recordingPath WRITE setRecordingPath NOTIFY settingsChanged)
-    Q_PROPERTY(QString screenshotDirectory READ screenshotDirectory NOTIFY settingsChanged)
-    Q_PROPERTY(QString recordingDirectory READ recordingDirectory NOTIFY settingsChanged)
+                   NOTIFY freezesScreenForRegionChanged)
+    Q_PROPERTY(QString previewCornerRaw READ previewCornerRaw WRITE setPreviewCornerRaw
+                   NOTIFY previewCornerRawChanged)
+    Q_PROPERTY(double previewSeconds READ previewSeconds WRITE setPreviewSeconds NOTIFY previewSecondsChanged)
+    Q_PROPERTY(QString screenshotPath READ screenshotPath WRITE setScreenshotPath NOTIFY screenshotPathChanged)
+    Q_PROPERTY(QString recordingPath READ recordingPath WRITE setRecordingPath NOTIFY recordingPathChanged)
+    Q_PROPERTY(QString preferredCameraID READ preferredCameraID WRITE setPreferredCameraID
+                   NOTIFY preferredCameraIDChanged)
+    Q_PROPERTY(QString cameraSource READ cameraSource WRITE setCameraSource NOTIFY cameraSourceChanged)
+    Q_PROPERTY(QString productWebsite READ productWebsite WRITE setProductWebsite NOTIFY productWebsiteChanged)
+    Q_PROPERTY(QString sourceRepository READ sourceRepository WRITE setSourceRepository
+                   NOTIFY sourceRepositoryChanged)
+    // Derived from the chosen paths and from which folders exist; a change of
+    // a chosen path is announced by screenshotPathChanged and recordingPathChanged.
+    Q_PROPERTY(QString screenshotDirectory READ screenshotDirectory)
+    Q_PROPERTY(QString recordingDirectory READ recordingDirectory)
 
 public:
     using MenuBarIcon = ::MenuBarIcon;
@@ -106,8 +125,9 @@ public:
     using DeleteScope = ::DeleteScope;
 
     // Opens the settings file of the current $XDG_CONFIG_HOME; reads and
-    // writes nothing.
-    explicit AppPreferences(QObject* parent = nullptr);
+    // writes nothing. `desktop` decides the panels' scheme while the
+    // appearance follows the system, and must outlive the store.
+    explicit AppPreferences(const DesktopColorScheme& desktop, QObject* parent = nullptr);
 
     // $XDG_CONFIG_HOME/renholt/tamsel.json, as the environment says now.
     static QString settingsFilePath();
@@ -207,11 +227,43 @@ public:
     QVariant storedValue(const QString& key) const;
 
 Q_SIGNALS:
-    // A key was written (by any store of the same file), or, for
-    // "panelColorScheme", the desktop's scheme changed.
-    void changed(const QString& key);
-    // Any of the properties may have changed.
-    void settingsChanged();
+    void hasOnboardedChanged(bool hasOnboarded);
+    void deleteScopeRawChanged(const QString& deleteScopeRaw);
+    void burstLimitRawChanged(qint64 burstLimitRaw);
+    void backdropChoiceChanged(const QString& backdropChoice);
+    void runnerTintChanged(const QString& runnerTint);
+    void runnerColourChanged(const QString& runnerColour);
+    void pinnedHoverBlurChanged(bool pinnedHoverBlur);
+    void accentChoiceChanged(const QString& accentChoice);
+    void accentCustomChanged(const QString& accentCustom);
+    void appearanceChanged(const QString& appearance);
+    void menuBarEnabledChanged(bool menuBarEnabled);
+    void menuBarOnlyChanged(bool menuBarOnly);
+    void menuBarIconNameChanged(const QString& menuBarIconName);
+    void menuBarFacesLeftChanged(bool menuBarFacesLeft);
+    void previewStackNameChanged(const QString& previewStackName);
+    void hidesDesktopIconsChanged(bool hidesDesktopIcons);
+    void silencesDuringRecordingChanged(bool silencesDuringRecording);
+    void menuBarAnimatesChanged(bool menuBarAnimates);
+    void onCloseNameChanged(const QString& onCloseName);
+    void notesShownForChanged(const QString& notesShownFor);
+    void navigationPlacementChanged(const QString& navigationPlacement);
+    void restoreLastTabChanged(bool restoreLastTab);
+    void storedTabChanged(const QString& storedTab);
+    void screenshotsGoToPhotosChanged(bool screenshotsGoToPhotos);
+    void screenshotCopiesToClipboardChanged(bool screenshotCopiesToClipboard);
+    void freezesScreenForRegionChanged(bool freezesScreenForRegion);
+    void previewCornerRawChanged(const QString& previewCornerRaw);
+    void previewSecondsChanged(double previewSeconds);
+    void screenshotPathChanged(const QString& screenshotPath);
+    void recordingPathChanged(const QString& recordingPath);
+    void preferredCameraIDChanged(const QString& preferredCameraID);
+    void cameraSourceChanged(const QString& cameraSource);
+    void productWebsiteChanged(const QString& productWebsite);
+    void sourceRepositoryChanged(const QString& sourceRepository);
+    // The panels' scheme changed: by a write of the appearance, or by the
+    // desktop's scheme while the appearance follows it.
+    void panelColorSchemeChanged(ColorScheme panelColorScheme);
 
 private:
     bool readBool(const char* key, bool fallback) const;
@@ -219,8 +271,15 @@ private:
     qint64 readInteger(const char* key, qint64 fallback) const;
     double readReal(const char* key, double fallback) const;
     void write(const char* key, const QVariant& value);
+    // Writes the value and announces the setting through `changed` when what
+    // `read` gives has changed by it.
+    template <typename Read, typename Changed>
+    void store(const char* key, const QVariant& value, Read read, Changed changed);
+    void desktopSchemeChanged();
     QString chosenFolderOrOutput(const QString& chosenPath) const;
 
+    const DesktopColorScheme& desktop_;
+    ColorScheme desktopScheme_;
     QString filePath_;
     mutable QSettings settings_;
 };

@@ -42,17 +42,16 @@ std::optional<OrluneState::Aspect> OrluneState::aspectFromRaw(const QString& raw
 
 OrluneState::OrluneState(QObject* parent) : QObject(parent) {}
 
-template <typename T>
-void OrluneState::assign(T& field, T value, const char* name) {
-    field = std::move(value);
-    Q_EMIT changed(QLatin1String(name));
-    Q_EMIT stateChanged();
+template <typename T, typename Signal>
+void OrluneState::assign(T& field, const T& value, Signal changed) {
+    if (field == value) return;
+    field = value;
+    Q_EMIT (this->*changed)(field);
 }
 
 void OrluneState::setMode(CaptureMode mode) {
-    const CaptureMode previous = mode_;
-    assign(mode_, mode, "mode");
-    if (mode == previous) return;
+    if (mode == mode_) return;
+    assign(mode_, mode, &OrluneState::modeChanged);
     if (mode == CaptureMode::portrait || mode == CaptureMode::cinematic) return;
     setEffectID(QStringLiteral("none"));
     setFilterID(QStringLiteral("none"));
@@ -158,32 +157,42 @@ QString OrluneState::evLabel() const {
     return QString::fromLatin1(text.data());
 }
 
-void OrluneState::setZoom(double value) { assign(zoom_, value, "zoom"); }
-void OrluneState::setIsRecording(bool value) { assign(isRecording_, value, "isRecording"); }
-void OrluneState::setIsPaused(bool value) { assign(isPaused_, value, "isPaused"); }
-void OrluneState::setClusterExpanded(bool value) { assign(clusterExpanded_, value, "clusterExpanded"); }
-void OrluneState::setGridEnabled(bool value) { assign(gridEnabled_, value, "gridEnabled"); }
-void OrluneState::setLevelEnabled(bool value) { assign(levelEnabled_, value, "levelEnabled"); }
-void OrluneState::setBurstEnabled(bool value) { assign(burstEnabled_, value, "burstEnabled"); }
-void OrluneState::setTimerSeconds(qint64 value) { assign(timerSeconds_, value, "timerSeconds"); }
-void OrluneState::setNightStrength(double value) { assign(nightStrength_, value, "nightStrength"); }
-void OrluneState::setExposureBias(double value) { assign(exposureBias_, value, "exposureBias"); }
-void OrluneState::setFormat(const QString& value) { assign(format_, value, "format"); }
-void OrluneState::setVideoFormat(const QString& value) { assign(videoFormat_, value, "videoFormat"); }
-void OrluneState::setAspect(Aspect value) { assign(aspect_, value, "aspect"); }
-void OrluneState::setStyleID(const QString& value) { assign(styleID_, value, "styleID"); }
-void OrluneState::setFilterID(const QString& value) { assign(filterID_, value, "filterID"); }
-void OrluneState::setEffectID(const QString& value) { assign(effectID_, value, "effectID"); }
-void OrluneState::setMirrorPreview(bool value) { assign(mirrorPreview_, value, "mirrorPreview"); }
-void OrluneState::setMirrorCaptures(bool value) { assign(mirrorCaptures_, value, "mirrorCaptures"); }
-void OrluneState::setTimeLapseStride(qint64 value) { assign(timeLapseStride_, value, "timeLapseStride"); }
-void OrluneState::setSloMoFactor(qint64 value) { assign(sloMoFactor_, value, "sloMoFactor"); }
-void OrluneState::setPortraitBlur(float value) { assign(portraitBlur_, value, "portraitBlur"); }
-void OrluneState::setDepthEnabled(bool value) { assign(depthEnabled_, value, "depthEnabled"); }
-void OrluneState::setFocusPullSeconds(float value) { assign(focusPullSeconds_, value, "focusPullSeconds"); }
-void OrluneState::setCountdown(std::optional<qint64> value) { assign(countdown_, value, "countdown"); }
-void OrluneState::setTimerSounds(bool value) { assign(timerSounds_, value, "timerSounds"); }
-void OrluneState::setShutterSound(bool value) { assign(shutterSound_, value, "shutterSound"); }
-void OrluneState::setShowFaceGuide(bool value) { assign(showFaceGuide_, value, "showFaceGuide"); }
-void OrluneState::setShutterFlash(bool value) { assign(shutterFlash_, value, "shutterFlash"); }
-void OrluneState::setCapturePulse(bool value) { assign(capturePulse_, value, "capturePulse"); }
+void OrluneState::setZoom(double value) { assign(zoom_, value, &OrluneState::zoomChanged); }
+void OrluneState::setIsRecording(bool value) { assign(isRecording_, value, &OrluneState::isRecordingChanged); }
+void OrluneState::setIsPaused(bool value) { assign(isPaused_, value, &OrluneState::isPausedChanged); }
+void OrluneState::setClusterExpanded(bool value) {
+    assign(clusterExpanded_, value, &OrluneState::clusterExpandedChanged);
+}
+void OrluneState::setGridEnabled(bool value) { assign(gridEnabled_, value, &OrluneState::gridEnabledChanged); }
+void OrluneState::setLevelEnabled(bool value) { assign(levelEnabled_, value, &OrluneState::levelEnabledChanged); }
+void OrluneState::setBurstEnabled(bool value) { assign(burstEnabled_, value, &OrluneState::burstEnabledChanged); }
+void OrluneState::setTimerSeconds(qint64 value) { assign(timerSeconds_, value, &OrluneState::timerSecondsChanged); }
+void OrluneState::setNightStrength(double value) { assign(nightStrength_, value, &OrluneState::nightStrengthChanged); }
+void OrluneState::setExposureBias(double value) { assign(exposureBias_, value, &OrluneState::exposureBiasChanged); }
+void OrluneState::setFormat(const QString& value) { assign(format_, value, &OrluneState::formatChanged); }
+void OrluneState::setVideoFormat(const QString& value) {
+    assign(videoFormat_, value, &OrluneState::videoFormatChanged);
+}
+void OrluneState::setAspect(Aspect value) { assign(aspect_, value, &OrluneState::aspectChanged); }
+void OrluneState::setStyleID(const QString& value) { assign(styleID_, value, &OrluneState::styleIDChanged); }
+void OrluneState::setFilterID(const QString& value) { assign(filterID_, value, &OrluneState::filterIDChanged); }
+void OrluneState::setEffectID(const QString& value) { assign(effectID_, value, &OrluneState::effectIDChanged); }
+void OrluneState::setMirrorPreview(bool value) { assign(mirrorPreview_, value, &OrluneState::mirrorPreviewChanged); }
+void OrluneState::setMirrorCaptures(bool value) { assign(mirrorCaptures_, value, &OrluneState::mirrorCapturesChanged); }
+void OrluneState::setTimeLapseStride(qint64 value) {
+    assign(timeLapseStride_, value, &OrluneState::timeLapseStrideChanged);
+}
+void OrluneState::setSloMoFactor(qint64 value) { assign(sloMoFactor_, value, &OrluneState::sloMoFactorChanged); }
+void OrluneState::setPortraitBlur(float value) { assign(portraitBlur_, value, &OrluneState::portraitBlurChanged); }
+void OrluneState::setDepthEnabled(bool value) { assign(depthEnabled_, value, &OrluneState::depthEnabledChanged); }
+void OrluneState::setFocusPullSeconds(float value) {
+    assign(focusPullSeconds_, value, &OrluneState::focusPullSecondsChanged);
+}
+void OrluneState::setCountdown(std::optional<qint64> value) {
+    assign(countdown_, value, &OrluneState::countdownChanged);
+}
+void OrluneState::setTimerSounds(bool value) { assign(timerSounds_, value, &OrluneState::timerSoundsChanged); }
+void OrluneState::setShutterSound(bool value) { assign(shutterSound_, value, &OrluneState::shutterSoundChanged); }
+void OrluneState::setShowFaceGuide(bool value) { assign(showFaceGuide_, value, &OrluneState::showFaceGuideChanged); }
+void OrluneState::setShutterFlash(bool value) { assign(shutterFlash_, value, &OrluneState::shutterFlashChanged); }
+void OrluneState::setCapturePulse(bool value) { assign(capturePulse_, value, &OrluneState::capturePulseChanged); }

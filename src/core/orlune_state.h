@@ -13,39 +13,42 @@ struct Profile;
 
 // The one shared, observable state of the camera: mode, zoom, recording
 // flags, the quick-control values, the look ids, the per-mode options and the
-// transient flags the viewfinder animates. Lives on the main thread. Every
-// assignment is announced (also when the value does not change) by
-// `changed(<field name>)` and `stateChanged()`.
+// transient flags the viewfinder animates. Lives on the main thread. Each
+// field announces itself by its own `<field>Changed` signal, carrying the new
+// value, once per assignment that changes it; assigning the current value
+// again announces nothing.
 class OrluneState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY stateChanged)
-    Q_PROPERTY(bool isRecording READ isRecording WRITE setIsRecording NOTIFY stateChanged)
-    Q_PROPERTY(bool isPaused READ isPaused WRITE setIsPaused NOTIFY stateChanged)
-    Q_PROPERTY(bool clusterExpanded READ clusterExpanded WRITE setClusterExpanded NOTIFY stateChanged)
-    Q_PROPERTY(bool gridEnabled READ gridEnabled WRITE setGridEnabled NOTIFY stateChanged)
-    Q_PROPERTY(bool levelEnabled READ levelEnabled WRITE setLevelEnabled NOTIFY stateChanged)
-    Q_PROPERTY(bool burstEnabled READ burstEnabled WRITE setBurstEnabled NOTIFY stateChanged)
-    Q_PROPERTY(qint64 timerSeconds READ timerSeconds WRITE setTimerSeconds NOTIFY stateChanged)
-    Q_PROPERTY(double nightStrength READ nightStrength WRITE setNightStrength NOTIFY stateChanged)
-    Q_PROPERTY(double exposureBias READ exposureBias WRITE setExposureBias NOTIFY stateChanged)
-    Q_PROPERTY(QString format READ format WRITE setFormat NOTIFY stateChanged)
-    Q_PROPERTY(QString videoFormat READ videoFormat WRITE setVideoFormat NOTIFY stateChanged)
-    Q_PROPERTY(Aspect aspect READ aspect WRITE setAspect NOTIFY stateChanged)
-    Q_PROPERTY(QString styleID READ styleID WRITE setStyleID NOTIFY stateChanged)
-    Q_PROPERTY(QString filterID READ filterID WRITE setFilterID NOTIFY stateChanged)
-    Q_PROPERTY(QString effectID READ effectID WRITE setEffectID NOTIFY stateChanged)
-    Q_PROPERTY(bool mirrorPreview READ mirrorPreview WRITE setMirrorPreview NOTIFY stateChanged)
-    Q_PROPERTY(bool mirrorCaptures READ mirrorCaptures WRITE setMirrorCaptures NOTIFY stateChanged)
-    Q_PROPERTY(qint64 timeLapseStride READ timeLapseStride WRITE setTimeLapseStride NOTIFY stateChanged)
-    Q_PROPERTY(qint64 sloMoFactor READ sloMoFactor WRITE setSloMoFactor NOTIFY stateChanged)
-    Q_PROPERTY(float portraitBlur READ portraitBlur WRITE setPortraitBlur NOTIFY stateChanged)
-    Q_PROPERTY(bool depthEnabled READ depthEnabled WRITE setDepthEnabled NOTIFY stateChanged)
-    Q_PROPERTY(float focusPullSeconds READ focusPullSeconds WRITE setFocusPullSeconds NOTIFY stateChanged)
-    Q_PROPERTY(bool timerSounds READ timerSounds WRITE setTimerSounds NOTIFY stateChanged)
-    Q_PROPERTY(bool shutterSound READ shutterSound WRITE setShutterSound NOTIFY stateChanged)
-    Q_PROPERTY(bool showFaceGuide READ showFaceGuide WRITE setShowFaceGuide NOTIFY stateChanged)
-    Q_PROPERTY(bool shutterFlash READ shutterFlash WRITE setShutterFlash NOTIFY stateChanged)
-    Q_PROPERTY(bool capturePulse READ capturePulse WRITE setCapturePulse NOTIFY stateChanged)
+    Q_PROPERTY(CaptureMode mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+    Q_PROPERTY(bool isRecording READ isRecording WRITE setIsRecording NOTIFY isRecordingChanged)
+    Q_PROPERTY(bool isPaused READ isPaused WRITE setIsPaused NOTIFY isPausedChanged)
+    Q_PROPERTY(bool clusterExpanded READ clusterExpanded WRITE setClusterExpanded NOTIFY clusterExpandedChanged)
+    Q_PROPERTY(bool gridEnabled READ gridEnabled WRITE setGridEnabled NOTIFY gridEnabledChanged)
+    Q_PROPERTY(bool levelEnabled READ levelEnabled WRITE setLevelEnabled NOTIFY levelEnabledChanged)
+    Q_PROPERTY(bool burstEnabled READ burstEnabled WRITE setBurstEnabled NOTIFY burstEnabledChanged)
+    Q_PROPERTY(qint64 timerSeconds READ timerSeconds WRITE setTimerSeconds NOTIFY timerSecondsChanged)
+    Q_PROPERTY(double nightStrength READ nightStrength WRITE setNightStrength NOTIFY nightStrengthChanged)
+    Q_PROPERTY(double exposureBias READ exposureBias WRITE setExposureBias NOTIFY exposureBiasChanged)
+    Q_PROPERTY(QString format READ format WRITE setFormat NOTIFY formatChanged)
+    Q_PROPERTY(QString videoFormat READ videoFormat WRITE setVideoFormat NOTIFY videoFormatChanged)
+    Q_PROPERTY(Aspect aspect READ aspect WRITE setAspect NOTIFY aspectChanged)
+    Q_PROPERTY(QString styleID READ styleID WRITE setStyleID NOTIFY styleIDChanged)
+    Q_PROPERTY(QString filterID READ filterID WRITE setFilterID NOTIFY filterIDChanged)
+    Q_PROPERTY(QString effectID READ effectID WRITE setEffectID NOTIFY effectIDChanged)
+    Q_PROPERTY(bool mirrorPreview READ mirrorPreview WRITE setMirrorPreview NOTIFY mirrorPreviewChanged)
+    Q_PROPERTY(bool mirrorCaptures READ mirrorCaptures WRITE setMirrorCaptures NOTIFY mirrorCapturesChanged)
+    Q_PROPERTY(qint64 timeLapseStride READ timeLapseStride WRITE setTimeLapseStride NOTIFY timeLapseStrideChanged)
+    Q_PROPERTY(qint64 sloMoFactor READ sloMoFactor WRITE setSloMoFactor NOTIFY sloMoFactorChanged)
+    Q_PROPERTY(float portraitBlur READ portraitBlur WRITE setPortraitBlur NOTIFY portraitBlurChanged)
+    Q_PROPERTY(bool depthEnabled READ depthEnabled WRITE setDepthEnabled NOTIFY depthEnabledChanged)
+    Q_PROPERTY(float focusPullSeconds READ focusPullSeconds WRITE setFocusPullSeconds NOTIFY focusPullSecondsChanged)
+    Q_PROPERTY(std::optional<qint64> countdown READ countdown WRITE setCountdown NOTIFY countdownChanged)
+    Q_PROPERTY(bool timerSounds READ timerSounds WRITE setTimerSounds NOTIFY timerSoundsChanged)
+    Q_PROPERTY(bool shutterSound READ shutterSound WRITE setShutterSound NOTIFY shutterSoundChanged)
+    Q_PROPERTY(bool showFaceGuide READ showFaceGuide WRITE setShowFaceGuide NOTIFY showFaceGuideChanged)
+    Q_PROPERTY(bool shutterFlash READ shutterFlash WRITE setShutterFlash NOTIFY shutterFlashChanged)
+    Q_PROPERTY(bool capturePulse READ capturePulse WRITE setCapturePulse NOTIFY capturePulseChanged)
 
 public:
     // The photo crop aspect; its raw value is also the text the control shows.
@@ -140,13 +143,42 @@ public:
     void setCapturePulse(bool value);
 
 Q_SIGNALS:
-    // One field was assigned; the name is the field's ("mode", "filterID", …).
-    void changed(const QString& field);
-    void stateChanged();
+    void modeChanged(CaptureMode mode);
+    void zoomChanged(double zoom);
+    void isRecordingChanged(bool isRecording);
+    void isPausedChanged(bool isPaused);
+    void clusterExpandedChanged(bool clusterExpanded);
+    void gridEnabledChanged(bool gridEnabled);
+    void levelEnabledChanged(bool levelEnabled);
+    void burstEnabledChanged(bool burstEnabled);
+    void timerSecondsChanged(qint64 timerSeconds);
+    void nightStrengthChanged(double nightStrength);
+    void exposureBiasChanged(double exposureBias);
+    void formatChanged(const QString& format);
+    void videoFormatChanged(const QString& videoFormat);
+    void aspectChanged(OrluneState::Aspect aspect);
+    void styleIDChanged(const QString& styleID);
+    void filterIDChanged(const QString& filterID);
+    void effectIDChanged(const QString& effectID);
+    void mirrorPreviewChanged(bool mirrorPreview);
+    void mirrorCapturesChanged(bool mirrorCaptures);
+    void timeLapseStrideChanged(qint64 timeLapseStride);
+    void sloMoFactorChanged(qint64 sloMoFactor);
+    void portraitBlurChanged(float portraitBlur);
+    void depthEnabledChanged(bool depthEnabled);
+    void focusPullSecondsChanged(float focusPullSeconds);
+    void countdownChanged(std::optional<qint64> countdown);
+    void timerSoundsChanged(bool timerSounds);
+    void shutterSoundChanged(bool shutterSound);
+    void showFaceGuideChanged(bool showFaceGuide);
+    void shutterFlashChanged(bool shutterFlash);
+    void capturePulseChanged(bool capturePulse);
 
 private:
-    template <typename T>
-    void assign(T& field, T value, const char* name);
+    // Stores the value and announces it through `changed` when it differs
+    // from the one held.
+    template <typename T, typename Signal>
+    void assign(T& field, const T& value, Signal changed);
 
     CaptureMode mode_ = CaptureMode::photo;
     double zoom_ = 1.0;

@@ -11,7 +11,7 @@
 // app-wide command; anything else is ignored without a word.
 class URLCommands {
 public:
-    explicit URLCommands(AppCommands& commands = AppCommands::instance()) : commands_(commands) {}
+    explicit URLCommands(AppCommands& commands) : commands_(commands) {}
 
     // Acts on the URL.
     void handle(const QUrl& url) const;

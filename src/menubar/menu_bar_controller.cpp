@@ -7,7 +7,7 @@
 
 MenuBarController::MenuBarController(const Models& models, QObject* parent) : QObject(parent), models_(models) {
     install();
-    AppCommands::instance().observe(
+    models_.commands.observe(
         AppNotification::orluneMenuBarIconChanged, this, [this] { refreshIcon(); }, Qt::QueuedConnection);
     connect(&models_.recorder, &ScreenRecorder::isRecordingChanged, this, [this] { refreshIcon(); },
             Qt::QueuedConnection);

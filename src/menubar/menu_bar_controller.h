@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class AppCommands;
 class AppPreferences;
 class CaptureCore;
 class CaptureCoordinator;
@@ -32,6 +33,7 @@ public:
         OrluneState& state;
         CountdownPresenter& countdown;
         Screenshot& screenshot;
+        AppCommands& commands;
     };
 
     // Installs the item and follows the menu-bar-icon command and the

@@ -4,10 +4,8 @@
 #include "menubar/menu_bar_controller.h"
 #include "platform/activation_policy.h"
 
-MenuBarHolder& MenuBarHolder::shared() {
-    static MenuBarHolder holder;
-    return holder;
-}
+MenuBarHolder::MenuBarHolder(ActivationPolicy& policy, const AppPreferences& preferences)
+    : policy_(policy), preferences_(preferences) {}
 
 MenuBarController* MenuBarHolder::controller() const { return controller_; }
 
@@ -16,15 +14,14 @@ void MenuBarHolder::setController(MenuBarController* controller) { controller_ =
 void MenuBarHolder::applyDockVisibility(bool hidden) {
     const bool hasItem = controller_ && controller_->item();
     const auto wanted = hidden && hasItem ? ActivationPolicy::Policy::accessory : ActivationPolicy::Policy::regular;
-    auto& policy = ActivationPolicy::instance();
-    if (policy.policy() == wanted) return;
-    policy.setPolicy(wanted);
-    if (wanted == ActivationPolicy::Policy::regular) policy.activate();
+    if (policy_.policy() == wanted) return;
+    policy_.setPolicy(wanted);
+    if (wanted == ActivationPolicy::Policy::regular) policy_.activate();
 }
 
 void MenuBarHolder::syncVisibility() {
     if (!controller_) return;
-    if (AppPreferences().menuBarEnabled()) {
+    if (preferences_.menuBarEnabled()) {
         if (controller_->item()) {
             controller_->refreshIcon();
         } else {

@@ -2,13 +2,16 @@
 
 #include <QPointer>
 
+class ActivationPolicy;
+class AppPreferences;
 class MenuBarController;
 
-// The process-wide home of the menu-bar controller, empty until start-up
-// stores the controller it made.
+// The home of the menu-bar controller, empty until start-up stores the
+// controller it made. The application owns one and hands it to whoever
+// follows the menu-bar settings.
 class MenuBarHolder {
 public:
-    static MenuBarHolder& shared();
+    MenuBarHolder(ActivationPolicy& policy, const AppPreferences& preferences);
 
     MenuBarController* controller() const;
     void setController(MenuBarController* controller);
@@ -22,6 +25,7 @@ public:
     void syncVisibility();
 
 private:
-    MenuBarHolder() = default;
+    ActivationPolicy& policy_;
+    const AppPreferences& preferences_;
     QPointer<MenuBarController> controller_;
 };

@@ -10,13 +10,10 @@
 
 Q_LOGGING_CATEGORY(lcActivation, "com.renholt.tamsel.app")
 
-ActivationPolicy& ActivationPolicy::instance() {
-    static ActivationPolicy* policy = [] {
-        auto* made = new ActivationPolicy(qApp);
-        qApp->installEventFilter(made);
-        return made;
-    }();
-    return *policy;
+ActivationPolicy::ActivationPolicy(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+ActivationPolicy::~ActivationPolicy() {
+    if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
 }
 
 void ActivationPolicy::setPolicy(Policy policy) {

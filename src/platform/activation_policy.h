@@ -6,7 +6,8 @@ class QWindow;
 
 // Whether the application shows in the taskbar: a regular application does;
 // an accessory (a menu-bar-only application) keeps its windows out of it.
-// One instance for the process, like the desktop's own notion of it.
+// The application makes one, like the desktop's own notion of it; it watches
+// every window of the application object for as long as it lives.
 class ActivationPolicy : public QObject {
     Q_OBJECT
 
@@ -14,7 +15,9 @@ public:
     enum class Policy { regular, accessory };
     Q_ENUM(Policy)
 
-    static ActivationPolicy& instance();
+    // Starts watching the application object's windows; made after it.
+    explicit ActivationPolicy(QObject* parent = nullptr);
+    ~ActivationPolicy() override;
 
     Policy policy() const { return policy_; }
     // Applies the policy to every top-level window, now and whenever one is
@@ -30,7 +33,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using QObject::QObject;
     void applyTo(QWindow* window) const;
 
     Policy policy_ = Policy::regular;

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPalette>
-#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcColorScheme, "com.renholt.tamsel.appearance")
 
@@ -27,13 +26,6 @@ QVariant unwrap(QVariant value) {
 }
 
 }  // namespace
-
-DesktopColorScheme& DesktopColorScheme::shared() {
-    // Owned by the application object; made again should that one be gone.
-    static QPointer<DesktopColorScheme> instance;
-    if (!instance) instance = new DesktopColorScheme(QDBusConnection::sessionBus(), qApp);
-    return *instance;
-}
 
 DesktopColorScheme::DesktopColorScheme(const QDBusConnection& bus, QObject* parent) : QObject(parent) {
     if (!bus.isConnected()) return;

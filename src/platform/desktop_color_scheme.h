@@ -18,9 +18,8 @@ class DesktopColorScheme : public QObject {
     Q_OBJECT
 
 public:
-    // The instance of the process on the session bus, made on first use.
-    static DesktopColorScheme& shared();
-
+    // Follows the portal on `bus`; a bus that is not connected leaves the
+    // decision to the palette.
     explicit DesktopColorScheme(const QDBusConnection& bus, QObject* parent = nullptr);
 
     // The portal's preference, once known; nothing before the answer came,

@@ -21,8 +21,8 @@ QString IconSwitcher::iconFile(const QString& name, const QString& iconsFolder) 
     return {};
 }
 
-void IconSwitcher::applySavedAtLaunch() {
-    const QVariant stored = AppPreferences().storedValue(QStringLiteral("selectedIcon"));
+void IconSwitcher::applySavedAtLaunch(const AppPreferences& preferences) {
+    const QVariant stored = preferences.storedValue(QStringLiteral("selectedIcon"));
     if (!stored.isValid() || stored.typeId() != QMetaType::QString) return;
     const QString name = stored.toString();
     if (name == QLatin1String("midnight")) return;

@@ -4,6 +4,7 @@
 
 class AppPreferences;
 class CaptureCore;
+class ColourPanel;
 class Hotkeys;
 class OrluneState;
 class PhotoLibrary;
@@ -23,6 +24,8 @@ public:
         AppPreferences& preferences;
         UpdateCheck& updates;
         Hotkeys& hotkeys;
+        // The application's one colour picker, for the custom colours.
+        ColourPanel& colours;
     };
 
     explicit SettingsScreen(const Models& models, QWidget* parent = nullptr)

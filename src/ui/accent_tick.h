@@ -4,13 +4,14 @@
 
 // A counter that announces a change of the accent colour: views connect to
 // versionChanged and redraw. Its value carries no other meaning and is never
-// stored.
+// stored. The palette holds the one that counts its accent changes
+// (Palette::accentTick()).
 class AccentTick : public QObject {
     Q_OBJECT
     Q_PROPERTY(qint64 version READ version NOTIFY versionChanged)
 
 public:
-    static AccentTick& shared();
+    using QObject::QObject;
 
     qint64 version() const { return version_; }
     void advance();
@@ -19,6 +20,5 @@ Q_SIGNALS:
     void versionChanged(qint64 version);
 
 private:
-    AccentTick() = default;
     qint64 version_ = 0;
 };

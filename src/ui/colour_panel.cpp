@@ -2,10 +2,7 @@
 
 #include <QColorDialog>
 
-ColourPanel& ColourPanel::shared() {
-    static ColourPanel* const instance = new ColourPanel;  // lives as long as the process
-    return *instance;
-}
+ColourPanel::ColourPanel(QObject* parent) : QObject(parent) {}
 
 ColourPanel::~ColourPanel() = default;
 

@@ -8,15 +8,16 @@
 
 class QColorDialog;
 
-// The shared colour picker through which the user chooses a custom colour: one
-// panel for the whole application, without an opacity control, that reports
-// every colour the user moves to. The callback stays set after the panel is
-// closed until the next show() replaces it.
+// The colour picker through which the user chooses a custom colour: one
+// panel for the whole application (the application makes it and hands it to
+// whoever picks colours), without an opacity control, that reports every
+// colour the user moves to. The callback stays set after the panel is closed
+// until the next show() replaces it.
 class ColourPanel : public QObject {
     Q_OBJECT
 
 public:
-    static ColourPanel& shared();
+    explicit ColourPanel(QObject* parent = nullptr);
     ~ColourPanel() override;
 
     // Presets the panel to `current`, routes each picked colour to `onPick`
@@ -30,8 +31,6 @@ public:
     QColorDialog* panel() const { return panel_.get(); }
 
 private:
-    ColourPanel() = default;
-
     std::function<void(const QColor&)> onPick_;
     std::unique_ptr<QColorDialog> panel_;
 };

@@ -30,7 +30,7 @@ OrluneMark::OrluneMark(double size, QWidget* parent)
     : QWidget(parent), size_(size), openness_(new AnimatedValue(0.0, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     connect(openness_, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
-    connect(&AccentTick::shared(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
+    connect(&Palette::accentTick(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
 }
 
 double OrluneMark::openness() const { return openness_->value(); }

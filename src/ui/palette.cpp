@@ -17,11 +17,17 @@ struct PaletteSettings {
     std::optional<QString> accentCustom;
     ColorScheme scheme = ColorScheme::light;
     std::optional<QColor> platformHighlight;  // captured before the first palette replacement
+    AccentTick accentTick;
 };
 
+// The one process-wide instance the application keeps outside OrluneApp. The
+// palette extends QApplication's palette, which is itself process-wide: every
+// widget, however deep and whoever made it, reads the accent and the scheme
+// while it paints, and a change must reach all of them, so there is nothing
+// to hand it down through. Lives as long as the process.
 PaletteSettings& settings() {
-    static PaletteSettings state;
-    return state;
+    static PaletteSettings* const state = new PaletteSettings;
+    return *state;
 }
 
 QColor opaque(const QColor& color) {
@@ -85,8 +91,10 @@ void setAccentSettings(const QString& choice, const std::optional<QString>& cust
     const QColor before = accent();
     settings().accentChoice = choice;
     settings().accentCustom = custom;
-    if (accent() != before) AccentTick::shared().advance();
+    if (accent() != before) settings().accentTick.advance();
 }
+
+AccentTick& accentTick() { return settings().accentTick; }
 
 ColorScheme colorScheme() { return settings().scheme; }
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class AccentTick;
 class QWidget;
 
 // The named colours every view draws with, instead of literal colour values.
@@ -44,8 +45,12 @@ QColor accent();
 QColor resolveAccent(const QString& choice, const std::optional<QString>& custom, const QColor& systemAccent);
 
 // The settings "accentChoice" (absent: "orlune") and "accentCustom". A change
-// of the resolved accent advances AccentTick so that views redraw.
+// of the resolved accent advances accentTick() so that views redraw.
 void setAccentSettings(const QString& choice, const std::optional<QString>& custom);
+
+// Announces every change of the resolved accent; views that draw with the
+// accent connect to it.
+AccentTick& accentTick();
 
 // The platform's own accent (its highlight colour, as it was before this
 // palette replaced the application palette).

@@ -19,7 +19,7 @@ SheetButton::SheetButton(const QString& text, bool prominent, QWidget* parent)
     : QPushButton(text, parent), prominent_(prominent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
-    connect(&AccentTick::shared(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
+    connect(&Palette::accentTick(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
 }
 
 double SheetButton::opacityFor(bool pressed, bool enabled) {

@@ -40,7 +40,7 @@ ThinkingDots::ThinkingDots(double size, double gap, std::optional<QColor> tint, 
     cycle_->setEndValue(1.0);
     cycle_->setLoopCount(-1);
     connect(cycle_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setPhase(value.toDouble()); });
-    connect(&AccentTick::shared(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
+    connect(&Palette::accentTick(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
 }
 
 QColor ThinkingDots::dotColor() const { return tint_.value_or(Palette::accent()); }

@@ -5,8 +5,10 @@
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/profile_store.h"
+#include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
+#include "platform/desktop_color_scheme.h"
 
 #include <QFile>
 #include <QScreen>
@@ -21,7 +23,18 @@ namespace {
 
 using Policy = ActivationPolicy::Policy;
 
-TEST(AppDelegateTest, QuitsAfterTheLastWindowOnlyWithoutAMenuBarItemOrWhenAsked) {
+// The services a delegate answers from, as the application makes them, with
+// no menu-bar controller installed.
+class AppDelegateTest : public ::testing::Test {
+protected:
+    const DesktopColorScheme desktop_{QDBusConnection(QStringLiteral("no bus"))};
+    AppPreferences preferences_{desktop_};
+    ActivationPolicy policy_;
+    MenuBarHolder menuBar_{policy_, preferences_};
+    AppDelegate delegate_{preferences_, policy_, menuBar_};
+};
+
+TEST(AppDelegateRuleTest, QuitsAfterTheLastWindowOnlyWithoutAMenuBarItemOrWhenAsked) {
     struct Row {
         bool hasItem;
         const char* onClose;
@@ -34,34 +47,30 @@ TEST(AppDelegateTest, QuitsAfterTheLastWindowOnlyWithoutAMenuBarItemOrWhenAsked)
     }
 }
 
-TEST(AppDelegateTest, MenuBarOnlyWithoutAnItemEndsAsARegularApplication) {
-    ActivationPolicy::instance().setPolicy(Policy::regular);
-    AppPreferences preferences;
-    preferences.setMenuBarOnly(true);
-    ASSERT_EQ(MenuBarHolder::shared().controller(), nullptr);
+TEST_F(AppDelegateTest, MenuBarOnlyWithoutAnItemEndsAsARegularApplication) {
+    preferences_.setMenuBarOnly(true);
+    ASSERT_EQ(menuBar_.controller(), nullptr);
 
-    AppDelegate delegate;
-    delegate.onLaunch = [&preferences] { MenuBarHolder::shared().applyDockVisibility(preferences.menuBarOnly()); };
-    QSignalSpy changes(&ActivationPolicy::instance(), &ActivationPolicy::policyChanged);
-    delegate.applicationDidFinishLaunching();
+    delegate_.onLaunch = [this] { menuBar_.applyDockVisibility(preferences_.menuBarOnly()); };
+    QSignalSpy changes(&policy_, &ActivationPolicy::policyChanged);
+    delegate_.applicationDidFinishLaunching();
 
     ASSERT_EQ(changes.size(), 2);
     EXPECT_EQ(changes.at(0).at(0).value<Policy>(), Policy::accessory);
     EXPECT_EQ(changes.at(1).at(0).value<Policy>(), Policy::regular);
 }
 
-TEST(AppDelegateTest, AFirstLaunchKeepsTheRegularPolicyAndTheDefaults) {
-    ActivationPolicy::instance().setPolicy(Policy::regular);
-    QSignalSpy changes(&ActivationPolicy::instance(), &ActivationPolicy::policyChanged);
-    AppDelegate delegate;
+TEST_F(AppDelegateTest, AFirstLaunchKeepsTheRegularPolicyAndTheDefaults) {
+    ASSERT_EQ(policy_.policy(), Policy::regular);
+    QSignalSpy changes(&policy_, &ActivationPolicy::policyChanged);
     bool launched = false;
-    delegate.onLaunch = [&launched] { launched = true; };
-    delegate.applicationDidFinishLaunching();
+    delegate_.onLaunch = [&launched] { launched = true; };
+    delegate_.applicationDidFinishLaunching();
     EXPECT_TRUE(launched);
     EXPECT_TRUE(changes.isEmpty());
-    const AppPreferences preferences;
-    EXPECT_EQ(preferences.onCloseName(), QStringLiteral("menuBar"));
-    EXPECT_TRUE(preferences.menuBarEnabled());
+    EXPECT_EQ(preferences_.onCloseName(), QStringLiteral("menuBar"));
+    EXPECT_TRUE(preferences_.menuBarEnabled());
+    EXPECT_TRUE(delegate_.applicationShouldTerminateAfterLastWindowClosed()) << "no menu-bar item to stay in";
 }
 
 TEST(OrluneWindowTest, OpensAtTheDefaultSizeWithinTheScreen) {
@@ -91,9 +100,10 @@ TEST_F(OrluneAppTest, MakesItsModelsAndAWindowOfTheRightSize) {
     EXPECT_EQ(window->size(), OrluneWindow::openingSize(window->screen()->availableGeometry().size()));
     ASSERT_NE(app_->rootView(), nullptr);
     EXPECT_EQ(app_->rootView()->minimumSize(), RootView::kMinimumSize);
-    EXPECT_NE(MenuBarHolder::shared().controller(), nullptr);
+    const QPointer<MenuBarController> controller = app_->menuBarHolder().controller();
+    EXPECT_NE(controller, nullptr);
     app_.reset();
-    EXPECT_EQ(MenuBarHolder::shared().controller(), nullptr);
+    EXPECT_TRUE(controller.isNull());
 }
 
 TEST_F(OrluneAppTest, OpensOnTheGalleryAfterItWasChosenLastTime) {
@@ -122,7 +132,7 @@ TEST_F(OrluneAppTest, ReopeningAfterTheWindowClosedMakesAFreshWindow) {
 TEST_F(OrluneAppTest, UrlsOnTheCommandLineBecomeCommands) {
     app_ = std::make_unique<OrluneApp>();
     app_->showWindow();
-    QSignalSpy posted(&AppCommands::instance(), &AppCommands::posted);
+    QSignalSpy posted(&app_->commands(), &AppCommands::posted);
     app_->handleLaunchArguments({QStringLiteral("orlune://unknown"), QStringLiteral("--verbose"),
                                  QStringLiteral("orlune://record-screen"), QStringLiteral("https://record-screen")},
                                 true);

@@ -42,10 +42,11 @@ QAction* findAction(const QMenuBar& bar, const QString& path) {
 class MainMenuTest : public ::testing::Test {
 protected:
     MainMenuTest()
-        : commands_(models_.state, models_.coordinator, models_.capture, models_.gallery, models_.updates,
-                    {[this](const QUrl& url) { opened_.append(url); },
-                     [this](const QString& file) { revealed_.append(file); }}) {
-        commands_.populate(&bar_);
+        : menu_(models_.state, models_.coordinator, models_.capture, models_.gallery, models_.updates,
+                models_.commands, models_.menuActions,
+                {[this](const QUrl& url) { opened_.append(url); },
+                 [this](const QString& file) { revealed_.append(file); }}) {
+        menu_.populate(&bar_);
     }
 
     void choose(const QString& path) {
@@ -58,7 +59,7 @@ protected:
     QMenuBar bar_;
     QList<QUrl> opened_;
     QStringList revealed_;
-    OrluneCommands commands_;
+    OrluneCommands menu_;
 };
 
 struct StateRow {
@@ -104,11 +105,19 @@ TEST_F(MainMenuTest, ItemsPostTheirCommands) {
         {"Help/Report an Issue…", AppNotification::tamselReportIssue},
     };
     for (const auto& [path, notification] : rows) {
-        QSignalSpy posted(&AppCommands::instance(), &AppCommands::posted);
+        QSignalSpy posted(&models_.commands, &AppCommands::posted);
         choose(QString::fromUtf8(path));
         ASSERT_EQ(posted.size(), 1) << path;
         EXPECT_EQ(posted.at(0).at(0).toString(), toRaw(notification)) << path;
     }
+}
+
+TEST_F(MainMenuTest, TheRepositoryItemsOpenItsPages) {
+    models_.preferences.setSourceRepository(QStringLiteral("https://example.com/renholt/tamsel"));
+    choose(QStringLiteral("Help/Documentation on GitHub…"));
+    choose(QStringLiteral("Help/Release Notes…"));
+    EXPECT_EQ(models_.openedPages, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/renholt/tamsel")),
+                                                QUrl(QStringLiteral("https://example.com/renholt/tamsel/releases"))}));
 }
 
 TEST_F(MainMenuTest, TheShutterItemPressesTheCoordinatorsShutter) {

@@ -67,16 +67,16 @@ TEST_F(RootViewTest, CommandsOpenSheetsAndTabs) {
     };
     models_.updates.setSkippedVersion(QStringLiteral("9.9"));
     for (const CommandRow& row : rows) {
-        postAppNotification(row.command);
+        models_.commands.post(row.command);
         EXPECT_TRUE(row.holds(*view_, models_)) << row.expectation;
     }
 }
 
 TEST_F(RootViewTest, MenuItemsReachTheRootView) {
     QMenuBar bar;
-    OrluneCommands commands(models_.state, models_.coordinator, models_.capture, models_.gallery, models_.updates,
-                            {[](const QUrl&) {}, [](const QString&) {}});
-    commands.populate(&bar);
+    OrluneCommands menu(models_.state, models_.coordinator, models_.capture, models_.gallery, models_.updates,
+                        models_.commands, models_.menuActions, {[](const QUrl&) {}, [](const QString&) {}});
+    menu.populate(&bar);
     const auto item = [&bar](const QString& menu, const QString& title) -> QAction* {
         for (QAction* top : bar.actions()) {
             if (top->text().remove(QLatin1Char('&')) != menu) continue;
@@ -95,21 +95,21 @@ TEST_F(RootViewTest, MenuItemsReachTheRootView) {
 }
 
 TEST_F(RootViewTest, WhatsNewOpensOnlyWithNotes) {
-    postAppNotification(AppNotification::tamselShowWhatsNew);
+    models_.commands.post(AppNotification::tamselShowWhatsNew);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view_->isShowing(Sheet::whatsNew));
 
     models_.updates.setInstalledNotes(QStringLiteral("Faster shutter."));
-    postAppNotification(AppNotification::tamselShowWhatsNew);
+    models_.commands.post(AppNotification::tamselShowWhatsNew);
     QTRY_VERIFY_WITH_TIMEOUT(view_->isShowing(Sheet::whatsNew), 2000);
 }
 
 TEST_F(RootViewTest, ClosingASheetClearsItsFlag) {
-    postAppNotification(AppNotification::tamselShowShortcuts);
+    models_.commands.post(AppNotification::tamselShowShortcuts);
     ASSERT_TRUE(view_->isShowing(Sheet::shortcuts));
     view_->sheet(Sheet::shortcuts)->reject();
     EXPECT_FALSE(view_->isShowing(Sheet::shortcuts));
-    postAppNotification(AppNotification::tamselShowShortcuts);
+    models_.commands.post(AppNotification::tamselShowShortcuts);
     EXPECT_TRUE(view_->isShowing(Sheet::shortcuts));
 }
 
@@ -151,7 +151,8 @@ TEST_F(RootViewTest, InsetsFollowThePlacement) {
 }
 
 TEST(RootViewInitialTab, FollowsTheStoredTabOnlyWhenAsked) {
-    AppPreferences preferences;
+    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    AppPreferences preferences(desktop);
     struct Row {
         bool restore;
         const char* stored;
@@ -230,7 +231,7 @@ TEST_F(RootViewTest, BadgesShowAfterChecksAndResetWhenTheirTimeIsUp) {
 
 TEST_F(RootViewTest, FinishingTheIntroductionRenamesTheProfileOnlyWithAName) {
     const QString original = models_.profiles.current()->name;
-    postAppNotification(AppNotification::tamselReplayOnboarding);
+    models_.commands.post(AppNotification::tamselReplayOnboarding);
     ASSERT_NE(view_->onboarding(), nullptr);
     view_->onboarding()->nameField()->setText(QStringLiteral("   "));
     view_->onboarding()->finish();
@@ -238,7 +239,7 @@ TEST_F(RootViewTest, FinishingTheIntroductionRenamesTheProfileOnlyWithAName) {
     EXPECT_EQ(models_.profiles.current()->name, original);
     EXPECT_EQ(view_->onboarding(), nullptr);
 
-    postAppNotification(AppNotification::tamselReplayOnboarding);
+    models_.commands.post(AppNotification::tamselReplayOnboarding);
     view_->onboarding()->nameField()->setText(QStringLiteral("  Ada \n"));
     view_->onboarding()->finish();
     EXPECT_EQ(models_.profiles.current()->name, QStringLiteral("Ada"));

@@ -52,7 +52,7 @@ TEST_F(RootViewWiringTest, ShortcutsGetTheirActions) {
     models_.hotkeys.fire(Action::capture);
     ASSERT_TRUE(models_.coordinator.feedback().has_value()) << "the shutter was not pressed";
 
-    QSignalSpy posted(&AppCommands::instance(), &AppCommands::posted);
+    QSignalSpy posted(&models_.commands, &AppCommands::posted);
     models_.hotkeys.fire(Action::toggleRecording);
     models_.hotkeys.fire(Action::recordRegion);
     models_.hotkeys.fire(Action::shotScrolling);

@@ -1,6 +1,7 @@
 #include "app/camera_settings_adapter.h"
 #include "core/app_preferences.h"
 #include "menubar/hotkeys.h"
+#include "platform/desktop_color_scheme.h"
 #include "screen/screenshot.h"
 #include "settings/icon_switcher.h"
 #include "updates/update_check.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,14 +18,18 @@
 namespace {
 
 TEST(CameraSettingsAdapterTest, KeepsTheCoreSettingsInTheSettingsFile) {
-    CameraSettingsAdapter adapter;
+    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    AppPreferences preferences(desktop);
+    CameraSettingsAdapter adapter(preferences);
     EXPECT_FALSE(adapter.value(QStringLiteral("cameraSource")).has_value());
 
+    QSignalSpy sourceChanges(&preferences, &AppPreferences::cameraSourceChanged);
     adapter.setValue(QStringLiteral("cameraSource"), QStringLiteral("iPhone"));
     adapter.setValue(QStringLiteral("preferredCameraID"), QStringLiteral("/dev/video2"));
-    const AppPreferences preferences;
-    EXPECT_EQ(preferences.cameraSource(), QStringLiteral("iPhone"));
-    EXPECT_EQ(preferences.preferredCameraID(), QStringLiteral("/dev/video2"));
+    EXPECT_EQ(sourceChanges.size(), 1) << "the application's store hears the core's writes";
+    const AppPreferences nextRun(desktop);
+    EXPECT_EQ(nextRun.cameraSource(), QStringLiteral("iPhone"));
+    EXPECT_EQ(nextRun.preferredCameraID(), QStringLiteral("/dev/video2"));
     EXPECT_EQ(adapter.value(QStringLiteral("cameraSource")), QStringLiteral("iPhone"));
 
     adapter.setValue(QStringLiteral("somethingElse"), QStringLiteral("x"));
@@ -75,7 +81,8 @@ TEST(UpdateCheckTest, TheOfferedVersionOutlivesTheChecker) {
 }
 
 TEST(ScreenshotTest, WritesNamedPngsWithoutReplacingAnother) {
-    AppPreferences preferences;
+    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    AppPreferences preferences(desktop);
     const Screenshot screenshot(preferences);
     const QDateTime takenAt(QDate(2026, 3, 9), QTime(14, 5, 7));
     EXPECT_EQ(Screenshot::fileName(takenAt), QStringLiteral("Orlune Screenshot 2026-03-09 at 2.05.07 PM.png"));

@@ -40,6 +40,7 @@ protected:
         models_->state.setFormat(QStringLiteral("png"));
         commands_ = std::make_unique<OrluneCommands>(
             models_->state, models_->coordinator, models_->capture, models_->gallery, models_->updates,
+            models_->commands, models_->menuActions,
             OrluneCommands::Desktop{[](const QUrl&) {}, [this](const QString& file) { revealed_.append(file); }});
         commands_->populate(&bar_);
 

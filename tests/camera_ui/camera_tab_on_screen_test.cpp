@@ -11,12 +11,14 @@
 #include "camera_ui/thumbnail_well.h"
 #include "camera_ui/viewfinder.h"
 #include "camera_ui/viewfinder_stack.h"
+#include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
+#include "platform/desktop_color_scheme.h"
 #include "support/fakes/fake_event_sounds.h"
 #include "support/fakes/fake_photos_backend.h"
 
@@ -57,7 +59,9 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     CaptureCore capture;
     qunsetenv(TestCamera::kEnvironmentVariable);
 
-    AppPreferences preferences;
+    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    AppPreferences preferences(desktop);
+    AppCommands commands;
     OrluneState state;
     ProfileStore profiles;
     FakePhotosBackend backend;
@@ -67,7 +71,8 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     CaptureCoordinator coordinator(capture, state, profiles, library, options);
     Gallery gallery;
     int libraryOpened = 0;
-    OrluneScreen screen(capture, state, profiles, coordinator, gallery, preferences, [&] { ++libraryOpened; });
+    OrluneScreen screen(capture, state, profiles, coordinator, gallery, preferences, commands,
+                        [&] { ++libraryOpened; });
     screen.resize(1100, 760);
     screen.setWindowTitle(QStringLiteral("Orlune camera tab"));
     screen.show();

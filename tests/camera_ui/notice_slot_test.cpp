@@ -9,6 +9,7 @@
 #include "core/time_scale.h"
 #include "fake_capture_controls.h"
 #include "library/gallery.h"
+#include "platform/desktop_color_scheme.h"
 #include "support/fakes/fake_camera_discovery.h"
 #include "support/media/synthetic_frames.h"
 #include "support/spin_until.h"
@@ -29,7 +30,8 @@ protected:
         dependencies.access = std::make_shared<FakeDeviceAccess>();
         dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
         capture = std::make_unique<CaptureCore>(std::move(dependencies));
-        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, [] {});
+        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands,
+                                                [] {});
         screen->resize(900, 600);
     }
 
@@ -45,7 +47,9 @@ protected:
 
     ScopedTimeScale instant{0};  // the 5 s notice ends on the next turn of the event loop
     std::shared_ptr<FakeCameraDiscovery> discovery = std::make_shared<FakeCameraDiscovery>();
-    AppPreferences preferences;
+    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    AppPreferences preferences{desktop};
+    AppCommands commands;
     OrluneState state;
     ProfileStore profiles;
     FakeCaptureControls controls;
@@ -97,10 +101,10 @@ TEST_F(NoticeSlotTest, LeavingTheTabEndsTheNotice) {
 
 TEST_F(NoticeSlotTest, TheHelpNotificationOpensTheContinuityHelpAndKeepsItOpen) {
     EXPECT_FALSE(screen->showingContinuityHelp());
-    postAppNotification(AppNotification::tamselShowContinuityHelp);
+    commands.post(AppNotification::tamselShowContinuityHelp);
     QCoreApplication::processEvents();
     EXPECT_TRUE(screen->showingContinuityHelp());
-    postAppNotification(AppNotification::tamselShowContinuityHelp);
+    commands.post(AppNotification::tamselShowContinuityHelp);
     QCoreApplication::processEvents();
     EXPECT_TRUE(screen->showingContinuityHelp());
 }

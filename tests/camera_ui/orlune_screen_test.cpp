@@ -10,6 +10,7 @@
 #include "camera_ui/thumbnail_well.h"
 #include "camera_ui/top_strip.h"
 #include "camera_ui/viewfinder_stack.h"
+#include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/boot_trace.h"
 #include "core/orlune_state.h"
@@ -17,6 +18,7 @@
 #include "core/time_scale.h"
 #include "fake_capture_controls.h"
 #include "library/gallery.h"
+#include "platform/desktop_color_scheme.h"
 #include "support/media/synthetic_frames.h"
 #include "support/spin_until.h"
 #include "ui/backdrop_view.h"
@@ -39,13 +41,15 @@ protected:
             qunsetenv(TestCamera::kEnvironmentVariable);
         capture = std::make_unique<CaptureCore>();
         qunsetenv(TestCamera::kEnvironmentVariable);
-        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences,
+        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands,
                                                 [this] { ++libraryOpened; });
         screen->resize(1000, 700);
     }
 
     ScopedTimeScale instant{0};
-    AppPreferences preferences;
+    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    AppPreferences preferences{desktop};
+    AppCommands commands;
     OrluneState state;
     ProfileStore profiles;
     FakeCaptureControls controls;

@@ -2,6 +2,7 @@
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/url_commands.h"
+#include "platform/desktop_color_scheme.h"
 
 #include <QSignalSpy>
 
@@ -41,27 +42,28 @@ TEST(AppCommandsTest, NamesAreTheirTextsAndRoundTrip) {
 }
 
 TEST(AppCommandsTest, ObserversHearOnlyTheirNameWhileTheyLive) {
+    AppCommands commands;
     int opened = 0;
     int toggled = 0;
     auto observer = std::make_unique<QObject>();
-    AppCommands::instance().observe(AppNotification::tamselOpenSettings, observer.get(), [&] { ++opened; });
-    AppCommands::instance().observe(AppNotification::orluneToggleRecording, observer.get(), [&] { ++toggled; });
+    commands.observe(AppNotification::tamselOpenSettings, observer.get(), [&] { ++opened; });
+    commands.observe(AppNotification::orluneToggleRecording, observer.get(), [&] { ++toggled; });
 
-    postAppNotification(AppNotification::tamselOpenSettings);
+    commands.post(AppNotification::tamselOpenSettings);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(toggled, 0);
 
     observer.reset();
-    postAppNotification(AppNotification::tamselOpenSettings);  // nobody listens: lost, no harm
+    commands.post(AppNotification::tamselOpenSettings);  // nobody listens: lost, no harm
     EXPECT_EQ(opened, 1);
 }
 
 TEST(AppCommandsTest, AQueuedObserverRunsOnALaterTurn) {
+    AppCommands commands;
     int redrawn = 0;
     QObject observer;
-    AppCommands::instance().observe(AppNotification::orluneMenuBarIconChanged, &observer, [&] { ++redrawn; },
-                                    Qt::QueuedConnection);
-    postAppNotification(AppNotification::orluneMenuBarIconChanged);
+    commands.observe(AppNotification::orluneMenuBarIconChanged, &observer, [&] { ++redrawn; }, Qt::QueuedConnection);
+    commands.post(AppNotification::orluneMenuBarIconChanged);
     EXPECT_EQ(redrawn, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(redrawn, 1);
@@ -93,8 +95,9 @@ TEST(URLCommandsTest, CommandsComeFromTheHostElseThePath) {
 }
 
 TEST(URLCommandsTest, HandlingPostsTheCommandsName) {
-    QSignalSpy posted(&AppCommands::instance(), &AppCommands::posted);
-    const URLCommands commands;
+    AppCommands appCommands;
+    QSignalSpy posted(&appCommands, &AppCommands::posted);
+    const URLCommands commands(appCommands);
     commands.handle(QUrl(QStringLiteral("orlune://record-screen")));
     commands.handle(QUrl(QStringLiteral("mailto:record-screen")));
     commands.handle(QUrl(QStringLiteral("orlune://unknown")));
@@ -104,11 +107,14 @@ TEST(URLCommandsTest, HandlingPostsTheCommandsName) {
 class MenuActionsTest : public ::testing::Test {
 protected:
     QList<QUrl> opened;
-    MenuActions actions{AppCommands::instance(), [this](const QUrl& url) { opened << url; }};
+    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    AppPreferences preferences{desktop};
+    AppCommands commands;
+    MenuActions actions{commands, preferences, [this](const QUrl& url) { opened << url; }};
 };
 
 TEST_F(MenuActionsTest, CommandItemsPostTheirNames) {
-    QSignalSpy posted(&AppCommands::instance(), &AppCommands::posted);
+    QSignalSpy posted(&commands, &AppCommands::posted);
     actions.showShortcuts();
     actions.checkForUpdates();
     actions.showSettings();
@@ -119,7 +125,6 @@ TEST_F(MenuActionsTest, CommandItemsPostTheirNames) {
 }
 
 TEST_F(MenuActionsTest, SitePagesHangOffTheConfiguredAddresses) {
-    AppPreferences preferences;
     preferences.setProductWebsite(QStringLiteral("https://example.org/tamsel/"));
     preferences.setSourceRepository(QStringLiteral("https://example.com/renholt/tamsel"));
     actions.showAllFeatures();
@@ -154,7 +159,6 @@ TEST_F(MenuActionsTest, OnlyWebAddressesAreOpened) {
         EXPECT_EQ(opened.size(), row.opens ? 1 : 0) << row.address;
     }
 
-    AppPreferences preferences;
     preferences.setProductWebsite(QStringLiteral("file:///home"));
     opened.clear();
     actions.showHelp();

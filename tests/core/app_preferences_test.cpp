@@ -1,5 +1,6 @@
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"
+#include "platform/desktop_color_scheme.h"
 #include "platform/json_settings_format.h"
 
 #include <QDir>
@@ -77,25 +78,33 @@ std::vector<SettingRow> settingRows() {
     };
 }
 
-TEST(AppPreferencesTest, EverySettingReadsItsDefaultWhenNothingIsStored) {
-    const AppPreferences preferences;
+// Stores of a desktop without a settings portal: the palette decides its scheme.
+class AppPreferencesTest : public ::testing::Test {
+protected:
+    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+};
+
+using AppPreferencesMigrationTest = AppPreferencesTest;
+
+TEST_F(AppPreferencesTest, EverySettingReadsItsDefaultWhenNothingIsStored) {
+    const AppPreferences preferences(desktop);
     for (const SettingRow& row : settingRows()) EXPECT_EQ(row.read(preferences), row.fallback) << row.key;
     EXPECT_FALSE(QFile::exists(AppPreferences::settingsFilePath())) << "making the store writes nothing";
 }
 
-TEST(AppPreferencesTest, AValueOfTheWrongTypeReadsAsTheDefault) {
+TEST_F(AppPreferencesTest, AValueOfTheWrongTypeReadsAsTheDefault) {
     QByteArray json = "{";
     for (const SettingRow& row : settingRows()) json += "\"" + QByteArray(row.key) + "\": " + row.wrongTypedJson + ",";
     json += "\"unrelated\": 1}";
     writeFile(AppPreferences::settingsFilePath(), json);
 
-    const AppPreferences preferences;
+    const AppPreferences preferences(desktop);
     for (const SettingRow& row : settingRows()) EXPECT_EQ(row.read(preferences), row.fallback) << row.key;
 }
 
-TEST(AppPreferencesTest, ValuesWrittenByOneRunAreReadBackWithTheirTypes) {
+TEST_F(AppPreferencesTest, ValuesWrittenByOneRunAreReadBackWithTheirTypes) {
     {
-        AppPreferences preferences;
+        AppPreferences preferences(desktop);
         preferences.setHasOnboarded(true);
         preferences.setBurstLimitRaw(33);
         preferences.setPreviewSeconds(2.5);
@@ -114,7 +123,7 @@ TEST(AppPreferencesTest, ValuesWrittenByOneRunAreReadBackWithTheirTypes) {
     ASSERT_TRUE(QFile::remove(AppPreferences::settingsFilePath()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir::homePath() + QStringLiteral("/next-run")));
     writeFile(AppPreferences::settingsFilePath(), earlierRun);
-    const AppPreferences nextRun;
+    const AppPreferences nextRun(desktop);
     EXPECT_TRUE(nextRun.hasOnboarded());
     EXPECT_EQ(nextRun.burstLimitRaw(), 33) << "a stored value outside the choices is passed on unchanged";
     EXPECT_DOUBLE_EQ(nextRun.previewSeconds(), 2.5);
@@ -122,29 +131,26 @@ TEST(AppPreferencesTest, ValuesWrittenByOneRunAreReadBackWithTheirTypes) {
     EXPECT_FALSE(nextRun.restoreLastTab());
 }
 
-TEST(AppPreferencesTest, WholeNumbersServeBothIntegerAndDecimalSettings) {
+TEST_F(AppPreferencesTest, WholeNumbersServeBothIntegerAndDecimalSettings) {
     writeFile(AppPreferences::settingsFilePath(), R"({"burstLimit": 40.0, "previewSeconds": 9})");
-    const AppPreferences preferences;
+    const AppPreferences preferences(desktop);
     EXPECT_EQ(preferences.burstLimitRaw(), 40);
     EXPECT_DOUBLE_EQ(preferences.previewSeconds(), 9.0);
 
     writeFile(AppPreferences::settingsFilePath(), R"({"burstLimit": 40.5})");
-    const AppPreferences fractional;
+    const AppPreferences fractional(desktop);
     EXPECT_EQ(fractional.burstLimitRaw(), 20) << "a fraction is no integer";
 }
 
-TEST(AppPreferencesTest, AWriteThroughOneStoreIsAnnouncedByEvery) {
-    AppPreferences bound;
-    AppPreferences shortLived;
-    QSignalSpy changes(&bound, &AppPreferences::changed);
-    shortLived.setMenuBarIconName(QStringLiteral("cat"));
-    ASSERT_EQ(changes.size(), 1);
-    EXPECT_EQ(changes.front().front().toString(), QStringLiteral("menuBarIcon"));
-    EXPECT_EQ(bound.menuBarIconName(), QStringLiteral("cat"));
+TEST_F(AppPreferencesTest, AWriteThroughOneStoreIsReadByAnother) {
+    const AppPreferences reader(desktop);
+    AppPreferences writer(desktop);
+    writer.setMenuBarIconName(QStringLiteral("cat"));
+    EXPECT_EQ(reader.menuBarIconName(), QStringLiteral("cat"));
 }
 
-TEST(AppPreferencesTest, ScreenshotFolderFallsBackWhileTheChosenFolderIsMissing) {
-    AppPreferences preferences;
+TEST_F(AppPreferencesTest, ScreenshotFolderFallsBackWhileTheChosenFolderIsMissing) {
+    AppPreferences preferences(desktop);
     EXPECT_EQ(preferences.screenshotDirectory(), Rendering::outputDirectory());
     EXPECT_EQ(preferences.recordingDirectory(), Rendering::outputDirectory());
 
@@ -163,25 +169,25 @@ TEST(AppPreferencesTest, ScreenshotFolderFallsBackWhileTheChosenFolderIsMissing)
     EXPECT_EQ(preferences.screenshotDirectory(), chosen) << "used again once it exists again";
 }
 
-TEST(AppPreferencesTest, PanelColorSchemeFollowsAnExplicitAppearance) {
-    AppPreferences preferences;
+TEST_F(AppPreferencesTest, PanelColorSchemeFollowsAnExplicitAppearance) {
+    AppPreferences preferences(desktop);
     preferences.setAppearance(QStringLiteral("dark"));
     EXPECT_EQ(preferences.panelColorScheme(), ColorScheme::dark);
     preferences.setAppearance(QStringLiteral("light"));
     EXPECT_EQ(preferences.panelColorScheme(), ColorScheme::light);
     for (const char* other : {"system", "sepia"}) {
         preferences.setAppearance(QString::fromLatin1(other));
-        EXPECT_EQ(preferences.panelColorScheme(), DesktopColorScheme::shared().effective()) << other;
+        EXPECT_EQ(preferences.panelColorScheme(), desktop.effective()) << other;
     }
 }
 
-TEST(AppPreferencesMigrationTest, ContainerSettingsFillOnlyKeysWithoutAValue) {
+TEST_F(AppPreferencesMigrationTest, ContainerSettingsFillOnlyKeysWithoutAValue) {
     writeFile(AppPreferences::containerSettingsFilePath(),
               R"({"menuBarIcon": "swim", "appearance": "dark", "hotkeyCapture": 12})");
     writeFile(AppPreferences::settingsFilePath(), R"({"appearance": "light"})");
 
     AppPreferences::migrateFromContainer();
-    AppPreferences preferences;
+    AppPreferences preferences(desktop);
     EXPECT_EQ(preferences.menuBarIconName(), QStringLiteral("swim"));
     EXPECT_EQ(preferences.appearance(), QStringLiteral("light"));
     EXPECT_EQ(preferences.storedValue(QStringLiteral("hotkeyCapture")).toLongLong(), 12) << "every key is copied";
@@ -192,10 +198,10 @@ TEST(AppPreferencesMigrationTest, ContainerSettingsFillOnlyKeysWithoutAValue) {
     EXPECT_FALSE(preferences.menuBarFacesLeft());
 }
 
-TEST(AppPreferencesMigrationTest, TheImportRunsOncePerUser) {
+TEST_F(AppPreferencesMigrationTest, TheImportRunsOncePerUser) {
     writeFile(AppPreferences::containerSettingsFilePath(), R"({"backdrop": "aurora"})");
     AppPreferences::migrateFromContainer();
-    AppPreferences preferences;
+    AppPreferences preferences(desktop);
     EXPECT_EQ(preferences.backdropChoice(), QStringLiteral("aurora"));
 
     writeFile(AppPreferences::containerSettingsFilePath(), R"({"runnerTint": "accent"})");
@@ -203,7 +209,16 @@ TEST(AppPreferencesMigrationTest, TheImportRunsOncePerUser) {
     EXPECT_EQ(preferences.runnerTint(), QStringLiteral("system")) << "the changed old file is not read again";
 }
 
-TEST(AppPreferencesMigrationTest, AMissingOrBrokenFileImportsNothingAndIsNotTriedAgain) {
+TEST_F(AppPreferencesMigrationTest, TheApplicationsStoreMadeBeforeTheImportReadsWhatWasImported) {
+    writeFile(AppPreferences::containerSettingsFilePath(), R"({"backdrop": "aurora"})");
+    writeFile(AppPreferences::settingsFilePath(), R"({"appearance": "light"})");
+    const AppPreferences preferences(desktop);
+    EXPECT_EQ(preferences.backdropChoice(), QStringLiteral("plain"));
+    AppPreferences::migrateFromContainer();
+    EXPECT_EQ(preferences.backdropChoice(), QStringLiteral("aurora"));
+}
+
+TEST_F(AppPreferencesMigrationTest, AMissingOrBrokenFileImportsNothingAndIsNotTriedAgain) {
     const struct {
         const char* name;
         std::optional<QByteArray> content;
@@ -216,7 +231,7 @@ TEST(AppPreferencesMigrationTest, AMissingOrBrokenFileImportsNothingAndIsNotTrie
         if (row.content) writeFile(AppPreferences::containerSettingsFilePath(), *row.content);
 
         AppPreferences::migrateFromContainer();
-        const AppPreferences preferences;
+        const AppPreferences preferences(desktop);
         EXPECT_EQ(preferences.storedValue(QStringLiteral("migratedFromContainer")), QVariant(true)) << row.name;
 
         writeFile(AppPreferences::containerSettingsFilePath(), R"({"appearance": "dark"})");
@@ -225,7 +240,7 @@ TEST(AppPreferencesMigrationTest, AMissingOrBrokenFileImportsNothingAndIsNotTrie
     }
 }
 
-TEST(AppPreferencesMigrationTest, RetiredGlyphsAreReplaced) {
+TEST_F(AppPreferencesMigrationTest, RetiredGlyphsAreReplaced) {
     const struct {
         const char* stored;
         const char* icon;
@@ -236,7 +251,7 @@ TEST(AppPreferencesMigrationTest, RetiredGlyphsAreReplaced) {
         {"lens", "tamsel", false},    {"shutter", "tamsel", false},    {"bikeleft", "bike", true},
         {"hikeleft", "hike", true},   {"cat", "cat", true},            {"unicorn", "unicorn", true},
     };
-    AppPreferences preferences;
+    AppPreferences preferences(desktop);
     for (const auto& row : cases) {
         preferences.setMenuBarIconName(QString::fromLatin1(row.stored));
         preferences.setMenuBarFacesLeft(true);  // a current or unknown name keeps its direction

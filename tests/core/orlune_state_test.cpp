@@ -1,7 +1,6 @@
 #include "core/orlune_state.h"
 #include "core/profile.h"
-
-#include <QSignalSpy>
+#include "notify_spies.h"
 
 #include <gtest/gtest.h>
 
@@ -63,16 +62,6 @@ TEST(OrluneStateModeRuleTest, LooksAreClearedOnlyWhenLeavingForAPlainMode) {
         EXPECT_EQ(state.filterID(), filter) << toRaw(row.from).toStdString() << "→" << toRaw(row.to).toStdString();
         EXPECT_EQ(state.effectID(), effect) << toRaw(row.from).toStdString() << "→" << toRaw(row.to).toStdString();
     }
-}
-
-TEST(OrluneStateModeRuleTest, EveryAssignmentIsAnnouncedEvenWithoutAChange) {
-    OrluneState state;
-    QSignalSpy changes(&state, &OrluneState::changed);
-    state.setMode(CaptureMode::photo);
-    state.setGridEnabled(false);
-    ASSERT_EQ(changes.size(), 2);
-    EXPECT_EQ(changes.at(0).front().toString(), QStringLiteral("mode"));
-    EXPECT_EQ(changes.at(1).front().toString(), QStringLiteral("gridEnabled"));
 }
 
 TEST(OrluneStateApplyTest, CopiesTheProfilesPreferencesAfterTheModeRule) {
@@ -175,9 +164,9 @@ TEST(OrluneStateControlTest, SwitchControlsInvertAndShowNoValue) {
 
 TEST(OrluneStateControlTest, FlashDoesNothing) {
     OrluneState state;
-    QSignalSpy changes(&state, &OrluneState::changed);
+    const NotifySpies notices(state);
     state.toggle(OrluneControl::flash);
-    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(notices.total(), 0);
     EXPECT_FALSE(state.isControlActive(OrluneControl::flash));
     EXPECT_EQ(state.controlValue(OrluneControl::flash), std::nullopt);
 }

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AccentChoice,
 
 TEST(Accent, SettingsChangeAdvancesTheTickOnlyWhenTheColourChanges) {
     Palette::setAccentSettings(QStringLiteral("orlune"), std::nullopt);
-    QSignalSpy spy(&AccentTick::shared(), &AccentTick::versionChanged);
+    QSignalSpy spy(&Palette::accentTick(), &AccentTick::versionChanged);
     Palette::setAccentSettings(QStringLiteral("custom"), QStringLiteral("#102030"));
     EXPECT_EQ(hexString(Palette::accent()), QStringLiteral("102030"));
     Palette::setAccentSettings(QStringLiteral("custom"), QStringLiteral("102030"));
@@ -126,7 +126,7 @@ TEST(AdaptiveColours, ApplicationSchemeReachesEveryWidget) {
 namespace {
 
 TEST(ColourPanel, RoutesEveryPickToTheLatestCallback) {
-    ColourPanel& panel = ColourPanel::shared();
+    ColourPanel panel;
     std::vector<QColor> first;
     std::vector<QColor> second;
     panel.show(QColor(Qt::red), [&first](const QColor& c) { first.push_back(c); });

@@ -19,7 +19,7 @@ NavItem::NavItem(NavTab tab, bool selected, QWidget* parent) : QAbstractButton(p
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&AccentTick::shared(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
+    connect(&Palette::accentTick(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
 }
 
 void NavItem::setSelected(bool selected) {

@@ -37,7 +37,7 @@ TabButton::TabButton(NavTab tab, bool selected, QWidget* parent)
         updateGeometry();
         update();
     });
-    connect(&AccentTick::shared(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
+    connect(&Palette::accentTick(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
 }
 
 void TabButton::setSelected(bool selected) {

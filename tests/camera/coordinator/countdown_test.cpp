@@ -19,9 +19,8 @@ protected:
         CaptureCoordinator::Options options;
         options.countdownStep = 60ms;
         makeCoordinator(options);
-        QObject::connect(state.get(), &OrluneState::changed, [this](const QString& field) {
-            if (field == QLatin1String("countdown")) shown.push_back(state->countdown());
-        });
+        QObject::connect(state.get(), &OrluneState::countdownChanged,
+                         [this](std::optional<qint64> seconds) { shown.push_back(seconds); });
     }
 
     std::vector<std::optional<qint64>> shown;

@@ -15,9 +15,7 @@ TEST_F(PhotoTest, ShutterWithTheCameraRunningStoresOnePhotoAndCountsIt) {
     makeCoordinator();
     startCamera();
     std::vector<bool> flashes;
-    QObject::connect(state.get(), &OrluneState::changed, [&](const QString& field) {
-        if (field == QLatin1String("shutterFlash")) flashes.push_back(state->shutterFlash());
-    });
+    QObject::connect(state.get(), &OrluneState::shutterFlashChanged, [&](bool flash) { flashes.push_back(flash); });
     QSignalSpy busy(coordinator.get(), &CaptureCoordinator::isBusyChanged);
 
     coordinator->trigger();

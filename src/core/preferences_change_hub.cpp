@@ -1,6 +1,0 @@
-#include "core/preferences_change_hub.h"
-
-PreferencesChangeHub& PreferencesChangeHub::shared() {
-    static PreferencesChangeHub hub;
-    return hub;
-}

@@ -1,0 +1,194 @@
+#include "core/app_preferences.h"
+#include "notify_spies.h"
+#include "platform/desktop_color_scheme.h"
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaProperty>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// One setting: its change signal, a write of a value other than its default,
+// and a write of the value it reads.
+struct SettingCase {
+    QMetaMethod signal;
+    std::function<void(AppPreferences&)> change;
+    std::function<void(AppPreferences&)> writeRead;
+    // Whether a signal argument is the value the setting reads.
+    std::function<bool(const AppPreferences&, const QVariant&)> isRead;
+};
+
+template <typename Read, typename Write, typename Signal, typename Value>
+SettingCase setting(Read read, Write write, Signal signal, Value other) {
+    return {QMetaMethod::fromSignal(signal), [write, other](AppPreferences& store) { (store.*write)(other); },
+            [read, write](AppPreferences& store) { (store.*write)((store.*read)()); },
+            [read](const AppPreferences& store, const QVariant& argument) {
+                using Read_t = std::decay_t<decltype((store.*read)())>;
+                return argument.value<Read_t>() == (store.*read)();
+            }};
+}
+
+QString text(const char* value) { return QString::fromUtf8(value); }
+
+std::vector<SettingCase> settingCases() {
+    using P = AppPreferences;
+    return {
+        setting(&P::hasOnboarded, &P::setHasOnboarded, &P::hasOnboardedChanged, true),
+        setting(&P::deleteScopeRaw, &P::setDeleteScopeRaw, &P::deleteScopeRawChanged, text("everywhere")),
+        setting(&P::burstLimitRaw, &P::setBurstLimitRaw, &P::burstLimitRawChanged, qint64{40}),
+        setting(&P::backdropChoice, &P::setBackdropChoice, &P::backdropChoiceChanged, text("aurora")),
+        setting(&P::runnerTint, &P::setRunnerTint, &P::runnerTintChanged, text("accent")),
+        setting(&P::runnerColour, &P::setRunnerColour, &P::runnerColourChanged, text("102030")),
+        setting(&P::pinnedHoverBlur, &P::setPinnedHoverBlur, &P::pinnedHoverBlurChanged, true),
+        setting(&P::accentChoice, &P::setAccentChoice, &P::accentChoiceChanged, text("custom")),
+        setting(&P::accentCustom, &P::setAccentCustom, &P::accentCustomChanged, text("102030")),
+        setting(&P::appearance, &P::setAppearance, &P::appearanceChanged, text("sepia")),
+        setting(&P::menuBarEnabled, &P::setMenuBarEnabled, &P::menuBarEnabledChanged, false),
+        setting(&P::menuBarOnly, &P::setMenuBarOnly, &P::menuBarOnlyChanged, true),
+        setting(&P::menuBarIconName, &P::setMenuBarIconName, &P::menuBarIconNameChanged, text("cat")),
+        setting(&P::menuBarFacesLeft, &P::setMenuBarFacesLeft, &P::menuBarFacesLeftChanged, true),
+        setting(&P::previewStackName, &P::setPreviewStackName, &P::previewStackNameChanged, text("single")),
+        setting(&P::hidesDesktopIcons, &P::setHidesDesktopIcons, &P::hidesDesktopIconsChanged, true),
+        setting(&P::silencesDuringRecording, &P::setSilencesDuringRecording, &P::silencesDuringRecordingChanged,
+                true),
+        setting(&P::menuBarAnimates, &P::setMenuBarAnimates, &P::menuBarAnimatesChanged, true),
+        setting(&P::onCloseName, &P::setOnCloseName, &P::onCloseNameChanged, text("quit")),
+        setting(&P::notesShownFor, &P::setNotesShownFor, &P::notesShownForChanged, text("2.1")),
+        setting(&P::navigationPlacement, &P::setNavigationPlacement, &P::navigationPlacementChanged, text("side")),
+        setting(&P::restoreLastTab, &P::setRestoreLastTab, &P::restoreLastTabChanged, false),
+        setting(&P::storedTab, &P::setStoredTab, &P::storedTabChanged, text("gallery")),
+        setting(&P::screenshotsGoToPhotos, &P::setScreenshotsGoToPhotos, &P::screenshotsGoToPhotosChanged, true),
+        setting(&P::screenshotCopiesToClipboard, &P::setScreenshotCopiesToClipboard,
+                &P::screenshotCopiesToClipboardChanged, true),
+        setting(&P::freezesScreenForRegion, &P::setFreezesScreenForRegion, &P::freezesScreenForRegionChanged, false),
+        setting(&P::previewCornerRaw, &P::setPreviewCornerRaw, &P::previewCornerRawChanged, text("topLeft")),
+        setting(&P::previewSeconds, &P::setPreviewSeconds, &P::previewSecondsChanged, 2.5),
+        setting(&P::screenshotPath, &P::setScreenshotPath, &P::screenshotPathChanged, text("/tmp/shots")),
+        setting(&P::recordingPath, &P::setRecordingPath, &P::recordingPathChanged, text("/tmp/movies")),
+        setting(&P::preferredCameraID, &P::setPreferredCameraID, &P::preferredCameraIDChanged, text("/dev/video2")),
+        setting(&P::cameraSource, &P::setCameraSource, &P::cameraSourceChanged, text("iPhone")),
+        setting(&P::productWebsite, &P::setProductWebsite, &P::productWebsiteChanged, text("https://example.org")),
+        setting(&P::sourceRepository, &P::setSourceRepository, &P::sourceRepositoryChanged,
+                text("https://example.com/tamsel")),
+    };
+}
+
+// A desktop without a settings portal, whose portal answers the test gives by hand.
+class AppPreferencesSignals : public ::testing::Test {
+protected:
+    // What the settings portal sends when the desktop's preference changes.
+    void desktopPrefers(ColorScheme scheme) {
+        QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                          QStringLiteral("org.freedesktop.portal.Settings"),
+                                                          QStringLiteral("SettingChanged"));
+        message << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+                << QVariant::fromValue(QDBusVariant(scheme == ColorScheme::dark ? 1U : 2U));
+        desktop.onSettingChanged(message);
+        ASSERT_EQ(desktop.effective(), scheme);
+    }
+
+    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+};
+
+TEST_F(AppPreferencesSignals, EachSettingAnnouncesARealChangeOnceWithTheNewValueAndAnEqualValueNever) {
+    for (const SettingCase& row : settingCases()) {
+        const std::string name = row.signal.name().toStdString();
+        AppPreferences store(desktop);
+        const NotifySpies notices(store);
+        const QSignalSpy* own = notices.of(row.signal);
+        ASSERT_NE(own, nullptr) << name << " notifies no property";
+
+        row.writeRead(store);
+        EXPECT_EQ(notices.total(), 0) << name << ": the default written";
+
+        row.change(store);
+        ASSERT_EQ(own->size(), 1) << name;
+        EXPECT_TRUE(row.isRead(store, own->at(0).at(0))) << name << " carries another value than is read";
+        EXPECT_EQ(notices.othersEmitted(row.signal), QStringList()) << name;
+
+        row.writeRead(store);
+        row.change(store);
+        EXPECT_EQ(notices.total(), 1) << name << ": the changed value written again";
+    }
+}
+
+TEST_F(AppPreferencesSignals, EveryWritablePropertyNotifiesThroughASignalOfItsOwnThatTheTableCovers) {
+    std::set<int> covered;
+    for (const SettingCase& row : settingCases()) covered.insert(row.signal.methodIndex());
+    std::set<int> seen;
+    const QMetaObject& meta = AppPreferences::staticMetaObject;
+    for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
+        const QMetaProperty property = meta.property(index);
+        if (!property.isWritable()) continue;
+        ASSERT_TRUE(property.hasNotifySignal()) << property.name();
+        const int notify = property.notifySignalIndex();
+        EXPECT_TRUE(seen.insert(notify).second) << property.name() << " shares its notify signal";
+        EXPECT_TRUE(covered.count(notify)) << property.name() << " has no row";
+    }
+}
+
+TEST_F(AppPreferencesSignals, AWrongTypedValueOverwrittenByTheDefaultIsNoChange) {
+    QDir().mkpath(QFileInfo(AppPreferences::settingsFilePath()).absolutePath());
+    QFile file(AppPreferences::settingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"menuBarEnabled": "false"})");
+    file.close();
+
+    AppPreferences store(desktop);
+    QSignalSpy changes(&store, &AppPreferences::menuBarEnabledChanged);
+    ASSERT_TRUE(store.menuBarEnabled()) << "read as the default";
+    store.setMenuBarEnabled(true);
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(store.storedValue(QStringLiteral("menuBarEnabled")), QVariant(true)) << "stored all the same";
+}
+
+TEST_F(AppPreferencesSignals, ThePanelSchemeIsAnnouncedWhenTheAppearanceOrTheFollowedDesktopChangesIt) {
+    desktopPrefers(ColorScheme::light);
+    AppPreferences store(desktop);
+    QSignalSpy panels(&store, &AppPreferences::panelColorSchemeChanged);
+    const auto announced = [&panels] {
+        std::vector<ColorScheme> schemes;
+        for (const QList<QVariant>& arguments : panels) schemes.push_back(arguments.at(0).value<ColorScheme>());
+        panels.clear();
+        return schemes;
+    };
+    using Schemes = std::vector<ColorScheme>;
+
+    const struct {
+        const char* appearance;
+        Schemes announced;
+    } writes[] = {
+        {"light", {}},                    // the desktop's scheme chosen explicitly
+        {"dark", {ColorScheme::dark}},
+        {"dark", {}},
+        {"sepia", {ColorScheme::light}},  // anything else follows the desktop
+        {"system", {}},
+    };
+    for (const auto& row : writes) {
+        store.setAppearance(QString::fromLatin1(row.appearance));
+        EXPECT_EQ(announced(), row.announced) << row.appearance;
+    }
+
+    desktopPrefers(ColorScheme::dark);
+    EXPECT_EQ(announced(), Schemes{ColorScheme::dark}) << "followed";
+    desktopPrefers(ColorScheme::dark);
+    EXPECT_EQ(announced(), Schemes{}) << "no change";
+    store.setAppearance(QStringLiteral("dark"));
+    EXPECT_EQ(announced(), Schemes{}) << "already dark";
+    desktopPrefers(ColorScheme::light);
+    EXPECT_EQ(announced(), Schemes{}) << "not followed while the appearance is chosen";
+}
+
+}  // namespace
