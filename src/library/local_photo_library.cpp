@@ -1,5 +1,6 @@
 #include "library/local_photo_library.h"
 
+#include "core/aspect_fill.h"
 #include "imaging/codecs/heif_reader.h"
 #include "platform/file_ops.h"
 #include "platform/safe_file_name.h"
@@ -101,9 +102,9 @@ std::optional<QString> storedFilePath(const QString& folder, const QString& stor
 // The picture scaled to cover `size` and cropped to it from the centre.
 QImage aspectFill(const QImage& picture, const QSize& size) {
     if (picture.isNull() || size.isEmpty()) return picture;
-    const QImage scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(),
-                       size.height());
+    const QRectF placed = aspectFillRect(picture.size(), QRectF(QPointF(), size));
+    const QImage scaled = picture.scaled(placed.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaled.copy(QRect(-placed.topLeft().toPoint(), size));
 }
 
 // Removes for good what was deleted more than the kept days before `now`.
