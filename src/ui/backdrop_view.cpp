@@ -1,10 +1,10 @@
 #include "ui/backdrop_view.h"
 
 #include "core/aspect_fill.h"
+#include "core/when_ready.h"
 #include "ui/animated_value.h"
 #include "ui/palette.h"
 
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -71,15 +71,12 @@ void BackdropView::reloadWallpaper() {
         takeWallpaper(QImage());
         return;
     }
-    // The watcher is the view's child: a view gone before the worker is done
-    // takes the watcher with it, and the result goes nowhere.
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
-        watcher->deleteLater();
-        // A later reload (or locator) supersedes this one.
-        if (request == wallpaperRequest_) takeWallpaper(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(&loadWallpaper, locator_, Palette::colorSchemeOf(this)));
+    // A view gone before the worker is done hears nothing of it.
+    whenReady(QtConcurrent::run(&loadWallpaper, locator_, Palette::colorSchemeOf(this)), this,
+              [this, request](const QImage& picture) {
+                  // A later reload (or locator) supersedes this one.
+                  if (request == wallpaperRequest_) takeWallpaper(picture);
+              });
 }
 
 void BackdropView::takeWallpaper(const QImage& picture) {
