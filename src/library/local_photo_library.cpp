@@ -1,7 +1,7 @@
 #include "library/local_photo_library.h"
 
 #include "core/aspect_fill.h"
-#include "imaging/codecs/heif_reader.h"
+#include "imaging/codecs/heif_thumbnail_reader.h"
 #include "platform/file_ops.h"
 #include "platform/safe_file_name.h"
 #include "platform/sqlite_database.h"
@@ -400,18 +400,7 @@ std::optional<QImage> LocalPhotoLibrary::thumbnail(const QString& assetId, const
     if (!path) return std::nullopt;
     QImage picture;
     if (path->endsWith(QStringLiteral(".heic"))) {
-        // The embedded thumbnail spares a full HEVC decode when it is big enough.
-        // A wide thumbnail filling a 4:3 tile is scaled up a little; beyond
-        // half again its size it would look soft, and the picture is decoded.
-        auto embedded = HeifReader::thumbnail(*path);
-        const auto scaleNeeded = [&](const QImage& image) {
-            return std::max(double(size.width()) / image.width(), double(size.height()) / image.height());
-        };
-        if (embedded && !embedded->isNull() && scaleNeeded(*embedded) <= 1.5) {
-            picture = *embedded;
-        } else if (auto whole = HeifReader::decode(*path)) {
-            picture = *whole;
-        }
+        picture = HeifThumbnailReader::read(*path, size);
     } else {
         QImageReader reader(*path);
         reader.setAutoTransform(true);
