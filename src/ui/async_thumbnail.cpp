@@ -1,6 +1,7 @@
 #include "ui/async_thumbnail.h"
 
 #include "core/when_ready.h"
+#include "ui/palette.h"
 #include "ui/thumbnail_painting.h"
 
 #include <QPainter>
@@ -44,7 +45,7 @@ void AsyncThumbnail::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setClipRect(rect());
     if (image_.isNull()) {
-        painter.fillRect(rect(), ThumbnailPainting::hairline());
+        ThumbnailPainting::drawPlaceholder(painter, rect(), Palette::colorSchemeOf(this));
         return;
     }
     ThumbnailPainting::drawPicture(painter, rect(), image_, true);
