@@ -13,13 +13,13 @@
 #include "core/look_catalogue.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
+#include "core/when_ready.h"
 #include "library/photo_library.h"
 #include "looks/portrait_processor.h"
 #include "media/audio_buffer.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QMetaObject>
 
@@ -36,19 +36,6 @@ constexpr auto kPhotoSettle = 90ms;
 constexpr auto kFlashLength = 90ms;
 constexpr auto kPulseAfterFlash = 520ms;
 constexpr auto kClockTick = 100ms;
-
-// Calls `handler` with the finished future on the context's thread. The
-// watcher belongs to the context, so nothing runs once the context is gone.
-template <typename T, typename Handler>
-void whenFinished(QObject* context, QFuture<T> future, Handler handler) {
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, handler = std::move(handler)]() mutable {
-                         watcher->deleteLater();
-                         handler(watcher->future());
-                     });
-    watcher->setFuture(std::move(future));
-}
 
 AudioBuffer audioBufferOf(const AudioSampleBuffer& buffer) {
     AudioBuffer audio;
@@ -243,7 +230,7 @@ void CaptureCoordinator::takePhoto() {
 void CaptureCoordinator::snapPhoto() {
     auto* photo = dynamic_cast<PhotoEngine*>(engine_.get());
     if (!photo) return;
-    whenFinished(this, photo->snap(context(), state_.format()), [this](const QFuture<PhotoEngine::Snapped>& done) {
+    whenFinished(photo->snap(context(), state_.format()), this, [this](const QFuture<PhotoEngine::Snapped>& done) {
         if (done.resultCount() == 0) {
             report(CaptureEngineError::encodingFailed(QStringLiteral("The photo was abandoned.")).errorDescription());
             endCapture();
@@ -296,7 +283,7 @@ void CaptureCoordinator::stopRecording() {
     stopTimer();
     state_.setIsRecording(false);
     state_.setIsPaused(false);
-    whenFinished(this, movie->finish(), [this](const QFuture<VideoEngine::FinishResult>& done) {
+    whenFinished(movie->finish(), this, [this](const QFuture<VideoEngine::FinishResult>& done) {
         if (done.resultCount() == 0) {
             report(CaptureEngineError::notCapturing().errorDescription());
             endCapture();
@@ -352,7 +339,7 @@ void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()>
     });
 
     const bool isVideo = asset.kind == CapturedAsset::Kind::movie;
-    whenFinished(this, library_.save(asset),
+    whenFinished(library_.save(asset), this,
                  [this, isVideo, stored = std::move(stored)](const QFuture<PhotoLibrary::Destination>& saved) {
                      const auto destination =
                          saved.resultCount() > 0 ? saved.result() : PhotoLibrary::Destination::unknown();

@@ -1,5 +1,6 @@
 #include "camera_ui/capture_flight.h"
 
+#include "core/aspect_fill.h"
 #include "ui/animated_value.h"
 #include "ui/glass_painter.h"
 #include "ui/palette.h"
@@ -76,9 +77,7 @@ void CaptureFlight::paintEvent(QPaintEvent*) {
         painter.fillRect(card, Palette::sheet().in(this));
         painter.fillRect(card, Palette::recess().in(this));
     } else {
-        // Fill the card, keeping the picture's proportions.
-        const QSizeF filled = QSizeF(picture_.size()).scaled(card.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(-filled.width() / 2, -filled.height() / 2, filled.width(), filled.height()), picture_);
+        painter.drawImage(aspectFillRect(picture_.size(), card), picture_);
     }
     painter.restore();
 

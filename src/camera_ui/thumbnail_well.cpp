@@ -1,5 +1,6 @@
 #include "camera_ui/thumbnail_well.h"
 
+#include "core/aspect_fill.h"
 #include "core/when_ready.h"
 #include "library/picture_loader.h"
 #include "ui/animated_value.h"
@@ -89,8 +90,7 @@ void ThumbnailWell::paintEvent(QPaintEvent*) {
     } else if (!picture_.isNull()) {
         painter.save();
         painter.setClipPath(shape);
-        const QSizeF filled = QSizeF(picture_.size()).scaled(well.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(QPointF(-filled.width() / 2, -filled.height() / 2), filled), picture_);
+        painter.drawImage(aspectFillRect(picture_.size(), well), picture_);
         painter.restore();
     } else {
         painter.fillPath(shape, Palette::hairline().in(this));

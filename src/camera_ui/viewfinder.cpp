@@ -3,6 +3,7 @@
 #include "camera/stream/latest_frame_slot.h"
 #include "camera_ui/preview_in_flight.h"
 #include "camera_ui/preview_render_queue.h"
+#include "core/aspect_fill.h"
 #include "looks/render_pipeline.h"
 
 #include <QCoreApplication>
@@ -145,7 +146,6 @@ void Viewfinder::paintEvent(QPaintEvent*) {
     painter.translate(centre);
     painter.scale(mirrored_ ? -zoom_ : zoom_, zoom_);
 
-    // Aspect fill: cover the view, cutting off whatever sticks out.
-    const QSizeF filled = QSizeF(picture_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-    painter.drawImage(QRectF(QPointF(-filled.width() / 2, -filled.height() / 2), filled), picture_);
+    // Cover the view (centred on the origin now), cutting off whatever sticks out.
+    painter.drawImage(aspectFillRect(picture_.size(), QRectF(rect()).translated(-centre)), picture_);
 }

@@ -1,6 +1,7 @@
 #include "library/local_photo_library.h"
 
-#include "imaging/codecs/heif_reader.h"
+#include "core/aspect_fill.h"
+#include "imaging/codecs/heif_thumbnail_reader.h"
 #include "platform/file_ops.h"
 #include "platform/safe_file_name.h"
 #include "platform/sqlite_database.h"
@@ -101,9 +102,9 @@ std::optional<QString> storedFilePath(const QString& folder, const QString& stor
 // The picture scaled to cover `size` and cropped to it from the centre.
 QImage aspectFill(const QImage& picture, const QSize& size) {
     if (picture.isNull() || size.isEmpty()) return picture;
-    const QImage scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(),
-                       size.height());
+    const QRectF placed = aspectFillRect(picture.size(), QRectF(QPointF(), size));
+    const QImage scaled = picture.scaled(placed.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaled.copy(QRect(-placed.topLeft().toPoint(), size));
 }
 
 // Removes for good what was deleted more than the kept days before `now`.
@@ -399,18 +400,7 @@ std::optional<QImage> LocalPhotoLibrary::thumbnail(const QString& assetId, const
     if (!path) return std::nullopt;
     QImage picture;
     if (path->endsWith(QStringLiteral(".heic"))) {
-        // The embedded thumbnail spares a full HEVC decode when it is big enough.
-        // A wide thumbnail filling a 4:3 tile is scaled up a little; beyond
-        // half again its size it would look soft, and the picture is decoded.
-        auto embedded = HeifReader::thumbnail(*path);
-        const auto scaleNeeded = [&](const QImage& image) {
-            return std::max(double(size.width()) / image.width(), double(size.height()) / image.height());
-        };
-        if (embedded && !embedded->isNull() && scaleNeeded(*embedded) <= 1.5) {
-            picture = *embedded;
-        } else if (auto whole = HeifReader::decode(*path)) {
-            picture = *whole;
-        }
+        picture = HeifThumbnailReader::read(*path, size);
     } else {
         QImageReader reader(*path);
         reader.setAutoTransform(true);

@@ -1,6 +1,6 @@
 #include "library/picture_loader.h"
 
-#include "library/heif_thumbnail_reader.h"
+#include "imaging/codecs/heif_thumbnail_reader.h"
 #include "media/movie_frame_reader.h"
 
 #include <QFileInfo>
@@ -20,6 +20,13 @@ bool hasHeifExtension(const QString& path) {
            suffix.compare(QStringLiteral("heif"), Qt::CaseInsensitive) == 0;
 }
 
+// HEIF from its embedded thumbnail, however small, when it has one.
+QImage readHeif(const QString& path, int maxSide) {
+    QImage image = HeifThumbnailReader::read(path);
+    if (image.isNull() || maxSide <= 0 || std::max(image.width(), image.height()) <= maxSide) return image;
+    return image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage readWithQt(const QString& path, int maxSide) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -33,12 +40,12 @@ QImage readWithQt(const QString& path, int maxSide) {
 
 QImage load(const QString& path, int maxSide) {
     if (hasHeifExtension(path)) {
-        QImage image = HeifThumbnailReader::read(path, maxSide);
+        QImage image = readHeif(path, maxSide);
         if (!image.isNull()) return image;
     }
     QImage image = readWithQt(path, maxSide);
     if (image.isNull() && !hasHeifExtension(path) && HeifThumbnailReader::isHeif(path))
-        image = HeifThumbnailReader::read(path, maxSide);
+        image = readHeif(path, maxSide);
     return image;
 }
 

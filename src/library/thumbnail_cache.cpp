@@ -1,9 +1,9 @@
 #include "library/thumbnail_cache.h"
 
+#include "core/when_ready.h"
 #include "library/picture_loader.h"
 #include "library/video_thumbnail.h"
 
-#include <QFutureWatcher>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -33,14 +33,11 @@ QImage ThumbnailCache::thumbnail(const QString& url, bool isVideo) {
     if (inFlight_.contains(url) || failed_.contains(url)) return {};
     const quint64 load = ++loadsStarted_;
     inFlight_.insert(url, load);
-    // The watcher is the cache's child: a load that ends after the cache is
-    // gone reports to nobody.
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, url, load] {
-        finishLoad(url, load, watcher->result());
-        watcher->deleteLater();
+    // A load that ends after the cache is gone reports to nobody; one whose
+    // loader gave up counts as failed.
+    whenFinished(QtConcurrent::run(&pool_, loader_, url, isVideo), this, [this, url, load](const QFuture<QImage>& done) {
+        finishLoad(url, load, done.resultCount() > 0 ? done.result() : QImage());
     });
-    watcher->setFuture(QtConcurrent::run(&pool_, loader_, url, isVideo));
     return {};
 }
 

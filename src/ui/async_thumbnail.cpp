@@ -1,8 +1,9 @@
 #include "ui/async_thumbnail.h"
 
+#include "core/when_ready.h"
+#include "ui/palette.h"
 #include "ui/thumbnail_painting.h"
 
-#include <QFutureWatcher>
 #include <QPainter>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -29,24 +30,22 @@ void AsyncThumbnail::hideEvent(QHideEvent* event) {
 
 void AsyncThumbnail::startLoad() {
     const quint64 generation = ++generation_;
-    // The old picture stays until the new load ends. The watcher is the
-    // view's child, so a load that outlives the view reports to nobody.
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation != generation_) return;
-        image_ = watcher->result();
-        update();
-        Q_EMIT loaded();
-    });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), loader_, url_));
+    // The old picture stays until the new load ends. A load that outlives the
+    // view reports to nobody; one whose loader gave up leaves no picture.
+    whenFinished(QtConcurrent::run(QThreadPool::globalInstance(), loader_, url_), this,
+                 [this, generation](const QFuture<QImage>& done) {
+                     if (generation != generation_) return;
+                     image_ = done.resultCount() > 0 ? done.result() : QImage();
+                     update();
+                     Q_EMIT loaded();
+                 });
 }
 
 void AsyncThumbnail::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setClipRect(rect());
     if (image_.isNull()) {
-        painter.fillRect(rect(), ThumbnailPainting::hairline());
+        ThumbnailPainting::drawPlaceholder(painter, rect(), Palette::colorSchemeOf(this));
         return;
     }
     ThumbnailPainting::drawPicture(painter, rect(), image_, true);

@@ -1,9 +1,10 @@
 #include "ui/backdrop_view.h"
 
+#include "core/aspect_fill.h"
+#include "core/when_ready.h"
 #include "ui/animated_value.h"
 #include "ui/palette.h"
 
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -70,15 +71,12 @@ void BackdropView::reloadWallpaper() {
         takeWallpaper(QImage());
         return;
     }
-    // The watcher is the view's child: a view gone before the worker is done
-    // takes the watcher with it, and the result goes nowhere.
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
-        watcher->deleteLater();
-        // A later reload (or locator) supersedes this one.
-        if (request == wallpaperRequest_) takeWallpaper(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(&loadWallpaper, locator_, Palette::colorSchemeOf(this)));
+    // A view gone before the worker is done hears nothing of it.
+    whenReady(QtConcurrent::run(&loadWallpaper, locator_, Palette::colorSchemeOf(this)), this,
+              [this, request](const QImage& picture) {
+                  // A later reload (or locator) supersedes this one.
+                  if (request == wallpaperRequest_) takeWallpaper(picture);
+              });
 }
 
 void BackdropView::takeWallpaper(const QImage& picture) {
@@ -121,8 +119,9 @@ QImage BackdropView::renderPools(Backdrop backdrop, QSize size) {
 const QImage& BackdropView::blurredWallpaper() {
     if (!blurred_.isNull() || wallpaper_.isNull() || size().isEmpty()) return blurred_;
     // Scaled to fill the view, then reduced, blurred and kept at that size.
-    const QSize target = size() / kWallpaperReduction + QSize(1, 1);
-    QImage small = wallpaper_.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+    const QSizeF target = QSizeF(size() / kWallpaperReduction + QSize(1, 1));
+    const QSize covering = aspectFillRect(wallpaper_.size(), QRectF(QPointF(), target)).size().toSize();
+    QImage small = wallpaper_.scaled(covering, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     cv::Mat pixels(small.height(), small.width(), CV_8UC4, small.bits(), static_cast<size_t>(small.bytesPerLine()));
     const double sigma = kWallpaperBlurRadius / 2.0 / kWallpaperReduction;
@@ -139,9 +138,10 @@ void BackdropView::paintChoice(QPainter& painter, Backdrop choice, double opacit
         painter.save();
         painter.setOpacity(kWallpaperOpacity * opacity);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF filled = QSizeF(picture.size()).scaled(QSizeF(size()) * kWallpaperZoom, Qt::KeepAspectRatioByExpanding);
-        const QRectF target(QPointF(width() / 2.0 - filled.width() / 2, height() / 2.0 - filled.height() / 2), filled);
-        painter.drawImage(target, picture);
+        // Filling a frame zoomed about the view's centre.
+        QRectF zoomed(QPointF(), QSizeF(size()) * kWallpaperZoom);
+        zoomed.moveCenter(QRectF(rect()).center());
+        painter.drawImage(aspectFillRect(picture.size(), zoomed), picture);
         painter.restore();
         return;
     }

@@ -36,9 +36,6 @@ ThinkingDots::ThinkingDots(double size, double gap, std::optional<QColor> tint, 
     // One element for assistive technology, named after the work.
     setAccessibleName(label.value_or(QStringLiteral("Working")));
     setFocusPolicy(Qt::NoFocus);
-    cycle_->setStartValue(0.0);
-    cycle_->setEndValue(1.0);
-    cycle_->setLoopCount(-1);
     connect(cycle_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setPhase(value.toDouble()); });
     connect(&Palette::accentTick(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
 }
@@ -61,12 +58,18 @@ QSize ThinkingDots::sizeHint() const {
 void ThinkingDots::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     phase_ = 0;
+    startCycle(*cycle_);
+}
+
+void ThinkingDots::startCycle(QVariantAnimation& cycle) {
     const int duration = TimeScale::milliseconds(kCycleSeconds);
     // With time stopped there is no cycle to run: the dots rest at phase 0.
-    if (duration > 0) {
-        cycle_->setDuration(duration);
-        cycle_->start();
-    }
+    if (duration <= 0) return;
+    cycle.setStartValue(0.0);
+    cycle.setEndValue(1.0);
+    cycle.setLoopCount(-1);
+    cycle.setDuration(duration);
+    cycle.start();
 }
 
 void ThinkingDots::hideEvent(QHideEvent* event) {
@@ -74,27 +77,27 @@ void ThinkingDots::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-QPointF ThinkingDots::dotCentre(int index) const {
-    const QPointF centre = QRectF(rect()).center();
-    const double half = (size_ + gap_) / 2;
-    switch (index) {
-    case 0: return centre + QPointF(-half, -half);
-    case 1: return centre + QPointF(half, -half);
-    case 2: return centre + QPointF(half, half);
-    default: return centre + QPointF(-half, half);
+void ThinkingDots::paint(QPainter& painter, const QPointF& centre, double size, double gap, const QColor& color,
+                         double phase) {
+    // Dots numbered clockwise from the top left.
+    const double half = (size + gap) / 2;
+    const std::array<QPointF, 4> centres{centre + QPointF(-half, -half), centre + QPointF(half, -half),
+                                         centre + QPointF(half, half), centre + QPointF(-half, half)};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const double baseOpacity = painter.opacity();
+    for (int i = 0; i < 4; ++i) {
+        const DotLook look = dotLook(i, phase);
+        const double radius = size * look.scale / 2;
+        painter.setOpacity(baseOpacity * look.opacity);
+        painter.drawEllipse(centres.at(static_cast<size_t>(i)), radius, radius);
     }
+    painter.restore();
 }
 
 void ThinkingDots::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QColor color = dotColor();
-    for (int i = 0; i < 4; ++i) {
-        const DotLook look = dotLook(i, phase_);
-        const double diameter = size_ * look.scale;
-        painter.setOpacity(look.opacity);
-        painter.setBrush(color);
-        painter.drawEllipse(dotCentre(i), diameter / 2, diameter / 2);
-    }
+    paint(painter, QRectF(rect()).center(), size_, gap_, dotColor(), phase_);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+class QPainter;
 class QVariantAnimation;
 
 // The busy indicator: four dots in a two-by-two square that pulse one after
@@ -30,6 +31,15 @@ public:
     // cycle from its offset, 0 otherwise.
     static double pulse(double phase, double offset);
 
+    // The dots at a phase, `size` wide and `gap` apart around `centre`: how
+    // this view draws itself, and how a view that shows the busy state in its
+    // own painting draws it.
+    static void paint(QPainter& painter, const QPointF& centre, double size, double gap, const QColor& color,
+                      double phase);
+    // Runs `cycle` from phase 0 to 1 over and over, one cycle per
+    // kCycleSeconds at the time scale; with time stopped it stays at rest.
+    static void startCycle(QVariantAnimation& cycle);
+
     ThinkingDots(double size, double gap, std::optional<QColor> tint = std::nullopt,
                  std::optional<QString> label = std::nullopt, QWidget* parent = nullptr);
 
@@ -46,8 +56,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QPointF dotCentre(int index) const;
-
     double size_;
     double gap_;
     std::optional<QColor> tint_;

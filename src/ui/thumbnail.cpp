@@ -1,13 +1,17 @@
 #include "ui/thumbnail.h"
 
 #include "core/thumbnail_source.h"
+#include "ui/palette.h"
+#include "ui/thinking_dots.h"
 #include "ui/thumbnail_painting.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
 
 Thumbnail::Thumbnail(const GalleryItem& item, ThumbnailSource& cache, bool fill, QWidget* parent)
-    : QWidget(parent), item_(item), cache_(&cache), fill_(fill) {
+    : QWidget(parent), item_(item), cache_(&cache), fill_(fill), busyCycle_(new QVariantAnimation(this)) {
     updateAccessibleName();
+    connect(busyCycle_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&cache, &ThumbnailSource::changed, this, [this](const QString& url) {
         if (url != item_.url) return;
         updateAccessibleName();
@@ -32,16 +36,25 @@ void Thumbnail::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect frame = rect();
     painter.setClipRect(frame);
-    painter.fillRect(frame, ThumbnailPainting::hairline());
-    if (!cache_) return;
-    const QImage picture = cache_->thumbnail(item_.url, item_.isVideo);
+    const ColorScheme scheme = Palette::colorSchemeOf(this);
+    ThumbnailPainting::drawPlaceholder(painter, frame, scheme);
+    // Without its cache the view stays a plain area.
+    const QImage picture = cache_ ? cache_->thumbnail(item_.url, item_.isVideo) : QImage();
+    const bool loading = cache_ && picture.isNull() && !cache_->isFailed(item_.url);
+    if (!loading) busyCycle_->stop();
     if (!picture.isNull()) {
         ThumbnailPainting::drawPicture(painter, frame, picture, fill_);
-    } else if (cache_->isFailed(item_.url)) {
-        ThumbnailPainting::drawFailureSymbol(painter, frame, item_.isVideo);
-    } else {
-        ThumbnailPainting::drawLoadingDots(painter, frame);
+    } else if (loading) {
+        if (isVisible() && busyCycle_->state() != QAbstractAnimation::Running) ThinkingDots::startCycle(*busyCycle_);
+        ThumbnailPainting::drawBusyDots(painter, frame, busyCycle_->currentValue().toDouble());
+    } else if (cache_) {
+        ThumbnailPainting::drawFailureSymbol(painter, frame, item_.isVideo, scheme);
     }
+}
+
+void Thumbnail::hideEvent(QHideEvent* event) {
+    busyCycle_->stop();
+    QWidget::hideEvent(event);
 }
 
 void Thumbnail::updateAccessibleName() {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QVariantAnimation;
 class ThumbnailSource;
 
 // The cached thumbnail view of a capture file: the cache's picture when it is
@@ -26,6 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void updateAccessibleName();
@@ -33,4 +35,5 @@ private:
     GalleryItem item_;
     QPointer<ThumbnailSource> cache_;
     bool fill_;
+    QVariantAnimation* busyCycle_;  // the busy dots' cycle, running while shown loading
 };

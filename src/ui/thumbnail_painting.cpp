@@ -1,5 +1,9 @@
 #include "ui/thumbnail_painting.h"
 
+#include "core/aspect_fill.h"
+#include "ui/palette.h"
+#include "ui/thinking_dots.h"
+
 #include <QIcon>
 #include <QPainter>
 
@@ -7,19 +11,24 @@ namespace ThumbnailPainting {
 namespace {
 
 constexpr int kSymbolSize = 16;
-constexpr int kDotSize = 5;
-constexpr int kDotGap = 3;
+constexpr double kDotSize = 5;
+constexpr double kDotGap = 3;
 
 }  // namespace
 
-QColor hairline() { return QColor(255, 255, 255, 26); }
-QColor dim() { return QColor(255, 255, 255, 115); }
+void drawPlaceholder(QPainter& painter, const QRect& frame, ColorScheme scheme) {
+    painter.fillRect(frame, Palette::hairline().resolved(scheme));
+}
 
 void drawPicture(QPainter& painter, const QRect& frame, const QImage& picture, bool fill) {
     if (picture.isNull() || frame.isEmpty()) return;
-    const QSize size = picture.size().scaled(frame.size(), fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-    QRect target(QPoint(), size);
-    target.moveCenter(frame.center());
+    QRectF target;
+    if (fill) {
+        target = aspectFillRect(picture.size(), frame);
+    } else {
+        target.setSize(QSizeF(picture.size()).scaled(frame.size(), Qt::KeepAspectRatio));
+        target.moveCenter(QRectF(frame).center());
+    }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -27,7 +36,7 @@ void drawPicture(QPainter& painter, const QRect& frame, const QImage& picture, b
     painter.restore();
 }
 
-void drawFailureSymbol(QPainter& painter, const QRect& frame, bool isVideo) {
+void drawFailureSymbol(QPainter& painter, const QRect& frame, bool isVideo, ColorScheme scheme) {
     QRect symbol(0, 0, kSymbolSize, kSymbolSize);
     symbol.moveCenter(frame.center());
     const QIcon icon = QIcon::fromTheme(isVideo ? QStringLiteral("video-x-generic") : QStringLiteral("image-missing"));
@@ -37,25 +46,15 @@ void drawFailureSymbol(QPainter& painter, const QRect& frame, bool isVideo) {
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(dim(), 1.5));
+    painter.setPen(QPen(Palette::dim().resolved(scheme), 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(symbol.adjusted(1, 3, -1, -3), 2, 2);
     painter.drawLine(symbol.topLeft() + QPoint(1, 1), symbol.bottomRight() - QPoint(1, 1));
     painter.restore();
 }
 
-void drawLoadingDots(QPainter& painter, const QRect& frame) {
-    const int width = 3 * kDotSize + 2 * kDotGap;
-    QPoint origin = frame.center() - QPoint(width / 2, kDotSize / 2);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dim());
-    for (int dot = 0; dot < 3; ++dot) {
-        painter.drawEllipse(QRect(origin, QSize(kDotSize, kDotSize)));
-        origin.rx() += kDotSize + kDotGap;
-    }
-    painter.restore();
+void drawBusyDots(QPainter& painter, const QRect& frame, double phase) {
+    ThinkingDots::paint(painter, QRectF(frame).center(), kDotSize, kDotGap, Palette::accent(), phase);
 }
 
 }  // namespace ThumbnailPainting

@@ -1,5 +1,5 @@
 #include "capture_files.h"
-#include "library/heif_thumbnail_reader.h"
+#include "imaging/codecs/heif_thumbnail_reader.h"
 #include "library/picture_loader.h"
 #include "library/thumbnail_cache.h"
 #include "library/video_thumbnail.h"
