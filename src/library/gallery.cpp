@@ -143,7 +143,7 @@ bool Gallery::rename(const GalleryItem& item, const QString& name) {
     const auto moved =
         NoReplaceMove::moveToFreeName(item.url, QFileInfo(item.url).absolutePath(), first, kMaxRenameCandidate);
     if (!moved) {
-        qCCritical(lcGallery, "Rename failed: %s", qUtf8Printable(moved.error()));
+        qCCritical(lcGallery, "Rename failed: %s", qUtf8Printable(moved.error().errorDescription()));
         return false;
     }
     refresh();

@@ -89,7 +89,7 @@ bool Trash::trash(const QString& filePath) {
             refresh();
             return true;
         }
-        lastError = moved.error();
+        lastError = moved.error().errorDescription();
         if (!NoReplaceMove::isTargetTaken(target)) break;
     }
     qCCritical(lcTrash, "Could not move to trash: %s", qUtf8Printable(lastError));
@@ -126,7 +126,7 @@ bool Trash::putBack(const TrashEntry& entry) {
     const auto moved = NoReplaceMove::moveToFreeName(source, Rendering::outputDirectory(), entry.originalName,
                                                      kMaxPutBackCandidate);
     if (!moved) {
-        qCCritical(lcTrash, "Could not put back: %s", qUtf8Printable(moved.error()));
+        qCCritical(lcTrash, "Could not put back: %s", qUtf8Printable(moved.error().errorDescription()));
         return false;
     }
     refresh();

@@ -22,6 +22,7 @@ std::expected<QString, QString> Screenshot::write(const QImage& image, const QDa
         return std::unexpected(QStringLiteral("The screenshot could not be written."));
     }
     auto moved = NoReplaceMove::moveToFreeName(temporary.fileName(), folder, fileName(takenAt));
-    if (moved) temporary.setAutoRemove(false);
-    return moved;
+    if (!moved) return std::unexpected(moved.error().errorDescription());
+    temporary.setAutoRemove(false);
+    return *moved;
 }
