@@ -42,21 +42,21 @@ QString newCaptureURL(const QString& extension, const QString& folder, const QDa
     return directory.filePath(captureFileName(time, extension, kMaxNameAttempts));
 }
 
-std::expected<std::unique_ptr<QFile>, QString> createCaptureFile(const QString& extension, const QString& folder,
-                                                                 const QDateTime& time) {
+std::expected<std::unique_ptr<QFile>, FileError> createCaptureFile(const QString& extension, const QString& folder,
+                                                                   const QDateTime& time) {
     const QDir directory(folderOrOutput(folder));
-    QString lastError;
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
         auto file = std::make_unique<QFile>(directory.filePath(captureFileName(time, extension, attempt)));
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) return file;
-        lastError = file->errorString();
-        if (!file->exists() && !QFileInfo(file->fileName()).isSymLink()) break;
+        // Only a name taken meanwhile is worth another try.
+        if (!file->exists() && !QFileInfo(file->fileName()).isSymLink())
+            return std::unexpected(FileError::failed(file->errorString()));
     }
-    return std::unexpected(lastError);
+    return std::unexpected(FileError::noFreeName(directory.filePath(captureFileName(time, extension))));
 }
 
-std::expected<QString, QString> publishCaptureFile(const QString& temporaryPath, const QString& extension,
-                                                   const QString& folder, const QDateTime& time) {
+std::expected<QString, FileError> publishCaptureFile(const QString& temporaryPath, const QString& extension,
+                                                     const QString& folder, const QDateTime& time) {
     return NoReplaceMove::moveToFreeName(temporaryPath, folderOrOutput(folder), captureFileName(time, extension));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_error.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QString>
@@ -27,13 +29,13 @@ QString newCaptureURL(const QString& extension, const QString& folder = {},
 
 // Creates a new capture file exclusively and opens it for writing, so two
 // writers can never share (or overwrite) a name.
-std::expected<std::unique_ptr<QFile>, QString> createCaptureFile(
+std::expected<std::unique_ptr<QFile>, FileError> createCaptureFile(
     const QString& extension, const QString& folder = {}, const QDateTime& time = QDateTime::currentDateTimeUtc());
 
 // Moves a finished file written under a temporary name in the destination
 // folder to its capture name, never replacing an existing file.
-std::expected<QString, QString> publishCaptureFile(const QString& temporaryPath, const QString& extension,
-                                                   const QString& folder = {},
-                                                   const QDateTime& time = QDateTime::currentDateTimeUtc());
+std::expected<QString, FileError> publishCaptureFile(const QString& temporaryPath, const QString& extension,
+                                                     const QString& folder = {},
+                                                     const QDateTime& time = QDateTime::currentDateTimeUtc());
 
 }  // namespace Rendering

@@ -18,7 +18,11 @@ class Fields {
 public:
     explicit Fields(QJsonObject object, QString where) : object_(std::move(object)), where_(std::move(where)) {}
 
-    const std::optional<QString>& error() const { return error_; }
+    // The first thing wrong, as the error of a decoded profile.
+    std::optional<ProfileError> error() const {
+        if (!problem_) return std::nullopt;
+        return ProfileError::badField(*problem_);
+    }
 
     QJsonValue required(const char* key) {
         const QJsonValue value = object_.value(QLatin1String(key));
@@ -86,12 +90,13 @@ private:
     }
 
     void fail(const char* key, const char* problem) {
-        if (!error_) error_ = QStringLiteral("%1 \"%2\" %3").arg(where_, QLatin1String(key), QLatin1String(problem));
+        if (!problem_)
+            problem_ = QStringLiteral("%1 \"%2\" %3").arg(where_, QLatin1String(key), QLatin1String(problem));
     }
 
     QJsonObject object_;
     QString where_;
-    std::optional<QString> error_;
+    std::optional<QString> problem_;
 };
 
 }  // namespace
@@ -143,8 +148,8 @@ QJsonArray encode(const std::vector<Profile>& profiles) {
     return array;
 }
 
-std::expected<Profile, QString> decodeProfile(const QJsonValue& value) {
-    if (!value.isObject()) return std::unexpected(QStringLiteral("a profile is not an object"));
+std::expected<Profile, ProfileError> decodeProfile(const QJsonValue& value) {
+    if (!value.isObject()) return std::unexpected(ProfileError::notAnObject());
     Fields fields(value.toObject(), QStringLiteral("profile"));
     Profile profile;
     profile.id = fields.uuid("id");
@@ -175,15 +180,15 @@ std::expected<Profile, QString> decodeProfile(const QJsonValue& value) {
     return profile;
 }
 
-std::expected<std::vector<Profile>, QString> decodeProfiles(const QByteArray& json) {
+std::expected<std::vector<Profile>, ProfileError> decodeProfiles(const QByteArray& json) {
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return std::unexpected(QStringLiteral("not JSON: ") + parseError.errorString());
-    if (!document.isArray()) return std::unexpected(QStringLiteral("not a list of profiles"));
+        return std::unexpected(ProfileError::notJson(parseError.errorString()));
+    if (!document.isArray()) return std::unexpected(ProfileError::notAList());
     std::vector<Profile> profiles;
     for (const QJsonValue& entry : document.array()) {
-        std::expected<Profile, QString> profile = decodeProfile(entry);
+        std::expected<Profile, ProfileError> profile = decodeProfile(entry);
         if (!profile) return std::unexpected(profile.error());
         profiles.push_back(std::move(*profile));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/profile_error.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -58,9 +60,9 @@ QJsonObject encode(const Profile& profile);
 QJsonArray encode(const std::vector<Profile>& profiles);
 
 // The profile of a JSON object, or why it is not one.
-std::expected<Profile, QString> decodeProfile(const QJsonValue& value);
+std::expected<Profile, ProfileError> decodeProfile(const QJsonValue& value);
 // Every profile of a JSON array; the whole list fails when one entry does.
-std::expected<std::vector<Profile>, QString> decodeProfiles(const QByteArray& json);
+std::expected<std::vector<Profile>, ProfileError> decodeProfiles(const QByteArray& json);
 
 // The date form of the file, both ways.
 double referenceSeconds(const QDateTime& date);

@@ -64,10 +64,10 @@ void ProfileStore::load() {
         bootstrap();
         return;
     }
-    std::expected<std::vector<Profile>, QString> decoded = ProfileCoding::decodeProfiles(file.readAll());
+    std::expected<std::vector<Profile>, ProfileError> decoded = ProfileCoding::decodeProfiles(file.readAll());
     file.close();
     if (!decoded) {
-        keepUnreadableFile(decoded.error());
+        keepUnreadableFile(decoded.error().errorDescription());
         bootstrap();
         return;
     }
@@ -83,7 +83,7 @@ void ProfileStore::load() {
 void ProfileStore::keepUnreadableFile(const QString& reason) {
     const QString keptName =
         kFileName + QStringLiteral(".unreadable-%1").arg(QDateTime::currentSecsSinceEpoch());
-    const std::expected<QString, QString> kept =
+    const std::expected<QString, FileError> kept =
         NoReplaceMove::moveToFreeName(filePath_, QFileInfo(filePath_).absolutePath(), keptName);
     if (kept) {
         qCWarning(lcProfiles).noquote() << "The profiles file could not be read (" + reason + "); kept it as"
@@ -91,7 +91,7 @@ void ProfileStore::keepUnreadableFile(const QString& reason) {
         Boot::mark(QStringLiteral("ProfileStore: kept unreadable profiles as ") + *kept);
     } else {
         qCWarning(lcProfiles).noquote() << "The profiles file could not be read (" + reason +
-                                               ") nor set aside:" << kept.error();
+                                               ") nor set aside:" << kept.error().errorDescription();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "library/capture_admission.h"
 #include "library/gallery_scanner.h"
 #include "library/trash.h"
+#include "platform/file_error.h"
 #include "platform/no_replace_move.h"
 #include "platform/safe_file_name.h"
 
@@ -15,9 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
-#include <cstring>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcGallery, "com.renholt.tamsel.gallery")
 
@@ -107,18 +107,20 @@ void Gallery::removeListed(const QString& id) {
     if (items_.size() != before) Q_EMIT itemsChanged();
 }
 
-bool Gallery::remove(const GalleryItem& item, Trash* trash) {
+std::expected<void, GalleryError> Gallery::remove(const GalleryItem& item, Trash* trash) {
     if (trash) {
-        if (!trash->trash(item.url)) return false;  // the trash has logged why; the file stays
+        // A file the trash cannot take stays; the trash has logged why.
+        if (auto trashed = trash->trash(item.url); !trashed) return trashed;
         removeListed(item.id());
-        return true;
+        return {};
     }
     if (::unlink(QFile::encodeName(item.url).constData()) != 0) {
-        qCCritical(lcGallery, "Could not delete: %s", std::strerror(errno));
-        return false;
+        const GalleryError error = GalleryError::deleteFailed(FileError::fromErrno(errno).errorDescription());
+        qCCritical(lcGallery, "%s", qUtf8Printable(error.errorDescription()));
+        return std::unexpected(error);
     }
     removeListed(item.id());
-    return true;
+    return {};
 }
 
 QString Gallery::cleanedName(const GalleryItem& item, const QString& name) {
@@ -137,15 +139,23 @@ QString Gallery::cleanedName(const GalleryItem& item, const QString& name) {
     return SafeFileName::isBareName(cleaned) ? cleaned : QString();
 }
 
-bool Gallery::rename(const GalleryItem& item, const QString& name) {
+std::expected<void, GalleryError> Gallery::rename(const GalleryItem& item, const QString& name) {
     const QString first = cleanedName(item, name);
-    if (first.isEmpty()) return false;
+    if (first.isEmpty()) return std::unexpected(GalleryError::nameRefused(name));
     const auto moved =
         NoReplaceMove::moveToFreeName(item.url, QFileInfo(item.url).absolutePath(), first, kMaxRenameCandidate);
     if (!moved) {
-        qCCritical(lcGallery, "Rename failed: %s", qUtf8Printable(moved.error()));
-        return false;
+        // Names taken or refused are an answer, not a failure: only a move
+        // that failed is logged.
+        switch (moved.error().kind()) {
+        case FileError::Kind::noFreeName: return std::unexpected(GalleryError::namesTaken(first));
+        case FileError::Kind::invalidName: return std::unexpected(GalleryError::nameRefused(name));
+        default: break;
+        }
+        const GalleryError error = GalleryError::renameFailed(moved.error().errorDescription());
+        qCCritical(lcGallery, "%s", qUtf8Printable(error.errorDescription()));
+        return std::unexpected(error);
     }
     refresh();
-    return true;
+    return {};
 }

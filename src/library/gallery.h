@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/gallery_item.h"
+#include "library/gallery_error.h"
 
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
@@ -10,6 +11,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <expected>
 #include <functional>
 
 class Trash;
@@ -49,14 +51,15 @@ public:
     void refresh(std::function<void()> then = {});
 
     // Moves the item's file into `trash`, or deletes it for good when no trash
-    // is given. A file the trash cannot take is kept and stays listed. True
-    // when the file left its folder.
-    bool remove(const GalleryItem& item, Trash* trash);
+    // is given. A file the trash cannot take is kept and stays listed: the
+    // error is the trash's (trashFailed), or deleteFailed without a trash.
+    std::expected<void, GalleryError> remove(const GalleryItem& item, Trash* trash);
 
     // Renames the file inside its folder to `name` (cleaned, with the current
     // extension and, when missing, the current admitted prefix, so the file
-    // stays listed). True when the file was moved.
-    bool rename(const GalleryItem& item, const QString& name);
+    // stays listed), numbering it " 2" … " 98" when the name is taken. The
+    // error says why the file stayed: nameRefused, namesTaken or renameFailed.
+    std::expected<void, GalleryError> rename(const GalleryItem& item, const QString& name);
 
     // The file name `rename` would aim for first, or empty when the name is
     // refused. Exposed for checking the cleaning rules on their own.

@@ -59,7 +59,7 @@ CREATE TABLE IF NOT EXISTS settings (
 using Sqlite::Statement;
 using Sqlite::Transaction;
 
-PhotosError storageFailed(const QString& reason) { return PhotosError::storageFailed(reason); }
+PhotosError storageFailed(const SqliteError& error) { return PhotosError::storageFailed(error.errorDescription()); }
 
 PhotosAsset readAsset(const Statement& row) {
     PhotosAsset asset;
@@ -111,13 +111,12 @@ QImage aspectFill(const QImage& picture, const QSize& size) {
 std::expected<void, PhotosError> purgeExpired(sqlite3* database, const QString& folder, const QDateTime& now) {
     const qint64 cutoff = now.addDays(-LocalPhotoLibrary::kRecentlyDeletedDays).toMSecsSinceEpoch();
     Statement expired(database, "SELECT file FROM assets WHERE deleted_at IS NOT NULL AND deleted_at <= ?1");
-    if (!expired.prepared()) return std::unexpected(storageFailed(expired.error()));
     expired.bind(1, cutoff);
     QStringList files;
-    while (expired.step() == SQLITE_ROW) files << expired.text(0);
+    if (auto read = expired.forEachRow([&](const Statement& row) { files << row.text(0); }); !read)
+        return std::unexpected(storageFailed(read.error()));
 
     Statement remove(database, "DELETE FROM assets WHERE deleted_at IS NOT NULL AND deleted_at <= ?1");
-    if (!remove.prepared()) return std::unexpected(storageFailed(remove.error()));
     remove.bind(1, cutoff);
     if (auto removed = remove.run(); !removed) return std::unexpected(storageFailed(removed.error()));
     for (const QString& file : files) {
@@ -175,9 +174,9 @@ std::optional<PhotosGrant> LocalPhotoLibrary::storedGrant() const {
     auto db = database();
     if (!db) return std::nullopt;
     Statement read(*db, "SELECT value FROM settings WHERE key = ?1");
-    if (!read.prepared()) return std::nullopt;
     read.bind(1, QString::fromLatin1(kGrantKey));
-    if (read.step() != SQLITE_ROW) return std::nullopt;
+    // An index that cannot be read holds no answer: the user is asked (again).
+    if (auto row = read.next(); !row || !*row) return std::nullopt;
     return grantFromRaw(read.text(0));
 }
 
@@ -189,7 +188,7 @@ void LocalPhotoLibrary::storeGrant(PhotosGrant grant) {
                          "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
     write.bind(1, QString::fromLatin1(kGrantKey)).bind(2, grantToRaw(grant));
     if (auto stored = write.run(); !stored) {
-        qCWarning(lcPhotosStore) << "Photos access answer not stored:" << stored.error();
+        qCWarning(lcPhotosStore) << "Photos access answer not stored:" << stored.error().errorDescription();
     }
 }
 
@@ -228,10 +227,10 @@ std::expected<std::vector<PhotosAlbum>, PhotosError> LocalPhotoLibrary::albums(c
     auto db = database();
     if (!db) return std::unexpected(db.error());
     Statement query(*db, "SELECT id, title FROM albums WHERE title = ?1 ORDER BY created, rowid");
-    if (!query.prepared()) return std::unexpected(storageFailed(query.error()));
     query.bind(1, title);
     std::vector<PhotosAlbum> found;
-    while (query.step() == SQLITE_ROW) found.push_back({query.text(0), query.text(1)});
+    if (auto read = query.forEachRow([&](const Statement& row) { found.push_back({row.text(0), row.text(1)}); }); !read)
+        return std::unexpected(storageFailed(read.error()));
     return found;
 }
 
@@ -275,7 +274,7 @@ std::expected<PhotosAsset, PhotosError> LocalPhotoLibrary::importAsset(const QSt
     }
     if (auto moved = FileOps::renameNoReplace(partial, target); !moved) {
         QFile::remove(partial);
-        return std::unexpected(PhotosError::fileFailed(moved.error()));
+        return std::unexpected(PhotosError::fileFailed(moved.error().errorDescription()));
     }
 
     const std::scoped_lock guard(mutex_);
@@ -286,7 +285,7 @@ std::expected<PhotosAsset, PhotosError> LocalPhotoLibrary::importAsset(const QSt
     };
     if (!db) return fail(db.error());
     Transaction transaction(*db);
-    if (!transaction.began()) return fail(storageFailed(Sqlite::lastError(*db)));
+    if (!transaction.began()) return fail(storageFailed(transaction.began().error()));
 
     Statement insert(*db, "INSERT INTO assets (id, file, original_filename, source_path, media_type, created) "
                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
@@ -330,11 +329,9 @@ std::expected<std::vector<PhotosAsset>, PhotosError> LocalPhotoLibrary::assets(P
         break;
     }
     Statement query(*db, sql);
-    if (!query.prepared()) return std::unexpected(storageFailed(query.error()));
     std::vector<PhotosAsset> found;
-    int result = SQLITE_ROW;
-    while ((result = query.step()) == SQLITE_ROW) found.push_back(readAsset(query));
-    if (result != SQLITE_DONE) return std::unexpected(storageFailed(query.error()));
+    if (auto read = query.forEachRow([&](const Statement& row) { found.push_back(readAsset(row)); }); !read)
+        return std::unexpected(storageFailed(read.error()));
     return found;
 }
 
@@ -343,7 +340,7 @@ std::expected<int, PhotosError> LocalPhotoLibrary::deleteAssets(const QStringLis
     auto db = database();
     if (!db) return std::unexpected(db.error());
     Transaction transaction(*db);
-    if (!transaction.began()) return std::unexpected(storageFailed(Sqlite::lastError(*db)));
+    if (!transaction.began()) return std::unexpected(storageFailed(transaction.began().error()));
     const qint64 now = clock_().toMSecsSinceEpoch();
     int moved = 0;
     for (const QString& id : ids) {
@@ -372,10 +369,10 @@ std::expected<QStringList, PhotosError> LocalPhotoLibrary::albumAssetIds(const Q
     auto db = database();
     if (!db) return std::unexpected(db.error());
     Statement query(*db, "SELECT asset_id FROM album_assets WHERE album_id = ?1 ORDER BY added, rowid");
-    if (!query.prepared()) return std::unexpected(storageFailed(query.error()));
     query.bind(1, albumId);
     QStringList ids;
-    while (query.step() == SQLITE_ROW) ids << query.text(0);
+    if (auto read = query.forEachRow([&](const Statement& row) { ids << row.text(0); }); !read)
+        return std::unexpected(storageFailed(read.error()));
     return ids;
 }
 
@@ -384,9 +381,10 @@ std::expected<QString, PhotosError> LocalPhotoLibrary::assetFilePath(const QStri
     auto db = database();
     if (!db) return std::unexpected(db.error());
     Statement query(*db, "SELECT file FROM assets WHERE id = ?1");
-    if (!query.prepared()) return std::unexpected(storageFailed(query.error()));
     query.bind(1, assetId);
-    if (query.step() != SQLITE_ROW) return std::unexpected(PhotosError::notFound(assetId));
+    const auto row = query.next();
+    if (!row) return std::unexpected(storageFailed(row.error()));
+    if (!*row) return std::unexpected(PhotosError::notFound(assetId));
     const auto path = storedFilePath(folder_, query.text(0));
     if (!path) {
         return std::unexpected(

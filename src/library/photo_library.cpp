@@ -1,6 +1,7 @@
 #include "library/photo_library.h"
 
 #include "core/editor_error.h"
+#include "platform/file_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +23,10 @@ QString fallbackTarget(const CapturedAsset& asset) {
 }
 
 // Copies `from` to `to` unless a file already lies at `to`; never replaces it.
-std::expected<void, QString> copyIfAbsent(const QString& from, const QString& to) {
+std::expected<void, FileError> copyIfAbsent(const QString& from, const QString& to) {
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) return {};
     QFile source(from);
-    if (!source.copy(to)) return std::unexpected(source.errorString());
+    if (!source.copy(to)) return std::unexpected(FileError::failed(source.errorString()));
     return {};
 }
 
@@ -91,13 +92,17 @@ QFuture<PhotoLibrary::Destination> PhotoLibrary::save(const CapturedAsset& asset
 
 PhotoLibrary::Outcome PhotoLibrary::saveOffMainThread(const CapturedAsset& asset, bool authorised) {
     if (authorised) {
-        if (auto added = addToPhotos(asset)) {
+        if (!QFileInfo(asset.url).isReadable()) {
+            // Saving's own error: the library is not asked about a missing file.
+            const EditorError missing = EditorError::readFailed(QStringLiteral("The capture file is missing."));
+            qCCritical(lcLibrary).noquote() << "Photos save failed: " + missing.errorDescription();
+        } else if (auto added = addToPhotos(asset)) {
             // Captures written elsewhere (a chosen screenshot folder) also get
             // a copy in the fallback folder; errors there do not matter.
             (void)copyIfAbsent(asset.url, fallbackTarget(asset));
             return {Destination::photosLibrary(), asset.url};
         } else {
-            qCCritical(lcLibrary).noquote() << "Photos save failed: " + added.error();
+            qCCritical(lcLibrary).noquote() << "Photos save failed: " + added.error().errorDescription();
         }
     }
     return keepInFolder(asset);
@@ -106,31 +111,30 @@ PhotoLibrary::Outcome PhotoLibrary::saveOffMainThread(const CapturedAsset& asset
 PhotoLibrary::Outcome PhotoLibrary::keepInFolder(const CapturedAsset& asset) {
     const QString target = fallbackTarget(asset);
     if (auto copied = copyIfAbsent(asset.url, target); !copied) {
-        qCCritical(lcLibrary).noquote() << "Folder save failed: " + copied.error();
+        qCCritical(lcLibrary).noquote() << "Folder save failed: " + copied.error().errorDescription();
         return {Destination::unknown(), std::nullopt};
     }
     return {Destination::folder(fallbackFolder()), target};
 }
 
-std::expected<void, QString> PhotoLibrary::addToPhotos(const CapturedAsset& asset) {
-    if (!QFileInfo(asset.url).isReadable()) {
-        return std::unexpected(EditorError::readFailed(QStringLiteral("The capture file is missing.")).errorDescription());
-    }
-    const std::optional<QString> album = findOrCreateAlbum();
+std::expected<void, PhotosError> PhotoLibrary::addToPhotos(const CapturedAsset& asset) {
+    // Without its album the capture still goes into the library.
+    const auto album = findOrCreateAlbum();
     // The kind decides the asset type, not the file's extension.
     const PhotosMediaType type =
         asset.kind == CapturedAsset::Kind::movie ? PhotosMediaType::video : PhotosMediaType::image;
-    auto imported = backend_.importAsset(asset.url, type, album);
-    if (!imported) return std::unexpected(imported.error().errorDescription());
+    auto imported = backend_.importAsset(asset.url, type, album ? std::optional(*album) : std::nullopt);
+    if (!imported) return std::unexpected(imported.error());
     return {};
 }
 
-std::optional<QString> PhotoLibrary::findOrCreateAlbum() {
+std::expected<QString, PhotosError> PhotoLibrary::findOrCreateAlbum() {
     // Looked up by title on every import, so a renamed or deleted album is
     // replaced by a new one.
     if (auto found = backend_.albums(albumName()); found && !found->empty()) return found->front().id;
-    if (auto created = backend_.createAlbum(albumName())) return created->id;
-    return std::nullopt;
+    auto created = backend_.createAlbum(albumName());
+    if (!created) return std::unexpected(created.error());
+    return created->id;
 }
 
 void PhotoLibrary::publish(const Outcome& outcome) {

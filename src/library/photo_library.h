@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <expected>
 #include <optional>
 
 // Puts finished captures into the photo library's "Tamsel" album, or keeps
@@ -82,8 +83,8 @@ private:
     QFuture<bool> ensureAuthorised();
     QFuture<bool> ensureDeleteAccess();
     Outcome saveOffMainThread(const CapturedAsset& asset, bool authorised);
-    std::expected<void, QString> addToPhotos(const CapturedAsset& asset);
-    std::optional<QString> findOrCreateAlbum();
+    std::expected<void, PhotosError> addToPhotos(const CapturedAsset& asset);
+    std::expected<QString, PhotosError> findOrCreateAlbum();
     Outcome keepInFolder(const CapturedAsset& asset);
     int deleteOffMainThread(const QStringList& capturePaths);
     void publish(const Outcome& outcome);

@@ -3,6 +3,7 @@
 #include "core/capture_file_naming.h"
 #include "library/capture_admission.h"
 #include "platform/directory_handle.h"
+#include "platform/file_error.h"
 #include "platform/no_replace_move.h"
 #include "platform/safe_file_name.h"
 
@@ -77,23 +78,23 @@ qint64 Trash::totalBytes() const {
 
 QDateTime Trash::now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
 
-bool Trash::trash(const QString& filePath) {
+std::expected<void, GalleryError> Trash::trash(const QString& filePath) {
     const QString name = QFileInfo(filePath).fileName();
     const qint64 seconds = now().toSecsSinceEpoch();
     const QDir folder(directory());
-    QString lastError;
+    std::expected<void, FileError> moved;
     for (int attempt = 1; attempt <= kMaxStoredNameAttempts; ++attempt) {
         const QString target = folder.filePath(storedName(seconds, name, attempt));
-        const auto moved = NoReplaceMove::move(filePath, target);
+        moved = NoReplaceMove::move(filePath, target);
         if (moved) {
             refresh();
-            return true;
+            return {};
         }
-        lastError = moved.error();
         if (!NoReplaceMove::isTargetTaken(target)) break;
     }
-    qCCritical(lcTrash, "Could not move to trash: %s", qUtf8Printable(lastError));
-    return false;
+    const GalleryError error = GalleryError::trashFailed(moved.error().errorDescription());
+    qCCritical(lcTrash, "%s", qUtf8Printable(error.errorDescription()));
+    return std::unexpected(error);
 }
 
 void Trash::refresh() {
@@ -120,17 +121,26 @@ void Trash::refresh() {
     Q_EMIT entriesChanged();
 }
 
-bool Trash::putBack(const TrashEntry& entry) {
-    if (!SafeFileName::isBareName(entry.id) || !SafeFileName::isBareName(entry.originalName)) return false;
+std::expected<void, GalleryError> Trash::putBack(const TrashEntry& entry) {
+    if (!SafeFileName::isBareName(entry.id) || !SafeFileName::isBareName(entry.originalName))
+        return std::unexpected(GalleryError::notInTrash(entry.id));
     const QString source = QDir(directory()).filePath(entry.id);
     const auto moved = NoReplaceMove::moveToFreeName(source, Rendering::outputDirectory(), entry.originalName,
                                                      kMaxPutBackCandidate);
     if (!moved) {
-        qCCritical(lcTrash, "Could not put back: %s", qUtf8Printable(moved.error()));
-        return false;
+        // Names taken or refused are an answer, not a failure: only a move
+        // that failed is logged.
+        switch (moved.error().kind()) {
+        case FileError::Kind::noFreeName: return std::unexpected(GalleryError::namesTaken(entry.originalName));
+        case FileError::Kind::invalidName: return std::unexpected(GalleryError::nameRefused(entry.originalName));
+        default: break;
+        }
+        const GalleryError error = GalleryError::putBackFailed(moved.error().errorDescription());
+        qCCritical(lcTrash, "%s", qUtf8Printable(error.errorDescription()));
+        return std::unexpected(error);
     }
     refresh();
-    return true;
+    return {};
 }
 
 void Trash::removeStoredFile(const TrashEntry& entry) {

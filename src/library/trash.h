@@ -1,10 +1,12 @@
 #pragma once
 
+#include "library/gallery_error.h"
 #include "library/trash_entry.h"
 
 #include <QList>
 #include <QObject>
 
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -42,16 +44,17 @@ public:
     qint64 totalBytes() const;
     int daysRemaining(const TrashEntry& entry) const { return entry.daysRemaining(now()); }
 
-    // Moves a capture file into the trash, across file systems too. True when
-    // the file is now in the trash; on false it is still where it was.
-    bool trash(const QString& filePath);
+    // Moves a capture file into the trash, across file systems too. On
+    // failure (trashFailed) the file is still where it was.
+    std::expected<void, GalleryError> trash(const QString& filePath);
 
     // Rereads the trash folder into `entries`, newest deletion first.
     void refresh();
 
     // Moves the entry back into the output folder under its old name, or
-    // "<stem> n.<ext>" (n = 2 … 98) when that is taken. True when moved.
-    bool putBack(const TrashEntry& entry);
+    // "<stem> n.<ext>" (n = 2 … 98) when that is taken. The error says why the
+    // entry stayed: notInTrash, namesTaken, nameRefused or putBackFailed.
+    std::expected<void, GalleryError> putBack(const TrashEntry& entry);
 
     // Deletes the entry's file for good. Only the entry itself is removed: a
     // folder is never recursed into and a link is removed, not followed.

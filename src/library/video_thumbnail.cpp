@@ -33,7 +33,7 @@ QImage generate(const QString& path, int attempt, const Sleeper& sleep) {
         if (!reader) return {};
         for (double time : frameTimes(duration)) {
             if (std::isnan(time) || time < 0) time = 0;
-            if (std::optional<QImage> frame = reader->frameAt(time, kMaxFrameSize, kToleranceSeconds)) return *frame;
+            if (auto frame = reader->frameAt(time, kMaxFrameSize, kToleranceSeconds)) return *frame;
         }
         return {};
     }

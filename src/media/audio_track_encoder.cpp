@@ -14,27 +14,27 @@ constexpr std::int64_t kContinuityTolerance = AudioTrackEncoder::kSampleRate / 5
 AudioTrackEncoder::AudioTrackEncoder(Ffmpeg::CodecContextPtr codec, Ffmpeg::AudioFifoPtr fifo)
     : codec_(std::move(codec)), fifo_(std::move(fifo)), packet_(av_packet_alloc()) {}
 
-std::expected<std::unique_ptr<AudioTrackEncoder>, QString> AudioTrackEncoder::open(bool globalHeader) {
+std::expected<std::unique_ptr<AudioTrackEncoder>, MovieError> AudioTrackEncoder::open(bool globalHeader) {
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!encoder) return std::unexpected(QStringLiteral("No AAC encoder is available."));
+    if (!encoder) return std::unexpected(MovieError(MovieError::Kind::noAudioEncoder));
     Ffmpeg::CodecContextPtr codec(avcodec_alloc_context3(encoder));
-    if (!codec) return std::unexpected(QStringLiteral("Out of memory."));
+    if (!codec) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
     codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
     codec->sample_rate = kSampleRate;
     codec->bit_rate = kBitRate;
     codec->time_base = AVRational{1, kSampleRate};
     const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
     if (const int error = av_channel_layout_copy(&codec->ch_layout, &mono); error < 0)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     if (globalHeader) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (const int error = avcodec_open2(codec.get(), encoder, nullptr); error < 0)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     Ffmpeg::AudioFifoPtr fifo(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 1, codec->frame_size > 0 ? codec->frame_size : 1024));
-    if (!fifo) return std::unexpected(QStringLiteral("Out of memory."));
+    if (!fifo) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
     return std::unique_ptr<AudioTrackEncoder>(new AudioTrackEncoder(std::move(codec), std::move(fifo)));
 }
 
-std::expected<void, QString> AudioTrackEncoder::configureResampler(const AudioBuffer& buffer) {
+std::expected<void, MovieError> AudioTrackEncoder::configureResampler(const AudioBuffer& buffer) {
     if (resampler_ && buffer.format == inputFormat_ && buffer.sampleRate == inputRate_ &&
         buffer.channels == inputChannels_)
         return {};
@@ -47,8 +47,8 @@ std::expected<void, QString> AudioTrackEncoder::configureResampler(const AudioBu
                                     inputFormat, buffer.sampleRate, 0, nullptr);
     av_channel_layout_uninit(&inputLayout);
     Ffmpeg::SwrContextPtr resampler(raw);
-    if (error < 0) return std::unexpected(Ffmpeg::errorText(error));
-    if ((error = swr_init(resampler.get())) < 0) return std::unexpected(Ffmpeg::errorText(error));
+    if (error < 0) return std::unexpected(MovieError::fromAverror(error));
+    if ((error = swr_init(resampler.get())) < 0) return std::unexpected(MovieError::fromAverror(error));
     resampler_ = std::move(resampler);
     inputFormat_ = buffer.format;
     inputRate_ = buffer.sampleRate;
@@ -56,19 +56,19 @@ std::expected<void, QString> AudioTrackEncoder::configureResampler(const AudioBu
     return {};
 }
 
-std::expected<void, QString> AudioTrackEncoder::append(const AudioBuffer& buffer, std::int64_t startSample,
+std::expected<void, MovieError> AudioTrackEncoder::append(const AudioBuffer& buffer, std::int64_t startSample,
                                                        const PacketSink& sink) {
     if (!buffer.isValid()) return {};
     if (auto configured = configureResampler(buffer); !configured) return configured;
 
     const int inputCount = buffer.frameCount();
     const int capacity = swr_get_out_samples(resampler_.get(), inputCount);
-    if (capacity < 0) return std::unexpected(Ffmpeg::errorText(capacity));
+    if (capacity < 0) return std::unexpected(MovieError::fromAverror(capacity));
     std::vector<float> resampled(std::size_t(capacity) + 1);
     auto* output = reinterpret_cast<std::uint8_t*>(resampled.data());
     const auto* input = reinterpret_cast<const std::uint8_t*>(buffer.samples.constData());
     const int converted = swr_convert(resampler_.get(), &output, capacity, &input, inputCount);
-    if (converted < 0) return std::unexpected(Ffmpeg::errorText(converted));
+    if (converted < 0) return std::unexpected(MovieError::fromAverror(converted));
 
     std::int64_t skip = 0;
     const std::int64_t drift = startSample - nextSample_;
@@ -80,7 +80,7 @@ std::expected<void, QString> AudioTrackEncoder::append(const AudioBuffer& buffer
             const int chunk = int(std::min<std::int64_t>(left, std::int64_t(silence.size())));
             auto* silent = reinterpret_cast<void*>(silence.data());
             if (av_audio_fifo_write(fifo_.get(), &silent, chunk) < chunk)
-                return std::unexpected(QStringLiteral("Out of memory."));
+                return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
             nextSample_ += chunk;
             left -= chunk;
             if (auto encoded = encodeFromFifo(false, sink); !encoded) return encoded;
@@ -93,49 +93,50 @@ std::expected<void, QString> AudioTrackEncoder::append(const AudioBuffer& buffer
     if (count > 0) {
         auto* samples = reinterpret_cast<void*>(resampled.data() + skip);
         if (av_audio_fifo_write(fifo_.get(), &samples, count) < count)
-            return std::unexpected(QStringLiteral("Out of memory."));
+            return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
         nextSample_ += count;
     }
     return encodeFromFifo(false, sink);
 }
 
-std::expected<void, QString> AudioTrackEncoder::encodeFromFifo(bool flush, const PacketSink& sink) {
+std::expected<void, MovieError> AudioTrackEncoder::encodeFromFifo(bool flush, const PacketSink& sink) {
     const int frameSize = codec_->frame_size > 0 ? codec_->frame_size : 1024;
     while (av_audio_fifo_size(fifo_.get()) >= frameSize || (flush && av_audio_fifo_size(fifo_.get()) > 0)) {
         Ffmpeg::FramePtr frame(av_frame_alloc());
-        if (!frame) return std::unexpected(QStringLiteral("Out of memory."));
+        if (!frame) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
         frame->nb_samples = std::min(frameSize, av_audio_fifo_size(fifo_.get()));
         frame->format = codec_->sample_fmt;
         frame->sample_rate = codec_->sample_rate;
         if (int error = av_channel_layout_copy(&frame->ch_layout, &codec_->ch_layout); error < 0)
-            return std::unexpected(Ffmpeg::errorText(error));
-        if (int error = av_frame_get_buffer(frame.get(), 0); error < 0) return std::unexpected(Ffmpeg::errorText(error));
+            return std::unexpected(MovieError::fromAverror(error));
+        if (int error = av_frame_get_buffer(frame.get(), 0); error < 0)
+            return std::unexpected(MovieError::fromAverror(error));
         if (av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame->data), frame->nb_samples) <
             frame->nb_samples)
-            return std::unexpected(QStringLiteral("The sound buffer could not be read."));
+            return std::unexpected(MovieError(MovieError::Kind::soundUnreadable));
         frame->pts = nextPts_;
         nextPts_ += frame->nb_samples;
         if (int error = avcodec_send_frame(codec_.get(), frame.get()); error < 0)
-            return std::unexpected(Ffmpeg::errorText(error));
+            return std::unexpected(MovieError::fromAverror(error));
         if (auto drained = drain(sink); !drained) return drained;
     }
     return {};
 }
 
-std::expected<void, QString> AudioTrackEncoder::drain(const PacketSink& sink) {
+std::expected<void, MovieError> AudioTrackEncoder::drain(const PacketSink& sink) {
     for (;;) {
         const int error = avcodec_receive_packet(codec_.get(), packet_.get());
         if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return {};
-        if (error < 0) return std::unexpected(Ffmpeg::errorText(error));
+        if (error < 0) return std::unexpected(MovieError::fromAverror(error));
         auto written = sink(*packet_);
         av_packet_unref(packet_.get());
         if (!written) return written;
     }
 }
 
-std::expected<void, QString> AudioTrackEncoder::finish(const PacketSink& sink) {
+std::expected<void, MovieError> AudioTrackEncoder::finish(const PacketSink& sink) {
     if (auto encoded = encodeFromFifo(true, sink); !encoded) return encoded;
     if (int error = avcodec_send_frame(codec_.get(), nullptr); error < 0 && error != AVERROR_EOF)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     return drain(sink);
 }

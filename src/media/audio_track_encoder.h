@@ -2,6 +2,7 @@
 
 #include "media/audio_buffer.h"
 #include "media/ffmpeg_handles.h"
+#include "media/movie_error.h"
 
 #include <QString>
 
@@ -21,21 +22,21 @@ public:
     static constexpr int kBitRate = 96000;
 
     // Receives every finished packet, its times in the encoder's time base.
-    using PacketSink = std::function<std::expected<void, QString>(AVPacket& packet)>;
+    using PacketSink = std::function<std::expected<void, MovieError>(AVPacket& packet)>;
 
     // Opens the encoder; `globalHeader` when the container wants codec
     // headers out of band (MP4, MOV).
-    static std::expected<std::unique_ptr<AudioTrackEncoder>, QString> open(bool globalHeader);
+    static std::expected<std::unique_ptr<AudioTrackEncoder>, MovieError> open(bool globalHeader);
 
     const AVCodecContext& codec() const { return *codec_; }
 
     // Appends a buffer whose first sample belongs at `startSample` of the
     // track (48 kHz samples from the movie's start; may be negative, then the
     // part before the start is cut).
-    std::expected<void, QString> append(const AudioBuffer& buffer, std::int64_t startSample, const PacketSink& sink);
+    std::expected<void, MovieError> append(const AudioBuffer& buffer, std::int64_t startSample, const PacketSink& sink);
 
     // Encodes what is left and drains the encoder.
-    std::expected<void, QString> finish(const PacketSink& sink);
+    std::expected<void, MovieError> finish(const PacketSink& sink);
 
     // Samples placed on the track so far, silence included.
     std::int64_t samplesWritten() const { return nextSample_; }
@@ -43,9 +44,9 @@ public:
 private:
     explicit AudioTrackEncoder(Ffmpeg::CodecContextPtr codec, Ffmpeg::AudioFifoPtr fifo);
 
-    std::expected<void, QString> configureResampler(const AudioBuffer& buffer);
-    std::expected<void, QString> encodeFromFifo(bool flush, const PacketSink& sink);
-    std::expected<void, QString> drain(const PacketSink& sink);
+    std::expected<void, MovieError> configureResampler(const AudioBuffer& buffer);
+    std::expected<void, MovieError> encodeFromFifo(bool flush, const PacketSink& sink);
+    std::expected<void, MovieError> drain(const PacketSink& sink);
 
     Ffmpeg::CodecContextPtr codec_;
     Ffmpeg::AudioFifoPtr fifo_;

@@ -32,6 +32,17 @@ struct CameraPipelineBuildError {
     enum class Stage { source, sourceLink, output };
     Stage stage;
     QString message;
+
+    // The sentence to show: the message, or the stage's own words when there is none.
+    QString errorDescription() const {
+        if (!message.isEmpty()) return message;
+        switch (stage) {
+        case Stage::source: return QStringLiteral("The camera source could not be made.");
+        case Stage::sourceLink: return QStringLiteral("The camera could not be connected to the pipeline.");
+        case Stage::output: return QStringLiteral("The BGRA video output could not be connected.");
+        }
+        return QStringLiteral("The camera pipeline could not be built.");
+    }
 };
 
 // One live camera pipeline:

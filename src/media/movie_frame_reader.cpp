@@ -43,25 +43,26 @@ MovieFrameReader::MovieFrameReader(MovieFrameReader&&) noexcept = default;
 MovieFrameReader& MovieFrameReader::operator=(MovieFrameReader&&) noexcept = default;
 MovieFrameReader::~MovieFrameReader() = default;
 
-std::expected<MovieFrameReader, QString> MovieFrameReader::open(const QString& path) {
+std::expected<MovieFrameReader, MovieError> MovieFrameReader::open(const QString& path) {
     MovieFrameReader reader;
     AVFormatContext* format = nullptr;
     const QByteArray encoded = path.toUtf8();
     if (const int code = avformat_open_input(&format, encoded.constData(), nullptr, nullptr); code < 0)
-        return std::unexpected(Ffmpeg::errorText(code));
+        return std::unexpected(MovieError::fromAverror(code));
     reader.format_.reset(format);
-    if (const int code = avformat_find_stream_info(format, nullptr); code < 0) return std::unexpected(Ffmpeg::errorText(code));
+    if (const int code = avformat_find_stream_info(format, nullptr); code < 0)
+        return std::unexpected(MovieError::fromAverror(code));
     const AVCodec* codec = nullptr;
     reader.streamIndex_ = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (reader.streamIndex_ < 0 || !codec) return std::unexpected(QStringLiteral("The file has no video track."));
+    if (reader.streamIndex_ < 0 || !codec) return std::unexpected(MovieError(MovieError::Kind::noVideoTrack));
     const AVStream* stream = format->streams[reader.streamIndex_];
     reader.decoder_.reset(avcodec_alloc_context3(codec));
-    if (!reader.decoder_) return std::unexpected(Ffmpeg::errorText(AVERROR(ENOMEM)));
+    if (!reader.decoder_) return std::unexpected(MovieError::fromAverror(AVERROR(ENOMEM)));
     if (const int code = avcodec_parameters_to_context(reader.decoder_.get(), stream->codecpar); code < 0)
-        return std::unexpected(Ffmpeg::errorText(code));
+        return std::unexpected(MovieError::fromAverror(code));
     reader.decoder_->thread_count = 1;  // callers decode many files side by side
     if (const int code = avcodec_open2(reader.decoder_.get(), codec, nullptr); code < 0)
-        return std::unexpected(Ffmpeg::errorText(code));
+        return std::unexpected(MovieError::fromAverror(code));
     reader.rotationDegrees_ = displayRotation(stream);
     return reader;
 }
@@ -75,7 +76,7 @@ double MovieFrameReader::durationSeconds() const {
     return 0;
 }
 
-std::optional<QImage> MovieFrameReader::frameAt(double seconds, QSize maxSize, double tolerance) {
+std::expected<QImage, MovieError> MovieFrameReader::frameAt(double seconds, QSize maxSize, double tolerance) {
     AVStream* stream = format_->streams[streamIndex_];
     const double timeBase = av_q2d(stream->time_base);
     const double startSeconds = stream->start_time != AV_NOPTS_VALUE ? double(stream->start_time) * timeBase : 0.0;
@@ -102,7 +103,7 @@ std::optional<QImage> MovieFrameReader::frameAt(double seconds, QSize maxSize, d
             const int received = avcodec_receive_frame(decoder_.get(), frame.get());
             if (received < 0) {
                 // Drained to the end without a frame late enough.
-                if (draining) return std::nullopt;
+                if (draining) return std::unexpected(MovieError(MovieError::Kind::noFrame));
                 break;  // wants more input, or skipped a damaged packet
             }
             const int64_t stamp = frame->best_effort_timestamp;
@@ -123,7 +124,7 @@ std::optional<QImage> MovieFrameReader::frameAt(double seconds, QSize maxSize, d
     const QSize target = fitted(source, box);
     const Ffmpeg::SwsContextPtr scaler(sws_getContext(chosen->width, chosen->height, AVPixelFormat(chosen->format), target.width(),
                                        target.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
-    if (!scaler) return std::nullopt;
+    if (!scaler) return std::unexpected(MovieError(MovieError::Kind::conversionFailed));
     QImage image(target, QImage::Format_ARGB32);
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "media/movie_error.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <expected>
 #include <memory>
-#include <optional>
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -17,7 +18,7 @@ struct AVCodecContext;
 class MovieFrameReader {
 public:
     // Opens the movie and its best video stream; the error says why not.
-    static std::expected<MovieFrameReader, QString> open(const QString& path);
+    static std::expected<MovieFrameReader, MovieError> open(const QString& path);
 
     MovieFrameReader(MovieFrameReader&&) noexcept;
     MovieFrameReader& operator=(MovieFrameReader&&) noexcept;
@@ -28,8 +29,8 @@ public:
     double durationSeconds() const;
 
     // The first frame at or after `seconds` − `tolerance`, fitting inside
-    // `maxSize` (never enlarged); none when no such frame can be decoded.
-    std::optional<QImage> frameAt(double seconds, QSize maxSize, double tolerance);
+    // `maxSize` (never enlarged); noFrame when no such frame can be decoded.
+    std::expected<QImage, MovieError> frameAt(double seconds, QSize maxSize, double tolerance);
 
 private:
     struct FormatCloser {

@@ -20,20 +20,18 @@ MovieWriter::~MovieWriter() {
     if (fileCreated_ && !finished_) QFile::remove(settings_.path);
 }
 
-std::expected<std::unique_ptr<MovieWriter>, QString> MovieWriter::create(const MovieWriterSettings& settings) {
+std::expected<std::unique_ptr<MovieWriter>, MovieError> MovieWriter::create(const MovieWriterSettings& settings) {
     if (settings.width <= 0 || settings.height <= 0 || settings.width % 2 || settings.height % 2)
-        return std::unexpected(QStringLiteral("The picture size %1 × %2 cannot be encoded.")
-                                   .arg(settings.width)
-                                   .arg(settings.height));
+        return std::unexpected(MovieError::invalidSize(settings.width, settings.height));
     std::unique_ptr<MovieWriter> writer(new MovieWriter(settings));
-    if (!writer->picture_ || !writer->packet_) return std::unexpected(QStringLiteral("Out of memory."));
+    if (!writer->picture_ || !writer->packet_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
 
     AVFormatContext* raw = nullptr;
     const QByteArray container = settings.container.toUtf8();
     const QByteArray path = QFile::encodeName(settings.path);
     if (const int error = avformat_alloc_output_context2(&raw, nullptr, container.constData(), path.constData());
         error < 0 || !raw)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     writer->output_.reset(raw);
 
     if (auto opened = writer->openVideo(); !opened) return std::unexpected(opened.error());
@@ -41,22 +39,22 @@ std::expected<std::unique_ptr<MovieWriter>, QString> MovieWriter::create(const M
         // A movie without sound is better than no movie: an audio track that
         // cannot be made is left out.
         if (auto opened = writer->openAudio(); !opened)
-            qCWarning(lcMovieWriter) << "Recording without sound:" << opened.error();
+            qCWarning(lcMovieWriter) << "Recording without sound:" << opened.error().errorDescription();
     }
 
     if (const int error = avio_open(&writer->output_->pb, path.constData(), AVIO_FLAG_WRITE); error < 0)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     writer->fileCreated_ = true;
     if (const int error = avformat_write_header(writer->output_.get(), nullptr); error < 0)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     return writer;
 }
 
-std::expected<void, QString> MovieWriter::openVideo() {
+std::expected<void, MovieError> MovieWriter::openVideo() {
     const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
-    if (!encoder) return std::unexpected(QStringLiteral("No H.264 encoder is available."));
+    if (!encoder) return std::unexpected(MovieError(MovieError::Kind::noVideoEncoder));
     video_.reset(avcodec_alloc_context3(encoder));
-    if (!video_) return std::unexpected(QStringLiteral("Out of memory."));
+    if (!video_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
 
     const AVRational rate = av_d2q(settings_.frameRate, 1'000'000);
     video_->width = settings_.width;
@@ -75,39 +73,39 @@ std::expected<void, QString> MovieWriter::openVideo() {
     av_opt_set(video_->priv_data, "preset", settings_.preset.toUtf8().constData(), 0);
     av_opt_set(video_->priv_data, "profile", "high", 0);
     if (const int error = avcodec_open2(video_.get(), encoder, nullptr); error < 0)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
 
     videoStream_ = avformat_new_stream(output_.get(), nullptr);
-    if (!videoStream_) return std::unexpected(QStringLiteral("The writer rejected the video input."));
+    if (!videoStream_) return std::unexpected(MovieError(MovieError::Kind::videoTrackRejected));
     videoStream_->time_base = video_->time_base;
     videoStream_->avg_frame_rate = rate;
     if (const int error = avcodec_parameters_from_context(videoStream_->codecpar, video_.get()); error < 0)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
 
     pictureDuration_ = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), video_->time_base));
     picture_->format = AV_PIX_FMT_YUV420P;
     picture_->width = settings_.width;
     picture_->height = settings_.height;
     if (const int error = av_frame_get_buffer(picture_.get(), 0); error < 0)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     return {};
 }
 
-std::expected<void, QString> MovieWriter::openAudio() {
+std::expected<void, MovieError> MovieWriter::openAudio() {
     auto encoder = AudioTrackEncoder::open(output_->oformat->flags & AVFMT_GLOBALHEADER);
     if (!encoder) return std::unexpected(encoder.error());
     AVStream* stream = avformat_new_stream(output_.get(), nullptr);
-    if (!stream) return std::unexpected(QStringLiteral("The writer rejected the audio input."));
+    if (!stream) return std::unexpected(MovieError(MovieError::Kind::audioTrackRejected));
     stream->time_base = (*encoder)->codec().time_base;
     if (const int error = avcodec_parameters_from_context(stream->codecpar, &(*encoder)->codec()); error < 0)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     audioStream_ = stream;
     audio_ = std::move(*encoder);
     return {};
 }
 
-std::expected<void, QString> MovieWriter::appendVideo(const cv::Mat& bgra, std::int64_t pts) {
-    if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(QStringLiteral("The processed frame was empty."));
+std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& bgra, std::int64_t pts) {
+    if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(MovieError(MovieError::Kind::emptyPicture));
     if (lastPts_ != AV_NOPTS_VALUE && pts <= lastPts_) pts = lastPts_ + 1;
 
     // A picture one pixel larger (odd sizes) is cut, not scaled.
@@ -119,14 +117,14 @@ std::expected<void, QString> MovieWriter::appendVideo(const cv::Mat& bgra, std::
     converter_.reset(sws_getCachedContext(converter_.release(), source.cols, source.rows, AV_PIX_FMT_BGRA,
                                           settings_.width, settings_.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
                                           nullptr, nullptr, nullptr));
-    if (!converter_) return std::unexpected(QStringLiteral("The picture could not be converted."));
+    if (!converter_) return std::unexpected(MovieError(MovieError::Kind::conversionFailed));
     if (converter_.get() != previous) {
         // The stream is tagged BT.709 limited range; convert with that matrix.
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(converter_.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     }
     if (const int error = av_frame_make_writable(picture_.get()); error < 0)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     const std::uint8_t* planes[] = {source.data};
     const int strides[] = {int(source.step[0])};
     sws_scale(converter_.get(), planes, strides, 0, source.rows, picture_->data, picture_->linesize);
@@ -134,41 +132,42 @@ std::expected<void, QString> MovieWriter::appendVideo(const cv::Mat& bgra, std::
     picture_->pts = pts;
     lastPts_ = pts;
     if (const int error = avcodec_send_frame(video_.get(), picture_.get()); error < 0)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     return drainVideo();
 }
 
-std::expected<void, QString> MovieWriter::drainVideo() {
+std::expected<void, MovieError> MovieWriter::drainVideo() {
     for (;;) {
         const int error = avcodec_receive_packet(video_.get(), packet_.get());
         if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return {};
-        if (error < 0) return std::unexpected(Ffmpeg::errorText(error));
+        if (error < 0) return std::unexpected(MovieError::fromAverror(error));
         packet_->duration = pictureDuration_;
         auto written = writePacket(*packet_, *video_, *videoStream_);
         if (!written) return written;
     }
 }
 
-std::expected<void, QString> MovieWriter::writePacket(AVPacket& packet, const AVCodecContext& codec, AVStream& stream) {
+std::expected<void, MovieError> MovieWriter::writePacket(AVPacket& packet, const AVCodecContext& codec,
+                                                        AVStream& stream) {
     av_packet_rescale_ts(&packet, codec.time_base, stream.time_base);
     packet.stream_index = stream.index;
     // Takes the packet's reference whether or not it succeeds.
     if (const int error = av_interleaved_write_frame(output_.get(), &packet); error < 0)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     return {};
 }
 
-std::expected<void, QString> MovieWriter::appendAudio(const AudioBuffer& buffer, std::int64_t startSample) {
+std::expected<void, MovieError> MovieWriter::appendAudio(const AudioBuffer& buffer, std::int64_t startSample) {
     if (!audio_) return {};
     return audio_->append(buffer, startSample, [this](AVPacket& packet) {
         return writePacket(packet, audio_->codec(), *audioStream_);
     });
 }
 
-std::expected<void, QString> MovieWriter::finish() {
+std::expected<void, MovieError> MovieWriter::finish() {
     if (finished_) return {};
     if (const int error = avcodec_send_frame(video_.get(), nullptr); error < 0 && error != AVERROR_EOF)
-        return std::unexpected(Ffmpeg::errorText(error));
+        return std::unexpected(MovieError::fromAverror(error));
     if (auto drained = drainVideo(); !drained) return drained;
     if (audio_) {
         auto flushed = audio_->finish([this](AVPacket& packet) {
@@ -176,8 +175,10 @@ std::expected<void, QString> MovieWriter::finish() {
         });
         if (!flushed) return flushed;
     }
-    if (const int error = av_write_trailer(output_.get()); error < 0) return std::unexpected(Ffmpeg::errorText(error));
-    if (const int error = avio_closep(&output_->pb); error < 0) return std::unexpected(Ffmpeg::errorText(error));
+    if (const int error = av_write_trailer(output_.get()); error < 0)
+        return std::unexpected(MovieError::fromAverror(error));
+    if (const int error = avio_closep(&output_->pb); error < 0)
+        return std::unexpected(MovieError::fromAverror(error));
     finished_ = true;
     return {};
 }

@@ -3,6 +3,7 @@
 #include "media/audio_buffer.h"
 #include "media/audio_track_encoder.h"
 #include "media/ffmpeg_handles.h"
+#include "media/movie_error.h"
 
 #include <opencv2/core/mat.hpp>
 
@@ -31,7 +32,7 @@ struct MovieWriterSettings {
 // deleted again unless finish() succeeds. Used on one thread only.
 class MovieWriter {
 public:
-    static std::expected<std::unique_ptr<MovieWriter>, QString> create(const MovieWriterSettings& settings);
+    static std::expected<std::unique_ptr<MovieWriter>, MovieError> create(const MovieWriterSettings& settings);
     ~MovieWriter();
 
     MovieWriter(const MovieWriter&) = delete;
@@ -43,23 +44,23 @@ public:
 
     // Appends one BGRA picture (CV_8UC4) at `pts` in the settings' time base;
     // times must rise. A picture of another size is fitted to the movie's.
-    std::expected<void, QString> appendVideo(const cv::Mat& bgra, std::int64_t pts);
+    std::expected<void, MovieError> appendVideo(const cv::Mat& bgra, std::int64_t pts);
 
     // Appends sound whose first sample belongs at `startSample` (48 kHz
     // samples from the movie's start). Does nothing without an audio track.
-    std::expected<void, QString> appendAudio(const AudioBuffer& buffer, std::int64_t startSample);
+    std::expected<void, MovieError> appendAudio(const AudioBuffer& buffer, std::int64_t startSample);
 
     // Drains the encoders and completes the file. On failure the file is
     // deleted when the writer goes.
-    std::expected<void, QString> finish();
+    std::expected<void, MovieError> finish();
 
 private:
     explicit MovieWriter(MovieWriterSettings settings);
 
-    std::expected<void, QString> openVideo();
-    std::expected<void, QString> openAudio();
-    std::expected<void, QString> drainVideo();
-    std::expected<void, QString> writePacket(AVPacket& packet, const AVCodecContext& codec, AVStream& stream);
+    std::expected<void, MovieError> openVideo();
+    std::expected<void, MovieError> openAudio();
+    std::expected<void, MovieError> drainVideo();
+    std::expected<void, MovieError> writePacket(AVPacket& packet, const AVCodecContext& codec, AVStream& stream);
 
     MovieWriterSettings settings_;
     Ffmpeg::OutputContextPtr output_;

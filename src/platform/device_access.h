@@ -12,6 +12,17 @@ enum class DeviceAccessError {
     other,
 };
 
+// The sentence for each reason.
+inline QString errorDescription(DeviceAccessError error) {
+    switch (error) {
+    case DeviceAccessError::denied: return QStringLiteral("This user may not use the device.");
+    case DeviceAccessError::missing: return QStringLiteral("The device is no longer connected.");
+    case DeviceAccessError::busy: return QStringLiteral("Another application is using the device.");
+    case DeviceAccessError::other: break;
+    }
+    return QStringLiteral("The device could not be opened.");
+}
+
 // Whether this process may use a device node. The capture core asks before
 // it opens a camera; tests replace it.
 class DeviceAccess {

@@ -7,29 +7,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace FileOps {
-namespace {
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-}  // namespace
-
-int renameNoReplaceErrno(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
+std::expected<void, FileError> renameNoReplace(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return std::unexpected(FileError::fromErrno(errno));
     // The file system cannot rename without replacing: a hard link fails when
     // the target exists, which gives the same guarantee.
-    if (::link(from.constData(), to.constData()) != 0) return errno;
+    if (::link(from.constData(), to.constData()) != 0) return std::unexpected(FileError::fromErrno(errno));
     ::unlink(from.constData());
-    return 0;
+    return {};
 }
 
-std::expected<void, QString> renameNoReplace(const QString& from, const QString& to) {
-    const int error = renameNoReplaceErrno(QFile::encodeName(from), QFile::encodeName(to));
-    if (error != 0) return std::unexpected(errnoText(error));
-    return {};
+std::expected<void, FileError> renameNoReplace(const QString& from, const QString& to) {
+    return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
 }
 
 QString numberedName(const QString& name, int attempt) {
@@ -39,6 +31,5 @@ QString numberedName(const QString& name, int attempt) {
     if (dot <= 0) return name + suffix;
     return name.left(dot) + suffix + name.mid(dot);
 }
-
 
 }  // namespace FileOps

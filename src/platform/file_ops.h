@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_error.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,14 +10,12 @@
 // File-system operations that must never replace an existing file.
 namespace FileOps {
 
-// Moves `from` to `to` atomically, failing (EEXIST) rather than replacing an
-// existing `to`. Works only within one file system.
-std::expected<void, QString> renameNoReplace(const QString& from, const QString& to);
-
-// renameNoReplace on encoded paths for callers that act on the error number:
-// 0 when moved, else the errno value (EEXIST when `to` exists, EXDEV across
-// file systems).
-int renameNoReplaceErrno(const QByteArray& from, const QByteArray& to);
+// Moves `from` to `to` atomically, failing (targetExists) rather than
+// replacing an existing `to`. Works only within one file system (crossDevice
+// otherwise).
+std::expected<void, FileError> renameNoReplace(const QString& from, const QString& to);
+// The same on paths already encoded for the file system.
+std::expected<void, FileError> renameNoReplace(const QByteArray& from, const QByteArray& to);
 
 // `name` with " 2", " 3", … put before its extension for attempt 2, 3, …;
 // attempt 1 gives `name` itself. "Orlune-17.png", 3 → "Orlune-17 3.png".

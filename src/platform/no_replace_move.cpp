@@ -13,12 +13,11 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 
 namespace NoReplaceMove {
 namespace {
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+std::unexpected<FileError> failure(int error) { return std::unexpected(FileError::fromErrno(error)); }
 
 // Owns one file descriptor.
 class Descriptor {
@@ -65,45 +64,45 @@ int copyContents(int source, int target) {
     }
 }
 
-std::expected<void, QString> copyThenRemove(const QString& from, const QString& to) {
+std::expected<void, FileError> copyThenRemove(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     const Descriptor input(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!input.valid()) return std::unexpected(errnoText(errno));
+    if (!input.valid()) return failure(errno);
     struct stat status {};
-    if (::fstat(input.get(), &status) != 0) return std::unexpected(errnoText(errno));
-    if (!S_ISREG(status.st_mode)) return std::unexpected(errnoText(EISDIR));
+    if (::fstat(input.get(), &status) != 0) return failure(errno);
+    if (!S_ISREG(status.st_mode)) return failure(EISDIR);
 
     const QFileInfo targetInfo(to);
     QByteArray temporary = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.moving-XXXXXX"));
     const Descriptor output(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!output.valid()) return std::unexpected(errnoText(errno));
+    if (!output.valid()) return failure(errno);
 
-    const auto discard = [&](int error) {
+    const auto discard = [&](FileError error) {
         ::unlink(temporary.constData());
-        return std::unexpected(errnoText(error));
+        return std::unexpected(std::move(error));
     };
-    if (const int error = copyContents(input.get(), output.get()); error != 0) return discard(error);
+    if (const int error = copyContents(input.get(), output.get()); error != 0)
+        return discard(FileError::fromErrno(error));
     const std::array<timespec, 2> times{status.st_atim, status.st_mtim};
     ::futimens(output.get(), times.data());
     ::fchmod(output.get(), status.st_mode & 07777);
-    if (::fsync(output.get()) != 0) return discard(errno);
-    if (const int error = FileOps::renameNoReplaceErrno(temporary, target); error != 0) return discard(error);
+    if (::fsync(output.get()) != 0) return discard(FileError::fromErrno(errno));
+    if (auto published = FileOps::renameNoReplace(temporary, target); !published) return discard(published.error());
     if (::unlink(source.constData()) != 0) {
         // The original cannot go: take the copy back so the file exists once.
         const int error = errno;
         ::unlink(target.constData());
-        return std::unexpected(errnoText(error));
+        return failure(error);
     }
     return {};
 }
 
 }  // namespace
 
-std::expected<void, QString> move(const QString& from, const QString& to) {
-    const int error = FileOps::renameNoReplaceErrno(QFile::encodeName(from), QFile::encodeName(to));
-    if (error == 0) return {};
-    if (error != EXDEV) return std::unexpected(errnoText(error));
+std::expected<void, FileError> move(const QString& from, const QString& to) {
+    auto renamed = FileOps::renameNoReplace(from, to);
+    if (renamed || renamed.error().kind() != FileError::Kind::crossDevice) return renamed;
     return copyThenRemove(from, to);
 }
 
@@ -112,13 +111,12 @@ bool isTargetTaken(const QString& to) {
     return ::lstat(QFile::encodeName(to).constData(), &status) == 0;
 }
 
-std::expected<QString, QString> moveToFreeName(const QString& from, const QString& folder, const QString& fileName,
-                                               int lastAttempt) {
+std::expected<QString, FileError> moveToFreeName(const QString& from, const QString& folder, const QString& fileName,
+                                                 int lastAttempt) {
     const QDir directory(folder);
     for (int attempt = 1; attempt <= lastAttempt; ++attempt) {
         const QString candidate = FileOps::numberedName(fileName, attempt);
-        if (!SafeFileName::isBareName(candidate))
-            return std::unexpected(QStringLiteral("“%1” cannot be a file name").arg(candidate));
+        if (!SafeFileName::isBareName(candidate)) return std::unexpected(FileError::invalidName(candidate));
         const QString target = directory.filePath(candidate);
         if (isTargetTaken(target)) continue;
         const auto moved = move(from, target);
@@ -126,7 +124,7 @@ std::expected<QString, QString> moveToFreeName(const QString& from, const QStrin
         if (isTargetTaken(target)) continue;  // taken meanwhile: try the next name
         return std::unexpected(moved.error());
     }
-    return std::unexpected(QStringLiteral("No free name for “%1” in %2").arg(fileName, folder));
+    return std::unexpected(FileError::noFreeName(directory.filePath(fileName)));
 }
 
 }  // namespace NoReplaceMove

@@ -2,30 +2,34 @@
 
 namespace Sqlite {
 
-std::expected<Database, QString> open(const QString& path, int busyTimeoutMs) {
+std::expected<Database, SqliteError> open(const QString& path, int busyTimeoutMs) {
     sqlite3* raw = nullptr;
     const QByteArray utf8 = path.toUtf8();
     const int opened =
         sqlite3_open_v2(utf8.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     Database database(raw, &sqlite3_close_v2);
-    if (opened != SQLITE_OK) return std::unexpected(raw ? lastError(raw) : QString());
+    if (opened != SQLITE_OK) return std::unexpected(raw ? lastError(raw) : SqliteError::fromCode(opened, {}));
     sqlite3_busy_timeout(raw, busyTimeoutMs);
     return database;
 }
 
-std::expected<void, QString> execute(sqlite3* database, const char* sql) {
+std::expected<void, SqliteError> execute(sqlite3* database, const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(database, sql, nullptr, nullptr, &message) == SQLITE_OK) return {};
+    const int result = sqlite3_exec(database, sql, nullptr, nullptr, &message);
+    if (result == SQLITE_OK) return {};
     const QString reason = QString::fromUtf8(message);
     sqlite3_free(message);
-    return std::unexpected(reason);
+    return std::unexpected(SqliteError::fromCode(result, reason));
 }
 
-QString lastError(sqlite3* database) { return QString::fromUtf8(sqlite3_errmsg(database)); }
+SqliteError lastError(sqlite3* database) {
+    return SqliteError::fromCode(sqlite3_extended_errcode(database), QString::fromUtf8(sqlite3_errmsg(database)));
+}
 
 Statement::Statement(sqlite3* database, const char* sql) : database_(database) {
     sqlite3_stmt* raw = nullptr;
-    prepared_ = sqlite3_prepare_v2(database, sql, -1, &raw, nullptr) == SQLITE_OK;
+    if (sqlite3_prepare_v2(database, sql, -1, &raw, nullptr) != SQLITE_OK)
+        prepared_ = std::unexpected(lastError(database));
     statement_.reset(raw);
 }
 
@@ -49,13 +53,27 @@ Statement& Statement::bind(int index, const std::optional<QDateTime>& value) {
     return *this;
 }
 
-int Statement::step() { return sqlite3_step(statement_.get()); }
+std::expected<bool, SqliteError> Statement::next() {
+    if (!prepared_) return std::unexpected(prepared_.error());
+    const int result = sqlite3_step(statement_.get());
+    if (result == SQLITE_ROW) return true;
+    if (result == SQLITE_DONE) return false;
+    return std::unexpected(lastError(database_));
+}
 
-std::expected<void, QString> Statement::run() {
-    if (!prepared_) return std::unexpected(error());
-    const int result = step();
-    if (result != SQLITE_DONE && result != SQLITE_ROW) return std::unexpected(error());
+std::expected<void, SqliteError> Statement::run() {
+    auto stepped = next();
+    if (!stepped) return std::unexpected(stepped.error());
     return {};
+}
+
+std::expected<void, SqliteError> Statement::forEachRow(const std::function<void(const Statement& row)>& read) {
+    for (;;) {
+        auto row = next();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) return {};
+        read(*this);
+    }
 }
 
 QString Statement::text(int column) const {
@@ -70,18 +88,16 @@ std::optional<QDateTime> Statement::date(int column) const {
     return QDateTime::fromMSecsSinceEpoch(integer(column), Qt::UTC);
 }
 
-Transaction::Transaction(sqlite3* database) : database_(database) {
-    began_ = sqlite3_exec(database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+Transaction::Transaction(sqlite3* database) : database_(database), began_(execute(database, "BEGIN IMMEDIATE")) {}
 
 Transaction::~Transaction() {
     if (began_ && !committed_) sqlite3_exec(database_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-std::expected<void, QString> Transaction::commit() {
-    if (sqlite3_exec(database_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return std::unexpected(lastError(database_));
-    committed_ = true;
-    return {};
+std::expected<void, SqliteError> Transaction::commit() {
+    auto committed = execute(database_, "COMMIT");
+    if (committed) committed_ = true;
+    return committed;
 }
 
 }  // namespace Sqlite

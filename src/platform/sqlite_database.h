@@ -1,47 +1,52 @@
 #pragma once
 
+#include "platform/sqlite_error.h"
+
 #include <sqlite3.h>
 
 #include <QDateTime>
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
-// Owners for SQLite handles. Every failure carries SQLite's own message; the
-// caller turns it into its module's error.
+// Owners for SQLite handles. Every failure is a SqliteError carrying SQLite's
+// own message; the caller wraps it in its module's error.
 namespace Sqlite {
 
 using Database = std::shared_ptr<sqlite3>;
 
 // Opens the database file read-write, creating it, safe to share between
 // threads; a busy database is waited for up to `busyTimeoutMs`.
-std::expected<Database, QString> open(const QString& path, int busyTimeoutMs = 5000);
+std::expected<Database, SqliteError> open(const QString& path, int busyTimeoutMs = 5000);
 
 // Runs one or more statements that take no values (schema, pragmas).
-std::expected<void, QString> execute(sqlite3* database, const char* sql);
+std::expected<void, SqliteError> execute(sqlite3* database, const char* sql);
 
-// The message of the database's last failed call.
-QString lastError(sqlite3* database);
+// The error of the database's last failed call.
+SqliteError lastError(sqlite3* database);
 
 // One prepared statement; values are always bound, never spliced into SQL.
 class Statement {
 public:
     Statement(sqlite3* database, const char* sql);
 
-    bool prepared() const { return prepared_; }
-    QString error() const { return lastError(database_); }
+    // Whether the SQL compiled; the error says why not.
+    const std::expected<void, SqliteError>& prepared() const { return prepared_; }
 
     Statement& bind(int index, const QString& value);
     Statement& bind(int index, qint64 value);
     // An invalid or absent date binds NULL; dates are stored as UTC milliseconds.
     Statement& bind(int index, const std::optional<QDateTime>& value);
 
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step();
+    // One step: true with a row to read, false when the statement is done.
+    std::expected<bool, SqliteError> next();
     // One step that may return a row or be done; anything else is the error.
-    std::expected<void, QString> run();
+    std::expected<void, SqliteError> run();
+    // Steps to the end, handing every row to `read`; stops at the first error.
+    std::expected<void, SqliteError> forEachRow(const std::function<void(const Statement& row)>& read);
 
     QString text(int column) const;
     qint64 integer(int column) const;
@@ -54,7 +59,7 @@ private:
 
     sqlite3* database_;
     std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
-    bool prepared_ = false;
+    std::expected<void, SqliteError> prepared_;
 };
 
 // BEGIN IMMEDIATE … COMMIT, rolled back unless committed.
@@ -65,12 +70,13 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    bool began() const { return began_; }
-    std::expected<void, QString> commit();
+    // Whether BEGIN succeeded; the error says why not.
+    const std::expected<void, SqliteError>& began() const { return began_; }
+    std::expected<void, SqliteError> commit();
 
 private:
     sqlite3* database_;
-    bool began_ = false;
+    std::expected<void, SqliteError> began_;
     bool committed_ = false;
 };
 

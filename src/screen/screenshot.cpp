@@ -13,15 +13,16 @@ QString Screenshot::fileName(const QDateTime& takenAt) {
         .arg(posix.toString(takenAt, QStringLiteral("yyyy-MM-dd 'at' h.mm.ss AP")));
 }
 
-std::expected<QString, QString> Screenshot::write(const QImage& image, const QDateTime& takenAt) const {
-    if (image.isNull()) return std::unexpected(QStringLiteral("There is no picture to save."));
+std::expected<QString, ScreenshotError> Screenshot::write(const QImage& image, const QDateTime& takenAt) const {
+    if (image.isNull()) return std::unexpected(ScreenshotError::noPicture());
     const QString folder = preferences_.screenshotDirectory();
     // Written aside in the same folder, then moved to a free name in one step.
     QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".screenshot-XXXXXX.png")));
     if (!temporary.open() || !image.save(&temporary, "PNG") || !temporary.flush()) {
-        return std::unexpected(QStringLiteral("The screenshot could not be written."));
+        return std::unexpected(ScreenshotError::writeFailed());
     }
     auto moved = NoReplaceMove::moveToFreeName(temporary.fileName(), folder, fileName(takenAt));
-    if (moved) temporary.setAutoRemove(false);
-    return moved;
+    if (!moved) return std::unexpected(ScreenshotError::saveFailed(moved.error().errorDescription()));
+    temporary.setAutoRemove(false);
+    return *moved;
 }

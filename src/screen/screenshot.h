@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screen/screenshot_error.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
@@ -51,8 +53,8 @@ public:
     // Writes the picture as a PNG file into the screenshot folder, named
     // "Orlune Screenshot <yyyy-MM-dd 'at' h.mm.ss a>.png" (numbered when the
     // name is taken; never replacing a file). The saved file, or why not.
-    std::expected<QString, QString> write(const QImage& image,
-                                          const QDateTime& takenAt = QDateTime::currentDateTime()) const;
+    std::expected<QString, ScreenshotError> write(const QImage& image,
+                                                  const QDateTime& takenAt = QDateTime::currentDateTime()) const;
     static QString fileName(const QDateTime& takenAt);
 
 private:

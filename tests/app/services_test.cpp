@@ -91,8 +91,8 @@ TEST(ScreenshotTest, WritesNamedPngsWithoutReplacingAnother) {
     picture.fill(Qt::red);
     const auto first = screenshot.write(picture, takenAt);
     const auto second = screenshot.write(picture, takenAt);
-    ASSERT_TRUE(first.has_value()) << first.error().toStdString();
-    ASSERT_TRUE(second.has_value()) << second.error().toStdString();
+    ASSERT_TRUE(first.has_value()) << first.error().errorDescription().toStdString();
+    ASSERT_TRUE(second.has_value()) << second.error().errorDescription().toStdString();
     EXPECT_EQ(QFileInfo(*first).fileName(), Screenshot::fileName(takenAt));
     EXPECT_EQ(QFileInfo(*second).fileName(), QStringLiteral("Orlune Screenshot 2026-03-09 at 2.05.07 PM 2.png"));
     EXPECT_EQ(QImage(*second).size(), QSize(8, 6));

@@ -102,7 +102,7 @@ TEST(CaptureNamingTest, PublishingNeverReplacesAnEarlierCapture) {
     later.close();
 
     const auto published = Rendering::publishCaptureFile(temporary, QStringLiteral("heic"), folder.path(), second);
-    ASSERT_TRUE(published.has_value()) << published.error().toStdString();
+    ASSERT_TRUE(published.has_value()) << published.error().errorDescription().toStdString();
     EXPECT_EQ(QFileInfo(*published).fileName(), QStringLiteral("Orlune-1700000000 2.heic"));
     EXPECT_FALSE(QFileInfo::exists(temporary));
     QFile check(earlier);
@@ -116,7 +116,9 @@ TEST(FileOpsTest, RenameRefusesToReplace) {
     const QString to = folder.filePath(QStringLiteral("b"));
     ASSERT_TRUE(touch(from));
     ASSERT_TRUE(touch(to));
-    EXPECT_FALSE(FileOps::renameNoReplace(from, to).has_value());
+    const auto refused = FileOps::renameNoReplace(from, to);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind(), FileError::Kind::targetExists);
     EXPECT_TRUE(QFileInfo::exists(from));
     ASSERT_TRUE(QFile::remove(to));
     EXPECT_TRUE(FileOps::renameNoReplace(from, to).has_value());

@@ -23,7 +23,7 @@ TEST(HeifCodec, RoundTripKeepsSizeColourAndThumbnail) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const auto written = HeifEncoder::encode(flatPicture(640, 480, {40, 120, 200, 255}), file);
-    ASSERT_TRUE(written.has_value()) << written.error().toStdString();
+    ASSERT_TRUE(written.has_value()) << written.error().errorDescription().toStdString();
     file.close();
 
     const auto size = HeifReader::size(path);
@@ -38,7 +38,7 @@ TEST(HeifCodec, RoundTripKeepsSizeColourAndThumbnail) {
     EXPECT_NEAR(centre.blue(), 40, 6);
 
     const auto thumbnail = HeifReader::thumbnail(path);
-    ASSERT_TRUE(thumbnail.has_value()) << thumbnail.error().toStdString();
+    ASSERT_TRUE(thumbnail.has_value()) << thumbnail.error().errorDescription().toStdString();
     EXPECT_EQ(thumbnail->size(), QSize(320, 240));
 }
 
@@ -48,9 +48,11 @@ TEST(HeifCodec, PictureSmallerThanTheThumbnailHasNone) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const auto written = HeifEncoder::encode(flatPicture(200, 100, {0, 0, 0, 255}), file);
-    ASSERT_TRUE(written.has_value()) << written.error().toStdString();
+    ASSERT_TRUE(written.has_value()) << written.error().errorDescription().toStdString();
     file.close();
-    EXPECT_FALSE(HeifReader::thumbnail(path).has_value());
+    const auto thumbnail = HeifReader::thumbnail(path);
+    ASSERT_FALSE(thumbnail.has_value());
+    EXPECT_EQ(thumbnail.error(), CodecError::noThumbnail());
     EXPECT_EQ(HeifReader::size(path).value_or(QSize()), QSize(200, 100));
 }
 
@@ -59,9 +61,16 @@ TEST(HeifCodec, UnknownPresetAndNonBgraInputAreErrors) {
     buffer.open(QIODevice::WriteOnly);
     HeifEncoder::Options options;
     options.preset = QStringLiteral("warp-speed");
-    EXPECT_FALSE(HeifEncoder::encode(flatPicture(64, 64, {0, 0, 0, 255}), buffer, options).has_value());
-    EXPECT_FALSE(HeifEncoder::encode(cv::Mat(64, 64, CV_8UC3), buffer).has_value());
-    EXPECT_FALSE(HeifReader::size(QStringLiteral("/nonexistent.heic")).has_value());
+    const auto unknownPreset = HeifEncoder::encode(flatPicture(64, 64, {0, 0, 0, 255}), buffer, options);
+    ASSERT_FALSE(unknownPreset.has_value());
+    EXPECT_EQ(unknownPreset.error().kind(), CodecError::Kind::encodingFailed);
+    EXPECT_FALSE(unknownPreset.error().errorDescription().isEmpty()) << "libheif's own words";
+    const auto notBgra = HeifEncoder::encode(cv::Mat(64, 64, CV_8UC3), buffer);
+    ASSERT_FALSE(notBgra.has_value());
+    EXPECT_EQ(notBgra.error(), CodecError::notBgra());
+    const auto missing = HeifReader::size(QStringLiteral("/nonexistent.heic"));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().kind(), CodecError::Kind::decodingFailed);
 }
 
 TEST(QtStillCodecs, JpegAndPngAreTaggedSrgbAndKeepColour) {

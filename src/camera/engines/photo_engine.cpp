@@ -15,18 +15,21 @@ namespace {
 // Writes `image` under a hidden temporary name in the output folder and then
 // publishes it under its capture name, so that a half-written photo is never
 // visible and no existing file is ever replaced.
-std::expected<QString, QString> writeStill(const cv::Mat& image, const QString& extension,
-                                           const PhotoEngine::StillEncoder& encoder) {
-    if (!encoder) return std::unexpected(QStringLiteral("No writer for .%1 files.").arg(extension));
+std::expected<QString, CaptureEngineError> writeStill(const cv::Mat& image, const QString& extension,
+                                                     const PhotoEngine::StillEncoder& encoder) {
+    const auto failed = [](const QString& reason) {
+        return std::unexpected(CaptureEngineError::encodingFailed(reason));
+    };
+    if (!encoder) return failed(QStringLiteral("No writer for .%1 files.").arg(extension));
     const QString folder = Rendering::outputDirectory();
     QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".Orlune-XXXXXX.%1.part").arg(extension)));
-    if (!temporary.open()) return std::unexpected(temporary.errorString());
-    if (auto written = encoder(image, temporary); !written) return std::unexpected(written.error());
-    if (!temporary.flush()) return std::unexpected(temporary.errorString());
+    if (!temporary.open()) return failed(temporary.errorString());
+    if (auto written = encoder(image, temporary); !written) return failed(written.error().errorDescription());
+    if (!temporary.flush()) return failed(temporary.errorString());
     temporary.close();
 
     auto published = Rendering::publishCaptureFile(temporary.fileName(), extension, folder);
-    if (!published) return std::unexpected(published.error());
+    if (!published) return failed(published.error().errorDescription());
     temporary.setAutoRemove(false);
     return *published;
 }
@@ -100,7 +103,7 @@ PhotoEngine::Snapped PhotoEngine::encode(const cv::Mat& rendered, const QString&
         }
     }
     auto path = writeStill(image, QStringLiteral("jpg"), encoders.jpeg);
-    if (!path) return std::unexpected(CaptureEngineError::encodingFailed(path.error()));
+    if (!path) return std::unexpected(path.error());
     return CapturedAsset::make(*path, CapturedAsset::Kind::still, mode);
 }
 

@@ -3,6 +3,7 @@
 #include "camera/engines/capture_engine.h"
 #include "camera/engines/capture_engine_error.h"
 #include "core/captured_asset.h"
+#include "imaging/codecs/codec_error.h"
 
 #include <opencv2/core/mat.hpp>
 
@@ -24,7 +25,7 @@ public:
     using PostProcess = std::function<cv::Mat(const cv::Mat&)>;
 
     // Writes a BGRA picture into an open device in one still format.
-    using StillEncoder = std::function<std::expected<void, QString>(const cv::Mat&, QIODevice&)>;
+    using StillEncoder = std::function<std::expected<void, CodecError>(const cv::Mat&, QIODevice&)>;
 
     // The three writers a photo may go through. `standard()` is libheif for
     // HEIF (with an explicit x265 preset and an embedded thumbnail) and Qt's

@@ -130,8 +130,7 @@ bool VideoEngine::startWriter(const cv::Mat& firstImage) {
     settings.withAudio = plan_.withAudio;
     auto writer = MovieWriter::create(settings);
     if (!writer) {
-        qCCritical(lcVideo, "startWriting failed: %s",
-                   qUtf8Printable(writer.error().isEmpty() ? QStringLiteral("unknown") : writer.error()));
+        qCCritical(lcVideo, "startWriting failed: %s", qUtf8Printable(writer.error().errorDescription()));
         writerFailed_ = true;
         return false;
     }
@@ -162,7 +161,7 @@ void VideoEngine::write(const CameraFrame& frame, const CaptureContext& context,
         if (isStale()) return;
         const std::int64_t pts = stampsCaptureTimes() ? firstPts + std::int64_t(i) * step : frameIndex_;
         if (auto appended = writer_->appendVideo(images[i], pts); !appended)
-            qCWarning(lcVideo) << "A picture could not be appended:" << appended.error();
+            qCWarning(lcVideo) << "A picture could not be appended:" << appended.error().errorDescription();
         ++frameIndex_;
     }
 }
@@ -172,7 +171,7 @@ void VideoEngine::appendAudio(const AudioBuffer& audio, std::chrono::microsecond
     const std::int64_t startSample =
         av_rescale_q(movieTime.count(), AVRational{1, 1'000'000}, AVRational{1, AudioTrackEncoder::kSampleRate});
     if (auto appended = writer_->appendAudio(audio, startSample); !appended)
-        qCWarning(lcVideo) << "Sound could not be appended:" << appended.error();
+        qCWarning(lcVideo) << "Sound could not be appended:" << appended.error().errorDescription();
 }
 
 QFuture<VideoEngine::FinishResult> VideoEngine::finish() {
@@ -197,14 +196,13 @@ VideoEngine::FinishResult VideoEngine::finishOnWriterThread() {
     const auto completed = writer_->finish();
     if (!completed) {
         writer_.reset();  // deletes the incomplete file
-        return std::unexpected(CaptureEngineError::encodingFailed(
-            completed.error().isEmpty() ? QStringLiteral("The writer failed.") : completed.error()));
+        return std::unexpected(CaptureEngineError::encodingFailed(completed.error().errorDescription()));
     }
     writer_.reset();
     const auto published = Rendering::publishCaptureFile(plan_.temporaryPath, plan_.extension, plan_.folder, plan_.began);
     if (!published) {
         QFile::remove(plan_.temporaryPath);
-        return std::unexpected(CaptureEngineError::encodingFailed(published.error()));
+        return std::unexpected(CaptureEngineError::encodingFailed(published.error().errorDescription()));
     }
     return CapturedAsset::make(*published, CapturedAsset::Kind::movie, mode_);
 }

@@ -17,13 +17,13 @@ using heif::ImagePtr;
 using heif::NclxPtr;
 using heif::OptionsPtr;
 
-std::expected<ImagePtr, QString> makeRgbImage(const cv::Mat& bgra) {
+std::expected<ImagePtr, CodecError> makeRgbImage(const cv::Mat& bgra) {
     heif_image* raw = nullptr;
     heif_error error = heif_image_create(bgra.cols, bgra.rows, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw);
-    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
     ImagePtr image(raw);
     error = heif_image_add_plane(image.get(), heif_channel_interleaved, bgra.cols, bgra.rows, 8);
-    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
 
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
@@ -53,21 +53,21 @@ heif_error writeToDevice(heif_context*, const void* data, size_t size, void* use
 
 }  // namespace
 
-std::expected<void, QString> HeifEncoder::encode(const cv::Mat& bgra, QIODevice& output, const Options& options) {
-    if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(QStringLiteral("The picture is not a BGRA image."));
+std::expected<void, CodecError> HeifEncoder::encode(const cv::Mat& bgra, QIODevice& output, const Options& options) {
+    if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(CodecError::notBgra());
 
     ContextPtr context(heif_context_alloc());
-    if (!context) return std::unexpected(QStringLiteral("The HEIF context could not be made."));
+    if (!context) return std::unexpected(CodecError::contextUnavailable());
 
     heif_encoder* rawEncoder = nullptr;
     heif_error error = heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder);
-    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
     EncoderPtr encoder(rawEncoder);
 
     error = heif_encoder_set_parameter_string(encoder.get(), "preset", options.preset.toUtf8().constData());
-    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
     error = heif_encoder_set_lossy_quality(encoder.get(), options.quality);
-    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
 
     auto image = makeRgbImage(bgra);
     if (!image) return std::unexpected(image.error());
@@ -77,7 +77,7 @@ std::expected<void, QString> HeifEncoder::encode(const cv::Mat& bgra, QIODevice&
 
     heif_image_handle* rawHandle = nullptr;
     error = heif_context_encode_image(context.get(), image->get(), encoder.get(), encodingOptions.get(), &rawHandle);
-    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
     const HandlePtr handle(rawHandle);
 
     // A picture that already fits the thumbnail's box is its own thumbnail
@@ -86,7 +86,7 @@ std::expected<void, QString> HeifEncoder::encode(const cv::Mat& bgra, QIODevice&
         heif_image_handle* rawThumbnail = nullptr;
         error = heif_context_encode_thumbnail(context.get(), image->get(), handle.get(), encoder.get(),
                                               encodingOptions.get(), options.thumbnailSize, &rawThumbnail);
-        if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+        if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
         const HandlePtr thumbnail(rawThumbnail);
     }
 
@@ -95,7 +95,8 @@ std::expected<void, QString> HeifEncoder::encode(const cv::Mat& bgra, QIODevice&
     writer.write = &writeToDevice;
     error = heif_context_write(context.get(), &writer, &output);
     if (error.code != heif_error_Ok) {
-        return std::unexpected(output.errorString().isEmpty() ? describe(error) : output.errorString());
+        return std::unexpected(
+            CodecError::encodingFailed(output.errorString().isEmpty() ? describe(error) : output.errorString()));
     }
     return {};
 }

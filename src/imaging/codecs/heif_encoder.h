@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/codecs/codec_error.h"
+
 #include <opencv2/core/mat.hpp>
 
 #include <QIODevice>
@@ -20,8 +22,8 @@ public:
         int thumbnailSize = 320;   // the longer side of the embedded thumbnail; 0 writes none, nor does a picture that fits
     };
 
-    static std::expected<void, QString> encode(const cv::Mat& bgra, QIODevice& output, const Options& options);
-    static std::expected<void, QString> encode(const cv::Mat& bgra, QIODevice& output) {
+    static std::expected<void, CodecError> encode(const cv::Mat& bgra, QIODevice& output, const Options& options);
+    static std::expected<void, CodecError> encode(const cv::Mat& bgra, QIODevice& output) {
         return encode(bgra, output, Options{});
     }
 };

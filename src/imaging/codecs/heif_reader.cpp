@@ -18,27 +18,27 @@ struct OpenFile {
     HandlePtr primary;
 };
 
-std::expected<OpenFile, QString> open(const QString& path) {
+std::expected<OpenFile, CodecError> open(const QString& path) {
     ContextPtr context(heif_context_alloc());
-    if (!context) return std::unexpected(QStringLiteral("The HEIF context could not be made."));
+    if (!context) return std::unexpected(CodecError::contextUnavailable());
     heif_error error = heif_context_read_from_file(context.get(), path.toLocal8Bit().constData(), nullptr);
-    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::decodingFailed(describe(error)));
     heif_image_handle* raw = nullptr;
     error = heif_context_get_primary_image_handle(context.get(), &raw);
-    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::decodingFailed(describe(error)));
     return OpenFile{std::move(context), HandlePtr(raw)};
 }
 
-std::expected<QImage, QString> decodeHandle(heif_image_handle* handle) {
+std::expected<QImage, CodecError> decodeHandle(heif_image_handle* handle) {
     heif_image* raw = nullptr;
     const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr);
-    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::decodingFailed(describe(error)));
     const ImagePtr image(raw);
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
-    if (!plane || width <= 0 || height <= 0) return std::unexpected(QStringLiteral("The HEIF picture is empty."));
+    if (!plane || width <= 0 || height <= 0) return std::unexpected(CodecError::emptyPicture());
     QImage result = QImage(plane, width, height, stride, QImage::Format_RGB888).copy();
     result.setColorSpace(QColorSpace(QColorSpace::SRgb));
     return result;
@@ -46,27 +46,27 @@ std::expected<QImage, QString> decodeHandle(heif_image_handle* handle) {
 
 }  // namespace
 
-std::expected<QSize, QString> HeifReader::size(const QString& path) {
+std::expected<QSize, CodecError> HeifReader::size(const QString& path) {
     auto file = open(path);
     if (!file) return std::unexpected(file.error());
     return QSize(heif_image_handle_get_width(file->primary.get()), heif_image_handle_get_height(file->primary.get()));
 }
 
-std::expected<QImage, QString> HeifReader::thumbnail(const QString& path) {
+std::expected<QImage, CodecError> HeifReader::thumbnail(const QString& path) {
     auto file = open(path);
     if (!file) return std::unexpected(file.error());
     heif_item_id id = 0;
     if (heif_image_handle_get_list_of_thumbnail_IDs(file->primary.get(), &id, 1) < 1) {
-        return std::unexpected(QStringLiteral("The HEIF file has no thumbnail."));
+        return std::unexpected(CodecError::noThumbnail());
     }
     heif_image_handle* raw = nullptr;
     const heif_error error = heif_image_handle_get_thumbnail(file->primary.get(), id, &raw);
-    if (error.code != heif_error_Ok) return std::unexpected(describe(error));
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::decodingFailed(describe(error)));
     const HandlePtr thumbnail(raw);
     return decodeHandle(thumbnail.get());
 }
 
-std::expected<QImage, QString> HeifReader::decode(const QString& path) {
+std::expected<QImage, CodecError> HeifReader::decode(const QString& path) {
     auto file = open(path);
     if (!file) return std::unexpected(file.error());
     return decodeHandle(file->primary.get());

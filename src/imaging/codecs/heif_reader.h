@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/codecs/codec_error.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -10,11 +12,11 @@
 // or the whole picture (slow: HEVC decoding of a 12 MP photo takes a second).
 class HeifReader {
 public:
-    static std::expected<QSize, QString> size(const QString& path);
+    static std::expected<QSize, CodecError> size(const QString& path);
 
     // The embedded thumbnail; an error when the file has none.
-    static std::expected<QImage, QString> thumbnail(const QString& path);
+    static std::expected<QImage, CodecError> thumbnail(const QString& path);
 
     // The whole primary picture, decoded to 8-bit RGB.
-    static std::expected<QImage, QString> decode(const QString& path);
+    static std::expected<QImage, CodecError> decode(const QString& path);
 };

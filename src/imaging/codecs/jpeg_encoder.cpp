@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-std::expected<void, QString> JpegEncoder::encode(const cv::Mat& bgra, QIODevice& output, double quality) {
-    if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(QStringLiteral("The picture is not a BGRA image."));
+std::expected<void, CodecError> JpegEncoder::encode(const cv::Mat& bgra, QIODevice& output, double quality) {
+    if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(CodecError::notBgra());
     QImageWriter writer(&output, QByteArrayLiteral("jpeg"));
     writer.setQuality(static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
     if (!writer.write(Codecs::bgraView(bgra).convertToFormat(QImage::Format_RGB888))) {
-        return std::unexpected(writer.errorString());
+        return std::unexpected(CodecError::encodingFailed(writer.errorString()));
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/codecs/codec_error.h"
+
 #include <opencv2/core/mat.hpp>
 
 #include <QIODevice>
@@ -14,5 +16,6 @@ public:
     static constexpr double kDefaultQuality = 0.92;
 
     // `quality` from 0 (smallest) to 1 (best).
-    static std::expected<void, QString> encode(const cv::Mat& bgra, QIODevice& output, double quality = kDefaultQuality);
+    static std::expected<void, CodecError> encode(const cv::Mat& bgra, QIODevice& output,
+                                                  double quality = kDefaultQuality);
 };

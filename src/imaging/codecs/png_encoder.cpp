@@ -4,10 +4,10 @@
 
 #include <QImageWriter>
 
-std::expected<void, QString> PngEncoder::encode(const cv::Mat& bgra, QIODevice& output) {
-    if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(QStringLiteral("The picture is not a BGRA image."));
+std::expected<void, CodecError> PngEncoder::encode(const cv::Mat& bgra, QIODevice& output) {
+    if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(CodecError::notBgra());
     QImageWriter writer(&output, QByteArrayLiteral("png"));
     writer.setQuality(kQuality);
-    if (!writer.write(Codecs::bgraView(bgra))) return std::unexpected(writer.errorString());
+    if (!writer.write(Codecs::bgraView(bgra))) return std::unexpected(CodecError::encodingFailed(writer.errorString()));
     return {};
 }

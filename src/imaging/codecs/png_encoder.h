@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/codecs/codec_error.h"
+
 #include <opencv2/core/mat.hpp>
 
 #include <QIODevice>
@@ -15,5 +17,5 @@ public:
     // for files about a fifth larger.
     static constexpr int kQuality = 80;
 
-    static std::expected<void, QString> encode(const cv::Mat& bgra, QIODevice& output);
+    static std::expected<void, CodecError> encode(const cv::Mat& bgra, QIODevice& output);
 };

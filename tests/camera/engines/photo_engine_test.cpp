@@ -91,7 +91,7 @@ TEST(PhotoEngine, HeifPhotoCarriesAThumbnail) {
     EXPECT_EQ(asset->mode, CaptureMode::portrait);
 
     const auto thumbnail = HeifReader::thumbnail(asset->url);
-    ASSERT_TRUE(thumbnail.has_value()) << thumbnail.error().toStdString();
+    ASSERT_TRUE(thumbnail.has_value()) << thumbnail.error().errorDescription().toStdString();
     EXPECT_EQ(std::max(thumbnail->width(), thumbnail->height()), 320);
 }
 
@@ -106,8 +106,8 @@ TEST(PhotoEngine, NoFrameGivesNoFrameAvailableAndNoFile) {
 TEST(PhotoEngine, FailedHeifOrPngWriteFallsBackToJpeg) {
     for (const QString& format : {QStringLiteral("heif"), QStringLiteral("png")}) {
         auto encoders = PhotoEngine::Encoders::standard();
-        const auto refuse = [](const cv::Mat&, QIODevice&) -> std::expected<void, QString> {
-            return std::unexpected(QStringLiteral("refused"));
+        const auto refuse = [](const cv::Mat&, QIODevice&) -> std::expected<void, CodecError> {
+            return std::unexpected(CodecError::encodingFailed(QStringLiteral("refused")));
         };
         encoders.heif = refuse;
         encoders.png = refuse;
@@ -126,8 +126,8 @@ TEST(PhotoEngine, FailedHeifOrPngWriteFallsBackToJpeg) {
 
 TEST(PhotoEngine, FailedJpegWriteIsEncodingFailedWithTheReason) {
     auto encoders = PhotoEngine::Encoders::standard();
-    encoders.jpeg = [](const cv::Mat&, QIODevice&) -> std::expected<void, QString> {
-        return std::unexpected(QStringLiteral("disk full"));
+    encoders.jpeg = [](const cv::Mat&, QIODevice&) -> std::expected<void, CodecError> {
+        return std::unexpected(CodecError::encodingFailed(QStringLiteral("disk full")));
     };
     PhotoEngine engine(CaptureMode::photo, encoders);
     engine.receive(syntheticFrame());

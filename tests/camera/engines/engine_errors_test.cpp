@@ -1,0 +1,29 @@
+#include "camera/engines/capture_engine_error.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EngineErrorsTest, EveryErrorHasItsOwnSentence) {
+    const struct {
+        CaptureEngineError error;
+        const char* description;
+    } table[] = {
+        {CaptureEngineError::encodingFailed(QStringLiteral("disk full")), "The capture could not be encoded: disk full"},
+        {CaptureEngineError::writerSetupFailed(QStringLiteral("No H.264 encoder is available.")),
+         "The video writer could not start: No H.264 encoder is available."},
+        {CaptureEngineError::noFrameAvailable(), "No camera frame was available to capture."},
+        {CaptureEngineError::notCapturing(), "There is no capture in progress to finish."},
+    };
+    QSet<QString> seen;
+    for (const auto& row : table) {
+        const QString description = row.error.errorDescription();
+        EXPECT_EQ(description, QString::fromUtf8(row.description));
+        EXPECT_FALSE(seen.contains(description)) << row.description;
+        seen.insert(description);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "core/profile.h"
+#include "core/profile_error.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CoreErrorsTest, EveryProfileErrorHasItsOwnSentence) {
+    const struct {
+        ProfileError error;
+        const char* description;
+    } table[] = {
+        {ProfileError::notJson(QStringLiteral("unterminated object")), "not JSON: unterminated object"},
+        {ProfileError::notAList(), "not a list of profiles"},
+        {ProfileError::notAnObject(), "a profile is not an object"},
+        {ProfileError::badField(QStringLiteral("profile \"id\" is missing")), "profile \"id\" is missing"},
+        {ProfileError::badField({}), "a profile has a wrong member"},
+    };
+    QSet<QString> seen;
+    for (const auto& row : table) {
+        const QString description = row.error.errorDescription();
+        EXPECT_EQ(description, QString::fromUtf8(row.description));
+        EXPECT_FALSE(seen.contains(description)) << row.description;
+        seen.insert(description);
+    }
+}
+
+TEST(CoreErrorsTest, AnUnreadableProfilesFileSaysWhatIsWrong) {
+    const struct {
+        const char* json;
+        ProfileError::Kind kind;
+        const char* description;  // empty: the parser's own words follow "not JSON: "
+    } table[] = {
+        {"{ this is not json", ProfileError::Kind::notJson, ""},
+        {R"({"name": "Ada"})", ProfileError::Kind::notAList, "not a list of profiles"},
+        {"[1]", ProfileError::Kind::notAnObject, "a profile is not an object"},
+        {R"([{"name": "Ada"}])", ProfileError::Kind::badField, "profile \"id\" is missing"},
+    };
+    for (const auto& row : table) {
+        const auto decoded = ProfileCoding::decodeProfiles(QByteArray(row.json));
+        ASSERT_FALSE(decoded.has_value()) << row.json;
+        EXPECT_EQ(decoded.error().kind(), row.kind) << row.json;
+        if (*row.description) EXPECT_EQ(decoded.error().errorDescription(), QString::fromUtf8(row.description));
+        else EXPECT_TRUE(decoded.error().errorDescription().startsWith(QStringLiteral("not JSON: "))) << row.json;
+    }
+}
+
+}  // namespace

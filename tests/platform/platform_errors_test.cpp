@@ -1,0 +1,86 @@
+#include "platform/device_access.h"
+#include "platform/file_error.h"
+#include "platform/sqlite_error.h"
+
+#include <sqlite3.h>
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+TEST(PlatformErrorsTest, EveryErrorHasItsOwnSentence) {
+    const struct {
+        QString description;
+        QString expected;
+    } table[] = {
+        {FileError::fromErrno(EEXIST).errorDescription(), systemText(EEXIST)},
+        {FileError::fromErrno(ENOENT).errorDescription(), systemText(ENOENT)},
+        {FileError::fromErrno(EACCES).errorDescription(), systemText(EACCES)},
+        {FileError::fromErrno(ENOSPC).errorDescription(), systemText(ENOSPC)},
+        {FileError::fromErrno(EXDEV).errorDescription(), systemText(EXDEV)},
+        {FileError::invalidName(QStringLiteral("a/b")).errorDescription(), QStringLiteral("“a/b” cannot be a file name")},
+        {FileError::noFreeName(QStringLiteral("/home/ada/Tamsel/Orlune-1.png")).errorDescription(),
+         QStringLiteral("No free name for “Orlune-1.png” in /home/ada/Tamsel")},
+        {FileError::failed({}).errorDescription(), QStringLiteral("The file operation failed.")},
+        {SqliteError::fromCode(SQLITE_CANTOPEN, {}).errorDescription(), QStringLiteral("The database could not be opened.")},
+        {SqliteError::fromCode(SQLITE_BUSY, {}).errorDescription(), QStringLiteral("The database is in use.")},
+        {SqliteError::fromCode(SQLITE_FULL, {}).errorDescription(), QStringLiteral("The disk is full.")},
+        {SqliteError::fromCode(SQLITE_READONLY, {}).errorDescription(), QStringLiteral("The database may not be changed.")},
+        {SqliteError::fromCode(SQLITE_CORRUPT, {}).errorDescription(), QStringLiteral("The database is damaged.")},
+        {SqliteError::fromCode(SQLITE_ERROR, {}).errorDescription(), QStringLiteral("The database reported an error.")},
+        {errorDescription(DeviceAccessError::denied), QStringLiteral("This user may not use the device.")},
+        {errorDescription(DeviceAccessError::missing), QStringLiteral("The device is no longer connected.")},
+        {errorDescription(DeviceAccessError::busy), QStringLiteral("Another application is using the device.")},
+        {errorDescription(DeviceAccessError::other), QStringLiteral("The device could not be opened.")},
+    };
+    QSet<QString> seen;
+    for (const auto& row : table) {
+        EXPECT_EQ(row.description, row.expected);
+        EXPECT_FALSE(row.description.isEmpty());
+        EXPECT_FALSE(seen.contains(row.description)) << row.expected.toStdString();
+        seen.insert(row.description);
+    }
+}
+
+TEST(PlatformErrorsTest, SystemCodesBecomeKindsAndKeepTheSystemsWords) {
+    const struct {
+        int error;
+        FileError::Kind kind;
+    } files[] = {
+        {EEXIST, FileError::Kind::targetExists}, {ENOTEMPTY, FileError::Kind::targetExists},
+        {ENOENT, FileError::Kind::notFound},     {ENOTDIR, FileError::Kind::notFound},
+        {EACCES, FileError::Kind::accessDenied}, {EPERM, FileError::Kind::accessDenied},
+        {EROFS, FileError::Kind::accessDenied},  {ENOSPC, FileError::Kind::noSpace},
+        {EDQUOT, FileError::Kind::noSpace},      {EXDEV, FileError::Kind::crossDevice},
+        {EIO, FileError::Kind::failed},          {EISDIR, FileError::Kind::failed},
+    };
+    for (const auto& row : files) {
+        const FileError error = FileError::fromErrno(row.error);
+        EXPECT_EQ(error.kind(), row.kind) << row.error;
+        EXPECT_EQ(error.errorDescription(), systemText(row.error));
+    }
+
+    const struct {
+        int code;
+        SqliteError::Kind kind;
+    } databases[] = {
+        {SQLITE_CANTOPEN, SqliteError::Kind::cannotOpen}, {SQLITE_BUSY_SNAPSHOT, SqliteError::Kind::busy},
+        {SQLITE_LOCKED, SqliteError::Kind::busy},         {SQLITE_FULL, SqliteError::Kind::full},
+        {SQLITE_READONLY_DBMOVED, SqliteError::Kind::readOnly}, {SQLITE_PERM, SqliteError::Kind::readOnly},
+        {SQLITE_NOTADB, SqliteError::Kind::corrupt},      {SQLITE_CONSTRAINT_UNIQUE, SqliteError::Kind::failed},
+    };
+    for (const auto& row : databases) {
+        const SqliteError error = SqliteError::fromCode(row.code, QStringLiteral("SQLite's words"));
+        EXPECT_EQ(error.kind(), row.kind) << row.code;
+        EXPECT_EQ(error.errorDescription(), QStringLiteral("SQLite's words"));
+    }
+}
+
+}  // namespace

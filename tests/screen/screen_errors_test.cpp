@@ -1,0 +1,38 @@
+#include "core/app_preferences.h"
+#include "screen/screenshot.h"
+#include "screen/screenshot_error.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScreenErrorsTest, EveryScreenshotErrorHasItsOwnSentence) {
+    const struct {
+        ScreenshotError error;
+        const char* description;
+    } table[] = {
+        {ScreenshotError::noPicture(), "There is no picture to save."},
+        {ScreenshotError::writeFailed(), "The screenshot could not be written."},
+        {ScreenshotError::saveFailed({}), "The screenshot could not be saved."},
+        {ScreenshotError::saveFailed(QStringLiteral("No space left on device")), "No space left on device"},
+    };
+    QSet<QString> seen;
+    for (const auto& row : table) {
+        const QString description = row.error.errorDescription();
+        EXPECT_EQ(description, QString::fromUtf8(row.description));
+        EXPECT_FALSE(seen.contains(description)) << row.description;
+        seen.insert(description);
+    }
+}
+
+TEST(ScreenErrorsTest, NoPictureIsTheReason) {
+    AppPreferences preferences;
+    const Screenshot screenshot(preferences);
+    const auto written = screenshot.write(QImage());
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), ScreenshotError::noPicture());
+}
+
+}  // namespace
