@@ -1,7 +1,9 @@
 #include "core/app_preferences.h"
+#include "platform/desktop_color_scheme.h"
 #include "screen/screenshot.h"
 #include "screen/screenshot_error.h"
 
+#include <QDBusConnection>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -28,7 +30,8 @@ TEST(ScreenErrorsTest, EveryScreenshotErrorHasItsOwnSentence) {
 }
 
 TEST(ScreenErrorsTest, NoPictureIsTheReason) {
-    AppPreferences preferences;
+    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    AppPreferences preferences(desktop);
     const Screenshot screenshot(preferences);
     const auto written = screenshot.write(QImage());
     ASSERT_FALSE(written.has_value());
