@@ -1,7 +1,7 @@
 #include "camera/engines/video_engine.h"
 
-#include "camera/engines/writer_queue.h"
 #include "core/capture_file_naming.h"
+#include "core/serial_work_queue.h"
 #include "looks/render_pipeline.h"
 #include "media/audio_track_encoder.h"
 #include "media/movie_writer.h"
@@ -34,7 +34,7 @@ constexpr AVRational kCaptureTimeBase{1, 90000};
 }  // namespace
 
 VideoEngine::VideoEngine(CaptureMode mode)
-    : CaptureEngine(mode), queue_(std::make_unique<WriterQueue>(QStringLiteral("camera.video.writer"))) {
+    : CaptureEngine(mode), queue_(std::make_unique<SerialWorkQueue>(QStringLiteral("camera.video.writer"))) {
     format_ = QStringLiteral("mov");
 }
 

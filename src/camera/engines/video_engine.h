@@ -20,7 +20,7 @@
 #include <vector>
 
 class MovieWriter;
-class WriterQueue;
+class SerialWorkQueue;
 
 // Records the camera frames of one recording into one H.264 movie, with an
 // AAC track when it is given sound. Every kept frame goes through the render
@@ -132,5 +132,5 @@ private:
     bool writerFailed_ = false;
     std::int64_t frameIndex_ = 0;
 
-    std::unique_ptr<WriterQueue> queue_;
+    std::unique_ptr<SerialWorkQueue> queue_;
 };
