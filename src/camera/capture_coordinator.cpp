@@ -108,7 +108,8 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
     // The engine is looked up when the frame arrives on the main thread, so
     // a frame that crosses over during an engine change goes to the new one.
     connect(frames_.get(), &LatestFrameSlot::frameReady, this, [this](const CameraFrame& frame) {
-        if (engine_) engine_->receive(frame);
+        if (photo_) photo_->receive(frame);
+        if (movie_) movie_->receive(frame);
     });
     frames_->follow(capture_.frames());
 
@@ -117,7 +118,7 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
         QMetaObject::invokeMethod(
             this,
             [this, audio = audioBufferOf(buffer)] {
-                if (auto* movie = movieEngine()) movie->receive(audio);
+                if (movie_) movie_->receive(audio);
             },
             Qt::QueuedConnection);
     });
@@ -149,6 +150,11 @@ CaptureCoordinator::~CaptureCoordinator() {
 
 bool CaptureCoordinator::isRecording() const { return state_.isRecording(); }
 bool CaptureCoordinator::isPaused() const { return state_.isPaused(); }
+
+const CaptureEngine* CaptureCoordinator::currentEngine() const {
+    if (photo_) return photo_.get();
+    return movie_.get();
+}
 
 // ---- The shutter ----
 
@@ -187,7 +193,7 @@ void CaptureCoordinator::cancelCountdown() {
 void CaptureCoordinator::fire() {
     // A capture already under way (a slide to record during the countdown,
     // say) keeps its engine; a second one would orphan it.
-    if (engine_ || isBusy_) {
+    if (photo_ || movie_ || isBusy_) {
         qCInfo(lcCoordinator) << "Capture not started: another one is under way";
         return;
     }
@@ -237,15 +243,14 @@ void CaptureCoordinator::takePhoto() {
     }
     engine->setContext(context());
     engine->setCapturing(true);
-    engine_ = std::move(engine);
+    photo_ = std::move(engine);
 
     QTimer::singleShot(kPhotoSettle, this, &CaptureCoordinator::snapPhoto);
 }
 
 void CaptureCoordinator::snapPhoto() {
-    auto* photo = dynamic_cast<PhotoEngine*>(engine_.get());
-    if (!photo) return;
-    whenFinished(this, photo->snap(context(), state_.format()), [this](const QFuture<PhotoEngine::Snapped>& done) {
+    if (!photo_) return;
+    whenFinished(this, photo_->snap(context(), state_.format()), [this](const QFuture<PhotoEngine::Snapped>& done) {
         if (done.resultCount() == 0) {
             report(CaptureEngineError::encodingFailed(QStringLiteral("The photo was abandoned.")).errorDescription());
             endCapture();
@@ -271,7 +276,7 @@ void CaptureCoordinator::startRecording() {
         report(begun.error().errorDescription());
         return;
     }
-    engine_ = std::move(engine);
+    movie_ = std::move(engine);
     state_.setIsRecording(true);
     startTimer();
 }
@@ -284,21 +289,19 @@ void CaptureCoordinator::startRecordingFromSlide() {
 }
 
 void CaptureCoordinator::togglePause() {
-    VideoEngine* movie = movieEngine();
-    if (!movie || !state_.isRecording()) return;
-    const bool paused = !movie->isPaused();
-    movie->setPaused(paused);
+    if (!movie_ || !state_.isRecording()) return;
+    const bool paused = !movie_->isPaused();
+    movie_->setPaused(paused);
     state_.setIsPaused(paused);
 }
 
 void CaptureCoordinator::stopRecording() {
-    VideoEngine* movie = movieEngine();
-    if (!movie) return;
+    if (!movie_) return;
     setBusy(true);
     stopTimer();
     state_.setIsRecording(false);
     state_.setIsPaused(false);
-    whenFinished(this, movie->finish(), [this](const QFuture<VideoEngine::FinishResult>& done) {
+    whenFinished(this, movie_->finish(), [this](const QFuture<VideoEngine::FinishResult>& done) {
         if (done.resultCount() == 0) {
             report(CaptureEngineError::notCapturing().errorDescription());
             endCapture();
@@ -311,19 +314,19 @@ void CaptureCoordinator::stopRecording() {
             return;
         }
         store(*finished, [this] {
-            if (const auto* sloMo = dynamic_cast<const SloMoEngine*>(engine_.get()))
-                setFeedback(Feedback::make(sloMo->disclosure(), false));
+            // How a changed-speed movie was made replaces the plain "saved" notice.
+            if (const QString disclosure = movie_ ? movie_->disclosure() : QString(); !disclosure.isEmpty())
+                setFeedback(Feedback::make(disclosure, false));
             endCapture();
         });
     });
 }
 
 void CaptureCoordinator::endCapture() {
-    engine_.reset();
+    photo_.reset();
+    movie_.reset();
     setBusy(false);
 }
-
-VideoEngine* CaptureCoordinator::movieEngine() const { return dynamic_cast<VideoEngine*>(engine_.get()); }
 
 // ---- The recording clock ----
 

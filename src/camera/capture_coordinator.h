@@ -21,6 +21,7 @@ class CaptureEngine;
 class CaptureEngineError;
 class LatestFrameSlot;
 class OrluneState;
+class PhotoEngine;
 class PhotoLibrary;
 class ProfileStore;
 class VideoEngine;
@@ -98,7 +99,10 @@ public:
     CaptureContext context() const;
     // The engine frames go to now: a photo engine while a photo is taken, a
     // movie engine while recording or finishing; none otherwise.
-    const CaptureEngine* currentEngine() const { return engine_.get(); }
+    const CaptureEngine* currentEngine() const;
+    // The same engine by its kind: at most one of the two is there.
+    const PhotoEngine* photoEngine() const { return photo_.get(); }
+    const VideoEngine* movieEngine() const { return movie_.get(); }
 
 Q_SIGNALS:
     void isBusyChanged(bool busy);
@@ -128,7 +132,6 @@ private:
     void setBusy(bool busy);
     void setRecordingSeconds(double seconds);
     void setFeedback(std::optional<Feedback> feedback);
-    VideoEngine* movieEngine() const;
 
     CaptureCore& capture_;
     OrluneState& state_;
@@ -142,8 +145,10 @@ private:
     std::optional<Feedback> feedback_;
     std::optional<CapturedAsset> lastAsset_;
 
-    std::unique_ptr<CaptureEngine> engine_;
-    // After the engine, so they stop feeding it before it goes.
+    // The current engine, held by its kind; never both.
+    std::unique_ptr<PhotoEngine> photo_;
+    std::unique_ptr<VideoEngine> movie_;
+    // After the engines, so they stop feeding them before they go.
     std::unique_ptr<LatestFrameSlot> frames_;
     AudioSampleStream::Subscription audioSubscription_;
 

@@ -90,6 +90,10 @@ public:
     // pictures by their count at outputFrameRate() instead.
     virtual bool stampsCaptureTimes() const { return true; }
 
+    // A sentence on how the movie was made, for the user once it is stored;
+    // empty when there is nothing to tell. Read after finish().
+    virtual QString disclosure() const { return {}; }
+
     // outputFrameRate() truncated: the time scale of movies timed by count.
     int timeScale() const;
 
