@@ -32,6 +32,9 @@ using namespace std::chrono_literals;
 // How long a photo waits after its engine became current, so that at least
 // one fresh frame has reached it.
 constexpr auto kPhotoSettle = 90ms;
+// How much longer it waits when no frame has reached it yet (a slow camera,
+// or a busy main thread), before the photo is given up.
+constexpr auto kFirstFrameLimit = 2s;
 // The viewfinder flash, and the thumbnail pulse that outlasts it.
 constexpr auto kFlashLength = 90ms;
 constexpr auto kPulseAfterFlash = 520ms;
@@ -108,7 +111,14 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
     // The engine is looked up when the frame arrives on the main thread, so
     // a frame that crosses over during an engine change goes to the new one.
     connect(frames_.get(), &LatestFrameSlot::frameReady, this, [this](const CameraFrame& frame) {
-        if (photo_) photo_->receive(frame);
+        if (photo_) {
+            photo_->receive(frame);
+            if (snapOnFrame_) {
+                snapOnFrame_ = false;
+                firstFrameLimit_.stop();
+                snapPhoto();
+            }
+        }
         if (movie_) movie_->receive(frame);
     });
     frames_->follow(capture_.frames());
@@ -128,6 +138,12 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
         if (field == QLatin1String("isPaused")) Q_EMIT isPausedChanged(state_.isPaused());
     });
 
+    firstFrameLimit_.setSingleShot(true);
+    firstFrameLimit_.setInterval(kFirstFrameLimit);
+    connect(&firstFrameLimit_, &QTimer::timeout, this, [this] {
+        snapOnFrame_ = false;
+        snapPhoto();  // without a frame: reported as such
+    });
     countdownTimer_.setSingleShot(true);
     connect(&countdownTimer_, &QTimer::timeout, this, [this] {
         --countdownLeft_;
@@ -245,7 +261,17 @@ void CaptureCoordinator::takePhoto() {
     engine->setCapturing(true);
     photo_ = std::move(engine);
 
-    QTimer::singleShot(kPhotoSettle, this, &CaptureCoordinator::snapPhoto);
+    QTimer::singleShot(kPhotoSettle, this, &CaptureCoordinator::photoSettled);
+}
+
+void CaptureCoordinator::photoSettled() {
+    if (!photo_) return;
+    if (photo_->hasFrame()) {
+        snapPhoto();
+        return;
+    }
+    snapOnFrame_ = true;
+    firstFrameLimit_.start();
 }
 
 void CaptureCoordinator::snapPhoto() {
@@ -323,6 +349,8 @@ void CaptureCoordinator::stopRecording() {
 }
 
 void CaptureCoordinator::endCapture() {
+    snapOnFrame_ = false;
+    firstFrameLimit_.stop();
     photo_.reset();
     movie_.reset();
     setBusy(false);

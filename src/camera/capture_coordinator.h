@@ -117,6 +117,7 @@ private:
     void startCountdown();
     void countdownTick();
     void takePhoto();
+    void photoSettled();
     void snapPhoto();
     void startRecording();
     void stopRecording();
@@ -151,6 +152,11 @@ private:
     // After the engines, so they stop feeding them before they go.
     std::unique_ptr<LatestFrameSlot> frames_;
     AudioSampleStream::Subscription audioSubscription_;
+
+    // A photo whose engine has had no frame yet is taken with the first one
+    // that arrives, or given up when none comes in time.
+    bool snapOnFrame_ = false;
+    QTimer firstFrameLimit_;
 
     QTimer countdownTimer_;
     qint64 countdownLeft_ = 0;

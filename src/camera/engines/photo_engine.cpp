@@ -53,6 +53,11 @@ void PhotoEngine::receive(const CameraFrame& frame) {
     // `previous` releases its pixels here, outside the lock.
 }
 
+bool PhotoEngine::hasFrame() const {
+    const std::scoped_lock guard(lock_);
+    return !latest_.empty();
+}
+
 std::optional<PhotoEngine::Job> PhotoEngine::prepare(const CaptureContext& context, const QString& format) {
     setContext(context);
     CameraFrame frame;
