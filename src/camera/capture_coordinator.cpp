@@ -13,6 +13,7 @@
 #include "core/look_catalogue.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
+#include "core/time_scale.h"
 #include "library/photo_library.h"
 #include "looks/portrait_processor.h"
 #include "media/audio_buffer.h"
@@ -30,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // How long a photo waits after its engine became current, so that at least
-// one fresh frame has reached it.
+// one fresh frame has reached it. Camera time: not on the time scale.
 constexpr auto kPhotoSettle = 90ms;
 // How much longer it waits when no frame has reached it yet (a slow camera,
 // or a busy main thread), before the photo is given up.
@@ -154,7 +155,6 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
         if (recordingStarted_) setRecordingSeconds(static_cast<double>(recordingStarted_->elapsed()) / 1000.0);
     });
     feedbackClear_.setSingleShot(true);
-    feedbackClear_.setInterval(options_.feedbackLifetime);
     connect(&feedbackClear_, &QTimer::timeout, this, [this] { setFeedback(std::nullopt); });
 }
 
@@ -232,7 +232,7 @@ void CaptureCoordinator::countdownTick() {
     if (countdownLeft_ > 0) {
         state_.setCountdown(countdownLeft_);
         if (state_.timerSounds()) playSound(countdownLeft_ < 4 ? EventSounds::Sound::tink : EventSounds::Sound::pop);
-        countdownTimer_.start(options_.countdownStep);
+        countdownTimer_.start(TimeScale::scaled(kCountdownStep));
         return;
     }
     state_.setCountdown(std::nullopt);
@@ -379,9 +379,9 @@ void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()>
 
     state_.setShutterFlash(true);
     state_.setCapturePulse(true);
-    QTimer::singleShot(kFlashLength, this, [this] {
+    QTimer::singleShot(TimeScale::scaled(kFlashLength), this, [this] {
         state_.setShutterFlash(false);
-        QTimer::singleShot(kPulseAfterFlash, this, [this] { state_.setCapturePulse(false); });
+        QTimer::singleShot(TimeScale::scaled(kPulseAfterFlash), this, [this] { state_.setCapturePulse(false); });
     });
 
     const bool isVideo = asset.kind == CapturedAsset::Kind::movie;
@@ -419,7 +419,7 @@ void CaptureCoordinator::report(const QString& description) {
     clearFeedbackLater();
 }
 
-void CaptureCoordinator::clearFeedbackLater() { feedbackClear_.start(); }
+void CaptureCoordinator::clearFeedbackLater() { feedbackClear_.start(TimeScale::scaled(kFeedbackLifetime)); }
 
 void CaptureCoordinator::playSound(EventSounds::Sound sound) { options_.sounds->play(sound); }
 

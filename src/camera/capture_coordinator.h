@@ -51,11 +51,12 @@ public:
     struct Options {
         // The desktop's event sounds; empty gives EventSounds::system().
         std::shared_ptr<EventSounds> sounds;
-        // One step of the self-timer countdown.
-        std::chrono::milliseconds countdownStep{1000};
-        // How long a feedback message stays.
-        std::chrono::milliseconds feedbackLifetime{4000};
     };
+
+    // One step of the self-timer countdown, and how long a feedback message
+    // stays. Both pass through the TimeScale, as the flash does.
+    static constexpr std::chrono::milliseconds kCountdownStep{1000};
+    static constexpr std::chrono::milliseconds kFeedbackLifetime{4000};
 
     CaptureCoordinator(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, PhotoLibrary& library,
                        QObject* parent = nullptr);
