@@ -13,6 +13,7 @@
 #include "core/look_catalogue.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
+#include "core/time_scale.h"
 #include "core/when_ready.h"
 #include "library/photo_library.h"
 #include "looks/portrait_processor.h"
@@ -30,8 +31,11 @@ namespace {
 using namespace std::chrono_literals;
 
 // How long a photo waits after its engine became current, so that at least
-// one fresh frame has reached it.
+// one fresh frame has reached it. Camera time: not on the time scale.
 constexpr auto kPhotoSettle = 90ms;
+// How much longer it waits when no frame has reached it yet (a slow camera,
+// or a busy main thread), before the photo is given up.
+constexpr auto kFirstFrameLimit = 2s;
 // The viewfinder flash, and the thumbnail pulse that outlasts it.
 constexpr auto kFlashLength = 90ms;
 constexpr auto kPulseAfterFlash = 520ms;
@@ -95,7 +99,15 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
     // The engine is looked up when the frame arrives on the main thread, so
     // a frame that crosses over during an engine change goes to the new one.
     connect(frames_.get(), &LatestFrameSlot::frameReady, this, [this](const CameraFrame& frame) {
-        if (engine_) engine_->receive(frame);
+        if (photo_) {
+            photo_->receive(frame);
+            if (snapOnFrame_) {
+                snapOnFrame_ = false;
+                firstFrameLimit_.stop();
+                snapPhoto();
+            }
+        }
+        if (movie_) movie_->receive(frame);
     });
     frames_->follow(capture_.frames());
 
@@ -104,7 +116,7 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
         QMetaObject::invokeMethod(
             this,
             [this, audio = audioBufferOf(buffer)] {
-                if (auto* movie = movieEngine()) movie->receive(audio);
+                if (movie_) movie_->receive(audio);
             },
             Qt::QueuedConnection);
     });
@@ -112,6 +124,12 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
     connect(&state_, &OrluneState::isRecordingChanged, this, &CaptureCoordinator::isRecordingChanged);
     connect(&state_, &OrluneState::isPausedChanged, this, &CaptureCoordinator::isPausedChanged);
 
+    firstFrameLimit_.setSingleShot(true);
+    firstFrameLimit_.setInterval(kFirstFrameLimit);
+    connect(&firstFrameLimit_, &QTimer::timeout, this, [this] {
+        snapOnFrame_ = false;
+        snapPhoto();  // without a frame: reported as such
+    });
     countdownTimer_.setSingleShot(true);
     connect(&countdownTimer_, &QTimer::timeout, this, [this] {
         --countdownLeft_;
@@ -122,7 +140,6 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
         if (recordingStarted_) setRecordingSeconds(static_cast<double>(recordingStarted_->elapsed()) / 1000.0);
     });
     feedbackClear_.setSingleShot(true);
-    feedbackClear_.setInterval(options_.feedbackLifetime);
     connect(&feedbackClear_, &QTimer::timeout, this, [this] { setFeedback(std::nullopt); });
 }
 
@@ -134,6 +151,11 @@ CaptureCoordinator::~CaptureCoordinator() {
 
 bool CaptureCoordinator::isRecording() const { return state_.isRecording(); }
 bool CaptureCoordinator::isPaused() const { return state_.isPaused(); }
+
+const CaptureEngine* CaptureCoordinator::currentEngine() const {
+    if (photo_) return photo_.get();
+    return movie_.get();
+}
 
 // ---- The shutter ----
 
@@ -172,7 +194,7 @@ void CaptureCoordinator::cancelCountdown() {
 void CaptureCoordinator::fire() {
     // A capture already under way (a slide to record during the countdown,
     // say) keeps its engine; a second one would orphan it.
-    if (engine_ || isBusy_) {
+    if (photo_ || movie_ || isBusy_) {
         qCInfo(lcCoordinator) << "Capture not started: another one is under way";
         return;
     }
@@ -195,7 +217,7 @@ void CaptureCoordinator::countdownTick() {
     if (countdownLeft_ > 0) {
         state_.setCountdown(countdownLeft_);
         if (state_.timerSounds()) playSound(countdownLeft_ < 4 ? EventSounds::Sound::tink : EventSounds::Sound::pop);
-        countdownTimer_.start(options_.countdownStep);
+        countdownTimer_.start(TimeScale::scaled(kCountdownStep));
         return;
     }
     state_.setCountdown(std::nullopt);
@@ -222,15 +244,24 @@ void CaptureCoordinator::takePhoto() {
     }
     engine->setContext(context());
     engine->setCapturing(true);
-    engine_ = std::move(engine);
+    photo_ = std::move(engine);
 
-    QTimer::singleShot(kPhotoSettle, this, &CaptureCoordinator::snapPhoto);
+    QTimer::singleShot(kPhotoSettle, this, &CaptureCoordinator::photoSettled);
+}
+
+void CaptureCoordinator::photoSettled() {
+    if (!photo_) return;
+    if (photo_->hasFrame()) {
+        snapPhoto();
+        return;
+    }
+    snapOnFrame_ = true;
+    firstFrameLimit_.start();
 }
 
 void CaptureCoordinator::snapPhoto() {
-    auto* photo = dynamic_cast<PhotoEngine*>(engine_.get());
-    if (!photo) return;
-    whenFinished(photo->snap(context(), state_.format()), this, [this](const QFuture<PhotoEngine::Snapped>& done) {
+    if (!photo_) return;
+    whenFinished(photo_->snap(context(), state_.format()), this, [this](const QFuture<PhotoEngine::Snapped>& done) {
         if (done.resultCount() == 0) {
             report(CaptureEngineError::encodingFailed(QStringLiteral("The photo was abandoned.")).errorDescription());
             endCapture();
@@ -256,7 +287,7 @@ void CaptureCoordinator::startRecording() {
         report(begun.error().errorDescription());
         return;
     }
-    engine_ = std::move(engine);
+    movie_ = std::move(engine);
     state_.setIsRecording(true);
     startTimer();
 }
@@ -269,21 +300,19 @@ void CaptureCoordinator::startRecordingFromSlide() {
 }
 
 void CaptureCoordinator::togglePause() {
-    VideoEngine* movie = movieEngine();
-    if (!movie || !state_.isRecording()) return;
-    const bool paused = !movie->isPaused();
-    movie->setPaused(paused);
+    if (!movie_ || !state_.isRecording()) return;
+    const bool paused = !movie_->isPaused();
+    movie_->setPaused(paused);
     state_.setIsPaused(paused);
 }
 
 void CaptureCoordinator::stopRecording() {
-    VideoEngine* movie = movieEngine();
-    if (!movie) return;
+    if (!movie_) return;
     setBusy(true);
     stopTimer();
     state_.setIsRecording(false);
     state_.setIsPaused(false);
-    whenFinished(movie->finish(), this, [this](const QFuture<VideoEngine::FinishResult>& done) {
+    whenFinished(movie_->finish(), this, [this](const QFuture<VideoEngine::FinishResult>& done) {
         if (done.resultCount() == 0) {
             report(CaptureEngineError::notCapturing().errorDescription());
             endCapture();
@@ -296,19 +325,21 @@ void CaptureCoordinator::stopRecording() {
             return;
         }
         store(*finished, [this] {
-            if (const auto* sloMo = dynamic_cast<const SloMoEngine*>(engine_.get()))
-                setFeedback(Feedback::make(sloMo->disclosure(), false));
+            // How a changed-speed movie was made replaces the plain "saved" notice.
+            if (const QString disclosure = movie_ ? movie_->disclosure() : QString(); !disclosure.isEmpty())
+                setFeedback(Feedback::make(disclosure, false));
             endCapture();
         });
     });
 }
 
 void CaptureCoordinator::endCapture() {
-    engine_.reset();
+    snapOnFrame_ = false;
+    firstFrameLimit_.stop();
+    photo_.reset();
+    movie_.reset();
     setBusy(false);
 }
-
-VideoEngine* CaptureCoordinator::movieEngine() const { return dynamic_cast<VideoEngine*>(engine_.get()); }
 
 // ---- The recording clock ----
 
@@ -333,9 +364,9 @@ void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()>
 
     state_.setShutterFlash(true);
     state_.setCapturePulse(true);
-    QTimer::singleShot(kFlashLength, this, [this] {
+    QTimer::singleShot(TimeScale::scaled(kFlashLength), this, [this] {
         state_.setShutterFlash(false);
-        QTimer::singleShot(kPulseAfterFlash, this, [this] { state_.setCapturePulse(false); });
+        QTimer::singleShot(TimeScale::scaled(kPulseAfterFlash), this, [this] { state_.setCapturePulse(false); });
     });
 
     const bool isVideo = asset.kind == CapturedAsset::Kind::movie;
@@ -373,7 +404,7 @@ void CaptureCoordinator::report(const QString& description) {
     clearFeedbackLater();
 }
 
-void CaptureCoordinator::clearFeedbackLater() { feedbackClear_.start(); }
+void CaptureCoordinator::clearFeedbackLater() { feedbackClear_.start(TimeScale::scaled(kFeedbackLifetime)); }
 
 void CaptureCoordinator::playSound(EventSounds::Sound sound) { options_.sounds->play(sound); }
 

@@ -21,6 +21,7 @@ class CaptureEngine;
 class CaptureEngineError;
 class LatestFrameSlot;
 class OrluneState;
+class PhotoEngine;
 class PhotoLibrary;
 class ProfileStore;
 class VideoEngine;
@@ -50,11 +51,12 @@ public:
     struct Options {
         // The desktop's event sounds; empty gives EventSounds::system().
         std::shared_ptr<EventSounds> sounds;
-        // One step of the self-timer countdown.
-        std::chrono::milliseconds countdownStep{1000};
-        // How long a feedback message stays.
-        std::chrono::milliseconds feedbackLifetime{4000};
     };
+
+    // One step of the self-timer countdown, and how long a feedback message
+    // stays. Both pass through the TimeScale, as the flash does.
+    static constexpr std::chrono::milliseconds kCountdownStep{1000};
+    static constexpr std::chrono::milliseconds kFeedbackLifetime{4000};
 
     CaptureCoordinator(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, PhotoLibrary& library,
                        QObject* parent = nullptr);
@@ -98,7 +100,10 @@ public:
     CaptureContext context() const;
     // The engine frames go to now: a photo engine while a photo is taken, a
     // movie engine while recording or finishing; none otherwise.
-    const CaptureEngine* currentEngine() const { return engine_.get(); }
+    const CaptureEngine* currentEngine() const;
+    // The same engine by its kind: at most one of the two is there.
+    const PhotoEngine* photoEngine() const { return photo_.get(); }
+    const VideoEngine* movieEngine() const { return movie_.get(); }
 
 Q_SIGNALS:
     void isBusyChanged(bool busy);
@@ -113,6 +118,7 @@ private:
     void startCountdown();
     void countdownTick();
     void takePhoto();
+    void photoSettled();
     void snapPhoto();
     void startRecording();
     void stopRecording();
@@ -128,7 +134,6 @@ private:
     void setBusy(bool busy);
     void setRecordingSeconds(double seconds);
     void setFeedback(std::optional<Feedback> feedback);
-    VideoEngine* movieEngine() const;
 
     CaptureCore& capture_;
     OrluneState& state_;
@@ -142,10 +147,17 @@ private:
     std::optional<Feedback> feedback_;
     std::optional<CapturedAsset> lastAsset_;
 
-    std::unique_ptr<CaptureEngine> engine_;
-    // After the engine, so they stop feeding it before it goes.
+    // The current engine, held by its kind; never both.
+    std::unique_ptr<PhotoEngine> photo_;
+    std::unique_ptr<VideoEngine> movie_;
+    // After the engines, so they stop feeding them before they go.
     std::unique_ptr<LatestFrameSlot> frames_;
     AudioSampleStream::Subscription audioSubscription_;
+
+    // A photo whose engine has had no frame yet is taken with the first one
+    // that arrives, or given up when none comes in time.
+    bool snapOnFrame_ = false;
+    QTimer firstFrameLimit_;
 
     QTimer countdownTimer_;
     qint64 countdownLeft_ = 0;

@@ -2,8 +2,8 @@
 
 #include "camera/stream/latest_frame_slot.h"
 #include "camera_ui/preview_in_flight.h"
-#include "camera_ui/preview_render_queue.h"
 #include "core/aspect_fill.h"
+#include "core/serial_work_queue.h"
 #include "looks/render_pipeline.h"
 
 #include <QCoreApplication>
@@ -15,7 +15,7 @@ Viewfinder::Viewfinder(FrameStream* frames, QWidget* parent)
       frames_(frames),
       inFlight_(std::make_shared<PreviewInFlight>()),
       renderer_(std::make_shared<Renderer>(&looks::process)),
-      renderQueue_(std::make_unique<PreviewRenderQueue>(QStringLiteral("tamsel.preview"))) {
+      renderQueue_(std::make_unique<SerialWorkQueue>(QStringLiteral("tamsel.preview"), QThread::HighPriority)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     apply(look_);
 }
@@ -82,7 +82,7 @@ void Viewfinder::subscribeForLooks() {
 
     std::weak_ptr<PreviewInFlight> weakFlight = inFlight_;
     std::weak_ptr<Renderer> weakRenderer = renderer_;
-    PreviewRenderQueue* queue = renderQueue_.get();
+    SerialWorkQueue* queue = renderQueue_.get();
     QPointer<Viewfinder> view(this);
 
     // Runs on the camera's frame thread. The subscription ends before the
@@ -91,7 +91,7 @@ void Viewfinder::subscribeForLooks() {
         const std::shared_ptr<PreviewInFlight> flight = weakFlight.lock();
         if (!flight || !flight->tryBegin()) return;  // gone, or a frame is in flight: drop this one
 
-        queue->submit([weakFlight, weakRenderer, view, frame] {
+        queue->post([weakFlight, weakRenderer, view, frame] {
             const std::shared_ptr<PreviewInFlight> flight = weakFlight.lock();
             if (!flight) return;  // the view is gone
             // A renderer replaced since this frame was taken renders nothing,

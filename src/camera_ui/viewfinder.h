@@ -14,7 +14,7 @@
 
 class LatestFrameSlot;
 class PreviewInFlight;
-class PreviewRenderQueue;
+class SerialWorkQueue;
 
 // The live camera picture. With no look on, it paints the camera's frames as
 // they arrive (the plain path). With a look or a portrait blur on, it renders
@@ -78,7 +78,7 @@ private:
     // handler and the job hold it weakly so they stop once the view is gone.
     std::shared_ptr<PreviewInFlight> inFlight_;
     std::shared_ptr<Renderer> renderer_;
-    std::unique_ptr<PreviewRenderQueue> renderQueue_;
+    std::unique_ptr<SerialWorkQueue> renderQueue_;
     // Ended before the queue goes, so no frame is submitted to a queue being destroyed.
     FrameSubscription lookSubscription_;
     std::unique_ptr<LatestFrameSlot> plainSlot_;

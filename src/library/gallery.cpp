@@ -1,6 +1,7 @@
 #include "library/gallery.h"
 
 #include "core/capture_file_naming.h"
+#include "core/time_scale.h"
 #include "library/capture_admission.h"
 #include "library/gallery_scanner.h"
 #include "library/trash.h"
@@ -30,7 +31,6 @@ constexpr int kMaxRenameCandidate = 98;
 Gallery::Gallery(FolderProvider customFolders, QObject* parent)
     : QObject(parent), customFolders_(std::move(customFolders)) {
     pending_.setSingleShot(true);
-    pending_.setInterval(kDebounceMs);
     pending_.setTimerType(Qt::PreciseTimer);
     connect(&pending_, &QTimer::timeout, this, [this] { refresh(); });
     scanPool_.setObjectName(QStringLiteral("gallery.scan"));
@@ -65,7 +65,7 @@ void Gallery::watch() {
         if (QFileInfo(folder).isDir()) watcher_.addPath(folder);
 }
 
-void Gallery::scheduleRefresh() { pending_.start(); }
+void Gallery::scheduleRefresh() { pending_.start(TimeScale::scaled(std::chrono::milliseconds(kDebounceMs))); }
 
 void Gallery::refresh(std::function<void()> then) {
     if (then) afterRefresh_.append(std::move(then));

@@ -65,7 +65,7 @@ public:
     // refused. Exposed for checking the cleaning rules on their own.
     static QString cleanedName(const GalleryItem& item, const QString& name);
 
-    // Debounce interval for folder events.
+    // Debounce interval for folder events, on the time scale.
     static constexpr int kDebounceMs = 300;
 
 Q_SIGNALS:

@@ -57,10 +57,8 @@ protected:
         running_->setProcessChannelMode(QProcess::MergedChannels);
         running_->start(QStringLiteral(ORLUNE_EXECUTABLE), {});
         EXPECT_TRUE(running_->waitForStarted(10000));
-        for (int attempt = 0; attempt < 200 && !bootLines().contains(QStringLiteral("RootView appeared — window exists"));
-             ++attempt) {
-            QTest::qWait(50);
-        }
+        static_cast<void>(QTest::qWaitFor(
+            [] { return bootLines().contains(QStringLiteral("RootView appeared — window exists")); }, 10000));
         return *running_;
     }
 

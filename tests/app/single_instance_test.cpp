@@ -15,7 +15,7 @@ namespace {
 std::optional<SingleInstance::Role> claimed(SingleInstance& instance) {
     std::optional<SingleInstance::Role> role;
     instance.claim([&role](SingleInstance::Role decided) { role = decided; });
-    for (int attempt = 0; attempt < 100 && !role; ++attempt) QTest::qWait(50);
+    static_cast<void>(QTest::qWaitFor([&role] { return role.has_value(); }, 5000));
     return role;
 }
 

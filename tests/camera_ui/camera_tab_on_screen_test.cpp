@@ -97,7 +97,11 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     EXPECT_EQ(captures("heic").size(), 1);
     spinUntil([&] { return screen.bottomBand()->thumbnailWell()->hasPicture(); }, 5s);
 
-    spinUntil([] { return false; }, 600ms);  // the flight lands, the pulse settles
+    // The flight lands, the pulse settles.
+    spinUntil([&] {
+        const CaptureFlight* flight = screen.viewfinderStack()->captureFlight();
+        return !state.capturePulse() && (flight == nullptr || flight->isLanded());
+    }, 5s);
     const QString photoShot = buildFile("camera_tab.png");
     ASSERT_TRUE(shotOf(screen).save(photoShot));
     std::cout << "screenshot: " << photoShot.toStdString() << '\n';

@@ -1,5 +1,6 @@
 #include "capture_files.h"
 
+#include "core/time_scale.h"
 #include "library/capture_admission.h"
 #include "library/gallery.h"
 #include "library/gallery_scanner.h"
@@ -123,20 +124,24 @@ TEST(GalleryRefreshTest, MissingFolderContributesNothing) {
 }
 
 TEST(GalleryWatchTest, BurstOfChangesGivesOneRefreshAfterTheLast) {
+    const ScopedTimeScale scale(0.5);
+    const int debounce = TimeScale::milliseconds(Gallery::kDebounceMs / 1000.0);
     const QString output = CaptureFiles::outputFolder();
     Gallery gallery;
     QSignalSpy refreshed(&gallery, &Gallery::refreshed);
     QElapsedTimer sinceLast;
+    // The burst lasts two thirds of the debounce: a refresh timed from its
+    // first change would come early.
     for (int i = 0; i < 10; ++i) {
         CaptureFiles::make(output + QStringLiteral("/Orlune-%1.png").arg(i));
         sinceLast.start();
-        QTest::qWait(20);
+        QTest::qWait(debounce / 15);
     }
     ASSERT_TRUE(refreshed.wait(3000));
     const qint64 delay = sinceLast.elapsed();
-    EXPECT_GE(delay, Gallery::kDebounceMs - 20);
-    EXPECT_LT(delay, Gallery::kDebounceMs + 400);
-    QTest::qWait(Gallery::kDebounceMs + 100);
+    EXPECT_GE(delay, debounce - 20);
+    EXPECT_LT(delay, debounce + 400);
+    QTest::qWait(debounce + 100);  // no second refresh follows
     EXPECT_EQ(refreshed.size(), 1);
     EXPECT_EQ(gallery.items().size(), 10);
 }

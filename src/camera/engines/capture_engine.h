@@ -12,10 +12,11 @@
 
 // The interface of the capture engines that turn camera frames into one
 // capture file. The coordinator makes a fresh engine for every photo and
-// recording and hands it every camera frame while it is current.
+// recording and hands it every camera frame while it is current. The state
+// below is the engine's own: subclasses reach it through the accessors too.
 class CaptureEngine {
 public:
-    explicit CaptureEngine(CaptureMode mode) : mode_(mode) {}
+    CaptureEngine(CaptureMode mode, QString format) : mode_(mode), format_(std::move(format)) {}
     virtual ~CaptureEngine() = default;
 
     CaptureEngine(const CaptureEngine&) = delete;
@@ -36,7 +37,7 @@ public:
     const QString& format() const { return format_; }
     void setFormat(QString format) { format_ = std::move(format); }
 
-protected:
+private:
     const CaptureMode mode_;
     bool isCapturing_ = false;
     std::optional<CaptureContext> context_;

@@ -45,9 +45,7 @@ PhotoEngine::Encoders PhotoEngine::Encoders::standard() {
 }
 
 PhotoEngine::PhotoEngine(CaptureMode mode, Encoders encoders)
-    : CaptureEngine(mode), encoders_(std::move(encoders)) {
-    format_ = QStringLiteral("heif");
-}
+    : CaptureEngine(mode, QStringLiteral("heif")), encoders_(std::move(encoders)) {}
 
 void PhotoEngine::receive(const CameraFrame& frame) {
     CameraFrame previous;
@@ -58,6 +56,11 @@ void PhotoEngine::receive(const CameraFrame& frame) {
     // `previous` releases its pixels here, outside the lock.
 }
 
+bool PhotoEngine::hasFrame() const {
+    const std::scoped_lock guard(lock_);
+    return !latest_.empty();
+}
+
 std::optional<PhotoEngine::Job> PhotoEngine::prepare(const CaptureContext& context, const QString& format) {
     setContext(context);
     CameraFrame frame;
@@ -66,7 +69,7 @@ std::optional<PhotoEngine::Job> PhotoEngine::prepare(const CaptureContext& conte
         frame = latest_;
     }
     if (frame.empty()) return std::nullopt;
-    return Job{std::move(frame), context, format, mode_, postProcess_, encoders_};
+    return Job{std::move(frame), context, format, mode(), postProcess_, encoders_};
 }
 
 QFuture<PhotoEngine::Snapped> PhotoEngine::snap(const CaptureContext& context, const QString& format) {

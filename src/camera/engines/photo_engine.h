@@ -41,6 +41,8 @@ public:
 
     // Keeps `frame` as the newest one, dropping the previous. Main thread.
     void receive(const CameraFrame& frame) override;
+    // Whether a frame has arrived since the engine was made. Any thread.
+    bool hasFrame() const;
 
     // An extra step after the render pipeline (the portrait blur).
     void setPostProcess(PostProcess step) { postProcess_ = std::move(step); }

@@ -36,7 +36,7 @@ public:
     // The sentence on how the slow motion was made, e.g. "4× slow motion ·
     // Frame blend. In-between frames were blended from neighbours. Fast
     // motion may ghost.". Read after finish().
-    QString disclosure() const;
+    QString disclosure() const override;
 
     double outputFrameRate() const override { return 30; }
     bool wantsAudio() const override { return false; }

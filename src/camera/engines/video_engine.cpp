@@ -1,7 +1,7 @@
 #include "camera/engines/video_engine.h"
 
-#include "camera/engines/writer_queue.h"
 #include "core/capture_file_naming.h"
+#include "core/serial_work_queue.h"
 #include "looks/render_pipeline.h"
 #include "media/audio_track_encoder.h"
 #include "media/movie_writer.h"
@@ -34,9 +34,8 @@ constexpr AVRational kCaptureTimeBase{1, 90000};
 }  // namespace
 
 VideoEngine::VideoEngine(CaptureMode mode)
-    : CaptureEngine(mode), queue_(std::make_unique<WriterQueue>(QStringLiteral("camera.video.writer"))) {
-    format_ = QStringLiteral("mov");
-}
+    : CaptureEngine(mode, QStringLiteral("mov")),
+      queue_(std::make_unique<SerialWorkQueue>(QStringLiteral("camera.video.writer"))) {}
 
 VideoEngine::~VideoEngine() { stopWriting(); }
 
@@ -51,19 +50,19 @@ std::int64_t VideoEngine::bitRate(int width, int height) {
     return std::max<std::int64_t>(2'000'000, std::int64_t(double(pixels) * 0.12 * 30));
 }
 
-double VideoEngine::outputFrameRate() const { return context_ ? context_->frameRate : 30.0; }
+double VideoEngine::outputFrameRate() const { return context() ? context()->frameRate : 30.0; }
 
 int VideoEngine::timeScale() const { return std::max(1, int(outputFrameRate())); }
 
 std::vector<cv::Mat> VideoEngine::transform(const cv::Mat& image, const CaptureContext&) { return {image}; }
 
 std::expected<void, CaptureEngineError> VideoEngine::begin(const CaptureContext& context) {
-    context_ = context;
+    setContext(context);
     sourceFrameCount_ = 0;
     timeline_ = {};
 
     Plan plan;
-    plan.container = containerFor(format_);
+    plan.container = containerFor(format());
     plan.extension = plan.container;
     plan.folder = Rendering::outputDirectory();
     if (!QDir(plan.folder).exists())
@@ -84,7 +83,7 @@ std::expected<void, CaptureEngineError> VideoEngine::begin(const CaptureContext&
     plan_ = plan;
 
     begun_ = true;
-    isCapturing_ = true;
+    setCapturing(true);
     return {};
 }
 
@@ -98,19 +97,19 @@ void VideoEngine::setPaused(bool paused, std::chrono::steady_clock::time_point a
 }
 
 void VideoEngine::receive(const CameraFrame& frame) {
-    if (!isCapturing_ || isPaused_ || !context_ || !begun_ || frame.empty()) return;
+    if (!isCapturing() || isPaused_ || !context() || !begun_ || frame.empty()) return;
     ++sourceFrameCount_;
     if (sourceFrameCount_ % std::max(1, frameStride()) != 0) return;
     const auto movieTime = timeline_.stamp(frame.capturedAt);
     framesInFlight_.fetch_add(1, std::memory_order_relaxed);
-    queue_->post([this, frame, context = *context_, movieTime, queuedAt = std::chrono::steady_clock::now()] {
+    queue_->post([this, frame, context = *context(), movieTime, queuedAt = std::chrono::steady_clock::now()] {
         write(frame, context, movieTime, queuedAt);
         framesInFlight_.fetch_sub(1, std::memory_order_relaxed);
     });
 }
 
 void VideoEngine::receive(const AudioBuffer& audio) {
-    if (!isCapturing_ || isPaused_ || !wantsAudio() || !timeline_.hasStarted() || !audio.isValid()) return;
+    if (!isCapturing() || isPaused_ || !wantsAudio() || !timeline_.hasStarted() || !audio.isValid()) return;
     const auto movieTime = *timeline_.position(audio.capturedAt);
     queue_->post([this, audio, movieTime] { appendAudio(audio, movieTime); });
 }
@@ -175,9 +174,9 @@ void VideoEngine::appendAudio(const AudioBuffer& audio, std::chrono::microsecond
 }
 
 QFuture<VideoEngine::FinishResult> VideoEngine::finish() {
-    if (!isCapturing_ || !begun_)
+    if (!isCapturing() || !begun_)
         return QtFuture::makeReadyFuture<FinishResult>(std::unexpected(CaptureEngineError::notCapturing()));
-    isCapturing_ = false;
+    setCapturing(false);
     auto promise = std::make_shared<QPromise<FinishResult>>();
     QFuture<FinishResult> future = promise->future();
     promise->start();
@@ -204,5 +203,5 @@ VideoEngine::FinishResult VideoEngine::finishOnWriterThread() {
         QFile::remove(plan_.temporaryPath);
         return std::unexpected(CaptureEngineError::encodingFailed(published.error().errorDescription()));
     }
-    return CapturedAsset::make(*published, CapturedAsset::Kind::movie, mode_);
+    return CapturedAsset::make(*published, CapturedAsset::Kind::movie, mode());
 }

@@ -20,7 +20,7 @@
 #include <vector>
 
 class MovieWriter;
-class WriterQueue;
+class SerialWorkQueue;
 
 // Records the camera frames of one recording into one H.264 movie, with an
 // AAC track when it is given sound. Every kept frame goes through the render
@@ -90,6 +90,10 @@ public:
     // pictures by their count at outputFrameRate() instead.
     virtual bool stampsCaptureTimes() const { return true; }
 
+    // A sentence on how the movie was made, for the user once it is stored;
+    // empty when there is nothing to tell. Read after finish().
+    virtual QString disclosure() const { return {}; }
+
     // outputFrameRate() truncated: the time scale of movies timed by count.
     int timeScale() const;
 
@@ -132,5 +136,5 @@ private:
     bool writerFailed_ = false;
     std::int64_t frameIndex_ = 0;
 
-    std::unique_ptr<WriterQueue> queue_;
+    std::unique_ptr<SerialWorkQueue> queue_;
 };

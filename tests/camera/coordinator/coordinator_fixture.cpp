@@ -3,6 +3,7 @@
 #include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/devices/test_camera.h"
 #include "core/capture_file_naming.h"
+#include "core/time_scale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,21 +53,40 @@ void CoordinatorFixture::startCamera() {
     ASSERT_TRUE(waitUntil([this] { return framesSeen_->load() > 0; })) << "the test camera sent no frame";
 }
 
-bool CoordinatorFixture::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool CoordinatorFixture::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > timeout.count()) return false;
+        if (timer.elapsed() > limit.count()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
     return true;
 }
 
-void CoordinatorFixture::runFor(std::chrono::milliseconds duration) {
+void CoordinatorFixture::settle() {
+    // Each round ends with a marker queued behind everything posted so far;
+    // what those events queue in turn lands behind it, for the next round.
+    for (int round = 0; round < 4; ++round) {
+        bool reached = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+        while (!reached) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void CoordinatorFixture::waitOutDelay(std::chrono::milliseconds productDelay) {
     QElapsedTimer timer;
     timer.start();
-    waitUntil([&] { return timer.elapsed() >= duration.count(); }, duration + std::chrono::milliseconds(1000));
+    const qint64 scaled = TimeScale::scaled(productDelay).count();
+    waitUntil([&] { return timer.elapsed() >= scaled; });
+    settle();
+}
+
+bool CoordinatorFixture::waitForCameraFrames(int count) {
+    const int target = framesSeen_->load() + count;
+    if (!waitUntil([&] { return framesSeen_->load() >= target; })) return false;
+    settle();
+    return true;
 }
 
 QStringList CoordinatorFixture::captureFiles(const QString& extension) {

@@ -20,8 +20,18 @@
 // A coordinator over the test camera (a live GStreamer ball pattern), a fake
 // photo library that grants access, fresh profiles in the test's own HOME and
 // sounds that are only recorded.
+//
+// Nothing here waits on the clock for a fixed time. Waits end when their
+// condition holds; the limits only bound a test that fails, and are generous
+// because the camera, the encoders and the library do real work on a machine
+// that may be busy. Product delays (the countdown, the flash, the feedback)
+// pass through the TimeScale: a test that needs them short scales them down.
 class CoordinatorFixture : public ::testing::Test {
 protected:
+    // How long real work (a camera frame, an encoder, the library) may take
+    // before a wait gives up.
+    static constexpr std::chrono::milliseconds kWorkLimit{20000};
+
     void SetUp() override;
     // The GStreamer source the test camera runs: a moving ball unless a test says otherwise.
     virtual QString cameraDescription() const;
@@ -32,11 +42,18 @@ protected:
     // Starts the test camera and waits for its first frame.
     void startCamera();
 
-    // Runs the event loop until `condition` holds; false when the time ran out.
-    static bool waitUntil(const std::function<bool()>& condition,
-                          std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
-    // Runs the event loop for this long.
-    static void runFor(std::chrono::milliseconds duration);
+    // Runs the event loop until `condition` holds; false when the limit was reached.
+    static bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kWorkLimit);
+    // Runs the events already queued and the ones they queue in turn, so that
+    // whatever a press set off on the main thread has happened: for checking
+    // that nothing follows.
+    static void settle();
+    // Runs the event loop while a product delay lasts at the current time
+    // scale, then settles: for checking that nothing follows a delay.
+    static void waitOutDelay(std::chrono::milliseconds productDelay);
+    // Waits until the camera has sent `count` more frames and the main thread
+    // has taken them.
+    bool waitForCameraFrames(int count);
 
     // Capture files in the output folder with this extension ("heic", "mov", …).
     static QStringList captureFiles(const QString& extension);
@@ -44,7 +61,7 @@ protected:
     qint64 storedCount(const char* key) const;
 
     // Waits until a capture has been stored and the coordinator is idle again.
-    bool waitForStoredCapture(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+    bool waitForStoredCapture(std::chrono::milliseconds limit = kWorkLimit);
 
     FakePhotosBackend backend;
     std::unique_ptr<PhotoLibrary> library;

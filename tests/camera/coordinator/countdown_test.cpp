@@ -1,5 +1,7 @@
 #include "coordinator_fixture.h"
 
+#include "core/time_scale.h"
+
 #include <algorithm>
 #include <optional>
 #include <ostream>
@@ -11,18 +13,21 @@ namespace {
 using namespace std::chrono_literals;
 using Sound = EventSounds::Sound;
 
-// The countdown runs on a short step so that no test waits whole seconds.
+// The countdown runs on the time scale, 50 ms a step, so that no test waits
+// whole seconds.
 class CountdownTest : public CoordinatorFixture {
 protected:
     void SetUp() override {
         CoordinatorFixture::SetUp();
-        CaptureCoordinator::Options options;
-        options.countdownStep = 60ms;
-        makeCoordinator(options);
+        makeCoordinator();
         QObject::connect(state.get(), &OrluneState::countdownChanged,
                          [this](std::optional<qint64> seconds) { shown.push_back(seconds); });
     }
 
+    // Long enough for a countdown that was not stopped to tick and fire.
+    static void waitOutTheCountdown() { waitOutDelay(3 * CaptureCoordinator::kCountdownStep); }
+
+    const ScopedTimeScale quick_{0.05};
     std::vector<std::optional<qint64>> shown;
 };
 
@@ -78,7 +83,7 @@ TEST_F(CountdownTest, CancellingLeavesNoPhotoAndNoChime) {
     ASSERT_TRUE(waitUntil([&] { return state->countdown() == 2; }));
     coordinator->cancelCountdown();
     EXPECT_FALSE(state->countdown());
-    runFor(400ms);
+    waitOutTheCountdown();
 
     EXPECT_EQ(shown, (std::vector<std::optional<qint64>>{3, 2, std::nullopt}));
     EXPECT_TRUE(captureFiles(QStringLiteral("*")).isEmpty());
@@ -100,7 +105,7 @@ TEST_F(CountdownTest, ASecondPressRestartsTheCountdownFromTheTop) {
     ASSERT_TRUE(waitUntil([&] { return state->countdown() == 2; }));
     coordinator->trigger();
     ASSERT_TRUE(waitForStoredCapture());
-    runFor(300ms);
+    waitOutTheCountdown();
 
     EXPECT_EQ(shown, (std::vector<std::optional<qint64>>{3, 2, 3, 2, 1, std::nullopt}));
     EXPECT_EQ(captureFiles(QStringLiteral("heic")).size(), 1);
@@ -116,7 +121,7 @@ TEST_F(CountdownTest, APressAfterTheTimerWasSwitchedOffTakesExactlyOnePhoto) {
     state->setTimerSeconds(0);
     coordinator->trigger();
     ASSERT_TRUE(waitForStoredCapture());
-    runFor(400ms);
+    waitOutTheCountdown();
 
     EXPECT_FALSE(state->countdown());
     EXPECT_EQ(captureFiles(QStringLiteral("heic")).size(), 1);
@@ -128,7 +133,7 @@ TEST_F(CountdownTest, APressWhileRecordingStopsTheRecordingEvenWithATimer) {
     state->setMode(CaptureMode::video);
     coordinator->trigger();
     ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }));
-    runFor(300ms);
+    ASSERT_TRUE(waitForCameraFrames(5));
 
     state->setTimerSeconds(3);
     coordinator->trigger();

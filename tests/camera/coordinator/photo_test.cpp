@@ -1,6 +1,7 @@
 #include "coordinator_fixture.h"
 
 #include "camera/engines/photo_engine.h"
+#include "core/time_scale.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -12,11 +13,16 @@ using namespace std::chrono_literals;
 using PhotoTest = CoordinatorFixture;
 
 TEST_F(PhotoTest, ShutterWithTheCameraRunningStoresOnePhotoAndCountsIt) {
+    const ScopedTimeScale quick(0.1);  // the flash and the pulse; the message outlasts the checks
     makeCoordinator();
     startCamera();
     std::vector<bool> flashes;
     QObject::connect(state.get(), &OrluneState::shutterFlashChanged, [&](bool flash) { flashes.push_back(flash); });
     QSignalSpy busy(coordinator.get(), &CaptureCoordinator::isBusyChanged);
+    std::vector<CaptureCoordinator::Feedback> messages;
+    QObject::connect(coordinator.get(), &CaptureCoordinator::feedbackChanged, [&] {
+        if (coordinator->feedback()) messages.push_back(*coordinator->feedback());
+    });
 
     coordinator->trigger();
     ASSERT_TRUE(waitForStoredCapture());
@@ -26,9 +32,9 @@ TEST_F(PhotoTest, ShutterWithTheCameraRunningStoresOnePhotoAndCountsIt) {
     ASSERT_TRUE(coordinator->lastAsset());
     EXPECT_EQ(QFileInfo(coordinator->lastAsset()->url).fileName(), photos.first());
     EXPECT_EQ(coordinator->lastAsset()->kind, CapturedAsset::Kind::still);
-    ASSERT_TRUE(coordinator->feedback());
-    EXPECT_EQ(coordinator->feedback()->text, QStringLiteral("Saved to Photos"));
-    EXPECT_FALSE(coordinator->feedback()->isError);
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages.front().text, QStringLiteral("Saved to Photos"));
+    EXPECT_FALSE(messages.front().isError);
     EXPECT_EQ(storedCount("photoCount"), 1);
     EXPECT_EQ(storedCount("videoCount"), 0);
     EXPECT_EQ(hookCalls, 1);
@@ -37,15 +43,17 @@ TEST_F(PhotoTest, ShutterWithTheCameraRunningStoresOnePhotoAndCountsIt) {
     EXPECT_TRUE(busy.at(0).at(0).toBool());
     EXPECT_FALSE(busy.at(1).at(0).toBool());
 
-    // The flash goes out first, the thumbnail pulse a little later.
-    ASSERT_TRUE(waitUntil([&] { return !state->capturePulse(); }, 2000ms));
+    // The flash goes out first, the thumbnail pulse a little later, and the
+    // message after its lifetime.
+    ASSERT_TRUE(waitUntil([&] { return !state->capturePulse(); }));
     EXPECT_EQ(flashes, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(waitUntil([&] { return !coordinator->feedback(); }));
 }
 
 TEST_F(PhotoTest, ShutterWithTheCameraStoppedRefusesAndTakesNothing) {
     makeCoordinator();
     coordinator->trigger();
-    runFor(200ms);
+    settle();
 
     ASSERT_TRUE(coordinator->feedback());
     EXPECT_EQ(coordinator->feedback()->text, QStringLiteral("The camera is not running."));
@@ -110,7 +118,7 @@ TEST_F(PhotoTest, ASecondPressWhileThePhotoIsTakenIsIgnored) {
     ASSERT_TRUE(waitUntil([&] { return coordinator->isBusy(); }));
     coordinator->trigger();
     ASSERT_TRUE(waitForStoredCapture());
-    runFor(300ms);
+    settle();
 
     EXPECT_EQ(captureFiles(QStringLiteral("heic")).size(), 1);
     EXPECT_EQ(hookCalls, 1);
@@ -118,9 +126,12 @@ TEST_F(PhotoTest, ASecondPressWhileThePhotoIsTakenIsIgnored) {
 }
 
 TEST_F(PhotoTest, FeedbackGoesAFullLifetimeAfterTheNewestMessage) {
-    CaptureCoordinator::Options options;
-    options.feedbackLifetime = 1500ms;
-    makeCoordinator(options);
+    // A lifetime of 1.5 s: the second photo is stored while the first
+    // message still shows, so a message that kept the first one's time would
+    // go early.
+    const ScopedTimeScale scale(0.375);
+    const auto lifetime = TimeScale::scaled(CaptureCoordinator::kFeedbackLifetime);
+    makeCoordinator();
     startCamera();
 
     coordinator->trigger();
@@ -133,8 +144,8 @@ TEST_F(PhotoTest, FeedbackGoesAFullLifetimeAfterTheNewestMessage) {
 
     QElapsedTimer shown;
     shown.start();
-    ASSERT_TRUE(waitUntil([&] { return !coordinator->feedback(); }, 5000ms));
-    EXPECT_GE(shown.elapsed(), 1300);
+    ASSERT_TRUE(waitUntil([&] { return !coordinator->feedback(); }));
+    EXPECT_GE(shown.elapsed(), lifetime.count() - 200);
 }
 
 }  // namespace

@@ -31,20 +31,33 @@ protected:
 
     void stopRecording() {
         coordinator->trigger();
-        ASSERT_TRUE(waitForStoredCapture(20000ms));
+        ASSERT_TRUE(waitForStoredCapture());
+    }
+
+    // Waits until the movie engine has taken `count` camera frames in all.
+    void recordFrames(std::int64_t count) {
+        ASSERT_TRUE(waitUntil([&] {
+            const VideoEngine* movie = coordinator->movieEngine();
+            return movie && movie->sourceFrameCount() >= count;
+        }));
+    }
+
+    // Waits until the recording clock shows `seconds`.
+    void recordUntil(double seconds) {
+        ASSERT_TRUE(waitUntil([&] { return coordinator->recordingSeconds() >= seconds; }));
     }
 
     static std::optional<MovieProbe> probe(const CapturedAsset& asset) { return MovieProbe::read(asset.url); }
 };
 
-// The recording-length checks run on the real clock: the movie's length is
-// the time the camera was recording.
+// The recording-length checks follow the recording clock: the movie's length
+// is the time the camera was recording.
 TEST_F(RecordingTest, VideoModeRecordsAsLongAsTheShutterWasOpen) {
     startCamera();
     state->setMode(CaptureMode::video);
 
     startRecording();
-    runFor(3000ms);
+    recordUntil(3.0);
     stopRecording();
 
     ASSERT_EQ(captureFiles(QStringLiteral("mov")).size(), 1);
@@ -67,13 +80,13 @@ TEST_F(RecordingTest, PausedTimeIsLeftOutOfTheMovieButNotOffTheClock) {
     QSignalSpy paused(coordinator.get(), &CaptureCoordinator::isPausedChanged);
 
     startRecording();
-    runFor(1000ms);
+    recordUntil(1.0);
     coordinator->togglePause();
     EXPECT_TRUE(coordinator->isPaused());
-    runFor(1000ms);
+    recordUntil(2.0);
     coordinator->togglePause();
     EXPECT_FALSE(coordinator->isPaused());
-    runFor(1000ms);
+    recordUntil(3.0);
     stopRecording();
 
     const auto movie = probe(*coordinator->lastAsset());
@@ -90,13 +103,13 @@ TEST_F(RecordingTest, PressesWhileTheMovieIsFinishingStartNoSecondRecording) {
     state->setMode(CaptureMode::video);
 
     startRecording();
-    runFor(500ms);
+    recordFrames(10);
     coordinator->trigger();
     ASSERT_TRUE(waitUntil([&] { return coordinator->isBusy(); }));
     coordinator->trigger();
     coordinator->trigger();
-    ASSERT_TRUE(waitForStoredCapture(20000ms));
-    runFor(500ms);
+    ASSERT_TRUE(waitForStoredCapture());
+    settle();
 
     EXPECT_FALSE(coordinator->isRecording());
     EXPECT_FALSE(coordinator->isBusy());
@@ -110,7 +123,7 @@ TEST_F(RecordingTest, ARecordingCanBeEndedAfterTheCameraStopped) {
     state->setMode(CaptureMode::video);
 
     startRecording();
-    runFor(500ms);
+    recordFrames(10);
     capture->stop();
     stopRecording();
 
@@ -128,7 +141,7 @@ TEST_F(RecordingTest, ARecordingWithoutAnyFrameEndsInAnErrorAndStoresNothing) {
     });
 
     startRecording();
-    runFor(200ms);
+    ASSERT_TRUE(waitForCameraFrames(5));
     coordinator->trigger();
     ASSERT_TRUE(waitUntil([&] { return coordinator->feedback() && !coordinator->isBusy(); }));
 
@@ -166,7 +179,7 @@ TEST_P(RecordingEngineTest, EachModeRecordsWithItsEngineAndItsSettings) {
     ASSERT_NE(engine, nullptr);
     EXPECT_TRUE(GetParam().matches(*engine));
     EXPECT_EQ(engine->format(), QStringLiteral("mp4"));
-    runFor(500ms);
+    recordFrames(15);
     stopRecording();
 
     EXPECT_EQ(captureFiles(QStringLiteral("mp4")).size(), 1);
@@ -211,7 +224,7 @@ TEST_F(RecordingTest, SlidingInPortraitSwitchesToVideoAndRecordsAtOnce) {
 
     coordinator->startRecordingFromSlide();
     EXPECT_EQ(state->mode(), CaptureMode::video);
-    ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }, 2000ms));
+    ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }));
     ASSERT_NE(coordinator->currentEngine(), nullptr);
     EXPECT_EQ(typeid(*coordinator->currentEngine()), typeid(VideoEngine));
     EXPECT_FALSE(state->countdown());
@@ -236,7 +249,7 @@ TEST_P(IgnoredSlideTest, TheSlideDoesNothing) {
     const CaptureEngine* before = coordinator->currentEngine();
 
     coordinator->startRecordingFromSlide();
-    runFor(300ms);
+    settle();
 
     EXPECT_EQ(state->mode(), slide.mode);
     EXPECT_EQ(coordinator->isRecording(), slide.recording);
@@ -254,19 +267,25 @@ TEST_F(RecordingTest, SoundReachesTheMovieEngine) {
     state->setMode(CaptureMode::video);
 
     startRecording();
-    runFor(300ms);
-    // The camera has no microphone; the test speaks for it: 0.5 s of a tone.
-    for (int block = 0; block < 10; ++block) {
+    // Sound is taken once the first picture has started the movie.
+    recordFrames(1);
+    // The camera has no microphone; the test speaks for it: 0.5 s of a tone,
+    // stamped as if it had been heard from now on.
+    const auto heard = std::chrono::steady_clock::now();
+    constexpr int kBlocks = 10;
+    constexpr auto kBlockLength = 50ms;
+    for (int block = 0; block < kBlocks; ++block) {
         AudioSampleBuffer buffer;
         buffer.sampleRate = 48000;
         buffer.channels = 1;
         buffer.samples.resize(2400);
         for (std::size_t i = 0; i < buffer.samples.size(); ++i)
             buffer.samples[i] = 0.2F * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
-        buffer.capturedAt = std::chrono::steady_clock::now();
+        buffer.capturedAt = heard + block * kBlockLength;
         capture->audioSamples().publish(buffer);
-        runFor(50ms);
     }
+    // The pictures go on until the tone is over, as they would with a microphone.
+    recordUntil(coordinator->recordingSeconds() + 0.6);
     stopRecording();
 
     const auto movie = probe(*coordinator->lastAsset());

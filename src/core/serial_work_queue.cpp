@@ -1,13 +1,12 @@
-#include "camera/engines/writer_queue.h"
+#include "core/serial_work_queue.h"
 
-#include <QThread>
-
-WriterQueue::WriterQueue(const QString& name) : thread_(QThread::create([this] { run(); })) {
-    thread_->setObjectName(name);
-    thread_->start();
+SerialWorkQueue::SerialWorkQueue(const QString& threadName, QThread::Priority priority)
+    : thread_(QThread::create([this] { run(); })) {
+    thread_->setObjectName(threadName);
+    thread_->start(priority);
 }
 
-WriterQueue::~WriterQueue() {
+SerialWorkQueue::~SerialWorkQueue() {
     std::deque<std::function<void()>> dropped;
     {
         const std::lock_guard lock(mutex_);
@@ -15,10 +14,13 @@ WriterQueue::~WriterQueue() {
         dropped.swap(items_);
     }
     wake_.notify_all();
+    // The dropped items release what they hold here, outside the lock, while
+    // the running one may still be at work.
+    dropped.clear();
     thread_->wait();
 }
 
-void WriterQueue::post(std::function<void()> work) {
+void SerialWorkQueue::post(std::function<void()> work) {
     {
         const std::lock_guard lock(mutex_);
         if (stopping_) return;
@@ -27,7 +29,7 @@ void WriterQueue::post(std::function<void()> work) {
     wake_.notify_one();
 }
 
-void WriterQueue::run() {
+void SerialWorkQueue::run() {
     for (;;) {
         std::function<void()> work;
         {
