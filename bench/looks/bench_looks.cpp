@@ -14,7 +14,7 @@
 namespace {
 
 const cv::Mat& frame() {
-    static const cv::Mat picture = looks_test::testPicture({1920, 1080}, true);
+    static const cv::Mat picture = LooksTest::testPicture({1920, 1080}, true);
     return picture;
 }
 
@@ -29,16 +29,16 @@ void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)
 
 void registerAll() {
     registerLook("copy", [](const cv::Mat& image) { return image.clone(); });
-    for (const FilterPreset& filter : FilterPreset::all()) registerLook("filter/" + filter.id.toStdString(), [filter](const cv::Mat& image) { return looks::render(filter, image); });
-    for (const CreativeEffect& effect : CreativeEffect::all()) registerLook("effect/" + effect.id.toStdString(), [effect](const cv::Mat& image) { return looks::render(effect, image); });
+    for (const FilterPreset& filter : FilterPreset::all()) registerLook("filter/" + filter.id.toStdString(), [filter](const cv::Mat& image) { return Looks::render(filter, image); });
+    for (const CreativeEffect& effect : CreativeEffect::all()) registerLook("effect/" + effect.id.toStdString(), [effect](const cv::Mat& image) { return Looks::render(effect, image); });
     for (const PhotographicStyle& style : PhotographicStyle::all()) {
-        registerLook("style/" + style.id.toStdString(), [style](const cv::Mat& image) { return looks::render(style, image); });
+        registerLook("style/" + style.id.toStdString(), [style](const cv::Mat& image) { return Looks::render(style, image); });
     }
     CaptureContext typical;
     typical.exposureBias = 0.3;
     typical.styleID = QStringLiteral("vibrant");
     typical.filterID = QStringLiteral("vivid");
-    registerLook("pipeline/exposure+style+filter", [typical](const cv::Mat& image) { return looks::process(image, typical); });
+    registerLook("pipeline/exposure+style+filter", [typical](const cv::Mat& image) { return Looks::process(image, typical); });
 
     CaptureContext full = typical;
     full.mirrored = true;
@@ -46,11 +46,11 @@ void registerAll() {
     full.aspectRatio = 1.0;
     full.nightStrength = 0.6;
     full.effectID = QStringLiteral("comic");
-    registerLook("pipeline/everything-but-portrait", [full](const cv::Mat& image) { return looks::process(image, full); });
+    registerLook("pipeline/everything-but-portrait", [full](const cv::Mat& image) { return Looks::process(image, full); });
 
     CaptureContext portrait = typical;
     portrait.portraitBlur = 14;
-    registerLook("pipeline/portrait-blur", [portrait](const cv::Mat& image) { return looks::process(image, portrait); });
+    registerLook("pipeline/portrait-blur", [portrait](const cv::Mat& image) { return Looks::process(image, portrait); });
 }
 
 }  // namespace

@@ -132,4 +132,4 @@ void OrluneCommands::fillHelpMenu(QMenu* menu) {
     add(menu, QStringLiteral("Release Notes…"), {}, [this] { actions_.showReleases(); });
 }
 
-void OrluneCommands::showCapturesFolder() { desktop_.open(QUrl::fromLocalFile(Rendering::outputDirectory())); }
+void OrluneCommands::showCapturesFolder() { desktop_.open(QUrl::fromLocalFile(CaptureFileNaming::outputDirectory())); }

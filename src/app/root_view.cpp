@@ -207,7 +207,7 @@ void RootView::observeCommands() {
         UpdateCheck& updates = models_.updates;
         updates.setSkippedVersion(QString());
         updates.setWasExplicitCheck(true);
-        updates.performCheck(true);
+        updates.performCheck(UpdateCheck::CheckReason::askedFor);
     });
 }
 

@@ -41,7 +41,7 @@ std::function<void()> RootViewWiring::refreshAndPublish(ProfileStore& profiles, 
     // order, so two never share the thumbnails folder at once.
     auto queue = std::make_shared<QThreadPool>();
     queue->setMaxThreadCount(1);
-    queue->setObjectName(QStringLiteral("widget-snapshot"));
+    queue->setObjectName(QStringLiteral("orlune.widget.snapshot"));
     return [profiles = QPointer<ProfileStore>(&profiles), gallery = QPointer<Gallery>(&gallery), queue] {
         if (!gallery) return;
         gallery->refresh([profiles, gallery, queue] {
@@ -70,7 +70,7 @@ void RootViewWiring::appear() {
 
 void RootViewWiring::startUpdateTasks() {
     UpdateCheck& updates = models_.updates;
-    if (updates.enabled()) updates.performCheck(false);
+    if (updates.enabled()) updates.performCheck(UpdateCheck::CheckReason::scheduled);
     updates.watchForReleases();
 
     AppPreferences& preferences = models_.preferences;

@@ -167,7 +167,7 @@ void CaptureCoordinator::trigger() {
         return;
     }
     if (!capture_.status().isRunning()) {
-        setFeedback(Feedback::make(QStringLiteral("The camera is not running."), true));
+        setFeedback(Feedback::error(QStringLiteral("The camera is not running.")));
         return;
     }
     // While a photo is taken or a movie finishes, a press would start a
@@ -327,7 +327,7 @@ void CaptureCoordinator::stopRecording() {
         store(*finished, [this] {
             // How a changed-speed movie was made replaces the plain "saved" notice.
             if (const QString disclosure = movie_ ? movie_->disclosure() : QString(); !disclosure.isEmpty())
-                setFeedback(Feedback::make(disclosure, false));
+                setFeedback(Feedback::info(disclosure));
             endCapture();
         });
     });
@@ -378,16 +378,15 @@ void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()>
                      if (onCapture_) onCapture_();
                      switch (destination.kind()) {
                      case PhotoLibrary::Destination::Kind::photosLibrary:
-                         setFeedback(Feedback::make(QStringLiteral("Saved to Photos"), false));
+                         setFeedback(Feedback::info(QStringLiteral("Saved to Photos")));
                          break;
                      case PhotoLibrary::Destination::Kind::folder:
-                         setFeedback(Feedback::make(
+                         setFeedback(Feedback::info(
                              QStringLiteral("Photos access is off — saved to ") +
-                                 QFileInfo(QDir::cleanPath(destination.folderPath())).fileName(),
-                             false));
+                                 QFileInfo(QDir::cleanPath(destination.folderPath())).fileName()));
                          break;
                      case PhotoLibrary::Destination::Kind::unknown:
-                         setFeedback(Feedback::make(QStringLiteral("The capture could not be saved."), true));
+                         setFeedback(Feedback::error(QStringLiteral("The capture could not be saved.")));
                          break;
                      }
                      clearFeedbackLater();
@@ -397,7 +396,7 @@ void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()>
 
 void CaptureCoordinator::report(const QString& description) {
     qCCritical(lcCoordinator, "Capture failed: %s", qUtf8Printable(description));
-    setFeedback(Feedback::make(description, true));
+    setFeedback(Feedback::error(description));
     state_.setIsRecording(false);
     state_.setIsPaused(false);
     stopTimer();
@@ -417,7 +416,7 @@ CaptureContext CaptureCoordinator::context() const {
     context.frameRate = capabilities.maxFrameRate <= 1 ? 1 : capabilities.maxFrameRate;
     context.mirrored = state_.mirrorCaptures();
     context.filterID = FilterPreset::preset(state_.filterID()).id;
-    context.outputDirectory = Rendering::outputDirectory();
+    context.outputDirectory = CaptureFileNaming::outputDirectory();
     context.zoom = state_.zoom();
     context.exposureBias = state_.exposureBias();
     context.effectID = state_.effectID();

@@ -11,9 +11,10 @@ struct CaptureFeedback {
     QString text;
     bool isError = false;
 
-    static CaptureFeedback make(QString text, bool isError) {
-        return {QUuid::createUuid(), std::move(text), isError};
-    }
+    // A message about something that went as asked.
+    static CaptureFeedback info(QString text) { return {QUuid::createUuid(), std::move(text), false}; }
+    // A message about a failure.
+    static CaptureFeedback error(QString text) { return {QUuid::createUuid(), std::move(text), true}; }
 
     friend bool operator==(const CaptureFeedback&, const CaptureFeedback&) = default;
 };

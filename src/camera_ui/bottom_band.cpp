@@ -18,7 +18,7 @@ BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* p
       well_(new ThumbnailWell(this)),
       shutter_(new ShutterButton(this)),
       pause_(new PauseButton(this)),
-      pauseFade_(new FadeTransition(pause_, false)) {
+      pauseFade_(new FadeTransition(pause_, FadeTransition::Start::absent)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(kHeight);
 

@@ -5,16 +5,16 @@
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
 
-FadeTransition::FadeTransition(QWidget* widget, bool present)
+FadeTransition::FadeTransition(QWidget* widget, Start start)
     : QObject(widget),
       widget_(widget),
       effect_(new QGraphicsOpacityEffect(widget)),
-      opacity_(new AnimatedValue(present ? 1 : 0, this)),
-      present_(present),
+      opacity_(new AnimatedValue(start == Start::present ? 1 : 0, this)),
+      present_(start == Start::present),
       clickThrough_(widget->testAttribute(Qt::WA_TransparentForMouseEvents)) {
     widget->setGraphicsEffect(effect_);
-    widget->setVisible(present);
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents, present ? clickThrough_ : true);
+    widget->setVisible(present_);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents, present_ ? clickThrough_ : true);
     effect_->setOpacity(opacity_->value());
     // Fully opaque, the effect is switched off so it costs nothing.
     effect_->setEnabled(opacity_->value() < 1);

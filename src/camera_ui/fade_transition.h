@@ -19,8 +19,10 @@ class FadeTransition : public QObject {
     Q_OBJECT
 
 public:
+    enum class Start { present, absent };
+
     // Starts present (shown, opaque) or absent (hidden) without a transition.
-    FadeTransition(QWidget* widget, bool present);
+    FadeTransition(QWidget* widget, Start start);
 
     void setPresent(bool present, const Timing& timing);
     bool isPresent() const { return present_; }

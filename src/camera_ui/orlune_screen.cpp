@@ -73,8 +73,8 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
       recordingPill_(new RecordingPill(this)),
       bottomBand_(new BottomBand(state, controls_, this)),
       feedbackToast_(new FeedbackToast(this)),
-      recordingPillFade_(new FadeTransition(recordingPill_, false)),
-      feedbackFade_(new FadeTransition(feedbackToast_, false)) {
+      recordingPillFade_(new FadeTransition(recordingPill_, FadeTransition::Start::absent)),
+      feedbackFade_(new FadeTransition(feedbackToast_, FadeTransition::Start::absent)) {
     setAttribute(Qt::WA_TranslucentBackground);
     dialDismiss_->hide();
     connect(dialDismiss_, &FillLayer::clicked, this, [this] { setShowingDial(false); });

@@ -14,8 +14,8 @@ Viewfinder::Viewfinder(FrameStream* frames, QWidget* parent)
     : QWidget(parent),
       frames_(frames),
       inFlight_(std::make_shared<PreviewInFlight>()),
-      renderer_(std::make_shared<Renderer>(&looks::process)),
-      renderQueue_(std::make_unique<SerialWorkQueue>(QStringLiteral("tamsel.preview"), QThread::HighPriority)) {
+      renderer_(std::make_shared<Renderer>(&Looks::process)),
+      renderQueue_(std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.camera.preview"), QThread::HighPriority)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     apply(look_);
 }

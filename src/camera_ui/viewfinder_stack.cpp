@@ -32,9 +32,9 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
       flash_(new FillLayer(QColor::fromRgbF(0, 0, 0, kFlashOpacity), FillLayer::Clicks::passThrough, this)),
       clusterDismiss_(new FillLayer(QColor::fromRgbF(0, 0, 0, kDismissOpacity), FillLayer::Clicks::catchClicks,
                                     this)),
-      countdownFade_(new FadeTransition(countdown_, false)),
-      flashFade_(new FadeTransition(flash_, false)),
-      clusterDismissFade_(new FadeTransition(clusterDismiss_, false)) {
+      countdownFade_(new FadeTransition(countdown_, FadeTransition::Start::absent)),
+      flashFade_(new FadeTransition(flash_, FadeTransition::Start::absent)),
+      clusterDismissFade_(new FadeTransition(clusterDismiss_, FadeTransition::Start::absent)) {
     connect(countdown_, &CountdownOverlay::cancelRequested, this, [this] { controls_.cancelCountdown(); });
     connect(clusterDismiss_, &FillLayer::clicked, this, [this] { state_.setClusterExpanded(false); });
 

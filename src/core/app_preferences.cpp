@@ -354,7 +354,7 @@ void AppPreferences::setSourceRepository(const QString& value) {
 QString AppPreferences::chosenFolderOrOutput(const QString& chosenPath) const {
     // The stored path stays as it is, so the folder is used again once it exists again.
     if (!chosenPath.isEmpty() && QFileInfo::exists(chosenPath)) return QDir::cleanPath(chosenPath);
-    return Rendering::outputDirectory();
+    return CaptureFileNaming::outputDirectory();
 }
 
 QString AppPreferences::screenshotDirectory() const { return chosenFolderOrOutput(screenshotPath()); }

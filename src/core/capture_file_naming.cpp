@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace Rendering {
+namespace CaptureFileNaming {
 namespace {
 
 constexpr int kMaxNameAttempts = 10000;
@@ -60,4 +60,4 @@ std::expected<QString, FileError> publishCaptureFile(const QString& temporaryPat
     return NoReplaceMove::moveToFreeName(temporaryPath, folderOrOutput(folder), captureFileName(time, extension));
 }
 
-}  // namespace Rendering
+}  // namespace CaptureFileNaming

@@ -10,7 +10,7 @@
 #include <memory>
 
 // Where capture files go and what they are called.
-namespace Rendering {
+namespace CaptureFileNaming {
 
 // The output folder of all captures: "Tamsel" in the user's Pictures folder,
 // created when missing; when that cannot be had, "Captures" in the cache
@@ -38,4 +38,4 @@ std::expected<QString, FileError> publishCaptureFile(const QString& temporaryPat
                                                      const QString& folder = {},
                                                      const QDateTime& time = QDateTime::currentDateTimeUtc());
 
-}  // namespace Rendering
+}  // namespace CaptureFileNaming

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace imaging {
+namespace Imaging {
 namespace {
 
 cv::Mat blurClamped(const cv::Mat& src, double sigma) {
@@ -102,4 +102,4 @@ Image bloom(const Image& image, double radius, float intensity) {
     return Image(out);
 }
 
-}  // namespace imaging
+}  // namespace Imaging

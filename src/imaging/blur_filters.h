@@ -4,7 +4,7 @@
 
 // Filters that mix neighbouring pixels. Each renders the queued colour stages
 // of its input first and keeps the input's size.
-namespace imaging {
+namespace Imaging {
 
 // A Gaussian of standard deviation `sigma` over the image with its edge pixels
 // extended outwards, so the borders do not darken; large sigmas are blurred at
@@ -25,4 +25,4 @@ Image noiseReduction(const Image& image, float noiseLevel, float sharpness);
 // weighted by `intensity`. The platform's exact kernel is not public.
 Image bloom(const Image& image, double radius, float intensity);
 
-}  // namespace imaging
+}  // namespace Imaging

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace imaging {
+namespace Imaging {
 namespace {
 
 constexpr float kLumaR = 0.2126f, kLumaG = 0.7152f, kLumaB = 0.0722f;
@@ -264,4 +264,4 @@ Image xRay(const Image& image) {
     }));
 }
 
-}  // namespace imaging
+}  // namespace Imaging

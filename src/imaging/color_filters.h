@@ -9,7 +9,7 @@
 // Per-pixel colour filters. Each one only queues a stage on the image, so a
 // run of them costs one pass over the pixels. Values are normalised sRGB-encoded
 // components; exposure and white balance work on linear light.
-namespace imaging {
+namespace Imaging {
 
 // Saturation around Rec. 709 luma, then brightness added, then contrast around mid grey.
 Image colorControls(const Image& image, float saturation, float brightness, float contrast);
@@ -56,4 +56,4 @@ Image xRay(const Image& image);
 // The Planckian white of a colour temperature as linear sRGB, green normalised to 1.
 cv::Vec3d whiteOfTemperature(double kelvin);
 
-}  // namespace imaging
+}  // namespace Imaging

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace imaging {
+namespace Imaging {
 
 Image multiplyByPlane(const cv::Mat& plane, const Image& background) {
     if (plane.size() != background.size() || plane.type() != CV_8UC1) return background;
@@ -83,4 +83,4 @@ Image multiplyStripes(const Image& image, const Stripes& stripes) {
     return Image(out);
 }
 
-}  // namespace imaging
+}  // namespace Imaging

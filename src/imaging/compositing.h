@@ -5,7 +5,7 @@
 #include <opencv2/core/types.hpp>
 
 // Combining two pictures of the same size. The results have the background's size.
-namespace imaging {
+namespace Imaging {
 
 // Opaque multiply: each colour component of the background times a grey top
 // picture given as one 8-bit channel of the same size; the background's alpha stays.
@@ -27,4 +27,4 @@ struct Stripes {
 };
 Image multiplyStripes(const Image& image, const Stripes& stripes);
 
-}  // namespace imaging
+}  // namespace Imaging

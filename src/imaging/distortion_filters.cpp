@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-namespace imaging {
+namespace Imaging {
 namespace {
 
 // Fills the source coordinates of every pixel in `area` with f(dx, dy) → (sx, sy),
@@ -187,4 +187,4 @@ Image affineTile(const Image& image, double scale) {
     return Image(out);
 }
 
-}  // namespace imaging
+}  // namespace Imaging

@@ -8,7 +8,7 @@
 // input. The output keeps the input's size; samples that fall outside the input
 // take the nearest edge pixel (mirrored for the kaleidoscope). Points are in
 // pixel coordinates, origin top left.
-namespace imaging {
+namespace Imaging {
 
 // Magnifies (positive scale) or shrinks the disc of `radius` around `center`.
 Image bumpDistortion(const Image& image, cv::Point2f center, float radius, float scale);
@@ -26,4 +26,4 @@ Image kaleidoscope(const Image& image, cv::Point2f center, int count, float angl
 // bottom-left corner.
 Image affineTile(const Image& image, double scale);
 
-}  // namespace imaging
+}  // namespace Imaging

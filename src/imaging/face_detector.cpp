@@ -11,7 +11,7 @@
 
 Q_LOGGING_CATEGORY(lcFaces, "com.renholt.tamsel.faces")
 
-namespace imaging {
+namespace Imaging {
 namespace {
 
 constexpr const char* kCascadePath = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
@@ -59,4 +59,4 @@ std::vector<cv::Rect> detectFrontalFaces(const cv::Mat& bgra) {
     return faces;
 }
 
-}  // namespace imaging
+}  // namespace Imaging

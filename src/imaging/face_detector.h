@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace imaging {
+namespace Imaging {
 
 // Frontal faces in a BGRA picture, in its pixel coordinates, in the detector's
 // order. Uses OpenCV's face cascade; the classifier is not thread-safe, so
@@ -13,4 +13,4 @@ namespace imaging {
 // is missing.
 std::vector<cv::Rect> detectFrontalFaces(const cv::Mat& bgra);
 
-}  // namespace imaging
+}  // namespace Imaging

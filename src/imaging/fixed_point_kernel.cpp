@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace imaging {
+namespace Imaging {
 namespace {
 
 using Tables = FixedPointKernel::Tables;
@@ -229,4 +229,4 @@ void FixedPointKernel::run(const cv::Mat& src, cv::Mat& dst) const {
                       std::max(1.0, src.rows / 16.0));
 }
 
-}  // namespace imaging
+}  // namespace Imaging

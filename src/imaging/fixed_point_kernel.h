@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace imaging {
+namespace Imaging {
 
 // The pointwise shape [curve] matrix [curve] run in integer arithmetic, eight
 // pixels at a time with AVX2: curves become lookup tables fetched by gather,
@@ -48,4 +48,4 @@ private:
     std::shared_ptr<const Tables> tables_;
 };
 
-}  // namespace imaging
+}  // namespace Imaging

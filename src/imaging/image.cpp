@@ -2,7 +2,7 @@
 
 #include <opencv2/core.hpp>
 
-namespace imaging {
+namespace Imaging {
 
 Image::Image(cv::Mat bgra) : pixels_(std::move(bgra)) {
     CV_Assert(pixels_.empty() || pixels_.type() == CV_8UC4);
@@ -21,4 +21,4 @@ cv::Mat Image::render() const {
     return out;
 }
 
-}  // namespace imaging
+}  // namespace Imaging

@@ -4,7 +4,7 @@
 
 #include <opencv2/core/mat.hpp>
 
-namespace imaging {
+namespace Imaging {
 
 // A picture on its way through a chain of looks: BGRA pixels (CV_8UC4) plus the
 // per-pixel colour stages not yet applied to them. Colour stages only queue
@@ -32,4 +32,4 @@ private:
     PointwiseChain pending_;
 };
 
-}  // namespace imaging
+}  // namespace Imaging

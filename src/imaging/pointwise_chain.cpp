@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace imaging {
+namespace Imaging {
 
 ColorMatrix ColorMatrix::then(const ColorMatrix& next) const {
     ColorMatrix out;
@@ -197,4 +197,4 @@ void PointwiseChain::apply(const cv::Mat& src, cv::Mat& dst) const {
     }, std::max(1.0, src.rows / 32.0));
 }
 
-}  // namespace imaging
+}  // namespace Imaging

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace imaging {
+namespace Imaging {
 
 // An affine colour transform on normalised R, G, B: out[r] = Σ m[r][k]·in[k] + m[r][3].
 struct ColorMatrix {
@@ -67,4 +67,4 @@ private:
     std::vector<PointwiseStage> stages_;
 };
 
-}  // namespace imaging
+}  // namespace Imaging

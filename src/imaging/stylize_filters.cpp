@@ -14,7 +14,7 @@
 #include <numbers>
 #include <vector>
 
-namespace imaging {
+namespace Imaging {
 namespace {
 
 double rowGrain(int rows) { return std::max(1.0, rows / 32.0); }
@@ -375,4 +375,4 @@ Image cmykHalftone(const Image& image, const Halftone& halftone) {
     return Image(out);
 }
 
-}  // namespace imaging
+}  // namespace Imaging

@@ -7,7 +7,7 @@
 #include <functional>
 
 // Stylising filters that look at neighbourhoods. Each keeps the input's size.
-namespace imaging {
+namespace Imaging {
 
 // Per-channel gradient magnitude (Sobel) times `intensity`: coloured edges on black.
 Image edges(const Image& image, float intensity);
@@ -50,4 +50,4 @@ struct Halftone {
 };
 Image cmykHalftone(const Image& image, const Halftone& halftone);
 
-}  // namespace imaging
+}  // namespace Imaging

@@ -33,7 +33,7 @@ Gallery::Gallery(FolderProvider customFolders, QObject* parent)
     pending_.setSingleShot(true);
     pending_.setTimerType(Qt::PreciseTimer);
     connect(&pending_, &QTimer::timeout, this, [this] { refresh(); });
-    scanPool_.setObjectName(QStringLiteral("gallery.scan"));
+    scanPool_.setObjectName(QStringLiteral("orlune.gallery.scan"));
     scanPool_.setMaxThreadCount(1);
     connect(&scan_, &QFutureWatcher<QList<GalleryItem>>::finished, this, &Gallery::scanFinished);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &Gallery::scheduleRefresh);
@@ -48,7 +48,7 @@ Gallery::~Gallery() {
 
 QStringList Gallery::directories() const {
     QStringList folders = customFolders_ ? customFolders_() : QStringList();
-    folders.append(Rendering::outputDirectory());
+    folders.append(CaptureFileNaming::outputDirectory());
     return GalleryScanner::distinctFolders(folders);
 }
 

@@ -34,7 +34,7 @@ std::expected<void, FileError> copyIfAbsent(const QString& from, const QString& 
 
 PhotoLibrary::PhotoLibrary(PhotosBackend& backend, QObject* parent) : QObject(parent), backend_(backend) {
     queue_.setMaxThreadCount(1);  // the library's changes run one after another
-    queue_.setObjectName(QStringLiteral("photos-library"));
+    queue_.setObjectName(QStringLiteral("orlune.photos.library"));
 }
 
 PhotoLibrary::~PhotoLibrary() { queue_.waitForDone(); }

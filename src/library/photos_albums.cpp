@@ -31,7 +31,7 @@ PhotosAlbums::PhotosAlbums(PhotosBackend& backend, Clock clock, QObject* parent)
       backend_(backend),
       clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {
     pool_.setMaxThreadCount(2);
-    pool_.setObjectName(QStringLiteral("photos-albums"));
+    pool_.setObjectName(QStringLiteral("orlune.photos.albums"));
 }
 
 PhotosAlbums::~PhotosAlbums() { pool_.waitForDone(); }

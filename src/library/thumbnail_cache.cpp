@@ -11,7 +11,7 @@
 
 ThumbnailCache::ThumbnailCache(QObject* parent, qint64 budgetBytes, int threads, Loader loader)
     : ThumbnailSource(parent), budgetBytes_(budgetBytes), loader_(loader ? std::move(loader) : Loader(&ThumbnailCache::load)) {
-    pool_.setObjectName(QStringLiteral("thumbnails"));
+    pool_.setObjectName(QStringLiteral("orlune.library.thumbnails"));
     pool_.setMaxThreadCount(threads > 0 ? threads : std::max(2, QThread::idealThreadCount() / 2));
 }
 

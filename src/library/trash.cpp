@@ -44,7 +44,7 @@ bool isDigits(QStringView text) {
 Trash::Trash(Clock clock, QObject* parent) : QObject(parent), clock_(std::move(clock)) {}
 
 QString Trash::directory() {
-    const QString folder = QDir(Rendering::outputDirectory()).filePath(QStringLiteral(".Trash"));
+    const QString folder = QDir(CaptureFileNaming::outputDirectory()).filePath(QStringLiteral(".Trash"));
     QDir().mkpath(folder);
     return folder;
 }
@@ -125,7 +125,7 @@ std::expected<void, GalleryError> Trash::putBack(const TrashEntry& entry) {
     if (!SafeFileName::isBareName(entry.id) || !SafeFileName::isBareName(entry.originalName))
         return std::unexpected(GalleryError::notInTrash(entry.id));
     const QString source = QDir(directory()).filePath(entry.id);
-    const auto moved = NoReplaceMove::moveToFreeName(source, Rendering::outputDirectory(), entry.originalName,
+    const auto moved = NoReplaceMove::moveToFreeName(source, CaptureFileNaming::outputDirectory(), entry.originalName,
                                                      kMaxPutBackCandidate);
     if (!moved) {
         // Names taken or refused are an answer, not a failure: only a move

@@ -8,7 +8,7 @@ CinematicProcessor::CinematicProcessor() = default;
 CinematicProcessor::~CinematicProcessor() = default;
 
 std::vector<cv::Rect> CinematicProcessor::detectFaces(const cv::Mat& image) {
-    std::vector<cv::Rect> faces = imaging::detectFrontalFaces(image);
+    std::vector<cv::Rect> faces = Imaging::detectFrontalFaces(image);
     std::stable_sort(faces.begin(), faces.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
     faces_ = faces;
     return faces;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <array>
 
-using imaging::Image;
+using Imaging::Image;
 
 namespace {
 
@@ -24,17 +24,17 @@ Image identity(const Image& image) { return image; }
 
 // ---- Filters ----
 
-Image vivid(const Image& image) { return imaging::colorControls(image, 1.35f, 0.f, 1.08f); }
+Image vivid(const Image& image) { return Imaging::colorControls(image, 1.35f, 0.f, 1.08f); }
 
 Image vividWarm(const Image& image) {
-    return imaging::temperatureAndTint(imaging::colorControls(image, 1.3f, 0.f, 1.06f), {6000, 0}, {5000, 0});
+    return Imaging::temperatureAndTint(Imaging::colorControls(image, 1.3f, 0.f, 1.06f), {6000, 0}, {5000, 0});
 }
 
 Image vividCool(const Image& image) {
-    return imaging::temperatureAndTint(imaging::colorControls(image, 1.3f, 0.f, 1.06f), {6500, 0}, {8000, 0});
+    return Imaging::temperatureAndTint(Imaging::colorControls(image, 1.3f, 0.f, 1.06f), {6500, 0}, {8000, 0});
 }
 
-Image dramatic(const Image& image) { return imaging::colorControls(image, 0.92f, -0.04f, 1.35f); }
+Image dramatic(const Image& image) { return Imaging::colorControls(image, 0.92f, -0.04f, 1.35f); }
 
 struct RecipeRow {
     const char* id;
@@ -47,44 +47,44 @@ constexpr std::array<RecipeRow, 11> kFilterRecipes{{
     {"vividWarm", vividWarm},
     {"vividCool", vividCool},
     {"dramatic", dramatic},
-    {"mono", imaging::photoEffectMono},
-    {"silvertone", imaging::photoEffectTonal},
-    {"noir", imaging::photoEffectNoir},
-    {"instant", imaging::photoEffectInstant},
-    {"process", imaging::photoEffectProcess},
-    {"transfer", imaging::photoEffectTransfer},
+    {"mono", Imaging::photoEffectMono},
+    {"silvertone", Imaging::photoEffectTonal},
+    {"noir", Imaging::photoEffectNoir},
+    {"instant", Imaging::photoEffectInstant},
+    {"process", Imaging::photoEffectProcess},
+    {"transfer", Imaging::photoEffectTransfer},
 }};
 
 // ---- Helpers of the illustrated effects ----
 
 // Smooth, flat colour areas: blur, open up shadows and highlights, then fewer tones.
 Image flattenedBase(const Image& image, double blurRadius, float levels, float saturation, float contrast) {
-    Image base = imaging::gaussianBlurClamped(image, blurRadius);
-    base = imaging::highlightShadowAdjust(base, 0.75f, 0.85f);
-    base = imaging::colorControls(base, 1.f, 0.06f, 0.88f);
-    base = imaging::colorControls(base, saturation, 0.f, contrast);
-    return imaging::colorPosterize(base, levels);
+    Image base = Imaging::gaussianBlurClamped(image, blurRadius);
+    base = Imaging::highlightShadowAdjust(base, 0.75f, 0.85f);
+    base = Imaging::colorControls(base, 1.f, 0.06f, 0.88f);
+    base = Imaging::colorControls(base, saturation, 0.f, contrast);
+    return Imaging::colorPosterize(base, levels);
 }
 
 // Dark outlines of `source` multiplied onto `base`; strength below 1 pales them.
 // Blur and luma are both linear, so the luma is taken first and everything
 // after it runs on one grey channel.
 Image inkLines(const Image& base, const Image& source, double strength, double radius) {
-    const cv::Mat grey = imaging::gaussianBlurClamped(imaging::lumaPlane(source), radius);
-    const cv::Mat lines = imaging::mapPlane(imaging::edgesOfPlane(grey, 2.2f), [strength](const Image& edges) {
-        Image inked = imaging::colorInvert(imaging::gammaAdjust(edges, 2.6f));
-        if (strength < 1.0) inked = imaging::colorControls(inked, 1.f, static_cast<float>((1.0 - strength) * 0.5), 1.f);
+    const cv::Mat grey = Imaging::gaussianBlurClamped(Imaging::lumaPlane(source), radius);
+    const cv::Mat lines = Imaging::mapPlane(Imaging::edgesOfPlane(grey, 2.2f), [strength](const Image& edges) {
+        Image inked = Imaging::colorInvert(Imaging::gammaAdjust(edges, 2.6f));
+        if (strength < 1.0) inked = Imaging::colorControls(inked, 1.f, static_cast<float>((1.0 - strength) * 0.5), 1.f);
         return inked;
     });
     if (lines.empty()) return base;
-    return imaging::multiplyByPlane(lines, base);
+    return Imaging::multiplyByPlane(lines, base);
 }
 
 // ---- Effects ----
 
-Image army(const Image& image) { return imaging::affineTile(image, 0.14); }
-Image crowd(const Image& image) { return imaging::affineTile(image, 0.33); }
-Image kaleidoscope(const Image& image) { return imaging::kaleidoscope(image, centreOf(image), 12, 0.f); }
+Image army(const Image& image) { return Imaging::affineTile(image, 0.14); }
+Image crowd(const Image& image) { return Imaging::affineTile(image, 0.33); }
+Image kaleidoscope(const Image& image) { return Imaging::kaleidoscope(image, centreOf(image), 12, 0.f); }
 
 // The left half, and beside it the same half flipped, so the picture is
 // left-right symmetric.
@@ -101,30 +101,30 @@ Image mirror(const Image& image) {
 }
 
 Image bulge(const Image& image) {
-    return imaging::bumpDistortion(image, centreOf(image), 0.45f * shortSide(image), 0.5f);
+    return Imaging::bumpDistortion(image, centreOf(image), 0.45f * shortSide(image), 0.5f);
 }
 Image pinch(const Image& image) {
-    return imaging::pinchDistortion(image, centreOf(image), 0.5f * shortSide(image), 0.5f);
+    return Imaging::pinchDistortion(image, centreOf(image), 0.5f * shortSide(image), 0.5f);
 }
 Image twirl(const Image& image) {
-    return imaging::twirlDistortion(image, centreOf(image), 0.5f * shortSide(image), 2.5f);
+    return Imaging::twirlDistortion(image, centreOf(image), 0.5f * shortSide(image), 2.5f);
 }
-Image fisheye(const Image& image) { return imaging::holeDistortion(image, centreOf(image), 0.12f * shortSide(image)); }
+Image fisheye(const Image& image) { return Imaging::holeDistortion(image, centreOf(image), 0.12f * shortSide(image)); }
 
 Image xray(const Image& image) {
-    Image out = imaging::colorInvert(image);
-    out = imaging::photoEffectMono(out);
-    out = imaging::colorMonochrome(out, {0.62f, 0.79f, 1.0f}, 0.85f);
-    return imaging::colorControls(out, 1.f, 0.05f, 1.45f);
+    Image out = Imaging::colorInvert(image);
+    out = Imaging::photoEffectMono(out);
+    out = Imaging::colorMonochrome(out, {0.62f, 0.79f, 1.0f}, 0.85f);
+    return Imaging::colorControls(out, 1.f, 0.05f, 1.45f);
 }
 
-Image comic(const Image& image) { return imaging::comicEffect(image); }
-Image edges(const Image& image) { return imaging::edges(image, 6.f); }
-Image posterize(const Image& image) { return imaging::colorPosterize(image, 6.f); }
-Image thermal(const Image& image) { return imaging::thermal(image); }
+Image comic(const Image& image) { return Imaging::comicEffect(image); }
+Image edges(const Image& image) { return Imaging::edges(image, 6.f); }
+Image posterize(const Image& image) { return Imaging::colorPosterize(image, 6.f); }
+Image thermal(const Image& image) { return Imaging::thermal(image); }
 
 Image nightVision(const Image& image) {
-    return imaging::colorMonochrome(imaging::xRay(image), {0.38f, 1.0f, 0.42f}, 0.9f);
+    return Imaging::colorMonochrome(Imaging::xRay(image), {0.38f, 1.0f, 0.42f}, 0.9f);
 }
 
 Image softInk(const Image& image) { return inkLines(flattenedBase(image, 3, 10, 1.45f, 1.05f), image, 0.72, 2.4); }
@@ -133,40 +133,40 @@ Image cartoon(const Image& image) { return inkLines(flattenedBase(image, 4, 7, 1
 // Blur and luma are both linear, so the luma is taken first and the edges are
 // found on one grey channel.
 Image sketch(const Image& image) {
-    const cv::Mat grey = imaging::gaussianBlurClamped(imaging::lumaPlane(image), 1.8);
-    const Image out = imaging::imageFromPlane(imaging::edgesOfPlane(grey, 3.f), [](const Image& edges) {
-        return imaging::sepiaTone(imaging::colorInvert(imaging::gammaAdjust(edges, 2.2f)), 0.28f);
+    const cv::Mat grey = Imaging::gaussianBlurClamped(Imaging::lumaPlane(image), 1.8);
+    const Image out = Imaging::imageFromPlane(Imaging::edgesOfPlane(grey, 3.f), [](const Image& edges) {
+        return Imaging::sepiaTone(Imaging::colorInvert(Imaging::gammaAdjust(edges, 2.2f)), 0.28f);
     });
     return out.empty() ? image : out;
 }
 
 Image watercolour(const Image& image) {
-    Image out = imaging::medianFilter(image);
-    out = imaging::gaussianBlurClamped(out, 2.5);
-    return imaging::colorControls(out, 1.3f, 0.06f, 0.94f);
+    Image out = Imaging::medianFilter(image);
+    out = Imaging::gaussianBlurClamped(out, 2.5);
+    return Imaging::colorControls(out, 1.3f, 0.06f, 0.94f);
 }
 
 Image crt(const Image& image) {
-    imaging::Stripes stripes;
+    Imaging::Stripes stripes;
     stripes.color0 = {1, 1, 1, 1};
     stripes.color1 = {0, 0, 0, 0.55f};
     stripes.width = 2;
     stripes.sharpness = 1;
     stripes.center = {0, 0};
-    return imaging::multiplyStripes(image, stripes);
+    return Imaging::multiplyStripes(image, stripes);
 }
 
 Image halftone(const Image& image) {
-    imaging::Halftone screen;
+    Imaging::Halftone screen;
     screen.center = centreOf(image);
     screen.width = 6;
     screen.sharpness = 0.7f;
-    return imaging::cmykHalftone(image, screen);
+    return Imaging::cmykHalftone(image, screen);
 }
 
-Image crystal(const Image& image) { return imaging::crystallize(image, 12.f, centreOf(image)); }
-Image pixels(const Image& image) { return imaging::pixellate(image, 14.f, centreOf(image)); }
-Image dream(const Image& image) { return imaging::bloom(image, 18, 1.1f); }
+Image crystal(const Image& image) { return Imaging::crystallize(image, 12.f, centreOf(image)); }
+Image pixels(const Image& image) { return Imaging::pixellate(image, 14.f, centreOf(image)); }
+Image dream(const Image& image) { return Imaging::bloom(image, 18, 1.1f); }
 
 constexpr std::array<RecipeRow, 24> kEffectRecipes{{
     {"none", identity},
@@ -207,12 +207,12 @@ Recipe recipeFor(const std::array<RecipeRow, N>& rows, const QString& id) {
 template <typename Look>
 cv::Mat renderedWith(const Look& look, const cv::Mat& image) {
     if (image.empty() || image.type() != CV_8UC4) return image;
-    return looks::apply(look, Image(image)).render();
+    return Looks::apply(look, Image(image)).render();
 }
 
 }  // namespace
 
-namespace looks {
+namespace Looks {
 
 Image apply(const FilterPreset& filter, const Image& image) { return recipeFor(kFilterRecipes, filter.id)(image); }
 
@@ -221,9 +221,9 @@ Image apply(const CreativeEffect& effect, const Image& image) { return recipeFor
 Image apply(const PhotographicStyle& style, const Image& image) {
     if (style.id == QLatin1String("standard")) return image;
     Image out = image;
-    if (style.warmth != 0) out = imaging::temperatureAndTint(out, {6500 + style.warmth, 0}, {6500, 0});
+    if (style.warmth != 0) out = Imaging::temperatureAndTint(out, {6500 + style.warmth, 0}, {6500, 0});
     if (style.contrast != 1 || style.saturation != 1) {
-        out = imaging::colorControls(out, static_cast<float>(style.saturation), 0.f, static_cast<float>(style.contrast));
+        out = Imaging::colorControls(out, static_cast<float>(style.saturation), 0.f, static_cast<float>(style.contrast));
     }
     return out;
 }
@@ -232,4 +232,4 @@ cv::Mat render(const FilterPreset& filter, const cv::Mat& image) { return render
 cv::Mat render(const CreativeEffect& effect, const cv::Mat& image) { return renderedWith(effect, image); }
 cv::Mat render(const PhotographicStyle& style, const cv::Mat& image) { return renderedWith(style, image); }
 
-}  // namespace looks
+}  // namespace Looks

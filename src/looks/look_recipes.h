@@ -7,7 +7,7 @@
 
 // The pixels of every look in the catalogue. A look whose id has no recipe
 // (an id from a newer version, say) leaves the picture as it is.
-namespace looks {
+namespace Looks {
 
 // The look on a BGRA image (CV_8UC4); anything else passes through untouched,
 // so rendering never fails.
@@ -17,10 +17,10 @@ cv::Mat render(const PhotographicStyle& style, const cv::Mat& image);
 
 // The same looks, with their colour stages left queued on the image, so they
 // run in one pass together with the stages before and after.
-imaging::Image apply(const FilterPreset& filter, const imaging::Image& image);
-imaging::Image apply(const CreativeEffect& effect, const imaging::Image& image);
+Imaging::Image apply(const FilterPreset& filter, const Imaging::Image& image);
+Imaging::Image apply(const CreativeEffect& effect, const Imaging::Image& image);
 // Warms (positive warmth) or cools the picture, then applies contrast and
 // saturation; "standard" returns the image unchanged. Colour stages only.
-imaging::Image apply(const PhotographicStyle& style, const imaging::Image& image);
+Imaging::Image apply(const PhotographicStyle& style, const Imaging::Image& image);
 
-}  // namespace looks
+}  // namespace Looks

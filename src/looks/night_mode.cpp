@@ -18,17 +18,17 @@ Settings settings(double strength) {
     return result;
 }
 
-imaging::Image apply(const imaging::Image& image, double strength) {
+Imaging::Image apply(const Imaging::Image& image, double strength) {
     if (strength <= 0.01 || image.empty()) return image;
     const Settings night = settings(strength);
-    imaging::Image out = imaging::toneCurve(image, night.curve);
-    out = imaging::noiseReduction(out, night.noiseLevel, night.sharpness);
-    return imaging::colorControls(out, night.saturation, 0.f, night.contrast);
+    Imaging::Image out = Imaging::toneCurve(image, night.curve);
+    out = Imaging::noiseReduction(out, night.noiseLevel, night.sharpness);
+    return Imaging::colorControls(out, night.saturation, 0.f, night.contrast);
 }
 
 cv::Mat apply(const cv::Mat& image, double strength) {
     if (image.empty() || image.type() != CV_8UC4) return image;
-    return apply(imaging::Image(image), strength).render();
+    return apply(Imaging::Image(image), strength).render();
 }
 
 }  // namespace NightMode

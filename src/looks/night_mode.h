@@ -24,7 +24,7 @@ struct Settings {
 Settings settings(double strength);
 
 // The picture unchanged for a strength of 0.01 or less; same size always.
-imaging::Image apply(const imaging::Image& image, double strength);
+Imaging::Image apply(const Imaging::Image& image, double strength);
 cv::Mat apply(const cv::Mat& image, double strength);
 
 }  // namespace NightMode

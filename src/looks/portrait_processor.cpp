@@ -68,7 +68,7 @@ cv::Mat scaledToCover(const cv::Mat& mask, cv::Size size) {
 
 std::optional<cv::Mat> personMask(const cv::Mat& image, Quality quality) {
     if (image.empty() || image.type() != CV_8UC4) return std::nullopt;
-    const std::vector<cv::Rect> faces = imaging::detectFrontalFaces(image);
+    const std::vector<cv::Rect> faces = Imaging::detectFrontalFaces(image);
     if (faces.empty()) return std::nullopt;
 
     const Effort effort = effortOf(quality);
@@ -99,12 +99,12 @@ std::optional<cv::Mat> personMask(const cv::Mat& image, Quality quality) {
 
 cv::Mat composite(const cv::Mat& image, const cv::Mat& mask, float radius) {
     if (image.empty() || image.type() != CV_8UC4 || mask.empty() || mask.type() != CV_8UC1) return image;
-    const imaging::Image input(image);
-    const imaging::Image background = imaging::gaussianBlurClamped(input, radius);
+    const Imaging::Image input(image);
+    const Imaging::Image background = Imaging::gaussianBlurClamped(input, radius);
     cv::Mat soft;
     const double sigma = featherSigma(radius);
     cv::GaussianBlur(scaledToCover(mask, image.size()), soft, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
-    return imaging::blendWithMask(input, background, soft).render();
+    return Imaging::blendWithMask(input, background, soft).render();
 }
 
 }  // namespace PortraitProcessor

@@ -59,18 +59,18 @@ cv::Mat renderFrame(const cv::Mat& frame, const CaptureContext& context) {
     cv::Mat pixels = mirroredAndZoomed(frame, context.mirrored, context.zoom);
     pixels = aspectCropped(pixels, context.aspectRatio);
 
-    imaging::Image image(pixels);
-    if (context.exposureBias != 0) image = imaging::exposureAdjust(image, static_cast<float>(context.exposureBias));
+    Imaging::Image image(pixels);
+    if (context.exposureBias != 0) image = Imaging::exposureAdjust(image, static_cast<float>(context.exposureBias));
     if (context.nightStrength > 0) image = NightMode::apply(image, context.nightStrength);
     if (context.portraitBlur > 0) {
         const cv::Mat current = image.render();
         const std::optional<cv::Mat> mask = PortraitProcessor::personMask(current, PortraitProcessor::Quality::fast);
-        image = imaging::Image(mask ? PortraitProcessor::composite(current, *mask, context.portraitBlur) : current);
+        image = Imaging::Image(mask ? PortraitProcessor::composite(current, *mask, context.portraitBlur) : current);
     }
-    image = looks::apply(PhotographicStyle::style(context.styleID), image);
-    if (context.filterID != QLatin1String("none")) image = looks::apply(FilterPreset{context.filterID, {}}, image);
+    image = Looks::apply(PhotographicStyle::style(context.styleID), image);
+    if (context.filterID != QLatin1String("none")) image = Looks::apply(FilterPreset{context.filterID, {}}, image);
     const CreativeEffect& effect = CreativeEffect::effect(context.effectID);
-    if (effect.id != QLatin1String("none")) image = looks::apply(effect, image);
+    if (effect.id != QLatin1String("none")) image = Looks::apply(effect, image);
 
     cv::Mat out = image.render();
     // Writers expect whole rows; an aspect crop alone leaves a view into the frame.
@@ -80,7 +80,7 @@ cv::Mat renderFrame(const cv::Mat& frame, const CaptureContext& context) {
 
 }  // namespace
 
-cv::Mat looks::process(const cv::Mat& frame, const CaptureContext& context) {
+cv::Mat Looks::process(const cv::Mat& frame, const CaptureContext& context) {
     if (frame.empty() || frame.type() != CV_8UC4) return frame;
     try {
         return renderFrame(frame, context);

@@ -4,7 +4,7 @@
 
 #include <opencv2/core/mat.hpp>
 
-namespace looks {
+namespace Looks {
 
 // The one render pipeline that the viewfinder, the photo and movie engines
 // share: mirror, zoom, aspect crop, then exposure, night mode, portrait blur,
@@ -13,4 +13,4 @@ namespace looks {
 // result starts at the origin and has the frame's size, or the cropped size.
 cv::Mat process(const cv::Mat& frame, const CaptureContext& context);
 
-}  // namespace looks
+}  // namespace Looks

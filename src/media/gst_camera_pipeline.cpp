@@ -16,22 +16,22 @@ namespace {
 constexpr GstClockTime kPullTimeout = 100 * GST_MSECOND;
 
 QString takeErrorMessage(GError* error) {
-    gst::ErrorPtr owned(error);
+    Gst::ErrorPtr owned(error);
     return owned ? QString::fromUtf8(owned->message) : QString();
 }
 
-gst::ElementPtr makeElement(const char* factory) { return gst::adoptElement(gst_element_factory_make(factory, nullptr)); }
+Gst::ElementPtr makeElement(const char* factory) { return Gst::adoptElement(gst_element_factory_make(factory, nullptr)); }
 
-gst::ElementPtr makeCapsFilter(const QString& capsText) {
-    gst::ElementPtr filter = makeElement("capsfilter");
+Gst::ElementPtr makeCapsFilter(const QString& capsText) {
+    Gst::ElementPtr filter = makeElement("capsfilter");
     if (!filter) return filter;
-    gst::CapsPtr caps(gst_caps_from_string(capsText.toUtf8().constData()));
+    Gst::CapsPtr caps(gst_caps_from_string(capsText.toUtf8().constData()));
     if (!caps) return nullptr;
     g_object_set(filter.get(), "caps", caps.get(), nullptr);
     return filter;
 }
 
-std::expected<gst::ElementPtr, CameraPipelineBuildError> makeSource(const VideoSourceChoice& choice) {
+std::expected<Gst::ElementPtr, CameraPipelineBuildError> makeSource(const VideoSourceChoice& choice) {
     using Stage = CameraPipelineBuildError::Stage;
     if (!choice.description.isEmpty()) {
         GError* error = nullptr;
@@ -39,9 +39,9 @@ std::expected<gst::ElementPtr, CameraPipelineBuildError> makeSource(const VideoS
         if (!bin) return std::unexpected(CameraPipelineBuildError{Stage::source, takeErrorMessage(error)});
         // A description may parse with warnings (a missing property, say) and still give a bin.
         if (error) g_error_free(error);
-        return gst::adoptElement(bin);
+        return Gst::adoptElement(bin);
     }
-    gst::ElementPtr source = makeElement("v4l2src");
+    Gst::ElementPtr source = makeElement("v4l2src");
     if (!source)
         return std::unexpected(CameraPipelineBuildError{Stage::source, QStringLiteral("The V4L2 camera source is not installed.")});
     // Set as a property, never spliced into a description: a device path is outside input.
@@ -58,34 +58,34 @@ std::expected<std::unique_ptr<GstCameraPipeline>, CameraPipelineBuildError> GstC
     const VideoSourceChoice& sourceSpec, const std::optional<VideoFormat>& format, FrameHandler onFrame,
     ErrorHandler onError) {
     using Stage = CameraPipelineBuildError::Stage;
-    gst::ensureInitialized();
+    Gst::ensureInitialized();
 
     auto source = makeSource(sourceSpec);
     if (!source) return std::unexpected(source.error());
 
-    std::vector<gst::ElementPtr> inputStages;
+    std::vector<Gst::ElementPtr> inputStages;
     if (format) {
-        gst::ElementPtr formatFilter = makeCapsFilter(capsStringFor(*format));
+        Gst::ElementPtr formatFilter = makeCapsFilter(capsStringFor(*format));
         if (!formatFilter)
             return std::unexpected(CameraPipelineBuildError{Stage::source, QStringLiteral("The camera format could not be set.")});
         inputStages.push_back(std::move(formatFilter));
         if (format->mediaType == QLatin1String("image/jpeg")) {
-            gst::ElementPtr decoder = makeElement("jpegdec");
+            Gst::ElementPtr decoder = makeElement("jpegdec");
             if (!decoder)
                 return std::unexpected(CameraPipelineBuildError{Stage::source, QStringLiteral("The JPEG decoder is not installed.")});
             inputStages.push_back(std::move(decoder));
         }
     }
 
-    gst::ElementPtr converter = makeElement("videoconvert");
-    gst::ElementPtr bgraFilter = makeCapsFilter(QStringLiteral("video/x-raw,format=BGRA"));
-    gst::ElementPtr sink = makeElement("appsink");
+    Gst::ElementPtr converter = makeElement("videoconvert");
+    Gst::ElementPtr bgraFilter = makeCapsFilter(QStringLiteral("video/x-raw,format=BGRA"));
+    Gst::ElementPtr sink = makeElement("appsink");
     if (!converter || !bgraFilter || !sink)
         return std::unexpected(CameraPipelineBuildError{Stage::output, QStringLiteral("The video conversion elements are not installed.")});
     g_object_set(sink.get(), "max-buffers", 1u, "drop", TRUE, "sync", FALSE, "emit-signals", FALSE, nullptr);
 
     std::unique_ptr<GstCameraPipeline> self(new GstCameraPipeline(std::move(onFrame), std::move(onError)));
-    self->pipeline_ = gst::adoptElement(gst_pipeline_new("camera"));
+    self->pipeline_ = Gst::adoptElement(gst_pipeline_new("camera"));
     GstBin* bin = GST_BIN(self->pipeline_.get());
 
     std::vector<GstElement*> chain{source->get()};
@@ -121,7 +121,7 @@ void GstCameraPipeline::play() {
     if (puller_) return;
     pulling_.store(true);
     puller_.reset(QThread::create([this] { pullFrames(); }));
-    puller_->setObjectName(QStringLiteral("camera.capture.frames"));
+    puller_->setObjectName(QStringLiteral("orlune.camera.frames"));
     puller_->start();
 }
 
@@ -150,7 +150,7 @@ GstBusSyncReply GstCameraPipeline::onBusMessage(GstBus*, GstMessage* message, gp
 void GstCameraPipeline::pullFrames() {
     GstAppSink* appSink = GST_APP_SINK(sink_.get());
     while (pulling_.load()) {
-        gst::SamplePtr sample(gst_app_sink_try_pull_sample(appSink, kPullTimeout));
+        Gst::SamplePtr sample(gst_app_sink_try_pull_sample(appSink, kPullTimeout));
         if (!sample) {
             // A sink that is not playing (yet, or any more after an error)
             // answers at once: back off instead of spinning.

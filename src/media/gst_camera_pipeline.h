@@ -86,9 +86,9 @@ private:
 
     FrameHandler onFrame_;
     ErrorHandler onError_;
-    gst::ElementPtr pipeline_;
-    gst::ElementPtr sink_;
-    gst::BusPtr bus_;
+    Gst::ElementPtr pipeline_;
+    Gst::ElementPtr sink_;
+    Gst::BusPtr bus_;
     std::unique_ptr<QThread> puller_;
     std::atomic<bool> pulling_{false};
     std::atomic<bool> delivering_{false};

@@ -6,7 +6,7 @@
 
 // Owning handles for GStreamer and GLib objects: every reference the media
 // code takes is released by exactly one of these.
-namespace gst {
+namespace Gst {
 
 struct ObjectUnref {
     void operator()(gpointer object) const { gst_object_unref(object); }
@@ -51,4 +51,4 @@ inline ElementPtr adoptElement(GstElement* element) {
     return ElementPtr(element);
 }
 
-}  // namespace gst
+}  // namespace Gst

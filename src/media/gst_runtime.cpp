@@ -4,11 +4,11 @@
 
 #include <mutex>
 
-namespace gst {
+namespace Gst {
 
 void ensureInitialized() {
     static std::once_flag once;
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
-}  // namespace gst
+}  // namespace Gst

@@ -1,8 +1,8 @@
 #pragma once
 
 // GStreamer is initialised once per process, by whoever needs it first.
-namespace gst {
+namespace Gst {
 
 void ensureInitialized();
 
-}  // namespace gst
+}  // namespace Gst

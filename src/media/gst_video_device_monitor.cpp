@@ -25,14 +25,14 @@ QString firstStringProperty(const GstStructure* properties, std::initializer_lis
 
 VideoDeviceInfo describe(GstDevice* device) {
     VideoDeviceInfo info;
-    gst::CharPtr name(gst_device_get_display_name(device));
+    Gst::CharPtr name(gst_device_get_display_name(device));
     info.displayName = name ? QString::fromUtf8(name.get()) : QString();
-    gst::StructurePtr properties(gst_device_get_properties(device));
+    Gst::StructurePtr properties(gst_device_get_properties(device));
     info.devicePath = firstStringProperty(properties.get(), {"api.v4l2.path", "device.path"});
     info.bus = stringProperty(properties.get(), "device.bus");
     info.serial = stringProperty(properties.get(), "device.serial");
     info.busInfo = stringProperty(properties.get(), "api.v4l2.cap.bus_info");
-    gst::CapsPtr caps(gst_device_get_caps(device));
+    Gst::CapsPtr caps(gst_device_get_caps(device));
     info.formats = videoFormatsFromCaps(caps.get());
     return info;
 }
@@ -65,7 +65,7 @@ private:
 
 GstVideoDeviceMonitor::GstVideoDeviceMonitor(QObject* parent)
     : QObject(parent), relay_(std::make_shared<Relay>(this)) {
-    gst::ensureInitialized();
+    Gst::ensureInitialized();
     monitor_.reset(gst_device_monitor_new());
     gst_device_monitor_add_filter(monitor_.get(), "Video/Source", nullptr);
     bus_.reset(gst_device_monitor_get_bus(monitor_.get()));
@@ -90,7 +90,7 @@ std::vector<VideoDeviceInfo> GstVideoDeviceMonitor::devices() const {
     std::vector<VideoDeviceInfo> found;
     GList* list = gst_device_monitor_get_devices(monitor_.get());
     for (GList* item = list; item; item = item->next) {
-        gst::DevicePtr device(GST_DEVICE(item->data));
+        Gst::DevicePtr device(GST_DEVICE(item->data));
         found.push_back(describe(device.get()));
     }
     g_list_free(list);

@@ -44,7 +44,7 @@ private:
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer relay);
 
     std::shared_ptr<Relay> relay_;
-    gst::DeviceMonitorPtr monitor_;
-    gst::BusPtr bus_;
+    Gst::DeviceMonitorPtr monitor_;
+    Gst::BusPtr bus_;
     bool watching_ = false;
 };

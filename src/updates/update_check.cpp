@@ -82,12 +82,12 @@ QString UpdateCheck::offeredVersion() const {
 }
 void UpdateCheck::setOfferedVersion(const QString& version) { setSetting(kOfferedKey, version); }
 
-QFuture<void> UpdateCheck::performCheck(bool) { return QtFuture::makeReadyFuture(); }
+QFuture<void> UpdateCheck::performCheck(CheckReason) { return QtFuture::makeReadyFuture(); }
 
 QFuture<void> UpdateCheck::checkNow() {
     setSkippedVersion(QString());
     setWasExplicitCheck(true);
-    return performCheck(true);
+    return performCheck(CheckReason::askedFor);
 }
 
 void UpdateCheck::watchForReleases() {

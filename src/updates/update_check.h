@@ -49,8 +49,11 @@ public:
     void setOfferedVersion(const QString& version);
 
     // ---- Work ----
+    // Whether a person asked for the check or the schedule made it.
+    enum class CheckReason { scheduled, askedFor };
+
     // One look at the release feed; finishes on the main thread.
-    QFuture<void> performCheck(bool explicitCheck);
+    QFuture<void> performCheck(CheckReason reason);
     // The check the user asked for: clears the skipped version, marks the
     // check as asked for, then checks.
     QFuture<void> checkNow();

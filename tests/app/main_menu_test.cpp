@@ -134,7 +134,7 @@ TEST_F(MainMenuTest, ShowLastCaptureDoesNothingBeforeTheFirstCapture) {
 TEST_F(MainMenuTest, BothFolderItemsOpenTheCapturesFolder) {
     choose(QStringLiteral("Photos/Show Captures Folder"));
     choose(QStringLiteral("Help/Where Captures Are Saved"));
-    const QUrl folder = QUrl::fromLocalFile(Rendering::outputDirectory());
+    const QUrl folder = QUrl::fromLocalFile(CaptureFileNaming::outputDirectory());
     EXPECT_EQ(opened_, (QList<QUrl>{folder, folder}));
 }
 

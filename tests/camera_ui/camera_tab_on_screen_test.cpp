@@ -47,7 +47,7 @@ QImage shotOf(QWidget& window) {
 }
 
 QStringList captures(const QString& extension) {
-    return QDir(Rendering::outputDirectory()).entryList({QStringLiteral("*.") + extension}, QDir::Files);
+    return QDir(CaptureFileNaming::outputDirectory()).entryList({QStringLiteral("*.") + extension}, QDir::Files);
 }
 
 // The whole camera tab on a real X server with the test camera and the real
@@ -93,7 +93,7 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
         << (coordinator.feedback() ? coordinator.feedback()->text.toStdString() : std::string("no feedback"));
     EXPECT_EQ(coordinator.lastAsset()->kind, CapturedAsset::Kind::still);
     EXPECT_TRUE(QFileInfo::exists(coordinator.lastAsset()->url));
-    EXPECT_EQ(QFileInfo(coordinator.lastAsset()->url).absolutePath(), QDir(Rendering::outputDirectory()).absolutePath());
+    EXPECT_EQ(QFileInfo(coordinator.lastAsset()->url).absolutePath(), QDir(CaptureFileNaming::outputDirectory()).absolutePath());
     EXPECT_EQ(captures("heic").size(), 1);
     spinUntil([&] { return screen.bottomBand()->thumbnailWell()->hasPicture(); }, 5s);
 

@@ -20,7 +20,7 @@ protected:
 
 TEST_F(FadeTransitionTest, FadesOutToHiddenAndBackInToOpaque) {
     window_.show();
-    auto* fade = new FadeTransition(widget_, true);
+    auto* fade = new FadeTransition(widget_, FadeTransition::Start::present);
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget_->graphicsEffect());
     ASSERT_NE(effect, nullptr);
 
@@ -38,7 +38,7 @@ TEST_F(FadeTransitionTest, FadesOutToHiddenAndBackInToOpaque) {
 
 TEST_F(FadeTransitionTest, AnEffectSetLaterIsLeftAloneAndPresenceStillFollows) {
     window_.show();
-    auto* fade = new FadeTransition(widget_, true);
+    auto* fade = new FadeTransition(widget_, FadeTransition::Start::present);
     // The fade's own effect is deleted before the replacement is made, so the
     // replacement may well take its place in memory.
     widget_->setGraphicsEffect(nullptr);

@@ -133,7 +133,7 @@ TEST_F(ViewfinderTest, ALookRendersOnThePreviewThreadOneFrameAtATimeDroppingTheR
     renderer.releaseOne();
     ASSERT_TRUE(spinUntil([&] { return !view.picture().isNull(); }));
     EXPECT_EQ(renderer.started(), 1) << "frames arriving while one is in flight are dropped";
-    EXPECT_EQ(renderer.threadNames(), QStringList{"tamsel.preview"});
+    EXPECT_EQ(renderer.threadNames(), QStringList{"orlune.camera.preview"});
 
     // After the hand-off the next frame is taken again.
     renderer.open();

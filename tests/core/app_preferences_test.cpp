@@ -151,8 +151,8 @@ TEST_F(AppPreferencesTest, AWriteThroughOneStoreIsReadByAnother) {
 
 TEST_F(AppPreferencesTest, ScreenshotFolderFallsBackWhileTheChosenFolderIsMissing) {
     AppPreferences preferences(desktop);
-    EXPECT_EQ(preferences.screenshotDirectory(), Rendering::outputDirectory());
-    EXPECT_EQ(preferences.recordingDirectory(), Rendering::outputDirectory());
+    EXPECT_EQ(preferences.screenshotDirectory(), CaptureFileNaming::outputDirectory());
+    EXPECT_EQ(preferences.recordingDirectory(), CaptureFileNaming::outputDirectory());
 
     const QString chosen = QDir::homePath() + QStringLiteral("/Shots");
     ASSERT_TRUE(QDir().mkpath(chosen));
@@ -162,7 +162,7 @@ TEST_F(AppPreferencesTest, ScreenshotFolderFallsBackWhileTheChosenFolderIsMissin
     EXPECT_EQ(preferences.recordingDirectory(), chosen);
 
     ASSERT_TRUE(QDir(chosen).removeRecursively());
-    EXPECT_EQ(preferences.screenshotDirectory(), Rendering::outputDirectory());
+    EXPECT_EQ(preferences.screenshotDirectory(), CaptureFileNaming::outputDirectory());
     EXPECT_EQ(preferences.screenshotPath(), chosen) << "the choice is kept";
 
     ASSERT_TRUE(QDir().mkpath(chosen));

@@ -22,16 +22,16 @@ bool touch(const QString& path) {
 
 TEST(OutputFolderTest, CreatesTamselInPicturesAndRecreatesIt) {
     const QString expected = home() + QStringLiteral("/Pictures/Tamsel");
-    EXPECT_EQ(Rendering::outputDirectory(), expected);
+    EXPECT_EQ(CaptureFileNaming::outputDirectory(), expected);
     EXPECT_TRUE(QFileInfo(expected).isDir());
     ASSERT_TRUE(QDir(expected).removeRecursively());
-    EXPECT_EQ(Rendering::outputDirectory(), expected);
+    EXPECT_EQ(CaptureFileNaming::outputDirectory(), expected);
     EXPECT_TRUE(QFileInfo(expected).isDir()) << "a folder deleted while running comes back";
 }
 
 TEST(OutputFolderTest, PlainFileInTheWayFallsBackToCaches) {
     ASSERT_TRUE(touch(home() + QStringLiteral("/Pictures/Tamsel")));
-    const QString folder = Rendering::outputDirectory();
+    const QString folder = CaptureFileNaming::outputDirectory();
     EXPECT_EQ(folder, QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME")) + QStringLiteral("/Tamsel/Captures"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
@@ -50,24 +50,24 @@ TEST(CaptureNamingTest, NamesCarryTheWholeSecond) {
         {1700000000000, "mp4", 17, "Orlune-1700000000 17.mp4"},
     };
     for (const auto& row : table)
-        EXPECT_EQ(Rendering::captureFileName(at(row.milliseconds), QString::fromLatin1(row.extension), row.attempt),
+        EXPECT_EQ(CaptureFileNaming::captureFileName(at(row.milliseconds), QString::fromLatin1(row.extension), row.attempt),
                   QString::fromLatin1(row.name));
 }
 
 TEST(CaptureNamingTest, SameSecondNeverReusesAName) {
     QTemporaryDir folder;
     const QDateTime second = at(1700000000100);
-    const QString first = Rendering::newCaptureURL(QStringLiteral("png"), folder.path(), second);
+    const QString first = CaptureFileNaming::newCaptureURL(QStringLiteral("png"), folder.path(), second);
     EXPECT_EQ(QFileInfo(first).fileName(), QStringLiteral("Orlune-1700000000.png"));
     ASSERT_TRUE(touch(first));
-    const QString next = Rendering::newCaptureURL(QStringLiteral("png"), folder.path(), at(1700000000900));
+    const QString next = CaptureFileNaming::newCaptureURL(QStringLiteral("png"), folder.path(), at(1700000000900));
     EXPECT_EQ(QFileInfo(next).fileName(), QStringLiteral("Orlune-1700000000 2.png"));
-    EXPECT_EQ(QFileInfo(Rendering::newCaptureURL(QStringLiteral("mov"), folder.path(), second)).fileName(),
+    EXPECT_EQ(QFileInfo(CaptureFileNaming::newCaptureURL(QStringLiteral("mov"), folder.path(), second)).fileName(),
               QStringLiteral("Orlune-1700000000.mov"));
 }
 
 TEST(CaptureNamingTest, DefaultFolderIsTheOutputFolder) {
-    EXPECT_EQ(QFileInfo(Rendering::newCaptureURL(QStringLiteral("heic"))).absolutePath(), Rendering::outputDirectory());
+    EXPECT_EQ(QFileInfo(CaptureFileNaming::newCaptureURL(QStringLiteral("heic"))).absolutePath(), CaptureFileNaming::outputDirectory());
 }
 
 TEST(CaptureNamingTest, ConcurrentWritersInOneSecondGetDistinctFiles) {
@@ -76,7 +76,7 @@ TEST(CaptureNamingTest, ConcurrentWritersInOneSecondGetDistinctFiles) {
     QList<int> writers(16);
     std::iota(writers.begin(), writers.end(), 0);
     const QList<QString> paths = QtConcurrent::blockingMapped(writers, [&](int writer) {
-        auto file = Rendering::createCaptureFile(QStringLiteral("jpg"), folder.path(), second);
+        auto file = CaptureFileNaming::createCaptureFile(QStringLiteral("jpg"), folder.path(), second);
         if (!file) return QString();
         (*file)->write(QByteArray::number(writer));
         return (*file)->fileName();
@@ -101,7 +101,7 @@ TEST(CaptureNamingTest, PublishingNeverReplacesAnEarlierCapture) {
     later.write("later");
     later.close();
 
-    const auto published = Rendering::publishCaptureFile(temporary, QStringLiteral("heic"), folder.path(), second);
+    const auto published = CaptureFileNaming::publishCaptureFile(temporary, QStringLiteral("heic"), folder.path(), second);
     ASSERT_TRUE(published.has_value()) << published.error().errorDescription().toStdString();
     EXPECT_EQ(QFileInfo(*published).fileName(), QStringLiteral("Orlune-1700000000 2.heic"));
     EXPECT_FALSE(QFileInfo::exists(temporary));

@@ -21,7 +21,7 @@ QString make(const QString& path, qint64 bytes, const QDateTime& modified) {
     return path;
 }
 
-QString outputFolder() { return Rendering::outputDirectory(); }
+QString outputFolder() { return CaptureFileNaming::outputDirectory(); }
 
 QString sharedMemoryFolder() {
     const QString folder = QStringLiteral("/dev/shm/orlune-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -45,7 +45,7 @@ struct TestClock {
 };
 
 QString writeFile(const QString& name, const QByteArray& content = "data") {
-    const QString path = QDir(Rendering::outputDirectory()).filePath(name);
+    const QString path = QDir(CaptureFileNaming::outputDirectory()).filePath(name);
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(content);
@@ -293,11 +293,11 @@ TEST_F(LocalLibrary, ThumbnailsFillTheAskedSize) {
     auto library = open();
     QImage picture(400, 200, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    const QString png = QDir(Rendering::outputDirectory()).filePath(QStringLiteral("wide.png"));
+    const QString png = QDir(CaptureFileNaming::outputDirectory()).filePath(QStringLiteral("wide.png"));
     ASSERT_TRUE(picture.save(png));
     const auto pngAsset = library->importAsset(png, PhotosMediaType::image, std::nullopt).value();
 
-    const QString heic = QDir(Rendering::outputDirectory()).filePath(QStringLiteral("big.heic"));
+    const QString heic = QDir(CaptureFileNaming::outputDirectory()).filePath(QStringLiteral("big.heic"));
     {
         QFile file(heic);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -47,11 +47,11 @@ TEST_F(PhotoLibrarySaving, StartsWithNothingSaved) {
 }
 
 TEST_F(PhotoLibrarySaving, FirstSaveAsksOnceAndImportsIntoTheAlbum) {
-    const CapturedAsset asset = captureIn(Rendering::outputDirectory(), QStringLiteral("Orlune-1.heic"));
+    const CapturedAsset asset = captureIn(CaptureFileNaming::outputDirectory(), QStringLiteral("Orlune-1.heic"));
     QSignalSpy changed(&library, &PhotoLibrary::destinationChanged);
 
     EXPECT_EQ(awaitFuture(library.save(asset)), Destination::photosLibrary());
-    EXPECT_EQ(awaitFuture(library.save(captureIn(Rendering::outputDirectory(), QStringLiteral("Orlune-2.heic")))),
+    EXPECT_EQ(awaitFuture(library.save(captureIn(CaptureFileNaming::outputDirectory(), QStringLiteral("Orlune-2.heic")))),
               Destination::photosLibrary());
 
     EXPECT_EQ(backend.prompts, std::vector{PhotosAccessLevel::addOnly});
@@ -67,7 +67,7 @@ TEST_F(PhotoLibrarySaving, FirstSaveAsksOnceAndImportsIntoTheAlbum) {
 
 TEST_F(PhotoLibrarySaving, RefusedAccessKeepsTheFileInTheFallbackFolderAndIsNotAskedAgain) {
     backend.answer = PhotosAuthorization::denied;
-    const CapturedAsset asset = captureIn(Rendering::outputDirectory(), QStringLiteral("Orlune-1.png"));
+    const CapturedAsset asset = captureIn(CaptureFileNaming::outputDirectory(), QStringLiteral("Orlune-1.png"));
 
     EXPECT_EQ(awaitFuture(library.save(asset)), Destination::folder(PhotoLibrary::fallbackFolder()));
     awaitFuture(library.save(asset));
@@ -183,7 +183,7 @@ TEST_F(PhotoLibraryDeleting, EmptyListAsksNothing) {
 }
 
 TEST_F(PhotoLibraryDeleting, DeletesOnlyAssetsImportedFromThoseFiles) {
-    const CapturedAsset mine = captureIn(Rendering::outputDirectory(), QStringLiteral("Orlune-7.heic"));
+    const CapturedAsset mine = captureIn(CaptureFileNaming::outputDirectory(), QStringLiteral("Orlune-7.heic"));
     const CapturedAsset namesake = captureIn(chosenFolder(), QStringLiteral("Orlune-7.heic"));
     awaitFuture(library.save(mine));
     awaitFuture(library.save(namesake));

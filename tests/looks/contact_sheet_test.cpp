@@ -15,13 +15,13 @@ namespace {
 TEST(ContactSheetTest, WritesEveryLookIntoOneSheet) {
     const QString buildDir = qEnvironmentVariable("ORLUNE_BUILD_DIR", QStringLiteral(LOOKS_BUILD_DIR));
     const cv::Size tile(320, 180);
-    const cv::Mat picture = looks_test::testPicture(tile, true);
+    const cv::Mat picture = LooksTest::testPicture(tile, true);
 
     std::vector<std::pair<QString, cv::Mat>> tiles;
-    for (const FilterPreset& filter : FilterPreset::all()) tiles.emplace_back(filter.name, looks::render(filter, picture));
-    for (const CreativeEffect& effect : CreativeEffect::all()) tiles.emplace_back(effect.name, looks::render(effect, picture));
+    for (const FilterPreset& filter : FilterPreset::all()) tiles.emplace_back(filter.name, Looks::render(filter, picture));
+    for (const CreativeEffect& effect : CreativeEffect::all()) tiles.emplace_back(effect.name, Looks::render(effect, picture));
     for (const PhotographicStyle& style : PhotographicStyle::all()) {
-        tiles.emplace_back(QStringLiteral("Style: ") + style.name, looks::render(style, picture));
+        tiles.emplace_back(QStringLiteral("Style: ") + style.name, Looks::render(style, picture));
     }
     ASSERT_EQ(tiles.size(), 40u);
 

@@ -35,7 +35,7 @@ TEST(NightModeTest, SettingsFollowTheStrengthUpToOne) {
 }
 
 TEST(NightModeTest, WeakStrengthsDoNothingAndStrongOnesActAsOne) {
-    const cv::Mat picture = looks_test::testPicture({160, 90}, false) * 0.3;
+    const cv::Mat picture = LooksTest::testPicture({160, 90}, false) * 0.3;
     EXPECT_EQ(NightMode::apply(picture, 0.01).data, picture.data);
     EXPECT_EQ(NightMode::apply(picture, 0).data, picture.data);
     const cv::Mat full = NightMode::apply(picture, 1.0);
@@ -61,9 +61,9 @@ TEST(PortraitProcessorTest, MasksAreStretchedOverTheImage) {
 }
 
 TEST(PortraitProcessorTest, CompositeKeepsMarkedPeopleAndBlursTheRest) {
-    const cv::Mat picture = looks_test::testPicture({320, 180}, false);
+    const cv::Mat picture = LooksTest::testPicture({320, 180}, false);
     const float radius = 6;
-    const cv::Mat blurred = imaging::gaussianBlurClamped(imaging::Image(picture), radius).render();
+    const cv::Mat blurred = Imaging::gaussianBlurClamped(Imaging::Image(picture), radius).render();
     const cv::Mat nobody(picture.size(), CV_8UC1, cv::Scalar(0));
     EXPECT_LE(cv::norm(PortraitProcessor::composite(picture, nobody, radius), blurred, cv::NORM_INF), 1);
     const cv::Mat everybody(picture.size(), CV_8UC1, cv::Scalar(255));
@@ -71,7 +71,7 @@ TEST(PortraitProcessorTest, CompositeKeepsMarkedPeopleAndBlursTheRest) {
 }
 
 TEST(PortraitProcessorTest, NoFaceGivesNoMask) {
-    const cv::Mat picture = looks_test::testPicture({640, 360}, false);
+    const cv::Mat picture = LooksTest::testPicture({640, 360}, false);
     EXPECT_FALSE(PortraitProcessor::personMask(picture, PortraitProcessor::Quality::fast));
     EXPECT_FALSE(PortraitProcessor::personMask(picture, PortraitProcessor::Quality::balanced));
     EXPECT_FALSE(PortraitProcessor::personMask(cv::Mat(), PortraitProcessor::Quality::fast));
@@ -79,7 +79,7 @@ TEST(PortraitProcessorTest, NoFaceGivesNoMask) {
 
 TEST(PortraitProcessorTest, ADrawnFaceGivesAMaskOverThePerson) {
     const cv::Size size(640, 360);
-    const cv::Mat picture = looks_test::testPicture(size, true);  // face centred at (426, 144), 120 high
+    const cv::Mat picture = LooksTest::testPicture(size, true);  // face centred at (426, 144), 120 high
     for (const auto quality : {PortraitProcessor::Quality::fast, PortraitProcessor::Quality::balanced}) {
         const std::optional<cv::Mat> mask = PortraitProcessor::personMask(picture, quality);
         ASSERT_TRUE(mask) << static_cast<int>(quality);
@@ -96,14 +96,14 @@ TEST(CinematicProcessorTest, StartsNeutralAndFindsNoFaceInAnEmptyScene) {
     EXPECT_TRUE(processor.faces().empty());
     EXPECT_EQ(processor.focusTarget(), 0);
     EXPECT_EQ(processor.transition(), 1.0);
-    EXPECT_TRUE(processor.detectFaces(looks_test::testPicture({640, 360}, false)).empty());
+    EXPECT_TRUE(processor.detectFaces(LooksTest::testPicture({640, 360}, false)).empty());
     EXPECT_TRUE(processor.faces().empty());
 }
 
 TEST(CinematicProcessorTest, FacesComeLargestFirstInImageCoordinates) {
-    cv::Mat picture = looks_test::testPicture({960, 540}, false);
-    looks_test::drawFace(picture, {250, 250}, 120);
-    looks_test::drawFace(picture, {700, 260}, 220);
+    cv::Mat picture = LooksTest::testPicture({960, 540}, false);
+    LooksTest::drawFace(picture, {250, 250}, 120);
+    LooksTest::drawFace(picture, {700, 260}, 220);
     CinematicProcessor processor;
     const std::vector<cv::Rect> faces = processor.detectFaces(picture);
     ASSERT_EQ(faces.size(), 2u);
@@ -113,7 +113,7 @@ TEST(CinematicProcessorTest, FacesComeLargestFirstInImageCoordinates) {
     EXPECT_EQ(processor.faces(), faces);
 
     // A later frame without faces clears what was stored.
-    processor.detectFaces(looks_test::testPicture({960, 540}, false));
+    processor.detectFaces(LooksTest::testPicture({960, 540}, false));
     EXPECT_TRUE(processor.faces().empty());
 }
 

@@ -18,10 +18,10 @@ struct Look {
 
 std::vector<Look> allLooks() {
     std::vector<Look> rows;
-    for (const FilterPreset& filter : FilterPreset::all()) rows.push_back({QStringLiteral("filter ") + filter.id, [filter](const cv::Mat& image) { return looks::render(filter, image); }});
-    for (const CreativeEffect& effect : CreativeEffect::all()) rows.push_back({QStringLiteral("effect ") + effect.id, [effect](const cv::Mat& image) { return looks::render(effect, image); }});
+    for (const FilterPreset& filter : FilterPreset::all()) rows.push_back({QStringLiteral("filter ") + filter.id, [filter](const cv::Mat& image) { return Looks::render(filter, image); }});
+    for (const CreativeEffect& effect : CreativeEffect::all()) rows.push_back({QStringLiteral("effect ") + effect.id, [effect](const cv::Mat& image) { return Looks::render(effect, image); }});
     for (const PhotographicStyle& style : PhotographicStyle::all()) {
-        rows.push_back({QStringLiteral("style ") + style.id, [style](const cv::Mat& image) { return looks::render(style, image); }});
+        rows.push_back({QStringLiteral("style ") + style.id, [style](const cv::Mat& image) { return Looks::render(style, image); }});
     }
     return rows;
 }
@@ -33,7 +33,7 @@ TEST(LookPropertiesTest, EveryLookKeepsTheSizeAndFormat) {
     ASSERT_EQ(looks.size(), 40u);
     // Odd sizes catch rounding in the tiling, cropping and block effects.
     for (const cv::Size size : {cv::Size(333, 201), cv::Size(64, 97)}) {
-        const cv::Mat picture = looks_test::testPicture(size, false);
+        const cv::Mat picture = LooksTest::testPicture(size, false);
         for (const Look& look : looks) {
             const cv::Mat out = look.apply(picture);
             EXPECT_EQ(out.size(), picture.size()) << look.id.toStdString();
@@ -43,10 +43,10 @@ TEST(LookPropertiesTest, EveryLookKeepsTheSizeAndFormat) {
 }
 
 TEST(LookPropertiesTest, IdentityRowsLeaveThePictureAlone) {
-    const cv::Mat picture = looks_test::testPicture({160, 90}, true);
-    EXPECT_EQ(maxDifference(looks::render(FilterPreset::preset(QStringLiteral("none")), picture), picture), 0);
-    EXPECT_EQ(maxDifference(looks::render(CreativeEffect::effect(QStringLiteral("none")), picture), picture), 0);
-    EXPECT_EQ(maxDifference(looks::render(PhotographicStyle::style(QStringLiteral("standard")), picture), picture), 0);
+    const cv::Mat picture = LooksTest::testPicture({160, 90}, true);
+    EXPECT_EQ(maxDifference(Looks::render(FilterPreset::preset(QStringLiteral("none")), picture), picture), 0);
+    EXPECT_EQ(maxDifference(Looks::render(CreativeEffect::effect(QStringLiteral("none")), picture), picture), 0);
+    EXPECT_EQ(maxDifference(Looks::render(PhotographicStyle::style(QStringLiteral("standard")), picture), picture), 0);
 }
 
 TEST(LookPropertiesTest, BuildsPassOtherFormatsThroughUntouched) {
@@ -58,7 +58,7 @@ TEST(LookPropertiesTest, BuildsPassOtherFormatsThroughUntouched) {
 }
 
 TEST(LookPropertiesTest, EveryCatalogueLookHasARecipeThatChangesThePicture) {
-    const cv::Mat picture = looks_test::testPicture({200, 120}, true);
+    const cv::Mat picture = LooksTest::testPicture({200, 120}, true);
     for (const Look& look : allLooks()) {
         if (look.id == QLatin1String("filter none") || look.id == QLatin1String("effect none") ||
             look.id == QLatin1String("style standard")) {
@@ -69,9 +69,9 @@ TEST(LookPropertiesTest, EveryCatalogueLookHasARecipeThatChangesThePicture) {
 }
 
 TEST(LookPropertiesTest, MonoFamilyHasNoColour) {
-    const cv::Mat picture = looks_test::testPicture({200, 120}, true);
+    const cv::Mat picture = LooksTest::testPicture({200, 120}, true);
     for (const char* id : {"mono", "silvertone", "noir"}) {
-        const cv::Mat out = looks::render(FilterPreset::preset(QLatin1String(id)), picture);
+        const cv::Mat out = Looks::render(FilterPreset::preset(QLatin1String(id)), picture);
         std::vector<cv::Mat> channels;
         cv::split(out, channels);
         EXPECT_EQ(cv::countNonZero(channels[0] != channels[1]), 0) << id;
@@ -83,7 +83,7 @@ TEST(LookPropertiesTest, MonoFamilyHasNoColour) {
 TEST(LookPropertiesTest, PosterizeGivesAtMostSixLevelsPerChannel) {
     cv::Mat ramp(64, 256, CV_8UC4);
     for (int x = 0; x < 256; ++x) ramp.col(x).setTo(cv::Scalar(x, 255 - x, (x * 7) % 256, 255));
-    const cv::Mat out = looks::render(CreativeEffect::effect(QStringLiteral("posterize")), ramp);
+    const cv::Mat out = Looks::render(CreativeEffect::effect(QStringLiteral("posterize")), ramp);
     for (int channel = 0; channel < 3; ++channel) {
         std::set<int> levels;
         for (int x = 0; x < out.cols; ++x) levels.insert(out.at<cv::Vec4b>(0, x)[channel]);
@@ -96,7 +96,7 @@ TEST(LookPropertiesTest, PixelsAreFourteenPixelBlocksAlignedOnTheCentre) {
     // A 280 × 196 picture: its centre (140, 98) = (10 × 14, 7 × 14), so blocks start at multiples of 14.
     cv::Mat noise(196, 280, CV_8UC4);
     cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
-    const cv::Mat out = looks::render(CreativeEffect::effect(QStringLiteral("pixellate")), noise);
+    const cv::Mat out = Looks::render(CreativeEffect::effect(QStringLiteral("pixellate")), noise);
     for (int by = 0; by < out.rows; by += 14) {
         for (int bx = 0; bx < out.cols; bx += 14) {
             const cv::Mat block = out(cv::Rect(bx, by, 14, 14));
@@ -110,8 +110,8 @@ TEST(LookPropertiesTest, PixelsAreFourteenPixelBlocksAlignedOnTheCentre) {
 
 TEST(LookPropertiesTest, MirrorIsLeftRightSymmetricAndKeepsTheLeftHalf) {
     for (const int width : {200, 201}) {
-        const cv::Mat picture = looks_test::testPicture({width, 80}, false);
-        const cv::Mat out = looks::render(CreativeEffect::effect(QStringLiteral("mirror")), picture);
+        const cv::Mat picture = LooksTest::testPicture({width, 80}, false);
+        const cv::Mat out = Looks::render(CreativeEffect::effect(QStringLiteral("mirror")), picture);
         cv::Mat flipped;
         cv::flip(out, flipped, 1);
         EXPECT_EQ(maxDifference(out, flipped), 0) << width;
@@ -122,8 +122,8 @@ TEST(LookPropertiesTest, MirrorIsLeftRightSymmetricAndKeepsTheLeftHalf) {
 TEST(LookPropertiesTest, KaleidoscopeReflectsAboutItsFirstWedge) {
     // With angle 0 the first wedge starts at the horizontal through the centre and
     // the last one is its reflection, so the picture is symmetric top to bottom.
-    const cv::Mat picture = looks_test::testPicture({240, 160}, true);
-    const cv::Mat out = looks::render(CreativeEffect::effect(QStringLiteral("kaleidoscope")), picture);
+    const cv::Mat picture = LooksTest::testPicture({240, 160}, true);
+    const cv::Mat out = Looks::render(CreativeEffect::effect(QStringLiteral("kaleidoscope")), picture);
     cv::Mat flipped;
     cv::flip(out, flipped, 0);
     EXPECT_LE(cv::norm(out, flipped, cv::NORM_L1) / out.total(), 2.0);
@@ -142,25 +142,25 @@ TEST(LookPropertiesTest, WarmLooksWarmAndCoolLooksCool) {
                 {"filter", "vividWarm", 1}, {"filter", "vividCool", -1}};
     for (const auto& row : rows) {
         const cv::Mat out = QLatin1String(row.kind) == QLatin1String("style")
-                                ? looks::render(PhotographicStyle::style(QLatin1String(row.id)), grey)
-                                : looks::render(FilterPreset::preset(QLatin1String(row.id)), grey);
+                                ? Looks::render(PhotographicStyle::style(QLatin1String(row.id)), grey)
+                                : Looks::render(FilterPreset::preset(QLatin1String(row.id)), grey);
         const cv::Scalar mean = meanOf(out);
         EXPECT_GT(row.sign * (mean[2] - mean[0]), 1.0) << row.id;  // B, G, R order
     }
 }
 
 TEST(LookPropertiesTest, VibrantSaturatesAndDramaticAddsContrast) {
-    const cv::Mat picture = looks_test::testPicture({160, 90}, false);
+    const cv::Mat picture = LooksTest::testPicture({160, 90}, false);
     const auto saturationOf = [](const cv::Mat& bgra) {
         cv::Mat bgr, hsv;
         cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
         cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV);
         return cv::mean(hsv)[1];
     };
-    EXPECT_GT(saturationOf(looks::render(PhotographicStyle::style(QStringLiteral("vibrant")), picture)), saturationOf(picture) + 5);
+    EXPECT_GT(saturationOf(Looks::render(PhotographicStyle::style(QStringLiteral("vibrant")), picture)), saturationOf(picture) + 5);
     cv::Scalar before, after, beforeDev, afterDev;
     cv::meanStdDev(picture, before, beforeDev);
-    cv::meanStdDev(looks::render(FilterPreset::preset(QStringLiteral("dramatic")), picture), after, afterDev);
+    cv::meanStdDev(Looks::render(FilterPreset::preset(QStringLiteral("dramatic")), picture), after, afterDev);
     EXPECT_GT(afterDev[1], beforeDev[1] * 1.2);
 }
 

@@ -13,30 +13,30 @@
 
 namespace {
 
-using imaging::Image;
+using Imaging::Image;
 
 TEST(PointwiseChainTest, NeighbouringStagesOfOneKindBecomeOne) {
-    imaging::PointwiseChain chain;
-    chain.append(imaging::ColorMatrix::identity());
-    chain.append(imaging::ColorMatrix::identity());
+    Imaging::PointwiseChain chain;
+    chain.append(Imaging::ColorMatrix::identity());
+    chain.append(Imaging::ColorMatrix::identity());
     EXPECT_EQ(chain.stageCount(), 1u);
-    chain.append(imaging::ToneCurves::same([](float v) { return v * v; }));
-    chain.append(imaging::ToneCurves::same([](float v) { return 1 - v; }));
+    chain.append(Imaging::ToneCurves::same([](float v) { return v * v; }));
+    chain.append(Imaging::ToneCurves::same([](float v) { return 1 - v; }));
     EXPECT_EQ(chain.stageCount(), 2u);
-    chain.append(imaging::ColorMatrix::identity());
+    chain.append(Imaging::ColorMatrix::identity());
     EXPECT_EQ(chain.stageCount(), 3u);
 }
 
 TEST(PointwiseChainTest, OnePassGivesWhatStageByStageGives) {
-    const cv::Mat picture = looks_test::testPicture({240, 135}, true);
+    const cv::Mat picture = LooksTest::testPicture({240, 135}, true);
     using Step = Image (*)(const Image&);
     const Step steps[] = {
-        [](const Image& i) { return imaging::exposureAdjust(i, 0.7f); },
-        [](const Image& i) { return imaging::colorControls(i, 1.3f, 0.02f, 1.1f); },
-        [](const Image& i) { return imaging::temperatureAndTint(i, {6920, 0}, {6500, 0}); },
-        [](const Image& i) { return imaging::sepiaTone(i, 0.4f); },
-        [](const Image& i) { return imaging::gammaAdjust(i, 1.4f); },
-        [](const Image& i) { return imaging::colorInvert(i); },
+        [](const Image& i) { return Imaging::exposureAdjust(i, 0.7f); },
+        [](const Image& i) { return Imaging::colorControls(i, 1.3f, 0.02f, 1.1f); },
+        [](const Image& i) { return Imaging::temperatureAndTint(i, {6920, 0}, {6500, 0}); },
+        [](const Image& i) { return Imaging::sepiaTone(i, 0.4f); },
+        [](const Image& i) { return Imaging::gammaAdjust(i, 1.4f); },
+        [](const Image& i) { return Imaging::colorInvert(i); },
     };
     Image fused(picture);
     cv::Mat stepwise = picture;
@@ -50,9 +50,9 @@ TEST(PointwiseChainTest, OnePassGivesWhatStageByStageGives) {
 }
 
 TEST(PointwiseChainTest, AlphaPassesThroughAndRenderingIsRepeatable) {
-    cv::Mat picture = looks_test::testPicture({64, 48}, false);
+    cv::Mat picture = LooksTest::testPicture({64, 48}, false);
     picture.col(5).setTo(cv::Scalar(10, 20, 30, 77));
-    const Image image = imaging::colorControls(imaging::exposureAdjust(Image(picture), -1.f), 0.5f, 0.f, 1.2f);
+    const Image image = Imaging::colorControls(Imaging::exposureAdjust(Image(picture), -1.f), 0.5f, 0.f, 1.2f);
     const cv::Mat first = image.render();
     std::vector<cv::Mat> channels;
     cv::split(first, channels);
@@ -68,10 +68,10 @@ TEST(PointwiseChainTest, EveryPixelOfARowGetsTheSameTreatment) {
         const char* name;
         Image (*look)(const Image&);
     } chains[] = {
-        {"matrix", [](const Image& i) { return imaging::colorControls(i, 1.4f, -0.05f, 1.3f); }},
-        {"matrix, curve", [](const Image& i) { return imaging::photoEffectNoir(i); }},
-        {"curve, matrix", [](const Image& i) { return imaging::colorControls(imaging::exposureAdjust(i, 0.5f), 0.7f, 0, 1); }},
-        {"matrix, curve, matrix", [](const Image& i) { return imaging::colorMonochrome(imaging::xRay(i), {0.4f, 1, 0.4f}, 0.9f); }},
+        {"matrix", [](const Image& i) { return Imaging::colorControls(i, 1.4f, -0.05f, 1.3f); }},
+        {"matrix, curve", [](const Image& i) { return Imaging::photoEffectNoir(i); }},
+        {"curve, matrix", [](const Image& i) { return Imaging::colorControls(Imaging::exposureAdjust(i, 0.5f), 0.7f, 0, 1); }},
+        {"matrix, curve, matrix", [](const Image& i) { return Imaging::colorMonochrome(Imaging::xRay(i), {0.4f, 1, 0.4f}, 0.9f); }},
     };
     for (const auto& chain : chains) {
         const cv::Mat out = chain.look(Image(row)).render();
@@ -80,14 +80,14 @@ TEST(PointwiseChainTest, EveryPixelOfARowGetsTheSameTreatment) {
 }
 
 // Every pixel through the stages one by one in floating point, rounded once.
-cv::Mat referenceRender(const cv::Mat& src, const std::vector<imaging::PointwiseStage>& stages) {
+cv::Mat referenceRender(const cv::Mat& src, const std::vector<Imaging::PointwiseStage>& stages) {
     cv::Mat out(src.size(), CV_8UC4);
     for (int y = 0; y < src.rows; ++y) {
         for (int x = 0; x < src.cols; ++x) {
             const cv::Vec4b in = src.at<cv::Vec4b>(y, x);
             float rgb[3] = {in[2] / 255.f, in[1] / 255.f, in[0] / 255.f};
             for (const auto& stage : stages) {
-                if (const auto* matrix = std::get_if<imaging::ColorMatrix>(&stage)) {
+                if (const auto* matrix = std::get_if<Imaging::ColorMatrix>(&stage)) {
                     float mixed[3];
                     for (int o = 0; o < 3; ++o) {
                         mixed[o] = matrix->m[o][3];
@@ -95,7 +95,7 @@ cv::Mat referenceRender(const cv::Mat& src, const std::vector<imaging::Pointwise
                     }
                     std::copy(std::begin(mixed), std::end(mixed), std::begin(rgb));
                 } else {
-                    for (int c = 0; c < 3; ++c) rgb[c] = std::get<imaging::ToneCurves>(stage).evaluate(c, rgb[c]);
+                    for (int c = 0; c < 3; ++c) rgb[c] = std::get<Imaging::ToneCurves>(stage).evaluate(c, rgb[c]);
                 }
             }
             for (int c = 0; c < 3; ++c) out.at<cv::Vec4b>(y, x)[2 - c] = cv::saturate_cast<uchar>(rgb[c] * 255.f);
@@ -110,28 +110,28 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
     cv::Mat picture(41, 67, CV_8UC4);
     cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));
     const auto strongMatrix = [] {
-        imaging::ColorMatrix m;
+        Imaging::ColorMatrix m;
         m.m = {{{1.6f, -0.4f, 0.1f, -0.05f}, {-0.3f, 1.5f, -0.2f, 0.02f}, {0.2f, -0.5f, 1.7f, 0.f}}};
         return m;
     }();
     // Curves as steep as the looks' own (slopes up to 2): steeper ones magnify
     // the rounding between stages beyond one step.
-    const imaging::ToneCurves steep = imaging::ToneCurves::same([](float v) { return v * v * (3.f - 2.f * v); });
-    const imaging::ToneCurves perChannel = imaging::ToneCurves::smooth([](int channel, float v) {
+    const Imaging::ToneCurves steep = Imaging::ToneCurves::same([](float v) { return v * v * (3.f - 2.f * v); });
+    const Imaging::ToneCurves perChannel = Imaging::ToneCurves::smooth([](int channel, float v) {
         return channel == 0 ? 1.f - (1.f - v) * (1.f - v) : (channel == 1 ? 0.1f + 0.8f * v : 1.2f * v);
     });
     const struct {
         const char* name;
-        std::vector<imaging::PointwiseStage> stages;
+        std::vector<Imaging::PointwiseStage> stages;
     } cases[] = {
         {"matrix", {strongMatrix}},
         {"matrix, curve", {strongMatrix, steep}},
         {"curve, matrix", {perChannel, strongMatrix}},
         {"curve, matrix, curve", {perChannel, strongMatrix, steep}},
-        {"curve, identity, curve", {steep, imaging::ColorMatrix::identity(), perChannel}},
+        {"curve, identity, curve", {steep, Imaging::ColorMatrix::identity(), perChannel}},
     };
     for (const auto& c : cases) {
-        imaging::PointwiseChain chain;
+        Imaging::PointwiseChain chain;
         for (const auto& stage : c.stages) chain.append(stage);
         ASSERT_EQ(chain.stageCount(), c.stages.size()) << c.name;
         cv::Mat fused;
@@ -150,14 +150,14 @@ TEST(ColorFiltersTest, KnownValues) {
     const cv::Mat black(1, 1, CV_8UC4, cv::Scalar(0, 0, 0, 255));
     const auto value = [](const Image& image) { return image.render().at<cv::Vec4b>(0, 0); };
     // One stop up doubles linear light: sRGB 128 (linear 0.216) → linear 0.432 → sRGB 176.
-    EXPECT_NEAR(value(imaging::exposureAdjust(Image(grey), 1.f))[1], 176, 1);
-    EXPECT_EQ(value(imaging::exposureAdjust(Image(black), 3.f))[1], 0);
-    EXPECT_EQ(value(imaging::colorInvert(Image(grey)))[0], 127);
+    EXPECT_NEAR(value(Imaging::exposureAdjust(Image(grey), 1.f))[1], 176, 1);
+    EXPECT_EQ(value(Imaging::exposureAdjust(Image(black), 3.f))[1], 0);
+    EXPECT_EQ(value(Imaging::colorInvert(Image(grey)))[0], 127);
     // Contrast pivots on mid grey; brightness adds.
-    EXPECT_NEAR(value(imaging::colorControls(Image(grey), 1.f, 0.f, 2.f))[0], 129, 1);
-    EXPECT_NEAR(value(imaging::colorControls(Image(black), 1.f, 0.1f, 1.f))[0], 26, 1);
+    EXPECT_NEAR(value(Imaging::colorControls(Image(grey), 1.f, 0.f, 2.f))[0], 129, 1);
+    EXPECT_NEAR(value(Imaging::colorControls(Image(black), 1.f, 0.1f, 1.f))[0], 26, 1);
     // Equal neutral and target temperatures change nothing.
-    EXPECT_EQ(cv::norm(imaging::temperatureAndTint(Image(grey), {5000, 0}, {5000, 0}).render(), grey, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(Imaging::temperatureAndTint(Image(grey), {5000, 0}, {5000, 0}).render(), grey, cv::NORM_INF), 0);
 }
 
 }  // namespace

@@ -38,12 +38,12 @@ TEST(RenderPipelineTest, GeometryFollowsZoomThenAspect) {
         {"mirrored zoom 2", {1920, 1080}, 2.0, {}, true, {480, 270, 960, 540}, {1920, 1080}},
     };
     for (const auto& row : rows) {
-        const cv::Mat frame = looks_test::testPicture(row.frame, true);
+        const cv::Mat frame = LooksTest::testPicture(row.frame, true);
         CaptureContext context;
         context.zoom = row.zoom;
         context.aspectRatio = row.ratio;
         context.mirrored = row.mirrored;
-        const cv::Mat out = looks::process(frame, context);
+        const cv::Mat out = Looks::process(frame, context);
         ASSERT_EQ(out.size(), row.size) << row.name;
         EXPECT_TRUE(out.isContinuous()) << row.name;
         cv::Mat expected = frame(row.shown);
@@ -59,50 +59,50 @@ TEST(RenderPipelineTest, GeometryFollowsZoomThenAspect) {
 }
 
 TEST(RenderPipelineTest, AspectCropIsTakenFromTheZoomedPicture) {
-    const cv::Mat frame = looks_test::testPicture({1920, 1080}, false);
+    const cv::Mat frame = LooksTest::testPicture({1920, 1080}, false);
     CaptureContext zoomOnly;
     zoomOnly.zoom = 2;
     CaptureContext zoomAndSquare = zoomOnly;
     zoomAndSquare.aspectRatio = 1.0;
-    const cv::Mat zoomed = looks::process(frame, zoomOnly);
-    EXPECT_EQ(maxDifference(looks::process(frame, zoomAndSquare), zoomed(cv::Rect(420, 0, 1080, 1080))), 0);
+    const cv::Mat zoomed = Looks::process(frame, zoomOnly);
+    EXPECT_EQ(maxDifference(Looks::process(frame, zoomAndSquare), zoomed(cv::Rect(420, 0, 1080, 1080))), 0);
 }
 
 TEST(RenderPipelineTest, NeutralSettingsAndUnknownLooksLeaveTheFrameAlone) {
-    const cv::Mat frame = looks_test::testPicture({320, 180}, false);
+    const cv::Mat frame = LooksTest::testPicture({320, 180}, false);
     CaptureContext context;
-    EXPECT_EQ(maxDifference(looks::process(frame, context), frame), 0);
+    EXPECT_EQ(maxDifference(Looks::process(frame, context), frame), 0);
     context.styleID = QStringLiteral("noSuchStyle");
     context.effectID = QStringLiteral("noSuchEffect");
     context.filterID = QStringLiteral("noSuchFilter");
-    EXPECT_EQ(maxDifference(looks::process(frame, context), frame), 0);
+    EXPECT_EQ(maxDifference(Looks::process(frame, context), frame), 0);
 }
 
 TEST(RenderPipelineTest, ExposureAloneIsTheExposureFilter) {
-    const cv::Mat frame = looks_test::testPicture({320, 180}, false);
+    const cv::Mat frame = LooksTest::testPicture({320, 180}, false);
     CaptureContext context;
     context.exposureBias = -0.5;
-    const cv::Mat expected = imaging::exposureAdjust(imaging::Image(frame), -0.5f).render();
-    EXPECT_EQ(maxDifference(looks::process(frame, context), expected), 0);
+    const cv::Mat expected = Imaging::exposureAdjust(Imaging::Image(frame), -0.5f).render();
+    EXPECT_EQ(maxDifference(Looks::process(frame, context), expected), 0);
 }
 
 TEST(RenderPipelineTest, PortraitBlurWithoutAPersonChangesNothingAndLaterStagesStillRun) {
-    const cv::Mat frame = looks_test::testPicture({640, 360}, false);
+    const cv::Mat frame = LooksTest::testPicture({640, 360}, false);
     CaptureContext withBlur;
     withBlur.portraitBlur = 14;
     withBlur.filterID = QStringLiteral("noir");
     CaptureContext without = withBlur;
     without.portraitBlur = 0;
-    const cv::Mat out = looks::process(frame, withBlur);
-    EXPECT_EQ(maxDifference(out, looks::process(frame, without)), 0);
+    const cv::Mat out = Looks::process(frame, withBlur);
+    EXPECT_EQ(maxDifference(out, Looks::process(frame, without)), 0);
     EXPECT_GT(maxDifference(out, frame), 0);
 }
 
 TEST(RenderPipelineTest, PortraitBlurSoftensTheBackgroundBehindAFace) {
-    const cv::Mat frame = looks_test::testPicture({640, 360}, true);
+    const cv::Mat frame = LooksTest::testPicture({640, 360}, true);
     CaptureContext context;
     context.portraitBlur = 10;
-    const cv::Mat out = looks::process(frame, context);
+    const cv::Mat out = Looks::process(frame, context);
     // The grey ramp in the top-left corner is background: its steps get blurred.
     const cv::Rect ramp(20, 20, 160, 20);
     EXPECT_GT(maxDifference(out(ramp), frame(ramp)), 10);
@@ -112,28 +112,28 @@ TEST(RenderPipelineTest, PortraitBlurSoftensTheBackgroundBehindAFace) {
 }
 
 TEST(RenderPipelineTest, LooksRunInOrderOnEachOthersResult) {
-    const cv::Mat frame = looks_test::testPicture({320, 180}, false);
+    const cv::Mat frame = LooksTest::testPicture({320, 180}, false);
     CaptureContext context;
     context.exposureBias = 0.4;
     context.styleID = QStringLiteral("warm");
     context.filterID = QStringLiteral("instant");
     context.effectID = QStringLiteral("mirror");
 
-    cv::Mat expected = imaging::exposureAdjust(imaging::Image(frame), 0.4f).render();
-    expected = looks::render(PhotographicStyle::style(QStringLiteral("warm")), expected);
-    expected = looks::render(FilterPreset::preset(QStringLiteral("instant")), expected);
-    expected = looks::render(CreativeEffect::effect(QStringLiteral("mirror")), expected);
+    cv::Mat expected = Imaging::exposureAdjust(Imaging::Image(frame), 0.4f).render();
+    expected = Looks::render(PhotographicStyle::style(QStringLiteral("warm")), expected);
+    expected = Looks::render(FilterPreset::preset(QStringLiteral("instant")), expected);
+    expected = Looks::render(CreativeEffect::effect(QStringLiteral("mirror")), expected);
     // Stage by stage rounds and clamps to 8 bits in between; the pipeline runs
     // the colour stages in one pass in floating point.
-    EXPECT_LE(maxDifference(looks::process(frame, context), expected), 8);
+    EXPECT_LE(maxDifference(Looks::process(frame, context), expected), 8);
 }
 
 TEST(RenderPipelineTest, OtherFormatsPassThrough) {
     const cv::Mat frame(40, 60, CV_8UC3, cv::Scalar(1, 2, 3));
     CaptureContext context;
     context.zoom = 2;
-    EXPECT_EQ(looks::process(frame, context).data, frame.data);
-    EXPECT_TRUE(looks::process(cv::Mat(), context).empty());
+    EXPECT_EQ(Looks::process(frame, context).data, frame.data);
+    EXPECT_TRUE(Looks::process(cv::Mat(), context).empty());
 }
 
 }  // namespace
@@ -143,17 +143,17 @@ namespace {
 // Preview, movie writers and the photo task render at the same time; each
 // thread must get exactly what a lone caller gets (face detection included).
 TEST(RenderPipelineTest, ConcurrentCallersGetTheSameResult) {
-    const cv::Mat frame = looks_test::testPicture({480, 270}, true);
+    const cv::Mat frame = LooksTest::testPicture({480, 270}, true);
     CaptureContext context;
     context.portraitBlur = 8;
     context.styleID = QStringLiteral("vibrant");
     context.effectID = QStringLiteral("halftone");
-    const cv::Mat expected = looks::process(frame, context);
+    const cv::Mat expected = Looks::process(frame, context);
     std::vector<cv::Mat> results(4);
     std::vector<std::thread> threads;
     for (cv::Mat& result : results) {
         threads.emplace_back([&frame, &context, &result] {
-            for (int round = 0; round < 3; ++round) result = looks::process(frame, context);
+            for (int round = 0; round < 3; ++round) result = Looks::process(frame, context);
         });
     }
     for (std::thread& thread : threads) thread.join();

@@ -10,12 +10,12 @@ namespace {
 
 std::vector<VideoFormat> formatsOf(const QString& description) {
     GError* error = nullptr;
-    gst::ElementPtr bin(gst::adoptElement(gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error)));
-    gst::ErrorPtr ownedError(error);
+    Gst::ElementPtr bin(Gst::adoptElement(gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error)));
+    Gst::ErrorPtr ownedError(error);
     if (!bin) return {};
-    gst::PadPtr pad(gst_element_get_static_pad(bin.get(), "src"));
+    Gst::PadPtr pad(gst_element_get_static_pad(bin.get(), "src"));
     if (!pad) return {};
-    gst::CapsPtr caps(gst_pad_query_caps(pad.get(), nullptr));
+    Gst::CapsPtr caps(gst_pad_query_caps(pad.get(), nullptr));
     return videoFormatsFromCaps(caps.get());
 }
 
@@ -29,7 +29,7 @@ std::optional<CameraDevice> fromEnvironment() {
 
 std::optional<CameraDevice> fromDescription(const QString& description) {
     if (description.trimmed().isEmpty()) return std::nullopt;
-    gst::ensureInitialized();
+    Gst::ensureInitialized();
     CameraDevice camera;
     camera.uniqueID = QStringLiteral("orlune-test-camera");
     camera.localizedName = QStringLiteral("Test Camera");

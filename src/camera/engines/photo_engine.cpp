@@ -21,14 +21,14 @@ std::expected<QString, CaptureEngineError> writeStill(const cv::Mat& image, cons
         return std::unexpected(CaptureEngineError::encodingFailed(reason));
     };
     if (!encoder) return failed(QStringLiteral("No writer for .%1 files.").arg(extension));
-    const QString folder = Rendering::outputDirectory();
+    const QString folder = CaptureFileNaming::outputDirectory();
     QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".Orlune-XXXXXX.%1.part").arg(extension)));
     if (!temporary.open()) return failed(temporary.errorString());
     if (auto written = encoder(image, temporary); !written) return failed(written.error().errorDescription());
     if (!temporary.flush()) return failed(temporary.errorString());
     temporary.close();
 
-    auto published = Rendering::publishCaptureFile(temporary.fileName(), extension, folder);
+    auto published = CaptureFileNaming::publishCaptureFile(temporary.fileName(), extension, folder);
     if (!published) return failed(published.error().errorDescription());
     temporary.setAutoRemove(false);
     return *published;
@@ -85,7 +85,7 @@ PhotoEngine::Snapped PhotoEngine::snapNow(const CaptureContext& context, const Q
 }
 
 PhotoEngine::Snapped PhotoEngine::run(const Job& job) {
-    cv::Mat image = looks::process(job.frame.pixels, job.context);
+    cv::Mat image = Looks::process(job.frame.pixels, job.context);
     if (job.postProcess) image = job.postProcess(image);
     return encode(image, job.format, job.mode, job.encoders);
 }

@@ -35,7 +35,7 @@ constexpr AVRational kCaptureTimeBase{1, 90000};
 
 VideoEngine::VideoEngine(CaptureMode mode)
     : CaptureEngine(mode, QStringLiteral("mov")),
-      queue_(std::make_unique<SerialWorkQueue>(QStringLiteral("camera.video.writer"))) {}
+      queue_(std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.camera.writer"))) {}
 
 VideoEngine::~VideoEngine() { stopWriting(); }
 
@@ -64,7 +64,7 @@ std::expected<void, CaptureEngineError> VideoEngine::begin(const CaptureContext&
     Plan plan;
     plan.container = containerFor(format());
     plan.extension = plan.container;
-    plan.folder = Rendering::outputDirectory();
+    plan.folder = CaptureFileNaming::outputDirectory();
     if (!QDir(plan.folder).exists())
         return std::unexpected(CaptureEngineError::writerSetupFailed(
             QStringLiteral("The folder “%1” is not available.").arg(plan.folder)));
@@ -147,7 +147,7 @@ void VideoEngine::write(const CameraFrame& frame, const CaptureContext& context,
     const auto isStale = [queuedAt] { return std::chrono::steady_clock::now() - queuedAt > kReadinessBudget; };
     if (isStale()) return;
 
-    const cv::Mat rendered = looks::process(frame.pixels, context);
+    const cv::Mat rendered = Looks::process(frame.pixels, context);
     if (rendered.empty() || rendered.cols < 2 || rendered.rows < 2) return;
     if (!started_ && !startWriter(rendered)) return;
 
@@ -198,7 +198,7 @@ VideoEngine::FinishResult VideoEngine::finishOnWriterThread() {
         return std::unexpected(CaptureEngineError::encodingFailed(completed.error().errorDescription()));
     }
     writer_.reset();
-    const auto published = Rendering::publishCaptureFile(plan_.temporaryPath, plan_.extension, plan_.folder, plan_.began);
+    const auto published = CaptureFileNaming::publishCaptureFile(plan_.temporaryPath, plan_.extension, plan_.folder, plan_.began);
     if (!published) {
         QFile::remove(plan_.temporaryPath);
         return std::unexpected(CaptureEngineError::encodingFailed(published.error().errorDescription()));

@@ -7,7 +7,7 @@
 
 CaptureSession::CaptureSession(GstCameraPipeline::FrameHandler onFrame, QObject* parent)
     : QObject(parent), onFrame_(std::move(onFrame)), configContext_(std::make_unique<QObject>()) {
-    configThread_.setObjectName(QStringLiteral("camera.capture.config"));
+    configThread_.setObjectName(QStringLiteral("orlune.camera.config"));
     configContext_->moveToThread(&configThread_);
     configThread_.start();
 }

@@ -9,13 +9,13 @@
 
 namespace {
 
-using heif::ContextPtr;
-using heif::describe;
-using heif::EncoderPtr;
-using heif::HandlePtr;
-using heif::ImagePtr;
-using heif::NclxPtr;
-using heif::OptionsPtr;
+using Heif::ContextPtr;
+using Heif::describe;
+using Heif::EncoderPtr;
+using Heif::HandlePtr;
+using Heif::ImagePtr;
+using Heif::NclxPtr;
+using Heif::OptionsPtr;
 
 std::expected<ImagePtr, CodecError> makeRgbImage(const cv::Mat& bgra) {
     heif_image* raw = nullptr;

@@ -7,7 +7,7 @@
 #include <memory>
 
 // Owners for libheif objects, each released by its own free function.
-namespace heif {
+namespace Heif {
 
 struct ContextDeleter {
     void operator()(heif_context* context) const { heif_context_free(context); }
@@ -37,4 +37,4 @@ using OptionsPtr = std::unique_ptr<heif_encoding_options, OptionsDeleter>;
 
 inline QString describe(const heif_error& error) { return QString::fromUtf8(error.message); }
 
-}  // namespace heif
+}  // namespace Heif

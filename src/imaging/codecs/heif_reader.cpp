@@ -8,10 +8,10 @@
 
 namespace {
 
-using heif::ContextPtr;
-using heif::describe;
-using heif::HandlePtr;
-using heif::ImagePtr;
+using Heif::ContextPtr;
+using Heif::describe;
+using Heif::HandlePtr;
+using Heif::ImagePtr;
 
 struct OpenFile {
     ContextPtr context;

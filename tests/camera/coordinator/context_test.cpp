@@ -26,7 +26,7 @@ TEST_F(ContextTest, CopiesTheStateAndTheCamera) {
     EXPECT_EQ(context.frameRate, 30);
     EXPECT_TRUE(context.mirrored);
     EXPECT_EQ(context.filterID, QStringLiteral("mono"));
-    EXPECT_EQ(context.outputDirectory, Rendering::outputDirectory());
+    EXPECT_EQ(context.outputDirectory, CaptureFileNaming::outputDirectory());
     EXPECT_EQ(context.zoom, 2.5);
     EXPECT_EQ(context.exposureBias, -1.5);
     EXPECT_EQ(context.effectID, QStringLiteral("comic"));

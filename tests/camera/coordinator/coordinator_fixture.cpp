@@ -90,7 +90,7 @@ bool CoordinatorFixture::waitForCameraFrames(int count) {
 }
 
 QStringList CoordinatorFixture::captureFiles(const QString& extension) {
-    const QDir folder(Rendering::outputDirectory());
+    const QDir folder(CaptureFileNaming::outputDirectory());
     return folder.entryList({QStringLiteral("Orlune-*.") + extension}, QDir::Files, QDir::Name);
 }
 

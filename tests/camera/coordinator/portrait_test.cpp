@@ -14,7 +14,7 @@ namespace {
 class PortraitTest : public CoordinatorFixture {
 protected:
     void SetUp() override {
-        scene = looks_test::testPicture(cv::Size(1280, 720), true);
+        scene = LooksTest::testPicture(cv::Size(1280, 720), true);
         cv::Mat bgr;
         cv::cvtColor(scene, bgr, cv::COLOR_BGRA2BGR);
         scenePath = QDir::home().filePath(QStringLiteral("scene.png"));

@@ -19,8 +19,8 @@
 namespace {
 
 std::vector<VideoFormat> formatsOf(const char* capsText) {
-    gst::ensureInitialized();
-    gst::CapsPtr caps(gst_caps_from_string(capsText));
+    Gst::ensureInitialized();
+    Gst::CapsPtr caps(gst_caps_from_string(capsText));
     EXPECT_TRUE(caps) << capsText;
     return videoFormatsFromCaps(caps.get());
 }

@@ -46,7 +46,7 @@ Announcer& announcer() {
 }
 
 GstDevice* newCamera() {
-    gst::CapsPtr caps(gst_caps_from_string("video/x-raw,format=BGRA,width=640,height=480,framerate=30/1"));
+    Gst::CapsPtr caps(gst_caps_from_string("video/x-raw,format=BGRA,width=640,height=480,framerate=30/1"));
     return GST_DEVICE(g_object_new(fake_camera_get_type(), "display-name", "Fake Camera", "device-class",
                                    "Video/Source", "caps", caps.get(), nullptr));
 }
@@ -93,7 +93,7 @@ void fake_camera_source_init(FakeCameraSource*) {}
 
 void FakeCameraProvider::registerOnce() {
     static const bool registered = [] {
-        gst::ensureInitialized();
+        Gst::ensureInitialized();
         return gst_device_provider_register(nullptr, "orlunefakecameras", GST_RANK_PRIMARY,
                                             fake_camera_source_get_type());
     }();

@@ -61,13 +61,13 @@ TEST_P(PhotoFormats, WritesTheFormatItsIdNamesAtTheFrameSize) {
 
     ASSERT_TRUE(asset.has_value()) << asset.error().errorDescription().toStdString();
     EXPECT_EQ(QFileInfo(asset->url).suffix(), c.extension);
-    EXPECT_EQ(QFileInfo(asset->url).absolutePath(), Rendering::outputDirectory());
+    EXPECT_EQ(QFileInfo(asset->url).absolutePath(), CaptureFileNaming::outputDirectory());
     EXPECT_TRUE(QFileInfo(asset->url).fileName().startsWith(QStringLiteral("Orlune-")));
     EXPECT_EQ(head(asset->url, c.magicOffset + c.magic.size()).mid(c.magicOffset), c.magic);
     EXPECT_EQ(decodedSize(asset->url), QSize(320, 240));
     EXPECT_EQ(asset->kind, CapturedAsset::Kind::still);
     EXPECT_EQ(asset->mode, CaptureMode::photo);
-    EXPECT_EQ(allEntries(Rendering::outputDirectory()), QStringList{QFileInfo(asset->url).fileName()})
+    EXPECT_EQ(allEntries(CaptureFileNaming::outputDirectory()), QStringList{QFileInfo(asset->url).fileName()})
         << "no temporary file is left behind";
 }
 
@@ -100,7 +100,7 @@ TEST(PhotoEngine, NoFrameGivesNoFrameAvailableAndNoFile) {
     const auto asset = engine.snapNow(CaptureContext{}, QStringLiteral("heif"));
     ASSERT_FALSE(asset.has_value());
     EXPECT_EQ(asset.error(), CaptureEngineError::noFrameAvailable());
-    EXPECT_TRUE(allEntries(Rendering::outputDirectory()).isEmpty());
+    EXPECT_TRUE(allEntries(CaptureFileNaming::outputDirectory()).isEmpty());
 }
 
 TEST(PhotoEngine, FailedHeifOrPngWriteFallsBackToJpeg) {
@@ -119,7 +119,7 @@ TEST(PhotoEngine, FailedHeifOrPngWriteFallsBackToJpeg) {
         ASSERT_TRUE(asset.has_value()) << format.toStdString();
         EXPECT_EQ(QFileInfo(asset->url).suffix(), QStringLiteral("jpg"));
         EXPECT_EQ(head(asset->url, 3), QByteArrayLiteral("\xFF\xD8\xFF"));
-        EXPECT_TRUE(allEntries(Rendering::outputDirectory()).filter(QStringLiteral(".part")).isEmpty());
+        EXPECT_TRUE(allEntries(CaptureFileNaming::outputDirectory()).filter(QStringLiteral(".part")).isEmpty());
         QFile::remove(asset->url);
     }
 }
@@ -136,7 +136,7 @@ TEST(PhotoEngine, FailedJpegWriteIsEncodingFailedWithTheReason) {
 
     ASSERT_FALSE(asset.has_value());
     EXPECT_EQ(asset.error(), CaptureEngineError::encodingFailed(QStringLiteral("disk full")));
-    EXPECT_TRUE(allEntries(Rendering::outputDirectory()).isEmpty());
+    EXPECT_TRUE(allEntries(CaptureFileNaming::outputDirectory()).isEmpty());
 }
 
 TEST(PhotoEngine, EmptyRenderedImageIsEncodingFailed) {

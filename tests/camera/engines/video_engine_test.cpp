@@ -25,7 +25,7 @@ CaptureContext contextFor(const SyntheticCamera& camera, double frameRate = 30) 
 }
 
 QStringList filesInCaptureFolder() {
-    return QDir(Rendering::outputDirectory()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return QDir(CaptureFileNaming::outputDirectory()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 VideoEngine::FinishResult finishAndWait(VideoEngine& engine) {
@@ -191,7 +191,7 @@ TEST_F(VideoEngineTest, AFinishedMovieNeverReplacesAnExistingFile) {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     QStringList occupied;
     for (const qint64 second : {now, now + 1}) {
-        QFile file(QDir(Rendering::outputDirectory()).filePath(QStringLiteral("Orlune-%1.mov").arg(second)));
+        QFile file(QDir(CaptureFileNaming::outputDirectory()).filePath(QStringLiteral("Orlune-%1.mov").arg(second)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("keep me");
         occupied << file.fileName();

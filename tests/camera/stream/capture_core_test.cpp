@@ -98,7 +98,7 @@ TEST(CaptureCoreWithTestCamera, RunsAndDeliversPrivateFramesOffTheMainThreadUnti
         std::lock_guard lock(log.mutex);
         EXPECT_EQ(log.lastSize, cv::Size(1280, 720));
         EXPECT_FALSE(log.sawMainThread);
-        EXPECT_EQ(log.threadNames, std::set<QString>{"camera.capture.frames"});
+        EXPECT_EQ(log.threadNames, std::set<QString>{"orlune.camera.frames"});
     }
 
     core.stop();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace looks_test {
+namespace LooksTest {
 
 void drawFace(cv::Mat& image, cv::Point centre, int size) {
     const double u = size / 100.0;
@@ -51,4 +51,4 @@ cv::Mat testPicture(cv::Size size, bool withFace) {
     return image;
 }
 
-}  // namespace looks_test
+}  // namespace LooksTest
