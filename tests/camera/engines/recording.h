@@ -3,6 +3,19 @@
 #include "camera/engines/video_engine.h"
 #include "support/media/synthetic_frames.h"
 
+#include <chrono>
+#include <thread>
+
+// A live camera sends its frames a frame time apart, and the engine drops a
+// frame that waited over a second for the writer. A test feeds frames as fast
+// as it can, so it holds the next one back while two wait: a busy machine then
+// slows the recording down instead of losing frames.
+inline void waitForWriter(const VideoEngine& engine) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine.framesInFlight() >= 2 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // Records `count` frames of `camera` through `engine` (with a second of sound
 // alongside when `withSound`) and waits for the finished movie.
 inline VideoEngine::FinishResult recordFrames(VideoEngine& engine, const SyntheticCamera& camera, int count,
@@ -12,6 +25,7 @@ inline VideoEngine::FinishResult recordFrames(VideoEngine& engine, const Synthet
     context.frameRate = camera.rate;
     if (auto begun = engine.begin(context); !begun) return std::unexpected(begun.error());
     for (int i = 0; i < count; ++i) {
+        waitForWriter(engine);
         engine.receive(camera.frame(i));
         if (withSound) engine.receive(camera.tone(i, 1 / camera.rate));
     }
