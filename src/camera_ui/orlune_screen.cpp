@@ -129,9 +129,11 @@ void OrluneScreen::showEvent(QShowEvent* event) {
 
 void OrluneScreen::startCapture() {
     Boot::mark(QStringLiteral("OrluneScreen: starting capture"));
-    capture_.start();
+    // The cameras are listed off the main thread: the status is known once the start is over.
+    capture_.start([&capture = capture_] {
+        Boot::mark(QStringLiteral("OrluneScreen: capture status ") + describe(capture.status()));
+    });
     capture_.watchForDeviceChanges();
-    Boot::mark(QStringLiteral("OrluneScreen: capture status ") + describe(capture_.status()));
 }
 
 void OrluneScreen::hideEvent(QHideEvent* event) {

@@ -18,7 +18,7 @@ class SerialWorkQueue;
 
 // The live camera picture. With no look on, it paints the camera's frames as
 // they arrive (the plain path). With a look or a portrait blur on, it renders
-// frames through the capture pipeline's look stages on the "tamsel.preview"
+// frames through the capture pipeline's look stages on the "orlune.camera.preview"
 // thread, one frame at a time: frames that arrive while one is in flight are
 // dropped, and each result is handed to the main thread, where it is painted
 // if the view still exists. Both paths fill the view, cutting off the sides of

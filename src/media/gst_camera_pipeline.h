@@ -49,7 +49,7 @@ struct CameraPipelineBuildError {
 //   source ! [format caps] ! [jpegdec] ! videoconvert ! video/x-raw,format=BGRA ! appsink
 // The appsink keeps at most one buffer and drops older ones, so a slow
 // receiver costs frames, never memory. While playing, a thread named
-// "camera.capture.frames" pulls every frame, copies it into a private BGRA
+// "orlune.camera.frames" pulls every frame, copies it into a private BGRA
 // matrix and hands it to the frame handler (only while delivery is on).
 // Errors the pipeline posts reach the error handler on a GStreamer thread.
 //

@@ -99,7 +99,7 @@ std::vector<VideoDeviceInfo> GstVideoDeviceMonitor::devices() const {
 
 void GstVideoDeviceMonitor::startWatching() {
     if (watching_) return;
-    watching_ = gst_device_monitor_start(monitor_.get());
+    watching_ = gst_device_monitor_start(monitor_.get()) != FALSE;
 }
 
 GstBusSyncReply GstVideoDeviceMonitor::onBusMessage(GstBus*, GstMessage* message, gpointer relay) {

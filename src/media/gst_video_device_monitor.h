@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,9 +22,12 @@ struct VideoDeviceInfo {
 };
 
 // Lists the "Video/Source" devices and reports, on the main thread, whenever
-// one arrives or leaves. Lives on the main thread. Arrivals are seen on
-// GStreamer's threads; they reach the monitor through a relay that outlives
-// it, so one seen while the monitor is being destroyed goes nowhere.
+// one arrives or leaves. Made and destroyed on the main thread; devices() and
+// startWatching() open and probe every device, which can take seconds, so
+// they may be called from another thread (one call at a time, none left
+// running when the monitor goes). Arrivals are seen on GStreamer's threads;
+// they reach the monitor through a relay that outlives it, so one seen while
+// the monitor is being destroyed goes nowhere.
 class GstVideoDeviceMonitor : public QObject {
     Q_OBJECT
 public:
@@ -46,5 +50,5 @@ private:
     std::shared_ptr<Relay> relay_;
     Gst::DeviceMonitorPtr monitor_;
     Gst::BusPtr bus_;
-    bool watching_ = false;
+    std::atomic<bool> watching_ = false;
 };

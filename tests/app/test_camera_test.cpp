@@ -47,7 +47,7 @@ protected:
         auto seen = std::make_shared<std::atomic<int>>(0);
         const FrameSubscription frames = models_->capture.frames().subscribe([seen](const CameraFrame&) { ++*seen; });
         models_->capture.start();
-        ASSERT_TRUE(models_->capture.status().isRunning());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return models_->capture.status().isRunning(); }, 10000));
         QTRY_VERIFY_WITH_TIMEOUT(seen->load() > 0, 10000);
     }
 

@@ -14,6 +14,7 @@
 #include "support/media/synthetic_frames.h"
 #include "support/spin_until.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,7 +42,10 @@ protected:
     }
     void connectPhone() {
         discovery->setCameras({liveTestCamera("phone", "Office iPhone Camera")});
+        // Waits for the announcement itself, not a later turn of the loop: the notice ends on the next one.
+        QSignalSpy arrived(capture.get(), &CaptureCore::arrivedPhoneChanged);
         discovery->announceChange();
+        ASSERT_TRUE(arrived.wait());
         ASSERT_EQ(capture->arrivedPhone(), QString("Office iPhone Camera"));
     }
 

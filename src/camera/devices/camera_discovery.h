@@ -7,6 +7,10 @@
 
 // Where the capture core finds its cameras. The application uses the
 // GStreamer device monitor; tests use a list of their own.
+//
+// Made and destroyed on the main thread. Asking can take seconds (each
+// device is opened and probed), so the capture core asks only on its
+// configuration thread, one call at a time.
 class CameraDiscovery {
 public:
     virtual ~CameraDiscovery() = default;
@@ -14,7 +18,8 @@ public:
     // Every camera found now, in discovery order (not ranked).
     virtual std::vector<CameraDevice> cameras() const = 0;
 
-    // Calls `onChange` on the main thread whenever a camera is connected or
-    // disconnected. Called at most once.
+    // Starts following the cameras (which may probe them as cameras() does)
+    // and calls `onChange` on the main thread whenever a camera is connected
+    // or disconnected. Called at most once.
     virtual void watch(std::function<void()> onChange) = 0;
 };

@@ -10,7 +10,7 @@ struct VideoDeviceInfo;
 
 // The cameras of this machine, from GStreamer's device monitor, plus the test
 // camera when ORLUNE_TEST_CAMERA names one (read once, at construction).
-// Lives on the main thread.
+// Made and destroyed on the main thread, asked on another (see CameraDiscovery).
 class GstCameraDiscovery final : public CameraDiscovery {
 public:
     GstCameraDiscovery();

@@ -25,7 +25,7 @@ class SerialWorkQueue;
 // Records the camera frames of one recording into one H.264 movie, with an
 // AAC track when it is given sound. Every kept frame goes through the render
 // pipeline and transform(); all encoding happens on the engine's own
-// "camera.video.writer" thread. The base of the slo-mo, time-lapse and
+// "orlune.camera.writer" thread. The base of the slo-mo, time-lapse and
 // cinematic engines, which change only the overridable answers below.
 //
 // The movie is written under a hidden temporary name in the capture folder

@@ -41,7 +41,8 @@ CaptureCore::~CaptureCore() = default;
 
 // ---- Session ----
 
-void CaptureCore::start() {
+void CaptureCore::start(std::function<void()> finished) {
+    const quint64 request = ++request_;
     const QString stored = cameraSource();
     if (!cameraSourceFromRaw(stored)) {
         qCInfo(lcCapture).noquote() << QStringLiteral("Migrating stored camera source %1 to mac").arg(stored);
@@ -49,11 +50,18 @@ void CaptureCore::start() {
     }
     if (!requestAccess()) {
         setStatus(Status::denied());
+        if (finished) finished();
         return;
     }
     setStatus(Status::searching());
-    setAvailableDevices(allCameras());
+    allCameras([this, request, finished = std::move(finished)](std::vector<CameraDevice> found) {
+        setAvailableDevices(std::move(found));
+        if (request == request_) finishStart();
+        if (finished) finished();
+    });
+}
 
+void CaptureCore::finishStart() {
     const CameraSource source = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
     const auto chosen = CameraSelection::chooseForStart(availableDevices_, source, preferredCameraID());
     if (!chosen) {
@@ -83,6 +91,7 @@ void CaptureCore::start() {
 }
 
 void CaptureCore::stop() {
+    ++request_;
     session_->stopRunning();
     setStatus(Status::idle());
 }
@@ -102,8 +111,10 @@ std::optional<CaptureError> CaptureCore::configure(const CameraDevice& camera) {
 
 // ---- Devices ----
 
-std::vector<CameraDevice> CaptureCore::allCameras() const {
-    return CameraSelection::ranked(dependencies_.discovery->cameras());
+void CaptureCore::allCameras(std::function<void(std::vector<CameraDevice>)> answer) const {
+    session_->listCameras(dependencies_.discovery, [answer = std::move(answer)](std::vector<CameraDevice> found) {
+        answer(CameraSelection::ranked(std::move(found)));
+    });
 }
 
 bool CaptureCore::isIPhone(const CameraDevice& camera) { return CameraSelection::isIPhone(camera); }
@@ -120,11 +131,23 @@ CaptureCore::Capabilities CaptureCore::inspect(const CameraDevice& camera) {
     return CameraFormatChoice::inspect(camera);
 }
 
-void CaptureCore::refreshDevices() {
+void CaptureCore::refreshDevices() { refresh(request_, {}); }
+
+void CaptureCore::refresh(quint64 request, std::function<void(bool current)> then) {
     const Status former = status_;
     setStatus(Status::searching());
-    setAvailableDevices(allCameras());
-    setStatus(availableDevices_.empty() ? Status::noCamera() : former);
+    allCameras([this, request, former, then = std::move(then)](std::vector<CameraDevice> found) {
+        setAvailableDevices(std::move(found));
+        const bool current = request == request_;
+        if (current) {
+            // An earlier start answered first may already have ended the search.
+            if (availableDevices_.empty())
+                setStatus(Status::noCamera());
+            else if (status_ == Status::searching())
+                setStatus(former);
+        }
+        if (then) then(current);
+    });
 }
 
 void CaptureCore::use(CameraSource source, std::function<void()> finished) {
@@ -135,44 +158,57 @@ void CaptureCore::use(CameraSource source, std::function<void()> finished) {
     const bool wantPhone = source == CameraSource::iPhone;
     if (inUseIsPhone == wantPhone && cameraSourceFromRaw(cameraSource()) == source) return done();
 
-    // A newer choice of source ends any earlier wait for a phone.
-    const quint64 request = ++useRequest_;
+    // A later call (a newer choice of source among them) ends any earlier wait for a phone.
+    const quint64 request = ++request_;
     setSetting(kCameraSourceKey, toRaw(source));
     setSetting(kPreferredCameraIDKey, QString());
-    refreshDevices();
+    refresh(request, [this, request, source, finished = std::move(finished)](bool current) mutable {
+        if (!current) {
+            if (finished) finished();
+            return;
+        }
+        continueUse(request, source, std::move(finished));
+    });
+}
 
+void CaptureCore::continueUse(quint64 request, CameraSource source, std::function<void()> finished) {
     const auto candidates = cameras(availableDevices_, source);
     if (!candidates.empty()) {
         select(candidates.front());
-        return done();
-    }
-    if (source == CameraSource::mac) {
+    } else if (source == CameraSource::mac) {
         setStatus(Status::noCamera());
         logNoCameraForSource(source);
-        return done();
+    } else {
+        setStatus(Status::searching());
+        return pollForIPhone(request, dependencies_.iPhonePollAttempts, std::move(finished));
     }
-    setStatus(Status::searching());
-    pollForIPhone(request, dependencies_.iPhonePollAttempts, std::move(finished));
+    if (finished) finished();
 }
 
 void CaptureCore::pollForIPhone(quint64 request, int attemptsLeft, std::function<void()> finished) {
     QTimer::singleShot(dependencies_.iPhonePollInterval, this,
                        [this, request, attemptsLeft, finished = std::move(finished)]() mutable {
-                           if (request != useRequest_) {
+                           if (request != request_) {
                                if (finished) finished();
                                return;
                            }
-                           refreshDevices();
-                           const auto phones = cameras(availableDevices_, CameraSource::iPhone);
-                           if (!phones.empty()) {
-                               select(phones.front());
-                           } else if (attemptsLeft > 1) {
-                               return pollForIPhone(request, attemptsLeft - 1, std::move(finished));
-                           } else {
-                               setStatus(Status::noCamera());
-                               logNoCameraForSource(CameraSource::iPhone);
-                           }
-                           if (finished) finished();
+                           refresh(request, [this, request, attemptsLeft,
+                                             finished = std::move(finished)](bool current) mutable {
+                               if (!current) {
+                                   if (finished) finished();
+                                   return;
+                               }
+                               const auto phones = cameras(availableDevices_, CameraSource::iPhone);
+                               if (!phones.empty()) {
+                                   select(phones.front());
+                               } else if (attemptsLeft > 1) {
+                                   return pollForIPhone(request, attemptsLeft - 1, std::move(finished));
+                               } else {
+                                   setStatus(Status::noCamera());
+                                   logNoCameraForSource(CameraSource::iPhone);
+                               }
+                               if (finished) finished();
+                           });
                        });
 }
 
@@ -182,6 +218,7 @@ void CaptureCore::logNoCameraForSource(CameraSource source) {
 
 void CaptureCore::select(const CameraDevice& camera) {
     if (device_ && device_->isSameCamera(camera)) return;
+    ++request_;
     setSetting(kPreferredCameraIDKey, camera.uniqueID);
     session_->stopRunning();
     setDevice(camera);
@@ -204,14 +241,18 @@ void CaptureCore::select(const CameraDevice& camera) {
 void CaptureCore::watchForDeviceChanges() {
     if (watching_) return;
     watching_ = true;
-    dependencies_.discovery->watch([core = QPointer<CaptureCore>(this)] {
+    session_->watchCameras(dependencies_.discovery, [core = QPointer<CaptureCore>(this)] {
         if (core) core->handleDevicesChanged();
     });
 }
 
 void CaptureCore::handleDevicesChanged() {
+    allCameras([this](std::vector<CameraDevice> found) { applyDeviceChange(std::move(found)); });
+}
+
+void CaptureCore::applyDeviceChange(std::vector<CameraDevice> found) {
     const bool hadPhone = hasContinuityCamera();
-    setAvailableDevices(allCameras());
+    setAvailableDevices(std::move(found));
     qCInfo(lcCapture).noquote() << QStringLiteral("Cameras changed: %1 available").arg(availableDevices_.size());
     const bool hasPhone = hasContinuityCamera();
 
@@ -237,14 +278,20 @@ void CaptureCore::handleDevicesChanged() {
 
 void CaptureCore::handleSessionError(const QString& message) {
     if (!status_.isRunning()) return;
-    // A camera pulled out while running also breaks its stream; the device
-    // watcher decides what follows, so that error is not the user's news.
-    if (device_ && !CameraSelection::contains(dependencies_.discovery->cameras(), device_->uniqueID)) {
-        qCInfo(lcCapture).noquote() << QStringLiteral("Camera %1 went away: %2").arg(device_->localizedName, message);
-        return;
-    }
-    setStatus(Status::failed(message));
-    qCCritical(lcCapture).noquote() << QStringLiteral("Camera stream failed: %1").arg(message);
+    const quint64 request = request_;
+    allCameras([this, request, message](const std::vector<CameraDevice>& found) {
+        // A later call has replaced the broken pipeline, or stopped it.
+        if (request != request_ || !status_.isRunning()) return;
+        // A camera pulled out while running also breaks its stream; the device
+        // watcher decides what follows, so that error is not the user's news.
+        if (device_ && !CameraSelection::contains(found, device_->uniqueID)) {
+            qCInfo(lcCapture).noquote()
+                << QStringLiteral("Camera %1 went away: %2").arg(device_->localizedName, message);
+            return;
+        }
+        setStatus(Status::failed(message));
+        qCCritical(lcCapture).noquote() << QStringLiteral("Camera stream failed: %1").arg(message);
+    });
 }
 
 // ---- Published state ----

@@ -28,7 +28,13 @@ class DeviceAccess;
 // camera frame as a private BGRA copy. One instance, on the main thread, for
 // the life of the process.
 //
-// Frames: subscribe to frames(); callbacks run on the "camera.capture.frames"
+// Listing the cameras can take seconds, so it never runs on the main thread:
+// the session's configuration thread lists them, in the order asked, and the
+// answer is published here. Each call that decides the status (start, stop,
+// select, use) takes over from the earlier ones: an answer that comes back
+// for a call overtaken meanwhile changes the published cameras, not the status.
+//
+// Frames: subscribe to frames(); callbacks run on the "orlune.camera.frames"
 // thread, once per frame, in capture order. Main-thread consumers put a
 // LatestFrameSlot in between so that a slow consumer loses frames, not memory.
 class CaptureCore : public QObject {
@@ -65,29 +71,35 @@ public:
 
     // ---- Session ----
 
-    // Picks a camera (stored source, then preference), configures the session
-    // and queues its start. `status` is final when this returns: running,
-    // denied, noCamera or failed.
-    void start();
-    // Stops frame delivery at once, queues a stop of the session, and sets `idle`.
+    // Sets `searching` and lists the cameras; then picks one (stored source,
+    // then preference), configures the session and queues its start. `status`
+    // ends running, denied, noCamera or failed, unless a later call took over.
+    // `finished` is called (on the main thread) when this start is over.
+    void start(std::function<void()> finished = {});
+    // Stops frame delivery at once, queues a stop of the session, and sets
+    // `idle`; a start or switch still waiting for the cameras is dropped.
     void stop();
 
     // ---- Devices ----
 
-    // Lists the cameras again: `searching`, then `noCamera` when none is
-    // found, else the former status.
+    // Lists the cameras again: `searching`, then, once they are listed,
+    // `noCamera` when none is found, else the former status (unless a later
+    // call decided the status meanwhile).
     void refreshDevices();
     // Switches to the first camera of that source; for iPhone, looks again
     // for a while when none is listed yet. `finished` is called (on the main
-    // thread) when the switch is over.
+    // thread) when the switch is over or a later call took over.
     void use(CameraSource source, std::function<void()> finished = {});
     // Switches the session to that camera; nothing when it is the one in use.
     void select(const CameraDevice& camera);
-    // Follows cameras being connected and disconnected; only the first call counts.
+    // Follows cameras being connected and disconnected; only the first call
+    // counts. The watch starts on the configuration thread.
     void watchForDeviceChanges();
 
-    // Every camera, ranked (a fresh discovery).
-    std::vector<CameraDevice> allCameras() const;
+    // Every camera, ranked, from a fresh discovery on the configuration
+    // thread: `answer` gets them on the main thread, unless the core is gone
+    // first. Publishes nothing; availableDevices() is the last published list.
+    void allCameras(std::function<void(std::vector<CameraDevice>)> answer) const;
 
     static bool isIPhone(const CameraDevice& camera);
     static std::vector<CameraDevice> cameras(const std::vector<CameraDevice>& devices, CameraSource source);
@@ -125,7 +137,11 @@ Q_SIGNALS:
 private:
     bool requestAccess();
     std::optional<CaptureError> configure(const CameraDevice& camera);
+    void finishStart();
+    void refresh(quint64 request, std::function<void(bool current)> then);
+    void continueUse(quint64 request, CameraSource source, std::function<void()> finished);
     void handleDevicesChanged();
+    void applyDeviceChange(std::vector<CameraDevice> found);
     void handleSessionError(const QString& message);
     void pollForIPhone(quint64 request, int attemptsLeft, std::function<void()> finished);
     void logNoCameraForSource(CameraSource source);
@@ -144,7 +160,9 @@ private:
     std::optional<CameraDevice> device_;
     std::optional<QString> arrivedPhone_;
     bool watching_ = false;
-    quint64 useRequest_ = 0;
+    // Counts the calls that decide the status; what an earlier one still
+    // waits for is dropped once a later one has come.
+    quint64 request_ = 0;
 
     FrameStream frames_;
     AudioSampleStream audioSamples_;

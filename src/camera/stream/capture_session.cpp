@@ -14,8 +14,8 @@ CaptureSession::CaptureSession(GstCameraPipeline::FrameHandler onFrame, QObject*
 
 CaptureSession::~CaptureSession() {
     if (pipeline_) pipeline_->setDelivering(false);
-    // Runs after every start and stop queued before it, and takes the last
-    // pipeline down before the session (its error handler's receiver) goes.
+    // Runs after every start, stop and listing queued before it, and takes the
+    // last pipeline down before the session (its error handler's receiver) goes.
     QMetaObject::invokeMethod(
         configContext_.get(), [pipeline = std::move(pipeline_)]() mutable { pipeline.reset(); },
         Qt::BlockingQueuedConnection);
@@ -65,6 +65,20 @@ void CaptureSession::stopRunning() {
     if (!pipeline_) return;
     pipeline_->setDelivering(false);
     onConfigThread([pipeline = pipeline_] { pipeline->halt(); });
+}
+
+void CaptureSession::listCameras(std::shared_ptr<CameraDiscovery> discovery,
+                                 std::function<void(std::vector<CameraDevice>)> answer) {
+    // `this` outlives the work: the destructor waits for everything queued before it.
+    onConfigThread([this, discovery = std::move(discovery), answer = std::move(answer)] {
+        QMetaObject::invokeMethod(
+            this, [answer, found = discovery->cameras()]() mutable { answer(std::move(found)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CaptureSession::watchCameras(std::shared_ptr<CameraDiscovery> discovery, std::function<void()> onChange) {
+    onConfigThread([discovery = std::move(discovery), onChange = std::move(onChange)] { discovery->watch(onChange); });
 }
 
 void CaptureSession::retirePipeline() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera/devices/camera_device.h"
+#include "camera/devices/camera_discovery.h"
 #include "camera/stream/capture_error.h"
 #include "media/gst_camera_pipeline.h"
 
@@ -10,13 +11,15 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DeviceAccess;
 
 // The one camera session: which camera feeds the pipeline, and the serial
-// "camera.capture.config" thread on which the pipeline is started and
-// stopped. Configuration happens on the main thread; start and stop are only
-// queued, in order, so a stop queued before a start always runs first.
+// "orlune.camera.config" thread on which the pipeline is started and
+// stopped and the cameras are listed. Configuration happens on the main
+// thread; start, stop and listing are only queued, in order, so a stop queued
+// before a start always runs first and answers come back in the order asked.
 class CaptureSession : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +34,15 @@ public:
     void startRunning();
     // Stops delivering frames at once and queues a stop of the pipeline.
     void stopRunning();
+
+    // Lists the cameras on the configuration thread (the listing may take
+    // seconds) and hands them, in discovery order, to `answer` on the main
+    // thread; nothing is handed over once the session is gone.
+    void listCameras(std::shared_ptr<CameraDiscovery> discovery,
+                     std::function<void(std::vector<CameraDevice>)> answer);
+    // Has the discovery start following cameras on the configuration thread
+    // (starting to watch lists them too); `onChange` runs on the main thread.
+    void watchCameras(std::shared_ptr<CameraDiscovery> discovery, std::function<void()> onChange);
 
 Q_SIGNALS:
     // Main thread: an error the running pipeline posted (a device that cannot

@@ -49,7 +49,8 @@ void CoordinatorFixture::makeCoordinator(CaptureCoordinator::Options options) {
 void CoordinatorFixture::startCamera() {
     frameCounter_ = capture->frames().subscribe([seen = framesSeen_](const CameraFrame&) { ++*seen; });
     capture->start();
-    ASSERT_TRUE(capture->status().isRunning()) << describe(capture->status()).toStdString();
+    ASSERT_TRUE(waitUntil([this] { return capture->status().isRunning(); }))
+        << describe(capture->status()).toStdString();
     ASSERT_TRUE(waitUntil([this] { return framesSeen_->load() > 0; })) << "the test camera sent no frame";
 }
 

@@ -11,12 +11,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -35,6 +40,22 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 2000ms) 
         QThread::msleep(1);
     }
     return true;
+}
+
+// Starts the core and runs the main thread's events until the start is over
+// (the cameras are listed on the configuration thread).
+bool startAndWait(CaptureCore& core, std::chrono::milliseconds timeout = 2000ms) {
+    const auto over = std::make_shared<bool>(false);
+    core.start([over] { *over = true; });
+    return waitUntil([over] { return *over; }, timeout);
+}
+
+// Runs the main thread's events until everything the core has asked of its
+// configuration thread so far has been answered: answers come in order.
+bool settle(const CaptureCore& core, std::chrono::milliseconds timeout = 2000ms) {
+    const auto answered = std::make_shared<bool>(false);
+    core.allCameras([answered](const std::vector<CameraDevice>&) { *answered = true; });
+    return waitUntil([answered] { return *answered; }, timeout);
 }
 
 // What subscribers saw on the frames thread.
@@ -69,6 +90,9 @@ protected:
         return std::make_unique<CaptureCore>(std::move(dependencies));
     }
 
+    // However slow, listing the cameras must never hold up the main thread.
+    void TearDown() override { EXPECT_FALSE(discovery->listedOnMainThread()); }
+
     std::shared_ptr<FakeCameraDiscovery> discovery = std::make_shared<FakeCameraDiscovery>();
     std::shared_ptr<InMemoryCameraSettingsStore> settings = std::make_shared<InMemoryCameraSettingsStore>();
 };
@@ -87,7 +111,7 @@ TEST(CaptureCoreWithTestCamera, RunsAndDeliversPrivateFramesOffTheMainThreadUnti
 
     FrameLog log;
     FrameSubscription subscription = core.frames().subscribe([&log](const CameraFrame& frame) { log.record(frame); });
-    core.start();
+    ASSERT_TRUE(startAndWait(core, 10s));
     ASSERT_EQ(core.status(), CaptureStatus::running()) << describe(core.status()).toStdString();
     ASSERT_TRUE(core.device());
     EXPECT_EQ(core.device()->localizedName, "Test Camera");
@@ -114,7 +138,7 @@ TEST(CaptureCoreWithTestCamera, ADescriptionWithoutSizeRunsAt720p) {
     qunsetenv(TestCamera::kEnvironmentVariable);
     FrameLog log;
     FrameSubscription subscription = core.frames().subscribe([&log](const CameraFrame& frame) { log.record(frame); });
-    core.start();
+    ASSERT_TRUE(startAndWait(core, 10s));
     ASSERT_EQ(core.status(), CaptureStatus::running()) << describe(core.status()).toStdString();
     ASSERT_TRUE(waitUntil([&log] { return log.frames() >= 1; }));
     std::lock_guard lock(log.mutex);
@@ -125,8 +149,11 @@ TEST(CaptureCoreOnThisMachine, WithoutCamerasTheRealDiscoveryGivesNoCamera) {
     qunsetenv(TestCamera::kEnvironmentVariable);
     CaptureCore core;
     core.watchForDeviceChanges();
-    if (!core.allCameras().empty()) GTEST_SKIP() << "this machine has a camera";
-    core.start();
+    std::optional<std::vector<CameraDevice>> found;
+    core.allCameras([&found](std::vector<CameraDevice> cameras) { found = std::move(cameras); });
+    ASSERT_TRUE(waitUntil([&found] { return found.has_value(); }, 10s));
+    if (!found->empty()) GTEST_SKIP() << "this machine has a camera";
+    ASSERT_TRUE(startAndWait(core, 10s));
     EXPECT_EQ(core.status(), CaptureStatus::noCamera());
     EXPECT_FALSE(core.hasContinuityCamera());
 }
@@ -137,7 +164,7 @@ TEST_F(CaptureCoreTest, StartAgainWhileRunningKeepsDelivering) {
     FrameLog log;
     auto subscription = core->frames().subscribe([&log](const CameraFrame& frame) { log.record(frame); });
     core->start();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     EXPECT_EQ(core->status(), CaptureStatus::running());
     EXPECT_TRUE(waitUntil([&log] { return log.frames() >= 3; }));
 }
@@ -147,7 +174,7 @@ TEST_F(CaptureCoreTest, StartAgainWhileRunningKeepsDelivering) {
 TEST_F(CaptureCoreTest, WithoutAnyCameraStartGivesNoCameraAndSaysSo) {
     LogCapture logs(kCategory);
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     EXPECT_EQ(core->status(), CaptureStatus::noCamera());
     EXPECT_FALSE(core->device());
     EXPECT_TRUE(logs.contains("No video capture device found")) << logs.messages().join('\n').toStdString();
@@ -158,7 +185,7 @@ TEST_F(CaptureCoreTest, AStoredSourceOfNeitherKindIsRewrittenToMac) {
     settings->setValue("cameraSource", "android");
     discovery->setCameras({kUsb});
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     EXPECT_EQ(core->cameraSource(), "mac");
     EXPECT_TRUE(logs.contains("Migrating stored camera source android to mac"));
 }
@@ -167,7 +194,7 @@ TEST_F(CaptureCoreTest, StartUsesThePreferredCameraOfTheStoredSource) {
     discovery->setCameras({kPhone, kBuiltIn, kUsb});
     settings->setValue("preferredCameraID", "builtin");
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     EXPECT_EQ(core->status(), CaptureStatus::running());
     ASSERT_TRUE(core->device());
     EXPECT_EQ(core->device()->uniqueID, "builtin");
@@ -180,7 +207,7 @@ TEST_F(CaptureCoreTest, IPhoneSourceWithoutPhoneFallsBackAndKeepsTheSetting) {
     discovery->setCameras({kBuiltIn, kUsb});
     settings->setValue("cameraSource", "iPhone");
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     ASSERT_TRUE(core->device());
     EXPECT_EQ(core->device()->uniqueID, "usb");
     EXPECT_EQ(core->cameraSource(), "iPhone");
@@ -192,7 +219,7 @@ TEST_F(CaptureCoreTest, ACameraWhoseNodeRefusesAccessGivesDenied) {
     node.devicePath = "/dev/video0";
     discovery->setCameras({node});
     auto core = makeCore(/*accessGranted=*/false);
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     EXPECT_EQ(core->status(), CaptureStatus::denied());
 }
 
@@ -202,7 +229,7 @@ TEST_F(CaptureCoreTest, AFailedConfigurationShowsTheReasonAndStopGoesIdle) {
     broken.sourceDescription = "orlunenosuchelement";
     discovery->setCameras({broken});
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     ASSERT_EQ(core->status().kind(), CaptureStatus::Kind::failed);
     EXPECT_TRUE(core->status().message().contains("orlunenosuchelement")) << core->status().message().toStdString();
     EXPECT_TRUE(logs.contains("Configuration failed: " + core->status().message()));
@@ -219,9 +246,13 @@ TEST_F(CaptureCoreTest, APipelineErrorWhileRunningGivesFailedWithGStreamersMessa
     missing.devicePath = "/dev/orlune-no-such-video";
     discovery->setCameras({missing});
     auto core = makeCore();
+    QStringList changes;
+    QObject::connect(core.get(), &CaptureCore::statusChanged,
+                     [&changes](const CaptureStatus& status) { changes << describe(status); });
     core->start();
-    EXPECT_EQ(core->status(), CaptureStatus::running());
     ASSERT_TRUE(waitUntil([&] { return core->status().kind() == CaptureStatus::Kind::failed; }));
+    EXPECT_EQ(changes.mid(0, 2), (QStringList{"searching", "running"})) << "it ran before it failed";
+    EXPECT_EQ(changes.size(), 3) << changes.join(", ").toStdString();
     EXPECT_TRUE(core->status().message().contains("orlune-no-such-video")) << core->status().message().toStdString();
 }
 
@@ -232,7 +263,7 @@ TEST_F(CaptureCoreTest, SelectSwitchesTheSessionAndRemembersTheCamera) {
     auto core = makeCore();
     FrameLog log;
     auto subscription = core->frames().subscribe([&log](const CameraFrame& frame) { log.record(frame); });
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     ASSERT_TRUE(waitUntil([&log] { return log.frames() >= 1; }));
 
     core->select(kPhone);
@@ -248,7 +279,7 @@ TEST_F(CaptureCoreTest, SelectSwitchesTheSessionAndRemembersTheCamera) {
 TEST_F(CaptureCoreTest, SelectingTheCameraInUseChangesNothing) {
     discovery->setCameras({kUsb});
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     settings->setValue("preferredCameraID", "something else");
     QSignalSpy deviceChanges(core.get(), &CaptureCore::deviceChanged);
     core->select(kUsb);
@@ -262,7 +293,7 @@ TEST_F(CaptureCoreTest, AFailedSwitchNamesTheNewCameraAndFails) {
     broken.sourceDescription = "orlunenosuchelement";
     discovery->setCameras({kUsb, broken});
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     core->select(broken);
     EXPECT_EQ(core->status().kind(), CaptureStatus::Kind::failed);
     EXPECT_EQ(core->device()->uniqueID, "broken");
@@ -273,11 +304,11 @@ TEST_F(CaptureCoreTest, AFailedSwitchNamesTheNewCameraAndFails) {
 TEST_F(CaptureCoreTest, UseIPhoneSelectsThePhoneAndStoresTheSource) {
     discovery->setCameras({kUsb, kPhone});
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     settings->setValue("preferredCameraID", "usb");
     bool finished = false;
     core->use(CameraSource::iPhone, [&finished] { finished = true; });
-    EXPECT_TRUE(finished);
+    ASSERT_TRUE(waitUntil([&finished] { return finished; }));
     EXPECT_EQ(core->cameraSource(), "iPhone");
     EXPECT_EQ(core->device()->uniqueID, "phone");
     EXPECT_EQ(core->preferredCameraID(), "phone");
@@ -287,11 +318,14 @@ TEST_F(CaptureCoreTest, UseIPhoneSelectsThePhoneAndStoresTheSource) {
 TEST_F(CaptureCoreTest, UseOfTheSourceAlreadyInUseDoesNothingOnlyWhenItIsAlsoStored) {
     discovery->setCameras({kPhone});
     auto core = makeCore();
-    core->start();  // source "mac", but the only camera is a phone
+    ASSERT_TRUE(startAndWait(*core));  // source "mac", but the only camera is a phone
     ASSERT_EQ(core->device()->uniqueID, "phone");
     settings->setValue("preferredCameraID", "phone");
 
-    core->use(CameraSource::iPhone);  // stored source is still "mac": store it, clear the preference
+    bool finished = false;
+    // The stored source is still "mac": store it, clear the preference.
+    core->use(CameraSource::iPhone, [&finished] { finished = true; });
+    ASSERT_TRUE(waitUntil([&finished] { return finished; }));
     EXPECT_EQ(core->cameraSource(), "iPhone");
     EXPECT_EQ(core->preferredCameraID(), "");  // the phone was in use already: select() did nothing
 
@@ -307,8 +341,10 @@ TEST_F(CaptureCoreTest, UseMacWithoutAMacCameraGivesNoCameraAtOnce) {
     discovery->setCameras({kPhone});
     settings->setValue("cameraSource", "iPhone");
     auto core = makeCore();
-    core->start();
-    core->use(CameraSource::mac);
+    ASSERT_TRUE(startAndWait(*core));
+    bool finished = false;
+    core->use(CameraSource::mac, [&finished] { finished = true; });
+    ASSERT_TRUE(waitUntil([&finished] { return finished; }));
     EXPECT_EQ(core->status(), CaptureStatus::noCamera());
     EXPECT_TRUE(logs.contains("No camera available for source mac"));
 }
@@ -317,7 +353,7 @@ TEST_F(CaptureCoreTest, UseIPhoneWaitsForAPhoneThenGivesUp) {
     LogCapture logs(kCategory);
     discovery->setCameras({kUsb});
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     bool finished = false;
     core->use(CameraSource::iPhone, [&finished] { finished = true; });
     EXPECT_EQ(core->status(), CaptureStatus::searching());
@@ -331,7 +367,7 @@ TEST_F(CaptureCoreTest, UseIPhoneWaitsForAPhoneThenGivesUp) {
 TEST_F(CaptureCoreTest, UseIPhoneSelectsAPhoneThatArrivesWhileWaiting) {
     discovery->setCameras({kUsb});
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     bool finished = false;
     int refreshes = 0;
     QObject::connect(core.get(), &CaptureCore::availableDevicesChanged, [&] {
@@ -349,7 +385,8 @@ TEST_F(CaptureCoreTest, WatchingTwiceInstallsOneObserver) {
     auto core = makeCore();
     core->watchForDeviceChanges();
     core->watchForDeviceChanges();
-    EXPECT_EQ(discovery->watchCalls, 1);
+    ASSERT_TRUE(settle(*core));
+    EXPECT_EQ(discovery->watchCalls.load(), 1);
 }
 
 TEST_F(CaptureCoreTest, AnArrivingPhoneIsAnnouncedAndUsedOnlyForTheIPhoneSource) {
@@ -357,27 +394,29 @@ TEST_F(CaptureCoreTest, AnArrivingPhoneIsAnnouncedAndUsedOnlyForTheIPhoneSource)
         settings->setValue("cameraSource", source);
         discovery->setCameras({kUsb});
         auto core = makeCore();
-        core->start();
+        ASSERT_TRUE(startAndWait(*core));
         core->watchForDeviceChanges();
+        ASSERT_TRUE(settle(*core));
 
         discovery->setCameras({kUsb, kPhone});
         discovery->announceChange();
-        EXPECT_EQ(core->arrivedPhone(), std::optional<QString>("Office iPhone Camera"));
+        ASSERT_TRUE(waitUntil([&] { return core->arrivedPhone() == std::optional<QString>("Office iPhone Camera"); }));
         EXPECT_TRUE(core->hasContinuityCamera());
         waitUntil([] { return false; }, 30ms);
         EXPECT_EQ(core->device()->uniqueID, source == "iPhone" ? "phone" : "usb") << source.toStdString();
 
         discovery->setCameras({kUsb});
         discovery->announceChange();
-        EXPECT_EQ(core->arrivedPhone(), std::nullopt);
+        EXPECT_TRUE(waitUntil([&] { return core->arrivedPhone() == std::nullopt; }));
     }
 }
 
 TEST_F(CaptureCoreTest, LosingTheCameraInUseSwitchesToTheBestRemainingOne) {
     discovery->setCameras({kUsb, kBuiltIn, kPhone});
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     core->watchForDeviceChanges();
+    ASSERT_TRUE(settle(*core));
     ASSERT_EQ(core->device()->uniqueID, "usb");
 
     discovery->setCameras({kBuiltIn, kPhone});
@@ -393,10 +432,12 @@ TEST_F(CaptureCoreTest, LosingTheCameraInUseSwitchesToTheBestRemainingOne) {
 TEST_F(CaptureCoreTest, LosingTheOnlyCameraLeavesTheStatusAsItWas) {
     discovery->setCameras({kUsb});
     auto core = makeCore();
-    core->start();
+    ASSERT_TRUE(startAndWait(*core));
     core->watchForDeviceChanges();
+    ASSERT_TRUE(settle(*core));
     discovery->setCameras({});
     discovery->announceChange();
+    ASSERT_TRUE(settle(*core));
     waitUntil([] { return false; }, 50ms);
     EXPECT_EQ(core->status(), CaptureStatus::running());
     EXPECT_EQ(core->device()->uniqueID, "usb");
@@ -407,10 +448,50 @@ TEST_F(CaptureCoreTest, RefreshingWithNoCameraGivesNoCameraElseKeepsTheStatus) {
     discovery->setCameras({kUsb});
     auto core = makeCore();
     core->refreshDevices();
+    ASSERT_TRUE(settle(*core));
     EXPECT_EQ(core->status(), CaptureStatus::idle());
     discovery->setCameras({});
     core->refreshDevices();
+    ASSERT_TRUE(settle(*core));
     EXPECT_EQ(core->status(), CaptureStatus::noCamera());
+}
+
+// ---- Calls that come while the cameras are being listed ----
+
+// The cameras answer on the main thread later; meanwhile each call that
+// decides the status takes over from the earlier ones, and the status goes
+// through the changes it would go through if they had answered at once.
+TEST_F(CaptureCoreTest, CallsMadeBeforeTheCamerasAnswerKeepTheOrderOfStatusChanges) {
+    const auto start = [](CaptureCore& core) { core.start(); };
+    const auto stop = [](CaptureCore& core) { core.stop(); };
+    const auto refresh = [](CaptureCore& core) { core.refreshDevices(); };
+    struct Row {
+        const char* name;
+        std::vector<CameraDevice> cameras;
+        std::vector<std::function<void(CaptureCore&)>> calls;
+        QStringList changes;
+    };
+    const std::vector<Row> rows{
+        {"start", {kUsb}, {start}, {"searching", "running"}},
+        {"start without a camera", {}, {start}, {"searching", "noCamera"}},
+        {"start, then stop before the answer", {kUsb}, {start, stop}, {"searching", "idle"}},
+        {"start twice", {kUsb}, {start, start}, {"searching", "running"}},
+        {"refresh, then start (a rescan)", {kUsb}, {refresh, start}, {"searching", "running"}},
+        {"start, then refresh", {kUsb}, {start, refresh}, {"searching", "running"}},
+        {"refresh twice", {kUsb}, {refresh, refresh}, {"searching", "idle"}},
+        {"refresh without a camera", {}, {refresh}, {"searching", "noCamera"}},
+    };
+    for (const Row& row : rows) {
+        discovery->setCameras(row.cameras);
+        auto core = makeCore();
+        QStringList changes;
+        QObject::connect(core.get(), &CaptureCore::statusChanged,
+                         [&changes](const CaptureStatus& status) { changes << describe(status); });
+        for (const auto& call : row.calls) call(*core);
+        ASSERT_TRUE(settle(*core)) << row.name;
+        EXPECT_EQ(changes, row.changes) << row.name;
+        EXPECT_EQ(core->device().has_value(), row.changes.endsWith("running")) << row.name;
+    }
 }
 
 // ---- A slow consumer ----

@@ -3,33 +3,70 @@
 #include "camera/devices/camera_discovery.h"
 #include "platform/device_access.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // A camera list the test controls, with a hand-driven change notification.
+// The capture core asks on its configuration thread while the test changes
+// the list on the main thread, so every member is guarded.
 class FakeCameraDiscovery final : public CameraDiscovery {
 public:
     explicit FakeCameraDiscovery(std::vector<CameraDevice> cameras = {}) : cameras_(std::move(cameras)) {}
 
-    std::vector<CameraDevice> cameras() const override { return cameras_; }
+    std::vector<CameraDevice> cameras() const override {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) listedOnMainThread_ = true;
+        std::this_thread::sleep_for(answerDelay());  // a provider that is slow to answer, as a busy V4L2 node is
+        const std::lock_guard lock(mutex_);
+        return cameras_;
+    }
     void watch(std::function<void()> onChange) override {
-        ++watchCalls;
+        const std::lock_guard lock(mutex_);
         onChange_ = std::move(onChange);
+        ++watchCalls;
     }
 
-    void setCameras(std::vector<CameraDevice> cameras) { cameras_ = std::move(cameras); }
-    // As the device monitor would report a camera connected or disconnected.
+    void setCameras(std::vector<CameraDevice> cameras) {
+        const std::lock_guard lock(mutex_);
+        cameras_ = std::move(cameras);
+    }
+    // How long each listing takes from now on.
+    void setAnswerDelay(std::chrono::milliseconds delay) {
+        const std::lock_guard lock(mutex_);
+        answerDelay_ = delay;
+    }
+    // As the device monitor would report a camera connected or disconnected (on the main thread).
     void announceChange() {
-        if (onChange_) onChange_();
+        std::function<void()> onChange;
+        {
+            const std::lock_guard lock(mutex_);
+            onChange = onChange_;
+        }
+        if (onChange) onChange();
     }
+    // Whether the cameras were ever listed on the main thread, where a slow answer freezes the window.
+    bool listedOnMainThread() const { return listedOnMainThread_; }
 
-    int watchCalls = 0;
+    std::atomic<int> watchCalls = 0;
 
 private:
+    std::chrono::milliseconds answerDelay() const {
+        const std::lock_guard lock(mutex_);
+        return answerDelay_;
+    }
+
+    mutable std::mutex mutex_;
     std::vector<CameraDevice> cameras_;
+    std::chrono::milliseconds answerDelay_{0};
     std::function<void()> onChange_;
+    mutable std::atomic<bool> listedOnMainThread_ = false;
 };
 
 // Grants or refuses every device node.
