@@ -3,14 +3,17 @@
 #include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/stream/capture_core.h"
 #include "camera_ui/orlune_screen.h"
+#include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
 #include "fake_capture_controls.h"
 #include "library/gallery.h"
+#include "platform/desktop_color_scheme.h"
 #include "support/fakes/fake_camera_discovery.h"
 
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -111,7 +114,9 @@ TEST(SlowCameraDiscovery, TheWindowKeepsRepaintingWhileTheCameraTabStarts) {
     dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
     CaptureCore capture(std::move(dependencies));
 
-    AppPreferences preferences;
+    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    AppPreferences preferences{desktop};
+    AppCommands commands;
     OrluneState state;
     ProfileStore profiles;
     FakeCaptureControls controls;
@@ -120,7 +125,7 @@ TEST(SlowCameraDiscovery, TheWindowKeepsRepaintingWhileTheCameraTabStarts) {
     window.resize(900, 600);
     auto* tabs = new QStackedLayout(&window);
     auto* otherTab = new QWidget;
-    auto* cameraTab = new OrluneScreen(capture, state, profiles, controls, gallery, preferences, [] {});
+    auto* cameraTab = new OrluneScreen(capture, state, profiles, controls, gallery, preferences, commands, [] {});
     tabs->addWidget(otherTab);
     tabs->addWidget(cameraTab);
     window.show();
