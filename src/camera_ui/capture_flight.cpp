@@ -1,6 +1,6 @@
 #include "camera_ui/capture_flight.h"
 
-#include "core/aspect_fill.h"
+#include "core/cover_placement.h"
 #include "ui/animated_value.h"
 #include "ui/glass_painter.h"
 #include "ui/palette.h"
@@ -77,7 +77,7 @@ void CaptureFlight::paintEvent(QPaintEvent*) {
         painter.fillRect(card, Palette::sheet().in(this));
         painter.fillRect(card, Palette::recess().in(this));
     } else {
-        painter.drawImage(aspectFillRect(picture_.size(), card), picture_);
+        painter.drawImage(coverRect(picture_.size(), card), picture_);
     }
     painter.restore();
 

@@ -1,6 +1,6 @@
 #include "camera_ui/thumbnail_well.h"
 
-#include "core/aspect_fill.h"
+#include "core/cover_placement.h"
 #include "core/when_ready.h"
 #include "library/picture_loader.h"
 #include "ui/animated_value.h"
@@ -90,7 +90,7 @@ void ThumbnailWell::paintEvent(QPaintEvent*) {
     } else if (!picture_.isNull()) {
         painter.save();
         painter.setClipPath(shape);
-        painter.drawImage(aspectFillRect(picture_.size(), well), picture_);
+        painter.drawImage(coverRect(picture_.size(), well), picture_);
         painter.restore();
     } else {
         painter.fillPath(shape, Palette::hairline().in(this));

@@ -2,7 +2,7 @@
 
 #include "camera/stream/latest_frame_slot.h"
 #include "camera_ui/preview_in_flight.h"
-#include "core/aspect_fill.h"
+#include "core/cover_placement.h"
 #include "core/serial_work_queue.h"
 #include "looks/render_pipeline.h"
 
@@ -147,5 +147,5 @@ void Viewfinder::paintEvent(QPaintEvent*) {
     painter.scale(mirrored_ ? -zoom_ : zoom_, zoom_);
 
     // Cover the view (centred on the origin now), cutting off whatever sticks out.
-    painter.drawImage(aspectFillRect(picture_.size(), QRectF(rect()).translated(-centre)), picture_);
+    painter.drawImage(coverRect(picture_.size(), QRectF(rect()).translated(-centre)), picture_);
 }

@@ -1,6 +1,6 @@
 #include "library/local_photo_library.h"
 
-#include "core/aspect_fill.h"
+#include "core/cover_placement.h"
 #include "imaging/codecs/heif_thumbnail_reader.h"
 #include "platform/file_ops.h"
 #include "platform/safe_file_name.h"
@@ -100,9 +100,9 @@ std::optional<QString> storedFilePath(const QString& folder, const QString& stor
 }
 
 // The picture scaled to cover `size` and cropped to it from the centre.
-QImage aspectFill(const QImage& picture, const QSize& size) {
+QImage coveringCrop(const QImage& picture, const QSize& size) {
     if (picture.isNull() || size.isEmpty()) return picture;
-    const QRectF placed = aspectFillRect(picture.size(), QRectF(QPointF(), size));
+    const QRectF placed = coverRect(picture.size(), QRectF(QPointF(), size));
     const QImage scaled = picture.scaled(placed.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return scaled.copy(QRect(-placed.topLeft().toPoint(), size));
 }
@@ -406,5 +406,5 @@ std::optional<QImage> LocalPhotoLibrary::thumbnail(const QString& assetId, const
     }
     // Movies are not pictured here: frame extraction belongs to the media layer.
     if (picture.isNull()) return std::nullopt;
-    return aspectFill(picture, size);
+    return coveringCrop(picture, size);
 }

@@ -1,6 +1,6 @@
 #include "ui/backdrop_view.h"
 
-#include "core/aspect_fill.h"
+#include "core/cover_placement.h"
 #include "core/when_ready.h"
 #include "ui/animated_value.h"
 #include "ui/palette.h"
@@ -120,7 +120,7 @@ const QImage& BackdropView::blurredWallpaper() {
     if (!blurred_.isNull() || wallpaper_.isNull() || size().isEmpty()) return blurred_;
     // Scaled to fill the view, then reduced, blurred and kept at that size.
     const QSizeF target = QSizeF(size() / kWallpaperReduction + QSize(1, 1));
-    const QSize covering = aspectFillRect(wallpaper_.size(), QRectF(QPointF(), target)).size().toSize();
+    const QSize covering = coverRect(wallpaper_.size(), QRectF(QPointF(), target)).size().toSize();
     QImage small = wallpaper_.scaled(covering, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     cv::Mat pixels(small.height(), small.width(), CV_8UC4, small.bits(), static_cast<size_t>(small.bytesPerLine()));
@@ -141,7 +141,7 @@ void BackdropView::paintChoice(QPainter& painter, Backdrop choice, double opacit
         // Filling a frame zoomed about the view's centre.
         QRectF zoomed(QPointF(), QSizeF(size()) * kWallpaperZoom);
         zoomed.moveCenter(QRectF(rect()).center());
-        painter.drawImage(aspectFillRect(picture.size(), zoomed), picture);
+        painter.drawImage(coverRect(picture.size(), zoomed), picture);
         painter.restore();
         return;
     }

@@ -1,6 +1,6 @@
 #include "ui/thumbnail_painting.h"
 
-#include "core/aspect_fill.h"
+#include "core/cover_placement.h"
 #include "ui/palette.h"
 #include "ui/thinking_dots.h"
 
@@ -24,7 +24,7 @@ void drawPicture(QPainter& painter, const QRect& frame, const QImage& picture, b
     if (picture.isNull() || frame.isEmpty()) return;
     QRectF target;
     if (fill) {
-        target = aspectFillRect(picture.size(), frame);
+        target = coverRect(picture.size(), frame);
     } else {
         target.setSize(QSizeF(picture.size()).scaled(frame.size(), Qt::KeepAspectRatio));
         target.moveCenter(QRectF(frame).center());

@@ -1,6 +1,6 @@
-#include "core/aspect_fill.h"
+#include "core/cover_placement.h"
 
-QRectF aspectFillRect(const QSizeF& picture, const QRectF& frame) {
+QRectF coverRect(const QSizeF& picture, const QRectF& frame) {
     if (picture.isEmpty() || frame.isEmpty()) return {frame.center(), QSizeF(0, 0)};
     QRectF placed(QPointF(), picture.scaled(frame.size(), Qt::KeepAspectRatioByExpanding));
     placed.moveCenter(frame.center());

@@ -1,10 +1,10 @@
-#include "core/aspect_fill.h"
+#include "core/cover_placement.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(AspectFill, CoversTheFrameCentredAtThePicturesProportions) {
+TEST(CoverPlacement, CoversTheFrameCentredAtThePicturesProportions) {
     const struct {
         const char* name;
         QSizeF picture;
@@ -22,7 +22,7 @@ TEST(AspectFill, CoversTheFrameCentredAtThePicturesProportions) {
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
-        const QRectF placed = aspectFillRect(row.picture, row.frame);
+        const QRectF placed = coverRect(row.picture, row.frame);
         EXPECT_DOUBLE_EQ(placed.x(), row.placed.x());
         EXPECT_DOUBLE_EQ(placed.y(), row.placed.y());
         EXPECT_DOUBLE_EQ(placed.width(), row.placed.width());

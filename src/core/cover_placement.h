@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+
+// Where a picture goes to cover `frame` at its own proportions: scaled until
+// no part of the frame is left bare and centred on it, so whatever sticks out
+// on one axis is cut off evenly on both sides by the caller's clip or crop. An
+// empty picture or frame gives an empty rectangle at the frame's centre.
+QRectF coverRect(const QSizeF& picture, const QRectF& frame);
