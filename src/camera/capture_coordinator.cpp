@@ -371,23 +371,32 @@ void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()>
 
     const bool isVideo = asset.kind == CapturedAsset::Kind::movie;
     whenFinished(library_.save(asset), this,
-                 [this, isVideo, stored = std::move(stored)](const QFuture<PhotoLibrary::Destination>& saved) {
+                 [this, asset, isVideo, stored = std::move(stored)](const QFuture<PhotoLibrary::Destination>& saved) {
                      const auto destination =
                          saved.resultCount() > 0 ? saved.result() : PhotoLibrary::Destination::unknown();
                      profiles_.recordCapture(isVideo);
                      if (onCapture_) onCapture_();
-                     switch (destination.kind()) {
-                     case PhotoLibrary::Destination::Kind::photosLibrary:
-                         setFeedback(Feedback::info(QStringLiteral("Saved to Photos")));
-                         break;
-                     case PhotoLibrary::Destination::Kind::folder:
-                         setFeedback(Feedback::info(
-                             QStringLiteral("Photos access is off — saved to ") +
-                                 QFileInfo(QDir::cleanPath(destination.folderPath())).fileName()));
-                         break;
-                     case PhotoLibrary::Destination::Kind::unknown:
-                         setFeedback(Feedback::error(QStringLiteral("The capture could not be saved.")));
-                         break;
+                     if (!toldAboutFallbackFolder_ && destination.kind() != PhotoLibrary::Destination::Kind::unknown &&
+                         CaptureFileNaming::isInFallbackOutput(asset.url)) {
+                         // Said once, in place of where this capture went.
+                         toldAboutFallbackFolder_ = true;
+                         setFeedback(Feedback::info(QStringLiteral("The Pictures folder cannot be written to, so "
+                                                                   "captures now go to ") +
+                                                    QDir::toNativeSeparators(QFileInfo(asset.url).absolutePath())));
+                     } else {
+                         switch (destination.kind()) {
+                         case PhotoLibrary::Destination::Kind::photosLibrary:
+                             setFeedback(Feedback::info(QStringLiteral("Saved to Photos")));
+                             break;
+                         case PhotoLibrary::Destination::Kind::folder:
+                             setFeedback(Feedback::info(
+                                 QStringLiteral("Photos access is off — saved to ") +
+                                     QFileInfo(QDir::cleanPath(destination.folderPath())).fileName()));
+                             break;
+                         case PhotoLibrary::Destination::Kind::unknown:
+                             setFeedback(Feedback::error(QStringLiteral("The capture could not be saved.")));
+                             break;
+                         }
                      }
                      clearFeedbackLater();
                      if (stored) stored();

@@ -3,8 +3,10 @@
 #include "core/capture_file_naming.h"
 #include "platform/desktop_color_scheme.h"
 #include "platform/json_settings_format.h"
+#include "platform/no_replace_move.h"
 #include "platform/xdg_paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcPreferences, "com.renholt.tamsel.preferences")
 
@@ -57,10 +60,42 @@ std::optional<double> asReal(const QVariant& value) {
 
 QString key(const char* name) { return QString::fromLatin1(name); }
 
+// Why the settings file at `path` cannot be read as settings; nothing when it
+// is missing, empty or readable.
+std::optional<QString> unreadableReason(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) return file.errorString();
+    if (content.trimmed().isEmpty() || JsonSettingsFormat::parse(content)) return std::nullopt;
+    return QStringLiteral("not a JSON object");
+}
+
+// A settings file that cannot be read is moved aside, as
+// "tamsel.json.unreadable-<unix time>", before anything opens it: the
+// settings store would otherwise write over it and every choice in it would
+// be lost for good. The application then starts from the defaults.
+QString withUnreadableFileKept(const QString& path) {
+    const std::optional<QString> reason = unreadableReason(path);
+    if (!reason) return path;
+    const QFileInfo info(path);
+    const QString keptName =
+        info.fileName() + QStringLiteral(".unreadable-%1").arg(QDateTime::currentSecsSinceEpoch());
+    const auto kept = NoReplaceMove::moveToFreeName(path, info.absolutePath(), keptName);
+    if (kept)
+        qCWarning(lcPreferences).noquote() << "The settings file could not be read (" + *reason + "); kept it as"
+                                           << *kept << "and started from the defaults";
+    else
+        qCWarning(lcPreferences).noquote() << "The settings file could not be read (" + *reason +
+                                                  ") nor set aside:" << kept.error().errorDescription();
+    return path;
+}
+
 }  // namespace
 
 AppPreferences::AppPreferences(const DesktopColorScheme& desktop, QObject* parent)
-    : QObject(parent), desktop_(desktop), desktopScheme_(desktop.effective()), filePath_(settingsFilePath()),
+    : QObject(parent), desktop_(desktop), desktopScheme_(desktop.effective()), filePath_(withUnreadableFileKept(settingsFilePath())),
       settings_(filePath_, JsonSettingsFormat::format()) {
     connect(&desktop_, &DesktopColorScheme::changed, this, &AppPreferences::desktopSchemeChanged);
 }
@@ -72,7 +107,7 @@ QString AppPreferences::containerSettingsFilePath() {
 }
 
 void AppPreferences::migrateFromContainer() {
-    QSettings settings(settingsFilePath(), JsonSettingsFormat::format());
+    QSettings settings(withUnreadableFileKept(settingsFilePath()), JsonSettingsFormat::format());
     const QVariant migrated = settings.value(key(Keys::migratedFromContainer));
     if (migrated.typeId() == QMetaType::Bool && migrated.toBool()) return;
 

@@ -23,9 +23,15 @@ QString outputDirectory() {
         const QString folder = QDir(pictures).filePath(QStringLiteral("Tamsel"));
         if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) return folder;
     }
-    const QString fallback = XdgPaths::appCache() + QStringLiteral("/Captures");
+    const QString fallback = fallbackOutputDirectory();
     QDir().mkpath(fallback);
     return fallback;
+}
+
+QString fallbackOutputDirectory() { return XdgPaths::appData() + QStringLiteral("/Captures"); }
+
+bool isInFallbackOutput(const QString& filePath) {
+    return QDir::cleanPath(QFileInfo(filePath).absolutePath()) == QDir::cleanPath(fallbackOutputDirectory());
 }
 
 QString captureFileName(const QDateTime& time, const QString& extension, int attempt) {

@@ -13,9 +13,17 @@
 namespace CaptureFileNaming {
 
 // The output folder of all captures: "Tamsel" in the user's Pictures folder,
-// created when missing; when that cannot be had, "Captures" in the cache
-// folder. Looked up afresh on every call, so a deleted folder comes back.
+// created when missing; when that cannot be had, the fallback below. Looked
+// up afresh on every call, so a deleted folder comes back.
 QString outputDirectory();
+
+// "Captures" in the application's data folder, where captures go when the
+// Pictures folder cannot take them: a place kept as user data, never one
+// that cache cleaners may empty.
+QString fallbackOutputDirectory();
+
+// True when `filePath` lies directly in the fallback output folder.
+bool isInFallbackOutput(const QString& filePath);
 
 // "Orlune-<unix seconds>.<extension>", with " 2", " 3", … before the
 // extension for later attempts.

@@ -2,10 +2,12 @@
 
 #include "library/capture_admission.h"
 #include "platform/directory_handle.h"
+#include "platform/safe_file_name.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSet>
 
 #include <dirent.h>
@@ -16,6 +18,8 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcScanner, "com.renholt.tamsel.gallery")
 
 namespace GalleryScanner {
 namespace {
@@ -33,7 +37,16 @@ void listFolder(const QString& folder, std::vector<Entry>& out) {
     while (const dirent* entry = ::readdir(directory.get())) {
         if (entry->d_name[0] == '.') continue;
         if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        // Every later step (open, rename, trash, delete) finds the file by
+        // this text: a name that would not give back its own bytes could
+        // reach a different file, so it is not listed.
+        const std::optional<QString> decoded = SafeFileName::decode(QByteArray(entry->d_name));
+        if (!decoded) {
+            qCWarning(lcScanner) << "Skipped a file whose name is not valid text in" << folder << ":"
+                                 << QByteArray(entry->d_name);
+            continue;
+        }
+        const QString& name = *decoded;
         const CaptureAdmission::Kind kind = CaptureAdmission::classify(name);
         if (kind == CaptureAdmission::Kind::notACapture) continue;
         struct stat status {};

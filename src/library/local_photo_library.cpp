@@ -3,6 +3,7 @@
 #include "core/cover_placement.h"
 #include "imaging/codecs/heif_thumbnail_reader.h"
 #include "platform/file_ops.h"
+#include "platform/folder_handle.h"
 #include "platform/safe_file_name.h"
 #include "platform/sqlite_database.h"
 #include "platform/xdg_paths.h"
@@ -119,9 +120,19 @@ std::expected<void, PhotosError> purgeExpired(sqlite3* database, const QString& 
     Statement remove(database, "DELETE FROM assets WHERE deleted_at IS NOT NULL AND deleted_at <= ?1");
     remove.bind(1, cutoff);
     if (auto removed = remove.run(); !removed) return std::unexpected(storageFailed(removed.error()));
+    // Removed relative to the originals folder opened without following a
+    // link: one that is a link would have us delete in whatever it points at.
+    const auto originals = FolderHandle::open(QDir(folder).filePath(QString::fromLatin1(kOriginalsFolder)));
+    if (!originals) {
+        qCWarning(lcPhotosStore).noquote() << "Expired files of Recently Deleted left in place:"
+                                           << originals.error().errorDescription();
+        return {};
+    }
     for (const QString& file : files) {
-        if (const auto path = storedFilePath(folder, file)) QFile::remove(*path);
-        else qCWarning(lcPhotosStore) << "Recently Deleted entry outside the library left alone:" << file;
+        if (storedFilePath(folder, file))
+            (void)originals->removeFile(QFile::encodeName(QFileInfo(file).fileName()));
+        else
+            qCWarning(lcPhotosStore) << "Recently Deleted entry outside the library left alone:" << file;
     }
     return {};
 }

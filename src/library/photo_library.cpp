@@ -1,5 +1,6 @@
 #include "library/photo_library.h"
 
+#include "core/capture_file_naming.h"
 #include "core/editor_error.h"
 #include "platform/file_error.h"
 
@@ -43,7 +44,9 @@ QString PhotoLibrary::fallbackFolder() {
     QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (pictures.isEmpty()) pictures = QDir::homePath();
     const QString folder = QDir(pictures).filePath(QStringLiteral("Tamsel"));
-    QDir().mkpath(folder);
+    // Where that cannot be had, captures are already kept in the output
+    // folder's own fallback.
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) return CaptureFileNaming::outputDirectory();
     return folder;
 }
 

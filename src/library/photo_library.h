@@ -64,7 +64,7 @@ public:
     QFuture<int> deleteFromPhotos(const QStringList& capturePaths);
 
     // "Tamsel" in the user's Pictures folder (the home folder when there is
-    // none), created on every call.
+    // none), created on every call; the output folder when it cannot be.
     static QString fallbackFolder();
 
     // Lets tests and shutdown wait for file work in flight.

@@ -2,8 +2,8 @@
 
 #include "core/capture_file_naming.h"
 #include "library/capture_admission.h"
-#include "platform/directory_handle.h"
 #include "platform/file_error.h"
+#include "platform/folder_handle.h"
 #include "platform/no_replace_move.h"
 #include "platform/safe_file_name.h"
 
@@ -12,14 +12,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 Q_LOGGING_CATEGORY(lcTrash, "com.renholt.tamsel.trash")
 
@@ -28,6 +22,9 @@ namespace {
 const QString kSeparator = QStringLiteral("__");
 constexpr int kMaxStoredNameAttempts = 99;
 constexpr int kMaxPutBackCandidate = 98;
+// Stamps are read within what a date can hold, so a damaged or hostile stamp
+// ("1e300") cannot overflow the arithmetic that follows: 9999-12-31.
+constexpr double kLatestStampSeconds = 253'402'300'799.0;
 
 bool isVideoName(const QString& name) {
     const QStringView extension = CaptureAdmission::extensionOf(name);
@@ -64,10 +61,11 @@ std::optional<Trash::ParsedName> Trash::parseStoredName(const QString& storedNam
     if (stamp.isEmpty() || !(stamp.front().isDigit() || stamp.front() == QLatin1Char('.'))) return std::nullopt;
     bool ok = false;
     const double seconds = stamp.toDouble(&ok);
-    if (!ok || !std::isfinite(seconds)) return std::nullopt;
+    if (!ok || std::isnan(seconds)) return std::nullopt;
     const QString originalName = storedName.mid(split + kSeparator.size());
     if (!SafeFileName::isBareName(originalName)) return std::nullopt;
-    return ParsedName{QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC), originalName};
+    const double clamped = std::clamp(seconds, 0.0, kLatestStampSeconds);
+    return ParsedName{QDateTime::fromMSecsSinceEpoch(qint64(std::llround(clamped * 1000.0)), Qt::UTC), originalName};
 }
 
 qint64 Trash::totalBytes() const {
@@ -78,9 +76,24 @@ qint64 Trash::totalBytes() const {
 
 QDateTime Trash::now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
 
+std::expected<FolderHandle, FileError> Trash::openFolder() {
+    const QString folder = directory();
+    auto opened = FolderHandle::open(folder);
+    if (!opened && opened.error().kind() == FileError::Kind::linkRefused)
+        qCWarning(lcTrash).noquote() << "Recently Deleted is not used:" << opened.error().errorDescription();
+    return opened;
+}
+
 std::expected<void, GalleryError> Trash::trash(const QString& filePath) {
     const QString name = QFileInfo(filePath).fileName();
     const qint64 seconds = now().toSecsSinceEpoch();
+    // A trash folder that is a link would hand the capture to whatever it
+    // points at; the capture stays where it is instead.
+    if (auto checked = openFolder(); !checked && checked.error().kind() == FileError::Kind::linkRefused) {
+        const GalleryError error = GalleryError::trashFailed(checked.error().errorDescription());
+        qCCritical(lcTrash, "%s", qUtf8Printable(error.errorDescription()));
+        return std::unexpected(error);
+    }
     const QDir folder(directory());
     std::expected<void, FileError> moved;
     for (int attempt = 1; attempt <= kMaxStoredNameAttempts; ++attempt) {
@@ -98,20 +111,22 @@ std::expected<void, GalleryError> Trash::trash(const QString& filePath) {
 }
 
 void Trash::refresh() {
-    const QString folder = directory();
     QList<TrashEntry> listed;
-    const DirectoryHandle handle = openDirectory(folder);
-    if (handle) {
-        const int folderFd = ::dirfd(handle.get());
-        while (const dirent* item = ::readdir(handle.get())) {
-            const QString name = QFile::decodeName(item->d_name);
-            if (name == QStringLiteral(".") || name == QStringLiteral("..")) continue;
-            const auto parsed = parseStoredName(name);
+    if (const auto folder = openFolder()) {
+        const QString path = directory();
+        for (const QByteArray& raw : folder->entryNames()) {
+            // A name whose text would name another file is never listed, so
+            // nothing can be put back or deleted in its place.
+            const std::optional<QString> name = SafeFileName::decode(raw);
+            if (!name) {
+                qCWarning(lcTrash) << "Skipped a file whose name is not valid text:" << raw;
+                continue;
+            }
+            const auto parsed = parseStoredName(*name);
             if (!parsed) continue;
-            struct stat status {};
-            const bool readable = ::fstatat(folderFd, item->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0;
-            listed.append(TrashEntry{name, folder + QLatin1Char('/') + name, parsed->originalName, parsed->deletedAt,
-                                     isVideoName(name), readable ? qint64(status.st_size) : 0});
+            const auto status = folder->status(raw);
+            listed.append(TrashEntry{*name, path + QLatin1Char('/') + *name, parsed->originalName, parsed->deletedAt,
+                                     isVideoName(*name), status ? status->bytes : 0});
         }
     }
     std::stable_sort(listed.begin(), listed.end(),
@@ -124,6 +139,10 @@ void Trash::refresh() {
 std::expected<void, GalleryError> Trash::putBack(const TrashEntry& entry) {
     if (!SafeFileName::isBareName(entry.id) || !SafeFileName::isBareName(entry.originalName))
         return std::unexpected(GalleryError::notInTrash(entry.id));
+    // Through a trash folder that is a link, the file would come from
+    // whatever it points at.
+    if (auto checked = openFolder(); !checked && checked.error().kind() == FileError::Kind::linkRefused)
+        return std::unexpected(GalleryError::putBackFailed(checked.error().errorDescription()));
     const QString source = QDir(directory()).filePath(entry.id);
     const auto moved = NoReplaceMove::moveToFreeName(source, CaptureFileNaming::outputDirectory(), entry.originalName,
                                                      kMaxPutBackCandidate);
@@ -143,19 +162,24 @@ std::expected<void, GalleryError> Trash::putBack(const TrashEntry& entry) {
     return {};
 }
 
-void Trash::removeStoredFile(const TrashEntry& entry) {
-    // The path is rebuilt from the stored name, never taken from the entry's
-    // url, and unlink(2) removes a link or file itself and refuses folders.
-    if (!SafeFileName::isBareName(entry.id)) return;
-    ::unlink(QFile::encodeName(QDir(directory()).filePath(entry.id)).constData());
+void Trash::removeStoredFiles(const QList<TrashEntry>& entries) {
+    // Removed relative to the trash folder opened without following a link,
+    // by the stored name (never the entry's url); a folder entry is refused
+    // and a link is removed, not followed.
+    const auto folder = openFolder();
+    if (!folder) return;
+    for (const TrashEntry& entry : entries) {
+        if (!SafeFileName::isBareName(entry.id)) continue;
+        (void)folder->removeFile(QFile::encodeName(entry.id));
+    }
 }
 
 void Trash::destroy(const TrashEntry& entry) {
-    removeStoredFile(entry);
+    removeStoredFiles({entry});
     refresh();
 }
 
 void Trash::empty() {
-    for (const TrashEntry& entry : std::as_const(entries_)) removeStoredFile(entry);
+    removeStoredFiles(entries_);
     refresh();
 }

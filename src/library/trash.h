@@ -2,6 +2,7 @@
 
 #include "library/gallery_error.h"
 #include "library/trash_entry.h"
+#include "platform/folder_handle.h"
 
 #include <QList>
 #include <QObject>
@@ -68,7 +69,9 @@ Q_SIGNALS:
 
 private:
     QDateTime now() const;
-    static void removeStoredFile(const TrashEntry& entry);
+    // The trash folder, refused (and logged) when it is a symbolic link.
+    static std::expected<FolderHandle, FileError> openFolder();
+    static void removeStoredFiles(const QList<TrashEntry>& entries);
 
     Clock clock_;
     QList<TrashEntry> entries_;

@@ -14,7 +14,8 @@ struct TrashEntry {
     bool isVideo = false;
     qint64 bytes = 0;
 
-    // 30 minus the whole days since deletion, and 0 from 30 days on.
+    // 30 minus the whole days since deletion, 0 from 30 days on, and 30 for
+    // an entry stamped in the future.
     int daysRemaining(const QDateTime& now) const;
 
     friend bool operator==(const TrashEntry&, const TrashEntry&) = default;

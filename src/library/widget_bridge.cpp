@@ -3,8 +3,8 @@
 #include "library/gallery.h"
 #include "library/picture_loader.h"
 #include "media/movie_frame_reader.h"
-#include "platform/directory_handle.h"
 #include "platform/file_ops.h"
+#include "platform/folder_handle.h"
 #include "platform/xdg_paths.h"
 
 #include <QColorSpace>
@@ -15,10 +15,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <memory>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcWidgets, "com.renholt.tamsel.widgets")
 
@@ -45,19 +42,6 @@ QImage captureImage(const QString& path) {
     auto movie = MovieFrameReader::open(path);
     if (!movie) return {};
     return movie->frameAt(kMovieFrameSeconds, kMovieFrameBox, kAnyTolerance).value_or(QImage());
-}
-
-// Removes every entry of the folder itself (hidden ones too), never what a
-// linked folder points at or what a folder holds.
-void emptyFolder(const QString& folder) {
-    const DirectoryHandle handle = openDirectory(folder);
-    if (!handle) return;
-    const int folderFd = ::dirfd(handle.get());
-    while (const dirent* entry = ::readdir(handle.get())) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        ::unlinkat(folderFd, entry->d_name, 0);
-    }
 }
 
 std::optional<QString> writeJpeg(const QImage& source, const QString& path) {
@@ -94,7 +78,17 @@ QString thumbnailsFolder() {
 QStringList copyThumbnails(const QStringList& captures) {
     const QString folder = thumbnailsFolder();
     if (folder.isEmpty()) return {};
-    emptyFolder(folder);
+    // Emptied through a descriptor that never follows a link: a thumbnails
+    // folder that is a link would otherwise have us empty (and write into)
+    // whatever folder it points at. Only the entries themselves go, never
+    // what a folder among them holds; a folder that cannot be listed counts
+    // as empty.
+    if (const auto opened = FolderHandle::open(folder)) {
+        opened->removeAllFiles();
+    } else if (opened.error().kind() == FileError::Kind::linkRefused) {
+        qCCritical(lcWidgets, "Widget thumbnails are not written: %s", qUtf8Printable(opened.error().errorDescription()));
+        return {};
+    }
     QStringList written;
     for (const QString& capture : captures) {
         QImage image = captureImage(capture);

@@ -29,6 +29,7 @@ QString FileError::errorDescription() const {
         const QFileInfo first(detail_);
         return QStringLiteral("No free name for “%1” in %2").arg(first.fileName(), first.path());
     }
+    case Kind::linkRefused: return QStringLiteral("“%1” is a symbolic link, which is not followed").arg(detail_);
     case Kind::targetExists:
     case Kind::notFound:
     case Kind::accessDenied:

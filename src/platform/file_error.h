@@ -14,6 +14,7 @@ public:
         crossDevice,   // a rename between two file systems
         invalidName,   // the name is not a bare file name (detail: the name)
         noFreeName,    // the name and every numbered variant are taken (detail: the first path tried)
+        linkRefused,   // a folder to be emptied or deleted from is a symbolic link (detail: its path)
         failed,        // anything else
     };
 
@@ -21,6 +22,7 @@ public:
     static FileError fromErrno(int error);
     static FileError invalidName(QString name) { return {Kind::invalidName, std::move(name)}; }
     static FileError noFreeName(QString firstPath) { return {Kind::noFreeName, std::move(firstPath)}; }
+    static FileError linkRefused(QString path) { return {Kind::linkRefused, std::move(path)}; }
     // A failure known only by its text (a Qt file class's errorString()).
     static FileError failed(QString detail) { return {Kind::failed, std::move(detail)}; }
 

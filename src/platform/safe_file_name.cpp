@@ -20,6 +20,12 @@ bool isBareName(const QString& name) {
     return QFile::encodeName(name).size() <= kMaxNameBytes;
 }
 
+std::optional<QString> decode(const QByteArray& raw) {
+    QString name = QFile::decodeName(raw);
+    if (QFile::encodeName(name) != raw) return std::nullopt;
+    return name;
+}
+
 QString withoutControlCharacters(const QString& text) {
     QString result = text;
     std::replace_if(result.begin(), result.end(), isControl, QLatin1Char(' '));

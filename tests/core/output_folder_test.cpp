@@ -29,10 +29,10 @@ TEST(OutputFolderTest, CreatesTamselInPicturesAndRecreatesIt) {
     EXPECT_TRUE(QFileInfo(expected).isDir()) << "a folder deleted while running comes back";
 }
 
-TEST(OutputFolderTest, PlainFileInTheWayFallsBackToCaches) {
+TEST(OutputFolderTest, PlainFileInTheWayFallsBackToTheDataFolder) {
     ASSERT_TRUE(touch(home() + QStringLiteral("/Pictures/Tamsel")));
     const QString folder = CaptureFileNaming::outputDirectory();
-    EXPECT_EQ(folder, QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME")) + QStringLiteral("/Tamsel/Captures"));
+    EXPECT_EQ(folder, QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Tamsel/Captures"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 

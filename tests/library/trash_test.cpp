@@ -68,7 +68,7 @@ TEST_F(TrashTest, DaysRemaining) {
     const struct {
         double ageDays;
         int remaining;
-    } table[] = {{0, 30}, {0.5, 30}, {1, 29}, {29.5, 1}, {29 + 23.0 / 24, 1}, {30, 0}, {45, 0}, {-1.5, 31}};
+    } table[] = {{0, 30}, {0.5, 30}, {1, 29}, {29.5, 1}, {29 + 23.0 / 24, 1}, {30, 0}, {45, 0}, {-1.5, 30}};
     for (const auto& row : table) {
         const TrashEntry entry{{}, {}, {}, at(1700000000 - row.ageDays * day), false, 0};
         EXPECT_EQ(entry.daysRemaining(at(1700000000)), row.remaining) << row.ageDays;

@@ -28,6 +28,8 @@ TEST(PlatformErrorsTest, EveryErrorHasItsOwnSentence) {
         {FileError::invalidName(QStringLiteral("a/b")).errorDescription(), QStringLiteral("“a/b” cannot be a file name")},
         {FileError::noFreeName(QStringLiteral("/home/ada/Tamsel/Orlune-1.png")).errorDescription(),
          QStringLiteral("No free name for “Orlune-1.png” in /home/ada/Tamsel")},
+        {FileError::linkRefused(QStringLiteral("/home/ada/.Trash")).errorDescription(),
+         QStringLiteral("“/home/ada/.Trash” is a symbolic link, which is not followed")},
         {FileError::failed({}).errorDescription(), QStringLiteral("The file operation failed.")},
         {SqliteError::fromCode(SQLITE_CANTOPEN, {}).errorDescription(), QStringLiteral("The database could not be opened.")},
         {SqliteError::fromCode(SQLITE_BUSY, {}).errorDescription(), QStringLiteral("The database is in use.")},

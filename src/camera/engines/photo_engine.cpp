@@ -22,14 +22,24 @@ std::expected<QString, CaptureEngineError> writeStill(const cv::Mat& image, cons
     };
     if (!encoder) return failed(QStringLiteral("No writer for .%1 files.").arg(extension));
     const QString folder = CaptureFileNaming::outputDirectory();
+    // A failure to write names the folder and the system's reason, so the
+    // user can tell a full or read-only disk from a picture that would not
+    // encode.
+    const auto notSaved = [&folder](const QString& reason) {
+        return std::unexpected(CaptureEngineError::saveFailed(QDir::toNativeSeparators(folder), reason));
+    };
     QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".Orlune-XXXXXX.%1.part").arg(extension)));
-    if (!temporary.open()) return failed(temporary.errorString());
-    if (auto written = encoder(image, temporary); !written) return failed(written.error().errorDescription());
-    if (!temporary.flush()) return failed(temporary.errorString());
+    if (!temporary.open()) return notSaved(temporary.errorString());
+    if (auto written = encoder(image, temporary); !written) {
+        if (temporary.error() != QFileDevice::NoError) return notSaved(temporary.errorString());
+        return failed(written.error().errorDescription());
+    }
+    if (!temporary.flush()) return notSaved(temporary.errorString());
     temporary.close();
+    if (temporary.error() != QFileDevice::NoError) return notSaved(temporary.errorString());
 
     auto published = CaptureFileNaming::publishCaptureFile(temporary.fileName(), extension, folder);
-    if (!published) return failed(published.error().errorDescription());
+    if (!published) return notSaved(published.error().errorDescription());
     temporary.setAutoRemove(false);
     return *published;
 }

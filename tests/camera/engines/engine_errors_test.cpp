@@ -12,6 +12,8 @@ TEST(EngineErrorsTest, EveryErrorHasItsOwnSentence) {
         const char* description;
     } table[] = {
         {CaptureEngineError::encodingFailed(QStringLiteral("disk full")), "The capture could not be encoded: disk full"},
+        {CaptureEngineError::saveFailed(QStringLiteral("/home/ada/Pictures/Tamsel"), QStringLiteral("Permission denied")),
+         "The capture could not be saved to /home/ada/Pictures/Tamsel: Permission denied"},
         {CaptureEngineError::writerSetupFailed(QStringLiteral("No H.264 encoder is available.")),
          "The video writer could not start: No H.264 encoder is available."},
         {CaptureEngineError::noFrameAvailable(), "No camera frame was available to capture."},
