@@ -1,4 +1,5 @@
 #include "imaging/color_filters.h"
+#include "imaging/fixed_point_kernel.h"
 #include "imaging/image.h"
 #include "imaging/pointwise_chain.h"
 #include "support/media/test_picture.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -130,19 +132,25 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
         {"curve, matrix, curve", {perChannel, strongMatrix, steep}},
         {"curve, identity, curve", {steep, Imaging::ColorMatrix::identity(), perChannel}},
     };
-    for (const auto& c : cases) {
-        Imaging::PointwiseChain chain;
-        for (const auto& stage : c.stages) chain.append(stage);
-        ASSERT_EQ(chain.stageCount(), c.stages.size()) << c.name;
-        cv::Mat fused;
-        chain.apply(picture, fused);
-        // Identical alpha, and colour within one step of 8-bit rounding.
-        EXPECT_LE(cv::norm(fused, referenceRender(picture, c.stages), cv::NORM_INF), 1) << c.name;
-        std::vector<cv::Mat> fusedPlanes, inputPlanes;
-        cv::split(fused, fusedPlanes);
-        cv::split(picture, inputPlanes);
-        EXPECT_EQ(cv::norm(fusedPlanes[3], inputPlanes[3], cv::NORM_INF), 0) << c.name;
+    // Every kernel variant this processor can run.
+    for (const auto variant : Imaging::FixedPointKernel::variantsOnThisMachine()) {
+        Imaging::FixedPointKernel::forceVariant(variant);
+        for (const auto& c : cases) {
+            Imaging::PointwiseChain chain;
+            for (const auto& stage : c.stages) chain.append(stage);
+            ASSERT_EQ(chain.stageCount(), c.stages.size()) << c.name;
+            cv::Mat fused;
+            chain.apply(picture, fused);
+            // Identical alpha, and colour within one step of 8-bit rounding.
+            EXPECT_LE(cv::norm(fused, referenceRender(picture, c.stages), cv::NORM_INF), 1)
+                << c.name << ", variant " << static_cast<int>(variant);
+            std::vector<cv::Mat> fusedPlanes, inputPlanes;
+            cv::split(fused, fusedPlanes);
+            cv::split(picture, inputPlanes);
+            EXPECT_EQ(cv::norm(fusedPlanes[3], inputPlanes[3], cv::NORM_INF), 0) << c.name;
+        }
     }
+    Imaging::FixedPointKernel::forceVariant(std::nullopt);
 }
 
 TEST(ColorFiltersTest, KnownValues) {
