@@ -1,5 +1,6 @@
 // Every look and the whole render pipeline at 1280 × 720, 1920 × 1080 and
 // 3840 × 2160, on two threads, against a plain copy of the frame as the floor.
+// Pin it to two cores (taskset -c 6,7) and compare figures of one run.
 // Besides the time, each look reports its cost in frame copies of the same
 // size ("copies", from the same run) and the minor page faults of one call
 // after the first ("faults"), counted by getrusage over the whole process: a
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +80,14 @@ void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)
 }
 
 void registerAll() {
-    registerLook("copy", [](const cv::Mat& image) { return image.clone(); });
+    // The floor: the frame copied into memory kept from call to call, so the
+    // copy costs its bandwidth and not the system's fresh pages.
+    auto copies = std::make_shared<std::map<int, cv::Mat>>();
+    registerLook("copy", [copies](const cv::Mat& image) {
+        cv::Mat& out = (*copies)[image.rows];
+        image.copyTo(out);
+        return out;
+    });
     for (const FilterPreset& filter : FilterPreset::all()) registerLook("filter/" + filter.id.toStdString(), [filter](const cv::Mat& image) { return Looks::render(filter, image); });
     for (const CreativeEffect& effect : CreativeEffect::all()) registerLook("effect/" + effect.id.toStdString(), [effect](const cv::Mat& image) { return Looks::render(effect, image); });
     for (const PhotographicStyle& style : PhotographicStyle::all()) {

@@ -11,6 +11,14 @@
 
 namespace Imaging {
 
+int blurReduction(const cv::Mat& src, double sigma) {
+    // Below this sigma a direct blur is cheap; above it, blurring a reduced copy
+    // with a proportionally smaller sigma gives the same soft result.
+    int factor = 1;
+    while (sigma / (factor * 2) >= 1.2 && std::min(src.cols, src.rows) / (factor * 2) >= 8) factor *= 2;
+    return factor;
+}
+
 cv::Mat reducedBlur(const cv::Mat& src, double sigma, int factor) {
     const cv::Size reduced((src.cols + factor - 1) / factor, (src.rows + factor - 1) / factor);
     cv::Mat small = scratch(reduced, src.type());
@@ -25,17 +33,9 @@ cv::Mat reducedBlur(const cv::Mat& src, double sigma, int factor) {
 
 namespace {
 
-int reductionFor(const cv::Mat& src, double sigma) {
-    int factor = 1;
-    while (sigma / (factor * 2) >= 1.2 && std::min(src.cols, src.rows) / (factor * 2) >= 8) factor *= 2;
-    return factor;
-}
-
 cv::Mat blurClamped(const cv::Mat& src, double sigma) {
     if (sigma <= 0.01) return src;
-    // Below this sigma a direct blur is cheap; above it, blurring a reduced copy
-    // with a proportionally smaller sigma gives the same soft result.
-    const int factor = reductionFor(src, sigma);
+    const int factor = blurReduction(src, sigma);
     cv::Mat out = scratch(src.size(), src.type());
     if (factor == 1) {
         cv::GaussianBlur(src, out, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);

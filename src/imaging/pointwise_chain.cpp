@@ -58,7 +58,38 @@ ToneCurves ToneCurves::then(const ToneCurves& next) const {
     return ToneCurves(std::move(tables));
 }
 
+namespace {
+
+// Whether every output channel of the matrix is the same (a grey picture).
+bool givesGrey(const ColorMatrix& matrix) {
+    for (int row = 1; row < 3; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            if (std::abs(matrix.m[row][col] - matrix.m[0][col]) > 1e-7f) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void PointwiseChain::append(const PointwiseStage& stage) {
+    // After a matrix that makes the picture grey, a curve sees one value for
+    // all three channels, so a matrix after that curve is itself a curve of
+    // that value: the chain keeps the fast shape matrix, curve.
+    if (const auto* matrix = std::get_if<ColorMatrix>(&stage); matrix && stages_.size() >= 2) {
+        const auto* curves = std::get_if<ToneCurves>(&stages_.back());
+        const auto* grey = std::get_if<ColorMatrix>(&stages_[stages_.size() - 2]);
+        if (curves && grey && givesGrey(*grey)) {
+            const ToneCurves before = *curves;
+            const ColorMatrix after = *matrix;
+            stages_.back() = ToneCurves::fromFunction([&before, &after](int channel, float x) {
+                float sum = after.m[channel][3];
+                for (int c = 0; c < 3; ++c) sum += after.m[channel][c] * before.evaluate(c, x);
+                return sum;
+            });
+            return;
+        }
+    }
     if (!stages_.empty() && stages_.back().index() == stage.index()) {
         if (const auto* matrix = std::get_if<ColorMatrix>(&stage)) {
             stages_.back() = std::get<ColorMatrix>(stages_.back()).then(*matrix);

@@ -60,11 +60,21 @@ constexpr std::array<RecipeRow, 11> kFilterRecipes{{
 // ---- Helpers of the illustrated effects ----
 
 // Smooth, flat colour areas: blur, open up shadows and highlights, then fewer tones.
+// The blur is made at a reduced size; the smooth colour stages run there too,
+// where they cost a fraction, and only the posterizing runs at full size, so
+// the edges between tones stay crisp.
 Image flattenedBase(const Image& image, double blurRadius, float levels, float saturation, float contrast) {
-    Image base = Imaging::gaussianBlurClamped(image, blurRadius);
+    const cv::Mat src = image.render();
+    const int factor = Imaging::blurReduction(src, blurRadius);
+    Image base = factor == 1 ? Imaging::gaussianBlurClamped(Image(src), blurRadius) : Image(Imaging::reducedBlur(src, blurRadius, factor));
     base = Imaging::highlightShadowAdjust(base, 0.75f, 0.85f);
     base = Imaging::colorControls(base, 1.f, 0.06f, 0.88f);
     base = Imaging::colorControls(base, saturation, 0.f, contrast);
+    if (factor > 1) {
+        cv::Mat full = Imaging::scratch(src.size(), CV_8UC4);
+        cv::resize(base.render(), full, src.size(), 0, 0, cv::INTER_LINEAR);
+        base = Image(full);
+    }
     return Imaging::colorPosterize(base, levels);
 }
 

@@ -125,8 +125,11 @@ TEST(FastEffectsTest, LookAsTheyDidWithinTheirTolerance) {
     // share of values more than `step` apart. Comic and watercolour are the
     // same arithmetic; bloom's screen in integers rounds differently by at most
     // one step; the remaps through cached fixed-point maps differ by rounding
-    // at most. The outlines found at half size move by a fraction of a pixel,
-    // so values along them differ by up to 16 steps, a small fraction on average.
+    // at most. Soft ink and cartoon run their smooth colour stages and find
+    // their outlines at half size: outlines move by a fraction of a pixel, and
+    // along the edges between posterized tones a value may fall into the
+    // neighbouring tone, so at most 1.5 % of the values differ by more than
+    // 16 steps (by one tone at most), half a step on average.
     const struct {
         const char* id;
         cv::Mat (*previous)(const cv::Mat&);
@@ -141,8 +144,8 @@ TEST(FastEffectsTest, LookAsTheyDidWithinTheirTolerance) {
         {"twirl", PreviousLooks::twirl, 0.05, 1, 0.001},
         {"fisheye", PreviousLooks::fisheye, 0.05, 1, 0.001},
         {"kaleidoscope", PreviousLooks::kaleidoscope, 0.05, 1, 0.001},
-        {"softInk", PreviousLooks::softInk, 0.5, 16, 0.0},
-        {"cartoon", PreviousLooks::cartoon, 0.5, 16, 0.0},
+        {"softInk", PreviousLooks::softInk, 0.5, 16, 0.015},
+        {"cartoon", PreviousLooks::cartoon, 0.5, 16, 0.015},
     };
     // The scene, at an odd size too, and hard black shapes on white, whose
     // outlines are the darkest any picture gets.

@@ -153,6 +153,28 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
     Imaging::FixedPointKernel::forceVariant(std::nullopt);
 }
 
+TEST(PointwiseChainTest, AMatrixAfterACurveOfGreyBecomesPartOfTheCurve) {
+    cv::Mat picture(23, 45, CV_8UC4);
+    cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));
+    Imaging::ColorMatrix grey;
+    grey.m = {{{0.2126f, 0.7152f, 0.0722f, 0.f}, {0.2126f, 0.7152f, 0.0722f, 0.f}, {0.2126f, 0.7152f, 0.0722f, 0.f}}};
+    Imaging::ColorMatrix tint;
+    tint.m = {{{0.4f, 0.3f, 0.1f, 0.05f}, {0.1f, 0.9f, 0.f, 0.f}, {0.2f, 0.2f, 0.5f, -0.02f}}};
+    const Imaging::ToneCurves curve = Imaging::ToneCurves::smooth([](int channel, float v) { return (1.f - v) * (0.8f + 0.1f * channel); });
+    const std::vector<Imaging::PointwiseStage> stages{grey, curve, tint};
+    Imaging::PointwiseChain chain;
+    for (const auto& stage : stages) chain.append(stage);
+    EXPECT_EQ(chain.stageCount(), 2u);
+    cv::Mat fused;
+    chain.apply(picture, fused);
+    EXPECT_LE(cv::norm(fused, referenceRender(picture, stages), cv::NORM_INF), 1);
+
+    // A matrix that leaves colour in keeps the three stages.
+    Imaging::PointwiseChain coloured;
+    for (const auto& stage : {Imaging::PointwiseStage(tint), Imaging::PointwiseStage(curve), Imaging::PointwiseStage(tint)}) coloured.append(stage);
+    EXPECT_EQ(coloured.stageCount(), 3u);
+}
+
 TEST(ColorFiltersTest, KnownValues) {
     const cv::Mat grey(1, 1, CV_8UC4, cv::Scalar(128, 128, 128, 255));
     const cv::Mat black(1, 1, CV_8UC4, cv::Scalar(0, 0, 0, 255));
