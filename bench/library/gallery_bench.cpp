@@ -1,4 +1,5 @@
-// Gallery refresh against `find | sort` on the same folder, and thumbnail
+// Gallery refresh against `find | sort` on the same folder, at 1,000, 10,000
+// and 100,000 files so that the growth of the cost shows, and thumbnail
 // throughput through the cache for JPEG and HEIF photos.
 #include "support/media/test_media.h"
 
@@ -15,11 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 namespace {
 
-constexpr int kFolderFiles = 10'000;
 constexpr int kJpegCount = 100;
 constexpr int kHeifCount = 20;
 const QSize kPhotoSize(3000, 2000);
@@ -29,17 +30,23 @@ QString benchRoot() {
     return root.path();
 }
 
-const QString& bigFolder() {
-    static const QString folder = [] {
-        const QString path = benchRoot() + QStringLiteral("/big");
-        QDir().mkpath(path);
-        for (int i = 0; i < kFolderFiles; ++i) {
-            QFile file(QStringLiteral("%1/Orlune-%2.%3").arg(path).arg(1700000000 + i).arg(i % 5 ? "heic" : "mov"));
-            if (file.open(QIODevice::WriteOnly)) file.write("x");
-        }
-        return path;
-    }();
-    return folder;
+// A folder of `count` one-byte captures, made on first use.
+QString folderOf(int count) {
+    static std::map<int, QString> folders;
+    auto it = folders.find(count);
+    if (it != folders.end()) return it->second;
+    const QString path = benchRoot() + QStringLiteral("/files-%1").arg(count);
+    QDir().mkpath(path);
+    for (int i = 0; i < count; ++i) {
+        QFile file(QStringLiteral("%1/Orlune-%2.%3").arg(path).arg(1700000000 + i).arg(i % 5 ? "heic" : "mov"));
+        if (file.open(QIODevice::WriteOnly)) file.write("x");
+    }
+    return folders.emplace(count, path).first->second;
+}
+
+void fileCounts(benchmark::internal::Benchmark* bench) {
+    for (const int count : {1'000, 10'000, 100'000}) bench->Arg(count);
+    bench->ArgName("files")->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 QStringList photos(const QString& name, int count, bool heif) {
@@ -55,8 +62,9 @@ QStringList photos(const QString& name, int count, bool heif) {
     return paths;
 }
 
-void BM_GalleryRefresh10k(benchmark::State& state) {
-    const QString folder = bigFolder();
+void BM_GalleryRefresh(benchmark::State& state) {
+    const int files = static_cast<int>(state.range(0));
+    const QString folder = folderOf(files);
     Gallery gallery([&] { return QStringList{folder}; });
     for (auto _ : state) {
         QEventLoop loop;
@@ -64,21 +72,23 @@ void BM_GalleryRefresh10k(benchmark::State& state) {
         gallery.refresh();
         loop.exec();
     }
-    if (gallery.items().size() != kFolderFiles) state.SkipWithError("wrong number of items");
-    state.SetItemsProcessed(state.iterations() * kFolderFiles);
+    if (gallery.items().size() != files) state.SkipWithError("wrong number of items");
+    state.SetItemsProcessed(state.iterations() * files);
 }
-BENCHMARK(BM_GalleryRefresh10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GalleryRefresh)->Apply(fileCounts);
 
-void BM_ScanOnly10k(benchmark::State& state) {
-    const QStringList folders{bigFolder()};
+void BM_ScanOnly(benchmark::State& state) {
+    const int files = static_cast<int>(state.range(0));
+    const QStringList folders{folderOf(files)};
     for (auto _ : state) benchmark::DoNotOptimize(GalleryScanner::scan(folders));
-    state.SetItemsProcessed(state.iterations() * kFolderFiles);
+    state.SetItemsProcessed(state.iterations() * files);
 }
-BENCHMARK(BM_ScanOnly10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanOnly)->Apply(fileCounts);
 
 // The yardstick: find DIR -maxdepth 1 -printf '%T@ %s %p\n' | sort -rn.
-void BM_FindSort10k(benchmark::State& state) {
-    const QString folder = bigFolder();
+void BM_FindSort(benchmark::State& state) {
+    const int files = static_cast<int>(state.range(0));
+    const QString folder = folderOf(files);
     for (auto _ : state) {
         QProcess find;
         QProcess sort;
@@ -90,9 +100,9 @@ void BM_FindSort10k(benchmark::State& state) {
         sort.waitForFinished(-1);
         benchmark::DoNotOptimize(sort.readAllStandardOutput());
     }
-    state.SetItemsProcessed(state.iterations() * kFolderFiles);
+    state.SetItemsProcessed(state.iterations() * files);
 }
-BENCHMARK(BM_FindSort10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindSort)->Apply(fileCounts);
 
 void thumbnailRun(benchmark::State& state, const QStringList& paths) {
     for (auto _ : state) {

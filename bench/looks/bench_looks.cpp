@@ -1,5 +1,16 @@
-// Every look and the whole render pipeline on a 1920 × 1080 frame, on two
-// threads, against a plain copy of the frame as the floor.
+// Every look and the whole render pipeline at 1280 × 720, 1920 × 1080 and
+// 3840 × 2160, on two threads, against a plain copy of the frame as the floor.
+// Pin it to two cores (taskset -c 6,7) and compare figures of one run.
+// Besides the time, each look reports its cost in frame copies of the same
+// size ("copies", from the same run) and the minor page faults of one call
+// after the first ("faults"), counted by getrusage over the whole process: a
+// look that asks the system for fresh memory on every frame shows here.
+//
+//   bench_looks [--portable] [benchmark flags]
+// --portable runs the fused colour stages on the portable kernel, as on a
+// processor without AVX2 (so does ORLUNE_PORTABLE_LOOKS=1; OpenCV's own
+// kernels follow OPENCV_CPU_DISABLE).
+#include "imaging/fixed_point_kernel.h"
 #include "looks/look_recipes.h"
 #include "looks/render_pipeline.h"
 #include "support/media/test_picture.h"
@@ -8,27 +19,75 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-const cv::Mat& frame() {
-    static const cv::Mat picture = LooksTest::testPicture({1920, 1080}, true);
-    return picture;
+const std::vector<cv::Size> kSizes{{1280, 720}, {1920, 1080}, {3840, 2160}};
+
+const cv::Mat& frame(int height) {
+    static std::map<int, cv::Mat> pictures;
+    auto it = pictures.find(height);
+    if (it == pictures.end()) {
+        for (const cv::Size& size : kSizes) {
+            if (size.height == height) it = pictures.emplace(height, LooksTest::testPicture(size, true)).first;
+        }
+    }
+    return it->second;
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Seconds per copy of a frame, per frame height, from this run.
+std::map<int, double>& copySeconds() {
+    static std::map<int, double> seconds;
+    return seconds;
 }
 
 void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)> look) {
-    benchmark::RegisterBenchmark(name.c_str(), [look](benchmark::State& state) {
+    auto* bench = benchmark::RegisterBenchmark(name.c_str(), [name, look](benchmark::State& state) {
+        const int height = static_cast<int>(state.range(0));
+        const cv::Mat& picture = frame(height);
+        // The first call may fill caches and pools; it is not counted.
+        benchmark::DoNotOptimize(look(picture).data);
+        const long faultsBefore = minorFaults();
+        const auto start = std::chrono::steady_clock::now();
         for (auto _ : state) {
-            cv::Mat out = look(frame());
+            cv::Mat out = look(picture);
             benchmark::DoNotOptimize(out.data);
         }
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double perCall = seconds / static_cast<double>(state.iterations());
+        state.counters["faults"] = static_cast<double>(minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
+        if (name == "copy") copySeconds()[height] = perCall;
+        const auto copy = copySeconds().find(height);
+        if (copy != copySeconds().end()) state.counters["copies"] = perCall / copy->second;
+    });
+    bench->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const cv::Size& size : kSizes) bench->Arg(size.height);
 }
 
 void registerAll() {
-    registerLook("copy", [](const cv::Mat& image) { return image.clone(); });
+    // The floor: the frame copied into memory kept from call to call, so the
+    // copy costs its bandwidth and not the system's fresh pages.
+    auto copies = std::make_shared<std::map<int, cv::Mat>>();
+    registerLook("copy", [copies](const cv::Mat& image) {
+        cv::Mat& out = (*copies)[image.rows];
+        image.copyTo(out);
+        return out;
+    });
     for (const FilterPreset& filter : FilterPreset::all()) registerLook("filter/" + filter.id.toStdString(), [filter](const cv::Mat& image) { return Looks::render(filter, image); });
     for (const CreativeEffect& effect : CreativeEffect::all()) registerLook("effect/" + effect.id.toStdString(), [effect](const cv::Mat& image) { return Looks::render(effect, image); });
     for (const PhotographicStyle& style : PhotographicStyle::all()) {
@@ -56,10 +115,22 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Our own flag goes before the benchmark library sees the rest.
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--portable") == 0) {
+            Imaging::FixedPointKernel::forceVariant(Imaging::FixedPointKernel::Variant::portable);
+        } else {
+            arguments.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(arguments.size());
     cv::setNumThreads(2);
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+    const bool portable = Imaging::FixedPointKernel::variant() == Imaging::FixedPointKernel::Variant::portable;
+    benchmark::AddCustomContext("colour kernel", portable ? "portable" : "avx2");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -14,6 +14,12 @@ Image gaussianBlurClamped(const Image& image, double sigma);
 // The same blur of a one-channel 8-bit plane.
 cv::Mat gaussianBlurClamped(const cv::Mat& plane, double sigma);
 
+// The reduction (1, 2, 4, …) at which gaussianBlurClamped blurs `src` with `sigma`.
+int blurReduction(const cv::Mat& src, double sigma);
+// The blur of `sigma` left at 1 ÷ `factor` of the size (rounded up), for work
+// that can go on at that size: an area reduction, then the rest of the blur.
+cv::Mat reducedBlur(const cv::Mat& src, double sigma, int factor);
+
 // The median of each 3 × 3 neighbourhood, per channel.
 Image medianFilter(const Image& image);
 

@@ -1,5 +1,7 @@
 #include "imaging/compositing.h"
 
+#include "imaging/scratch_pool.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -11,7 +13,8 @@ namespace Imaging {
 Image multiplyByPlane(const cv::Mat& plane, const Image& background) {
     if (plane.size() != background.size() || plane.type() != CV_8UC1) return background;
     const cv::Mat b = background.render();
-    cv::Mat out(b.size(), CV_8UC4);
+    // Queued colour stages were just rendered into a buffer nobody else holds: multiply in place.
+    cv::Mat out = background.hasPendingStages() ? b : scratch(b.size(), CV_8UC4);
     cv::parallel_for_(cv::Range(0, b.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* grey = plane.ptr<uchar>(y);
@@ -31,7 +34,7 @@ Image blendWithMask(const Image& input, const Image& background, const cv::Mat& 
     if (input.size() != background.size() || mask.size() != input.size() || mask.type() != CV_8UC1) return input;
     const cv::Mat a = input.render();
     const cv::Mat b = background.render();
-    cv::Mat out(a.size(), CV_8UC4);
+    cv::Mat out = scratch(a.size(), CV_8UC4);
     cv::parallel_for_(cv::Range(0, a.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* pa = a.ptr<uchar>(y);
@@ -66,7 +69,7 @@ Image multiplyStripes(const Image& image, const Stripes& stripes) {
         // Premultiplied multiply of an opaque background: top·bg + bg·(1 − top alpha).
         for (int c = 0; c < 3; ++c) scale[x][c] = top[c] * top[3] + (1.f - top[3]);
     }
-    cv::Mat out(src.size(), CV_8UC4);
+    cv::Mat out = scratch(src.size(), CV_8UC4);
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* in = src.ptr<uchar>(y);

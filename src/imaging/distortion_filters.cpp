@@ -1,40 +1,129 @@
 #include "imaging/distortion_filters.h"
 
+#include "imaging/scratch_pool.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace Imaging {
 namespace {
 
-// Fills the source coordinates of every pixel in `area` with f(dx, dy) → (sx, sy),
-// where dx, dy are measured from `center`, then remaps that area of the image.
+// Fixed-point source positions for cv::remap over `area` of an image: what a
+// distortion computes per pixel depends only on the image's size and the
+// distortion's settings, so it is worked out once and kept.
+struct RemapMaps {
+    cv::Rect area;
+    cv::Mat positions;  // CV_16SC2: whole source pixels
+    cv::Mat fractions;  // CV_16UC1: the interpolation weights' index
+
+    std::size_t bytes() const { return positions.total() * positions.elemSize() + fractions.total() * fractions.elemSize(); }
+};
+
+// Which distortion, of which image size, with which settings.
+struct MapKey {
+    int kind = 0;
+    cv::Size size;
+    std::array<float, 5> settings{};
+    bool operator==(const MapKey&) const = default;
+};
+
+// The maps of the last few distortions, shared by every thread: a live preview
+// and a recording of the same look use the same maps. Old ones go when the
+// kept maps pass a memory budget (about four 4K maps).
+class MapCache {
+public:
+    template <typename Make>
+    std::shared_ptr<const RemapMaps> find(const MapKey& key, Make make) {
+        {
+            const std::lock_guard lock(mutex_);
+            for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+                if (it->first == key) {
+                    // Most recently used first.
+                    std::rotate(entries_.begin(), it, std::next(it));
+                    return entries_.front().second;
+                }
+            }
+        }
+        std::shared_ptr<const RemapMaps> maps = make();
+        const std::lock_guard lock(mutex_);
+        entries_.insert(entries_.begin(), {key, maps});
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            total += entries_[i].second->bytes();
+            if (i > 0 && total > kBudget) {
+                entries_.resize(i);
+                break;
+            }
+        }
+        return maps;
+    }
+
+private:
+    static constexpr std::size_t kBudget = std::size_t{256} << 20;
+    std::mutex mutex_;
+    std::vector<std::pair<MapKey, std::shared_ptr<const RemapMaps>>> entries_;
+};
+
+MapCache& mapCache() {
+    static MapCache cache;
+    return cache;
+}
+
+// Maps for every pixel in `area` of an image of `size` from f(dx, dy) → (sx, sy),
+// where dx, dy are measured from `center`.
 template <typename Mapping>
-cv::Mat remapArea(const cv::Mat& src, cv::Rect area, cv::Point2f center, int border, Mapping f) {
-    cv::Mat out = src.clone();
-    area &= cv::Rect(0, 0, src.cols, src.rows);
-    if (area.empty()) return out;
-    cv::Mat mapX(area.size(), CV_32FC1), mapY(area.size(), CV_32FC1);
-    cv::parallel_for_(cv::Range(0, area.height), [&](const cv::Range& rows) {
+std::shared_ptr<const RemapMaps> makeMaps(cv::Size size, cv::Rect area, cv::Point2f center, Mapping f) {
+    auto maps = std::make_shared<RemapMaps>();
+    maps->area = area & cv::Rect(0, 0, size.width, size.height);
+    if (maps->area.empty()) return maps;
+    cv::Mat mapX(maps->area.size(), CV_32FC1), mapY(maps->area.size(), CV_32FC1);
+    const cv::Rect within = maps->area;
+    cv::parallel_for_(cv::Range(0, within.height), [&](const cv::Range& rows) {
         for (int row = rows.start; row < rows.end; ++row) {
             float* mx = mapX.ptr<float>(row);
             float* my = mapY.ptr<float>(row);
-            const float dy = area.y + row + 0.5f - center.y;
-            for (int col = 0; col < area.width; ++col) {
-                const float dx = area.x + col + 0.5f - center.x;
+            const float dy = within.y + row + 0.5f - center.y;
+            for (int col = 0; col < within.width; ++col) {
+                const float dx = within.x + col + 0.5f - center.x;
                 const cv::Point2f source = f(dx, dy);
                 mx[col] = center.x + source.x - 0.5f;
                 my[col] = center.y + source.y - 0.5f;
             }
         }
-    }, std::max(1.0, area.height / 32.0));
-    cv::Mat target = out(area);
-    cv::remap(src, target, mapX, mapY, cv::INTER_LINEAR, border);
+    }, std::max(1.0, within.height / 32.0));
+    cv::convertMaps(mapX, mapY, maps->positions, maps->fractions, CV_16SC2);
+    return maps;
+}
+
+// The image with `maps.area` resampled through the maps and the rest as it was.
+cv::Mat remapped(const cv::Mat& src, const RemapMaps& maps, int border, const cv::Scalar& borderValue = {}) {
+    cv::Mat out = scratch(src.size(), CV_8UC4);
+    if (maps.area != cv::Rect(0, 0, src.cols, src.rows)) src.copyTo(out);
+    if (maps.area.empty()) return out;
+    cv::Mat target = out(maps.area);
+    cv::remap(src, target, maps.positions, maps.fractions, cv::INTER_LINEAR, border, borderValue);
     return out;
+}
+
+template <typename Mapping>
+cv::Mat remapArea(const cv::Mat& src, const MapKey& key, cv::Rect area, cv::Point2f center, int border, Mapping f) {
+    const auto maps = mapCache().find(key, [&] { return makeMaps(src.size(), area, center, f); });
+    return remapped(src, *maps, border);
+}
+
+enum Kind { kBump = 1, kPinch, kTwirl, kHole, kKaleidoscope };
+
+MapKey keyOf(Kind kind, cv::Size size, cv::Point2f center, float a, float b = 0, float c = 0) {
+    return {kind, size, {center.x, center.y, a, b, c}};
 }
 
 cv::Rect discBounds(cv::Point2f center, float radius) {
@@ -47,7 +136,8 @@ cv::Rect discBounds(cv::Point2f center, float radius) {
 
 Image bumpDistortion(const Image& image, cv::Point2f center, float radius, float scale) {
     if (image.empty() || radius <= 0) return image;
-    return Image(remapArea(image.render(), discBounds(center, radius), center, cv::BORDER_REPLICATE,
+    const cv::Mat src = image.render();
+    return Image(remapArea(src, keyOf(kBump, src.size(), center, radius, scale), discBounds(center, radius), center, cv::BORDER_REPLICATE,
                            [radius, scale](float dx, float dy) {
                                const float distance = std::sqrt(dx * dx + dy * dy);
                                if (distance >= radius) return cv::Point2f(dx, dy);
@@ -60,7 +150,8 @@ Image bumpDistortion(const Image& image, cv::Point2f center, float radius, float
 Image pinchDistortion(const Image& image, cv::Point2f center, float radius, float scale) {
     if (image.empty() || radius <= 0) return image;
     const float strength = std::clamp(scale, 0.f, 2.f) * 0.5f;
-    return Image(remapArea(image.render(), discBounds(center, radius), center, cv::BORDER_REPLICATE,
+    const cv::Mat src = image.render();
+    return Image(remapArea(src, keyOf(kPinch, src.size(), center, radius, strength), discBounds(center, radius), center, cv::BORDER_REPLICATE,
                            [radius, strength](float dx, float dy) {
                                const float distance = std::sqrt(dx * dx + dy * dy);
                                if (distance >= radius || distance <= 0) return cv::Point2f(dx, dy);
@@ -72,7 +163,8 @@ Image pinchDistortion(const Image& image, cv::Point2f center, float radius, floa
 
 Image twirlDistortion(const Image& image, cv::Point2f center, float radius, float angle) {
     if (image.empty() || radius <= 0) return image;
-    return Image(remapArea(image.render(), discBounds(center, radius), center, cv::BORDER_REPLICATE,
+    const cv::Mat src = image.render();
+    return Image(remapArea(src, keyOf(kTwirl, src.size(), center, radius, angle), discBounds(center, radius), center, cv::BORDER_REPLICATE,
                            [radius, angle](float dx, float dy) {
                                const float distance = std::sqrt(dx * dx + dy * dy);
                                if (distance >= radius) return cv::Point2f(dx, dy);
@@ -87,30 +179,18 @@ Image twirlDistortion(const Image& image, cv::Point2f center, float radius, floa
 Image holeDistortion(const Image& image, cv::Point2f center, float radius) {
     if (image.empty() || radius <= 0) return image;
     const cv::Mat src = image.render();
-    // Sources inside the hole are pointed far outside the image, where the
-    // constant border paints them black.
-    constexpr float kOutside = -1e6f;
-    cv::Mat out = src.clone();
-    cv::Mat mapX(src.size(), CV_32FC1), mapY(src.size(), CV_32FC1);
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            float* mx = mapX.ptr<float>(y);
-            float* my = mapY.ptr<float>(y);
-            const float dy = y + 0.5f - center.y;
-            for (int x = 0; x < src.cols; ++x) {
-                const float dx = x + 0.5f - center.x;
-                const float squared = dx * dx + dy * dy;
-                if (squared <= radius * radius) {
-                    mx[x] = my[x] = kOutside;
-                    continue;
-                }
-                const float factor = std::sqrt((squared - radius * radius) / squared);
-                mx[x] = center.x + dx * factor - 0.5f;
-                my[x] = center.y + dy * factor - 0.5f;
-            }
-        }
-    }, std::max(1.0, src.rows / 32.0));
-    cv::remap(src, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 255));
+    const auto maps = mapCache().find(keyOf(kHole, src.size(), center, radius), [&] {
+        // Sources inside the hole are pointed far outside the image, where the
+        // constant border paints them black.
+        constexpr float kOutside = -1e6f;
+        return makeMaps(src.size(), cv::Rect(0, 0, src.cols, src.rows), center, [radius](float dx, float dy) {
+            const float squared = dx * dx + dy * dy;
+            if (squared <= radius * radius) return cv::Point2f(kOutside, kOutside);
+            const float factor = std::sqrt((squared - radius * radius) / squared);
+            return cv::Point2f(dx * factor, dy * factor);
+        });
+    });
+    const cv::Mat out = remapped(src, *maps, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 255));
     return Image(out);
 }
 
@@ -152,7 +232,8 @@ Image kaleidoscope(const Image& image, cv::Point2f center, int count, float angl
         const cv::Matx22f m = turn * core * back;
         sectors[k] = {m(0, 0), m(0, 1), m(1, 0), m(1, 1)};
     }
-    return Image(remapArea(src, cv::Rect(0, 0, src.cols, src.rows), center, cv::BORDER_REFLECT_101,
+    return Image(remapArea(src, keyOf(kKaleidoscope, src.size(), center, static_cast<float>(count), angle),
+                           cv::Rect(0, 0, src.cols, src.rows), center, cv::BORDER_REFLECT_101,
                            [&sectors, wedge, angle, count](float dx, float dy) {
                                // Counter-clockwise as seen: y grows downwards here.
                                const float up = -dy;
@@ -171,7 +252,7 @@ Image affineTile(const Image& image, double scale) {
                             std::max(1, static_cast<int>(std::lround(src.rows * scale))));
     cv::Mat tile;
     cv::resize(src, tile, tileSize, 0, 0, cv::INTER_AREA);
-    cv::Mat out(src.size(), CV_8UC4);
+    cv::Mat out = scratch(src.size(), CV_8UC4);
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             // The tiling starts at the bottom-left corner.

@@ -9,7 +9,9 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace Imaging {
@@ -96,16 +98,18 @@ ORLUNE_AVX2 Constants constantsOf(const Tables& t) {
     return k;
 }
 
-// Eight BGRA pixels through [curve] matrix [curve]; alpha passes through.
+// Eight BGRA pixels through [curve] matrix [curve]; alpha passes through. The
+// curves are read one entry at a time: scalar loads pipeline well on every
+// x86, where AVX2 gathers are slow on many processors.
 template <bool kFirst, bool kLast>
-ORLUNE_AVX2 inline __m256i mapPixels(const Tables& t, const Constants& k, __m256i px) {
+ORLUNE_AVX2 inline void mapPixels(const Tables& t, const Constants& k, const std::uint32_t* in, std::uint32_t* out) {
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
     __m256i pairBR, pairG;
     if constexpr (kFirst) {
-        const __m256i b = _mm256_and_si256(px, k.byteMask);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(px, 8), k.byteMask);
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(px, 16), k.byteMask);
-        pairBR = _mm256_or_si256(_mm256_i32gather_epi32(t.firstB.data(), b, 4), _mm256_i32gather_epi32(t.firstR.data(), r, 4));
-        pairG = _mm256_i32gather_epi32(t.firstG.data(), g, 4);
+        const auto br = [&](int i) { return t.firstB[in[i] & 0xFF] | t.firstR[(in[i] >> 16) & 0xFF]; };
+        const auto g = [&](int i) { return t.firstG[(in[i] >> 8) & 0xFF]; };
+        pairBR = _mm256_setr_epi32(br(0), br(1), br(2), br(3), br(4), br(5), br(6), br(7));
+        pairG = _mm256_setr_epi32(g(0), g(1), g(2), g(3), g(4), g(5), g(6), g(7));
     } else {
         // The bytes themselves, in 16-bit halves: (B, R) and (G, A); A's coefficient is 0.
         pairBR = _mm256_and_si256(px, k.lowBytes);
@@ -117,15 +121,18 @@ ORLUNE_AVX2 inline __m256i mapPixels(const Tables& t, const Constants& k, __m256
         sum = _mm256_sra_epi32(_mm256_add_epi32(sum, k.offset[o]), k.shift);
         level[o] = _mm256_min_epi32(_mm256_max_epi32(sum, k.zero), k.top);
     }
-    __m256i colour;
     if constexpr (kLast) {
-        colour = _mm256_or_si256(_mm256_or_si256(_mm256_i32gather_epi32(t.finish[0].data(), level[0], 4),
-                                                 _mm256_i32gather_epi32(t.finish[1].data(), level[1], 4)),
-                                 _mm256_i32gather_epi32(t.finish[2].data(), level[2], 4));
+        alignas(32) std::int32_t levels[3][8];
+        for (int o = 0; o < 3; ++o) _mm256_store_si256(reinterpret_cast<__m256i*>(levels[o]), level[o]);
+        for (int i = 0; i < 8; ++i) {
+            out[i] = static_cast<std::uint32_t>(t.finish[0][levels[0][i]] | t.finish[1][levels[1][i]] | t.finish[2][levels[2][i]]) |
+                     (in[i] & 0xFF000000u);
+        }
     } else {
-        colour = _mm256_or_si256(_mm256_or_si256(level[2], _mm256_slli_epi32(level[1], 8)), _mm256_slli_epi32(level[0], 16));
+        const __m256i colour =
+            _mm256_or_si256(_mm256_or_si256(level[2], _mm256_slli_epi32(level[1], 8)), _mm256_slli_epi32(level[0], 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(colour, _mm256_and_si256(px, k.alphaMask)));
     }
-    return _mm256_or_si256(colour, _mm256_and_si256(px, k.alphaMask));
 }
 
 template <bool kFirst, bool kLast>
@@ -136,17 +143,13 @@ ORLUNE_AVX2 void runRows(const Tables& t, const cv::Mat& src, cv::Mat& dst, int 
         const auto* in = src.ptr<std::uint32_t>(y);
         auto* out = dst.ptr<std::uint32_t>(y);
         int x = 0;
-        for (; x + 8 <= width; x += 8) {
-            const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), mapPixels<kFirst, kLast>(t, k, px));
-        }
+        for (; x + 8 <= width; x += 8) mapPixels<kFirst, kLast>(t, k, in + x, out + x);
         if (x < width) {
             // The last few pixels go through the same arithmetic, padded to eight.
-            alignas(32) std::uint32_t rest[8] = {};
+            std::uint32_t rest[8] = {};
             const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
             std::memcpy(rest, in + x, bytes);
-            const __m256i mapped = mapPixels<kFirst, kLast>(t, k, _mm256_load_si256(reinterpret_cast<const __m256i*>(rest)));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(rest), mapped);
+            mapPixels<kFirst, kLast>(t, k, rest, rest);
             std::memcpy(out + x, rest, bytes);
         }
     }
@@ -155,11 +158,35 @@ ORLUNE_AVX2 void runRows(const Tables& t, const cv::Mat& src, cv::Mat& dst, int 
 #undef ORLUNE_AVX2
 #endif
 
-template <bool kFirst, bool kLast>
-RowRunner rowRunner() {
+bool hasAvx2() {
 #ifdef ORLUNE_HAS_AVX2_KERNEL
-    if (cv::checkHardwareSupport(CV_CPU_AVX2)) return runRows<kFirst, kLast>;
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
 #endif
+}
+
+using Variant = FixedPointKernel::Variant;
+
+Variant chosenVariant() {
+    static const Variant chosen = [] {
+        const char* portable = std::getenv("ORLUNE_PORTABLE_LOOKS");
+        if (portable && std::strcmp(portable, "1") == 0) return Variant::portable;
+        return hasAvx2() ? Variant::avx2 : Variant::portable;
+    }();
+    return chosen;
+}
+
+// -1 while nobody forces a variant.
+std::atomic<int> forcedVariant{-1};
+
+template <bool kFirst, bool kLast>
+RowRunner rowRunner(Variant variant) {
+#ifdef ORLUNE_HAS_AVX2_KERNEL
+    if (variant == Variant::avx2) return runRows<kFirst, kLast>;
+#endif
+    (void)variant;
     return runRowsPortable<kFirst, kLast>;
 }
 
@@ -168,6 +195,22 @@ std::int32_t pair(long low, long high) {
 }
 
 }  // namespace
+
+std::vector<FixedPointKernel::Variant> FixedPointKernel::variantsOnThisMachine() {
+    std::vector<Variant> variants{Variant::portable};
+    if (hasAvx2()) variants.push_back(Variant::avx2);
+    return variants;
+}
+
+FixedPointKernel::Variant FixedPointKernel::variant() {
+    const int forced = forcedVariant.load(std::memory_order_relaxed);
+    return forced < 0 ? chosenVariant() : static_cast<Variant>(forced);
+}
+
+void FixedPointKernel::forceVariant(std::optional<Variant> forced) {
+    if (forced == Variant::avx2 && !hasAvx2()) return;
+    forcedVariant.store(forced ? static_cast<int>(*forced) : -1, std::memory_order_relaxed);
+}
 
 std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last) {
     auto t = std::make_shared<Tables>();
@@ -223,8 +266,9 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
 void FixedPointKernel::run(const cv::Mat& src, cv::Mat& dst) const {
     CV_Assert(src.type() == CV_8UC4 && dst.type() == CV_8UC4 && src.size() == dst.size());
     const Tables& t = *tables_;
-    const RowRunner runner = t.hasFirst ? (t.hasLast ? rowRunner<true, true>() : rowRunner<true, false>())
-                                        : (t.hasLast ? rowRunner<false, true>() : rowRunner<false, false>());
+    const Variant chosen = variant();
+    const RowRunner runner = t.hasFirst ? (t.hasLast ? rowRunner<true, true>(chosen) : rowRunner<true, false>(chosen))
+                                        : (t.hasLast ? rowRunner<false, true>(chosen) : rowRunner<false, false>(chosen));
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) { runner(t, src, dst, rows.start, rows.end); },
                       std::max(1.0, src.rows / 16.0));
 }

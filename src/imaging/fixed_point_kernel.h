@@ -8,17 +8,32 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Imaging {
 
-// The pointwise shape [curve] matrix [curve] run in integer arithmetic, eight
-// pixels at a time with AVX2: curves become lookup tables fetched by gather,
-// the matrix a pair of 16-bit multiply-adds per channel. The value between the
-// matrix and the last curve keeps eight times the precision of the output.
+// The pointwise shape [curve] matrix [curve] run in integer arithmetic: curves
+// become lookup tables, the matrix a pair of 16-bit multiply-adds per channel.
+// The value between the matrix and the last curve keeps eight times the
+// precision of the output. The table lookups are plain loads, one entry at a
+// time, which every x86 runs at full speed (vector gathers are slow on many).
 class FixedPointKernel {
 public:
-    // Nothing when the processor lacks AVX2 or the matrix is too large for
-    // 16-bit coefficients; the caller then runs its portable path.
+    // How the pixels are run: OpenCV's portable 128-bit vectors, four pixels at
+    // a time, or AVX2, eight at a time. Both give the same bytes.
+    enum class Variant { portable, avx2 };
+
+    // Every variant this processor can run, portable first.
+    static std::vector<Variant> variantsOnThisMachine();
+    // The variant every kernel runs with: the fastest the processor has, or the
+    // portable one when ORLUNE_PORTABLE_LOOKS=1 is in the environment.
+    static Variant variant();
+    // Makes every kernel run `forced` (tests and benchmarks); nothing goes back
+    // to the choice above. A variant the processor lacks is ignored.
+    static void forceVariant(std::optional<Variant> forced);
+
+    // Nothing when the matrix is too large for 16-bit coefficients; the caller
+    // then runs its floating-point path.
     static std::optional<FixedPointKernel> make(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last);
 
     // dst must already have src's size and type (BGRA CV_8UC4).

@@ -1,5 +1,7 @@
 #include "imaging/image.h"
 
+#include "imaging/scratch_pool.h"
+
 #include <opencv2/core.hpp>
 
 namespace Imaging {
@@ -16,7 +18,9 @@ Image Image::adjusted(const PointwiseStage& stage) const {
 
 cv::Mat Image::render() const {
     if (pending_.empty()) return pixels_;
-    cv::Mat out;
+    // A buffer of this thread's pool: a caller that renders every frame gets
+    // the same memory back once it has let go of the last frame's result.
+    cv::Mat out = scratch(pixels_.size(), CV_8UC4);
     pending_.apply(pixels_, out);
     return out;
 }

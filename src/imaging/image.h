@@ -24,7 +24,8 @@ public:
     // This image with one more colour stage queued.
     Image adjusted(const PointwiseStage& stage) const;
 
-    // The finished BGRA pixels with every queued stage applied.
+    // The finished BGRA pixels with every queued stage applied: the image's own
+    // pixels when nothing is queued, otherwise new ones that only the caller holds.
     cv::Mat render() const;
 
 private:

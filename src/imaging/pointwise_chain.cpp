@@ -58,7 +58,38 @@ ToneCurves ToneCurves::then(const ToneCurves& next) const {
     return ToneCurves(std::move(tables));
 }
 
+namespace {
+
+// Whether every output channel of the matrix is the same (a grey picture).
+bool givesGrey(const ColorMatrix& matrix) {
+    for (int row = 1; row < 3; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            if (std::abs(matrix.m[row][col] - matrix.m[0][col]) > 1e-7f) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void PointwiseChain::append(const PointwiseStage& stage) {
+    // After a matrix that makes the picture grey, a curve sees one value for
+    // all three channels, so a matrix after that curve is itself a curve of
+    // that value: the chain keeps the fast shape matrix, curve.
+    if (const auto* matrix = std::get_if<ColorMatrix>(&stage); matrix && stages_.size() >= 2) {
+        const auto* curves = std::get_if<ToneCurves>(&stages_.back());
+        const auto* grey = std::get_if<ColorMatrix>(&stages_[stages_.size() - 2]);
+        if (curves && grey && givesGrey(*grey)) {
+            const ToneCurves before = *curves;
+            const ColorMatrix after = *matrix;
+            stages_.back() = ToneCurves::fromFunction([&before, &after](int channel, float x) {
+                float sum = after.m[channel][3];
+                for (int c = 0; c < 3; ++c) sum += after.m[channel][c] * before.evaluate(c, x);
+                return sum;
+            });
+            return;
+        }
+    }
     if (!stages_.empty() && stages_.back().index() == stage.index()) {
         if (const auto* matrix = std::get_if<ColorMatrix>(&stage)) {
             stages_.back() = std::get<ColorMatrix>(stages_.back()).then(*matrix);
@@ -154,17 +185,26 @@ void PointwiseChain::apply(const cv::Mat& src, cv::Mat& dst) const {
         }
     }
 
-    // A chain of one curve needs no float pass at all.
+    // A chain of one curve needs no float pass at all: three byte lookups per
+    // pixel, each table entry already in its place in a BGRA pixel.
     if (stages_.size() == 1 && firstStage == 1) {
-        cv::Mat table(1, 256, CV_8UC4);
+        std::array<std::array<std::uint32_t, 256>, 3> table{};
         for (int v = 0; v < 256; ++v) {
-            auto& px = table.at<cv::Vec4b>(0, v);
-            px[0] = cv::saturate_cast<uchar>(entry[2][v] * 255.f);
-            px[1] = cv::saturate_cast<uchar>(entry[1][v] * 255.f);
-            px[2] = cv::saturate_cast<uchar>(entry[0][v] * 255.f);
-            px[3] = static_cast<uchar>(v);
+            for (int channel = 0; channel < 3; ++channel) {
+                // R, G, B land in bytes 2, 1, 0.
+                table[channel][v] = static_cast<std::uint32_t>(cv::saturate_cast<uchar>(entry[channel][v] * 255.f)) << (8 * (2 - channel));
+            }
         }
-        cv::LUT(src, table, dst);
+        cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                const auto* in = src.ptr<std::uint32_t>(y);
+                auto* out = dst.ptr<std::uint32_t>(y);
+                for (int x = 0; x < src.cols; ++x) {
+                    const std::uint32_t px = in[x];
+                    out[x] = table[2][px & 0xFF] | table[1][(px >> 8) & 0xFF] | table[0][(px >> 16) & 0xFF] | (px & 0xFF000000u);
+                }
+            }
+        }, std::max(1.0, src.rows / 16.0));
         return;
     }
 

@@ -1,6 +1,8 @@
 #include "imaging/stylize_filters.h"
 
+#include "imaging/blur_filters.h"
 #include "imaging/color_filters.h"
+#include "imaging/scratch_pool.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/hal/intrin.hpp>
@@ -64,7 +66,7 @@ void gradientMagnitude(const short* gx, const short* gy, uchar* dst, int count, 
 
 // Sobel gradients of every channel of an 8-bit image, combined into magnitudes.
 cv::Mat sobelMagnitude(const cv::Mat& src, float intensity) {
-    cv::Mat out(src.size(), CV_8UC(src.channels()));
+    cv::Mat out = scratch(src.size(), CV_8UC(src.channels()));
     // A unit step gives a Sobel response of 4.
     const float gain = intensity / 4.f;
     const int count = src.cols * src.channels();
@@ -72,8 +74,11 @@ cv::Mat sobelMagnitude(const cv::Mat& src, float intensity) {
         // Each stripe filters its own rows plus one on either side.
         const int top = std::max(rows.start - 1, 0), bottom = std::min(rows.end + 1, src.rows);
         const cv::Mat band = src.rowRange(top, bottom);
-        cv::Mat padded, dx, dy;
-        cv::copyMakeBorder(band, padded, rows.start == 0 ? 1 : 0, rows.end == src.rows ? 1 : 0, 1, 1, cv::BORDER_REPLICATE);
+        const int padTop = rows.start == 0 ? 1 : 0, padBottom = rows.end == src.rows ? 1 : 0;
+        const cv::Size paddedSize(band.cols + 2, band.rows + padTop + padBottom);
+        cv::Mat padded = scratch(paddedSize, src.type());
+        cv::Mat dx = scratch(paddedSize, CV_16SC(src.channels())), dy = scratch(paddedSize, CV_16SC(src.channels()));
+        cv::copyMakeBorder(band, padded, padTop, padBottom, 1, 1, cv::BORDER_REPLICATE);
         cv::Sobel(padded, dx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
         cv::Sobel(padded, dy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
         for (int y = rows.start; y < rows.end; ++y) {
@@ -99,7 +104,7 @@ Image edges(const Image& image, float intensity) {
 cv::Mat lumaPlane(const Image& image) {
     if (image.empty()) return {};
     const cv::Mat src = image.render();
-    cv::Mat plane(src.size(), CV_8UC1);
+    cv::Mat plane = scratch(src.size(), CV_8UC1);
     // Rec. 709 weights in 16-bit fixed point; they sum to 65536.
     constexpr int kRed = 13933, kGreen = 46871, kBlue = 4732;
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
@@ -125,7 +130,7 @@ Image imageFromPlane(const cv::Mat& plane, const std::function<Image(const Image
     for (int v = 0; v < 256; ++v) ramp.at<cv::Vec4b>(0, v) = cv::Vec4b(v, v, v, 255);
     const cv::Mat table = looks(Image(ramp)).render();
     if (table.size() != ramp.size() || table.type() != CV_8UC4) return imageFromPlane(plane);
-    cv::Mat bgra;
+    cv::Mat bgra = scratch(plane.size(), CV_8UC4);
     cv::cvtColor(plane, bgra, cv::COLOR_GRAY2BGRA);
     cv::LUT(bgra, table, bgra);
     return Image(bgra);
@@ -139,45 +144,60 @@ cv::Mat mapPlane(const cv::Mat& plane, const std::function<Image(const Image&)>&
     if (table.size() != ramp.size() || table.type() != CV_8UC4) return plane;
     cv::Mat greys(1, 256, CV_8UC1);
     for (int v = 0; v < 256; ++v) greys.at<uchar>(0, v) = table.at<cv::Vec4b>(0, v)[1];
-    cv::Mat out;
+    cv::Mat out = scratch(plane.size(), CV_8UC1);
     cv::LUT(plane, greys, out);
     return out;
 }
 
 Image imageFromPlane(const cv::Mat& plane) {
     if (plane.empty() || plane.type() != CV_8UC1) return {};
-    cv::Mat bgra;
+    cv::Mat bgra = scratch(plane.size(), CV_8UC4);
     cv::cvtColor(plane, bgra, cv::COLOR_GRAY2BGRA);
     return Image(bgra);
 }
 
 Image comicEffect(const Image& image) {
     if (image.empty()) return image;
-    cv::Mat smooth;
-    cv::medianBlur(image.render(), smooth, 3);
-    const cv::Mat base = colorPosterize(colorControls(Image(smooth), 1.35f, 0.02f, 1.15f), 6).render();
+    const cv::Mat src = image.render();
+    cv::Mat smooth = scratch(src.size(), CV_8UC4);
+    cv::medianBlur(src, smooth, 3);
+    // The posterized colours are rendered straight into the result, which the
+    // outlines then darken in place.
+    cv::Mat out = colorPosterize(colorControls(Image(smooth), 1.35f, 0.02f, 1.15f), 6).render();
 
-    cv::Mat gray, dx, dy;
+    cv::Mat gray = scratch(src.size(), CV_8UC1);
     cv::cvtColor(smooth, gray, cv::COLOR_BGRA2GRAY);
-    cv::Sobel(gray, dx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
-    cv::Sobel(gray, dy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
-    cv::Mat out(base.size(), CV_8UC4);
     constexpr int kInkThreshold = 150;  // |gx| + |gy| of a clear outline
-    cv::parallel_for_(cv::Range(0, base.rows), [&](const cv::Range& rows) {
+    const int width = gray.cols;
+    cv::parallel_for_(cv::Range(0, out.rows), [&](const cv::Range& rows) {
+        std::vector<short> strength(static_cast<std::size_t>(width));
         for (int y = rows.start; y < rows.end; ++y) {
-            const uchar* in = base.ptr<uchar>(y);
-            const short* gx = dx.ptr<short>(y);
-            const short* gy = dy.ptr<short>(y);
+            // Sobel's 3 × 3 gradients with the edge pixels repeated outwards.
+            const uchar* above = gray.ptr<uchar>(std::max(y - 1, 0));
+            const uchar* row = gray.ptr<uchar>(y);
+            const uchar* below = gray.ptr<uchar>(std::min(y + 1, gray.rows - 1));
+            const auto at = [width](const uchar* line, int x) { return static_cast<int>(line[std::clamp(x, 0, width - 1)]); };
+            const auto sobel = [&](int x) {
+                const int gx = (at(above, x + 1) - at(above, x - 1)) + 2 * (at(row, x + 1) - at(row, x - 1)) + (at(below, x + 1) - at(below, x - 1));
+                const int gy = (at(below, x - 1) + 2 * at(below, x) + at(below, x + 1)) - (at(above, x - 1) + 2 * at(above, x) + at(above, x + 1));
+                return static_cast<short>(std::abs(gx) + std::abs(gy));
+            };
+            strength[0] = sobel(0);
+            if (width > 1) strength[static_cast<std::size_t>(width - 1)] = sobel(width - 1);
+            for (int x = 1; x + 1 < width; ++x) {
+                const int gx = (above[x + 1] - above[x - 1]) + 2 * (row[x + 1] - row[x - 1]) + (below[x + 1] - below[x - 1]);
+                const int gy = (below[x - 1] + 2 * below[x] + below[x + 1]) - (above[x - 1] + 2 * above[x] + above[x + 1]);
+                strength[static_cast<std::size_t>(x)] = static_cast<short>(std::abs(gx) + std::abs(gy));
+            }
             uchar* dst = out.ptr<uchar>(y);
-            for (int x = 0; x < base.cols; ++x) {
-                const int strength = std::abs(gx[x]) + std::abs(gy[x]);
+            for (int x = 0; x < width; ++x) {
                 // Ink ramps in over a short range so outlines are not jagged.
-                const int keep = 255 - std::clamp((strength - kInkThreshold) * 4, 0, 255);
-                for (int c = 0; c < 3; ++c) dst[4 * x + c] = static_cast<uchar>(in[4 * x + c] * keep / 255);
-                dst[4 * x + 3] = in[4 * x + 3];
+                const int keep = 255 - std::clamp((strength[static_cast<std::size_t>(x)] - kInkThreshold) * 4, 0, 255);
+                if (keep == 255) continue;
+                for (int c = 0; c < 3; ++c) dst[4 * x + c] = static_cast<uchar>(dst[4 * x + c] * keep / 255);
             }
         }
-    }, rowGrain(base.rows));
+    }, rowGrain(out.rows));
     return Image(out);
 }
 
@@ -201,7 +221,7 @@ Image crystallize(const Image& image, float radius, cv::Point2f center) {
             colours[j * columns + i] = src.at<cv::Vec4b>(sy, sx);
         }
     }
-    cv::Mat out(src.size(), CV_8UC4);
+    cv::Mat out = scratch(src.size(), CV_8UC4);
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const float py = y + 0.5f;
@@ -240,7 +260,7 @@ Image pixellate(const Image& image, float scale, cv::Point2f center) {
     };
     std::vector<int> sourceColumn(src.cols);
     for (int x = 0; x < src.cols; ++x) sourceColumn[x] = sampleOf(x, center.x, src.cols);
-    cv::Mat out(src.size(), CV_8UC4);
+    cv::Mat out = scratch(src.size(), CV_8UC4);
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const auto* in = src.ptr<cv::Vec4b>(sampleOf(y, center.y, src.rows));
@@ -257,9 +277,9 @@ Image cmykHalftone(const Image& image, const Halftone& halftone) {
     // Inks are read from a reduced copy, each of its pixels the mean of a block
     // of about a third of a cell, so a dot reflects its cell, not one pixel.
     const int reduction = std::max(1, static_cast<int>(halftone.width / 2));
-    cv::Mat smooth;
-    cv::resize(src, smooth, cv::Size((src.cols + reduction - 1) / reduction, (src.rows + reduction - 1) / reduction), 0, 0,
-               cv::INTER_AREA);
+    const cv::Size reduced((src.cols + reduction - 1) / reduction, (src.rows + reduction - 1) / reduction);
+    cv::Mat smooth = scratch(reduced, CV_8UC4);
+    cv::resize(src, smooth, reduced, 0, 0, cv::INTER_AREA);
 
     constexpr float kDegrees = std::numbers::pi_v<float> / 180.f;
     const float width = halftone.width;
@@ -313,7 +333,7 @@ Image cmykHalftone(const Image& image, const Halftone& halftone) {
         }
     }
 
-    cv::Mat out(src.size(), CV_8UC4);
+    cv::Mat out = scratch(src.size(), CV_8UC4);
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         const cv::v_float32x4 half = cv::v_setall_f32(0.5f), zero = cv::v_setzero_f32(), one = cv::v_setall_f32(1.f);
         const cv::v_float32x4 lanes(0.f, 1.f, 2.f, 3.f);

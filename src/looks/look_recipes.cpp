@@ -4,9 +4,11 @@
 #include "imaging/color_filters.h"
 #include "imaging/compositing.h"
 #include "imaging/distortion_filters.h"
+#include "imaging/scratch_pool.h"
 #include "imaging/stylize_filters.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <array>
@@ -58,25 +60,47 @@ constexpr std::array<RecipeRow, 11> kFilterRecipes{{
 // ---- Helpers of the illustrated effects ----
 
 // Smooth, flat colour areas: blur, open up shadows and highlights, then fewer tones.
+// The blur is made at a reduced size; the smooth colour stages run there too,
+// where they cost a fraction, and only the posterizing runs at full size, so
+// the edges between tones stay crisp.
 Image flattenedBase(const Image& image, double blurRadius, float levels, float saturation, float contrast) {
-    Image base = Imaging::gaussianBlurClamped(image, blurRadius);
+    const cv::Mat src = image.render();
+    const int factor = Imaging::blurReduction(src, blurRadius);
+    Image base = factor == 1 ? Imaging::gaussianBlurClamped(Image(src), blurRadius) : Image(Imaging::reducedBlur(src, blurRadius, factor));
     base = Imaging::highlightShadowAdjust(base, 0.75f, 0.85f);
     base = Imaging::colorControls(base, 1.f, 0.06f, 0.88f);
     base = Imaging::colorControls(base, saturation, 0.f, contrast);
+    if (factor > 1) {
+        cv::Mat full = Imaging::scratch(src.size(), CV_8UC4);
+        cv::resize(base.render(), full, src.size(), 0, 0, cv::INTER_LINEAR);
+        base = Image(full);
+    }
     return Imaging::colorPosterize(base, levels);
 }
 
 // Dark outlines of `source` multiplied onto `base`; strength below 1 pales them.
 // Blur and luma are both linear, so the luma is taken first and everything
-// after it runs on one grey channel.
+// after it runs on one grey channel. The outlines are found on the blurred
+// luma at the reduced size the blur works at and scaled up once: they are
+// soft already, so they look the same as outlines found at full size.
 Image inkLines(const Image& base, const Image& source, double strength, double radius) {
-    const cv::Mat grey = Imaging::gaussianBlurClamped(Imaging::lumaPlane(source), radius);
-    const cv::Mat lines = Imaging::mapPlane(Imaging::edgesOfPlane(grey, 2.2f), [strength](const Image& edges) {
+    const cv::Mat luma = Imaging::lumaPlane(source);
+    if (luma.empty()) return base;
+    const int factor = luma.cols >= 64 && luma.rows >= 64 ? 2 : 1;
+    const cv::Mat grey = factor == 1 ? Imaging::gaussianBlurClamped(luma, radius) : Imaging::reducedBlur(luma, radius, factor);
+    // A gradient measured across pixels `factor` times as wide is `factor` times as steep.
+    const float intensity = 2.2f / static_cast<float>(factor);
+    cv::Mat lines = Imaging::mapPlane(Imaging::edgesOfPlane(grey, intensity), [strength](const Image& edges) {
         Image inked = Imaging::colorInvert(Imaging::gammaAdjust(edges, 2.6f));
         if (strength < 1.0) inked = Imaging::colorControls(inked, 1.f, static_cast<float>((1.0 - strength) * 0.5), 1.f);
         return inked;
     });
     if (lines.empty()) return base;
+    if (lines.size() != luma.size()) {
+        cv::Mat full = Imaging::scratch(luma.size(), CV_8UC1);
+        cv::resize(lines, full, luma.size(), 0, 0, cv::INTER_LINEAR);
+        lines = full;
+    }
     return Imaging::multiplyByPlane(lines, base);
 }
 
@@ -91,7 +115,8 @@ Image kaleidoscope(const Image& image) { return Imaging::kaleidoscope(image, cen
 Image mirror(const Image& image) {
     if (image.empty()) return image;
     const cv::Mat src = image.render();
-    cv::Mat out = src.clone();
+    cv::Mat out = Imaging::scratch(src.size(), CV_8UC4);
+    src.copyTo(out);
     const int half = src.cols / 2;
     if (half > 0) {
         cv::Mat right = out(cv::Rect(src.cols - half, 0, half, src.rows));
@@ -127,8 +152,15 @@ Image nightVision(const Image& image) {
     return Imaging::colorMonochrome(Imaging::xRay(image), {0.38f, 1.0f, 0.42f}, 0.9f);
 }
 
-Image softInk(const Image& image) { return inkLines(flattenedBase(image, 3, 10, 1.45f, 1.05f), image, 0.72, 2.4); }
-Image cartoon(const Image& image) { return inkLines(flattenedBase(image, 4, 7, 1.6f, 1.08f), image, 0.9, 3.2); }
+// The input is rendered once: both the base and the outlines read it.
+Image softInk(const Image& image) {
+    const Image input(image.render());
+    return inkLines(flattenedBase(input, 3, 10, 1.45f, 1.05f), input, 0.72, 2.4);
+}
+Image cartoon(const Image& image) {
+    const Image input(image.render());
+    return inkLines(flattenedBase(input, 4, 7, 1.6f, 1.08f), input, 0.9, 3.2);
+}
 
 // Blur and luma are both linear, so the luma is taken first and the edges are
 // found on one grey channel.

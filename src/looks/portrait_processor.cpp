@@ -3,6 +3,7 @@
 #include "imaging/blur_filters.h"
 #include "imaging/compositing.h"
 #include "imaging/face_detector.h"
+#include "imaging/scratch_pool.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -101,7 +102,7 @@ cv::Mat composite(const cv::Mat& image, const cv::Mat& mask, float radius) {
     if (image.empty() || image.type() != CV_8UC4 || mask.empty() || mask.type() != CV_8UC1) return image;
     const Imaging::Image input(image);
     const Imaging::Image background = Imaging::gaussianBlurClamped(input, radius);
-    cv::Mat soft;
+    cv::Mat soft = Imaging::scratch(image.size(), CV_8UC1);
     const double sigma = featherSigma(radius);
     cv::GaussianBlur(scaledToCover(mask, image.size()), soft, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
     return Imaging::blendWithMask(input, background, soft).render();

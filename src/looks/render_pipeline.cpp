@@ -2,6 +2,7 @@
 
 #include "imaging/color_filters.h"
 #include "imaging/image.h"
+#include "imaging/scratch_pool.h"
 #include "looks/look_recipes.h"
 #include "looks/night_mode.h"
 #include "looks/portrait_processor.h"
@@ -26,7 +27,7 @@ cv::Mat mirroredAndZoomed(const cv::Mat& frame, bool mirrored, double zoom) {
     const bool zooms = zoom > kZoomThreshold;
     if (!zooms) {
         if (!mirrored) return frame;
-        cv::Mat flipped;
+        cv::Mat flipped = Imaging::scratch(frame.size(), frame.type());
         cv::flip(frame, flipped, 1);
         return flipped;
     }
@@ -36,7 +37,7 @@ cv::Mat mirroredAndZoomed(const cv::Mat& frame, bool mirrored, double zoom) {
     const double cx = mirrored ? w - w / 2.0 : w / 2.0;
     // source_i = cx + sx·(dst_i + 0.5 − w/2) − 0.5, and likewise for rows.
     const cv::Matx23d toSource(sx, 0, cx + sx * (0.5 - w / 2.0) - 0.5, 0, sy, h / 2.0 + sy * (0.5 - h / 2.0) - 0.5);
-    cv::Mat out;
+    cv::Mat out = Imaging::scratch(frame.size(), frame.type());
     cv::warpAffine(frame, out, toSource, frame.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
     return out;
 }
@@ -74,7 +75,11 @@ cv::Mat renderFrame(const cv::Mat& frame, const CaptureContext& context) {
 
     cv::Mat out = image.render();
     // Writers expect whole rows; an aspect crop alone leaves a view into the frame.
-    if (!out.isContinuous()) out = out.clone();
+    if (!out.isContinuous()) {
+        cv::Mat whole = Imaging::scratch(out.size(), out.type());
+        out.copyTo(whole);
+        out = whole;
+    }
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "imaging/color_filters.h"
+#include "imaging/fixed_point_kernel.h"
 #include "imaging/image.h"
 #include "imaging/pointwise_chain.h"
 #include "support/media/test_picture.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -130,19 +132,47 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
         {"curve, matrix, curve", {perChannel, strongMatrix, steep}},
         {"curve, identity, curve", {steep, Imaging::ColorMatrix::identity(), perChannel}},
     };
-    for (const auto& c : cases) {
-        Imaging::PointwiseChain chain;
-        for (const auto& stage : c.stages) chain.append(stage);
-        ASSERT_EQ(chain.stageCount(), c.stages.size()) << c.name;
-        cv::Mat fused;
-        chain.apply(picture, fused);
-        // Identical alpha, and colour within one step of 8-bit rounding.
-        EXPECT_LE(cv::norm(fused, referenceRender(picture, c.stages), cv::NORM_INF), 1) << c.name;
-        std::vector<cv::Mat> fusedPlanes, inputPlanes;
-        cv::split(fused, fusedPlanes);
-        cv::split(picture, inputPlanes);
-        EXPECT_EQ(cv::norm(fusedPlanes[3], inputPlanes[3], cv::NORM_INF), 0) << c.name;
+    // Every kernel variant this processor can run.
+    for (const auto variant : Imaging::FixedPointKernel::variantsOnThisMachine()) {
+        Imaging::FixedPointKernel::forceVariant(variant);
+        for (const auto& c : cases) {
+            Imaging::PointwiseChain chain;
+            for (const auto& stage : c.stages) chain.append(stage);
+            ASSERT_EQ(chain.stageCount(), c.stages.size()) << c.name;
+            cv::Mat fused;
+            chain.apply(picture, fused);
+            // Identical alpha, and colour within one step of 8-bit rounding.
+            EXPECT_LE(cv::norm(fused, referenceRender(picture, c.stages), cv::NORM_INF), 1)
+                << c.name << ", variant " << static_cast<int>(variant);
+            std::vector<cv::Mat> fusedPlanes, inputPlanes;
+            cv::split(fused, fusedPlanes);
+            cv::split(picture, inputPlanes);
+            EXPECT_EQ(cv::norm(fusedPlanes[3], inputPlanes[3], cv::NORM_INF), 0) << c.name;
+        }
     }
+    Imaging::FixedPointKernel::forceVariant(std::nullopt);
+}
+
+TEST(PointwiseChainTest, AMatrixAfterACurveOfGreyBecomesPartOfTheCurve) {
+    cv::Mat picture(23, 45, CV_8UC4);
+    cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));
+    Imaging::ColorMatrix grey;
+    grey.m = {{{0.2126f, 0.7152f, 0.0722f, 0.f}, {0.2126f, 0.7152f, 0.0722f, 0.f}, {0.2126f, 0.7152f, 0.0722f, 0.f}}};
+    Imaging::ColorMatrix tint;
+    tint.m = {{{0.4f, 0.3f, 0.1f, 0.05f}, {0.1f, 0.9f, 0.f, 0.f}, {0.2f, 0.2f, 0.5f, -0.02f}}};
+    const Imaging::ToneCurves curve = Imaging::ToneCurves::smooth([](int channel, float v) { return (1.f - v) * (0.8f + 0.1f * channel); });
+    const std::vector<Imaging::PointwiseStage> stages{grey, curve, tint};
+    Imaging::PointwiseChain chain;
+    for (const auto& stage : stages) chain.append(stage);
+    EXPECT_EQ(chain.stageCount(), 2u);
+    cv::Mat fused;
+    chain.apply(picture, fused);
+    EXPECT_LE(cv::norm(fused, referenceRender(picture, stages), cv::NORM_INF), 1);
+
+    // A matrix that leaves colour in keeps the three stages.
+    Imaging::PointwiseChain coloured;
+    for (const auto& stage : {Imaging::PointwiseStage(tint), Imaging::PointwiseStage(curve), Imaging::PointwiseStage(tint)}) coloured.append(stage);
+    EXPECT_EQ(coloured.stageCount(), 3u);
 }
 
 TEST(ColorFiltersTest, KnownValues) {
