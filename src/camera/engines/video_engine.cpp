@@ -21,10 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long a frame may wait for the encoder before it is dropped: a writer
-// that has fallen a second behind skips frames rather than piling them up.
-constexpr auto kReadinessBudget = 1s;
-
 // Pictures timed by capture time use the usual 90 kHz video clock.
 constexpr AVRational kCaptureTimeBase{1, 90000};
 
@@ -106,7 +102,19 @@ std::expected<void, CaptureEngineError> VideoEngine::begin(const CaptureContext&
 
     begun_ = true;
     setCapturing(true);
+    // Opening the encoder takes a while; done now, the first frames need not wait for it.
+    queue_->post([this, context] { prepareWriter(context); });
     return {};
+}
+
+void VideoEngine::prepareWriter(const CaptureContext& context) {
+    const int width = int(context.dimensions.width());
+    const int height = int(context.dimensions.height());
+    if (started_ || failure_ || width < 2 || height < 2) return;
+    // The movie's size is that of a rendered picture of the camera's size.
+    const cv::Mat rendered = Looks::process(cv::Mat(height, width, CV_8UC4, cv::Scalar(0, 0, 0, 255)), context);
+    if (rendered.cols < 2 || rendered.rows < 2) return;
+    startWriter(rendered);
 }
 
 void VideoEngine::setPaused(bool paused, std::chrono::steady_clock::time_point at) {
@@ -129,8 +137,8 @@ void VideoEngine::receive(const CameraFrame& frame) {
     }
     const auto movieTime = timeline_.stamp(frame.capturedAt);
     framesInFlight_.fetch_add(1, std::memory_order_relaxed);
-    queue_->post([this, frame, context = *context(), movieTime, queuedAt = std::chrono::steady_clock::now()] {
-        write(frame, context, movieTime, queuedAt);
+    queue_->post([this, frame, context = *context(), movieTime] {
+        write(frame, context, movieTime);
         framesInFlight_.fetch_sub(1, std::memory_order_relaxed);
     });
 }
@@ -177,15 +185,19 @@ bool VideoEngine::startWriter(const cv::Mat& firstImage) {
     return true;
 }
 
-void VideoEngine::write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime,
-                        std::chrono::steady_clock::time_point queuedAt) {
+void VideoEngine::write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime) {
     // After a failure the recording is over: the frames still queued go quietly.
     if (failure_) return;
-    const auto isStale = [queuedAt] { return std::chrono::steady_clock::now() - queuedAt > kReadinessBudget; };
-    if (isStale()) return;
 
     const cv::Mat rendered = Looks::process(frame.pixels, context);
     if (rendered.empty() || rendered.cols < 2 || rendered.rows < 2) return;
+    // A writer prepared for another size than the camera really sends is
+    // made again, as long as nothing has been written.
+    if (started_ && frameIndex_ == 0 &&
+        ((rendered.cols & ~1) != writer_->width() || (rendered.rows & ~1) != writer_->height())) {
+        writer_.reset();
+        started_ = false;
+    }
     if (!started_ && !startWriter(rendered)) return;
 
     const std::vector<cv::Mat> images = transform(rendered, context);
@@ -194,7 +206,6 @@ void VideoEngine::write(const CameraFrame& frame, const CaptureContext& context,
     const std::int64_t step = std::max<std::int64_t>(
         1, std::llround(double(kCaptureTimeBase.den) / std::max(1.0, outputFrameRate())));
     for (std::size_t i = 0; i < images.size(); ++i) {
-        if (isStale()) return;
         const std::int64_t pts = stampsCaptureTimes() ? firstPts + std::int64_t(i) * step : frameIndex_;
         if (auto appended = writer_->appendVideo(images[i], pts); !appended) {
             fail(CaptureEngineError::cannotWrite(plan_.folder, appended.error().errorDescription()));
@@ -245,8 +256,8 @@ VideoEngine::FinishResult VideoEngine::finishOnWriterThread() {
         writer_.reset();  // deletes the incomplete file
         return std::unexpected(*failure_);
     }
-    if (!started_ || !writer_) {
-        writer_.reset();
+    if (!started_ || !writer_ || frameIndex_ == 0) {
+        writer_.reset();  // deletes a file prepared for pictures that never came
         return std::unexpected(CaptureEngineError::encodingFailed(QStringLiteral("No frames were recorded.")));
     }
     const auto completed = writer_->finish();

@@ -67,8 +67,9 @@ public:
     ~VideoEngine() override;
 
     // Prepares the recording with `context` (main thread): checks that the
-    // capture folder takes a new file. Nothing is written until the first
-    // frame is.
+    // capture folder takes a new file, then opens the writer on the writer
+    // thread, sized for the context's camera. A stop before the first frame
+    // leaves no file.
     std::expected<void, CaptureEngineError> begin(const CaptureContext& context);
 
     // A camera frame, main thread: counted and, every frameStride() frames,
@@ -141,8 +142,8 @@ private:
         bool withAudio = false;
     };
 
-    void write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime,
-               std::chrono::steady_clock::time_point queuedAt);
+    void write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime);
+    void prepareWriter(const CaptureContext& context);
     bool startWriter(const cv::Mat& firstImage);
     void appendAudio(const AudioBuffer& audio, std::chrono::microseconds movieTime);
     void fail(const CaptureEngineError& error);

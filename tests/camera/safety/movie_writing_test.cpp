@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <functional>
@@ -92,7 +95,10 @@ TEST(MovieWritingTest, AWriterThatFailsEndsTheRecordingOnceWithTheReason) {
         failure = error;
         ++failures;
     });
-    ASSERT_TRUE(engine.begin(contextFor(camera, folder)));
+    // Without the camera's size the writer opens with the first picture.
+    CaptureContext context = contextFor(camera, folder);
+    context.dimensions = QSizeF();
+    ASSERT_TRUE(engine.begin(context));
     // The folder goes between the start and the first picture.
     ASSERT_TRUE(QDir(folder).removeRecursively());
     for (int i = 0; i < 20; ++i) {
@@ -181,14 +187,29 @@ TEST(FrameBufferPoolTest, CameraFramesReuseAFewBuffersAndGiveBackTheRest) {
     EXPECT_EQ(again.at<cv::Vec4b>(47, 63), cv::Vec4b(7, 7, 7, 7));
 }
 
-// The coordinator over a camera that sends a picture every four seconds, so a
-// test can take the folder away between the start and the first picture.
-class FailingRecordingTest : public CoordinatorFixture {
-protected:
-    QString cameraDescription() const override {
-        return QStringLiteral("videotestsrc is-live=true ! capsfilter caps=video/x-raw,width=320,height=240,framerate=1/4");
+// Files of this process may not grow past a limit while it lives; writes
+// beyond it fail ("File too large") instead of stopping the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, previous_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limited);
     }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
 };
+
+class FailingRecordingTest : public CoordinatorFixture {};
 
 TEST_F(FailingRecordingTest, ARecordingThatCannotWriteEndsAtOnceWithTheReason) {
     makeCoordinator();
@@ -198,16 +219,19 @@ TEST_F(FailingRecordingTest, ARecordingThatCannotWriteEndsAtOnceWithTheReason) {
     coordinator->trigger();
     ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }));
     const QString folder = CaptureFileNaming::outputDirectory();
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-
-    ASSERT_TRUE(waitUntil([&] { return !coordinator->isRecording(); })) << "the recording goes on";
+    {
+        // The disk fills up: the first second's fragment does not fit.
+        const FileSizeLimit full(16 * 1024);
+        ASSERT_TRUE(waitUntil([&] { return !coordinator->isRecording(); }, 10000ms)) << "the recording goes on";
+    }
     ASSERT_TRUE(coordinator->feedback());
     EXPECT_TRUE(coordinator->feedback()->isError);
     EXPECT_EQ(coordinator->feedback()->text,
-              QStringLiteral("The movie could not be written to %1: No such file or directory").arg(folder));
+              QStringLiteral("The movie could not be written to %1: File too large").arg(folder));
     EXPECT_EQ(coordinator->movieEngine(), nullptr);
     EXPECT_FALSE(coordinator->isBusy());
     EXPECT_FALSE(coordinator->lastAsset());
+    EXPECT_TRUE(captureFiles(QStringLiteral("mov")).isEmpty());
     settle();
     EXPECT_EQ(log.messages().size(), 1) << log.messages().join(u'\n').toStdString();
 }

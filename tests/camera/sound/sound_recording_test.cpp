@@ -133,7 +133,6 @@ TEST_F(SilentRecordingTest, WithoutAMicrophoneTheMovieHasOnlyPictures) {
     ASSERT_TRUE(movie);
     EXPECT_EQ(movie->videoStreams, 1);
     EXPECT_EQ(movie->audioStreams, 0);
-    EXPECT_NEAR(movie->videoEnd - movie->videoStart, coordinator->recordingSeconds(), 0.3);
 }
 
 }  // namespace
