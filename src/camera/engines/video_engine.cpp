@@ -5,6 +5,7 @@
 #include "looks/render_pipeline.h"
 #include "media/audio_track_encoder.h"
 #include "media/movie_writer.h"
+#include "platform/free_memory.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,6 +267,9 @@ VideoEngine::FinishResult VideoEngine::finishOnWriterThread() {
         return std::unexpected(CaptureEngineError::cannotWrite(plan_.folder, completed.error().errorDescription()));
     }
     writer_.reset();
+    // The encoder's buffers and the frames of the recording are gone; the
+    // memory they took goes back too, or every recording would leave some.
+    FreeMemory::returnToSystem();
     const auto published = CaptureFileNaming::publishCaptureFile(plan_.temporaryPath, plan_.extension, plan_.folder, plan_.began);
     if (!published) {
         QFile::remove(plan_.temporaryPath);
