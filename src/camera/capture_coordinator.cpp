@@ -3,10 +3,12 @@
 #include "camera/engines/capture_engine_error.h"
 #include "camera/engines/cinematic_engine.h"
 #include "camera/engines/photo_engine.h"
+#include "camera/engines/recording_recovery.h"
 #include "camera/engines/slo_mo_engine.h"
 #include "camera/engines/time_lapse_engine.h"
 #include "camera/engines/video_engine.h"
 #include "camera/shutter_sound.h"
+#include "camera/stream/audio_sample_slot.h"
 #include "camera/stream/capture_core.h"
 #include "camera/stream/latest_frame_slot.h"
 #include "core/capture_file_naming.h"
@@ -17,12 +19,12 @@
 #include "core/when_ready.h"
 #include "library/photo_library.h"
 #include "looks/portrait_processor.h"
-#include "media/audio_buffer.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QtConcurrent>
 
 Q_LOGGING_CATEGORY(lcCoordinator, "com.renholt.tamsel.coordinator")
 
@@ -41,16 +43,9 @@ constexpr auto kFlashLength = 90ms;
 constexpr auto kPulseAfterFlash = 520ms;
 constexpr auto kClockTick = 100ms;
 
-AudioBuffer audioBufferOf(const AudioSampleBuffer& buffer) {
-    AudioBuffer audio;
-    audio.samples = QByteArray(reinterpret_cast<const char*>(buffer.samples.data()),
-                               static_cast<qsizetype>(buffer.samples.size() * sizeof(float)));
-    audio.format = AudioBuffer::SampleFormat::float32;
-    audio.sampleRate = buffer.sampleRate;
-    audio.channels = buffer.channels;
-    audio.capturedAt = buffer.capturedAt;
-    return audio;
-}
+// Sound buffers that may wait for the main thread: a couple of seconds of the
+// microphone's 10 to 20 ms buffers.
+constexpr std::size_t kSoundSlotCapacity = 200;
 
 std::unique_ptr<VideoEngine> movieEngineFor(const OrluneState& state) {
     switch (state.mode()) {
@@ -93,7 +88,8 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
       profiles_(profiles),
       library_(library),
       options_(std::move(options)),
-      frames_(std::make_unique<LatestFrameSlot>()) {
+      frames_(std::make_unique<LatestFrameSlot>()),
+      sound_(std::make_unique<AudioSampleSlot>(kSoundSlotCapacity)) {
     if (!options_.sounds) options_.sounds = EventSounds::system();
 
     // The engine is looked up when the frame arrives on the main thread, so
@@ -111,15 +107,12 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
     });
     frames_->follow(capture_.frames());
 
-    // Sound must not be dropped like frames: every buffer crosses on its own.
-    audioSubscription_ = capture_.audioSamples().subscribe([this](const AudioSampleBuffer& buffer) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, audio = audioBufferOf(buffer)] {
-                if (movie_) movie_->receive(audio);
-            },
-            Qt::QueuedConnection);
+    // Sound is not thinned out like frames: every buffer crosses, in order,
+    // unless the main thread falls seconds behind.
+    connect(sound_.get(), &AudioSampleSlot::bufferReady, this, [this](const AudioSampleBuffer& buffer) {
+        if (movie_) movie_->receive(buffer);
     });
+    sound_->follow(capture_.audioSamples());
 
     connect(&state_, &OrluneState::isRecordingChanged, this, &CaptureCoordinator::isRecordingChanged);
     connect(&state_, &OrluneState::isPausedChanged, this, &CaptureCoordinator::isPausedChanged);
@@ -141,11 +134,31 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
     });
     feedbackClear_.setSingleShot(true);
     connect(&feedbackClear_, &QTimer::timeout, this, [this] { setFeedback(std::nullopt); });
+
+    recoverInterruptedRecordings();
+}
+
+void CaptureCoordinator::recoverInterruptedRecordings() {
+    // The part files are listed now, before any recording of this run can
+    // start one of its own; reading and moving them happens off the main thread.
+    const QString folder = CaptureFileNaming::outputDirectory();
+    const QStringList parts = RecordingRecovery::partFiles(folder);
+    if (parts.isEmpty()) return;
+    whenReady(QtConcurrent::run([parts, folder] { return RecordingRecovery::recover(parts, folder); }), this,
+              [this](const RecordingRecovery::Outcome& outcome) {
+                  if (outcome.recovered.isEmpty()) return;
+                  if (onCapture_) onCapture_();
+                  setFeedback(Feedback::info(outcome.recovered.size() == 1
+                                                 ? QStringLiteral("A recording was recovered")
+                                                 : QStringLiteral("%1 recordings were recovered")
+                                                       .arg(outcome.recovered.size())));
+                  clearFeedbackLater();
+              });
 }
 
 CaptureCoordinator::~CaptureCoordinator() {
     // No more frames or sound for an engine that is about to go.
-    audioSubscription_.reset();
+    sound_.reset();
     frames_.reset();
 }
 
@@ -282,14 +295,29 @@ void CaptureCoordinator::snapPhoto() {
 void CaptureCoordinator::startRecording() {
     std::unique_ptr<VideoEngine> engine = movieEngineFor(state_);
     engine->setFormat(state_.videoFormat());
+    // A movie gets a sound track only when sound is coming.
+    engine->setSoundExpected(capture_.hasAudio());
+    engine->setOnFailure([this, engine = engine.get()](const CaptureEngineError& error) {
+        QMetaObject::invokeMethod(
+            this, [this, engine, description = error.errorDescription()] { writerFailed(engine, description); },
+            Qt::QueuedConnection);
+    });
     // Not current yet: no frame reaches the engine while it starts.
     if (const auto begun = engine->begin(context()); !begun) {
         report(begun.error().errorDescription());
         return;
     }
     movie_ = std::move(engine);
+    sound_->takeDropped();
     state_.setIsRecording(true);
     startTimer();
+}
+
+void CaptureCoordinator::writerFailed(const VideoEngine* engine, const QString& description) {
+    // A failure of an engine already finishing comes back from its finish().
+    if (movie_.get() != engine || isBusy_) return;
+    report(description);
+    endCapture();
 }
 
 void CaptureCoordinator::startRecordingFromSlide() {
@@ -312,6 +340,9 @@ void CaptureCoordinator::stopRecording() {
     stopTimer();
     state_.setIsRecording(false);
     state_.setIsPaused(false);
+    if (const auto dropped = sound_->takeDropped(); dropped > 0)
+        qCInfo(lcCoordinator, "%llu sound buffers dropped: the main thread fell behind",
+               static_cast<unsigned long long>(dropped));
     whenFinished(movie_->finish(), this, [this](const QFuture<VideoEngine::FinishResult>& done) {
         if (done.resultCount() == 0) {
             report(CaptureEngineError::notCapturing().errorDescription());

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class AudioSampleSlot;
 class CaptureCore;
 class CaptureEngine;
 class CaptureEngineError;
@@ -35,7 +36,11 @@ class VideoEngine;
 //
 // Camera frames reach the current engine on the main thread through a
 // latest-frame slot: when the main thread falls behind, older frames are
-// dropped, so memory stays flat.
+// dropped, so memory stays flat. Sound crosses in order through a bounded
+// slot of its own and goes to the movie engine while one records.
+//
+// At its creation it looks in the capture folder for movies a crash cut
+// short: what they hold is published and the user told, empty ones removed.
 class CaptureCoordinator : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
@@ -122,6 +127,8 @@ private:
     void snapPhoto();
     void startRecording();
     void stopRecording();
+    void writerFailed(const VideoEngine* engine, const QString& description);
+    void recoverInterruptedRecordings();
     void store(const CapturedAsset& asset, std::function<void()> stored);
     void report(const QString& description);
     void endCapture();
@@ -155,7 +162,7 @@ private:
     std::unique_ptr<VideoEngine> movie_;
     // After the engines, so they stop feeding them before they go.
     std::unique_ptr<LatestFrameSlot> frames_;
-    AudioSampleStream::Subscription audioSubscription_;
+    std::unique_ptr<AudioSampleSlot> sound_;
 
     // A photo whose engine has had no frame yet is taken with the first one
     // that arrives, or given up when none comes in time.

@@ -1,5 +1,7 @@
 #include "media/bgra_frame_copy.h"
 
+#include "media/frame_buffer_pool.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -7,12 +9,8 @@
 
 std::optional<cv::Mat> copyBgraFrame(const std::uint8_t* source, std::size_t sourceStride, int width, int height) {
     if (!source || width <= 0 || height <= 0) return std::nullopt;
-    cv::Mat copy;
-    try {
-        copy.create(height, width, CV_8UC4);
-    } catch (const cv::Exception&) {
-        return std::nullopt;
-    }
+    cv::Mat copy = FrameBufferPool::instance().makeBgra(width, height);
+    if (copy.empty()) return std::nullopt;
     const std::size_t copyStride = copy.step[0];
     const std::size_t rowBytes = std::min(sourceStride, copyStride);
     for (int row = 0; row < height; ++row) {

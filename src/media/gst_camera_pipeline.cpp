@@ -1,6 +1,7 @@
 #include "media/gst_camera_pipeline.h"
 
 #include "media/bgra_frame_copy.h"
+#include "media/gst_capture_time.h"
 #include "media/gst_runtime.h"
 #include "media/gst_video_formats.h"
 
@@ -162,7 +163,7 @@ void GstCameraPipeline::pullFrames() {
 }
 
 void GstCameraPipeline::deliver(GstSample* sample) {
-    const auto capturedAt = std::chrono::steady_clock::now();
+    const auto capturedAt = Gst::captureTime(pipeline_.get(), sample);
     GstVideoInfo info;
     GstCaps* caps = gst_sample_get_caps(sample);
     GstBuffer* buffer = gst_sample_get_buffer(sample);

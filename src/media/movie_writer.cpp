@@ -10,7 +10,24 @@ extern "C" {
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcMovieWriter, "com.renholt.tamsel.video")
+
+namespace {
+
+// How far (in microseconds) one track may run ahead of the other in the
+// muxer's queue before packets are written anyway.
+constexpr std::int64_t kMaxInterleaveDelta = 1'000'000;
+
+// Sound held back while it waits for its pictures, at most.
+constexpr int kLongestHeldSoundSeconds = 3;
+// How far (in 48 kHz samples) sound may lag behind the pictures before the
+// gap is filled with silence.
+constexpr std::int64_t kLongestSoundLag = AudioTrackEncoder::kSampleRate;
+
+}  // namespace
 
 MovieWriter::MovieWriter(MovieWriterSettings settings)
     : settings_(std::move(settings)), picture_(av_frame_alloc()), packet_(av_packet_alloc()) {}
@@ -45,8 +62,20 @@ std::expected<std::unique_ptr<MovieWriter>, MovieError> MovieWriter::create(cons
     if (const int error = avio_open(&writer->output_->pb, path.constData(), AVIO_FLAG_WRITE); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
     writer->fileCreated_ = true;
-    if (const int error = avformat_write_header(writer->output_.get(), nullptr); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
+    // Fragments cut at key pictures: a movie cut short by a crash keeps every
+    // complete fragment. The track headers are written with the first
+    // fragment, once they can say where each track starts (reordered pictures
+    // and the sound encoder's priming would otherwise shift one against the other).
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+delay_moov", 0);
+    writer->output_->max_interleave_delta = kMaxInterleaveDelta;
+    // Each fragment goes to the file as soon as it is cut, not when the
+    // output buffer happens to fill.
+    writer->output_->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+    const int error = avformat_write_header(writer->output_.get(), &options);
+    av_dict_free(&options);
+    if (error < 0) return std::unexpected(MovieError::fromAverror(error));
+    if (auto flushed = writer->checkFile(); !flushed) return std::unexpected(flushed.error());
     return writer;
 }
 
@@ -69,6 +98,8 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     video_->colorspace = AVCOL_SPC_BT709;
     video_->color_primaries = AVCOL_PRI_BT709;
     video_->color_trc = AVCOL_TRC_BT709;
+    // A key picture every second, so every second starts a fragment.
+    video_->gop_size = std::max(1, int(std::lround(settings_.frameRate)));
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video_->priv_data, "preset", settings_.preset.toUtf8().constData(), 0);
     av_opt_set(video_->priv_data, "profile", "high", 0);
@@ -133,7 +164,34 @@ std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& bgra, st
     lastPts_ = pts;
     if (const int error = avcodec_send_frame(video_.get(), picture_.get()); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
-    return drainVideo();
+    if (auto drained = drainVideo(); !drained) return drained;
+    return keepSoundAlong();
+}
+
+std::expected<void, MovieError> MovieWriter::keepSoundAlong() {
+    // The muxer writes no fragment until every track has something, so a
+    // sound track left empty would keep the whole movie in memory and off
+    // the disk. Sound that lags far behind the pictures is filled with
+    // silence; sound that comes later than that is lost, not the movie.
+    if (!audio_ || !heldSound_.empty()) return {};
+    const std::int64_t lagging = picturesEnd() - kLongestSoundLag;
+    const auto sink = [this](AVPacket& packet) { return writePacket(packet, audio_->codec(), *audioStream_); };
+    return appendSilence(lagging, sink);
+}
+
+std::expected<void, MovieError> MovieWriter::appendSilence(std::int64_t until,
+                                                          const AudioTrackEncoder::PacketSink& sink) {
+    AudioBuffer silence;
+    silence.format = AudioBuffer::SampleFormat::float32;
+    silence.sampleRate = AudioTrackEncoder::kSampleRate;
+    silence.channels = 1;
+    for (std::int64_t at = audio_->samplesWritten(); at < until; at = audio_->samplesWritten()) {
+        const std::int64_t count = std::min<std::int64_t>(until - at, AudioTrackEncoder::kSampleRate / 10);
+        silence.samples = QByteArray(qsizetype(count) * qsizetype(sizeof(float)), '\0');
+        if (auto padded = audio_->append(silence, at, sink); !padded) return padded;
+        if (audio_->samplesWritten() <= at) break;
+    }
+    return {};
 }
 
 std::expected<void, MovieError> MovieWriter::drainVideo() {
@@ -154,14 +212,56 @@ std::expected<void, MovieError> MovieWriter::writePacket(AVPacket& packet, const
     // Takes the packet's reference whether or not it succeeds.
     if (const int error = av_interleaved_write_frame(output_.get(), &packet); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
+    return checkFile();
+}
+
+std::expected<void, MovieError> MovieWriter::checkFile() const {
+    // The file's own failures (a full disk, a folder gone) stick to its context.
+    if (output_->pb && output_->pb->error < 0) return std::unexpected(MovieError::fromAverror(output_->pb->error));
     return {};
 }
 
 std::expected<void, MovieError> MovieWriter::appendAudio(const AudioBuffer& buffer, std::int64_t startSample) {
-    if (!audio_) return {};
-    return audio_->append(buffer, startSample, [this](AVPacket& packet) {
-        return writePacket(packet, audio_->codec(), *audioStream_);
-    });
+    if (!audio_ || !buffer.isValid()) return {};
+    heldSound_.push_back({buffer, startSample});
+    heldSoundFrames_ += buffer.frameCount();
+    return encodeHeldSound(picturesEnd(), false);
+}
+
+std::int64_t MovieWriter::picturesEnd() const {
+    if (lastPts_ == AV_NOPTS_VALUE) return 0;
+    return av_rescale_q(lastPts_ + pictureDuration_, video_->time_base, AVRational{1, AudioTrackEncoder::kSampleRate});
+}
+
+std::expected<void, MovieError> MovieWriter::encodeHeldSound(std::int64_t until, bool cut) {
+    const auto sink = [this](AVPacket& packet) { return writePacket(packet, audio_->codec(), *audioStream_); };
+    while (!heldSound_.empty()) {
+        HeldSound& next = heldSound_.front();
+        // Sound waits for the pictures it goes with, so that a movie whose last
+        // pictures were dropped does not end in sound alone; more than a few
+        // seconds of it goes on regardless.
+        const bool overdue = heldSoundFrames_ > std::int64_t(AudioTrackEncoder::kSampleRate) * kLongestHeldSoundSeconds;
+        const std::int64_t length =
+            av_rescale(next.buffer.frameCount(), AudioTrackEncoder::kSampleRate, std::max(1, next.buffer.sampleRate));
+        // Until the last picture, only sound that ends before the pictures do;
+        // at the end, sound that starts before they end.
+        if (!overdue && (cut ? next.startSample >= until : next.startSample + length > until)) break;
+        if (cut && !overdue) {
+            // The part past the last picture is left out.
+            const std::int64_t keep =
+                av_rescale(until - next.startSample, next.buffer.sampleRate, AudioTrackEncoder::kSampleRate);
+            if (keep < next.buffer.frameCount()) {
+                heldSoundFrames_ -= next.buffer.frameCount() - keep;
+                next.buffer.samples.truncate(qsizetype(keep) * next.buffer.bytesPerSample() * next.buffer.channels);
+            }
+        }
+        heldSoundFrames_ -= next.buffer.frameCount();
+        const HeldSound sound = std::move(next);
+        heldSound_.pop_front();
+        if (!sound.buffer.isValid()) continue;
+        if (auto appended = audio_->append(sound.buffer, sound.startSample, sink); !appended) return appended;
+    }
+    return {};
 }
 
 std::expected<void, MovieError> MovieWriter::finish() {
@@ -170,6 +270,14 @@ std::expected<void, MovieError> MovieWriter::finish() {
         return std::unexpected(MovieError::fromAverror(error));
     if (auto drained = drainVideo(); !drained) return drained;
     if (audio_) {
+        // The sound up to the last picture; sound that stopped before the
+        // pictures (the microphone went, say) ends in silence, so both tracks
+        // end together.
+        const std::int64_t end = picturesEnd();
+        if (auto encoded = encodeHeldSound(end, true); !encoded) return encoded;
+        heldSound_.clear();
+        const auto sink = [this](AVPacket& packet) { return writePacket(packet, audio_->codec(), *audioStream_); };
+        if (auto padded = appendSilence(end, sink); !padded) return padded;
         auto flushed = audio_->finish([this](AVPacket& packet) {
             return writePacket(packet, audio_->codec(), *audioStream_);
         });
@@ -177,6 +285,7 @@ std::expected<void, MovieError> MovieWriter::finish() {
     }
     if (const int error = av_write_trailer(output_.get()); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
+    if (auto written = checkFile(); !written) return written;
     if (const int error = avio_closep(&output_->pb); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
     finished_ = true;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
 
@@ -30,6 +31,12 @@ struct MovieWriterSettings {
 // Writes one H.264 High movie (libx264, 4:2:0) from BGRA pictures, with an
 // optional AAC track. The file appears when the writer is created and is
 // deleted again unless finish() succeeds. Used on one thread only.
+//
+// The movie is fragmented, one fragment per second (a key picture each
+// second starts one): what was written before a crash stays a playable movie
+// up to its last complete fragment. The muxer holds at most a second of
+// packets while it waits for the other track, so a sound track that gets no
+// sound costs no memory.
 class MovieWriter {
 public:
     static std::expected<std::unique_ptr<MovieWriter>, MovieError> create(const MovieWriterSettings& settings);
@@ -48,6 +55,9 @@ public:
 
     // Appends sound whose first sample belongs at `startSample` (48 kHz
     // samples from the movie's start). Does nothing without an audio track.
+    // Sound is held until the pictures have reached it (a few seconds at
+    // most), and the movie's sound ends with its last picture.
+    // Failures of the file itself come back from appendVideo and finish.
     std::expected<void, MovieError> appendAudio(const AudioBuffer& buffer, std::int64_t startSample);
 
     // Drains the encoders and completes the file. On failure the file is
@@ -60,6 +70,14 @@ private:
     std::expected<void, MovieError> openVideo();
     std::expected<void, MovieError> openAudio();
     std::expected<void, MovieError> drainVideo();
+    std::expected<void, MovieError> checkFile() const;
+    // Where the pictures appended so far end, in 48 kHz samples.
+    std::int64_t picturesEnd() const;
+    // Encodes the held sound that starts before `until`; with `cut`, without
+    // the part past it.
+    std::expected<void, MovieError> encodeHeldSound(std::int64_t until, bool cut);
+    std::expected<void, MovieError> keepSoundAlong();
+    std::expected<void, MovieError> appendSilence(std::int64_t until, const AudioTrackEncoder::PacketSink& sink);
     std::expected<void, MovieError> writePacket(AVPacket& packet, const AVCodecContext& codec, AVStream& stream);
 
     MovieWriterSettings settings_;
@@ -68,6 +86,12 @@ private:
     AVStream* videoStream_ = nullptr;  // owned by output_
     AVStream* audioStream_ = nullptr;  // owned by output_
     std::unique_ptr<AudioTrackEncoder> audio_;
+    struct HeldSound {
+        AudioBuffer buffer;
+        std::int64_t startSample = 0;
+    };
+    std::deque<HeldSound> heldSound_;
+    std::int64_t heldSoundFrames_ = 0;  // at their own rates
     Ffmpeg::FramePtr picture_;
     Ffmpeg::PacketPtr packet_;
     Ffmpeg::SwsContextPtr converter_;

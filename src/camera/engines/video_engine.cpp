@@ -5,6 +5,7 @@
 #include "looks/render_pipeline.h"
 #include "media/audio_track_encoder.h"
 #include "media/movie_writer.h"
+#include "platform/free_memory.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,17 +22,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long a frame may wait for the encoder before it is dropped: a writer
-// that has fallen a second behind skips frames rather than piling them up.
-constexpr auto kReadinessBudget = 1s;
-
-// The writer's state number logged once it has failed to start.
-constexpr long kWriterStateFailed = 3;
-
 // Pictures timed by capture time use the usual 90 kHz video clock.
 constexpr AVRational kCaptureTimeBase{1, 90000};
 
+const QString kPartPrefix = QStringLiteral(".orlune-recording-");
+const QString kPartSuffix = QStringLiteral(".part");
+
+// Whether `folder` takes a new file, tried with a hidden file that is removed
+// again; the system's reason when it does not.
+std::optional<QString> refusalOf(const QString& folder) {
+    QFile probe(QDir(folder).filePath(
+        kPartPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".probe")));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return probe.errorString();
+    probe.close();
+    probe.remove();
+    return std::nullopt;
+}
+
 }  // namespace
+
+bool VideoEngine::isRecordingPartFile(const QString& fileName) {
+    return fileName.startsWith(kPartPrefix) && fileName.endsWith(kPartSuffix);
+}
 
 VideoEngine::VideoEngine(CaptureMode mode)
     : CaptureEngine(mode, QStringLiteral("mov")),
@@ -59,19 +71,26 @@ std::vector<cv::Mat> VideoEngine::transform(const cv::Mat& image, const CaptureC
 std::expected<void, CaptureEngineError> VideoEngine::begin(const CaptureContext& context) {
     setContext(context);
     sourceFrameCount_ = 0;
+    framesDropped_ = 0;
+    soundDropped_ = 0;
     timeline_ = {};
 
     Plan plan;
     plan.container = containerFor(format());
     plan.extension = plan.container;
-    plan.folder = CaptureFileNaming::outputDirectory();
+    // The folder the coordinator chose for this capture, else the captures folder.
+    plan.folder = context.outputDirectory.isEmpty() ? CaptureFileNaming::outputDirectory() : context.outputDirectory;
     if (!QDir(plan.folder).exists())
         return std::unexpected(CaptureEngineError::writerSetupFailed(
             QStringLiteral("The folder “%1” is not available.").arg(plan.folder)));
+    // A folder that refuses files ends the recording before it begins, not
+    // at the stop.
+    if (const auto refusal = refusalOf(plan.folder))
+        return std::unexpected(CaptureEngineError::cannotWrite(plan.folder, *refusal));
     // Hidden and without a movie extension, so the gallery never lists a
     // movie that is still being written.
-    plan.temporaryPath = QDir(plan.folder).filePath(
-        QStringLiteral(".orlune-recording-%1.part").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    plan.temporaryPath = QDir(plan.folder).filePath(kPartPrefix +
+                                                    QUuid::createUuid().toString(QUuid::WithoutBraces) + kPartSuffix);
     plan.began = QDateTime::currentDateTimeUtc();
     if (!av_guess_format(plan.container.toUtf8().constData(), nullptr, nullptr))
         return std::unexpected(CaptureEngineError::writerSetupFailed(
@@ -79,12 +98,24 @@ std::expected<void, CaptureEngineError> VideoEngine::begin(const CaptureContext&
     if (!avcodec_find_encoder_by_name("libx264"))
         return std::unexpected(
             CaptureEngineError::writerSetupFailed(QStringLiteral("No H.264 encoder is available.")));
-    plan.withAudio = wantsAudio();
+    plan.withAudio = wantsAudio() && soundExpected_;
     plan_ = plan;
 
     begun_ = true;
     setCapturing(true);
+    // Opening the encoder takes a while; done now, the first frames need not wait for it.
+    queue_->post([this, context] { prepareWriter(context); });
     return {};
+}
+
+void VideoEngine::prepareWriter(const CaptureContext& context) {
+    const int width = int(context.dimensions.width());
+    const int height = int(context.dimensions.height());
+    if (started_ || failure_ || width < 2 || height < 2) return;
+    // The movie's size is that of a rendered picture of the camera's size.
+    const cv::Mat rendered = Looks::process(cv::Mat(height, width, CV_8UC4, cv::Scalar(0, 0, 0, 255)), context);
+    if (rendered.cols < 2 || rendered.rows < 2) return;
+    startWriter(rendered);
 }
 
 void VideoEngine::setPaused(bool paused, std::chrono::steady_clock::time_point at) {
@@ -100,18 +131,35 @@ void VideoEngine::receive(const CameraFrame& frame) {
     if (!isCapturing() || isPaused_ || !context() || !begun_ || frame.empty()) return;
     ++sourceFrameCount_;
     if (sourceFrameCount_ % std::max(1, frameStride()) != 0) return;
+    // A writer that has fallen behind loses this frame instead of queueing it.
+    if (framesInFlight_.load(std::memory_order_relaxed) >= kMaxFramesInFlight) {
+        ++framesDropped_;
+        return;
+    }
     const auto movieTime = timeline_.stamp(frame.capturedAt);
     framesInFlight_.fetch_add(1, std::memory_order_relaxed);
-    queue_->post([this, frame, context = *context(), movieTime, queuedAt = std::chrono::steady_clock::now()] {
-        write(frame, context, movieTime, queuedAt);
+    queue_->post([this, frame, context = *context(), movieTime] {
+        write(frame, context, movieTime);
         framesInFlight_.fetch_sub(1, std::memory_order_relaxed);
     });
 }
 
 void VideoEngine::receive(const AudioBuffer& audio) {
     if (!isCapturing() || isPaused_ || !wantsAudio() || !timeline_.hasStarted() || !audio.isValid()) return;
+    if (!plan_.withAudio) return;
+    const auto length = std::chrono::microseconds(
+        std::int64_t(audio.frameCount()) * 1'000'000 / std::max(1, audio.sampleRate));
+    if (soundInFlightUs_.load(std::memory_order_relaxed) + length.count() >
+        std::chrono::duration_cast<std::chrono::microseconds>(kMaxSoundInFlight).count()) {
+        ++soundDropped_;
+        return;
+    }
     const auto movieTime = *timeline_.position(audio.capturedAt);
-    queue_->post([this, audio, movieTime] { appendAudio(audio, movieTime); });
+    soundInFlightUs_.fetch_add(length.count(), std::memory_order_relaxed);
+    queue_->post([this, audio, movieTime, length] {
+        appendAudio(audio, movieTime);
+        soundInFlightUs_.fetch_sub(length.count(), std::memory_order_relaxed);
+    });
 }
 
 bool VideoEngine::startWriter(const cv::Mat& firstImage) {
@@ -130,7 +178,7 @@ bool VideoEngine::startWriter(const cv::Mat& firstImage) {
     auto writer = MovieWriter::create(settings);
     if (!writer) {
         qCCritical(lcVideo, "startWriting failed: %s", qUtf8Printable(writer.error().errorDescription()));
-        writerFailed_ = true;
+        fail(CaptureEngineError::cannotWrite(plan_.folder, writer.error().errorDescription()));
         return false;
     }
     writer_ = std::move(*writer);
@@ -138,17 +186,19 @@ bool VideoEngine::startWriter(const cv::Mat& firstImage) {
     return true;
 }
 
-void VideoEngine::write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime,
-                        std::chrono::steady_clock::time_point queuedAt) {
-    if (writerFailed_) {
-        qCCritical(lcVideo, "Writer already in state %ld", kWriterStateFailed);
-        return;
-    }
-    const auto isStale = [queuedAt] { return std::chrono::steady_clock::now() - queuedAt > kReadinessBudget; };
-    if (isStale()) return;
+void VideoEngine::write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime) {
+    // After a failure the recording is over: the frames still queued go quietly.
+    if (failure_) return;
 
     const cv::Mat rendered = Looks::process(frame.pixels, context);
     if (rendered.empty() || rendered.cols < 2 || rendered.rows < 2) return;
+    // A writer prepared for another size than the camera really sends is
+    // made again, as long as nothing has been written.
+    if (started_ && frameIndex_ == 0 &&
+        ((rendered.cols & ~1) != writer_->width() || (rendered.rows & ~1) != writer_->height())) {
+        writer_.reset();
+        started_ = false;
+    }
     if (!started_ && !startWriter(rendered)) return;
 
     const std::vector<cv::Mat> images = transform(rendered, context);
@@ -157,26 +207,41 @@ void VideoEngine::write(const CameraFrame& frame, const CaptureContext& context,
     const std::int64_t step = std::max<std::int64_t>(
         1, std::llround(double(kCaptureTimeBase.den) / std::max(1.0, outputFrameRate())));
     for (std::size_t i = 0; i < images.size(); ++i) {
-        if (isStale()) return;
         const std::int64_t pts = stampsCaptureTimes() ? firstPts + std::int64_t(i) * step : frameIndex_;
-        if (auto appended = writer_->appendVideo(images[i], pts); !appended)
-            qCWarning(lcVideo) << "A picture could not be appended:" << appended.error().errorDescription();
+        if (auto appended = writer_->appendVideo(images[i], pts); !appended) {
+            fail(CaptureEngineError::cannotWrite(plan_.folder, appended.error().errorDescription()));
+            return;
+        }
         ++frameIndex_;
     }
 }
 
+void VideoEngine::fail(const CaptureEngineError& error) {
+    if (failure_) return;
+    failure_ = error;
+    qCCritical(lcVideo, "Recording ended: %s", qUtf8Printable(error.errorDescription()));
+    if (onFailure_) onFailure_(error);
+}
+
 void VideoEngine::appendAudio(const AudioBuffer& audio, std::chrono::microseconds movieTime) {
-    if (!started_ || !writer_ || !writer_->hasAudio()) return;
+    if (failure_ || soundFailed_ || !started_ || !writer_ || !writer_->hasAudio()) return;
     const std::int64_t startSample =
         av_rescale_q(movieTime.count(), AVRational{1, 1'000'000}, AVRational{1, AudioTrackEncoder::kSampleRate});
-    if (auto appended = writer_->appendAudio(audio, startSample); !appended)
-        qCWarning(lcVideo) << "Sound could not be appended:" << appended.error().errorDescription();
+    if (auto appended = writer_->appendAudio(audio, startSample); !appended) {
+        // The pictures go on; a file that fails says so at the next picture.
+        soundFailed_ = true;
+        qCWarning(lcVideo) << "Recording goes on without sound:" << appended.error().errorDescription();
+    }
 }
 
 QFuture<VideoEngine::FinishResult> VideoEngine::finish() {
     if (!isCapturing() || !begun_)
         return QtFuture::makeReadyFuture<FinishResult>(std::unexpected(CaptureEngineError::notCapturing()));
     setCapturing(false);
+    if (framesDropped_ > 0 || soundDropped_ > 0)
+        qCInfo(lcVideo, "The writer fell behind: %lld frames of %lld and %lld sound buffers dropped",
+               static_cast<long long>(framesDropped_), static_cast<long long>(sourceFrameCount_),
+               static_cast<long long>(soundDropped_));
     auto promise = std::make_shared<QPromise<FinishResult>>();
     QFuture<FinishResult> future = promise->future();
     promise->start();
@@ -188,16 +253,23 @@ QFuture<VideoEngine::FinishResult> VideoEngine::finish() {
 }
 
 VideoEngine::FinishResult VideoEngine::finishOnWriterThread() {
-    if (!started_ || !writer_) {
-        writer_.reset();
+    if (failure_) {
+        writer_.reset();  // deletes the incomplete file
+        return std::unexpected(*failure_);
+    }
+    if (!started_ || !writer_ || frameIndex_ == 0) {
+        writer_.reset();  // deletes a file prepared for pictures that never came
         return std::unexpected(CaptureEngineError::encodingFailed(QStringLiteral("No frames were recorded.")));
     }
     const auto completed = writer_->finish();
     if (!completed) {
         writer_.reset();  // deletes the incomplete file
-        return std::unexpected(CaptureEngineError::encodingFailed(completed.error().errorDescription()));
+        return std::unexpected(CaptureEngineError::cannotWrite(plan_.folder, completed.error().errorDescription()));
     }
     writer_.reset();
+    // The encoder's buffers and the frames of the recording are gone; the
+    // memory they took goes back too, or every recording would leave some.
+    FreeMemory::returnToSystem();
     const auto published = CaptureFileNaming::publishCaptureFile(plan_.temporaryPath, plan_.extension, plan_.folder, plan_.began);
     if (!published) {
         QFile::remove(plan_.temporaryPath);

@@ -16,7 +16,9 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MovieWriter;
@@ -30,7 +32,12 @@ class SerialWorkQueue;
 //
 // The movie is written under a hidden temporary name in the capture folder
 // and gets its capture name only when it is complete; a failed or empty
-// recording leaves no file behind.
+// recording leaves no file behind. The file is fragmented, so a recording cut
+// short by a crash can be recovered at the next start.
+//
+// Memory stays bounded whatever the encoder's speed: at most a few frames
+// wait for the writer (later ones are dropped and counted) and at most a
+// second of sound; both counts are logged when the movie is finished.
 class VideoEngine : public CaptureEngine {
 public:
     using FinishResult = std::expected<CapturedAsset, CaptureEngineError>;
@@ -38,12 +45,31 @@ public:
     // The libx264 speed preset of every movie: the fastest one that still
     // gives H.264 High and keeps up with 1080p on two cores.
     static constexpr const char* kEncoderPreset = "superfast";
+    // Frames that may wait for the writer at once; a frame beyond is dropped.
+    static constexpr int kMaxFramesInFlight = 4;
+    // Sound that may wait for the writer at once; a buffer beyond is dropped.
+    static constexpr std::chrono::milliseconds kMaxSoundInFlight{1000};
+
+    // The hidden name of a movie being written: ".orlune-recording-<id>.part".
+    static bool isRecordingPartFile(const QString& fileName);
+
+    // Called once, on the writer thread, when the movie cannot be written
+    // any more (the folder refuses the file, the disk is full): the recording
+    // is over and finish() gives the same error.
+    using FailureHandler = std::function<void(const CaptureEngineError& error)>;
+    void setOnFailure(FailureHandler handler) { onFailure_ = std::move(handler); }
+
+    // Whether sound will come (the microphone is flowing): without it the
+    // movie gets no sound track. Set before begin(); true at creation.
+    void setSoundExpected(bool expected) { soundExpected_ = expected; }
 
     explicit VideoEngine(CaptureMode mode = CaptureMode::video);
     ~VideoEngine() override;
 
-    // Prepares the recording with `context` (main thread). Nothing touches the
-    // disk until the first frame is written.
+    // Prepares the recording with `context` (main thread): checks that the
+    // capture folder takes a new file, then opens the writer on the writer
+    // thread, sized for the context's camera. A stop before the first frame
+    // leaves no file.
     std::expected<void, CaptureEngineError> begin(const CaptureContext& context);
 
     // A camera frame, main thread: counted and, every frameStride() frames,
@@ -71,6 +97,9 @@ public:
     // Frames queued for the writer and not yet written: how far encoding
     // lags behind the camera. Any thread.
     int framesInFlight() const { return framesInFlight_.load(std::memory_order_relaxed); }
+    // Frames and sound buffers dropped because the writer was behind (main thread).
+    std::int64_t framesDropped() const { return framesDropped_; }
+    std::int64_t soundDropped() const { return soundDropped_; }
 
     // "mp4" gives an MPEG-4 file, anything else (case matters) QuickTime.
     static QString containerFor(const QString& format);
@@ -113,10 +142,11 @@ private:
         bool withAudio = false;
     };
 
-    void write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime,
-               std::chrono::steady_clock::time_point queuedAt);
+    void write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime);
+    void prepareWriter(const CaptureContext& context);
     bool startWriter(const cv::Mat& firstImage);
     void appendAudio(const AudioBuffer& audio, std::chrono::microseconds movieTime);
+    void fail(const CaptureEngineError& error);
     FinishResult finishOnWriterThread();
 
     // Main thread.
@@ -124,16 +154,22 @@ private:
     std::int64_t sourceFrameCount_ = 0;
     RecordingTimeline timeline_;
     bool begun_ = false;
+    bool soundExpected_ = true;
+    std::int64_t framesDropped_ = 0;
+    std::int64_t soundDropped_ = 0;
+    FailureHandler onFailure_;
 
     // Fixed by begin() before any work is queued.
     Plan plan_;
 
     std::atomic<int> framesInFlight_ = 0;
+    std::atomic<std::int64_t> soundInFlightUs_ = 0;
 
     // Writer thread only.
     std::unique_ptr<MovieWriter> writer_;
     bool started_ = false;
-    bool writerFailed_ = false;
+    std::optional<CaptureEngineError> failure_;
+    bool soundFailed_ = false;
     std::int64_t frameIndex_ = 0;
 
     std::unique_ptr<SerialWorkQueue> queue_;

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <chrono>
-#include <vector>
+#include "media/audio_buffer.h"
 
-// A block of interleaved audio samples as the capture core's audio stream
-// would carry it. The core opens no microphone, so the stream stays silent.
-struct AudioSampleBuffer {
-    std::vector<float> samples;
-    int sampleRate = 0;
-    int channels = 0;
-    std::chrono::steady_clock::time_point capturedAt{};
-};
+// A block of captured sound as the capture core's audio stream carries it:
+// interleaved PCM with its rate, channel count and capture time on the
+// camera frames' clock.
+using AudioSampleBuffer = AudioBuffer;

@@ -5,6 +5,7 @@
 #include "camera/devices/gst_camera_discovery.h"
 #include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/stream/capture_session.h"
+#include "camera/stream/microphone.h"
 #include "platform/node_device_access.h"
 
 #include <QLoggingCategory>
@@ -35,6 +36,12 @@ CaptureCore::CaptureCore(Dependencies dependencies, QObject* parent)
             frames_.publish(CameraFrame{std::move(pixels), capturedAt});
         });
     connect(session_.get(), &CaptureSession::runtimeError, this, &CaptureCore::handleSessionError);
+    microphone_ = std::make_unique<Microphone>(audioSamples_);
+    connect(microphone_.get(), &Microphone::flowingChanged, this, [this](bool flowing) {
+        if (hasAudio_ == flowing) return;
+        hasAudio_ = flowing;
+        Q_EMIT hasAudioChanged(flowing);
+    });
 }
 
 CaptureCore::~CaptureCore() = default;
@@ -87,19 +94,21 @@ void CaptureCore::finishStart() {
         return;
     }
     session_->startRunning();
+    microphone_->start();
     setStatus(Status::running());
 }
 
 void CaptureCore::stop() {
     ++request_;
     session_->stopRunning();
+    microphone_->stop();
     setStatus(Status::idle());
 }
 
 bool CaptureCore::requestAccess() {
     // Linux has no camera permission of its own: access is the device node's,
-    // checked when the chosen camera is configured. The microphone is never
-    // opened, so it is not asked for either.
+    // checked when the chosen camera is configured. The microphone has none
+    // either: a refused one shows as no sound, never as a refused camera.
     return true;
 }
 
@@ -235,6 +244,7 @@ void CaptureCore::select(const CameraDevice& camera) {
         return;
     }
     session_->startRunning();
+    microphone_->start();
     setStatus(Status::running());
 }
 

@@ -22,6 +22,7 @@
 
 class CaptureSession;
 class DeviceAccess;
+class Microphone;
 
 // The camera of the application: finds and ranks the cameras, picks and
 // switches between them, runs the one capture session and hands out every
@@ -37,6 +38,11 @@ class DeviceAccess;
 // Frames: subscribe to frames(); callbacks run on the "orlune.camera.frames"
 // thread, once per frame, in capture order. Main-thread consumers put a
 // LatestFrameSlot in between so that a slow consumer loses frames, not memory.
+//
+// Sound: while the camera runs, the default microphone (or the test
+// microphone) feeds audioSamples() from its own thread, stamped on the frames'
+// clock. A missing or refused microphone leaves the camera silent, never
+// stopped or delayed.
 class CaptureCore : public QObject {
     Q_OBJECT
     Q_PROPERTY(CaptureStatus status READ status NOTIFY statusChanged)
@@ -45,7 +51,7 @@ class CaptureCore : public QObject {
     Q_PROPERTY(std::optional<CameraDevice> device READ device NOTIFY deviceChanged)
     Q_PROPERTY(std::optional<QString> arrivedPhone READ arrivedPhone NOTIFY arrivedPhoneChanged)
     Q_PROPERTY(bool hasContinuityCamera READ hasContinuityCamera NOTIFY availableDevicesChanged)
-    Q_PROPERTY(bool hasAudio READ hasAudio CONSTANT)
+    Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY hasAudioChanged)
 public:
     using Status = CaptureStatus;
     using Capabilities = CaptureCapabilities;
@@ -74,10 +80,12 @@ public:
     // Sets `searching` and lists the cameras; then picks one (stored source,
     // then preference), configures the session and queues its start. `status`
     // ends running, denied, noCamera or failed, unless a later call took over.
+    // The microphone opens alongside once the session runs.
     // `finished` is called (on the main thread) when this start is over.
     void start(std::function<void()> finished = {});
-    // Stops frame delivery at once, queues a stop of the session, and sets
-    // `idle`; a start or switch still waiting for the cameras is dropped.
+    // Stops frame and sound delivery at once, queues a stop of the session and
+    // the microphone, and sets `idle`; a start or switch still waiting for the
+    // cameras is dropped.
     void stop();
 
     // ---- Devices ----
@@ -115,7 +123,8 @@ public:
     const std::optional<QString>& arrivedPhone() const { return arrivedPhone_; }
     void clearArrivedPhone();
     bool hasContinuityCamera() const;
-    bool hasAudio() const { return false; }
+    // Sound is flowing from the microphone.
+    bool hasAudio() const { return hasAudio_; }
 
     // The stored settings: "cameraSource" (default "mac") and "preferredCameraID" (default "").
     QString cameraSource() const;
@@ -124,7 +133,8 @@ public:
     // ---- Streams ----
 
     FrameStream& frames() { return frames_; }
-    // Never carries anything: no microphone is opened.
+    // The microphone's sound while the camera runs; callbacks run on the
+    // microphone pipeline's streaming thread, in capture order.
     AudioSampleStream& audioSamples() { return audioSamples_; }
 
 Q_SIGNALS:
@@ -133,6 +143,7 @@ Q_SIGNALS:
     void availableDevicesChanged();
     void deviceChanged();
     void arrivedPhoneChanged();
+    void hasAudioChanged(bool hasAudio);
 
 private:
     bool requestAccess();
@@ -164,8 +175,12 @@ private:
     // waits for is dropped once a later one has come.
     quint64 request_ = 0;
 
+    bool hasAudio_ = false;
+
     FrameStream frames_;
     AudioSampleStream audioSamples_;
+    // After the stream it feeds, so it stops before the stream goes.
+    std::unique_ptr<Microphone> microphone_;
     // Last: it feeds frames_, so it must stop before the streams go.
     std::unique_ptr<CaptureSession> session_;
 };

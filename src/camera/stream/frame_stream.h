@@ -9,5 +9,6 @@
 using FrameStream = SubscriberList<CameraFrame>;
 using FrameSubscription = FrameStream::Subscription;
 
-// The capture core's audio: never fed, since no microphone is opened.
+// The capture core's sound: each subscriber is called on the microphone
+// pipeline's streaming thread with every buffer, in capture order.
 using AudioSampleStream = SubscriberList<AudioSampleBuffer>;

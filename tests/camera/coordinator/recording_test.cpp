@@ -1,5 +1,6 @@
 #include "coordinator_fixture.h"
 
+#include "camera/devices/test_microphone.h"
 #include "camera/engines/cinematic_engine.h"
 #include "camera/engines/slo_mo_engine.h"
 #include "camera/engines/time_lapse_engine.h"
@@ -263,29 +264,15 @@ INSTANTIATE_TEST_SUITE_P(Situations, IgnoredSlideTest,
                          [](const ::testing::TestParamInfo<IgnoredSlideCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecordingTest, SoundReachesTheMovieEngine) {
+    // The test microphone speaks for the camera: a tone, from the camera's start.
+    qputenv(TestMicrophone::kEnvironmentVariable, "audiotestsrc is-live=true wave=sine freq=440");
     startCamera();
+    qunsetenv(TestMicrophone::kEnvironmentVariable);
+    ASSERT_TRUE(waitUntil([&] { return capture->hasAudio(); }));
     state->setMode(CaptureMode::video);
 
     startRecording();
-    // Sound is taken once the first picture has started the movie.
-    recordFrames(1);
-    // The camera has no microphone; the test speaks for it: 0.5 s of a tone,
-    // stamped as if it had been heard from now on.
-    const auto heard = std::chrono::steady_clock::now();
-    constexpr int kBlocks = 10;
-    constexpr auto kBlockLength = 50ms;
-    for (int block = 0; block < kBlocks; ++block) {
-        AudioSampleBuffer buffer;
-        buffer.sampleRate = 48000;
-        buffer.channels = 1;
-        buffer.samples.resize(2400);
-        for (std::size_t i = 0; i < buffer.samples.size(); ++i)
-            buffer.samples[i] = 0.2F * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
-        buffer.capturedAt = heard + block * kBlockLength;
-        capture->audioSamples().publish(buffer);
-    }
-    // The pictures go on until the tone is over, as they would with a microphone.
-    recordUntil(coordinator->recordingSeconds() + 0.6);
+    recordUntil(0.8);
     stopRecording();
 
     const auto movie = probe(*coordinator->lastAsset());

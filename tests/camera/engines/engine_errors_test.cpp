@@ -18,6 +18,8 @@ TEST(EngineErrorsTest, EveryErrorHasItsOwnSentence) {
          "The video writer could not start: No H.264 encoder is available."},
         {CaptureEngineError::noFrameAvailable(), "No camera frame was available to capture."},
         {CaptureEngineError::notCapturing(), "There is no capture in progress to finish."},
+        {CaptureEngineError::cannotWrite(QStringLiteral("/media/card"), QStringLiteral("Permission denied")),
+         "The movie could not be written to /media/card: Permission denied"},
     };
     QSet<QString> seen;
     for (const auto& row : table) {

@@ -7,8 +7,8 @@
 #include <thread>
 
 // A live camera sends its frames a frame time apart, and the engine drops a
-// frame that waited over a second for the writer. A test feeds frames as fast
-// as it can, so it holds the next one back while two wait: a busy machine then
+// frame while a few wait for the writer. A test feeds frames as fast as it
+// can, so it holds the next one back while two wait: a busy machine then
 // slows the recording down instead of losing frames.
 inline void waitForWriter(const VideoEngine& engine) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);

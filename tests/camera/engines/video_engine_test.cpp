@@ -1,6 +1,7 @@
 #include "camera/engines/video_engine.h"
 
 #include "core/capture_file_naming.h"
+#include "recording.h"
 #include "support/media/movie_probe.h"
 #include "support/media/synthetic_frames.h"
 
@@ -39,7 +40,10 @@ protected:
     // Records `count` frames of the camera through `engine` and finishes.
     VideoEngine::FinishResult record(VideoEngine& engine, int count, double contextRate = 30) {
         if (auto begun = engine.begin(contextFor(camera, contextRate)); !begun) return std::unexpected(begun.error());
-        for (int i = 0; i < count; ++i) engine.receive(camera.frame(i));
+        for (int i = 0; i < count; ++i) {
+            waitForWriter(engine);
+            engine.receive(camera.frame(i));
+        }
         return finishAndWait(engine);
     }
 
@@ -48,7 +52,10 @@ protected:
     QSize recordedSize(const CaptureContext& context) {
         VideoEngine engine;
         if (!engine.begin(context)) return {};
-        for (int i = 0; i < 3; ++i) engine.receive(camera.frame(i));
+        for (int i = 0; i < 3; ++i) {
+            waitForWriter(engine);
+            engine.receive(camera.frame(i));
+        }
         const auto asset = finishAndWait(engine);
         if (!asset) {
             ADD_FAILURE() << asset.error().errorDescription().toStdString();
@@ -131,12 +138,21 @@ TEST(VideoEngineSettings, TimeScaleIsTheContextRateTruncated) {
 TEST_F(VideoEngineTest, PausedFramesAreNeitherCountedNorWrittenAndLeaveNoGap) {
     VideoEngine engine;
     ASSERT_TRUE(engine.begin(contextFor(camera)));
-    for (int i = 0; i < 10; ++i) engine.receive(camera.frame(i));
+    for (int i = 0; i < 10; ++i) {
+        waitForWriter(engine);
+        engine.receive(camera.frame(i));
+    }
     engine.setPaused(true, camera.timeOf(10));
-    for (int i = 10; i < 40; ++i) engine.receive(camera.frame(i));
+    for (int i = 10; i < 40; ++i) {
+        waitForWriter(engine);
+        engine.receive(camera.frame(i));
+    }
     EXPECT_EQ(engine.sourceFrameCount(), 10);
     engine.setPaused(false, camera.timeOf(40));
-    for (int i = 40; i < 50; ++i) engine.receive(camera.frame(i));
+    for (int i = 40; i < 50; ++i) {
+        waitForWriter(engine);
+        engine.receive(camera.frame(i));
+    }
     EXPECT_EQ(engine.sourceFrameCount(), 20);
 
     const auto asset = finishAndWait(engine);
@@ -213,7 +229,10 @@ TEST_F(VideoEngineTest, AnEngineDroppedMidRecordingLeavesNoFile) {
     {
         VideoEngine engine;
         ASSERT_TRUE(engine.begin(contextFor(camera)));
-        for (int i = 0; i < 5; ++i) engine.receive(camera.frame(i));
+        for (int i = 0; i < 5; ++i) {
+            waitForWriter(engine);
+            engine.receive(camera.frame(i));
+        }
     }
     EXPECT_TRUE(filesInCaptureFolder().isEmpty()) << filesInCaptureFolder().join(u',').toStdString();
 }
@@ -221,9 +240,15 @@ TEST_F(VideoEngineTest, AnEngineDroppedMidRecordingLeavesNoFile) {
 TEST_F(VideoEngineTest, FramesAfterFinishAreIgnored) {
     VideoEngine engine;
     ASSERT_TRUE(engine.begin(contextFor(camera)));
-    for (int i = 0; i < 4; ++i) engine.receive(camera.frame(i));
+    for (int i = 0; i < 4; ++i) {
+        waitForWriter(engine);
+        engine.receive(camera.frame(i));
+    }
     QFuture<VideoEngine::FinishResult> future = engine.finish();
-    for (int i = 4; i < 8; ++i) engine.receive(camera.frame(i));
+    for (int i = 4; i < 8; ++i) {
+        waitForWriter(engine);
+        engine.receive(camera.frame(i));
+    }
     future.waitForFinished();
     ASSERT_TRUE(future.result());
     EXPECT_EQ(engine.sourceFrameCount(), 4);
@@ -281,6 +306,7 @@ TEST_F(VideoEngineTest, SoundBecomesAnAacTrackInStepWithThePictures) {
     // Sound before the first picture is dropped.
     engine.receive(camera.tone(-3, 0.1));
     for (int i = 0; i < 60; ++i) {
+        waitForWriter(engine);
         engine.receive(camera.frame(i));
         if (i % 3 == 0) engine.receive(camera.tone(i, 0.1));
     }
@@ -298,6 +324,7 @@ TEST_F(VideoEngineTest, AGapInTheSoundBecomesSilenceSoLaterSoundStaysInStep) {
     VideoEngine engine;
     ASSERT_TRUE(engine.begin(contextFor(camera)));
     for (int i = 0; i < 60; ++i) {
+        waitForWriter(engine);
         engine.receive(camera.frame(i));
         if (i < 20 || i >= 40) engine.receive(camera.tone(i, 1 / 30.0));
     }
@@ -313,11 +340,13 @@ TEST_F(VideoEngineTest, PauseGatesSoundToo) {
     ASSERT_TRUE(engine.begin(contextFor(camera)));
     for (int i = 0; i < 30; ++i) {
         if (i == 15) engine.setPaused(true, camera.timeOf(15));
+        waitForWriter(engine);
         engine.receive(camera.frame(i));
         engine.receive(camera.tone(i, 1 / 30.0));
     }
     engine.setPaused(false, camera.timeOf(30));
     for (int i = 30; i < 45; ++i) {
+        waitForWriter(engine);
         engine.receive(camera.frame(i));
         engine.receive(camera.tone(i, 1 / 30.0));
     }

@@ -2,7 +2,7 @@
 #include "camera/devices/test_camera.h"
 #include "camera/stream/capture_core.h"
 #include "camera/stream/latest_frame_slot.h"
-#include "counting_mat_allocator.h"
+#include "media/frame_buffer_pool.h"
 #include "log_capture.h"
 #include "support/fakes/fake_camera_discovery.h"
 
@@ -497,7 +497,9 @@ TEST_F(CaptureCoreTest, CallsMadeBeforeTheCamerasAnswerKeepTheOrderOfStatusChang
 // ---- A slow consumer ----
 
 TEST_F(CaptureCoreTest, ASlowMainThreadConsumerLosesFramesNotMemory) {
-    CountingMatAllocator::Scope counting;
+    FrameBufferPool& pool = FrameBufferPool::instance();
+    const std::size_t inUseBefore = pool.buffersInUse();
+    pool.resetPeak();
     discovery->setCameras({liveTestCamera("hd", "HD Camera", 1280, 720)});
     auto core = makeCore();
     LatestFrameSlot slot;
@@ -516,7 +518,7 @@ TEST_F(CaptureCoreTest, ASlowMainThreadConsumerLosesFramesNotMemory) {
 
     EXPECT_LT(consumed, delivered.load());
     // The frame in the slot, the one being consumed, the one being copied.
-    EXPECT_LE(CountingMatAllocator::instance().peak(), 4);
+    EXPECT_LE(pool.peakInUse() - inUseBefore, 4u);
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+#include "media/frame_buffer_pool.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::size_t kAlignment = 64;
+
+}  // namespace
+
+FrameBufferPool& FrameBufferPool::instance() {
+    // Never destroyed: a frame may be released by a thread that outlives the
+    // static objects' destruction at exit.
+    static FrameBufferPool* const pool = new FrameBufferPool;
+    return *pool;
+}
+
+cv::Mat FrameBufferPool::makeBgra(int width, int height) {
+    cv::Mat pixels;
+    pixels.allocator = this;
+    try {
+        pixels.create(height, width, CV_8UC4);
+    } catch (const cv::Exception&) {
+        return {};
+    }
+    return pixels;
+}
+
+std::size_t FrameBufferPool::buffersInUse() const {
+    const std::lock_guard lock(mutex_);
+    return inUse_;
+}
+
+std::size_t FrameBufferPool::peakInUse() const {
+    const std::lock_guard lock(mutex_);
+    return peak_;
+}
+
+void FrameBufferPool::resetPeak() {
+    const std::lock_guard lock(mutex_);
+    peak_ = inUse_;
+}
+
+std::size_t FrameBufferPool::buffersKept() const {
+    const std::lock_guard lock(mutex_);
+    return free_.size();
+}
+
+cv::UMatData* FrameBufferPool::allocate(int dims, const int* sizes, int type, void* data, size_t* step,
+                                        cv::AccessFlag flags, cv::UMatUsageFlags usage) const {
+    const cv::MatAllocator* standard = cv::Mat::getStdAllocator();
+    if (data) return standard->allocate(dims, sizes, type, data, step, flags, usage);
+
+    // Packed rows, as the standard allocator lays them out.
+    std::size_t total = CV_ELEM_SIZE(type);
+    for (int i = dims - 1; i >= 0; --i) {
+        if (step) step[i] = total;
+        total *= std::size_t(sizes[i]);
+    }
+    void* memory = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto reusable = std::find_if(free_.rbegin(), free_.rend(), [total](const Buffer& buffer) { return buffer.size == total; });
+        if (reusable != free_.rend()) {
+            memory = reusable->memory;
+            free_.erase(std::next(reusable).base());
+        }
+    }
+    if (!memory) {
+        const std::size_t rounded = (total + kAlignment - 1) / kAlignment * kAlignment;
+        memory = std::aligned_alloc(kAlignment, std::max<std::size_t>(rounded, kAlignment));
+        if (!memory) CV_Error(cv::Error::StsNoMem, "No memory for a frame");
+    }
+    // The standard allocator keeps the bookkeeping; the memory stays ours.
+    cv::UMatData* block = standard->allocate(dims, sizes, type, memory, step, flags, usage);
+    block->currAllocator = this;
+    block->prevAllocator = this;
+    block->size = total;
+    const std::lock_guard lock(mutex_);
+    peak_ = std::max(peak_, ++inUse_);
+    return block;
+}
+
+bool FrameBufferPool::allocate(cv::UMatData* data, cv::AccessFlag flags, cv::UMatUsageFlags usage) const {
+    return cv::Mat::getStdAllocator()->allocate(data, flags, usage);
+}
+
+void FrameBufferPool::deallocate(cv::UMatData* data) const {
+    if (!data) return;
+    void* memory = data->origdata;
+    const std::size_t size = data->size;
+    // Marked as the caller's memory, so the standard allocator frees only its bookkeeping.
+    cv::Mat::getStdAllocator()->deallocate(data);
+    void* surplus = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        --inUse_;
+        free_.push_back({memory, size});
+        if (free_.size() > kKeptBuffers) {
+            surplus = free_.front().memory;
+            free_.erase(free_.begin());
+        }
+    }
+    std::free(surplus);
+}

@@ -1,0 +1,239 @@
+#include "camera/coordinator/coordinator_fixture.h"
+#include "camera/engines/recording.h"
+#include "camera/engines/video_engine.h"
+#include "camera/stream/log_capture.h"
+#include "core/capture_file_naming.h"
+#include "media/bgra_frame_copy.h"
+#include "media/frame_buffer_pool.h"
+#include "media/movie_salvage.h"
+#include "support/media/movie_probe.h"
+#include "support/media/synthetic_frames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+CaptureContext contextFor(const SyntheticCamera& camera, const QString& folder = {}) {
+    CaptureContext context;
+    context.dimensions = QSizeF(camera.width, camera.height);
+    context.frameRate = camera.rate;
+    context.outputDirectory = folder;
+    return context;
+}
+
+// What the system says when a file is created in `folder`.
+QString refusalIn(const QString& folder) {
+    QFile file(QDir(folder).filePath(QStringLiteral("attempt")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        file.remove();
+        return {};
+    }
+    return file.errorString();
+}
+
+// Waits, without an event loop, until `condition` holds; false after 20 s.
+bool waitFor(const std::function<bool()>& condition) {
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+QStringList partFilesIn(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral(".orlune-recording-*")}, QDir::Files | QDir::Hidden);
+}
+
+TEST(MovieWritingTest, AFolderThatRefusesFilesStopsTheRecordingBeforeItBegins) {
+    // Root may write anywhere it owns; the system's own folder still refuses it.
+    QTemporaryDir scratch;
+    QString folder = QStringLiteral("/sys");
+    if (geteuid() != 0) {
+        folder = scratch.filePath(QStringLiteral("read-only"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    const QString reason = refusalIn(folder);
+    ASSERT_FALSE(reason.isEmpty()) << folder.toStdString() << " takes files";
+
+    SyntheticCamera camera;
+    VideoEngine engine;
+    const auto begun = engine.begin(contextFor(camera, folder));
+    ASSERT_FALSE(begun);
+    EXPECT_EQ(begun.error(), CaptureEngineError::cannotWrite(folder, reason));
+    EXPECT_EQ(begun.error().errorDescription(), QStringLiteral("The movie could not be written to %1: %2").arg(folder, reason));
+    EXPECT_FALSE(engine.isCapturing());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(MovieWritingTest, AWriterThatFailsEndsTheRecordingOnceWithTheReason) {
+    QTemporaryDir scratch;
+    const QString folder = scratch.filePath(QStringLiteral("captures"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    LogCapture log(QStringLiteral("com.renholt.tamsel.video"));
+
+    SyntheticCamera camera;
+    VideoEngine engine;
+    std::atomic<int> failures = 0;
+    std::optional<CaptureEngineError> failure;
+    engine.setOnFailure([&](const CaptureEngineError& error) {
+        failure = error;
+        ++failures;
+    });
+    // Without the camera's size the writer opens with the first picture.
+    CaptureContext context = contextFor(camera, folder);
+    context.dimensions = QSizeF();
+    ASSERT_TRUE(engine.begin(context));
+    // The folder goes between the start and the first picture.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    for (int i = 0; i < 20; ++i) {
+        waitForWriter(engine);
+        engine.receive(camera.frame(i));
+    }
+    const auto finished = [&] {
+        QFuture<VideoEngine::FinishResult> future = engine.finish();
+        future.waitForFinished();
+        return future.result();
+    }();
+    ASSERT_EQ(failures.load(), 1);
+    const CaptureEngineError expected = CaptureEngineError::cannotWrite(folder, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(*failure, expected);
+    ASSERT_FALSE(finished);
+    EXPECT_EQ(finished.error(), expected);
+    // Told once, not once per frame.
+    int told = 0;
+    for (const QString& message : log.messages()) {
+        EXPECT_FALSE(message.startsWith(QStringLiteral("Writer already in state"))) << message.toStdString();
+        told += message.startsWith(QStringLiteral("Recording ended")) ? 1 : 0;
+    }
+    EXPECT_EQ(told, 1);
+}
+
+// A recording's pictures reach the disk in fragments while it runs, also when
+// a sound track waits for sound that never comes.
+TEST(MovieWritingTest, FragmentsReachTheDiskWhileRecordingWithoutSound) {
+    SyntheticCamera camera;
+    VideoEngine engine;
+    engine.setSoundExpected(true);
+    ASSERT_TRUE(engine.begin(contextFor(camera)));
+    const QString folder = CaptureFileNaming::outputDirectory();
+    for (int i = 0; i < 120; ++i) {
+        waitForWriter(engine);
+        engine.receive(camera.frame(i));
+    }
+    ASSERT_TRUE(waitFor([&engine] { return engine.framesInFlight() == 0; }));
+    const QStringList parts = partFilesIn(folder);
+    ASSERT_EQ(parts.size(), 1);
+    const auto salvage = MovieSalvage::inspect(QDir(folder).filePath(parts.front()));
+    ASSERT_TRUE(salvage);
+    EXPECT_GE(salvage->fragments, 2) << "four seconds recorded, a fragment a second";
+}
+
+TEST(MovieWritingTest, AWriterThatFallsBehindDropsFramesInsteadOfQueueingThem) {
+    SyntheticCamera camera;
+    camera.width = 1920;
+    camera.height = 1080;
+    const std::vector<CameraFrame> frames = {camera.frame(0), camera.frame(1), camera.frame(2)};
+    VideoEngine engine;
+    ASSERT_TRUE(engine.begin(contextFor(camera)));
+    int mostInFlight = 0;
+    // Sixty 1080p frames as fast as the main thread can hand them over.
+    for (int i = 0; i < 60; ++i) {
+        CameraFrame frame = frames[std::size_t(i) % frames.size()];
+        frame.capturedAt = camera.timeOf(i);
+        engine.receive(frame);
+        mostInFlight = std::max(mostInFlight, engine.framesInFlight());
+    }
+    EXPECT_LE(mostInFlight, VideoEngine::kMaxFramesInFlight);
+    EXPECT_GT(engine.framesDropped(), 0);
+    QFuture<VideoEngine::FinishResult> future = engine.finish();
+    future.waitForFinished();
+    ASSERT_TRUE(future.result()) << future.result().error().errorDescription().toStdString();
+    const auto movie = MovieProbe::read(future.result()->url);
+    ASSERT_TRUE(movie);
+    EXPECT_GE(movie->videoPackets, 1);
+    EXPECT_LE(movie->videoPackets + engine.framesDropped(), 60);
+}
+
+TEST(FrameBufferPoolTest, CameraFramesReuseAFewBuffersAndGiveBackTheRest) {
+    FrameBufferPool& pool = FrameBufferPool::instance();
+    const std::vector<std::uint8_t> source(64 * 48 * 4, 7);
+    const std::size_t inUse = pool.buffersInUse();
+    std::vector<cv::Mat> held;
+    for (int i = 0; i < 10; ++i) held.push_back(*copyBgraFrame(source.data(), 64 * 4, 64, 48));
+    EXPECT_EQ(pool.buffersInUse(), inUse + 10);
+    const std::uint8_t* lastReturned = held.back().data;
+    held.clear();
+    EXPECT_EQ(pool.buffersInUse(), inUse);
+    EXPECT_LE(pool.buffersKept(), FrameBufferPool::kKeptBuffers);
+    // The newest buffer given back is the next one handed out.
+    const cv::Mat again = *copyBgraFrame(source.data(), 64 * 4, 64, 48);
+    EXPECT_EQ(again.data, lastReturned);
+    EXPECT_EQ(again.at<cv::Vec4b>(47, 63), cv::Vec4b(7, 7, 7, 7));
+}
+
+// Files of this process may not grow past a limit while it lives; writes
+// beyond it fail ("File too large") instead of stopping the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, previous_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+class FailingRecordingTest : public CoordinatorFixture {};
+
+TEST_F(FailingRecordingTest, ARecordingThatCannotWriteEndsAtOnceWithTheReason) {
+    makeCoordinator();
+    startCamera();
+    state->setMode(CaptureMode::video);
+    LogCapture log(QStringLiteral("com.renholt.tamsel.coordinator"));
+    coordinator->trigger();
+    ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }));
+    const QString folder = CaptureFileNaming::outputDirectory();
+    {
+        // The disk fills up: the first second's fragment does not fit.
+        const FileSizeLimit full(16 * 1024);
+        ASSERT_TRUE(waitUntil([&] { return !coordinator->isRecording(); }, 10000ms)) << "the recording goes on";
+    }
+    ASSERT_TRUE(coordinator->feedback());
+    EXPECT_TRUE(coordinator->feedback()->isError);
+    EXPECT_EQ(coordinator->feedback()->text,
+              QStringLiteral("The movie could not be written to %1: File too large").arg(folder));
+    EXPECT_EQ(coordinator->movieEngine(), nullptr);
+    EXPECT_FALSE(coordinator->isBusy());
+    EXPECT_FALSE(coordinator->lastAsset());
+    EXPECT_TRUE(captureFiles(QStringLiteral("mov")).isEmpty());
+    settle();
+    EXPECT_EQ(log.messages().size(), 1) << log.messages().join(u'\n').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "camera/coordinator/coordinator_fixture.h"
+#include "camera/engines/recording.h"
+#include "camera/engines/video_engine.h"
+#include "core/capture_file_naming.h"
+#include "media/movie_salvage.h"
+#include "support/media/movie_probe.h"
+#include "support/media/synthetic_frames.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString folder() { return CaptureFileNaming::outputDirectory(); }
+
+QStringList partFiles() {
+    return QDir(folder()).entryList({QStringLiteral(".orlune-recording-*")}, QDir::Files | QDir::Hidden);
+}
+
+// What a recording leaves on disk when the process is killed while it runs:
+// the part file as it stands, while the engine is still recording.
+QByteArray partFileOfARecordingCutShort(int frames, bool mp4 = false) {
+    SyntheticCamera camera;
+    VideoEngine engine;
+    if (mp4) engine.setFormat(QStringLiteral("mp4"));
+    CaptureContext context;
+    context.dimensions = QSizeF(camera.width, camera.height);
+    context.frameRate = camera.rate;
+    if (!engine.begin(context)) return {};
+    for (int i = 0; i < frames; ++i) {
+        waitForWriter(engine);
+        engine.receive(camera.frame(i));
+        engine.receive(camera.tone(i, 1 / camera.rate));
+    }
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (engine.framesInFlight() > 0 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    const QStringList parts = partFiles();
+    if (parts.size() != 1) return {};
+    QFile part(QDir(folder()).filePath(parts.front()));
+    if (!part.open(QIODevice::ReadOnly)) return {};
+    return part.readAll();
+    // The engine goes here without finishing, and removes its own file.
+}
+
+void writePart(const QString& name, const QByteArray& bytes) {
+    QFile file(QDir(folder()).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TEST(MovieSalvageTest, ARecordingCutShortKeepsEveryCompleteFragment) {
+    const QByteArray cut = partFileOfARecordingCutShort(130);
+    ASSERT_FALSE(cut.isEmpty());
+    ASSERT_TRUE(partFiles().isEmpty()) << "the dropped engine removed its file";
+    const struct {
+        const char* name;
+        qsizetype length;  // of the cut file kept; -1: all of it
+        bool playable;
+    } rows[] = {
+        {"the whole file as the kill left it", -1, true},
+        {"the file and a torn fragment", cut.size() - 100, true},
+        {"the headers alone", 40, false},
+        {"nothing", 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = QDir(folder()).filePath(QStringLiteral("salvage.part"));
+        QFile::remove(path);
+        writePart(QStringLiteral("salvage.part"), row.length < 0 ? cut : cut.left(row.length));
+        const auto salvage = MovieSalvage::inspect(path);
+        ASSERT_TRUE(salvage);
+        EXPECT_EQ(salvage->isPlayable(), row.playable);
+        EXPECT_EQ(salvage->container, row.length == 0 ? QStringLiteral("mp4") : QStringLiteral("mov"));
+        if (row.playable) {
+            EXPECT_GE(salvage->fragments, 2);
+        }
+    }
+}
+
+class RecordingRecoveryTest : public CoordinatorFixture {};
+
+TEST_F(RecordingRecoveryTest, AtTheNextStartACrashedRecordingIsPublishedAndEmptyOnesRemoved) {
+    // Over four seconds recorded at 30 frames per second.
+    const QByteArray cut = partFileOfARecordingCutShort(130);
+    ASSERT_FALSE(cut.isEmpty());
+    writePart(QStringLiteral(".orlune-recording-crashed.part"), cut);
+    writePart(QStringLiteral(".orlune-recording-empty.part"), {});
+    writePart(QStringLiteral(".orlune-recording-headers.part"), cut.left(40));
+    // Not ours: left alone.
+    writePart(QStringLiteral(".someone-else.part"), cut);
+
+    makeCoordinator();
+    ASSERT_TRUE(waitUntil([&] { return coordinator->feedback().has_value(); }));
+    EXPECT_EQ(coordinator->feedback()->text, QStringLiteral("A recording was recovered"));
+    EXPECT_FALSE(coordinator->feedback()->isError);
+    EXPECT_EQ(hookCalls, 1) << "the gallery lists it";
+
+    EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(u',').toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(QStringLiteral(".someone-else.part"))));
+    const QStringList movies = captureFiles(QStringLiteral("mov"));
+    ASSERT_EQ(movies.size(), 1);
+    const auto movie = MovieProbe::read(QDir(folder()).filePath(movies.front()));
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->videoCodec, QStringLiteral("h264"));
+    EXPECT_GE(movie->videoSeconds, 2.0);
+    EXPECT_EQ(movie->audioStreams, 1);
+}
+
+TEST_F(RecordingRecoveryTest, NothingToRecoverSaysNothing) {
+    writePart(QStringLiteral(".orlune-recording-empty.part"), {});
+    makeCoordinator();
+    ASSERT_TRUE(waitUntil([&] { return partFiles().isEmpty(); }));
+    settle();
+    EXPECT_FALSE(coordinator->feedback());
+    EXPECT_EQ(hookCalls, 0);
+    EXPECT_TRUE(captureFiles(QStringLiteral("mov")).isEmpty());
+}
+
+}  // namespace
