@@ -1,7 +1,9 @@
 #include "camera_ui/bottom_band.h"
 
 #include "camera_ui/capture_controls.h"
+#include "camera_ui/effect_picker.h"
 #include "camera_ui/fade_transition.h"
+#include "camera_ui/filter_button.h"
 #include "camera_ui/mode_carousel.h"
 #include "camera_ui/mode_options.h"
 #include "camera_ui/pause_button.h"
@@ -26,7 +28,9 @@ BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* p
       pauseFade_(new FadeTransition(pause_, FadeTransition::Start::absent)),
       wheel_(new ModeCarousel(state, kMaxModeStep, this)),
       modeOptions_(new ModeOptions(state, this)),
-      optionsRow_{modeOptions_} {
+      filterButton_(new FilterButton(state, this)),
+      effectPicker_(new EffectPicker(state, this)),
+      optionsRow_{modeOptions_, filterButton_, effectPicker_} {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(kHeight);
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 class CaptureControls;
+class EffectPicker;
 class FadeTransition;
+class FilterButton;
 class ModeCarousel;
 class ModeOptions;
 class OrluneState;
@@ -38,6 +40,8 @@ public:
     ThumbnailWell* thumbnailWell() const { return well_; }
     ModeCarousel* modeWheel() const { return wheel_; }
     ModeOptions* modeOptions() const { return modeOptions_; }
+    FilterButton* filterButton() const { return filterButton_; }
+    EffectPicker* effectPicker() const { return effectPicker_; }
 
 Q_SIGNALS:
     // The well was clicked: open the captures.
@@ -60,6 +64,8 @@ private:
     FadeTransition* pauseFade_;
     ModeCarousel* wheel_;
     ModeOptions* modeOptions_;
+    FilterButton* filterButton_;
+    EffectPicker* effectPicker_;
     // The options row, left to right; hidden items take no room.
     std::vector<QWidget*> optionsRow_;
 };
