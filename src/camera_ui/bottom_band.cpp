@@ -1,7 +1,11 @@
 #include "camera_ui/bottom_band.h"
 
 #include "camera_ui/capture_controls.h"
+#include "camera_ui/effect_picker.h"
 #include "camera_ui/fade_transition.h"
+#include "camera_ui/filter_button.h"
+#include "camera_ui/mode_carousel.h"
+#include "camera_ui/mode_options.h"
 #include "camera_ui/pause_button.h"
 #include "camera_ui/shutter_button.h"
 #include "camera_ui/thumbnail_well.h"
@@ -9,7 +13,10 @@
 #include "ui/glass_painter.h"
 #include "ui/palette.h"
 
+#include <QEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* parent)
     : QWidget(parent),
@@ -18,7 +25,12 @@ BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* p
       well_(new ThumbnailWell(this)),
       shutter_(new ShutterButton(this)),
       pause_(new PauseButton(this)),
-      pauseFade_(new FadeTransition(pause_, FadeTransition::Start::absent)) {
+      pauseFade_(new FadeTransition(pause_, FadeTransition::Start::absent)),
+      wheel_(new ModeCarousel(state, kMaxModeStep, this)),
+      modeOptions_(new ModeOptions(state, this)),
+      filterButton_(new FilterButton(state, this)),
+      effectPicker_(new EffectPicker(state, this)),
+      optionsRow_{modeOptions_, filterButton_, effectPicker_} {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(kHeight);
 
@@ -28,6 +40,8 @@ BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* p
     connect(well_, &ThumbnailWell::clicked, this, &BottomBand::showLibraryRequested);
 
     connect(&state_, &OrluneState::modeChanged, shutter_, &ShutterButton::setMode);
+    // Options come and go with the mode and change width with their values.
+    connect(&state_, &OrluneState::modeChanged, this, &BottomBand::layOut);
     connect(&state_, &OrluneState::isRecordingChanged, this, [this](bool recording) {
         shutter_->setRecording(recording);
         pauseFade_->setPresent(recording, Timing::spring(0.26, 0.76));
@@ -55,6 +69,12 @@ void BottomBand::resizeEvent(QResizeEvent* event) {
     layOut();
 }
 
+bool BottomBand::event(QEvent* event) {
+    // A child asked for another size (an option's text grew).
+    if (event->type() == QEvent::LayoutRequest) layOut();
+    return QWidget::event(event);
+}
+
 void BottomBand::layOut() {
     // The shutter row sits above the band's bottom space; its items are
     // centred on the shutter's middle line.
@@ -68,6 +88,29 @@ void BottomBand::layOut() {
     // Aligned to the shutter ring's trailing edge, then moved 74 points right.
     const int ringRight = shutterCentre.x() + static_cast<int>(ShutterButton::kRingDiameter / 2);
     pause_->move(ringRight - pause_->width() + kPauseOffset, rowCentreY - pause_->height() / 2);
+
+    // Above the shutter row: the options row, centred, then the wheel across
+    // the whole width. The band's top spacer gives way first when room is short.
+    const int shutterTop = rowCentreY - static_cast<int>(ShutterButton::kRingDiameter / 2);
+    const int optionsBottom = shutterTop - kOptionsBottomPadding;
+    int rowWidth = 0;
+    int rowHeight = 0;
+    for (QWidget* option : optionsRow_) {
+        if (option->isHidden()) continue;
+        const QSize size = option->sizeHint();
+        rowWidth += (rowWidth > 0 ? kOptionsSpacing : 0) + size.width();
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    int x = (width() - rowWidth) / 2;
+    for (QWidget* option : optionsRow_) {
+        if (option->isHidden()) continue;
+        const QSize size = option->sizeHint();
+        option->setGeometry(x, optionsBottom - (rowHeight + size.height()) / 2, size.width(), size.height());
+        x += size.width() + kOptionsSpacing;
+    }
+    const int optionsTop = optionsBottom - rowHeight;
+    const int wheelTop = std::max(0, optionsTop - kWheelBottomPadding - ModeCarousel::kHeight);
+    wheel_->setGeometry(0, wheelTop, width(), ModeCarousel::kHeight);
 }
 
 void BottomBand::paintEvent(QPaintEvent*) {

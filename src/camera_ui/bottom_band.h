@@ -2,8 +2,14 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class CaptureControls;
+class EffectPicker;
 class FadeTransition;
+class FilterButton;
+class ModeCarousel;
+class ModeOptions;
 class OrluneState;
 class PauseButton;
 class ShutterButton;
@@ -22,12 +28,20 @@ public:
     static constexpr int kRowPadding = 32;
     static constexpr int kBottomSpace = 38;
     static constexpr int kPauseOffset = 74;
+    static constexpr double kMaxModeStep = 104;
+    static constexpr int kWheelBottomPadding = 4;
+    static constexpr int kOptionsSpacing = 8;
+    static constexpr int kOptionsBottomPadding = 8;
 
     BottomBand(OrluneState& state, CaptureControls& controls, QWidget* parent = nullptr);
 
     ShutterButton* shutter() const { return shutter_; }
     PauseButton* pauseButton() const { return pause_; }
     ThumbnailWell* thumbnailWell() const { return well_; }
+    ModeCarousel* modeWheel() const { return wheel_; }
+    ModeOptions* modeOptions() const { return modeOptions_; }
+    FilterButton* filterButton() const { return filterButton_; }
+    EffectPicker* effectPicker() const { return effectPicker_; }
 
 Q_SIGNALS:
     // The well was clicked: open the captures.
@@ -36,6 +50,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void layOut();
@@ -47,4 +62,10 @@ private:
     ShutterButton* shutter_;
     PauseButton* pause_;
     FadeTransition* pauseFade_;
+    ModeCarousel* wheel_;
+    ModeOptions* modeOptions_;
+    FilterButton* filterButton_;
+    EffectPicker* effectPicker_;
+    // The options row, left to right; hidden items take no room.
+    std::vector<QWidget*> optionsRow_;
 };

@@ -6,16 +6,22 @@
 #include "camera_ui/fade_transition.h"
 #include "camera_ui/feedback_toast.h"
 #include "camera_ui/fill_layer.h"
+#include "camera_ui/focal_dial.h"
+#include "camera_ui/long_press.h"
 #include "camera_ui/recording_pill.h"
+#include "camera_ui/simulated_badge.h"
 #include "camera_ui/top_strip.h"
 #include "camera_ui/viewfinder_stack.h"
+#include "camera_ui/zoom_pills.h"
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/boot_trace.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
+#include "ui/animated_value.h"
 #include "ui/backdrop_view.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegion>
@@ -28,6 +34,12 @@ constexpr int kStripPadding = 16;
 constexpr int kNoticeTopPadding = 12;
 constexpr int kToastBottomPadding = 120;
 constexpr double kDismissOpacity = 0.001;
+
+std::vector<double> zoomStops() {
+    return {std::begin(OrluneScreen::kZoomStops), std::end(OrluneScreen::kZoomStops)};
+}
+
+Timing dialSpring() { return Timing::spring(0.3, 0.78); }
 
 bool keepsLivePhoto(CaptureMode mode) { return mode == CaptureMode::photo || mode == CaptureMode::portrait; }
 
@@ -74,10 +86,47 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
       bottomBand_(new BottomBand(state, controls_, this)),
       feedbackToast_(new FeedbackToast(this)),
       recordingPillFade_(new FadeTransition(recordingPill_, FadeTransition::Start::absent)),
-      feedbackFade_(new FadeTransition(feedbackToast_, FadeTransition::Start::absent)) {
+      feedbackFade_(new FadeTransition(feedbackToast_, FadeTransition::Start::absent)),
+      badge_(new SimulatedBadge(state)),
+      zoomArea_(new QWidget(this)),
+      zoomPills_(new ZoomPills(state, zoomStops(), zoomArea_)),
+      focalDial_(new FocalDial(state, zoomStops(), zoomArea_)),
+      zoomPillsFade_(new FadeTransition(zoomPills_, FadeTransition::Start::present)),
+      focalDialFade_(new FadeTransition(focalDial_, FadeTransition::Start::absent)),
+      zoomLongPress_(new LongPress(this)),
+      zoomAreaEffect_(new QGraphicsOpacityEffect(zoomArea_)),
+      zoomAreaOpacity_(new AnimatedValue(state.clusterExpanded() ? 0 : 1, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     dialDismiss_->hide();
     connect(dialDismiss_, &FillLayer::clicked, this, [this] { setShowingDial(false); });
+    topStrip_->setBadge(badge_);
+
+    // The zoom area sits in the controls column, above the dismiss layer.
+    zoomArea_->setAttribute(Qt::WA_TranslucentBackground);
+    zoomArea_->setGraphicsEffect(zoomAreaEffect_);
+    // The area is fitted again when a control has faded out.
+    zoomPills_->installEventFilter(this);
+    focalDial_->installEventFilter(this);
+    zoomLongPress_->watch(zoomPills_);
+    zoomLongPress_->watch(focalDial_);
+    connect(zoomLongPress_, &LongPress::recognized, this, [this] {
+        zoomPills_->cancelGesture();
+        focalDial_->cancelGesture();
+        setShowingDial(true);
+    });
+    connect(focalDial_, &FocalDial::clicked, this, [this] { setShowingDial(false); });
+    connect(&state_, &OrluneState::zoomChanged, this, &OrluneScreen::layOutZoomArea);
+    connect(&state_, &OrluneState::clusterExpandedChanged, this, &OrluneScreen::clusterExpandedChanged);
+    connect(zoomAreaOpacity_, &AnimatedValue::changed, this, [this](double opacity) {
+        zoomAreaEffect_->setOpacity(std::clamp(opacity, 0.0, 1.0));
+        zoomAreaEffect_->setEnabled(opacity < 1);
+    });
+    const auto followCamera = [this] {
+        zoomPills_->setMaxUsefulZoom(ZoomPills::maxUsefulZoom(capture_.capabilities().maxWidth));
+    };
+    connect(&capture_, &CaptureCore::capabilitiesChanged, this, followCamera);
+    followCamera();
+    clusterExpandedChanged(state_.clusterExpanded());
 
     arrivalTimer_->setSingleShot(true);
     connect(arrivalTimer_, &QTimer::timeout, this, &OrluneScreen::endArrivalNotice);
@@ -193,7 +242,16 @@ void OrluneScreen::setShowingDial(bool showing) {
     showingDial_ = showing;
     dialDismiss_->setVisible(showing);
     if (showing) dialDismiss_->stackUnder(topStrip_);
+    zoomPillsFade_->setPresent(!showing, dialSpring());
+    focalDialFade_->setPresent(showing, dialSpring());
+    layOutZoomArea();
     Q_EMIT showingDialChanged(showing);
+}
+
+void OrluneScreen::clusterExpandedChanged(bool expanded) {
+    // While the control cluster is open the zoom control fades away and takes no clicks.
+    zoomArea_->setAttribute(Qt::WA_TransparentForMouseEvents, expanded);
+    zoomAreaOpacity_->animateTo(expanded ? 0 : 1, Timing::easeInOut(0.18));
 }
 
 void OrluneScreen::setShowingContinuityHelp(bool showing) {
@@ -213,6 +271,29 @@ void OrluneScreen::syncFeedback() {
     feedbackFade_->setPresent(feedback.has_value(), Timing::spring(0.4, 0.8));
     if (feedback) feedbackToast_->raise();
     layOut();
+}
+
+void OrluneScreen::layOutZoomArea() {
+    // The pills stand centred, the dial takes the whole width; both end
+    // kZoomLift above the band. The area covers only what is shown, so the
+    // picture beside the pills still takes clicks.
+    const int bottom = height() - BottomBand::kHeight - kZoomLift;
+    const QSize pills = zoomPills_->sizeHint();
+    const int dialHeight = focalDial_->sizeHint().height();
+    const bool dialShown = focalDial_->isVisibleTo(this) || showingDial_;
+    const bool pillsShown = zoomPills_->isVisibleTo(this) || !showingDial_;
+    const int areaHeight = std::max(pillsShown ? pills.height() : 0, dialShown ? dialHeight : 0);
+    const QRect area = dialShown ? QRect(0, bottom - areaHeight, width(), areaHeight)
+                                 : QRect((width() - pills.width()) / 2, bottom - areaHeight, pills.width(), areaHeight);
+    zoomArea_->setGeometry(area);
+    zoomPills_->setGeometry((area.width() - pills.width()) / 2, areaHeight - pills.height(), pills.width(),
+                            pills.height());
+    focalDial_->setGeometry(0, areaHeight - dialHeight, area.width(), dialHeight);
+}
+
+bool OrluneScreen::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == zoomPills_ || watched == focalDial_) && event->type() == QEvent::HideToParent) layOutZoomArea();
+    return QWidget::eventFilter(watched, event);
 }
 
 void OrluneScreen::resizeEvent(QResizeEvent* event) {
@@ -238,6 +319,8 @@ void OrluneScreen::layOut() {
     recordingPill_->setGeometry((width() - pill.width()) / 2, noticeTop, pill.width(), pill.height());
 
     bottomBand_->setGeometry(0, height() - BottomBand::kHeight, width(), BottomBand::kHeight);
+
+    layOutZoomArea();
 
     const QSize toast = feedbackToast_->sizeHint();
     feedbackToast_->setGeometry((width() - toast.width()) / 2, height() - kToastBottomPadding - toast.height(),

@@ -18,13 +18,19 @@ class CaptureCore;
 class FadeTransition;
 class FeedbackToast;
 class FillLayer;
+class FocalDial;
+class LongPress;
 class Gallery;
 class OrluneState;
 class ProfileStore;
 class RecordingPill;
+class AnimatedValue;
+class QGraphicsOpacityEffect;
 class QTimer;
+class SimulatedBadge;
 class TopStrip;
 class ViewfinderStack;
+class ZoomPills;
 
 // The camera tab: the live picture edge to edge with the camera's controls
 // floating over it. It holds no capture logic: every control reads the shared
@@ -60,6 +66,13 @@ public:
     FeedbackToast* feedbackToast() const { return feedbackToast_; }
     BackdropView* backdrop() const { return backdrop_; }
     FillLayer* dialDismissLayer() const { return dialDismiss_; }
+    SimulatedBadge* simulatedBadge() const { return badge_; }
+    // The zoom area above the bottom band: the zoom pills, or the focal dial
+    // while showingDial is set.
+    QWidget* zoomArea() const { return zoomArea_; }
+    ZoomPills* zoomPills() const { return zoomPills_; }
+    FocalDial* focalDial() const { return focalDial_; }
+    LongPress* zoomLongPress() const { return zoomLongPress_; }
 
     Notice notice() const;
     // The phone the running arrival notice is about; none when no notice runs.
@@ -80,6 +93,9 @@ public:
     // 32 and 40 points with the navigation at the side, else 56 and 52.
     static int topSpacerHeight(const QString& navigationPlacement);
     static int topStripHeight(const QString& navigationPlacement);
+    // The zoom control stands this far above the bottom band.
+    static constexpr int kZoomLift = 26;
+    static constexpr double kZoomStops[] = {1, 2, 4, 8};
 
 Q_SIGNALS:
     void showingDialChanged(bool showing);
@@ -89,6 +105,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
@@ -103,6 +120,8 @@ private:
     void endArrivalNotice();
     void syncFeedback();
     void layOut();
+    void layOutZoomArea();
+    void clusterExpandedChanged(bool expanded);
 
     CaptureCore& capture_;
     OrluneState& state_;
@@ -130,4 +149,13 @@ private:
     FeedbackToast* feedbackToast_;
     FadeTransition* recordingPillFade_;
     FadeTransition* feedbackFade_;
+    SimulatedBadge* badge_;
+    QWidget* zoomArea_;
+    ZoomPills* zoomPills_;
+    FocalDial* focalDial_;
+    FadeTransition* zoomPillsFade_;
+    FadeTransition* focalDialFade_;
+    LongPress* zoomLongPress_;
+    QGraphicsOpacityEffect* zoomAreaEffect_;
+    AnimatedValue* zoomAreaOpacity_;  // 0 while the control cluster is open
 };

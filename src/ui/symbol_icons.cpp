@@ -46,6 +46,8 @@ constexpr std::array kTable = std::to_array<SymbolEntry>({
     {"viewfinder", "camera-photo-symbolic", "selection"},
     {"viewfinder.rectangular", "camera-photo-symbolic", "selection"},
     {"timer", "alarm-symbolic", "timer"},
+    {"timelapse", "", "timelapse"},
+    {"slowmo", "", "slowmo"},
     {"gauge.with.dots.needle.33percent", "", "timer"},
     // Photos, files and editing
     {"photo.fill", "image-x-generic-symbolic", "photo"},
