@@ -272,6 +272,9 @@ std::expected<PhotosAsset, PhotosError> LocalPhotoLibrary::importAsset(const QSt
     if (!QFile::copy(filePath, partial)) {
         return std::unexpected(PhotosError::fileFailed(QStringLiteral("copying %1 failed").arg(filePath)));
     }
+    // The copy takes the source's mode, which may be private: an original
+    // is a picture like the capture it came from, not library bookkeeping.
+    (void)FileOps::giveNewFileMode(partial);
     if (auto moved = FileOps::renameNoReplace(partial, target); !moved) {
         QFile::remove(partial);
         return std::unexpected(PhotosError::fileFailed(moved.error().errorDescription()));
