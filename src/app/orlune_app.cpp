@@ -5,6 +5,7 @@
 #include "app/orlune_commands.h"
 #include "app/orlune_window.h"
 #include "app/photos_access_dialog.h"
+#include "app/photos_delete_dialog.h"
 #include "app/root_view.h"
 #include "app/text_field_shortcut_guard.h"
 #include "camera/capture_coordinator.h"
@@ -75,6 +76,7 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     // Access to the photo library is asked for over the window when a capture first needs it.
     photosBackend_ = std::make_unique<LocalPhotoLibrary>(
         [this](PhotosAccessLevel level) { return PhotosAccessDialog::ask(level, window_); });
+    photosBackend_->setDeletionPrompt([this](int count) { return PhotosDeleteDialog::ask(count, window_); });
     library_ = std::make_unique<PhotoLibrary>(*photosBackend_);
 
     Boot::mark(QStringLiteral("wiring state objects"));

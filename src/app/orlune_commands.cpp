@@ -82,7 +82,17 @@ void OrluneCommands::fillCaptureMenu(QMenu* menu) {
         add(timer, timerTitle(seconds), {}, [this, seconds] { state_.setTimerSeconds(seconds); });
     }
     menu->addSeparator();
-    add(menu, QStringLiteral("Cancel Timer"), QKeySequence(Qt::Key_Escape), [this] { coordinator_.cancelCountdown(); });
+    auto* cancelTimer = add(menu, QStringLiteral("Cancel Timer"), QKeySequence(Qt::Key_Escape),
+                            [this] { coordinator_.cancelCountdown(); });
+    // Escape is the item's only while a countdown runs; otherwise the camera
+    // tab uses it to close its control cluster. Qt fires neither of two
+    // shortcuts of one key in a window, so the item's key is made inactive
+    // (in a context no key reaches) rather than the item disabled.
+    const auto ownEscape = [cancelTimer](std::optional<qint64> countdown) {
+        cancelTimer->setShortcutContext(countdown ? Qt::WindowShortcut : Qt::WidgetShortcut);
+    };
+    ownEscape(state_.countdown());
+    connect(&state_, &OrluneState::countdownChanged, cancelTimer, ownEscape);
 }
 
 void OrluneCommands::fillViewMenu(QMenu* menu) {

@@ -8,15 +8,43 @@
 
 #include <memory>
 
+namespace {
+
+constexpr int kTextWidth = 420;
+
+QString question(PhotosAccessLevel level) {
+    return level == PhotosAccessLevel::addOnly
+               ? QStringLiteral("Orlune would like to add photos and videos to your Photos library.")
+               : QStringLiteral("Orlune would like full access to your Photos library.");
+}
+
+// What each answer allows, so that the wider access is chosen knowingly.
+QString explanation(PhotosAccessLevel level) {
+    return level == PhotosAccessLevel::addOnly
+               ? QStringLiteral("Adding only lets Orlune save your captures there. Full access also lets it show "
+                                "your Hidden and Recently Deleted photos and remove from the library the captures "
+                                "you delete in Orlune.")
+               : QStringLiteral("Full access lets Orlune show your Hidden and Recently Deleted photos and remove "
+                                "from the library the captures you delete in Orlune. Adding only lets it save your "
+                                "captures there and nothing more.");
+}
+
+}  // namespace
+
 PhotosAccessDialog::PhotosAccessDialog(PhotosAccessLevel level, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Photos Library"));
     setWindowModality(Qt::WindowModal);
+    // Painted from the palette, not left to the window system's background.
+    setAutoFillBackground(true);
 
-    auto* message = new QLabel(level == PhotosAccessLevel::addOnly
-                                   ? QStringLiteral("Orlune would like to add photos and videos to your Photos library.")
-                                   : QStringLiteral("Orlune would like to access your Photos library."),
-                               this);
+    auto* message = new QLabel(question(level), this);
     message->setWordWrap(true);
+    QFont bold = message->font();
+    bold.setBold(true);
+    message->setFont(bold);
+    auto* details = new QLabel(explanation(level), this);
+    details->setWordWrap(true);
+    for (QLabel* label : {message, details}) label->setFixedWidth(kTextWidth);
 
     denyButton_ = new QPushButton(QStringLiteral("Don't Allow"), this);
     addOnlyButton_ = new QPushButton(QStringLiteral("Add Photos Only"), this);
@@ -30,8 +58,14 @@ PhotosAccessDialog::PhotosAccessDialog(PhotosAccessLevel level, QWidget* parent)
     buttons->addWidget(fullButton_);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setSpacing(12);
     layout->addWidget(message);
+    layout->addWidget(details);
+    layout->addSpacing(4);
     layout->addLayout(buttons);
+    // Its size is its content's: never squeezed below the text and buttons.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(denyButton_, &QPushButton::clicked, this, [this] { choose(PhotosGrant::denied); });
     connect(addOnlyButton_, &QPushButton::clicked, this, [this] { choose(PhotosGrant::addOnly); });
@@ -65,6 +99,20 @@ QFuture<PhotosGrant> PhotosAccessDialog::ask(PhotosAccessLevel level, QWidget* p
         promise->addResult(grant);
         promise->finish();
     });
-    dialog->open();
+    showOverWindow(dialog);
     return answer;
+}
+
+void PhotosAccessDialog::showOverWindow(QDialog* dialog) {
+    // Over the middle of its window, above it: without a window manager
+    // nothing else would stack it there.
+    dialog->adjustSize();
+    if (const QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr) {
+        QRect placed(QPoint(), dialog->size());
+        placed.moveCenter(window->frameGeometry().center());
+        dialog->move(placed.topLeft());
+    }
+    dialog->open();
+    dialog->raise();
+    dialog->activateWindow();
 }

@@ -7,8 +7,9 @@
 
 class QPushButton;
 
-// The one question for access to the photo library: add only, full access,
-// or not at all. Shown window-modal and never blocks the event loop.
+// The question for access to the photo library, asked for one level: add
+// only, full access, or not at all, with what each allows. Shown
+// window-modal and never blocks the event loop.
 class PhotosAccessDialog final : public QDialog {
     Q_OBJECT
 
@@ -20,6 +21,10 @@ public:
     static QFuture<PhotosGrant> ask(PhotosAccessLevel level, QWidget* parent = nullptr);
 
     PhotosGrant answer() const { return answer_; }
+
+    // Opens a window-modal dialog sized to its content over the middle of its
+    // parent's window, raised and active.
+    static void showOverWindow(QDialog* dialog);
     QPushButton* button(PhotosGrant grant) const;
 
 Q_SIGNALS:

@@ -113,7 +113,12 @@ QWidget* RootView::makeScreen(Tab tab) {
 void RootView::setTab(Tab tab) {
     if (tab == tab_) return;
     tab_ = tab;
-    if (screen_) screen_->deleteLater();
+    if (screen_) {
+        // Hidden first: a screen's hide is where it lets go of what it holds
+        // (the camera screen stops the camera), and a deleted child gets none.
+        screen_->hide();
+        screen_->deleteLater();
+    }
     screen_ = makeScreen(tab_);
     if (topBar_) topBar_->setTab(tab_);
     if (sideColumn_) sideColumn_->setTab(tab_);

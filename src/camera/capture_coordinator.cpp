@@ -389,6 +389,14 @@ void CaptureCoordinator::stopTimer() {
 
 // ---- Storing and feedback ----
 
+QString CaptureCoordinator::folderMessage(const std::optional<PhotosError>& problem) {
+    // Access off is the usual reason; a library that failed says so instead.
+    if (!problem) return QStringLiteral("Photos access is off — saved to ");
+    if (problem->kind() == PhotosError::Kind::unavailable)
+        return QStringLiteral("The photo library could not be opened — saved to ");
+    return QStringLiteral("The capture could not be added to Photos — saved to ");
+}
+
 void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()> stored) {
     lastAsset_ = asset;
     Q_EMIT lastAssetChanged();
@@ -421,7 +429,7 @@ void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()>
                              break;
                          case PhotoLibrary::Destination::Kind::folder:
                              setFeedback(Feedback::info(
-                                 QStringLiteral("Photos access is off — saved to ") +
+                                 folderMessage(library_.lastProblem()) +
                                      QFileInfo(QDir::cleanPath(destination.folderPath())).fileName()));
                              break;
                          case PhotoLibrary::Destination::Kind::unknown:

@@ -4,6 +4,7 @@
 #include "camera/stream/frame_stream.h"
 #include "core/capture_context.h"
 #include "core/captured_asset.h"
+#include "library/photos_backend.h"
 #include "platform/event_sounds.h"
 
 #include <QElapsedTimer>
@@ -109,6 +110,11 @@ public:
     // The same engine by its kind: at most one of the two is there.
     const PhotoEngine* photoEngine() const { return photo_.get(); }
     const VideoEngine* movieEngine() const { return movie_.get(); }
+
+    // The start of the message for a capture kept in a folder: why it is not
+    // in the photo library ("Photos access is off — saved to "), given the
+    // problem the library had, if any; the folder's name follows.
+    static QString folderMessage(const std::optional<PhotosError>& problem);
 
 Q_SIGNALS:
     void isBusyChanged(bool busy);

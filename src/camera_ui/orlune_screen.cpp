@@ -150,6 +150,9 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
 }
 
 OrluneScreen::~OrluneScreen() {
+    // A child destroyed while shown gets no hide event: leaving the screen
+    // this way stops the camera just as hiding does.
+    if (onScreen_) leaveScreen();
     // The tab going away ends a running arrival notice like any other cancellation.
     disconnect(&capture_, nullptr, this, nullptr);
     if (arrivalName_) endArrivalNotice();
@@ -187,11 +190,16 @@ void OrluneScreen::startCapture() {
 
 void OrluneScreen::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (event->spontaneous()) return;
-    onScreen_ = false;
+    if (event->spontaneous() || !onScreen_) return;
+    leaveScreen();
     syncNotice();
+}
+
+void OrluneScreen::leaveScreen() {
+    onScreen_ = false;
     ++startRequest_;
     controls_.disarmLivePhoto();
+    Boot::mark(QStringLiteral("OrluneScreen: stopping capture"));
     capture_.stop();
 }
 

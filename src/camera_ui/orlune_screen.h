@@ -36,7 +36,7 @@ class ZoomPills;
 // floating over it. It holds no capture logic: every control reads the shared
 // models and every action goes to them. The camera runs only while the tab is
 // on screen: showing the tab starts the capture core and its device watcher,
-// hiding it stops the core.
+// hiding or destroying it stops the core.
 class OrluneScreen : public QWidget {
     Q_OBJECT
 
@@ -114,6 +114,8 @@ private:
                  QWidget* parent);
 
     void startCapture();
+    // Stops the camera when the tab stops being shown, however that happens.
+    void leaveScreen();
     void preferencesChanged();
     void modeChanged();
     void syncNotice();

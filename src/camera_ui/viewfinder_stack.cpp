@@ -39,11 +39,16 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
     connect(clusterDismiss_, &FillLayer::clicked, this, [this] { state_.setClusterExpanded(false); });
 
     // Escape closes an open control cluster; with it closed, Escape does nothing.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
+    // While a countdown runs Escape belongs to the main menu's "Cancel Timer":
+    // two owners of one key in a window would make Qt fire neither.
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape_->setContext(Qt::WindowShortcut);
+    escape_->setEnabled(!state_.countdown());
+    connect(escape_, &QShortcut::activated, this, [this] {
         if (state_.clusterExpanded()) state_.setClusterExpanded(false);
     });
+    connect(&state_, &OrluneState::countdownChanged, escape_,
+            [this](std::optional<qint64> countdown) { escape_->setEnabled(!countdown); });
 
     connect(&capture_, &CaptureCore::statusChanged, this, &ViewfinderStack::syncPicture);
     // What the picture is drawn with: the look, the blur and its conditions, zoom and mirroring.

@@ -13,6 +13,7 @@ class CountdownOverlay;
 class FadeTransition;
 class FillLayer;
 class OrluneState;
+class QShortcut;
 
 // The picture area of the camera tab, back to front: the live viewfinder
 // while the camera runs (the status panel otherwise), the timer countdown,
@@ -31,6 +32,8 @@ public:
     FillLayer* shutterFlash() const { return flash_; }
     FillLayer* clusterDismissLayer() const { return clusterDismiss_; }
     CaptureFlight* captureFlight() const { return flight_; }
+    // The window-wide Escape that closes the control cluster; off while a countdown runs.
+    QShortcut* escapeShortcut() const { return escape_; }
 
     // The viewfinder's looks as the state gives them: the portrait blur only
     // in portrait and cinematic with depth on.
@@ -54,6 +57,7 @@ private:
     FillLayer* flash_;
     QPointer<CaptureFlight> flight_;
     FillLayer* clusterDismiss_;
+    QShortcut* escape_;
     FadeTransition* countdownFade_;
     FadeTransition* flashFade_;
     FadeTransition* clusterDismissFade_;

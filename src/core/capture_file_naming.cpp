@@ -63,6 +63,9 @@ std::expected<std::unique_ptr<QFile>, FileError> createCaptureFile(const QString
 
 std::expected<QString, FileError> publishCaptureFile(const QString& temporaryPath, const QString& extension,
                                                      const QString& folder, const QDateTime& time) {
+    // Written privately under its temporary name; published, it is readable
+    // like any other picture in the folder. A file left private is still saved.
+    (void)FileOps::giveNewFileMode(temporaryPath);
     return NoReplaceMove::moveToFreeName(temporaryPath, folderOrOutput(folder), captureFileName(time, extension));
 }
 

@@ -41,7 +41,8 @@ std::expected<std::unique_ptr<QFile>, FileError> createCaptureFile(
     const QString& extension, const QString& folder = {}, const QDateTime& time = QDateTime::currentDateTimeUtc());
 
 // Moves a finished file written under a temporary name in the destination
-// folder to its capture name, never replacing an existing file.
+// folder to its capture name, never replacing an existing file. The published
+// file gets the mode of a plain new file (0666 less the umask).
 std::expected<QString, FileError> publishCaptureFile(const QString& temporaryPath, const QString& extension,
                                                      const QString& folder = {},
                                                      const QDateTime& time = QDateTime::currentDateTimeUtc());

@@ -24,7 +24,11 @@ namespace {
 
 constexpr auto kIndexName = "Photos.sqlite";
 constexpr auto kOriginalsFolder = "originals";
-constexpr auto kGrantKey = "authorization";
+// The answer for each access level: "authorized" or "denied".
+constexpr auto kAddOnlyAnswerKey = "authorization.addOnly";
+constexpr auto kReadWriteAnswerKey = "authorization.readWrite";
+// The one answer older versions stored for both levels; read when a level has none of its own.
+constexpr auto kLegacyGrantKey = "authorization";
 
 // The schema is created once; later versions add to it with `user_version`.
 constexpr const char* kSchema = R"sql(
@@ -74,20 +78,41 @@ PhotosAsset readAsset(const Statement& row) {
     return asset;
 }
 
-QString grantToRaw(PhotosGrant grant) {
-    switch (grant) {
-    case PhotosGrant::addOnly: return QStringLiteral("addOnly");
-    case PhotosGrant::full: return QStringLiteral("full");
-    case PhotosGrant::denied: return QStringLiteral("denied");
-    }
-    return QStringLiteral("denied");
+const char* answerKey(PhotosAccessLevel level) {
+    return level == PhotosAccessLevel::addOnly ? kAddOnlyAnswerKey : kReadWriteAnswerKey;
 }
 
-std::optional<PhotosGrant> grantFromRaw(const QString& raw) {
-    if (raw == QStringLiteral("addOnly")) return PhotosGrant::addOnly;
-    if (raw == QStringLiteral("full")) return PhotosGrant::full;
-    if (raw == QStringLiteral("denied")) return PhotosGrant::denied;
+std::optional<bool> answerFromRaw(const QString& raw) {
+    if (raw == QStringLiteral("authorized")) return true;
+    if (raw == QStringLiteral("denied")) return false;
     return std::nullopt;
+}
+
+// What the one answer of older versions says about `level`: full access
+// allowed both, adding only allowed adding, a refusal refused adding (the
+// question every first capture asked). Reading was never asked for apart.
+std::optional<bool> legacyAnswer(const QString& raw, PhotosAccessLevel level) {
+    if (raw == QStringLiteral("full")) return true;
+    if (level == PhotosAccessLevel::readWrite) return std::nullopt;
+    if (raw == QStringLiteral("addOnly")) return true;
+    if (raw == QStringLiteral("denied")) return false;
+    return std::nullopt;
+}
+
+std::expected<std::optional<QString>, SqliteError> readSetting(sqlite3* database, const char* key) {
+    Statement read(database, "SELECT value FROM settings WHERE key = ?1");
+    read.bind(1, QString::fromLatin1(key));
+    const auto row = read.next();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) return std::optional<QString>();
+    return std::optional<QString>(read.text(0));
+}
+
+std::expected<void, SqliteError> writeSetting(sqlite3* database, const char* key, const QString& value) {
+    Statement write(database, "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+                              "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    write.bind(1, QString::fromLatin1(key)).bind(2, value);
+    return write.run();
 }
 
 // Where a stored `file` value lies in the library `folder`: always one file
@@ -137,16 +162,96 @@ std::expected<void, PhotosError> purgeExpired(sqlite3* database, const QString& 
     return {};
 }
 
+// Opens (and creates) the index at `path` and checks that it reads.
+std::expected<std::shared_ptr<sqlite3>, SqliteError> openChecked(const QString& path) {
+    auto index = Sqlite::open(path);
+    if (!index) return std::unexpected(index.error());
+    if (auto created = Sqlite::execute(index->get(), kSchema); !created) return std::unexpected(created.error());
+    // A damaged page shows only when it is read: look at every page once.
+    Statement check(index->get(), "PRAGMA quick_check(1)");
+    const auto row = check.next();
+    if (!row) return std::unexpected(row.error());
+    if (!*row || check.text(0) != QStringLiteral("ok"))
+        return std::unexpected(SqliteError::fromCode(SQLITE_CORRUPT, *row ? check.text(0) : QString()));
+    return std::move(*index);
+}
+
+QString describe(const SqliteError& error) {
+    const QString sentence = error.errorDescription();
+    return error.detail().isEmpty() || error.detail() == sentence ? sentence
+                                                                 : sentence + QStringLiteral(" (") + error.detail() + ')';
+}
+
+bool isMovieFile(const QString& name) {
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == QLatin1String("mov") || suffix == QLatin1String("mp4") || suffix == QLatin1String("m4v");
+}
+
+// Lists every original of `folder` in a new index. What only the old index
+// knew (albums, hidden and deleted marks, where a file came from) stays in
+// the damaged copy. The originals prove that adding was allowed.
+std::expected<int, SqliteError> reindexOriginals(sqlite3* database, const QString& folder) {
+    const QDir originals(QDir(folder).filePath(QString::fromLatin1(kOriginalsFolder)));
+    const QStringList names = originals.entryList(QDir::Files, QDir::Name);  // hidden partial copies are not listed
+    Transaction transaction(database);
+    if (!transaction.began()) return std::unexpected(transaction.began().error());
+    for (const QString& name : names) {
+        if (!SafeFileName::isBareName(name)) continue;
+        Statement insert(database, "INSERT OR IGNORE INTO assets "
+                                   "(id, file, original_filename, source_path, media_type, created) "
+                                   "VALUES (?1, ?2, ?3, '', ?4, ?5)");
+        insert.bind(1, QFileInfo(name).completeBaseName())
+            .bind(2, QString::fromLatin1(kOriginalsFolder) + QLatin1Char('/') + name)
+            .bind(3, name)
+            .bind(4, qint64{isMovieFile(name) ? 1 : 0})
+            .bind(5, std::optional(QFileInfo(originals.filePath(name)).lastModified().toUTC()));
+        if (auto inserted = insert.run(); !inserted) return std::unexpected(inserted.error());
+    }
+    if (!names.isEmpty()) {
+        if (auto stored = writeSetting(database, kAddOnlyAnswerKey, QStringLiteral("authorized")); !stored)
+            return std::unexpected(stored.error());
+    }
+    if (auto committed = transaction.commit(); !committed) return std::unexpected(committed.error());
+    return static_cast<int>(names.size());
+}
+
+// A damaged index is set aside, never removed, and a new one is started from
+// the originals, which stay where they are.
+std::expected<std::shared_ptr<sqlite3>, SqliteError> recoverIndex(const QString& folder, const QString& path,
+                                                                  const SqliteError& damage, const QDateTime& now) {
+    const QString aside = path + QStringLiteral(".damaged-%1").arg(now.toSecsSinceEpoch());
+    if (auto moved = FileOps::renameNoReplace(path, aside); !moved) {
+        qCCritical(lcPhotosStore).noquote() << "The damaged photo library index could not be set aside:"
+                                            << moved.error().errorDescription();
+        return std::unexpected(damage);
+    }
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        const QString file = path + QLatin1String(companion);
+        if (QFileInfo::exists(file)) (void)FileOps::renameNoReplace(file, aside + QLatin1String(companion));
+    }
+    auto fresh = openChecked(path);
+    if (!fresh) return std::unexpected(fresh.error());
+    const auto listed = reindexOriginals(fresh->get(), folder);
+    if (!listed) return std::unexpected(listed.error());
+    qCWarning(lcPhotosStore).noquote() << QStringLiteral("The photo library index was damaged (%1): kept as %2; "
+                                                         "a new index lists the %3 originals.")
+                                              .arg(describe(damage), QFileInfo(aside).fileName())
+                                              .arg(*listed);
+    return std::move(*fresh);
+}
+
 // Opens (and creates) the index in `folder`, then purges Recently Deleted.
 // Runs on a worker; touches nothing of the library object.
 std::expected<std::shared_ptr<sqlite3>, PhotosError> openIndex(const QString& folder,
                                                                const std::function<QDateTime()>& clock) {
     if (!QDir().mkpath(QDir(folder).filePath(QString::fromLatin1(kOriginalsFolder)))) {
-        return std::unexpected(PhotosError::storageFailed(QStringLiteral("cannot create %1").arg(folder)));
+        return std::unexpected(PhotosError::unavailable(QStringLiteral("cannot create %1").arg(folder)));
     }
-    auto index = Sqlite::open(QDir(folder).filePath(QString::fromLatin1(kIndexName)));
-    if (!index) return std::unexpected(storageFailed(index.error()));
-    if (auto created = Sqlite::execute(index->get(), kSchema); !created) return std::unexpected(storageFailed(created.error()));
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kIndexName));
+    auto index = openChecked(path);
+    if (!index && index.error().kind() == SqliteError::Kind::corrupt)
+        index = recoverIndex(folder, path, index.error(), clock());
+    if (!index) return std::unexpected(PhotosError::unavailable(describe(index.error())));
     if (auto purged = purgeExpired(index->get(), folder, clock()); !purged) {
         qCWarning(lcPhotosStore) << "Recently Deleted clean-up failed:" << purged.error().errorDescription();
     }
@@ -175,62 +280,105 @@ std::expected<sqlite3*, PhotosError> LocalPhotoLibrary::database() const {
     if (database_) return database_.get();
     // The worker does not take `mutex_`, so waiting for it here is safe.
     auto opened = opening_ ? std::exchange(opening_, std::nullopt)->result() : openIndex(folder_, clock_);
-    if (!opened) return std::unexpected(opened.error());
+    if (!opened) {
+        // Tried again on every use (the disk may come back), said once.
+        if (!reportedUnavailable_) {
+            reportedUnavailable_ = true;
+            qCCritical(lcPhotosStore).noquote() << opened.error().errorDescription();
+        }
+        return std::unexpected(opened.error());
+    }
     database_ = std::move(*opened);
     return database_.get();
 }
 
-std::optional<PhotosGrant> LocalPhotoLibrary::storedGrant() const {
+std::expected<std::optional<bool>, PhotosError> LocalPhotoLibrary::storedAnswer(PhotosAccessLevel level) const {
     const std::scoped_lock guard(mutex_);
     auto db = database();
-    if (!db) return std::nullopt;
-    Statement read(*db, "SELECT value FROM settings WHERE key = ?1");
-    read.bind(1, QString::fromLatin1(kGrantKey));
-    // An index that cannot be read holds no answer: the user is asked (again).
-    if (auto row = read.next(); !row || !*row) return std::nullopt;
-    return grantFromRaw(read.text(0));
+    if (!db) return std::unexpected(db.error());
+    const auto own = readSetting(*db, answerKey(level));
+    if (!own) return std::unexpected(PhotosError::unavailable(describe(own.error())));
+    if (*own) return answerFromRaw(**own);
+    const auto legacy = readSetting(*db, kLegacyGrantKey);
+    if (!legacy) return std::unexpected(PhotosError::unavailable(describe(legacy.error())));
+    if (*legacy) return legacyAnswer(**legacy, level);
+    return std::optional<bool>();
 }
 
-void LocalPhotoLibrary::storeGrant(PhotosGrant grant) {
+void LocalPhotoLibrary::storeAnswer(PhotosAccessLevel level, bool allowed) {
     const std::scoped_lock guard(mutex_);
     auto db = database();
     if (!db) return;
-    Statement write(*db, "INSERT INTO settings (key, value) VALUES (?1, ?2) "
-                         "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-    write.bind(1, QString::fromLatin1(kGrantKey)).bind(2, grantToRaw(grant));
-    if (auto stored = write.run(); !stored) {
+    if (auto stored = writeSetting(*db, answerKey(level), allowed ? QStringLiteral("authorized") : QStringLiteral("denied"));
+        !stored) {
         qCWarning(lcPhotosStore) << "Photos access answer not stored:" << stored.error().errorDescription();
     }
 }
 
-PhotosAuthorization LocalPhotoLibrary::authorizationStatus(PhotosAccessLevel level) const {
-    const auto grant = storedGrant();
-    if (!grant) return PhotosAuthorization::notDetermined;
-    switch (*grant) {
-    case PhotosGrant::denied: return PhotosAuthorization::denied;
-    case PhotosGrant::full: return PhotosAuthorization::authorized;
+void LocalPhotoLibrary::storeGrant(PhotosAccessLevel asked, PhotosGrant grant) {
+    switch (grant) {
+    case PhotosGrant::full:
+        storeAnswer(PhotosAccessLevel::addOnly, true);
+        storeAnswer(PhotosAccessLevel::readWrite, true);
+        break;
     case PhotosGrant::addOnly:
-        // Adding only: no reading or deleting, and the user is not asked again.
-        return level == PhotosAccessLevel::addOnly ? PhotosAuthorization::authorized : PhotosAuthorization::limited;
+        // Adding is allowed; when full access was the question, it is refused.
+        storeAnswer(PhotosAccessLevel::addOnly, true);
+        if (asked == PhotosAccessLevel::readWrite) storeAnswer(PhotosAccessLevel::readWrite, false);
+        break;
+    case PhotosGrant::denied: storeAnswer(asked, false); break;
     }
-    return PhotosAuthorization::denied;
+}
+
+std::expected<void, PhotosError> LocalPhotoLibrary::availability() const {
+    // Usable when the index opens and its stored answers read.
+    if (auto answer = storedAnswer(PhotosAccessLevel::addOnly); !answer) return std::unexpected(answer.error());
+    return {};
+}
+
+PhotosAuthorization LocalPhotoLibrary::authorizationStatus(PhotosAccessLevel level) const {
+    const auto answer = storedAnswer(level);
+    if (!answer || !*answer) return PhotosAuthorization::notDetermined;
+    return **answer ? PhotosAuthorization::authorized : PhotosAuthorization::denied;
 }
 
 QFuture<PhotosAuthorization> LocalPhotoLibrary::requestAuthorization(PhotosAccessLevel level) {
+    // A library that cannot be used is no reason to ask anybody anything.
+    if (!availability()) return QtFuture::makeReadyFuture(PhotosAuthorization::denied);
     const PhotosAuthorization current = authorizationStatus(level);
-    if (current != PhotosAuthorization::notDetermined || !prompt_) {
+    if (current != PhotosAuthorization::notDetermined) return QtFuture::makeReadyFuture(current);
+    return ask(level);
+}
+
+QFuture<PhotosAuthorization> LocalPhotoLibrary::askAgain(PhotosAccessLevel level) {
+    if (!availability()) return QtFuture::makeReadyFuture(PhotosAuthorization::denied);
+    if (authorizationStatus(level) == PhotosAuthorization::authorized)
+        return QtFuture::makeReadyFuture(PhotosAuthorization::authorized);
+    return ask(level);
+}
+
+QFuture<PhotosAuthorization> LocalPhotoLibrary::ask(PhotosAccessLevel level) {
+    if (!prompt_) {
+        const PhotosAuthorization current = authorizationStatus(level);
         return QtFuture::makeReadyFuture(current == PhotosAuthorization::notDetermined ? PhotosAuthorization::denied
                                                                                        : current);
     }
-    // Saves arriving while the question is open share the one question.
+    // Requests arriving while the question is open share the one question.
     // (A continuation's future is not "valid" until its result is in, so
     // the open question is tracked by presence, not by isValid().)
-    if (pendingRequest_ && !pendingRequest_->isFinished()) return *pendingRequest_;
-    pendingRequest_ = prompt_(level).then([this, level](PhotosGrant grant) {
-        storeGrant(grant);
+    auto& pending = pendingRequests_[static_cast<std::size_t>(level)];
+    if (pending && !pending->isFinished()) return *pending;
+    pending = prompt_(level).then([this, level](PhotosGrant grant) {
+        storeGrant(level, grant);
         return authorizationStatus(level);
     });
-    return *pendingRequest_;
+    return *pending;
+}
+
+QFuture<bool> LocalPhotoLibrary::confirmDeletion(int count) {
+    // Nothing leaves the library without the user's yes.
+    if (!confirmDeletion_) return QtFuture::makeReadyFuture(false);
+    return confirmDeletion_(count);
 }
 
 std::expected<std::vector<PhotosAlbum>, PhotosError> LocalPhotoLibrary::albums(const QString& title) {
@@ -283,6 +431,9 @@ std::expected<PhotosAsset, PhotosError> LocalPhotoLibrary::importAsset(const QSt
     if (!QFile::copy(filePath, partial)) {
         return std::unexpected(PhotosError::fileFailed(QStringLiteral("copying %1 failed").arg(filePath)));
     }
+    // The copy takes the source's mode, which may be private: an original
+    // is a picture like the capture it came from, not library bookkeeping.
+    (void)FileOps::giveNewFileMode(partial);
     if (auto moved = FileOps::renameNoReplace(partial, target); !moved) {
         QFile::remove(partial);
         return std::unexpected(PhotosError::fileFailed(moved.error().errorDescription()));

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,14 +17,18 @@ struct sqlite3;
 // The photo library of this desktop: the asset files in "originals" plus a
 // SQLite index ("Photos.sqlite") under $XDG_DATA_HOME/Tamsel/Photos Library,
 // with albums, hidden assets and Recently Deleted, whose assets are removed
-// for good 30 days after their deletion. The user grants access once; the
-// answer is stored in the index. Every call is safe on any thread. The index
+// for good 30 days after their deletion. The user answers once per access
+// level; the answers are stored in the index. A damaged index is set aside
+// and a new one lists the originals again; an index that cannot be opened
+// makes the library unavailable, and nobody is asked for access. Every call is safe on any thread. The index
 // is opened, and expired assets purged, on a worker from construction on; a
 // call arriving before that is done waits for it.
 class LocalPhotoLibrary final : public PhotosBackend {
 public:
     // Asks the user for access on the main thread; finishes with the answer.
     using AccessPrompt = std::function<QFuture<PhotosGrant>(PhotosAccessLevel)>;
+    // Asks the user on the main thread to confirm deleting this many assets.
+    using DeletionPrompt = std::function<QFuture<bool>(int count)>;
     using Clock = std::function<QDateTime()>;
 
     static constexpr int kRecentlyDeletedDays = 30;
@@ -35,8 +40,14 @@ public:
     static QString defaultFolder();
     QString folder() const { return folder_; }
 
+    // Without a prompt, deletions are never confirmed.
+    void setDeletionPrompt(DeletionPrompt prompt) { confirmDeletion_ = std::move(prompt); }
+
+    std::expected<void, PhotosError> availability() const override;
     PhotosAuthorization authorizationStatus(PhotosAccessLevel level) const override;
     QFuture<PhotosAuthorization> requestAuthorization(PhotosAccessLevel level) override;
+    QFuture<PhotosAuthorization> askAgain(PhotosAccessLevel level) override;
+    QFuture<bool> confirmDeletion(int count) override;
 
     std::expected<std::vector<PhotosAlbum>, PhotosError> albums(const QString& title) override;
     std::expected<PhotosAlbum, PhotosError> createAlbum(const QString& title) override;
@@ -58,14 +69,21 @@ private:
     // The index opened at construction, or (after a failure) opened again
     // now. Call with `mutex_` held.
     std::expected<sqlite3*, PhotosError> database() const;
-    std::optional<PhotosGrant> storedGrant() const;
-    void storeGrant(PhotosGrant grant);
+    // The stored answer for `level` (none when not asked yet); an error when
+    // the index cannot be opened or read.
+    std::expected<std::optional<bool>, PhotosError> storedAnswer(PhotosAccessLevel level) const;
+    void storeAnswer(PhotosAccessLevel level, bool allowed);
+    // Stores what the answer to the question about `asked` means for each level.
+    void storeGrant(PhotosAccessLevel asked, PhotosGrant grant);
+    QFuture<PhotosAuthorization> ask(PhotosAccessLevel level);
 
     AccessPrompt prompt_;
+    DeletionPrompt confirmDeletion_;
     QString folder_;
     Clock clock_;
     mutable std::recursive_mutex mutex_;
     mutable std::optional<Opening> opening_;  // taken by the first call that needs the index
     mutable Index database_;
-    std::optional<QFuture<PhotosAuthorization>> pendingRequest_;  // main thread only
+    mutable bool reportedUnavailable_ = false;
+    std::array<std::optional<QFuture<PhotosAuthorization>>, 2> pendingRequests_;  // per level; main thread only
 };

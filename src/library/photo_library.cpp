@@ -82,8 +82,17 @@ QFuture<PhotoLibrary::Destination> PhotoLibrary::save(const CapturedAsset& asset
     auto promise = std::make_shared<QPromise<Destination>>();
     promise->start();
     QFuture<Destination> result = promise->future();
-    ensureAuthorised().then(this, [this, asset, promise](bool authorised) {
-        QtConcurrent::run(&queue_, [this, asset, authorised] { return saveOffMainThread(asset, authorised); })
+    // A library that cannot be opened is not a question of access: nobody is
+    // asked, the capture stays in the folder and the reason is published.
+    const auto available = backend_.availability();
+    QFuture<bool> allowed = available ? ensureAuthorised() : QtFuture::makeReadyFuture(false);
+    allowed.then(this, [this, asset, promise, problem = available ? std::nullopt : std::optional(available.error())](
+                           bool authorised) {
+        QtConcurrent::run(&queue_, [this, asset, authorised, problem] {
+            Outcome outcome = saveOffMainThread(asset, authorised);
+            if (problem) outcome.problem = problem;
+            return outcome;
+        })
             .then(this, [this, promise](const Outcome& outcome) {
                 publish(outcome);
                 promise->addResult(outcome.destination);
@@ -103,9 +112,12 @@ PhotoLibrary::Outcome PhotoLibrary::saveOffMainThread(const CapturedAsset& asset
             // Captures written elsewhere (a chosen screenshot folder) also get
             // a copy in the fallback folder; errors there do not matter.
             (void)copyIfAbsent(asset.url, fallbackTarget(asset));
-            return {Destination::photosLibrary(), asset.url};
+            return {Destination::photosLibrary(), asset.url, std::nullopt};
         } else {
             qCCritical(lcLibrary).noquote() << "Photos save failed: " + added.error().errorDescription();
+            Outcome kept = keepInFolder(asset);
+            kept.problem = added.error();
+            return kept;
         }
     }
     return keepInFolder(asset);
@@ -115,9 +127,9 @@ PhotoLibrary::Outcome PhotoLibrary::keepInFolder(const CapturedAsset& asset) {
     const QString target = fallbackTarget(asset);
     if (auto copied = copyIfAbsent(asset.url, target); !copied) {
         qCCritical(lcLibrary).noquote() << "Folder save failed: " + copied.error().errorDescription();
-        return {Destination::unknown(), std::nullopt};
+        return {Destination::unknown(), std::nullopt, std::nullopt};
     }
-    return {Destination::folder(fallbackFolder()), target};
+    return {Destination::folder(fallbackFolder()), target, std::nullopt};
 }
 
 std::expected<void, PhotosError> PhotoLibrary::addToPhotos(const CapturedAsset& asset) {
@@ -141,6 +153,7 @@ std::expected<QString, PhotosError> PhotoLibrary::findOrCreateAlbum() {
 }
 
 void PhotoLibrary::publish(const Outcome& outcome) {
+    lastProblem_ = outcome.problem;
     if (outcome.lastSaved && outcome.lastSaved != lastSaved_) {
         lastSaved_ = outcome.lastSaved;
         Q_EMIT lastSavedChanged();
@@ -153,25 +166,37 @@ void PhotoLibrary::publish(const Outcome& outcome) {
 
 QFuture<int> PhotoLibrary::deleteFromPhotos(const QStringList& capturePaths) {
     if (capturePaths.isEmpty()) return QtFuture::makeReadyFuture(0);
+    if (const auto available = backend_.availability(); !available) {
+        qCCritical(lcLibrary).noquote() << "Photos delete failed: " + available.error().errorDescription();
+        return QtFuture::makeReadyFuture(0);
+    }
     auto promise = std::make_shared<QPromise<int>>();
     promise->start();
     QFuture<int> result = promise->future();
-    ensureDeleteAccess().then(this, [this, capturePaths, promise](bool allowed) {
-        if (!allowed) {
-            promise->addResult(0);
-            promise->finish();
-            return;
-        }
-        QtConcurrent::run(&queue_, [this, capturePaths] { return deleteOffMainThread(capturePaths); })
-            .then(this, [promise](int deleted) {
-                promise->addResult(deleted);
-                promise->finish();
+    const auto finish = [promise](int deleted) {
+        promise->addResult(deleted);
+        promise->finish();
+    };
+    ensureDeleteAccess().then(this, [this, capturePaths, finish](bool allowed) {
+        if (!allowed) return finish(0);
+        QtConcurrent::run(&queue_, [this, capturePaths] { return matchingAssets(capturePaths); })
+            .then(this, [this, finish](const QStringList& ids) {
+                if (ids.isEmpty()) return finish(0);
+                // As the platform's library does, the user confirms every deletion.
+                backend_.confirmDeletion(static_cast<int>(ids.size())).then(this, [this, ids, finish](bool confirmed) {
+                    if (!confirmed) {
+                        qCCritical(lcLibrary).noquote()
+                            << "Photos delete failed: " + PhotosError::declined().errorDescription();
+                        return finish(0);
+                    }
+                    QtConcurrent::run(&queue_, [this, ids] { return deleteAssets(ids); }).then(this, finish);
+                });
             });
     });
     return result;
 }
 
-int PhotoLibrary::deleteOffMainThread(const QStringList& capturePaths) {
+QStringList PhotoLibrary::matchingAssets(const QStringList& capturePaths) {
     // Only assets imported from exactly these files match: a file name alone
     // would also catch unrelated assets that happen to share it.
     std::unordered_set<QString> wanted;
@@ -180,14 +205,16 @@ int PhotoLibrary::deleteOffMainThread(const QStringList& capturePaths) {
     auto assets = backend_.assets(PhotosScope::library);
     if (!assets) {
         qCCritical(lcLibrary).noquote() << "Photos delete failed: " + assets.error().errorDescription();
-        return 0;
+        return {};
     }
     QStringList ids;
     for (const PhotosAsset& asset : *assets) {
         if (wanted.contains(asset.sourcePath)) ids << asset.id;
     }
-    if (ids.isEmpty()) return 0;
+    return ids;
+}
 
+int PhotoLibrary::deleteAssets(const QStringList& ids) {
     auto deleted = backend_.deleteAssets(ids);
     if (!deleted) {
         qCCritical(lcLibrary).noquote() << "Photos delete failed: " + deleted.error().errorDescription();

@@ -58,9 +58,16 @@ public:
     // the properties changed.
     QFuture<Destination> save(const CapturedAsset& asset);
 
+    // Why the last save kept the capture in the folder although it was not
+    // refused access: the library could not be opened, or the import failed.
+    // None after any other save.
+    const std::optional<PhotosError>& lastProblem() const { return lastProblem_; }
+
     // Moves to Recently Deleted the library assets imported from exactly these
-    // capture files; returns how many moved (0 without access, on failure, or
-    // when nothing matches). Finishes on the main thread.
+    // capture files, once the user has confirmed it; returns how many moved
+    // (0 without access, when declined, on failure, or when nothing matches).
+    // Asks for full access when it was never answered, also after adding
+    // only was allowed. Finishes on the main thread.
     QFuture<int> deleteFromPhotos(const QStringList& capturePaths);
 
     // "Tamsel" in the user's Pictures folder (the home folder when there is
@@ -78,6 +85,7 @@ private:
     struct Outcome {
         Destination destination = Destination::unknown();
         std::optional<QString> lastSaved;
+        std::optional<PhotosError> problem;
     };
 
     QFuture<bool> ensureAuthorised();
@@ -86,13 +94,15 @@ private:
     std::expected<void, PhotosError> addToPhotos(const CapturedAsset& asset);
     std::expected<QString, PhotosError> findOrCreateAlbum();
     Outcome keepInFolder(const CapturedAsset& asset);
-    int deleteOffMainThread(const QStringList& capturePaths);
+    QStringList matchingAssets(const QStringList& capturePaths);
+    int deleteAssets(const QStringList& ids);
     void publish(const Outcome& outcome);
 
     PhotosBackend& backend_;
     QThreadPool queue_;
     std::optional<QString> lastSaved_;
     Destination destination_ = Destination::unknown();
+    std::optional<PhotosError> lastProblem_;
 };
 
 Q_DECLARE_METATYPE(PhotoLibrary::Destination)

@@ -37,17 +37,25 @@ PhotosAlbums::PhotosAlbums(PhotosBackend& backend, Clock clock, QObject* parent)
 PhotosAlbums::~PhotosAlbums() { pool_.waitForDone(); }
 
 QFuture<bool> PhotosAlbums::ensureReadAccess() {
+    const auto granted = [](PhotosAuthorization answer) { return answer == PhotosAuthorization::authorized; };
     switch (backend_.authorizationStatus(PhotosAccessLevel::readWrite)) {
     case PhotosAuthorization::authorized: return QtFuture::makeReadyFuture(true);
     case PhotosAuthorization::notDetermined:
-        return backend_.requestAuthorization(PhotosAccessLevel::readWrite).then([](PhotosAuthorization answer) {
-            return answer == PhotosAuthorization::authorized;
-        });
-    case PhotosAuthorization::limited:  // limited access cannot see these places
+        // Also asked when adding only was allowed before: that answer was about adding.
+        return backend_.requestAuthorization(PhotosAccessLevel::readWrite).then(granted);
     case PhotosAuthorization::denied:
+        // Choosing the place again is how the user changes their mind: the
+        // sentence shown instead of the list says so.
+        return backend_.askAgain(PhotosAccessLevel::readWrite).then(granted);
+    case PhotosAuthorization::limited:  // limited access cannot see these places
     case PhotosAuthorization::restricted: break;
     }
     return QtFuture::makeReadyFuture(false);
+}
+
+QString PhotosAlbums::accessSentence(Section section) {
+    return QStringLiteral("Orlune needs access to your Photos library to show ") + toRaw(section) +
+           QStringLiteral(". You can grant it when you choose ") + toRaw(section) + QStringLiteral(" again.");
 }
 
 QFuture<void> PhotosAlbums::load(Section section) {
@@ -55,16 +63,20 @@ QFuture<void> PhotosAlbums::load(Section section) {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> done = promise->future();
-    ensureReadAccess().then(this, [this, section, promise](bool allowed) {
-        if (!allowed) {
-            setEntries({});
-            setUnavailable(QStringLiteral("Orlune needs access to your Photos library to show ") + toRaw(section) +
-                           QStringLiteral(". You can grant it in System Settings › ") +
-                           QStringLiteral("Privacy & Security › Photos."));
-            setLoading(false);
-            promise->finish();
-            return;
-        }
+    const auto unavailable = [this, promise](const QString& sentence) {
+        setEntries({});
+        setUnavailable(sentence);
+        setLoading(false);
+        promise->finish();
+    };
+    // A library that cannot be opened is not a question of access.
+    if (const auto available = backend_.availability(); !available) {
+        qCWarning(lcAlbums).noquote() << "Listing " + toRaw(section) + " failed: " + available.error().errorDescription();
+        unavailable(available.error().errorDescription());
+        return done;
+    }
+    ensureReadAccess().then(this, [this, section, promise, unavailable](bool allowed) {
+        if (!allowed) return unavailable(accessSentence(section));
         setUnavailable(std::nullopt);
         const QDateTime now = clock_();
         QtConcurrent::run(&pool_, [this, section, now] { return fetch(section, now); })

@@ -48,13 +48,20 @@ public:
 
     const QList<Entry>& entries() const { return entries_; }
     bool isLoading() const { return isLoading_; }
-    // The sentence shown instead of the list without read access; none otherwise.
+    // The sentence shown instead of the list without read access (or, when
+    // the library cannot be opened, the reason); none otherwise.
     const std::optional<QString>& unavailable() const { return unavailable_; }
     QString unavailableText() const { return unavailable_.value_or(QString()); }
 
     // Replaces the entries with the section's assets, or publishes the access
-    // sentence. Finishes on the main thread once the properties are set.
+    // sentence. Asks for full access when it has no answer yet (also after
+    // adding only was allowed) and asks again when it was refused before.
+    // Finishes on the main thread once the properties are set.
     QFuture<void> load(Section section);
+
+    // "Orlune needs access to your Photos library to show Hidden. You can
+    // grant it when you choose Hidden again."
+    static QString accessSentence(Section section);
 
     // A picture of the entry filling `size`, or none when the asset is gone.
     QFuture<std::optional<QImage>> thumbnail(const Entry& entry, const QSize& size);

@@ -18,7 +18,9 @@ enum class PhotosAccessLevel { addOnly, readWrite };
 // How far the user has let this application into the library, per level.
 enum class PhotosAuthorization { notDetermined, restricted, denied, authorized, limited };
 
-// The user's one answer to the access question; stored by the backend.
+// The user's answer to an access question: adding only, full access (both
+// levels), or not at all (the level asked about). Stored by the backend, one
+// answer per level.
 enum class PhotosGrant { addOnly, full, denied };
 
 enum class PhotosMediaType { image, video };
@@ -52,11 +54,15 @@ struct PhotosAlbum {
 // An error of the photo library; its description is what logs show.
 class PhotosError {
 public:
-    enum class Kind { storageFailed, fileFailed, notFound };
+    enum class Kind { storageFailed, fileFailed, notFound, unavailable, declined };
 
     static PhotosError storageFailed(QString detail) { return {Kind::storageFailed, std::move(detail)}; }
     static PhotosError fileFailed(QString detail) { return {Kind::fileFailed, std::move(detail)}; }
     static PhotosError notFound(QString detail) { return {Kind::notFound, std::move(detail)}; }
+    // The library as a whole cannot be used: its index cannot be opened or read.
+    static PhotosError unavailable(QString detail) { return {Kind::unavailable, std::move(detail)}; }
+    // The user declined a change the library asked them to confirm.
+    static PhotosError declined() { return {Kind::declined, {}}; }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
@@ -65,6 +71,8 @@ public:
         case Kind::storageFailed: return QStringLiteral("The photo library could not be updated: ") + detail_;
         case Kind::fileFailed: return QStringLiteral("The file could not be added to the photo library: ") + detail_;
         case Kind::notFound: return QStringLiteral("The photo library has no such item: ") + detail_;
+        case Kind::unavailable: return QStringLiteral("The photo library could not be opened: ") + detail_;
+        case Kind::declined: return QStringLiteral("The deletion was not confirmed.");
         }
         return detail_;
     }
@@ -85,11 +93,25 @@ class PhotosBackend {
 public:
     virtual ~PhotosBackend() = default;
 
+    // Whether the library can be used at all; when it cannot, nobody is
+    // asked for access and the error says why.
+    virtual std::expected<void, PhotosError> availability() const = 0;
+
+    // The stored answer for `level`: each level has its own.
     virtual PhotosAuthorization authorizationStatus(PhotosAccessLevel level) const = 0;
 
-    // Asks the user (once; the answer is kept) and finishes on the main thread
-    // with the new status of `level`.
+    // Asks the user when `level` has no answer yet (once; the answer is kept)
+    // and finishes on the main thread with the new status of `level`.
     virtual QFuture<PhotosAuthorization> requestAuthorization(PhotosAccessLevel level) = 0;
+
+    // Asks the user again for a `level` they refused before; for places
+    // whose whole use is the access, where choosing them again is how the
+    // user changes their mind.
+    virtual QFuture<PhotosAuthorization> askAgain(PhotosAccessLevel level) = 0;
+
+    // Asks the user to confirm deleting `count` assets from the library;
+    // finishes on the main thread with their answer. Main thread only.
+    virtual QFuture<bool> confirmDeletion(int count) = 0;
 
     // The albums titled exactly `title`, oldest first.
     virtual std::expected<std::vector<PhotosAlbum>, PhotosError> albums(const QString& title) = 0;

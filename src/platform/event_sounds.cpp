@@ -36,7 +36,7 @@ public:
             result = ca_context_play(context, id, CA_PROP_EVENT_ID, event.constData(), CA_PROP_CANBERRA_XDG_THEME_NAME,
                                      "freedesktop", CA_PROP_MEDIA_ROLE, "event", nullptr);
         }
-        if (result != CA_SUCCESS) qCDebug(lcEventSounds) << "Sound not played:" << ca_strerror(result);
+        if (result != CA_SUCCESS) reportOnce("Sound not played:", result);
     }
 
 private:
@@ -51,15 +51,23 @@ private:
         ca_context_change_props(raw, CA_PROP_APPLICATION_NAME, "Tamsel", CA_PROP_APPLICATION_ID, "com.renholt.tamsel",
                                 nullptr);
         if (const int opened = ca_context_open(raw); opened != CA_SUCCESS) {
-            qCDebug(lcEventSounds) << "No sound output:" << ca_strerror(opened);
+            reportOnce("No sound output:", opened);
             context_.reset();
             failed_ = true;
         }
         return context_.get();
     }
 
+    // A machine without sound fails every sound the same way: saying so once is enough.
+    void reportOnce(const char* what, int error) {
+        if (reported_) return;
+        reported_ = true;
+        qCDebug(lcEventSounds) << what << ca_strerror(error);
+    }
+
     CanberraContext context_;
     bool failed_ = false;
+    bool reported_ = false;
 };
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace FileOps {
 
@@ -22,6 +24,42 @@ std::expected<void, FileError> renameNoReplace(const QByteArray& from, const QBy
 
 std::expected<void, FileError> renameNoReplace(const QString& from, const QString& to) {
     return renameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+}
+
+namespace {
+
+// The umask, read without changing it ("Umask:" in /proc/self/status); none
+// where the kernel does not say.
+std::optional<unsigned> currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
+    while (!status.atEnd()) {
+        const QByteArray line = status.readLine();
+        if (!line.startsWith("Umask:")) continue;
+        bool ok = false;
+        const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok) return mask;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+unsigned newFileMode() {
+    std::optional<unsigned> mask = currentUmask();
+    if (!mask) {
+        // Reading the umask means setting it: put it straight back.
+        const mode_t previous = ::umask(022);
+        ::umask(previous);
+        mask = previous;
+    }
+    return 0666U & ~*mask;
+}
+
+std::expected<void, FileError> giveNewFileMode(const QString& path) {
+    if (::chmod(QFile::encodeName(path).constData(), newFileMode()) != 0)
+        return std::unexpected(FileError::fromErrno(errno));
+    return {};
 }
 
 QString numberedName(const QString& name, int attempt) {

@@ -1,6 +1,7 @@
 #include "screen/screenshot.h"
 
 #include "core/app_preferences.h"
+#include "platform/file_ops.h"
 #include "platform/no_replace_move.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@ std::expected<QString, ScreenshotError> Screenshot::write(const QImage& image, c
     if (!temporary.open() || !image.save(&temporary, "PNG") || !temporary.flush()) {
         return std::unexpected(ScreenshotError::writeFailed());
     }
+    (void)FileOps::giveNewFileMode(temporary.fileName());  // private while written, readable once published
     auto moved = NoReplaceMove::moveToFreeName(temporary.fileName(), folder, fileName(takenAt));
     if (!moved) return std::unexpected(ScreenshotError::saveFailed(moved.error().errorDescription()));
     temporary.setAutoRemove(false);

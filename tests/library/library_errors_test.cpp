@@ -47,6 +47,9 @@ TEST(LibraryErrorsTest, EveryErrorHasItsOwnSentence) {
         {PhotosError::fileFailed(QStringLiteral("copying a failed")).errorDescription(),
          "The file could not be added to the photo library: copying a failed"},
         {PhotosError::notFound(QStringLiteral("A1")).errorDescription(), "The photo library has no such item: A1"},
+        {PhotosError::unavailable(QStringLiteral("unable to open database file")).errorDescription(),
+         "The photo library could not be opened: unable to open database file"},
+        {PhotosError::declined().errorDescription(), "The deletion was not confirmed."},
     };
     QSet<QString> seen;
     for (const auto& row : table) {

@@ -75,34 +75,6 @@ TEST_F(LocalLibrary, LivesInTheApplicationDataFolder) {
     EXPECT_TRUE(QFileInfo::exists(library->folder() + QStringLiteral("/Photos.sqlite")));
 }
 
-struct GrantCase {
-    std::optional<PhotosGrant> answer;
-    PhotosAuthorization addOnly;
-    PhotosAuthorization readWrite;
-};
-
-class LocalLibraryGrants : public LocalLibrary, public ::testing::WithParamInterface<GrantCase> {};
-
-TEST_P(LocalLibraryGrants, OneStoredAnswerDecidesBothLevels) {
-    const GrantCase& c = GetParam();
-    auto library = open();
-    if (c.answer) {
-        prompt.answer = *c.answer;
-        EXPECT_EQ(awaitFuture(library->requestAuthorization(PhotosAccessLevel::addOnly)), c.addOnly);
-    }
-    library = open();  // the answer survives a restart
-    EXPECT_EQ(library->authorizationStatus(PhotosAccessLevel::addOnly), c.addOnly);
-    EXPECT_EQ(library->authorizationStatus(PhotosAccessLevel::readWrite), c.readWrite);
-    awaitFuture(library->requestAuthorization(PhotosAccessLevel::readWrite));
-    EXPECT_EQ(prompt.shown, 1) << "the user is asked once";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Answers, LocalLibraryGrants,
-    ::testing::Values(GrantCase{PhotosGrant::full, PhotosAuthorization::authorized, PhotosAuthorization::authorized},
-                      GrantCase{PhotosGrant::addOnly, PhotosAuthorization::authorized, PhotosAuthorization::limited},
-                      GrantCase{PhotosGrant::denied, PhotosAuthorization::denied, PhotosAuthorization::denied}));
-
 TEST_F(LocalLibrary, QuestionsAskedWhileOneIsOpenShareIt) {
     QPromise<PhotosGrant> answer;
     answer.start();

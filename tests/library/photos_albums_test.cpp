@@ -40,7 +40,7 @@ TEST_F(PhotosAlbumsTest, SectionsAreNamedByTheirRawValues) {
 }
 
 TEST_F(PhotosAlbumsTest, WithoutReadAccessShowsTheSentenceAndNoEntries) {
-    for (const auto status : {PhotosAuthorization::limited, PhotosAuthorization::denied, PhotosAuthorization::restricted}) {
+    for (const auto status : {PhotosAuthorization::limited, PhotosAuthorization::restricted}) {
         backend.status[PhotosAccessLevel::readWrite] = status;
         backend.assetList = {asset(QStringLiteral("h"), kNow)};
         backend.assetList[0].hidden = true;
@@ -48,8 +48,8 @@ TEST_F(PhotosAlbumsTest, WithoutReadAccessShowsTheSentenceAndNoEntries) {
         EXPECT_TRUE(albums.entries().isEmpty());
         EXPECT_FALSE(albums.isLoading());
         EXPECT_EQ(albums.unavailable(),
-                  QStringLiteral("Orlune needs access to your Photos library to show Hidden. You can grant it in "
-                                 "System Settings › Privacy & Security › Photos."));
+                  QStringLiteral("Orlune needs access to your Photos library to show Hidden. You can grant it "
+                                 "when you choose Hidden again."));
     }
     EXPECT_TRUE(backend.prompts.empty());
 }

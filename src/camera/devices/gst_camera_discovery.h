@@ -2,8 +2,11 @@
 
 #include "camera/devices/camera_discovery.h"
 
+#include <QString>
+
 #include <memory>
 #include <optional>
+#include <vector>
 
 class GstVideoDeviceMonitor;
 struct VideoDeviceInfo;
@@ -19,10 +22,21 @@ public:
     std::vector<CameraDevice> cameras() const override;
     void watch(std::function<void()> onChange) override;
 
-    // How a monitored device becomes a camera: external on USB, built-in on
-    // the platform or PCI bus; the unique id is the serial, else the bus
-    // location, else the node. Nothing for a device without a node.
-    static std::optional<CameraDevice> cameraFrom(const VideoDeviceInfo& info);
+    // How a monitored device becomes a camera, with sysfs mounted at
+    // `sysRoot`. Built-in when its USB port is fixed inside the machine (by
+    // the port's "removable" attribute, else the firmware's connect type) or
+    // it sits on the platform or PCI bus; external on a removable port; else
+    // external on USB and built-in on the platform or PCI bus as udev names
+    // it. A USB camera's unique id holds its vendor and product ids with its
+    // serial number, else its name, so it stays the same on any port; other
+    // cameras keep the serial, else the bus location, else the node.
+    // Nothing for a device without a node.
+    static std::optional<CameraDevice> cameraFrom(const VideoDeviceInfo& info,
+                                                  const QString& sysRoot = QStringLiteral("/sys"));
+    // Every monitored device that is a camera, in order, each with an id of
+    // its own: a repeated id gets the later camera's bus location appended.
+    static std::vector<CameraDevice> camerasFrom(const std::vector<VideoDeviceInfo>& infos,
+                                                 const QString& sysRoot = QStringLiteral("/sys"));
 
 private:
     std::unique_ptr<GstVideoDeviceMonitor> monitor_;

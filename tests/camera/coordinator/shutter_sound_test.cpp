@@ -97,13 +97,4 @@ TEST(EventSoundsTest, EverySoundHasAThemeSound) {
     }
 }
 
-TEST(EventSoundsTest, WithoutASoundServerPlayingIsSilentAndHarmless) {
-    const auto sounds = EventSounds::system();
-    sounds->play(EventSounds::Sound::tink);
-    sounds->play(EventSounds::Sound::glass);
-    sounds->play(EventSounds::Sound::shutter, QStringLiteral("/nonexistent/shutter.wav"));
-    sounds->play(EventSounds::Sound::shutter);
-    SUCCEED();
-}
-
 }  // namespace

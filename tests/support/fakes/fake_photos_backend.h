@@ -25,12 +25,31 @@ public:
     bool failImport = false;
     bool failDelete = false;
 
+    std::optional<PhotosError> unavailableBecause;  // the library cannot be opened
+    bool confirmAnswer = true;                      // what a deletion confirmation answers
+    std::vector<int> confirmations;                 // the counts asked about
+
+    std::expected<void, PhotosError> availability() const override {
+        if (unavailableBecause) return std::unexpected(*unavailableBecause);
+        return {};
+    }
+
     PhotosAuthorization authorizationStatus(PhotosAccessLevel level) const override { return status.at(level); }
 
     QFuture<PhotosAuthorization> requestAuthorization(PhotosAccessLevel level) override {
+        if (status.at(level) != PhotosAuthorization::notDetermined) return QtFuture::makeReadyFuture(status.at(level));
+        return askAgain(level);
+    }
+
+    QFuture<PhotosAuthorization> askAgain(PhotosAccessLevel level) override {
         prompts.push_back(level);
         status[level] = answer;
         return QtFuture::makeReadyFuture(answer);
+    }
+
+    QFuture<bool> confirmDeletion(int count) override {
+        confirmations.push_back(count);
+        return QtFuture::makeReadyFuture(confirmAnswer);
     }
 
     std::expected<std::vector<PhotosAlbum>, PhotosError> albums(const QString& title) override {
