@@ -25,6 +25,8 @@
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
 #include "platform/desktop_color_scheme.h"
+#include "platform/desktop_notifications.h"
+#include "platform/screen_capture_service.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
 #include "services/feedback_store.h"
@@ -146,7 +148,11 @@ URLCommands& OrluneApp::urls() {
 }
 
 Screenshot& OrluneApp::screenshot() {
-    if (!screenshot_) screenshot_ = std::make_unique<Screenshot>(*preferences_);
+    if (!screenshot_) {
+        screenCapture_ = ScreenCaptureService::system();
+        notifications_ = DesktopNotifications::system();
+        screenshot_ = std::make_unique<Screenshot>(*preferences_, *screenCapture_, *notifications_);
+    }
     return *screenshot_;
 }
 

@@ -9,7 +9,7 @@ ShellModels::ShellModels()
                       return options;
                   }()),
       gallery([this] { return QStringList{preferences.screenshotDirectory(), preferences.recordingDirectory()}; }),
-      screenshot(preferences) {}
+      screenshot(preferences, screenCapture, notifications) {}
 
 ShellModels::~ShellModels() {
     capture.stop();
