@@ -90,6 +90,7 @@ public:
     Hotkeys& hotkeys();
     URLCommands& urls();
     Screenshot& screenshot();
+    ScreenCaptureService& screenCapture();
     CountdownPresenter& countdown();
     FeedbackStore& feedback();
 
