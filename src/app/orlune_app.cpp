@@ -26,8 +26,11 @@
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
 #include "platform/desktop_color_scheme.h"
+#include "platform/desktop_notifications.h"
+#include "platform/screen_capture_service.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
+#include "screen_ui/region_picker.h"
 #include "services/feedback_store.h"
 #include "settings/icon_switcher.h"
 #include "ui/colour_panel.h"
@@ -148,8 +151,17 @@ URLCommands& OrluneApp::urls() {
 }
 
 Screenshot& OrluneApp::screenshot() {
-    if (!screenshot_) screenshot_ = std::make_unique<Screenshot>(*preferences_);
+    if (!screenshot_) {
+        notifications_ = DesktopNotifications::system();
+        screenshot_ = std::make_unique<Screenshot>(*preferences_, screenCapture(), *notifications_);
+        screenshot_->setPicker(std::make_unique<RegionPicker>(screenCapture(), *preferences_));
+    }
     return *screenshot_;
+}
+
+ScreenCaptureService& OrluneApp::screenCapture() {
+    if (!screenCapture_) screenCapture_ = ScreenCaptureService::system();
+    return *screenCapture_;
 }
 
 CountdownPresenter& OrluneApp::countdown() {
@@ -195,7 +207,8 @@ OrluneWindow* OrluneApp::showWindow() {
                           *commands_,
                           *menuActions_,
                           *menuBarHolder_,
-                          *colourPanel_};
+                          *colourPanel_,
+                          screenCapture()};
     window->setCentralWidget(new RootView(models, RootView::initialTab(*preferences_), window));
 
     auto* menu = new OrluneCommands(*state_, *coordinator_, *capture_, *gallery_, *updates_, *commands_,

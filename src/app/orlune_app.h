@@ -18,6 +18,7 @@ class CaptureCore;
 class ColourPanel;
 class CountdownPresenter;
 class DesktopColorScheme;
+class DesktopNotifications;
 class FeedbackStore;
 class Gallery;
 class Hotkeys;
@@ -30,6 +31,7 @@ class OrluneWindow;
 class PhotoLibrary;
 class ProfileStore;
 class RootView;
+class ScreenCaptureService;
 class ScreenRecorder;
 class Screenshot;
 class TextFieldShortcutGuard;
@@ -88,6 +90,7 @@ public:
     Hotkeys& hotkeys();
     URLCommands& urls();
     Screenshot& screenshot();
+    ScreenCaptureService& screenCapture();
     CountdownPresenter& countdown();
     FeedbackStore& feedback();
 
@@ -118,6 +121,8 @@ private:
     std::unique_ptr<ThumbnailCache> thumbnails_;
     std::unique_ptr<Hotkeys> hotkeys_;
     std::unique_ptr<URLCommands> urls_;
+    std::unique_ptr<ScreenCaptureService> screenCapture_;
+    std::unique_ptr<DesktopNotifications> notifications_;
     std::unique_ptr<Screenshot> screenshot_;
     std::unique_ptr<CountdownPresenter> countdown_;
     std::unique_ptr<FeedbackStore> feedback_;

@@ -99,7 +99,8 @@ QWidget* RootView::makeScreen(Tab tab) {
         break;
     case Tab::screen:
         screen = new ScreenScreen(
-            {m.recorder, m.gallery, m.library, m.state, m.thumbnails, m.profiles, m.preferences, m.hotkeys}, this);
+            {m.recorder, m.gallery, m.library, m.state, m.thumbnails, m.profiles, m.preferences, m.hotkeys,
+             m.screenCapture}, this);
         break;
     case Tab::settings:
         screen = new SettingsScreen(

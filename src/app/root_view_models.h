@@ -13,6 +13,7 @@ class MenuBarHolder;
 class OrluneState;
 class PhotoLibrary;
 class ProfileStore;
+class ScreenCaptureService;
 class ScreenRecorder;
 class Screenshot;
 class ThumbnailCache;
@@ -39,4 +40,5 @@ struct RootViewModels {
     MenuActions& menuActions;
     MenuBarHolder& menuBar;
     ColourPanel& colours;
+    ScreenCaptureService& screenCapture;
 };

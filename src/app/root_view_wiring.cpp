@@ -135,7 +135,7 @@ void RootViewWiring::connectScreenshot() {
     captureBar_ = new CaptureBarController(screenshot, models_.recorder, preferences, this);
 
     scrollingBar_ = new ScrollingCaptureBar(screenshot, preferences, this);
-    screenshot.showScrollingBar = [bar = scrollingBar_](const QRect& region) {
+    screenshot.showScrollingBar = [bar = scrollingBar_](const QRectF& region) {
         if (bar) bar->show(region);
     };
 }

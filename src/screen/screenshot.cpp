@@ -1,12 +1,252 @@
 #include "screen/screenshot.h"
 
 #include "core/app_preferences.h"
+#include "core/capture_file_naming.h"
+#include "core/captured_asset.h"
+#include "core/time_scale.h"
+#include "library/photo_library.h"
+#include "platform/desktop_notifications.h"
+#include "platform/display_map.h"
 #include "platform/file_ops.h"
 #include "platform/no_replace_move.h"
+#include "screen/scrolling_capturing.h"
+#include "screen/shot_examining.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
 #include <QLocale>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScreen>
 #include <QTemporaryFile>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcScreenshot, "com.renholt.tamsel.screenshot")
+
+// The overlay of a pick leaves the screen before anything is grabbed.
+constexpr double kAfterPickSeconds = 0.12;
+constexpr int kShotsKept = 4;
+constexpr double kMinimumWindowSide = 120;
+
+}  // namespace
+
+Screenshot::Screenshot(AppPreferences& preferences, ScreenCaptureService& capture,
+                       DesktopNotifications& notifications, QObject* parent)
+    : QObject(parent),
+      preferences_(preferences),
+      capture_(capture),
+      notifications_(notifications),
+      writer_(std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.shots"))) {}
+
+Screenshot::~Screenshot() = default;
+
+void Screenshot::setPicker(std::unique_ptr<RegionPicking> picker) { picker_ = std::move(picker); }
+void Screenshot::setScrolling(std::unique_ptr<ScrollingCapturing> scrolling) { scrolling_ = std::move(scrolling); }
+void Screenshot::setInsight(std::unique_ptr<ShotExamining> insight) { insight_ = std::move(insight); }
+
+// ---- Taking ----
+
+void Screenshot::take(Shape shape) {
+    switch (shape) {
+    case Shape::region:
+        if (!picker_) {
+            qCInfo(lcScreenshot) << "no region picker: the region shot is not taken";
+            return;
+        }
+        picker_->pick(preferences_.freezesScreenForRegion(), RegionPicking::Confirmation::onRelease(),
+                      [self = QPointer<Screenshot>(this)](std::optional<RegionPicking::Selection> selection) {
+                          if (self && selection) self->regionChosen(*selection);
+                      });
+        return;
+    case Shape::window: QTimer::singleShot(0, this, &Screenshot::takeWindow); return;
+    case Shape::display: QTimer::singleShot(0, this, &Screenshot::takeDisplay); return;
+    case Shape::scrolling:
+        if (!picker_) {
+            qCInfo(lcScreenshot) << "no region picker: the scrolling shot is not taken";
+            return;
+        }
+        picker_->pick(false, RegionPicking::Confirmation::explicitVerb(QStringLiteral("Start")),
+                      [self = QPointer<Screenshot>(this)](std::optional<RegionPicking::Selection> selection) {
+                          if (self && selection) self->scrollingChosen(*selection);
+                      });
+        return;
+    }
+}
+
+void Screenshot::regionChosen(const RegionPicking::Selection& selection) {
+    QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), this, [this, selection] {
+        if (selection.still) {
+            if (auto cropped = cropStill(*selection.still, selection.rect, selection.displayID)) {
+                deliver(*cropped);
+                return;
+            }
+        }
+        capture(selection.displayID, selection.rect);
+    });
+}
+
+void Screenshot::scrollingChosen(const RegionPicking::Selection& selection) {
+    QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), this, [this, selection] {
+        if (scrolling_) scrolling_->begin(selection.rect, selection.displayID);
+        if (showScrollingBar) showScrollingBar(selection.rect);
+    });
+}
+
+void Screenshot::finishScrolling() {
+    if (!scrolling_) return;
+    std::optional<QImage> stitched = scrolling_->finish();
+    if (!stitched) return;
+    QTimer::singleShot(0, this, [this, image = *stitched] { deliver(image); });
+}
+
+void Screenshot::takeDisplay() {
+    QScreen* main = DisplayMap::mainScreen();
+    if (!main && !QGuiApplication::screens().isEmpty()) main = QGuiApplication::screens().front();
+    if (!main) return;
+    const auto content = capture_.shareableContent();
+    if (!content) {
+        qCDebug(lcScreenshot).noquote() << "no display shot:" << content.error().errorDescription();
+        return;
+    }
+    const DisplayMap map(content->monitors, QGuiApplication::screens());
+    capture(map.displayID(main), std::nullopt);
+}
+
+void Screenshot::takeWindow() {
+    const auto content = capture_.shareableContent();
+    if (!content) {
+        qCDebug(lcScreenshot).noquote() << "no window shot:" << content.error().errorDescription();
+        return;
+    }
+    std::vector<ShareableWindow> shown;
+    for (const ShareableWindow& window : content->windows) {
+        if (window.onScreen) shown.push_back(window);
+    }
+    const auto window = frontmostWindow(shown, shown);
+    if (!window) return;
+    // The window's own pixels: its screen's scale, whatever the other screens have.
+    auto picture = capture_.grabWindow(window->windowID);
+    if (!picture) {
+        qCCritical(lcScreenshot).noquote() << "Screenshot failed:" << picture.error().errorDescription();
+        return;
+    }
+    deliver(*picture);
+}
+
+void Screenshot::capture(uint32_t displayID, const std::optional<QRectF>& rect) {
+    const auto content = capture_.shareableContent();
+    if (!content) {
+        qCDebug(lcScreenshot).noquote() << "no shot:" << content.error().errorDescription();
+        return;
+    }
+    const DisplayMap map(content->monitors, QGuiApplication::screens());
+    const DisplayMap::Display* display = map.display(displayID);
+    if (!display && !map.displays().empty()) display = &map.displays().front();
+    if (!display) return;
+
+    std::optional<QRect> pixels;
+    if (rect) {
+        const qreal scale = display->scale;
+        const QRect wanted(QPoint(static_cast<int>(std::floor(rect->x() * scale)),
+                                  static_cast<int>(std::floor(rect->y() * scale))),
+                           captureSize(rect->size(), scale));
+        // A rectangle drawn across into a neighbouring display is cut to its own.
+        const QRect clipped = wanted.intersected(QRect(QPoint(0, 0), display->monitor.pixels.size()));
+        if (clipped.isEmpty()) {
+            qCInfo(lcScreenshot) << "the region" << *rect << "lies outside its display: no shot";
+            return;
+        }
+        pixels = clipped;
+    }
+    auto picture = capture_.grab(display->monitor.number, pixels);
+    if (!picture) {
+        qCCritical(lcScreenshot).noquote() << "Screenshot failed:" << picture.error().errorDescription();
+        return;
+    }
+    deliver(*picture);
+}
+
+std::optional<QImage> Screenshot::cropStill(const QImage& still, const QRectF& rect, uint32_t displayID) {
+    qreal width = 0;
+    if (const auto content = capture_.shareableContent()) {
+        const DisplayMap map(content->monitors, QGuiApplication::screens());
+        if (const DisplayMap::Display* display = map.display(displayID); display && display->screen) {
+            width = display->points.width();
+        }
+    }
+    return crop(still, rect, width);
+}
+
+// ---- Delivering ----
+
+void Screenshot::deliver(const QImage& pixels) {
+    const int scale = scaleOf();
+    QImage shotImage = pixels;
+    shotImage.setDevicePixelRatio(scale);
+    const QString folder = preferences_.screenshotDirectory();
+    const QString captures = CaptureFileNaming::outputDirectory();
+    const QDateTime takenAt = QDateTime::currentDateTime();
+    // Encoding takes about 80 ms for a full screen: it runs on the serial
+    // writer, so the interface never stalls and files appear in order.
+    writer_->post([this, pixels, shotImage, scale, folder, captures, takenAt] {
+        auto written = writePng(pixels, scale, folder, takenAt);
+        if (!written && QFileInfo(folder).absoluteFilePath() != QFileInfo(captures).absoluteFilePath()) {
+            qCWarning(lcScreenshot).noquote()
+                << "the screenshot folder" << folder << "cannot take the screenshot ("
+                << written.error().errorDescription() << "); writing it into the captures folder" << captures;
+            written = writePng(pixels, scale, captures, takenAt);
+        }
+        QMetaObject::invokeMethod(
+            this, [this, shotImage, written] { finishDelivery(shotImage, written); }, Qt::QueuedConnection);
+    });
+}
+
+void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written) {
+    if (!written) {
+        qCCritical(lcScreenshot).noquote() << "Could not write the screenshot:" << written.error().errorDescription();
+        notifications_.notify(ScreenshotError::saveFailed({}).errorDescription(),
+                              written.error().errorDescription());
+        return;
+    }
+    const QString url = *written;
+    if (preferences_.screenshotCopiesToClipboard()) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+            clipboard->clear();
+            clipboard->setImage(shotImage);
+        }
+    }
+    if (onSaved) onSaved(url);
+    if (preferences_.screenshotsGoToPhotos() && photos) {
+        photos->save(CapturedAsset::make(url, CapturedAsset::Kind::still, CaptureMode::photo));
+    }
+    const Shot shot{QUuid::createUuid(), url, shotImage, QDateTime::currentDateTime()};
+    shots_.append(shot);
+    while (shots_.size() > kShotsKept) shots_.removeFirst();
+    Q_EMIT shotsChanged(shots_);
+
+    if (insight_) {
+        insight_->clearFindings();
+        QTimer::singleShot(0, this, [this, id = shot.id, image = shotImage] {
+            if (insight_) insight_->examine(id, image);
+        });
+    }
+}
+
+void Screenshot::dismiss(const Shot& shot) {
+    const auto removed = shots_.removeIf([&shot](const Shot& listed) { return listed.id == shot.id; });
+    if (removed > 0) Q_EMIT shotsChanged(shots_);
+}
+
+// ---- Files ----
 
 QString Screenshot::fileName(const QDateTime& takenAt) {
     const QLocale posix(QLocale::C);
@@ -15,11 +255,25 @@ QString Screenshot::fileName(const QDateTime& takenAt) {
 }
 
 std::expected<QString, ScreenshotError> Screenshot::write(const QImage& image, const QDateTime& takenAt) const {
+    return writePng(image, scaleOf(), preferences_.screenshotDirectory(), takenAt);
+}
+
+std::expected<QString, ScreenshotError> Screenshot::writePng(const QImage& image, int scale, const QString& folder,
+                                                             const QDateTime& takenAt) {
     if (image.isNull()) return std::unexpected(ScreenshotError::noPicture());
-    const QString folder = preferences_.screenshotDirectory();
+    QImage png = image.convertToFormat(QImage::Format_ARGB32);
+    // 72 dots per inch for every point: the PNG's pHYs chunk, in dots per metre.
+    const int dotsPerMetre = qRound(72.0 * scale / 0.0254);
+    png.setDotsPerMeterX(dotsPerMetre);
+    png.setDotsPerMeterY(dotsPerMetre);
+    png.setDevicePixelRatio(1);
+
     // Written aside in the same folder, then moved to a free name in one step.
     QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".screenshot-XXXXXX.png")));
-    if (!temporary.open() || !image.save(&temporary, "PNG") || !temporary.flush()) {
+    if (!temporary.open()) return std::unexpected(ScreenshotError::writeFailed());
+    QImageWriter writer(&temporary, "png");
+    if (!writer.write(png) || !temporary.flush()) {
+        qCCritical(lcScreenshot).noquote() << "Could not write" << fileName(takenAt);
         return std::unexpected(ScreenshotError::writeFailed());
     }
     (void)FileOps::giveNewFileMode(temporary.fileName());  // private while written, readable once published
@@ -27,4 +281,61 @@ std::expected<QString, ScreenshotError> Screenshot::write(const QImage& image, c
     if (!moved) return std::unexpected(ScreenshotError::saveFailed(moved.error().errorDescription()));
     temporary.setAutoRemove(false);
     return *moved;
+}
+
+// ---- Rules ----
+
+std::optional<ShareableWindow> Screenshot::frontmostWindow(const std::vector<ShareableWindow>& candidates,
+                                                           const std::vector<ShareableWindow>& frontToBack) {
+    std::unordered_map<uint32_t, int> positions;
+    int next = 0;
+    for (const ShareableWindow& listed : frontToBack) {
+        if (listed.layer != 0 || listed.windowID == 0) continue;
+        positions[listed.windowID] = next++;  // a window listed twice keeps its later place
+    }
+    std::optional<ShareableWindow> best;
+    int bestPosition = std::numeric_limits<int>::max();
+    for (const ShareableWindow& window : candidates) {
+        if (window.layer != 0 || !window.onScreen || window.applicationName.isEmpty() || window.title.isEmpty() ||
+            window.frame.width() < kMinimumWindowSide || window.frame.height() < kMinimumWindowSide) {
+            continue;
+        }
+        const auto found = positions.find(window.windowID);
+        const int position = found == positions.end() ? std::numeric_limits<int>::max() : found->second;
+        if (!best || position < bestPosition) {
+            best = window;
+            bestPosition = position;
+        }
+    }
+    return best;
+}
+
+std::optional<QImage> Screenshot::crop(const QImage& still, const QRectF& rect, qreal displayWidth) {
+    const qreal scale = displayWidth > 0 ? still.width() / displayWidth : 1.0;
+    const QRectF scaled(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale);
+    const int left = static_cast<int>(std::floor(scaled.left()));
+    const int top = static_cast<int>(std::floor(scaled.top()));
+    const int right = static_cast<int>(std::ceil(scaled.right()));
+    const int bottom = static_cast<int>(std::ceil(scaled.bottom()));
+    const QRect integral(QPoint(left, top), QSize(right - left, bottom - top));
+    const QRect part = integral.intersected(still.rect());
+    if (part.isEmpty()) return std::nullopt;
+    return still.copy(part);
+}
+
+int Screenshot::scaleOf(const QList<qreal>& screenScales) {
+    if (screenScales.isEmpty()) return 2;
+    const qreal largest = *std::max_element(screenScales.begin(), screenScales.end());
+    const int rounded = static_cast<int>(std::round(largest));
+    return rounded < 2 ? 1 : rounded;
+}
+
+int Screenshot::scaleOf() {
+    QList<qreal> scales;
+    for (const QScreen* screen : QGuiApplication::screens()) scales.append(screen->devicePixelRatio());
+    return scaleOf(scales);
+}
+
+QSize Screenshot::captureSize(const QSizeF& points, qreal scale) {
+    return {static_cast<int>(std::round(points.width() * scale)), static_cast<int>(std::round(points.height() * scale))};
 }

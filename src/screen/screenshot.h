@@ -1,22 +1,36 @@
 #pragma once
 
+#include "core/serial_work_queue.h"
+#include "platform/screen_capture_service.h"
+#include "screen/region_picking.h"
 #include "screen/screenshot_error.h"
 
 #include <QDateTime>
 #include <QImage>
+#include <QList>
 #include <QObject>
-#include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QUuid>
 
 #include <expected>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class AppPreferences;
+class DesktopNotifications;
 class PhotoLibrary;
+class ScrollingCapturing;
+class ShotExamining;
 
 // The screenshot engine: one instance for the process, shared by the
-// menu-bar controller and the root view, which connects its hooks.
+// menu-bar controller and the root view, which connects its hooks. Every
+// still screenshot passes through it: it gets one picture (a crop of a frozen
+// still, or a fresh grab), writes it as a PNG into the screenshot folder,
+// copies it, saves it to Photos as the settings say, and keeps the four
+// newest shots. Main thread; the PNG is encoded on a serial worker of its own.
 class Screenshot : public QObject {
     Q_OBJECT
 
@@ -24,31 +38,52 @@ public:
     // The kinds of screenshot, in this order.
     enum class Shape { region, window, display, scrolling };
 
-    // A taken screenshot.
+    // A taken screenshot; the image is sized in points (its device pixel
+    // ratio is the shot's scale).
     struct Shot {
         QUuid id;
         QString url;  // the saved file
         QImage image;
         QDateTime takenAt;
+
+        friend bool operator==(const Shot&, const Shot&) = default;
     };
 
-    explicit Screenshot(AppPreferences& preferences, QObject* parent = nullptr)
-        : QObject(parent), preferences_(preferences) {}
+    Screenshot(AppPreferences& preferences, ScreenCaptureService& capture, DesktopNotifications& notifications,
+               QObject* parent = nullptr);
+    ~Screenshot() override;
 
     AppPreferences& preferences() const { return preferences_; }
+
+    // The region picker, the scrolling capture and the text examination the
+    // engine owns; each may be absent, and then its part does nothing.
+    void setPicker(std::unique_ptr<RegionPicking> picker);
+    RegionPicking* picker() const { return picker_.get(); }
+    void setScrolling(std::unique_ptr<ScrollingCapturing> scrolling);
+    ScrollingCapturing* scrolling() const { return scrolling_.get(); }
+    void setInsight(std::unique_ptr<ShotExamining> insight);
+    ShotExamining* insight() const { return insight_.get(); }
 
     // When set (and the setting asks for it) screenshots also go to the photo library.
     PhotoLibrary* photos = nullptr;
     // Called with the saved file after every saved screenshot.
     std::function<void(const QString& savedFile)> onSaved;
-    // Called when the user pins a preview.
+    // Called when the user pins a preview; never by the engine itself.
     std::function<void(const Shot& shot)> onPin;
-    // Called with the capture region when a scrolling capture begins.
-    std::function<void(const QRect& region)> showScrollingBar;
+    // Called with the capture region (points of its display, origin top-left)
+    // when a scrolling capture begins.
+    std::function<void(const QRectF& region)> showScrollingBar;
+
+    // The recent shots, oldest first; at most four after every delivery.
+    const QList<Shot>& shots() const { return shots_; }
 
     // Starts a screenshot of that shape and returns at once; nothing is
-    // reported to the caller. Not available yet: no shot is taken.
-    void take(Shape) {}
+    // reported to the caller.
+    void take(Shape shape);
+    // Removes every listed shot with that shot's id.
+    void dismiss(const Shot& shot);
+    // Ends the running scrolling capture and delivers its stitched picture.
+    void finishScrolling();
 
     // Writes the picture as a PNG file into the screenshot folder, named
     // "Orlune Screenshot <yyyy-MM-dd 'at' h.mm.ss a>.png" (numbered when the
@@ -57,6 +92,48 @@ public:
                                                   const QDateTime& takenAt = QDateTime::currentDateTime()) const;
     static QString fileName(const QDateTime& takenAt);
 
+    // The PNG itself, into `folder`: 32-bit with alpha, declaring 72 × scale
+    // dots per inch. Any thread.
+    static std::expected<QString, ScreenshotError> writePng(const QImage& image, int scale, const QString& folder,
+                                                            const QDateTime& takenAt);
+
+    // ---- The rules, without a screen ----
+
+    // The window a window shot takes: among the candidates (ordinary, shown,
+    // titled, of a named application, at least 120 × 120 points), the one
+    // nearest the front of `frontToBack`.
+    static std::optional<ShareableWindow> frontmostWindow(const std::vector<ShareableWindow>& candidates,
+                                                          const std::vector<ShareableWindow>& frontToBack);
+    // A rectangle (points of the display, origin top-left) cut out of a still
+    // of a display `displayWidth` points wide; none when nothing is left.
+    static std::optional<QImage> crop(const QImage& still, const QRectF& rect, qreal displayWidth);
+    // The one scale of every shot: the largest screen scale, rounded; 2 with
+    // no screen; below 2 it is 1.
+    static int scaleOf(const QList<qreal>& screenScales);
+    static int scaleOf();
+    // The pixel size of `points` grabbed at `scale`, rounded.
+    static QSize captureSize(const QSizeF& points, qreal scale);
+
+Q_SIGNALS:
+    void shotsChanged(const QList<Shot>& shots);
+
 private:
+    void takeDisplay();
+    void takeWindow();
+    void regionChosen(const RegionPicking::Selection& selection);
+    void scrollingChosen(const RegionPicking::Selection& selection);
+    void capture(uint32_t displayID, const std::optional<QRectF>& rect);
+    void deliver(const QImage& pixels);
+    void finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written);
+    std::optional<QImage> cropStill(const QImage& still, const QRectF& rect, uint32_t displayID);
+
     AppPreferences& preferences_;
+    ScreenCaptureService& capture_;
+    DesktopNotifications& notifications_;
+    std::unique_ptr<RegionPicking> picker_;
+    std::unique_ptr<ScrollingCapturing> scrolling_;
+    std::unique_ptr<ShotExamining> insight_;
+    QList<Shot> shots_;
+    // Last, so it is joined first: no PNG is being written once the rest goes.
+    std::unique_ptr<SerialWorkQueue> writer_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QRect>
+#include <QRectF>
 
 #include <optional>
 
@@ -17,13 +17,13 @@ public:
         : QObject(parent), screenshot_(screenshot), preferences_(preferences) {}
 
     // Shows the panel beside the region; nothing while it is shown.
-    void show(const QRect& region) {
+    void show(const QRectF& region) {
         if (!region_) region_ = region;
     }
-    const std::optional<QRect>& shownBeside() const { return region_; }
+    const std::optional<QRectF>& shownBeside() const { return region_; }
 
 private:
     Screenshot& screenshot_;
     AppPreferences& preferences_;
-    std::optional<QRect> region_;
+    std::optional<QRectF> region_;
 };

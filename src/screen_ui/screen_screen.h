@@ -10,6 +10,7 @@ class OrluneState;
 class PhotoLibrary;
 class ProfileStore;
 class RegionPicker;
+class ScreenCaptureService;
 class ScreenRecorder;
 class ThumbnailCache;
 
@@ -27,6 +28,7 @@ public:
         ProfileStore& profiles;
         AppPreferences& preferences;
         Hotkeys& hotkeys;
+        ScreenCaptureService& capture;
     };
 
     explicit ScreenScreen(const Models& models, QWidget* parent = nullptr);

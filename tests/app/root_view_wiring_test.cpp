@@ -89,8 +89,8 @@ TEST_F(RootViewWiringTest, TheScreenshotEngineIsConnected) {
     EXPECT_EQ(view.wiring().pinned()->pinnedShots(), QList<QUuid>{shot.id});
     EXPECT_EQ(view.wiring().pinned()->lastScheme(), ColorScheme::dark);
 
-    models_.screenshot.showScrollingBar(QRect(10, 20, 300, 400));
-    EXPECT_EQ(view.wiring().scrollingBar()->shownBeside(), QRect(10, 20, 300, 400));
+    models_.screenshot.showScrollingBar(QRectF(10, 20, 300, 400));
+    EXPECT_EQ(view.wiring().scrollingBar()->shownBeside(), QRectF(10, 20, 300, 400));
 }
 
 TEST_F(RootViewWiringTest, TheCurrentProfileIsAppliedOnceAndTheSnapshotPublished) {

@@ -4,6 +4,8 @@
 #include "platform/desktop_color_scheme.h"
 #include "screen/screenshot.h"
 #include "settings/icon_switcher.h"
+#include "support/fakes/fake_desktop_notifications.h"
+#include "support/fakes/fake_screen_capture_service.h"
 #include "updates/update_check.h"
 
 #include <QDir>
@@ -83,7 +85,9 @@ TEST(UpdateCheckTest, TheOfferedVersionOutlivesTheChecker) {
 TEST(ScreenshotTest, WritesNamedPngsWithoutReplacingAnother) {
     const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
     AppPreferences preferences(desktop);
-    const Screenshot screenshot(preferences);
+    FakeScreenCaptureService screen;
+    FakeDesktopNotifications notifications;
+    const Screenshot screenshot(preferences, screen, notifications);
     const QDateTime takenAt(QDate(2026, 3, 9), QTime(14, 5, 7));
     EXPECT_EQ(Screenshot::fileName(takenAt), QStringLiteral("Orlune Screenshot 2026-03-09 at 2.05.07 PM.png"));
 

@@ -9,7 +9,7 @@ ShellModels::ShellModels()
                       return options;
                   }()),
       gallery([this] { return QStringList{preferences.screenshotDirectory(), preferences.recordingDirectory()}; }),
-      screenshot(preferences) {}
+      screenshot(preferences, screenCapture, notifications) {}
 
 ShellModels::~ShellModels() {
     capture.stop();
@@ -18,5 +18,5 @@ ShellModels::~ShellModels() {
 
 RootViewModels ShellModels::rootViewModels() {
     return {capture,    state,       profiles, library, gallery,  coordinator, recorder,   thumbnails,
-            preferences, updates,    hotkeys,  feedback, screenshot, commands, menuActions, menuBar, colours};
+            preferences, updates,    hotkeys,  feedback, screenshot, commands, menuActions, menuBar, colours, screenCapture};
 }

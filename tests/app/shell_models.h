@@ -18,8 +18,10 @@
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
 #include "services/feedback_store.h"
+#include "support/fakes/fake_desktop_notifications.h"
 #include "support/fakes/fake_event_sounds.h"
 #include "support/fakes/fake_photos_backend.h"
+#include "support/fakes/fake_screen_capture_service.h"
 #include "ui/colour_panel.h"
 #include "updates/update_check.h"
 
@@ -56,5 +58,7 @@ struct ShellModels {
     UpdateCheck updates;
     Hotkeys hotkeys;
     FeedbackStore feedback;
+    FakeScreenCaptureService screenCapture;
+    FakeDesktopNotifications notifications;
     Screenshot screenshot;
 };

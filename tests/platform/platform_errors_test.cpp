@@ -1,5 +1,6 @@
 #include "platform/device_access.h"
 #include "platform/file_error.h"
+#include "platform/screen_capture_service.h"
 #include "platform/sqlite_error.h"
 
 #include <sqlite3.h>
@@ -41,6 +42,15 @@ TEST(PlatformErrorsTest, EveryErrorHasItsOwnSentence) {
         {errorDescription(DeviceAccessError::missing), QStringLiteral("The device is no longer connected.")},
         {errorDescription(DeviceAccessError::busy), QStringLiteral("Another application is using the device.")},
         {errorDescription(DeviceAccessError::other), QStringLiteral("The device could not be opened.")},
+        {ScreenCaptureError::unavailable({}).errorDescription(), QStringLiteral("The screen cannot be captured here.")},
+        {ScreenCaptureError::unavailable(QStringLiteral("no X server")).errorDescription(),
+         QStringLiteral("The screen cannot be captured here: no X server")},
+        {ScreenCaptureError::noDisplay().errorDescription(), QStringLiteral("That display is no longer connected.")},
+        {ScreenCaptureError::noWindow().errorDescription(), QStringLiteral("That window is no longer on screen.")},
+        {ScreenCaptureError::emptyRegion().errorDescription(), QStringLiteral("The region lies outside its display.")},
+        {ScreenCaptureError::grabFailed({}).errorDescription(), QStringLiteral("The screen could not be captured.")},
+        {ScreenCaptureError::grabFailed(QStringLiteral("error 8")).errorDescription(),
+         QStringLiteral("The screen could not be captured: error 8")},
     };
     QSet<QString> seen;
     for (const auto& row : table) {

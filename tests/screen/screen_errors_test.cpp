@@ -2,6 +2,8 @@
 #include "platform/desktop_color_scheme.h"
 #include "screen/screenshot.h"
 #include "screen/screenshot_error.h"
+#include "support/fakes/fake_desktop_notifications.h"
+#include "support/fakes/fake_screen_capture_service.h"
 
 #include <QDBusConnection>
 #include <QSet>
@@ -32,7 +34,9 @@ TEST(ScreenErrorsTest, EveryScreenshotErrorHasItsOwnSentence) {
 TEST(ScreenErrorsTest, NoPictureIsTheReason) {
     const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
     AppPreferences preferences(desktop);
-    const Screenshot screenshot(preferences);
+    FakeScreenCaptureService screen;
+    FakeDesktopNotifications notifications;
+    const Screenshot screenshot(preferences, screen, notifications);
     const auto written = screenshot.write(QImage());
     ASSERT_FALSE(written.has_value());
     EXPECT_EQ(written.error(), ScreenshotError::noPicture());

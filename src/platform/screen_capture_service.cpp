@@ -1,0 +1,48 @@
+#include "platform/screen_capture_service.h"
+
+#include "platform/x11_screen_capture.h"
+
+#include <QGuiApplication>
+
+QString ScreenCaptureError::errorDescription() const {
+    switch (kind_) {
+    case Kind::unavailable:
+        return detail_.isEmpty() ? QStringLiteral("The screen cannot be captured here.")
+                                 : QStringLiteral("The screen cannot be captured here: %1").arg(detail_);
+    case Kind::noDisplay: return QStringLiteral("That display is no longer connected.");
+    case Kind::noWindow: return QStringLiteral("That window is no longer on screen.");
+    case Kind::emptyRegion: return QStringLiteral("The region lies outside its display.");
+    case Kind::grabFailed: break;
+    }
+    return detail_.isEmpty() ? QStringLiteral("The screen could not be captured.")
+                             : QStringLiteral("The screen could not be captured: %1").arg(detail_);
+}
+
+namespace {
+
+class UnavailableScreenCapture final : public ScreenCaptureService {
+public:
+    explicit UnavailableScreenCapture(QString why) : why_(std::move(why)) {}
+
+    std::expected<ShareableContent, ScreenCaptureError> shareableContent() override { return failure(); }
+    std::expected<QImage, ScreenCaptureError> grab(uint32_t, std::optional<QRect>) override { return failure(); }
+    std::expected<QImage, ScreenCaptureError> grabWindow(uint32_t) override { return failure(); }
+
+private:
+    std::unexpected<ScreenCaptureError> failure() const {
+        return std::unexpected(ScreenCaptureError::unavailable(why_));
+    }
+    QString why_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenCaptureService> ScreenCaptureService::system() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return std::make_unique<UnavailableScreenCapture>(
+            QStringLiteral("the desktop is not an X11 session"));
+    }
+    auto service = X11ScreenCapture::open();
+    if (!service) return std::make_unique<UnavailableScreenCapture>(service.error());
+    return std::move(*service);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/screen_capture_service.h"
+
+#include <vector>
+
+class X11Connection;
+
+// The top-level windows of an X server, front to back: the window manager's
+// _NET_CLIENT_LIST_STACKING reversed, else the root's children from the top.
+// Override-redirect and unmapped windows are left out. Frames are in pixels;
+// `frame` (points) is left for the caller, who knows the screens.
+namespace X11WindowList {
+
+std::vector<ShareableWindow> windows(const X11Connection& connection);
+
+// The window's outer rectangle in root pixels, when it still exists.
+std::optional<QRect> rootGeometry(const X11Connection& connection, uint32_t window);
+
+}  // namespace X11WindowList

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "screen/region_picking.h"
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class AppPreferences;
+class RegionOverlay;
+class ScreenCaptureService;
+
+// Lets the user drag out a rectangle on any screen: one overlay per screen,
+// over frozen stills when asked. Each shown pick ends in exactly one
+// completion, after every overlay is hidden. A pick that arrives while the
+// stills are being taken or the overlays show is ignored. A picker destroyed
+// while it shows closes its overlays and calls no completion.
+class RegionPicker final : public QObject, public RegionPicking {
+    Q_OBJECT
+
+public:
+    RegionPicker(ScreenCaptureService& capture, AppPreferences& preferences, QObject* parent = nullptr);
+    ~RegionPicker() override;
+
+    void pick(bool frozen, const Confirmation& confirm, Completion completion) override;
+
+    bool isBusy() const { return grabbing_ || !overlays_.empty(); }
+    std::vector<RegionOverlay*> overlays() const;
+
+private:
+    void present(std::map<uint32_t, QImage> stills, bool frozen);
+    void finish(std::optional<Selection> selection);
+
+    ScreenCaptureService& capture_;
+    AppPreferences& preferences_;
+    Confirmation confirmation_ = Confirmation::onRelease();
+    Completion completion_;
+    bool grabbing_ = false;
+    std::vector<std::unique_ptr<RegionOverlay>> overlays_;
+};

@@ -1,0 +1,198 @@
+// The region picker on two offscreen screens: one
+// overlay per screen, exactly one completion after every overlay is hidden,
+// picks under way ignore new ones, and a picker that goes closes its overlays.
+#include "core/app_preferences.h"
+#include "platform/desktop_color_scheme.h"
+#include "platform/display_map.h"
+#include "platform/screen_capture_service.h"
+#include "screen_ui/region_overlay.h"
+#include "screen_ui/region_picker.h"
+#include "support/spin_until.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// Serves a still per screen from any thread; a display can fail, and grabs
+// can be held back until the test lets them go.
+class StillService final : public ScreenCaptureService {
+public:
+    StillService() {
+        uint32_t number = 11;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            monitors_.push_back({number++, screen->name(), DisplayMap::nativeGeometry(screen), false});
+        }
+    }
+    std::expected<ShareableContent, ScreenCaptureError> shareableContent() override {
+        return ShareableContent{monitors_, {}};
+    }
+    std::expected<QImage, ScreenCaptureError> grab(uint32_t displayID, std::optional<QRect>) override {
+        while (holdBack.load()) QThread::msleep(1);
+        ++grabs;
+        if (displayID == failing.load()) return std::unexpected(ScreenCaptureError::grabFailed(QStringLiteral("no")));
+        for (const MonitorInfo& monitor : monitors_) {
+            if (monitor.number != displayID) continue;
+            QImage still(monitor.pixels.size(), QImage::Format_ARGB32);
+            still.fill(Qt::darkGreen);
+            return still;
+        }
+        return std::unexpected(ScreenCaptureError::noDisplay());
+    }
+    std::expected<QImage, ScreenCaptureError> grabWindow(uint32_t) override {
+        return std::unexpected(ScreenCaptureError::noWindow());
+    }
+    uint32_t numberOf(int screenIndex) const { return monitors_.at(static_cast<std::size_t>(screenIndex)).number; }
+
+    std::atomic<bool> holdBack{false};
+    std::atomic<uint32_t> failing{0};
+    std::atomic<int> grabs{0};
+
+private:
+    std::vector<MonitorInfo> monitors_;
+};
+
+class RegionPickerTest : public ::testing::Test {
+protected:
+    RegionPickerTest() {
+        completion_ = [this](std::optional<RegionPicking::Selection> selection) {
+            ++completions_;
+            overlaysVisibleAtCompletion_ = 0;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (qobject_cast<RegionOverlay*>(widget) && widget->isVisible()) ++overlaysVisibleAtCompletion_;
+            }
+            selection_ = std::move(selection);
+        };
+    }
+
+    bool showing() { return spinUntil([&] { return picker_ && picker_->overlays().size() == 2; }); }
+
+    void dragOn(RegionOverlay* overlay, QPoint from, QPoint to) {
+        QTest::mousePress(overlay, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), overlay->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(overlay, &move);
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, to);
+    }
+
+    DesktopColorScheme desktop_{QDBusConnection(QStringLiteral("no bus"))};
+    AppPreferences preferences_{desktop_};
+    StillService service_;
+    std::unique_ptr<RegionPicker> picker_ = std::make_unique<RegionPicker>(service_, preferences_);
+    RegionPicking::Completion completion_;
+    int completions_ = 0;
+    int overlaysVisibleAtCompletion_ = -1;
+    std::optional<RegionPicking::Selection> selection_;
+};
+
+TEST_F(RegionPickerTest, OneOverlayCoversEachScreen) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    picker_->pick(false, RegionPicking::Confirmation::onRelease(), completion_);
+    ASSERT_TRUE(showing());
+    for (RegionOverlay* overlay : picker_->overlays()) {
+        EXPECT_TRUE(overlay->isVisible());
+        EXPECT_EQ(overlay->geometry(), overlay->overlayScreen()->geometry());
+        EXPECT_EQ(overlay->level(), FloatingPanel::Level::screenSaver);
+    }
+    EXPECT_EQ(picker_->overlays().at(0)->overlayScreen(), QGuiApplication::screens().at(0));
+    EXPECT_EQ(picker_->overlays().at(1)->overlayScreen(), QGuiApplication::screens().at(1));
+}
+
+TEST_F(RegionPickerTest, ADragOnTheSecondScreenGivesItsDisplayAndATopMeasuredY) {
+    picker_->pick(true, RegionPicking::Confirmation::onRelease(), completion_);
+    ASSERT_TRUE(showing());
+    RegionOverlay* second = picker_->overlays().at(1);
+    dragOn(second, QPoint(100, 50), QPoint(200, 100));
+    ASSERT_TRUE(spinUntil([&] { return completions_ == 1; }));
+    EXPECT_EQ(overlaysVisibleAtCompletion_, 0) << "every overlay is hidden first";
+    ASSERT_TRUE(selection_);
+    EXPECT_EQ(selection_->displayID, service_.numberOf(1));
+    EXPECT_EQ(selection_->rect, QRectF(100, 50, 100, 50));
+    ASSERT_TRUE(selection_->still);
+    EXPECT_EQ(selection_->still->size(), DisplayMap::nativeGeometry(QGuiApplication::screens().at(1)).size())
+        << "the full-size still of the screen";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(picker_->overlays().empty());
+    EXPECT_EQ(completions_, 1);
+}
+
+TEST_F(RegionPickerTest, ASecondPickChangesNothingWhileStillsAreTakenOrOverlaysShow) {
+    int ignored = 0;
+    const auto counting = [&ignored](std::optional<RegionPicking::Selection>) { ++ignored; };
+    service_.holdBack = true;
+    picker_->pick(true, RegionPicking::Confirmation::onRelease(), completion_);
+    picker_->pick(false, RegionPicking::Confirmation::explicitVerb(QStringLiteral("Record")), counting);
+    service_.holdBack = false;
+    ASSERT_TRUE(showing());
+    picker_->pick(false, RegionPicking::Confirmation::onRelease(), counting);
+    EXPECT_EQ(picker_->overlays().size(), 2u);
+    EXPECT_EQ(picker_->overlays().front()->model().confirmation(), RegionPicking::Confirmation::onRelease());
+    QTest::keyClick(picker_->overlays().front(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return completions_ == 1; }));
+    EXPECT_FALSE(selection_) << "Escape cancels";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ignored, 0);
+}
+
+TEST_F(RegionPickerTest, AScreenWhoseStillFailsShowsLiveAndItsSelectionHasNoStill) {
+    service_.failing = service_.numberOf(0);
+    picker_->pick(true, RegionPicking::Confirmation::onRelease(), completion_);
+    ASSERT_TRUE(showing());
+    EXPECT_FALSE(picker_->overlays().at(0)->still());
+    EXPECT_TRUE(picker_->overlays().at(1)->still());
+    dragOn(picker_->overlays().at(0), QPoint(10, 10), QPoint(60, 60));
+    ASSERT_TRUE(spinUntil([&] { return completions_ == 1; }));
+    ASSERT_TRUE(selection_);
+    EXPECT_FALSE(selection_->still);
+}
+
+TEST_F(RegionPickerTest, APickerDeletedWhileShowingRemovesItsOverlaysAndCallsNothing) {
+    picker_->pick(false, RegionPicking::Confirmation::explicitVerb(QStringLiteral("Start")), completion_);
+    ASSERT_TRUE(showing());
+    picker_.reset();
+    QCoreApplication::processEvents();
+    int overlays = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<RegionOverlay*>(widget)) ++overlays;
+    }
+    EXPECT_EQ(overlays, 0);
+    EXPECT_EQ(completions_, 0);
+}
+
+TEST(RegionOptionsMenuTest, FreshDefaultsAndAChoiceFlipsTheSettingForEveryStore) {
+    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    AppPreferences preferences(desktop);
+    const std::unique_ptr<QMenu> menu(RegionOverlay::makeOptionsMenu(preferences, nullptr));
+    QStringList headings, checked, unchecked;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() && !action->text().isEmpty()) {
+            headings.append(action->text());
+        } else if (action->isCheckable()) {
+            (action->isChecked() ? checked : unchecked).append(action->text());
+        }
+    }
+    EXPECT_EQ(headings, (QStringList{"After the capture", "While choosing", "For recordings"}));
+    EXPECT_EQ(checked, QStringList{"Freeze the screen"});
+    EXPECT_EQ(unchecked, (QStringList{"Copy to the clipboard", "Add to Photos", "Hide desktop icons",
+                                      "Silence notifications"}));
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Copy to the clipboard")) action->trigger();
+        if (action->text() == QStringLiteral("Freeze the screen")) action->trigger();
+    }
+    const AppPreferences other(desktop);
+    EXPECT_TRUE(other.screenshotCopiesToClipboard());
+    EXPECT_FALSE(other.freezesScreenForRegion());
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/screen_capture_service.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+#include <vector>
+
+// A screen that serves synthetic pictures: its monitors are the toolkit's
+// screens (numbered from 1, in screen order), each filled with its own
+// colour, and the windows are whatever the test lists. Every request is
+// remembered; `failing` makes every request fail.
+class FakeScreenCaptureService final : public ScreenCaptureService {
+public:
+    struct Grab {
+        uint32_t displayID;
+        std::optional<QRect> pixels;
+    };
+
+    FakeScreenCaptureService() {
+        uint32_t number = 1;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            monitors.push_back({number++, screen->name(), DisplayMap::nativeGeometry(screen),
+                                screen == QGuiApplication::primaryScreen()});
+        }
+    }
+
+    static QColor colourOf(uint32_t displayID) { return QColor::fromHsv(static_cast<int>(displayID * 70 % 360), 200, 220); }
+
+    std::expected<ShareableContent, ScreenCaptureError> shareableContent() override {
+        ++contentRequests;
+        if (failing) return std::unexpected(ScreenCaptureError::unavailable(QStringLiteral("fake")));
+        return ShareableContent{monitors, windows};
+    }
+
+    std::expected<QImage, ScreenCaptureError> grab(uint32_t displayID, std::optional<QRect> pixels) override {
+        grabs.push_back({displayID, pixels});
+        if (failing) return std::unexpected(ScreenCaptureError::grabFailed(QStringLiteral("fake")));
+        for (const MonitorInfo& monitor : monitors) {
+            if (monitor.number != displayID) continue;
+            const QRect whole(QPoint(0, 0), monitor.pixels.size());
+            const QRect part = pixels ? pixels->intersected(whole) : whole;
+            if (part.isEmpty()) return std::unexpected(ScreenCaptureError::emptyRegion());
+            QImage picture(part.size(), QImage::Format_ARGB32);
+            picture.fill(colourOf(displayID));
+            return picture;
+        }
+        return std::unexpected(ScreenCaptureError::noDisplay());
+    }
+
+    std::expected<QImage, ScreenCaptureError> grabWindow(uint32_t windowID) override {
+        windowGrabs.push_back(windowID);
+        if (failing) return std::unexpected(ScreenCaptureError::grabFailed(QStringLiteral("fake")));
+        for (const ShareableWindow& window : windows) {
+            if (window.windowID != windowID) continue;
+            QImage picture(window.pixels.size(), QImage::Format_ARGB32);
+            picture.fill(Qt::darkCyan);
+            return picture;
+        }
+        return std::unexpected(ScreenCaptureError::noWindow());
+    }
+
+    std::vector<MonitorInfo> monitors;
+    std::vector<ShareableWindow> windows;
+    bool failing = false;
+    int contentRequests = 0;
+    std::vector<Grab> grabs;
+    std::vector<uint32_t> windowGrabs;
+};
