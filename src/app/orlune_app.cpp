@@ -193,7 +193,8 @@ OrluneWindow* OrluneApp::showWindow() {
                           *commands_,
                           *menuActions_,
                           *menuBarHolder_,
-                          *colourPanel_};
+                          *colourPanel_,
+                          *photosBackend_};
     window->setCentralWidget(new RootView(models, RootView::initialTab(*preferences_), window));
 
     auto* menu = new OrluneCommands(*state_, *coordinator_, *capture_, *gallery_, *updates_, *commands_,

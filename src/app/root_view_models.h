@@ -12,6 +12,7 @@ class MenuActions;
 class MenuBarHolder;
 class OrluneState;
 class PhotoLibrary;
+class PhotosBackend;
 class ProfileStore;
 class ScreenRecorder;
 class Screenshot;
@@ -39,4 +40,5 @@ struct RootViewModels {
     MenuActions& menuActions;
     MenuBarHolder& menuBar;
     ColourPanel& colours;
+    PhotosBackend& photos;
 };
