@@ -10,6 +10,7 @@
 #include "gallery_ui/hero_card.h"
 #include "gallery_ui/layout_toggle.h"
 #include "gallery_ui/photos_shelf.h"
+#include "gallery_ui/selection_bar.h"
 #include "gallery_ui/shelf_picker.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
@@ -195,6 +196,11 @@ QWidget* GalleryScreen::makeStrip() {
     selectionBar_->setObjectName(QStringLiteral("selectionBar"));
     auto* barLayout = new QVBoxLayout(selectionBar_);
     barLayout->setContentsMargins(0, 0, 0, 0);
+    bar_ = new SelectionBar(selectionBar_);
+    barLayout->addWidget(bar_);
+    connect(bar_, &SelectionBar::selectAllRequested, this, &GalleryScreen::selectAll);
+    connect(bar_, &SelectionBar::deleteRequested, this, &GalleryScreen::confirmBulkDelete);
+    connect(bar_, &SelectionBar::shareRequested, this, [this] { share(selectedFiles()); });
     selectionBar_->hide();
     column->addWidget(selectionBar_);
 
@@ -263,6 +269,7 @@ void GalleryScreen::itemsChanged() {
     const bool listed = featured_ && model_->rowOf(featured_->url) >= 0;
     if (!listed) setFeatured(empty ? std::nullopt : std::optional<GalleryItem>(items.first()));
     updateHeader();
+    bar_->setCounts(selection_.size(), items.size());
 }
 
 void GalleryScreen::setFeatured(const std::optional<GalleryItem>& item) {
@@ -312,6 +319,7 @@ void GalleryScreen::setSelection(const QSet<QString>& selection, bool selecting)
     selecting_ = selecting;
     shelfView_->setSelection(selection_, selecting_);
     selectionBar_->setVisible(selecting_);
+    bar_->setCounts(selection_.size(), models_.gallery.items().size());
     styleSelectButton();
     Q_EMIT selectionChanged();
 }
@@ -412,7 +420,17 @@ void GalleryScreen::transcribe(const GalleryItem& item) {
     sheet->open();
 }
 
-void GalleryScreen::share(const QStringList& files) { ShareMenu::popUp(files); }
+void GalleryScreen::share(const QStringList& files) {
+    if (!files.isEmpty()) ShareMenu::popUp(files);
+}
+
+QStringList GalleryScreen::selectedFiles() const {
+    // In the gallery's order; identities it no longer lists drop out.
+    QStringList files;
+    for (const GalleryItem& item : models_.gallery.items())
+        if (selection_.contains(item.url)) files.append(item.url);
+    return files;
+}
 
 void GalleryScreen::reveal(const GalleryItem& item) { FileManagerReveal::reveal(item.url); }
 

@@ -37,6 +37,7 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
+class SelectionBar;
 class ShelfPicker;
 class ThumbnailCache;
 class Transcription;
@@ -106,6 +107,8 @@ public:
     void edit(const GalleryItem& item);
     void transcribe(const GalleryItem& item);
     void share(const QStringList& files);
+    // The selected captures' files that the gallery lists, in its order.
+    QStringList selectedFiles() const;
     void reveal(const GalleryItem& item);
     QMenu* menuFor(const GalleryItem& item, QWidget* parent);
 
@@ -126,6 +129,7 @@ public:
     QLabel* headerLabel() const { return count_; }
     QLabel* messageLabel() const { return message_; }
     QWidget* selectionBarSlot() const { return selectionBar_; }
+    SelectionBar* selectionBar() const { return bar_; }
     QScrollArea* scrollArea() const { return scroll_; }
     QDialog* openSheet() const { return sheet_; }
     MoviePlayer& player() const { return *player_; }
@@ -183,6 +187,7 @@ private:
     QPushButton* selectButton_;
     LayoutToggle* layoutToggle_;
     QWidget* selectionBar_;
+    SelectionBar* bar_ = nullptr;
     QLabel* message_;
     QTimer* messageTimer_;
     CaptureShelfView* shelfView_;
