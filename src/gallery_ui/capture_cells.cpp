@@ -5,6 +5,7 @@
 #include "ui/symbol_icons.h"
 #include "ui/thumbnail_painting.h"
 
+#include <QHash>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
@@ -27,9 +28,24 @@ QFont font(int pixels, QFont::Weight weight) {
     return f;
 }
 
+// The few glyphs the cells draw, rendered once per size and colour: drawing
+// them from their SVG for every cell would cost more than the cell itself.
 void drawSymbol(QPainter& painter, const QString& symbol, const QRectF& box, const QColor& colour) {
+    static QHash<QString, QPixmap> rendered;
     const QSize size(qRound(box.width()), qRound(box.height()));
-    painter.drawPixmap(box.topLeft(), SymbolIcons::tinted(symbol, size, colour, painter.device()->devicePixelRatioF()));
+    const double ratio = painter.device()->devicePixelRatioF();
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+                            .arg(symbol)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(colour.rgba())
+                            .arg(ratio);
+    auto found = rendered.constFind(key);
+    if (found == rendered.constEnd()) {
+        if (rendered.size() > 64) rendered.clear();
+        found = rendered.insert(key, SymbolIcons::tinted(symbol, size, colour, ratio));
+    }
+    painter.drawPixmap(box.topLeft(), *found);
 }
 
 // "checkmark.circle.fill": a filled disc with the check cut out of it (drawn
@@ -52,15 +68,34 @@ void drawCheckCircle(QPainter& painter, const QRectF& box, const QColor& colour,
 
 // Draws the picture (or its placeholder, failure symbol or busy dots) clipped
 // to `shape`; true while it loads.
+// The picture covering `size` device pixels, centred and cut to it.
+QPixmap coverPixmap(const QImage& picture, const QSize& size, double ratio) {
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    if (pixels.isEmpty()) return {};
+    const QImage scaled = picture.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPixmap cut = QPixmap::fromImage(scaled.copy((scaled.width() - pixels.width()) / 2,
+                                                 (scaled.height() - pixels.height()) / 2, pixels.width(),
+                                                 pixels.height()));
+    cut.setDevicePixelRatio(ratio);
+    return cut;
+}
+
 bool drawThumbnail(QPainter& painter, const QRectF& area, const QPainterPath& shape, const GalleryItem& item,
-                   ThumbnailSource& cache, double busyPhase, ColorScheme scheme) {
+                   ThumbnailSource& cache, const Look& look, ColorScheme scheme) {
+    const double busyPhase = look.busyPhase;
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);
     const QRect frame = area.toAlignedRect();
     ThumbnailPainting::drawPlaceholder(painter, frame, scheme);
     const QImage picture = cache.thumbnail(item.url, item.isVideo);
     const bool loading = picture.isNull() && !cache.isFailed(item.url);
-    if (!picture.isNull())
+    if (!picture.isNull() && look.scaled) {
+        const double ratio = painter.device()->devicePixelRatioF();
+        auto found = look.scaled->constFind(item.url);
+        if (found == look.scaled->constEnd() || found->deviceIndependentSize().toSize() != frame.size())
+            found = look.scaled->insert(item.url, coverPixmap(picture, frame.size(), ratio));
+        painter.drawPixmap(frame.topLeft(), *found);
+    } else if (!picture.isNull())
         ThumbnailPainting::drawPicture(painter, frame, picture, true);
     else if (loading)
         ThumbnailPainting::drawBusyDots(painter, frame, busyPhase);
@@ -102,7 +137,7 @@ bool paintTile(QPainter& painter, const QRect& frame, const GalleryItem& item, T
                              shade);
         }
     }
-    const bool loading = drawThumbnail(painter, picture, shape, item, cache, look.busyPhase, scheme);
+    const bool loading = drawThumbnail(painter, picture, shape, item, cache, look, scheme);
 
     painter.save();
     painter.setClipPath(shape);
@@ -161,7 +196,7 @@ bool paintRow(QPainter& painter, const QRect& frame, const GalleryItem& item, Th
         painter.drawPath(rounded(outer.adjusted(0.5, 0.5, -0.5, -0.5), 9));
     }
     const QRectF thumb(outer.left() + 8, outer.top() + 8, 68, 51);
-    const bool loading = drawThumbnail(painter, thumb, rounded(thumb, 6), item, cache, look.busyPhase, scheme);
+    const bool loading = drawThumbnail(painter, thumb, rounded(thumb, 6), item, cache, look, scheme);
 
     const QColor dim = Palette::dim().resolved(scheme);
     double x = thumb.right() + 11;

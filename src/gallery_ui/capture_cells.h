@@ -2,6 +2,8 @@
 
 #include "core/gallery_item.h"
 
+#include <QHash>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 
@@ -29,6 +31,9 @@ struct Look {
     bool selecting = false;
     bool selected = false;
     double busyPhase = 0;  // where the busy dots are in their cycle
+    // Pictures already scaled to their cell, by file; filled as cells are
+    // painted, so a repaint or a scroll does not scale the same picture again.
+    QHash<QString, QPixmap>* scaled = nullptr;
 };
 
 // Paints the tile or the row into `frame`; true when its picture is still

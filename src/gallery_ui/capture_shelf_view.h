@@ -2,6 +2,8 @@
 
 #include "core/gallery_item.h"
 
+#include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -70,6 +72,7 @@ private:
     bool selecting_ = false;
     QVariantAnimation* busyCycle_;
     QSet<int> loadingRows_;
+    QHash<QString, QPixmap> scaled_;  // pictures scaled to their cells, by file
     QList<int> painted_;
     int pressedRow_ = -1;
 };
