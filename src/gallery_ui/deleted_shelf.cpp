@@ -58,7 +58,7 @@ QLabel* dimText(const QString& text, double pixels, double opacity, QWidget* par
                              .arg(colour.red())
                              .arg(colour.green())
                              .arg(colour.blue())
-                             .arg(opacity));
+                             .arg(colour.alphaF() * opacity));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }

@@ -58,8 +58,8 @@ HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* pa
     size_->setObjectName(QStringLiteral("heroSize"));
     const ColorScheme scheme = Palette::colorSchemeOf(this);
     date_->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
-                             .arg(Palette::chrome().resolved(scheme).name()));
-    size_->setStyleSheet(QStringLiteral("font-size: 10.5px; color: %1;").arg(Palette::dim().resolved(scheme).name()));
+                             .arg(rgba(Palette::chrome().resolved(scheme), Palette::chrome().resolved(scheme).alphaF())));
+    size_->setStyleSheet(QStringLiteral("font-size: 10.5px; color: %1;").arg(rgba(Palette::dim().resolved(scheme), Palette::dim().resolved(scheme).alphaF())));
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(date_);

@@ -75,20 +75,27 @@ PhotosShelf::PhotosShelf(PhotosAlbums& albums, QWidget* parent)
       gridLayout_(new QGridLayout(grid_)),
       nothing_(new QLabel(this)) {
     setObjectName(QStringLiteral("photosShelf"));
-    const QColor dim = Palette::dim().in(this);
+    const QColor dimColour = Palette::dim().in(this);
+    // The dim colour is translucent: style sheets get it with its alpha.
+    const QString dim = QStringLiteral("rgba(%1,%2,%3,%4)")
+                            .arg(dimColour.red())
+                            .arg(dimColour.green())
+                            .arg(dimColour.blue())
+                            .arg(dimColour.alphaF());
     auto* lockPage = new QWidget(this);
     auto* lockColumn = new QVBoxLayout(lockPage);
     lockColumn->setContentsMargins(0, 40, 0, 40);
     lockColumn->setSpacing(10);
     auto* lock = new QLabel(lockPage);
     lock->setObjectName(QStringLiteral("lock"));
-    lock->setPixmap(SymbolIcons::tinted(QStringLiteral("lock"), QSize(26, 26), dim, devicePixelRatioF()));
+    lock->setPixmap(SymbolIcons::tinted(QStringLiteral("lock"), QSize(26, 26), dimColour, devicePixelRatioF()));
     lock->setAlignment(Qt::AlignCenter);
     unavailable_->setParent(lockPage);
+    unavailable_->setObjectName(QStringLiteral("unavailable"));
     unavailable_->setWordWrap(true);
     unavailable_->setAlignment(Qt::AlignCenter);
-    unavailable_->setMaximumWidth(320);
-    unavailable_->setStyleSheet(QStringLiteral("font-size: 11.5px; color: %1;").arg(dim.name()));
+    unavailable_->setFixedWidth(320);
+    unavailable_->setStyleSheet(QStringLiteral("font-size: 11.5px; color: %1;").arg(dim));
     lockColumn->addWidget(lock);
     lockColumn->addWidget(unavailable_, 0, Qt::AlignHCenter);
 
@@ -108,7 +115,7 @@ PhotosShelf::PhotosShelf(PhotosAlbums& albums, QWidget* parent)
     nothingColumn->setContentsMargins(0, 40, 0, 40);
     nothing_->setParent(nothingPage);
     nothing_->setAlignment(Qt::AlignCenter);
-    nothing_->setStyleSheet(QStringLiteral("font-size: 11.5px; color: %1;").arg(dim.name()));
+    nothing_->setStyleSheet(QStringLiteral("font-size: 11.5px; color: %1;").arg(dim));
     nothingColumn->addWidget(nothing_);
 
     // One page at a time; a column of pages of which only one is shown keeps
@@ -142,6 +149,8 @@ void PhotosShelf::follow() {
     if (albums_.unavailable()) {
         showing_ = Showing::unavailable;
         unavailable_->setText(*albums_.unavailable());
+        // Centred, a wrapped text gets the height of its wrapped lines only when told.
+        unavailable_->setMinimumHeight(unavailable_->heightForWidth(unavailable_->width()));
     } else if (albums_.isLoading()) {
         showing_ = Showing::loading;
     } else if (!albums_.entries().isEmpty()) {

@@ -37,18 +37,21 @@ SelectionBar::SelectionBar(QWidget* parent)
 }
 
 void SelectionBar::setCounts(qsizetype selected, qsizetype listed) {
-    const QColor chrome = Palette::chrome().in(this);
-    const QColor dim = Palette::dim().in(this);
+    const auto css = [](const QColor& colour) {
+        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
+    };
+    const QString chrome = css(Palette::chrome().in(this));
+    const QString dim = css(Palette::dim().in(this));
     count_->setText(selected > 0 ? tr("%1 selected").arg(selected) : tr("Select captures"));
     count_->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 500; color: %1;")
-                              .arg((selected > 0 ? chrome : dim).name()));
+                              .arg(selected > 0 ? chrome : dim));
     selectAll_->setEnabled(selected != listed);
     selectAll_->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 11px; color: %1; }"
                                              " QPushButton:disabled { color: %2; }")
-                                  .arg(Palette::accent().name(), dim.name()));
+                                  .arg(Palette::accent().name(), dim));
     delete_->setEnabled(selected > 0);
     delete_->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 11px; font-weight: 600; color: %1; }")
-                               .arg((selected > 0 ? Palette::recording() : dim).name()));
+                               .arg(selected > 0 ? Palette::recording().name() : dim));
     share_->setEnabled(selected > 0);
 }
 

@@ -146,6 +146,10 @@ TEST_F(Shelves, TheHiddenShelfFollowsTheLibrary) {
     tab.chooseShelf(GalleryShelf::photos(PhotosAlbums::Section::hidden));
     ASSERT_TRUE(spinUntil([&] { return tab.photosShelf()->showing() == PhotosShelf::Showing::unavailable; }));
     EXPECT_EQ(tab.photosShelf()->message(), tab.albums().unavailableText());
+    auto* sentence = tab.photosShelf()->findChild<QLabel*>(QStringLiteral("unavailable"));
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return sentence->height() >= sentence->heightForWidth(sentence->width()); }))
+        << "every line of the sentence shows";
     EXPECT_NE(tab.photosShelf()->findChild<QLabel*>(QStringLiteral("lock")), nullptr);
 
     photos.status[PhotosAccessLevel::readWrite] = PhotosAuthorization::authorized;
