@@ -208,7 +208,8 @@ OrluneWindow* OrluneApp::showWindow() {
                           *menuActions_,
                           *menuBarHolder_,
                           *colourPanel_,
-                          screenCapture()};
+                          screenCapture(),
+                          *photosBackend_};
     window->setCentralWidget(new RootView(models, RootView::initialTab(*preferences_), window));
 
     auto* menu = new OrluneCommands(*state_, *coordinator_, *capture_, *gallery_, *updates_, *commands_,

@@ -12,6 +12,7 @@
 #include "core/boot_trace.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
+#include "editor_ui/editor_screen.h"
 #include "gallery_ui/gallery_screen.h"
 #include "menubar/menu_bar_holder.h"
 #include "menubar/shortcuts_sheet.h"
@@ -94,9 +95,15 @@ QWidget* RootView::makeScreen(Tab tab) {
     case Tab::camera:
         screen = makeCameraScreen(m, [this] { setTab(Tab::gallery); }, this);
         break;
-    case Tab::gallery:
-        screen = new GalleryScreen({m.gallery, m.state, m.thumbnails, m.coordinator, m.library, m.preferences}, this);
+    case Tab::gallery: {
+        GalleryScreen::Options options;
+        options.editor = [&state = m.state, &gallery = m.gallery](const GalleryItem& item, QWidget* parent) -> QDialog* {
+            return new EditorScreen(item, state, gallery, parent);
+        };
+        screen = new GalleryScreen({m.gallery, m.state, m.thumbnails, m.coordinator, m.library, m.preferences, m.photos},
+                                   std::move(options), this);
         break;
+    }
     case Tab::screen:
         screen = new ScreenScreen(
             {m.recorder, m.gallery, m.library, m.state, m.thumbnails, m.profiles, m.preferences, m.hotkeys,

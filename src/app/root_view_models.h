@@ -12,6 +12,7 @@ class MenuActions;
 class MenuBarHolder;
 class OrluneState;
 class PhotoLibrary;
+class PhotosBackend;
 class ProfileStore;
 class ScreenCaptureService;
 class ScreenRecorder;
@@ -41,4 +42,5 @@ struct RootViewModels {
     MenuBarHolder& menuBar;
     ColourPanel& colours;
     ScreenCaptureService& screenCapture;
+    PhotosBackend& photos;
 };

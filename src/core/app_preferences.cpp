@@ -306,6 +306,11 @@ void AppPreferences::setNavigationPlacement(const QString& value) {
           &AppPreferences::navigationPlacementChanged);
 }
 
+QString AppPreferences::galleryLayout() const { return readText(Keys::galleryLayout, QStringLiteral("grid")); }
+void AppPreferences::setGalleryLayout(const QString& value) {
+    store(Keys::galleryLayout, value, &AppPreferences::galleryLayout, &AppPreferences::galleryLayoutChanged);
+}
+
 bool AppPreferences::restoreLastTab() const { return readBool(Keys::restoreLastTab, true); }
 void AppPreferences::setRestoreLastTab(bool value) {
     store(Keys::restoreLastTab, value, &AppPreferences::restoreLastTab, &AppPreferences::restoreLastTabChanged);

@@ -36,6 +36,7 @@ inline constexpr auto menuBarAnimates = "menuBarAnimates";
 inline constexpr auto onClose = "onClose";
 inline constexpr auto notesShownFor = "notesShownFor";
 inline constexpr auto navigationPlacement = "navigationPlacement";
+inline constexpr auto galleryLayout = "galleryLayout";
 inline constexpr auto restoreLastTab = "restoreLastTab";
 inline constexpr auto lastTab = "lastTab";
 inline constexpr auto screenshotsGoToPhotos = "screenshotsGoToPhotos";
@@ -93,6 +94,7 @@ class AppPreferences : public QObject {
     Q_PROPERTY(QString notesShownFor READ notesShownFor WRITE setNotesShownFor NOTIFY notesShownForChanged)
     Q_PROPERTY(QString navigationPlacement READ navigationPlacement WRITE setNavigationPlacement
                    NOTIFY navigationPlacementChanged)
+    Q_PROPERTY(QString galleryLayout READ galleryLayout WRITE setGalleryLayout NOTIFY galleryLayoutChanged)
     Q_PROPERTY(bool restoreLastTab READ restoreLastTab WRITE setRestoreLastTab NOTIFY restoreLastTabChanged)
     Q_PROPERTY(QString storedTab READ storedTab WRITE setStoredTab NOTIFY storedTabChanged)
     Q_PROPERTY(bool screenshotsGoToPhotos READ screenshotsGoToPhotos WRITE setScreenshotsGoToPhotos
@@ -182,6 +184,9 @@ public:
     void setNotesShownFor(const QString& value);
     QString navigationPlacement() const;
     void setNavigationPlacement(const QString& value);
+    // How the gallery lays out its captures: "grid" (default) or "list".
+    QString galleryLayout() const;
+    void setGalleryLayout(const QString& value);
     bool restoreLastTab() const;
     void setRestoreLastTab(bool value);
     QString storedTab() const;
@@ -248,6 +253,7 @@ Q_SIGNALS:
     void onCloseNameChanged(const QString& onCloseName);
     void notesShownForChanged(const QString& notesShownFor);
     void navigationPlacementChanged(const QString& navigationPlacement);
+    void galleryLayoutChanged(const QString& galleryLayout);
     void restoreLastTabChanged(bool restoreLastTab);
     void storedTabChanged(const QString& storedTab);
     void screenshotsGoToPhotosChanged(bool screenshotsGoToPhotos);

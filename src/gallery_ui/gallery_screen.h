@@ -1,19 +1,62 @@
 #pragma once
 
+#include "core/gallery_item.h"
+#include "gallery_ui/gallery_shelf.h"
+#include "library/photos_albums.h"
+#include "library/trash.h"
+#include "ui/async_thumbnail.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 class AppPreferences;
 class CaptureCoordinator;
+class CaptureListModel;
+class CaptureShelfView;
+class DeletedShelf;
 class Gallery;
+class HeroCard;
+class LayoutToggle;
+class MoviePlayer;
 class OrluneState;
 class PhotoLibrary;
-class ThumbnailCache;
+class PhotosBackend;
+class PhotosShelf;
 
-// The gallery tab with its shelves.
+class QLabel;
+class QMenu;
+
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+class SelectionBar;
+class ShelfPicker;
+class ThumbnailCache;
+class Transcription;
+
+// The gallery tab: the featured capture large in the hero above the strip of
+// every capture (a grid or a list), the Recently Deleted and hidden-photo
+// shelves, selection, sharing, revealing, deleting and restoring captures,
+// and the way into the editor and the transcript sheet. Made anew on every
+// visit to the tab, with its own trash, photo albums, transcription and
+// player; only the layout setting outlives it.
 class GalleryScreen : public QWidget {
     Q_OBJECT
 
 public:
+    using Shelf = GalleryShelf;
+    // Makes the editor sheet of a capture (the editor sits beside the
+    // gallery, so the application hands in the way to make it).
+    using EditorFactory = std::function<QDialog*(const GalleryItem& item, QWidget* parent)>;
+
     struct Models {
         Gallery& gallery;
         OrluneState& state;
@@ -21,12 +64,138 @@ public:
         CaptureCoordinator& coordinator;
         PhotoLibrary& library;
         AppPreferences& preferences;
+        PhotosBackend& photos;
     };
 
-    explicit GalleryScreen(const Models& models, QWidget* parent = nullptr) : QWidget(parent), models_(models) {
-        setObjectName(QStringLiteral("galleryScreen"));
-    }
+    struct Options {
+        EditorFactory editor;
+        // Recently Deleted's clock (tests fix it); the system clock when empty.
+        Trash::Clock trashClock;
+        // How Recently Deleted loads its pictures; the capture loader when empty.
+        AsyncThumbnail::Loader deletedLoader;
+    };
+
+    static constexpr double kMessageSeconds = 6.0;
+    static constexpr int kMaxColumnWidth = 980;
+
+    explicit GalleryScreen(const Models& models, QWidget* parent = nullptr);
+    GalleryScreen(const Models& models, Options options, QWidget* parent = nullptr);
+    ~GalleryScreen() override;
+
+    // "Video · 1.2 MB", "Photo · 0 bytes" (the size in the current locale's SI units).
+    static QString sizeLabel(const GalleryItem& item);
+
+    // View state.
+    const std::optional<GalleryItem>& featured() const { return featured_; }
+    const std::optional<GalleryItem>& editing() const { return editing_; }
+    const std::optional<GalleryItem>& transcribing() const { return transcribing_; }
+    const Shelf& shelf() const { return shelf_; }
+    const QSet<QString>& selection() const { return selection_; }
+    bool selecting() const { return selecting_; }
+    const std::optional<QString>& exportMessage() const { return exportMessage_; }
+    bool showsEmptyState() const;
+
+    // What the strip's controls do.
+    void click(const GalleryItem& item);  // a tile or row clicked
+    void toggle(const GalleryItem& item);
+    void toggleSelecting();               // the Select/Done button
+    void selectAll();
+    void chooseShelf(const Shelf& shelf);  // a chip tapped
+    void setExportMessage(const std::optional<QString>& message);
+
+    // The actions of the hero bar and the context menu.
+    void edit(const GalleryItem& item);
+    void transcribe(const GalleryItem& item);
+    void share(const QStringList& files);
+    // The selected captures' files that the gallery lists, in its order.
+    QStringList selectedFiles() const;
+    void reveal(const GalleryItem& item);
+    QMenu* menuFor(const GalleryItem& item, QWidget* parent);
+
+    // The confirmations; each opens a window-modal dialog and returns it.
+    QMessageBox* confirmDelete(const GalleryItem& item);
+    QMessageBox* confirmBulkDelete();
+    QMessageBox* confirmEmptyTrash();
+
+    // Parts, for the tests and the selection bar.
+    HeroCard* hero() const { return hero_; }
+    CaptureShelfView* shelfView() const { return shelfView_; }
+    CaptureListModel& captureModel() const { return *model_; }
+    DeletedShelf* deletedShelf() const { return deletedShelf_; }
+    PhotosShelf* photosShelf() const { return photosShelf_; }
+    ShelfPicker* shelfPicker() const { return picker_; }
+    LayoutToggle* layoutToggle() const { return layoutToggle_; }
+    QPushButton* selectButton() const { return selectButton_; }
+    QLabel* headerLabel() const { return count_; }
+    QLabel* messageLabel() const { return message_; }
+    QWidget* selectionBarSlot() const { return selectionBar_; }
+    SelectionBar* selectionBar() const { return bar_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    QDialog* openSheet() const { return sheet_; }
+    MoviePlayer& player() const { return *player_; }
+    Transcription& transcription() const { return *transcription_; }
+    PhotosAlbums& albums() const { return *albums_; }
+    Trash& trash() const { return *trash_; }
+    Gallery& gallery() const { return models_.gallery; }
+
+Q_SIGNALS:
+    void featuredChanged(const std::optional<GalleryItem>& featured);
+    void selectionChanged();
+    // A deletion's moves into Recently Deleted ended.
+    void deletionFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    QWidget* makeEmptyState();
+    QWidget* makeStrip();
+    void itemsChanged();
+    void setFeatured(const std::optional<GalleryItem>& item);
+    void setSelection(const QSet<QString>& selection, bool selecting);
+    void updateHeader();
+    void styleSelectButton();
+    void updateShelfContent();
+    void applyLayoutSetting();
+    QMessageBox* makeConfirmation(const QString& title, const QString& message, const QString& destructive);
+    void deleteItems(const QList<GalleryItem>& items, bool bulk);
+    void deletionEnded(const QStringList& failed, bool bulk);
+    void closeDialogs();
+
     Models models_;
+    Options options_;
+    std::shared_ptr<Trash> trash_;
+    Transcription* transcription_;
+    PhotosAlbums* albums_;
+    MoviePlayer* player_;
+    CaptureListModel* model_;
+
+    std::optional<GalleryItem> featured_;
+    std::optional<GalleryItem> editing_;
+    std::optional<GalleryItem> transcribing_;
+    Shelf shelf_ = Shelf::captures();
+    QSet<QString> selection_;
+    bool selecting_ = false;
+    std::optional<QString> exportMessage_;
+
+    QWidget* emptyState_;
+    QScrollArea* scroll_;
+    HeroCard* hero_;
+    ShelfPicker* picker_;
+    QLabel* count_;
+    QPushButton* selectButton_;
+    LayoutToggle* layoutToggle_;
+    QWidget* selectionBar_;
+    SelectionBar* bar_ = nullptr;
+    QLabel* message_;
+    QTimer* messageTimer_;
+    CaptureShelfView* shelfView_;
+    DeletedShelf* deletedShelf_;
+    PhotosShelf* photosShelf_;
+    QPointer<QDialog> sheet_;
+    QPointer<QMessageBox> deleteDialog_;
+    QPointer<QMessageBox> bulkDialog_;
+    QPointer<QMessageBox> emptyDialog_;
+    bool appeared_ = false;
 };

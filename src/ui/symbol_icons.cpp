@@ -117,6 +117,8 @@ constexpr std::array kTable = std::to_array<SymbolEntry>({
     {"keyboard", "input-keyboard-symbolic", "keyboard"},
     {"command", "input-keyboard-symbolic", "command"},
     {"list.bullet", "view-list-symbolic", "list"},
+    {"folder", "folder-symbolic", "folder"},
+    {"circle", "radio-symbolic", "circle"},
     {"line.3.horizontal", "open-menu-symbolic", "menu"},
 });
 

@@ -67,6 +67,7 @@ std::vector<SettingCase> settingCases() {
         setting(&P::onCloseName, &P::setOnCloseName, &P::onCloseNameChanged, text("quit")),
         setting(&P::notesShownFor, &P::setNotesShownFor, &P::notesShownForChanged, text("2.1")),
         setting(&P::navigationPlacement, &P::setNavigationPlacement, &P::navigationPlacementChanged, text("side")),
+        setting(&P::galleryLayout, &P::setGalleryLayout, &P::galleryLayoutChanged, text("list")),
         setting(&P::restoreLastTab, &P::setRestoreLastTab, &P::restoreLastTabChanged, false),
         setting(&P::storedTab, &P::setStoredTab, &P::storedTabChanged, text("gallery")),
         setting(&P::screenshotsGoToPhotos, &P::setScreenshotsGoToPhotos, &P::screenshotsGoToPhotosChanged, true),

@@ -63,6 +63,7 @@ std::vector<SettingRow> settingRows() {
         {"onClose", [](const P& p) { return QVariant(p.onCloseName()); }, text("menuBar"), "false"},
         {"notesShownFor", [](const P& p) { return QVariant(p.notesShownFor()); }, text(""), "1.2"},
         {"navigationPlacement", [](const P& p) { return QVariant(p.navigationPlacement()); }, text("top"), "0"},
+        {"galleryLayout", [](const P& p) { return QVariant(p.galleryLayout()); }, text("grid"), "0"},
         {"restoreLastTab", [](const P& p) { return QVariant(p.restoreLastTab()); }, true, "0"},
         {"lastTab", [](const P& p) { return QVariant(p.storedTab()); }, text("camera"), "2"},
         {"screenshotsGoToPhotos", [](const P& p) { return QVariant(p.screenshotsGoToPhotos()); }, false, "1"},

@@ -1,0 +1,182 @@
+// The gallery tab over 10,000 captures against a plain QListView in icon mode
+// over a QStringListModel of the same names, measured in the same run: the
+// first paint of the tab, a one-viewport scroll, and a one-file change
+// against a one-row insert.
+#include "shell_models.h"
+
+#include "core/capture_file_naming.h"
+#include "gallery_ui/capture_list_model.h"
+#include "gallery_ui/gallery_screen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kCaptures = 10'000;
+const QSize kWindow(1200, 900);
+
+QString benchRoot() {
+    static QTemporaryDir root;  // removed when the process ends
+    return root.path();
+}
+
+// The shell's models with the output folder holding the captures, listed once.
+ShellModels& shell() {
+    static ShellModels* models = [] {
+        const QString folder = CaptureFileNaming::outputDirectory();
+        // Small real photos (their thumbnails load), and a movie in five that
+        // cannot be read (its cell shows the failure symbol).
+        QImage picture(64, 48, QImage::Format_RGB32);
+        for (int i = 0; i < kCaptures; ++i) {
+            const QString path = QStringLiteral("%1/Orlune-%2.%3").arg(folder).arg(1'700'000'000 + i).arg(i % 5 ? "jpg" : "mov");
+            if (i % 5) {
+                picture.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
+                picture.save(path, "JPG", 80);
+                continue;
+            }
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly)) file.write("x");
+        }
+        auto* made = new ShellModels;
+        QEventLoop loop;
+        QObject::connect(&made->gallery, &Gallery::refreshed, &loop, &QEventLoop::quit);
+        made->gallery.refresh();
+        loop.exec();
+        return made;
+    }();
+    return *models;
+}
+
+GalleryScreen::Models models() {
+    ShellModels& s = shell();
+    return {s.gallery, s.state, s.thumbnails, s.coordinator, s.library, s.preferences, s.photosBackend};
+}
+
+QStringList names() {
+    QStringList list;
+    for (const GalleryItem& item : shell().gallery.items()) list.append(QFileInfo(item.url).fileName());
+    return list;
+}
+
+std::unique_ptr<QListView> referenceView(QStringListModel& model) {
+    auto view = std::make_unique<QListView>();
+    view->setViewMode(QListView::IconMode);
+    view->setUniformItemSizes(true);
+    view->setGridSize(QSize(270, 210));
+    view->setModel(&model);
+    view->resize(kWindow);
+    return view;
+}
+
+void BM_TabFirstPaint(benchmark::State& state) {
+    models();
+    for (auto _ : state) {
+        GalleryScreen tab(models());
+        tab.resize(kWindow);
+        tab.show();
+        benchmark::DoNotOptimize(tab.grab());
+    }
+    if (shell().gallery.items().size() != kCaptures) state.SkipWithError("wrong number of captures");
+}
+BENCHMARK(BM_TabFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReferenceFirstPaint(benchmark::State& state) {
+    const QStringList list = names();
+    for (auto _ : state) {
+        QStringListModel model(list);
+        auto view = referenceView(model);
+        view->show();
+        benchmark::DoNotOptimize(view->grab());
+    }
+}
+BENCHMARK(BM_ReferenceFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TabScrollOneViewport(benchmark::State& state) {
+    GalleryScreen tab(models());
+    tab.resize(kWindow);
+    tab.show();
+    tab.grab();
+    QScrollBar* bar = tab.scrollArea()->verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + tab.scrollArea()->viewport()->height();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        benchmark::DoNotOptimize(tab.grab());
+    }
+}
+BENCHMARK(BM_TabScrollOneViewport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReferenceScrollOneViewport(benchmark::State& state) {
+    QStringListModel model(names());
+    auto view = referenceView(model);
+    view->show();
+    view->grab();
+    QScrollBar* bar = view->verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + view->viewport()->height();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        benchmark::DoNotOptimize(view->grab());
+    }
+}
+BENCHMARK(BM_ReferenceScrollOneViewport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TabOneFileChange(benchmark::State& state) {
+    GalleryScreen tab(models());
+    tab.resize(kWindow);
+    tab.show();
+    tab.grab();
+    QList<GalleryItem> items = shell().gallery.items();
+    for (auto _ : state) {
+        items[0].bytes = items[0].bytes == 1 ? 2 : 1;
+        tab.captureModel().setItems(items);
+        benchmark::DoNotOptimize(tab.grab());
+    }
+}
+BENCHMARK(BM_TabOneFileChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReferenceOneRowInsert(benchmark::State& state) {
+    QStringListModel model(names());
+    auto view = referenceView(model);
+    view->show();
+    view->grab();
+    for (auto _ : state) {
+        model.insertRows(0, 1);
+        model.setData(model.index(0), QStringLiteral("Orlune-1.jpg"));
+        benchmark::DoNotOptimize(view->grab());
+        state.PauseTiming();
+        model.removeRows(0, 1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReferenceOneRowInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const QByteArray home = QFile::encodeName(benchRoot() + QStringLiteral("/home"));
+    QDir().mkpath(QString::fromLocal8Bit(home + "/Pictures"));
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("XDG_STATE_HOME", home + "/.local/state");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

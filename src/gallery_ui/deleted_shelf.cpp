@@ -1,0 +1,183 @@
+#include "gallery_ui/deleted_shelf.h"
+
+#include "library/trash.h"
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A tile 4:3 of its width: the file's picture with the days-left badge in its
+// bottom-left corner.
+class DeletedTile final : public QWidget {
+public:
+    DeletedTile(const TrashEntry& entry, int days, AsyncThumbnail::Loader loader, QWidget* parent)
+        : QWidget(parent), thumbnail_(new AsyncThumbnail(std::move(loader), entry.url, this)), badge_(new QLabel(this)) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        badge_->setObjectName(QStringLiteral("daysLeft"));
+        QString text = DeletedShelf::daysText(days);
+        badge_->setText(text);
+        badge_->setProperty("isVideo", entry.isVideo);
+        if (entry.isVideo) {
+            badge_->setText(QStringLiteral("<span>&#9654;</span>&nbsp;") + text.toHtmlEscaped());
+            badge_->setTextFormat(Qt::RichText);
+        }
+        badge_->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,153); border-radius: 8px;"
+                                             " padding: 3px 6px; font-size: 9.5px; font-weight: 600; }"));
+        badge_->adjustSize();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return width * 3 / 4; }
+    QSize sizeHint() const override { return {160, 120}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        thumbnail_->setGeometry(rect());
+        badge_->move(7, height() - 7 - badge_->height());
+    }
+
+private:
+    AsyncThumbnail* thumbnail_;
+    QLabel* badge_;
+};
+
+QLabel* dimText(const QString& text, double pixels, double opacity, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QColor colour = Palette::dim().in(parent);
+    label->setStyleSheet(QStringLiteral("font-size: %1px; color: rgba(%2,%3,%4,%5);")
+                             .arg(pixels)
+                             .arg(colour.red())
+                             .arg(colour.green())
+                             .arg(colour.blue())
+                             .arg(colour.alphaF() * opacity));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+}  // namespace
+
+QString DeletedShelf::daysText(int days) { return tr("%1d left").arg(days); }
+
+DeletedShelf::DeletedShelf(Trash& trash, AsyncThumbnail::Loader loader, QWidget* parent)
+    : QWidget(parent),
+      trash_(&trash),
+      loader_(std::move(loader)),
+      emptyState_(new QWidget(this)),
+      listing_(new QWidget(this)),
+      header_(nullptr),
+      emptyButton_(new QPushButton(tr("Empty Now"), listing_)),
+      grid_(new QGridLayout) {
+    setObjectName(QStringLiteral("deletedShelf"));
+    auto* emptyColumn = new QVBoxLayout(emptyState_);
+    emptyColumn->setContentsMargins(0, 40, 0, 40);
+    emptyColumn->setSpacing(9);
+    auto* symbol = new QLabel(emptyState_);
+    symbol->setPixmap(SymbolIcons::tinted(QStringLiteral("trash"), QSize(26, 26), Palette::dim().in(this),
+                                          devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(symbol);
+    emptyColumn->addWidget(dimText(tr("Nothing deleted in the last %1 days.").arg(30), 11.5, 1.0, emptyState_));
+    emptyColumn->addWidget(dimText(tr("Captures you delete are kept here, then removed."), 10.5, 0.7, emptyState_));
+
+    header_ = dimText(QString(), 10.5, 1.0, listing_);
+    header_->setObjectName(QStringLiteral("deletedHeader"));
+    header_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    emptyButton_->setObjectName(QStringLiteral("emptyNow"));
+    emptyButton_->setFlat(true);
+    emptyButton_->setCursor(Qt::PointingHandCursor);
+    emptyButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 11px;"
+                                               " font-weight: 500; }")
+                                    .arg(Palette::recording().name()));
+    connect(emptyButton_, &QPushButton::clicked, this, &DeletedShelf::emptyRequested);
+    auto* headerRow = new QHBoxLayout;
+    headerRow->addWidget(header_);
+    headerRow->addStretch(1);
+    headerRow->addWidget(emptyButton_);
+    grid_->setHorizontalSpacing(12);
+    grid_->setVerticalSpacing(14);
+    auto* listColumn = new QVBoxLayout(listing_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(10);
+    listColumn->addLayout(headerRow);
+    listColumn->addLayout(grid_);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(emptyState_);
+    column->addWidget(listing_);
+    connect(&trash, &Trash::entriesChanged, this, &DeletedShelf::rebuild);
+    rebuild();
+}
+
+QString DeletedShelf::headerText() const { return header_->text(); }
+bool DeletedShelf::showsEmptyState() const { return !emptyState_->isHidden(); }
+
+void DeletedShelf::rebuild() {
+    for (QWidget* cell : std::as_const(cells_)) delete cell;
+    cells_.clear();
+    if (!trash_) return;
+    const QList<TrashEntry>& entries = trash_->entries();
+    emptyState_->setVisible(entries.isEmpty());
+    listing_->setVisible(!entries.isEmpty());
+    const qsizetype count = entries.size();
+    header_->setText(QStringLiteral("%1 item%2 · %3")
+                         .arg(count)
+                         .arg(count == 1 ? QString() : QStringLiteral("s"))
+                         .arg(QLocale().formattedDataSize(trash_->totalBytes(), 1, QLocale::DataSizeSIFormat)));
+    for (int column = 0; column < 4; ++column) grid_->setColumnStretch(column, 1);
+    for (int index = 0; index < count; ++index) {
+        QWidget* cell = makeCell(entries.at(index));
+        grid_->addWidget(cell, index / 4, index % 4, Qt::AlignTop);
+        cells_.append(cell);
+    }
+}
+
+QWidget* DeletedShelf::makeCell(const TrashEntry& entry) {
+    auto* cell = new QWidget(listing_);
+    cell->setObjectName(entry.id);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(new DeletedTile(entry, trash_->daysRemaining(entry), loader_, cell));
+    auto* putBack = new QPushButton(tr("Put Back"), cell);
+    putBack->setObjectName(QStringLiteral("putBack"));
+    putBack->setCursor(Qt::PointingHandCursor);
+    putBack->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none;"
+                                          " border-radius: 10px; padding: 4px 9px; font-size: 10.5px;"
+                                          " font-weight: 600; }")
+                               .arg(Palette::accent().name()));
+    auto* destroy = new QPushButton(tr("Delete"), cell);
+    destroy->setObjectName(QStringLiteral("destroy"));
+    destroy->setFlat(true);
+    destroy->setCursor(Qt::PointingHandCursor);
+    destroy->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 10.5px; }")
+                               .arg(Palette::recording().name()));
+    // The buttons act on the entry as it was listed; the trash re-reads itself
+    // afterwards, which rebuilds the cells (so they are left by a queued call).
+    connect(putBack, &QPushButton::clicked, this, [this, entry] {
+        QMetaObject::invokeMethod(this, [this, entry] {
+            if (trash_) (void)trash_->putBack(entry);
+        }, Qt::QueuedConnection);
+    });
+    connect(destroy, &QPushButton::clicked, this, [this, entry] {
+        QMetaObject::invokeMethod(this, [this, entry] {
+            if (trash_) trash_->destroy(entry);
+        }, Qt::QueuedConnection);
+    });
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    actions->addWidget(putBack);
+    actions->addWidget(destroy);
+    actions->addStretch(1);
+    column->addLayout(actions);
+    return cell;
+}

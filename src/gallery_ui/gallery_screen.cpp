@@ -1,0 +1,566 @@
+#include "gallery_ui/gallery_screen.h"
+
+#include "core/app_preferences.h"
+#include "core/time_scale.h"
+#include "core/when_ready.h"
+#include "gallery_ui/capture_cells.h"
+#include "gallery_ui/capture_list_model.h"
+#include "gallery_ui/capture_shelf_view.h"
+#include "gallery_ui/deleted_shelf.h"
+#include "gallery_ui/hero_card.h"
+#include "gallery_ui/layout_toggle.h"
+#include "gallery_ui/photos_shelf.h"
+#include "gallery_ui/selection_bar.h"
+#include "gallery_ui/shelf_picker.h"
+#include "library/gallery.h"
+#include "library/photo_library.h"
+#include "library/picture_loader.h"
+#include "library/thumbnail_cache.h"
+#include "media/movie_player.h"
+#include "platform/file_manager_reveal.h"
+#include "services/transcript_sheet.h"
+#include "services/transcription.h"
+#include "ui/palette.h"
+#include "ui/share_menu.h"
+#include "ui/symbol_icons.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcGallery, "com.renholt.tamsel.gallery")
+
+QString css(const QColor& colour) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alphaF());
+}
+
+QLabel* textLabel(const QString& text, int pixels, const char* weight, const QColor& colour, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3;")
+                             .arg(pixels)
+                             .arg(QLatin1String(weight), css(colour)));
+    return label;
+}
+
+bool deletesFromPhotos(const AppPreferences& preferences) {
+    return preferences.deleteScopeRaw() == QLatin1String("both");
+}
+
+}  // namespace
+
+GalleryScreen::GalleryScreen(const Models& models, QWidget* parent) : GalleryScreen(models, Options{}, parent) {}
+
+GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* parent)
+    : QWidget(parent),
+      models_(models),
+      options_(std::move(options)),
+      trash_(std::make_shared<Trash>(options_.trashClock)),
+      transcription_(new Transcription(this)),
+      albums_(new PhotosAlbums(models.photos, {}, this)),
+      player_(new MoviePlayer(this)),
+      model_(new CaptureListModel(this)),
+      messageTimer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("galleryScreen"));
+    if (!options_.deletedLoader) options_.deletedLoader = &PictureLoader::loadCapture;
+    messageTimer_->setSingleShot(true);
+    connect(messageTimer_, &QTimer::timeout, this, [this] { setExportMessage(std::nullopt); });
+
+    emptyState_ = makeEmptyState();
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("galleryScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("galleryContent"));
+    content->setAutoFillBackground(false);
+    auto* column = new QWidget(content);
+    column->setObjectName(QStringLiteral("galleryColumn"));
+    column->setMaximumWidth(kMaxColumnWidth);
+    auto* centring = new QHBoxLayout(content);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addStretch(0);
+    centring->addWidget(column, 1);
+    centring->addStretch(0);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(18, 18, 18, 18);
+    stack->setSpacing(18);
+    hero_ = new HeroCard(*player_, models.thumbnails, column);
+    stack->addWidget(hero_);
+    stack->addWidget(makeStrip());
+    stack->addStretch(1);
+    stack->addSpacing(8);
+    scroll_->setWidget(content);
+
+    auto* pages = new QStackedLayout(this);
+    pages->addWidget(emptyState_);
+    pages->addWidget(scroll_);
+
+    connect(hero_, &HeroCard::editRequested, this, &GalleryScreen::edit);
+    connect(hero_, &HeroCard::shareRequested, this, [this](const GalleryItem& item) { share({item.url}); });
+    connect(hero_, &HeroCard::revealRequested, this, &GalleryScreen::reveal);
+    connect(hero_, &HeroCard::deleteRequested, this, &GalleryScreen::confirmDelete);
+    connect(&models.gallery, &Gallery::itemsChanged, this, &GalleryScreen::itemsChanged);
+    connect(&models.gallery, &Gallery::itemsChanged, this, &GalleryScreen::updateHeader);
+    connect(&models.preferences, &AppPreferences::galleryLayoutChanged, this, &GalleryScreen::applyLayoutSetting);
+
+    model_->setItems(models.gallery.items());
+    applyLayoutSetting();
+    styleSelectButton();
+    updateHeader();
+    updateShelfContent();
+    pages->setCurrentWidget(models.gallery.items().isEmpty() ? emptyState_ : static_cast<QWidget*>(scroll_));
+}
+
+GalleryScreen::~GalleryScreen() {
+    // The player stops before the widgets that show it go.
+    player_->clear();
+}
+
+QString GalleryScreen::sizeLabel(const GalleryItem& item) { return CaptureCells::sizeLabel(item); }
+
+bool GalleryScreen::showsEmptyState() const { return !emptyState_->isHidden() && scroll_->isHidden(); }
+
+QWidget* GalleryScreen::makeEmptyState() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("galleryEmpty"));
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(11);
+    column->addStretch(1);
+    const QColor dim = Palette::dim().in(this);
+    auto* symbol = new QLabel(page);
+    symbol->setPixmap(SymbolIcons::tinted(QStringLiteral("photo.on.rectangle.angled"), QSize(44, 44), dim,
+                                          devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    column->addWidget(symbol);
+    auto* title = textLabel(tr("No captures yet"), 14, "600", Palette::chrome().in(this), page);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* note = textLabel(tr("Photos and videos you take appear here, and in your photo library."), 11, "400", dim, page);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    note->setMaximumWidth(300);
+    column->addWidget(note, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* GalleryScreen::makeStrip() {
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("strip"));
+    auto* column = new QVBoxLayout(strip);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    // Header: shelf picker, count and size, Select/Done, layout switch.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 4, 0, 0);
+    header->setSpacing(10);
+    picker_ = new ShelfPicker(strip);
+    count_ = textLabel(QString(), 11, "400", Palette::dim().in(this), strip);
+    count_->setObjectName(QStringLiteral("stripCount"));
+    selectButton_ = new QPushButton(strip);
+    selectButton_->setObjectName(QStringLiteral("selectButton"));
+    selectButton_->setCursor(Qt::PointingHandCursor);
+    selectButton_->setFlat(true);
+    layoutToggle_ = new LayoutToggle(models_.preferences, strip);
+    header->addWidget(picker_);
+    header->addStretch(1);
+    header->addSpacing(8);
+    header->addWidget(count_);
+    header->addWidget(selectButton_);
+    header->addWidget(layoutToggle_);
+    column->addLayout(header);
+
+    selectionBar_ = new QWidget(strip);
+    selectionBar_->setObjectName(QStringLiteral("selectionBar"));
+    auto* barLayout = new QVBoxLayout(selectionBar_);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    bar_ = new SelectionBar(selectionBar_);
+    barLayout->addWidget(bar_);
+    connect(bar_, &SelectionBar::selectAllRequested, this, &GalleryScreen::selectAll);
+    connect(bar_, &SelectionBar::deleteRequested, this, &GalleryScreen::confirmBulkDelete);
+    connect(bar_, &SelectionBar::shareRequested, this, [this] { share(selectedFiles()); });
+    selectionBar_->hide();
+    column->addWidget(selectionBar_);
+
+    message_ = textLabel(QString(), 10, "400", Palette::dim().in(this), strip);
+    message_->setObjectName(QStringLiteral("exportMessage"));
+    message_->setStyleSheet(message_->styleSheet().replace(QStringLiteral("10px"), QStringLiteral("10.5px")));
+    message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);
+    message_->hide();
+    column->addWidget(message_);
+
+    shelfView_ = new CaptureShelfView(*model_, models_.thumbnails, strip);
+    deletedShelf_ = new DeletedShelf(*trash_, options_.deletedLoader, strip);
+    photosShelf_ = new PhotosShelf(*albums_, strip);
+    column->addWidget(shelfView_);
+    column->addWidget(deletedShelf_);
+    column->addWidget(photosShelf_);
+
+    connect(picker_, &ShelfPicker::tapped, this, &GalleryScreen::chooseShelf);
+    connect(selectButton_, &QPushButton::clicked, this, &GalleryScreen::toggleSelecting);
+    connect(shelfView_, &CaptureShelfView::clicked, this, &GalleryScreen::click);
+    connect(shelfView_, &CaptureShelfView::menuRequested, this, [this](const GalleryItem& item, const QPoint& at) {
+        QMenu* menu = menuFor(item, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+    });
+    connect(deletedShelf_, &DeletedShelf::emptyRequested, this, &GalleryScreen::confirmEmptyTrash);
+    return strip;
+}
+
+// ---- showing and leaving
+
+void GalleryScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (appeared_) return;
+    appeared_ = true;
+    if (!featured_ && !models_.gallery.items().isEmpty()) setFeatured(models_.gallery.items().first());
+    // The rescan lands on a worker's schedule; the rule for a changed list
+    // applies when it does.
+    QPointer<GalleryScreen> self(this);
+    models_.gallery.refresh([self] {
+        if (self) self->itemsChanged();
+    });
+}
+
+void GalleryScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Leaving the tab (or the window going away) stops and empties the
+    // player, and a message on screen goes at once.
+    if (event->spontaneous()) return;
+    player_->clear();
+    setExportMessage(std::nullopt);
+    appeared_ = false;
+}
+
+// ---- the list and the featured capture
+
+void GalleryScreen::itemsChanged() {
+    const QList<GalleryItem>& items = models_.gallery.items();
+    model_->setItems(items);
+    const bool empty = items.isEmpty();
+    auto* pages = static_cast<QStackedLayout*>(layout());
+    pages->setCurrentWidget(empty ? emptyState_ : static_cast<QWidget*>(scroll_));
+    if (empty) closeDialogs();
+    // The featured capture stays while its file is listed, as it was.
+    const bool listed = featured_ && model_->rowOf(featured_->url) >= 0;
+    if (!listed) setFeatured(empty ? std::nullopt : std::optional<GalleryItem>(items.first()));
+    updateHeader();
+    bar_->setCounts(selection_.size(), items.size());
+}
+
+void GalleryScreen::setFeatured(const std::optional<GalleryItem>& item) {
+    const bool sameFile = featured_.has_value() == item.has_value() && (!item || featured_->url == item->url);
+    featured_ = item;
+    hero_->setItem(item);
+    shelfView_->setFeatured(item ? std::optional<QString>(item->url) : std::nullopt);
+    if (!sameFile) {
+        if (item && item->isVideo)
+            player_->load(item->url);
+        else
+            player_->clear();
+    }
+    Q_EMIT featuredChanged(featured_);
+}
+
+void GalleryScreen::click(const GalleryItem& item) {
+    if (selecting_) {
+        toggle(item);
+        return;
+    }
+    setFeatured(item);
+}
+
+// ---- selection
+
+void GalleryScreen::toggle(const GalleryItem& item) {
+    QSet<QString> selection = selection_;
+    if (!selection.remove(item.url)) selection.insert(item.url);
+    setSelection(selection, selecting_);
+}
+
+void GalleryScreen::toggleSelecting() {
+    const bool selecting = !selecting_;
+    setSelection(selecting ? selection_ : QSet<QString>(), selecting);
+}
+
+void GalleryScreen::selectAll() {
+    QSet<QString> all;
+    for (const GalleryItem& item : models_.gallery.items()) all.insert(item.url);
+    setSelection(all, selecting_);
+}
+
+void GalleryScreen::setSelection(const QSet<QString>& selection, bool selecting) {
+    if (selection == selection_ && selecting == selecting_) return;
+    selection_ = selection;
+    selecting_ = selecting;
+    shelfView_->setSelection(selection_, selecting_);
+    selectionBar_->setVisible(selecting_);
+    bar_->setCounts(selection_.size(), models_.gallery.items().size());
+    styleSelectButton();
+    Q_EMIT selectionChanged();
+}
+
+void GalleryScreen::styleSelectButton() {
+    const QColor accent = Palette::accent();
+    QColor faint = accent;
+    faint.setAlphaF(0.12f);
+    selectButton_->setText(selecting_ ? tr("Done") : tr("Select"));
+    selectButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                                                " border-radius: 11px; padding: 5px 10px; font-size: 11.5px;"
+                                                " font-weight: 500; }")
+                                     .arg(selecting_ ? QStringLiteral("black") : css(accent), css(selecting_ ? accent : faint)));
+}
+
+// ---- shelves and layout
+
+void GalleryScreen::chooseShelf(const Shelf& shelf) {
+    shelf_ = shelf;
+    picker_->setShelf(shelf);
+    setSelection({}, false);
+    updateShelfContent();
+    switch (shelf.kind()) {
+    case Shelf::Kind::captures: break;
+    case Shelf::Kind::deleted: trash_->refresh(); break;
+    case Shelf::Kind::photos:
+        photosShelf_->setSection(shelf.section());
+        (void)albums_->load(shelf.section());
+        break;
+    }
+}
+
+void GalleryScreen::updateShelfContent() {
+    shelfView_->setVisible(shelf_.kind() == Shelf::Kind::captures);
+    deletedShelf_->setVisible(shelf_.kind() == Shelf::Kind::deleted);
+    photosShelf_->setVisible(shelf_.kind() == Shelf::Kind::photos);
+}
+
+void GalleryScreen::applyLayoutSetting() {
+    const bool grid = models_.preferences.galleryLayout() == QLatin1String("grid");
+    shelfView_->setLayoutMode(grid ? CaptureShelfView::Layout::grid : CaptureShelfView::Layout::list);
+    layoutToggle_->update();
+}
+
+void GalleryScreen::updateHeader() {
+    count_->setText(QStringLiteral("%1 · %2").arg(models_.gallery.items().size())
+                        .arg(QLocale().formattedDataSize(models_.gallery.totalBytes(), 1, QLocale::DataSizeSIFormat)));
+}
+
+// ---- the message row
+
+void GalleryScreen::setExportMessage(const std::optional<QString>& message) {
+    exportMessage_ = message;
+    if (!message) {
+        messageTimer_->stop();
+        message_->hide();
+        message_->clear();
+        return;
+    }
+    message_->setText(*message);
+    // The wait belongs to the text being shown, not to the message: a second
+    // message while one shows goes when the first wait ends.
+    if (message_->isHidden()) {
+        message_->show();
+        messageTimer_->start(TimeScale::milliseconds(kMessageSeconds));
+    }
+}
+
+// ---- actions
+
+void GalleryScreen::edit(const GalleryItem& item) {
+    if (!options_.editor || sheet_) return;
+    QDialog* sheet = options_.editor(item, this);
+    if (!sheet) return;
+    editing_ = item;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, this, [this] { editing_.reset(); });
+    sheet_ = sheet;
+    sheet->open();
+}
+
+void GalleryScreen::transcribe(const GalleryItem& item) {
+    if (sheet_) return;
+    transcription_->setState(Transcription::State::idle());
+    transcribing_ = item;
+    QPointer<GalleryScreen> self(this);
+    auto* sheet = new TranscriptSheet(item, *transcription_, [self, item](const QString& title) {
+        if (!self) return;
+        (void)self->models_.gallery.rename(item, title);
+        self->transcribing_.reset();
+        if (self->sheet_) self->sheet_->close();
+    }, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, this, [this] { transcribing_.reset(); });
+    sheet_ = sheet;
+    sheet->open();
+}
+
+void GalleryScreen::share(const QStringList& files) {
+    if (!files.isEmpty()) ShareMenu::popUp(files);
+}
+
+QStringList GalleryScreen::selectedFiles() const {
+    // In the gallery's order; identities it no longer lists drop out.
+    QStringList files;
+    for (const GalleryItem& item : models_.gallery.items())
+        if (selection_.contains(item.url)) files.append(item.url);
+    return files;
+}
+
+void GalleryScreen::reveal(const GalleryItem& item) { FileManagerReveal::reveal(item.url); }
+
+QMenu* GalleryScreen::menuFor(const GalleryItem& item, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("captureMenu"));
+    menu->addAction(tr("Edit"), this, [this, item] { edit(item); });
+    if (item.isVideo) menu->addAction(tr("Transcribe…"), this, [this, item] { transcribe(item); });
+    menu->addAction(tr("Share…"), this, [this, item] { share({item.url}); });
+    menu->addAction(tr("Show in Folder"), this, [this, item] { reveal(item); });
+    menu->addSeparator();
+    menu->addAction(tr("Delete…"), this, [this, item] { confirmDelete(item); });
+    return menu;
+}
+
+// ---- deleting
+
+QMessageBox* GalleryScreen::makeConfirmation(const QString& title, const QString& message, const QString& destructive) {
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setIcon(QMessageBox::Warning);
+    if (!message.isEmpty()) box->setInformativeText(message);
+    QPushButton* confirm = box->addButton(destructive, QMessageBox::DestructiveRole);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
+QMessageBox* GalleryScreen::confirmDelete(const GalleryItem& item) {
+    if (deleteDialog_) deleteDialog_->close();
+    const QString message =
+        deletesFromPhotos(models_.preferences)
+            ? tr("It moves to Recently Deleted, and its copy in your photo library is removed as well.")
+            : tr("It moves to Recently Deleted, where you can put it back for 30 days. A copy in your photo library is "
+                 "not affected.");
+    QMessageBox* box = makeConfirmation(tr("Delete this capture?"), message, tr("Delete"));
+    connect(box, &QMessageBox::buttonClicked, this, [this, box, item](QAbstractButton* button) {
+        if (button == box->findChild<QPushButton*>(QStringLiteral("confirm"))) deleteItems({item}, false);
+    });
+    deleteDialog_ = box;
+    box->open();
+    return box;
+}
+
+QMessageBox* GalleryScreen::confirmBulkDelete() {
+    if (bulkDialog_) bulkDialog_->close();
+    const qsizetype count = selection_.size();
+    const QString message = deletesFromPhotos(models_.preferences)
+                                ? tr("These are removed from your Photos library as well. These are moved to Recently "
+                                     "Deleted in your photo library as well.")
+                                : QString();
+    QMessageBox* box = makeConfirmation(tr("Delete these captures?"), message,
+                                        tr("Delete %1 capture%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
+    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
+        if (button != box->findChild<QPushButton*>(QStringLiteral("confirm"))) return;
+        // The captures still listed, newest first; stale selections drop out.
+        QList<GalleryItem> doomed;
+        for (const GalleryItem& item : models_.gallery.items())
+            if (selection_.contains(item.url)) doomed.append(item);
+        setSelection({}, false);
+        deleteItems(doomed, true);
+    });
+    bulkDialog_ = box;
+    box->open();
+    return box;
+}
+
+QMessageBox* GalleryScreen::confirmEmptyTrash() {
+    if (emptyDialog_) emptyDialog_->close();
+    const qsizetype count = trash_->entries().size();
+    QMessageBox* box = makeConfirmation(tr("Delete everything in Recently Deleted?"),
+                                        tr("These cannot be recovered afterwards. Copies in Photos are not affected."),
+                                        QStringLiteral("Delete %1 item%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
+    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
+        if (button == box->findChild<QPushButton*>(QStringLiteral("confirm"))) trash_->empty();
+    });
+    emptyDialog_ = box;
+    box->open();
+    return box;
+}
+
+void GalleryScreen::deleteItems(const QList<GalleryItem>& items, bool bulk) {
+    if (items.isEmpty()) return;
+    // The deletion outlives the tab: it holds the trash and reaches the tab
+    // only while it still exists.
+    Gallery& gallery = models_.gallery;
+    std::shared_ptr<Trash> trash = trash_;
+    QPointer<GalleryScreen> self(this);
+    auto moveFiles = [&gallery, trash, self, items, bulk] {
+        QStringList failed;
+        for (const GalleryItem& item : items) {
+            auto moved = gallery.remove(item, trash.get());
+            if (!moved) {
+                qCWarning(lcGallery, "Could not move to Recently Deleted: %s", qUtf8Printable(moved.error().errorDescription()));
+                failed.append(QFileInfo(item.url).fileName());
+            }
+        }
+        if (self) self->deletionEnded(failed, bulk);
+    };
+    if (!deletesFromPhotos(models_.preferences)) {
+        moveFiles();
+        return;
+    }
+    QStringList paths;
+    for (const GalleryItem& item : items) paths.append(item.url);
+    whenFinished(models_.library.deleteFromPhotos(paths), &gallery, [moveFiles](const QFuture<int>&) { moveFiles(); });
+}
+
+void GalleryScreen::deletionEnded(const QStringList& failed, bool bulk) {
+    const QList<GalleryItem>& items = models_.gallery.items();
+    // A bulk deletion features the newest remaining capture; a single one
+    // only when it took the featured capture away.
+    if (bulk || !featured_ || model_->rowOf(featured_->url) < 0)
+        setFeatured(items.isEmpty() ? std::nullopt : std::optional<GalleryItem>(items.first()));
+    if (failed.size() == 1 && !bulk)
+        setExportMessage(tr("%1 could not be moved to Recently Deleted.").arg(failed.first()));
+    else if (!failed.isEmpty())
+        setExportMessage(tr("%1 capture%2 could not be moved to Recently Deleted.")
+                             .arg(failed.size())
+                             .arg(failed.size() == 1 ? QString() : QStringLiteral("s")));
+    Q_EMIT deletionFinished();
+}
+
+void GalleryScreen::closeDialogs() {
+    for (const QPointer<QMessageBox>& dialog : {deleteDialog_, bulkDialog_, emptyDialog_})
+        if (dialog) dialog->reject();
+}

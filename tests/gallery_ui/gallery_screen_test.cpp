@@ -1,0 +1,323 @@
+#include "gallery_fixture.h"
+
+#include "core/app_preferences.h"
+#include "core/time_scale.h"
+#include "gallery_ui/capture_list_model.h"
+#include "gallery_ui/capture_shelf_view.h"
+#include "gallery_ui/hero_card.h"
+#include "gallery_ui/layout_toggle.h"
+#include "gallery_ui/shelf_picker.h"
+#include "media/movie_player.h"
+#include "services/transcript_sheet.h"
+#include "services/transcription.h"
+#include "support/spin_until.h"
+#include "ui/video_player_widget.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString nameOf(const std::optional<GalleryItem>& item) { return item ? QFileInfo(item->url).fileName() : QString(); }
+
+QStringList menuTitles(QMenu* menu) {
+    QStringList titles;
+    for (QAction* action : menu->actions()) titles.append(action->isSeparator() ? QStringLiteral("—") : action->text());
+    return titles;
+}
+
+class GalleryTab : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    // Three captures: a photo, a HEIF photo and, newest, a movie.
+    void writeThree() {
+        photo = GalleryFixture::writeCapture(QStringLiteral("Orlune-100.jpg"), 1'700'000'100);
+        heif = GalleryFixture::writeCapture(QStringLiteral("Orlune-200.heic"), 1'700'000'200);
+        movie = GalleryFixture::writeCapture(QStringLiteral("Orlune-300.mov"), 1'700'000'300);
+        ASSERT_FALSE(photo.isEmpty());
+        ASSERT_FALSE(heif.isEmpty());
+        ASSERT_FALSE(movie.isEmpty());
+        ASSERT_TRUE(fixture.refreshTo(3));
+    }
+    GalleryItem listed(const QString& path) const {
+        for (const GalleryItem& item : fixture.shell.gallery.items())
+            if (item.url == path) return item;
+        return {};
+    }
+
+    GalleryFixture fixture;
+    QString photo, heif, movie;
+    ScopedTimeScale fast{0.01};
+};
+
+TEST_F(GalleryTab, TheFeaturedCaptureFollowsTheList) {
+    writeThree();
+    GalleryScreen& tab = fixture.open();
+    EXPECT_EQ(nameOf(tab.featured()), "Orlune-300.mov") << "the first show features the newest";
+    EXPECT_EQ(tab.player().path(), movie) << "a featured movie is loaded";
+    EXPECT_EQ(tab.player().state(), MoviePlayer::State::paused) << "…and does not play";
+    EXPECT_TRUE(tab.hero()->videoView()->isVisible());
+
+    QFile::remove(movie);  // from outside: the folder watch notices
+    ASSERT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().size() == 2; }));
+    EXPECT_EQ(nameOf(tab.featured()), "Orlune-200.heic") << "the newest remaining";
+    EXPECT_EQ(tab.player().state(), MoviePlayer::State::empty) << "a featured photo empties the player";
+    EXPECT_TRUE(tab.player().isPipelineNull());
+
+    const GalleryItem before = *tab.featured();
+    GalleryFixture::touch(heif, 1'700'000'050);  // now the oldest, still listed
+    fixture.shell.gallery.refresh();
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo(fixture.shell.gallery.items().last().url).fileName() == "Orlune-200.heic"; }));
+    EXPECT_EQ(tab.featured(), before) << "touching it keeps the featured value as it was";
+
+    GalleryFixture::writeCapture(QStringLiteral("Orlune-400.jpg"), 1'700'000'400);
+    ASSERT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().size() == 3; }));
+    EXPECT_EQ(nameOf(tab.featured()), "Orlune-200.heic") << "a new capture does not take over";
+
+    for (const GalleryItem& item : fixture.shell.gallery.items()) QFile::remove(item.url);
+    ASSERT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().isEmpty(); }));
+    EXPECT_FALSE(tab.featured().has_value());
+    EXPECT_TRUE(tab.showsEmptyState());
+    EXPECT_FALSE(tab.hero()->isVisible());
+    EXPECT_EQ(tab.player().state(), MoviePlayer::State::empty);
+}
+
+TEST_F(GalleryTab, ARevisitStartsAfresh) {
+    writeThree();
+    GalleryScreen& first = fixture.open();
+    first.click(listed(photo));
+    first.chooseShelf(GalleryShelf::deleted());
+    first.toggleSelecting();
+    first.hide();
+    EXPECT_EQ(first.player().state(), MoviePlayer::State::empty) << "leaving empties the player";
+
+    GalleryScreen& again = fixture.open();
+    EXPECT_EQ(nameOf(again.featured()), "Orlune-300.mov");
+    EXPECT_EQ(again.shelf(), GalleryShelf::captures());
+    EXPECT_TRUE(again.selection().isEmpty());
+    EXPECT_FALSE(again.selecting());
+    EXPECT_EQ(again.openSheet(), nullptr);
+}
+
+TEST_F(GalleryTab, ClicksFeatureOrSelect) {
+    writeThree();
+    GalleryScreen& tab = fixture.open();
+    const GalleryItem item = listed(photo);
+    tab.click(item);
+    EXPECT_EQ(tab.featured(), item);
+
+    tab.toggleSelecting();
+    EXPECT_EQ(tab.selectButton()->text(), "Done");
+    EXPECT_TRUE(tab.selectionBarSlot()->isVisible());
+    const GalleryItem other = listed(heif);
+    tab.click(other);
+    EXPECT_EQ(tab.selection(), QSet<QString>{other.url});
+    tab.click(other);
+    EXPECT_TRUE(tab.selection().isEmpty()) << "two clicks restore the selection";
+    EXPECT_EQ(tab.featured(), item) << "selection mode never features";
+
+    // A real click on the first tile (the newest) toggles it too.
+    CaptureShelfView* view = tab.shelfView();
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(0).center());
+    EXPECT_EQ(tab.selection(), QSet<QString>{movie});
+
+    tab.toggleSelecting();  // Done
+    EXPECT_FALSE(tab.selecting());
+    EXPECT_TRUE(tab.selection().isEmpty());
+
+    tab.toggleSelecting();
+    tab.selectAll();
+    EXPECT_EQ(tab.selection().size(), 3);
+    tab.chooseShelf(GalleryShelf::deleted());
+    EXPECT_FALSE(tab.selecting()) << "a shelf switch ends selection mode";
+    EXPECT_TRUE(tab.selection().isEmpty());
+}
+
+TEST_F(GalleryTab, TheHeaderCountsTheCapturesOnEveryShelf) {
+    writeThree();
+    GalleryScreen& tab = fixture.open();
+    const QString size = QLocale().formattedDataSize(fixture.shell.gallery.totalBytes(), 1, QLocale::DataSizeSIFormat);
+    for (const GalleryShelf& shelf : ShelfPicker::chips()) {
+        tab.chooseShelf(shelf);
+        EXPECT_EQ(tab.headerLabel()->text(), QStringLiteral("3 · ") + size) << shelf.title().toStdString();
+    }
+}
+
+TEST_F(GalleryTab, ARefreshKeepsRowsMarksAndSelectedIds) {
+    writeThree();
+    GalleryScreen& tab = fixture.open();
+    QSignalSpy resets(&tab.captureModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&tab.captureModel(), &QAbstractItemModel::rowsRemoved);
+    tab.toggleSelecting();
+    tab.click(listed(photo));
+    QFile::remove(photo);
+    ASSERT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().size() == 2; }));
+    EXPECT_EQ(tab.captureModel().rowCount(), 2);
+    EXPECT_EQ(removed.count(), 1) << "one row removed";
+    EXPECT_EQ(resets.count(), 0) << "never a reset";
+    EXPECT_TRUE(tab.selection().contains(photo)) << "the id stays until selection mode ends";
+}
+
+TEST_F(GalleryTab, TheLayoutSettingChoosesGridOrList) {
+    writeThree();
+    EXPECT_EQ(fixture.shell.preferences.galleryLayout(), "grid");
+    GalleryScreen& tab = fixture.open();
+    EXPECT_EQ(tab.layoutToggle()->litSegment(), 0);
+    QTest::mouseClick(tab.layoutToggle(), Qt::LeftButton, {}, tab.layoutToggle()->segmentRect(1).center());
+    EXPECT_EQ(tab.shelfView()->layoutMode(), CaptureShelfView::Layout::list);
+
+    // The choice is stored: another store of the same file and a new tab see it.
+    AppPreferences other(fixture.shell.desktop);
+    EXPECT_EQ(other.galleryLayout(), "list");
+    GalleryScreen& again = fixture.open();
+    EXPECT_EQ(again.shelfView()->layoutMode(), CaptureShelfView::Layout::list);
+    EXPECT_EQ(again.layoutToggle()->litSegment(), 1);
+
+    fixture.shell.preferences.setGalleryLayout(QStringLiteral("mosaic"));
+    EXPECT_EQ(again.shelfView()->layoutMode(), CaptureShelfView::Layout::list) << "an unknown value shows the list";
+    EXPECT_EQ(again.layoutToggle()->litSegment(), -1) << "…with neither segment lit";
+}
+
+TEST_F(GalleryTab, TheGridHasFourColumnsAtAnyWidth) {
+    for (int i = 0; i < 6; ++i)
+        GalleryFixture::writeCapture(QStringLiteral("Orlune-%1.jpg").arg(i), 1'700'000'000 + i);
+    ASSERT_TRUE(fixture.refreshTo(6));
+    for (const int width : {600, 1200}) {
+        GalleryScreen& tab = fixture.open({}, width);
+        QTest::qWait(0);
+        CaptureShelfView* view = tab.shelfView();
+        EXPECT_EQ(view->columnCount(), 4);
+        EXPECT_EQ(view->cellRect(3).top(), view->cellRect(0).top()) << width;
+        EXPECT_GT(view->cellRect(4).top(), view->cellRect(0).bottom()) << width;
+        EXPECT_EQ(view->cellRect(4).left(), view->cellRect(0).left()) << width;
+        EXPECT_NEAR(view->cellRect(0).width() * 4 + 3 * 12, view->width(), 4) << width;
+        EXPECT_TRUE(spinUntil([&] { return view->height() == view->heightForWidth(view->width()); }))
+            << "the view is as tall as its two rows: " << view->height();
+        EXPECT_GE(view->height(), view->cellRect(5).bottom());
+        const QRect tile = view->cellRect(0);
+        EXPECT_NEAR((tile.width() - 5) * 3.0 / 4.0 + 5, tile.height(), 1.5) << "4:3 pictures";
+    }
+}
+
+TEST_F(GalleryTab, OnlyTilesOnScreenArePaintedAndAskedFor) {
+    for (int i = 0; i < 80; ++i)
+        GalleryFixture::writeCapture(QStringLiteral("Orlune-%1.jpg").arg(1000 + i), 1'700'000'000 + i);
+    ASSERT_TRUE(fixture.refreshTo(80));
+    GalleryScreen& tab = fixture.open({}, 900);
+    fixture.window->resize(900, 600);
+    QTest::qWait(50);
+    // Scrolled so the strip's tiles fill the window.
+    QWidget* content = tab.scrollArea()->widget();
+    tab.scrollArea()->verticalScrollBar()->setValue(tab.shelfView()->mapTo(content, QPoint(0, 0)).y());
+    QTest::qWait(50);
+    tab.shelfView()->repaint();
+    const QList<int> painted = tab.shelfView()->lastPainted();
+    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_LT(painted.size(), 40) << "the rows below the window are not painted";
+    int asked = 0;
+    for (const GalleryItem& item : fixture.shell.gallery.items())
+        if (fixture.shell.thumbnails.contains(item.url) || fixture.shell.thumbnails.isLoading(item.url) ||
+            fixture.shell.thumbnails.isFailed(item.url))
+            ++asked;
+    EXPECT_LT(asked, 40) << "nor are their thumbnails asked for";
+}
+
+TEST_F(GalleryTab, TheMessageClearsAfterSixSecondsAndOnLeaving) {
+    writeThree();
+    GalleryScreen& tab = fixture.open();
+    tab.setExportMessage(QStringLiteral("first"));
+    EXPECT_TRUE(tab.messageLabel()->isVisible());
+    QTest::qWait(20);
+    tab.setExportMessage(QStringLiteral("second"));
+    EXPECT_EQ(tab.messageLabel()->text(), "second");
+    ASSERT_TRUE(spinUntil([&] { return !tab.exportMessage(); }, std::chrono::seconds(2)));
+    EXPECT_FALSE(tab.messageLabel()->isVisible());
+
+    {
+        ScopedTimeScale slow(1);
+        tab.setExportMessage(QStringLiteral("third"));
+        tab.hide();
+        EXPECT_FALSE(tab.exportMessage().has_value()) << "leaving clears it at once";
+    }
+}
+
+TEST_F(GalleryTab, MenusAndSizeLabels) {
+    writeThree();
+    GalleryScreen& tab = fixture.open();
+    std::unique_ptr<QMenu> photoMenu(tab.menuFor(listed(photo), nullptr));
+    EXPECT_EQ(menuTitles(photoMenu.get()),
+              (QStringList{"Edit", "Share…", "Show in Folder", "—", "Delete…"}));
+    std::unique_ptr<QMenu> movieMenu(tab.menuFor(listed(movie), nullptr));
+    EXPECT_EQ(menuTitles(movieMenu.get()),
+              (QStringList{"Edit", "Transcribe…", "Share…", "Show in Folder", "—", "Delete…"}));
+
+    tab.transcription().setState(Transcription::State::failed(QStringLiteral("no network")));
+    movieMenu->actions().at(1)->trigger();
+    EXPECT_EQ(tab.transcription().state(), Transcription::State::idle()) << "Transcribe resets the transcription";
+    EXPECT_EQ(nameOf(tab.transcribing()), "Orlune-300.mov");
+    ASSERT_NE(tab.openSheet(), nullptr);
+    tab.openSheet()->reject();
+    EXPECT_FALSE(tab.transcribing().has_value());
+
+    const struct {
+        bool isVideo;
+        qint64 bytes;
+        const char* label;
+    } sizes[] = {{false, 0, "Photo · 0 bytes"}, {true, 1'234'567, "Video · 1.2 MB"}, {false, 999, "Photo · 999 bytes"}};
+    for (const auto& row : sizes) {
+        GalleryItem item;
+        item.isVideo = row.isVideo;
+        item.bytes = row.bytes;
+        EXPECT_EQ(GalleryScreen::sizeLabel(item), QString::fromUtf8(row.label));
+    }
+    EXPECT_EQ(tab.hero()->sizeLabel()->text(), GalleryScreen::sizeLabel(listed(movie)));
+    QStringList actions;
+    for (QPushButton* button : tab.hero()->actions()) actions.append(button->text());
+    EXPECT_EQ(actions, (QStringList{"Edit", "Share", "Folder", "Delete"}));
+}
+
+TEST_F(GalleryTab, RenamingFromTheTranscriptClosesTheSheet) {
+    writeThree();
+    GalleryScreen& tab = fixture.open();
+    tab.transcribe(listed(movie));
+    auto* sheet = qobject_cast<TranscriptSheet*>(tab.openSheet());
+    ASSERT_NE(sheet, nullptr);
+    QPointer<QDialog> watched(sheet);
+    sheet->acceptTitle(QStringLiteral("Beach walk"));
+    EXPECT_FALSE(tab.transcribing().has_value());
+    EXPECT_TRUE(spinUntil([&] { return !watched || !watched->isVisible(); }));
+    EXPECT_FALSE(QFileInfo::exists(movie)) << "the clip was renamed";
+}
+
+TEST_F(GalleryTab, EditOpensTheEditorSheet) {
+    writeThree();
+    QList<GalleryItem> made;
+    GalleryScreen::Options options;
+    options.editor = [&made](const GalleryItem& item, QWidget* parent) -> QDialog* {
+        made.append(item);
+        return new QDialog(parent);
+    };
+    GalleryScreen& tab = fixture.open(std::move(options));
+    tab.hero()->actions().at(0)->click();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made.first().url, movie);
+    EXPECT_EQ(tab.editing(), made.first());
+    ASSERT_NE(tab.openSheet(), nullptr);
+    EXPECT_EQ(tab.openSheet()->windowModality(), Qt::WindowModal);
+    tab.openSheet()->reject();
+    EXPECT_FALSE(tab.editing().has_value());
+}
+
+}  // namespace

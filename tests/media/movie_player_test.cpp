@@ -1,0 +1,114 @@
+#include "media/movie_player.h"
+
+#include "support/spin_until.h"
+#include "ui/video_player_widget.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 2 s H.264 + AAC clip, written with the ffmpeg command-line tool.
+QString writeClip(const QTemporaryDir& folder) {
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) return {};
+    const QString path = folder.filePath(QStringLiteral("Orlune-1.mp4"));
+    QProcess process;
+    process.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=30", "-f", "lavfi", "-i",
+                           "sine=frequency=440", "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                           path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+    return path;
+}
+
+class MoviePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clip = writeClip(folder);
+        if (clip.isEmpty()) GTEST_SKIP() << "ffmpeg could not write the clip";
+    }
+    QTemporaryDir folder;
+    QString clip;
+};
+
+TEST_F(MoviePlayerTest, LoadShowsTheFirstFrameAndWaits) {
+    MoviePlayer player;
+    player.load(clip);
+    EXPECT_EQ(player.state(), MoviePlayer::State::paused);
+    ASSERT_TRUE(spinUntil([&] { return !player.frame().isNull(); })) << player.errorMessage().toStdString();
+    EXPECT_EQ(player.frame().size(), QSize(320, 240));
+    QTest::qWait(500);
+    EXPECT_EQ(player.position(), 0) << "a loaded movie does not play";
+    EXPECT_TRUE(spinUntil([&] { return player.duration() > 1900; }));
+    EXPECT_LT(player.duration(), 2200);
+}
+
+TEST_F(MoviePlayerTest, PlaysPausesSeeksAndClears) {
+    MoviePlayer player;
+    player.load(clip);
+    ASSERT_TRUE(spinUntil([&] { return !player.frame().isNull(); }));
+    player.play();  // with or without a sound server
+    EXPECT_EQ(player.state(), MoviePlayer::State::playing);
+    EXPECT_TRUE(spinUntil([&] { return player.position() > 300; })) << player.errorMessage().toStdString();
+    player.pause();
+    EXPECT_EQ(player.state(), MoviePlayer::State::paused);
+    player.seek(1500);
+    EXPECT_TRUE(spinUntil([&] { return player.position() >= 1000; }));
+
+    QSignalSpy finished(&player, &MoviePlayer::finished);
+    player.play();
+    EXPECT_TRUE(finished.wait(5000));
+    EXPECT_EQ(player.state(), MoviePlayer::State::paused);
+
+    player.clear();
+    EXPECT_EQ(player.state(), MoviePlayer::State::empty);
+    EXPECT_TRUE(player.isPipelineNull());
+    EXPECT_TRUE(player.frame().isNull());
+    EXPECT_TRUE(player.path().isEmpty());
+}
+
+TEST_F(MoviePlayerTest, ABrokenFileGivesAMessageNotACrash) {
+    const QString broken = folder.filePath(QStringLiteral("Orlune-2.mov"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a movie at all");
+    file.close();
+    MoviePlayer player;
+    QSignalSpy failed(&player, &MoviePlayer::errorOccurred);
+    player.load(broken);
+    ASSERT_TRUE(failed.count() > 0 || failed.wait(5000));
+    EXPECT_FALSE(player.errorMessage().isEmpty());
+    EXPECT_EQ(player.state(), MoviePlayer::State::empty);
+    player.play();  // nothing to play: no effect
+    EXPECT_EQ(player.state(), MoviePlayer::State::empty);
+}
+
+TEST_F(MoviePlayerTest, TheWidgetPaintsTheFrameWithItsControls) {
+    MoviePlayer player;
+    VideoPlayerWidget view(player);
+    view.resize(400, 300);
+    view.show();
+    player.load(clip);
+    ASSERT_TRUE(spinUntil([&] { return !player.frame().isNull(); }));
+    QTest::qWait(20);
+    const QImage shown = view.grab().toImage();
+    // testsrc's picture is colourful; the black around a fitted frame is not.
+    EXPECT_NE(shown.pixelColor(200, 100), QColor(Qt::black));
+    EXPECT_EQ(VideoPlayerWidget::timeText(0, 2000), "0:00 / 0:02");
+    EXPECT_EQ(VideoPlayerWidget::timeText(65'400, 125'000), "1:05 / 2:05");
+    view.playButton()->click();
+    EXPECT_EQ(player.state(), MoviePlayer::State::playing);
+    view.playButton()->click();
+    EXPECT_EQ(player.state(), MoviePlayer::State::paused);
+}
+
+}  // namespace
