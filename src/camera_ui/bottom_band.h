@@ -38,6 +38,9 @@ public:
     ThumbnailWell* thumbnailWell() const { return well_; }
     ModeCarousel* modeWheel() const { return wheel_; }
     ModeOptions* modeOptions() const { return modeOptions_; }
+    // The button at the right end of the shutter row; the band takes it over.
+    void setFlipButton(QWidget* button);
+    QWidget* flipButton() const { return flip_; }
 
 Q_SIGNALS:
     // The well was clicked: open the captures.
@@ -60,6 +63,7 @@ private:
     FadeTransition* pauseFade_;
     ModeCarousel* wheel_;
     ModeOptions* modeOptions_;
+    QWidget* flip_ = nullptr;
     // The options row, left to right; hidden items take no room.
     std::vector<QWidget*> optionsRow_;
 };
