@@ -59,6 +59,15 @@ BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* p
     syncControls();
 }
 
+void BottomBand::setFlipButton(QWidget* button) {
+    flip_ = button;
+    if (flip_) {
+        flip_->setParent(this);
+        flip_->show();
+    }
+    layOut();
+}
+
 void BottomBand::syncControls() {
     shutter_->setEnabled(!controls_.isBusy());
     well_->setAsset(controls_.lastAsset());
@@ -88,6 +97,8 @@ void BottomBand::layOut() {
     // Aligned to the shutter ring's trailing edge, then moved 74 points right.
     const int ringRight = shutterCentre.x() + static_cast<int>(ShutterButton::kRingDiameter / 2);
     pause_->move(ringRight - pause_->width() + kPauseOffset, rowCentreY - pause_->height() / 2);
+
+    if (flip_) flip_->move(width() - kRowPadding - flip_->width(), rowCentreY - flip_->height() / 2);
 
     // Above the shutter row: the options row, centred, then the wheel across
     // the whole width. The band's top spacer gives way first when room is short.

@@ -42,6 +42,9 @@ public:
     ModeOptions* modeOptions() const { return modeOptions_; }
     FilterButton* filterButton() const { return filterButton_; }
     EffectPicker* effectPicker() const { return effectPicker_; }
+    // The button at the right end of the shutter row; the band takes it over.
+    void setFlipButton(QWidget* button);
+    QWidget* flipButton() const { return flip_; }
 
 Q_SIGNALS:
     // The well was clicked: open the captures.
@@ -66,6 +69,7 @@ private:
     ModeOptions* modeOptions_;
     FilterButton* filterButton_;
     EffectPicker* effectPicker_;
+    QWidget* flip_ = nullptr;
     // The options row, left to right; hidden items take no room.
     std::vector<QWidget*> optionsRow_;
 };

@@ -2,11 +2,15 @@
 
 #include "camera/stream/capture_core.h"
 #include "camera_ui/bottom_band.h"
+#include "camera_ui/camera_source_toggle.h"
+#include "camera_ui/continuity_help_sheet.h"
 #include "camera_ui/coordinator_controls.h"
 #include "camera_ui/fade_transition.h"
 #include "camera_ui/feedback_toast.h"
 #include "camera_ui/fill_layer.h"
+#include "camera_ui/flip_button.h"
 #include "camera_ui/focal_dial.h"
+#include "camera_ui/iphone_arrived_pill.h"
 #include "camera_ui/long_press.h"
 #include "camera_ui/recording_pill.h"
 #include "camera_ui/simulated_badge.h"
@@ -32,6 +36,7 @@ namespace {
 
 constexpr int kStripPadding = 16;
 constexpr int kNoticeTopPadding = 12;
+constexpr int kSourceRowBottomPadding = 8;
 constexpr int kToastBottomPadding = 120;
 constexpr double kDismissOpacity = 0.001;
 
@@ -82,6 +87,10 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
       viewfinderStack_(new ViewfinderStack(capture, state, controls_, this)),
       dialDismiss_(new FillLayer(QColor::fromRgbF(0, 0, 0, kDismissOpacity), FillLayer::Clicks::catchClicks, this)),
       topStrip_(new TopStrip(state, this)),
+      sourceToggle_(new CameraSourceToggle(capture, [this] { setShowingContinuityHelp(true); }, this)),
+      arrivedPill_(new IPhoneArrivedPill(this)),
+      arrivedPillFade_(new FadeTransition(arrivedPill_, FadeTransition::Start::absent)),
+      flipButton_(new FlipButton(capture, state)),
       recordingPill_(new RecordingPill(this)),
       bottomBand_(new BottomBand(state, controls_, this)),
       feedbackToast_(new FeedbackToast(this)),
@@ -100,6 +109,8 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
     dialDismiss_->hide();
     connect(dialDismiss_, &FillLayer::clicked, this, [this] { setShowingDial(false); });
     topStrip_->setBadge(badge_);
+    bottomBand_->setFlipButton(flipButton_);
+    connect(arrivedPill_, &IPhoneArrivedPill::useRequested, this, &OrluneScreen::useArrivedPhone);
 
     // The zoom area sits in the controls column, above the dismiss layer.
     zoomArea_->setAttribute(Qt::WA_TranslucentBackground);
@@ -155,6 +166,7 @@ OrluneScreen::~OrluneScreen() {
     if (onScreen_) leaveScreen();
     // The tab going away ends a running arrival notice like any other cancellation.
     disconnect(&capture_, nullptr, this, nullptr);
+    if (helpSheet_) disconnect(helpSheet_, nullptr, this, nullptr);
     if (arrivalName_) endArrivalNotice();
 }
 
@@ -233,11 +245,24 @@ void OrluneScreen::syncNotice() {
         arrivalTimer_->start(TimeScale::milliseconds(kArrivalSeconds));
     }
 
+    if (arrivalName_) arrivedPill_->setName(*arrivalName_);
+    arrivedPillFade_->setPresent(arrivalName_.has_value(), Timing::easeInOut(0.2));
+
     const bool recording = state_.isRecording();
     recordingPill_->setSeconds(controls_.recordingSeconds());
     recordingPillFade_->setPresent(recording, Timing::easeInOut(0.2));
     layOut();
 }
+
+void OrluneScreen::useArrivedPhone() {
+    // The offer is taken: it goes at once, and the core switches to the phone source.
+    capture_.clearArrivedPhone();
+    capture_.use(CameraSource::iPhone);
+}
+
+ContinuityHelpSheet* OrluneScreen::continuityHelpSheet() const { return helpSheet_.data(); }
+
+void OrluneScreen::cycleCamera() { flipButton_->cycleCamera(); }
 
 void OrluneScreen::endArrivalNotice() {
     arrivalTimer_->stop();
@@ -265,7 +290,20 @@ void OrluneScreen::clusterExpandedChanged(bool expanded) {
 void OrluneScreen::setShowingContinuityHelp(bool showing) {
     if (showingContinuityHelp_ == showing) return;
     showingContinuityHelp_ = showing;
+    if (showing)
+        openContinuityHelp();
+    else if (helpSheet_)
+        helpSheet_->close();
     Q_EMIT showingContinuityHelpChanged(showing);
+}
+
+void OrluneScreen::openContinuityHelp() {
+    auto* sheet = new ContinuityHelpSheet(ContinuityStatus::current(capture_.availableDevices()),
+                                          [this] { rescan(); }, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this] { setShowingContinuityHelp(false); });
+    helpSheet_ = sheet;
+    sheet->open();
 }
 
 void OrluneScreen::rescan() {
@@ -304,6 +342,12 @@ bool OrluneScreen::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool OrluneScreen::event(QEvent* event) {
+    // The source chip or a notice asked for another size.
+    if (event->type() == QEvent::LayoutRequest) layOut();
+    return QWidget::event(event);
+}
+
 void OrluneScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layOut();
@@ -321,10 +365,15 @@ void OrluneScreen::layOut() {
     const int stripHeight = topStripHeight(placement);
     topStrip_->setGeometry(kStripPadding, stripTop, std::max(0, width() - 2 * kStripPadding), stripHeight);
 
-    // The notice slot right under the top block (the camera-source row has no content yet).
-    const int noticeTop = stripTop + stripHeight + kNoticeTopPadding;
+    // The camera-source row, then the notice slot right under the top block.
+    const QSize chip = sourceToggle_->sizeHint();
+    const int rowTop = stripTop + stripHeight;
+    sourceToggle_->setGeometry((width() - chip.width()) / 2, rowTop, chip.width(), chip.height());
+    const int noticeTop = rowTop + chip.height() + kSourceRowBottomPadding + kNoticeTopPadding;
     const QSize pill = recordingPill_->sizeHint();
     recordingPill_->setGeometry((width() - pill.width()) / 2, noticeTop, pill.width(), pill.height());
+    const QSize arrival = arrivedPill_->sizeHint();
+    arrivedPill_->setGeometry((width() - arrival.width()) / 2, noticeTop, arrival.width(), arrival.height());
 
     bottomBand_->setGeometry(0, height() - BottomBand::kHeight, width(), BottomBand::kHeight);
 

@@ -2,6 +2,7 @@
 
 #include "core/capture_mode.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -12,13 +13,17 @@ class AppCommands;
 class AppPreferences;
 class BackdropView;
 class BottomBand;
+class CameraSourceToggle;
 class CaptureControls;
 class CaptureCoordinator;
 class CaptureCore;
+class ContinuityHelpSheet;
 class FadeTransition;
 class FeedbackToast;
 class FillLayer;
+class FlipButton;
 class FocalDial;
+class IPhoneArrivedPill;
 class LongPress;
 class Gallery;
 class OrluneState;
@@ -73,6 +78,16 @@ public:
     ZoomPills* zoomPills() const { return zoomPills_; }
     FocalDial* focalDial() const { return focalDial_; }
     LongPress* zoomLongPress() const { return zoomLongPress_; }
+    // The camera-source row's chip, under the top strip.
+    CameraSourceToggle* sourceToggle() const { return sourceToggle_; }
+    // The button at the right end of the shutter row.
+    FlipButton* flipButton() const { return flipButton_; }
+    // The arrival notice of a newly connected phone, in the notice slot.
+    IPhoneArrivedPill* arrivedPill() const { return arrivedPill_; }
+    // The phone-camera help while showingContinuityHelp holds; none otherwise.
+    ContinuityHelpSheet* continuityHelpSheet() const;
+    // Moves to the next camera, as the flip button does.
+    void cycleCamera();
 
     Notice notice() const;
     // The phone the running arrival notice is about; none when no notice runs.
@@ -81,7 +96,8 @@ public:
     // The zoom control shows the focal dial instead of the zoom pills.
     bool showingDial() const { return showingDial_; }
     void setShowingDial(bool showing);
-    // The Continuity help sheet is presented.
+    // The phone-camera help sheet is presented; its status is worked out anew
+    // at each opening, and any way of closing it clears the flag.
     bool showingContinuityHelp() const { return showingContinuityHelp_; }
     void setShowingContinuityHelp(bool showing);
 
@@ -105,6 +121,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -121,6 +138,8 @@ private:
     void syncNotice();
     void endArrivalNotice();
     void syncFeedback();
+    void openContinuityHelp();
+    void useArrivedPhone();
     void layOut();
     void layOutZoomArea();
     void clusterExpandedChanged(bool expanded);
@@ -146,6 +165,11 @@ private:
     ViewfinderStack* viewfinderStack_;
     FillLayer* dialDismiss_;
     TopStrip* topStrip_;
+    CameraSourceToggle* sourceToggle_;
+    IPhoneArrivedPill* arrivedPill_;
+    FadeTransition* arrivedPillFade_;
+    FlipButton* flipButton_;
+    QPointer<ContinuityHelpSheet> helpSheet_;
     RecordingPill* recordingPill_;
     BottomBand* bottomBand_;
     FeedbackToast* feedbackToast_;

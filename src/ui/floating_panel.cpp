@@ -20,6 +20,7 @@ FloatingPanel::FloatingPanel(const Options& options, QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     if (seeThrough_) setAttribute(Qt::WA_TranslucentBackground);
+    if (options_.passesClicksThrough) setAttribute(Qt::WA_TransparentForMouseEvents);
     applyFlags();
 }
 
@@ -27,6 +28,7 @@ void FloatingPanel::applyFlags() {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
     if (options_.level != Level::normal) flags |= Qt::WindowStaysOnTopHint;
     if (options_.level == Level::screenSaver) flags |= Qt::X11BypassWindowManagerHint;
+    if (options_.passesClicksThrough) flags |= Qt::WindowTransparentForInput;
     setWindowFlags(flags);
 }
 

@@ -24,6 +24,7 @@ public:
         bool ignoresCycling = true;  // kept out of the taskbar and the pager
         qreal cornerRadius = 0;      // the opaque shape's corners without a compositor
         bool movableByBackground = false;
+        bool passesClicksThrough = false;  // the pointer reaches whatever lies below
     };
 
     explicit FloatingPanel(const Options& options, QWidget* parent = nullptr);

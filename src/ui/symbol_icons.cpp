@@ -25,6 +25,7 @@ constexpr std::array kTable = std::to_array<SymbolEntry>({
     {"video.slash.fill", "camera-disabled-symbolic", "video"},
     {"iphone.gen3", "phone-symbolic", "phone"},
     {"ipad", "phone-symbolic", "phone"},
+    {"laptopcomputer", "computer-laptop-symbolic", "laptop"},
     {"bolt.slash.fill", "", "bolt-slash"},
     {"sun.max.fill", "weather-clear-symbolic", "sun"},
     {"moon.fill", "weather-clear-night-symbolic", "moon"},
