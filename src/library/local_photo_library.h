@@ -20,9 +20,10 @@ struct sqlite3;
 // for good 30 days after their deletion. The user answers once per access
 // level; the answers are stored in the index. A damaged index is set aside
 // and a new one lists the originals again; an index that cannot be opened
-// makes the library unavailable, and nobody is asked for access. Every call is safe on any thread. The index
-// is opened, and expired assets purged, on a worker from construction on; a
-// call arriving before that is done waits for it.
+// makes the library unavailable, and nobody is asked for access. Every call
+// is safe on any thread. The index is opened, and expired assets purged, on a
+// worker from construction on; a call arriving before that is done waits for
+// it.
 class LocalPhotoLibrary final : public PhotosBackend {
 public:
     // Asks the user for access on the main thread; finishes with the answer.

@@ -37,6 +37,10 @@ public:
     QFuture<PhotosAuthorization> requestAuthorization(PhotosAccessLevel level) override {
         return real.requestAuthorization(level);
     }
+    std::expected<void, PhotosError> availability() const override { return real.availability(); }
+    QFuture<PhotosAuthorization> askAgain(PhotosAccessLevel level) override { return real.askAgain(level); }
+    // The user says yes to the library's own question.
+    QFuture<bool> confirmDeletion(int) override { return QtFuture::makeReadyFuture(true); }
     std::expected<std::vector<PhotosAlbum>, PhotosError> albums(const QString& title) override { return real.albums(title); }
     std::expected<PhotosAlbum, PhotosError> createAlbum(const QString& title) override { return real.createAlbum(title); }
     std::expected<PhotosAsset, PhotosError> importAsset(const QString& path, PhotosMediaType type,

@@ -1,13 +1,11 @@
 // Published captures are readable like any other picture in their folder (the
 // mode a plain new file gets under the umask), while what is private stays so.
-#include "core/app_preferences.h"
 #include "core/boot_trace.h"
 #include "core/capture_file_naming.h"
 #include "library/local_photo_library.h"
-#include "platform/desktop_color_scheme.h"
 #include "screen/screenshot.h"
 
-#include <QDBusConnection>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -74,11 +72,9 @@ TEST_P(CaptureFileMode, PublishedCapturesTakeTheUmasksModeAndPrivateFilesStayPri
     EXPECT_EQ(modeOf(*original), row.published) << "library original";
 
     // A screenshot.
-    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
-    AppPreferences preferences(desktop);
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    const auto screenshot = Screenshot(preferences).write(picture);
+    const auto screenshot = Screenshot::writePng(picture, 1, folder, QDateTime::currentDateTime());
     ASSERT_TRUE(screenshot) << screenshot.error().errorDescription().toStdString();
     EXPECT_EQ(modeOf(*screenshot), row.published) << "screenshot";
 
