@@ -9,6 +9,7 @@
 
 class CaptureControls;
 class CaptureCore;
+class ControlCluster;
 class CountdownOverlay;
 class FadeTransition;
 class FillLayer;
@@ -16,8 +17,9 @@ class OrluneState;
 
 // The picture area of the camera tab, back to front: the live viewfinder
 // while the camera runs (the status panel otherwise), the timer countdown,
-// the shutter flash, the flight of the last capture's card, and the layer
-// that closes the control cluster on a click outside it. Every layer is
+// the shutter flash, the flight of the last capture's card, the layer that
+// closes the control cluster on a click outside it, and the cluster itself at
+// the bottom centre. Every layer is
 // derived from the models; the stack keeps no state of its own.
 class ViewfinderStack : public QWidget {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
     FillLayer* shutterFlash() const { return flash_; }
     FillLayer* clusterDismissLayer() const { return clusterDismiss_; }
     CaptureFlight* captureFlight() const { return flight_; }
+    ControlCluster* controlCluster() const { return cluster_; }
 
     // The viewfinder's looks as the state gives them: the portrait blur only
     // in portrait and cinematic with depth on.
@@ -57,4 +60,5 @@ private:
     FadeTransition* countdownFade_;
     FadeTransition* flashFade_;
     FadeTransition* clusterDismissFade_;
+    ControlCluster* cluster_;
 };
