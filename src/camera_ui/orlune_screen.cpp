@@ -100,6 +100,7 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
     dialDismiss_->hide();
     connect(dialDismiss_, &FillLayer::clicked, this, [this] { setShowingDial(false); });
     topStrip_->setBadge(badge_);
+    viewfinderStack_->setOnScan([this] { rescan(); });
 
     // The zoom area sits in the controls column, above the dismiss layer.
     zoomArea_->setAttribute(Qt::WA_TranslucentBackground);

@@ -8,6 +8,7 @@
 #include "camera_ui/fade_transition.h"
 #include "camera_ui/fill_layer.h"
 #include "camera_ui/viewfinder.h"
+#include "camera_ui/viewfinder_fallback.h"
 #include "core/orlune_state.h"
 #include "core/when_ready.h"
 #include "library/picture_loader.h"
@@ -104,6 +105,23 @@ void ViewfinderStack::syncPicture() {
         viewfinder_->deleteLater();
         viewfinder_ = nullptr;
     }
+    if (!running && !fallback_) {
+        fallback_ = new ViewfinderFallback(this);
+        fallback_->setOnScan(onScan_);
+        fallback_->lower();
+        fallback_->setGeometry(rect());
+        fallback_->show();
+    } else if (running && fallback_) {
+        fallback_->hide();
+        fallback_->deleteLater();
+        fallback_ = nullptr;
+    }
+    if (fallback_) fallback_->setStatus(capture_.status());
+}
+
+void ViewfinderStack::setOnScan(std::function<void()> onScan) {
+    onScan_ = std::move(onScan);
+    if (fallback_) fallback_->setOnScan(onScan_);
 }
 
 void ViewfinderStack::syncViewfinderSettings() {
@@ -150,7 +168,8 @@ void ViewfinderStack::resizeEvent(QResizeEvent* event) {
 }
 
 void ViewfinderStack::layOut() {
-    for (QWidget* layer : {static_cast<QWidget*>(viewfinder_.data()), static_cast<QWidget*>(countdown_),
+    for (QWidget* layer : {static_cast<QWidget*>(viewfinder_.data()), static_cast<QWidget*>(fallback_.data()),
+                           static_cast<QWidget*>(countdown_),
                            static_cast<QWidget*>(flash_), static_cast<QWidget*>(flight_.data()),
                            static_cast<QWidget*>(clusterDismiss_)}) {
         if (layer) layer->setGeometry(rect());

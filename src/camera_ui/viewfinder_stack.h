@@ -3,9 +3,12 @@
 #include "camera_ui/capture_flight.h"
 #include "camera_ui/preview_look.h"
 #include "camera_ui/viewfinder.h"
+#include "camera_ui/viewfinder_fallback.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class CaptureControls;
 class CaptureCore;
@@ -29,6 +32,10 @@ public:
 
     // The live picture; none while the camera is not running.
     Viewfinder* viewfinder() const { return viewfinder_; }
+    // The status panel; none while the camera runs.
+    ViewfinderFallback* fallback() const { return fallback_; }
+    // What the status panel's "Scan for cameras" does.
+    void setOnScan(std::function<void()> onScan);
     CountdownOverlay* countdownOverlay() const { return countdown_; }
     FillLayer* shutterFlash() const { return flash_; }
     FillLayer* clusterDismissLayer() const { return clusterDismiss_; }
@@ -53,6 +60,8 @@ private:
     OrluneState& state_;
     CaptureControls& controls_;
     QPointer<Viewfinder> viewfinder_;
+    QPointer<ViewfinderFallback> fallback_;
+    std::function<void()> onScan_;
     CountdownOverlay* countdown_;
     FillLayer* flash_;
     QPointer<CaptureFlight> flight_;
