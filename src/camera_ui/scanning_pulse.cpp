@@ -50,7 +50,8 @@ double ScanningPulse::seconds() const {
 void ScanningPulse::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     clock_.start();
-    frame_.start();
+    // A time scale of 0 holds every animation still: nothing to redraw.
+    if (TimeScale::factor() > 0) frame_.start();
 }
 
 void ScanningPulse::hideEvent(QHideEvent* event) {
