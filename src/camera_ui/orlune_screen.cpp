@@ -111,6 +111,7 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
     topStrip_->setBadge(badge_);
     bottomBand_->setFlipButton(flipButton_);
     connect(arrivedPill_, &IPhoneArrivedPill::useRequested, this, &OrluneScreen::useArrivedPhone);
+    viewfinderStack_->setOnScan([this] { rescan(); });
 
     // The zoom area sits in the controls column, above the dismiss layer.
     zoomArea_->setAttribute(Qt::WA_TranslucentBackground);

@@ -3,10 +3,12 @@
 #include "camera/stream/capture_core.h"
 #include "camera_ui/capture_controls.h"
 #include "camera_ui/capture_flight.h"
+#include "camera_ui/control_cluster.h"
 #include "camera_ui/countdown_overlay.h"
 #include "camera_ui/fade_transition.h"
 #include "camera_ui/fill_layer.h"
 #include "camera_ui/viewfinder.h"
+#include "camera_ui/viewfinder_fallback.h"
 #include "core/orlune_state.h"
 #include "core/when_ready.h"
 #include "library/picture_loader.h"
@@ -19,6 +21,9 @@ namespace {
 
 constexpr double kFlashOpacity = 0.55;
 constexpr double kDismissOpacity = 0.001;
+// The cluster's margins from the picture's sides and bottom.
+constexpr int kClusterSideMargin = 10;
+constexpr int kClusterBottomMargin = 8;
 
 }  // namespace
 
@@ -34,7 +39,10 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
                                     this)),
       countdownFade_(new FadeTransition(countdown_, FadeTransition::Start::absent)),
       flashFade_(new FadeTransition(flash_, FadeTransition::Start::absent)),
-      clusterDismissFade_(new FadeTransition(clusterDismiss_, FadeTransition::Start::absent)) {
+      clusterDismissFade_(new FadeTransition(clusterDismiss_, FadeTransition::Start::absent)),
+      cluster_(new ControlCluster(state_, this)) {
+    cluster_->setCapabilities(capture_.capabilities());
+    connect(&capture_, &CaptureCore::capabilitiesChanged, cluster_, &ControlCluster::setCapabilities);
     connect(countdown_, &CountdownOverlay::cancelRequested, this, [this] { controls_.cancelCountdown(); });
     connect(clusterDismiss_, &FillLayer::clicked, this, [this] { state_.setClusterExpanded(false); });
 
@@ -102,6 +110,23 @@ void ViewfinderStack::syncPicture() {
         viewfinder_->deleteLater();
         viewfinder_ = nullptr;
     }
+    if (!running && !fallback_) {
+        fallback_ = new ViewfinderFallback(this);
+        fallback_->setOnScan(onScan_);
+        fallback_->lower();
+        fallback_->setGeometry(rect());
+        fallback_->show();
+    } else if (running && fallback_) {
+        fallback_->hide();
+        fallback_->deleteLater();
+        fallback_ = nullptr;
+    }
+    if (fallback_) fallback_->setStatus(capture_.status());
+}
+
+void ViewfinderStack::setOnScan(std::function<void()> onScan) {
+    onScan_ = std::move(onScan);
+    if (fallback_) fallback_->setOnScan(onScan_);
 }
 
 void ViewfinderStack::syncViewfinderSettings() {
@@ -148,9 +173,15 @@ void ViewfinderStack::resizeEvent(QResizeEvent* event) {
 }
 
 void ViewfinderStack::layOut() {
-    for (QWidget* layer : {static_cast<QWidget*>(viewfinder_.data()), static_cast<QWidget*>(countdown_),
+    for (QWidget* layer : {static_cast<QWidget*>(viewfinder_.data()), static_cast<QWidget*>(fallback_.data()),
+                           static_cast<QWidget*>(countdown_),
                            static_cast<QWidget*>(flash_), static_cast<QWidget*>(flight_.data()),
                            static_cast<QWidget*>(clusterDismiss_)}) {
         if (layer) layer->setGeometry(rect());
     }
+    // The cluster stands at the bottom centre, as tall as its content allows.
+    cluster_->setAvailable(height());
+    const int clusterHeight = std::min(cluster_->sizeHint().height(), std::max(0, height() - kClusterBottomMargin));
+    cluster_->setGeometry(kClusterSideMargin, height() - kClusterBottomMargin - clusterHeight,
+                          std::max(0, width() - 2 * kClusterSideMargin), clusterHeight);
 }

@@ -12,6 +12,10 @@ namespace {
 constexpr std::array kTable = std::to_array<SymbolEntry>({
     // Navigation and tabs
     {"camera.fill", "camera-photo-symbolic", "camera"},
+    {"camera.aperture", "camera-photo-symbolic", "camera"},
+    {"aspectratio", "zoom-fit-best-symbolic", "selection"},
+    {"grid", "view-grid-symbolic", "grid"},
+    {"level", "", "sliders"},
     {"photo.on.rectangle.angled", "folder-pictures-symbolic", "photo-stack"},
     {"record.circle", "media-record-symbolic", "record"},
     {"record.circle.fill", "media-record-symbolic", "record"},

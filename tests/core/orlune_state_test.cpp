@@ -177,4 +177,39 @@ TEST(OrluneStateControlTest, AspectRawValuesRoundTrip) {
     EXPECT_EQ(OrluneState::aspectFromRaw(QStringLiteral("3:2")), std::nullopt);
 }
 
+TEST(OrluneControlTest, IdsTitlesAndSymbolsInLayoutOrder) {
+    const struct {
+        OrluneControl control;
+        const char* raw;
+        const char* title;
+        const char* symbol;
+    } table[] = {
+        {OrluneControl::flash, "flash", "FLASH", "bolt.slash.fill"},
+        {OrluneControl::depth, "depth", "DEPTH", "f.cursive"},
+        {OrluneControl::timer, "timer", "TIMER", "timer"},
+        {OrluneControl::exposure, "exposure", "EXPOSURE", "plus.circle"},
+        {OrluneControl::styles, "styles", "STYLES", "circle.dotted.circle"},
+        {OrluneControl::aspect, "aspect", "ASPECT", "aspectratio"},
+        {OrluneControl::nightMode, "nightMode", "NIGHT MODE", "moon.fill"},
+        {OrluneControl::grid, "grid", "GRID", "grid"},
+        {OrluneControl::level, "level", "LEVEL", "level"},
+        {OrluneControl::format, "format", "FORMAT", "doc.badge.gearshape"},
+        {OrluneControl::burst, "burst", "BURST", "square.stack.3d.down.right"},
+    };
+    ASSERT_EQ(std::size(table), kAllOrluneControls.size());
+    for (std::size_t index = 0; index < std::size(table); ++index) {
+        const auto& row = table[index];
+        EXPECT_EQ(kAllOrluneControls[index], row.control) << row.raw;
+        EXPECT_EQ(toRaw(row.control), QString::fromLatin1(row.raw));
+        EXPECT_EQ(title(row.control), QString::fromLatin1(row.title));
+        EXPECT_EQ(symbol(row.control), QString::fromLatin1(row.symbol));
+        EXPECT_EQ(orluneControlFromRaw(QString::fromLatin1(row.raw)), row.control) << row.raw;
+    }
+}
+
+TEST(OrluneControlTest, UnknownIdsGiveNone) {
+    for (const char* text : {"Flash", "night mode", "nightmode", "NIGHT MODE", "flash ", "shutter", ""})
+        EXPECT_EQ(orluneControlFromRaw(QString::fromLatin1(text)), std::nullopt) << '"' << text << '"';
+}
+
 }  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "camera/stream/capture_status.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+class ScanningPulse;
+
+// What the picture area shows while the camera is not running: what the
+// camera is doing or what is wrong, on black, with a way out where the user
+// has one (the desktop's privacy settings, a new scan for cameras).
+class ViewfinderFallback : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ViewfinderFallback(QWidget* parent = nullptr);
+
+    void setStatus(const CaptureStatus& status);
+    const CaptureStatus& status() const { return status_; }
+    // What the scan button does; without it there is no scan button.
+    void setOnScan(std::function<void()> onScan);
+
+    // The title and detail of a status, as shown.
+    static QString title(const CaptureStatus& status);
+    static QString detail(const CaptureStatus& status);
+    // The symbol above the title; none while searching, which shows the pulse.
+    static QString symbol(const CaptureStatus& status);
+
+    QString titleText() const;
+    QString detailText() const;
+    ScanningPulse* pulse() const { return pulse_; }
+    // Present only where the table shows them; none otherwise.
+    QAbstractButton* scanButton() const;
+    QAbstractButton* privacyButton() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void sync();
+
+    CaptureStatus status_;
+    std::function<void()> onScan_;
+    QLabel* symbol_;
+    ScanningPulse* pulse_;
+    QLabel* title_;
+    QLabel* detail_;
+    QAbstractButton* privacy_;
+    QAbstractButton* scan_;
+};
