@@ -120,7 +120,7 @@ void OrluneCommands::fillPhotosMenu(QMenu* menu) {
     add(menu, QStringLiteral("Show Captures Folder"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
         [this] { showCapturesFolder(); });
     menu->addSeparator();
-    add(menu, QStringLiteral("Show Last Capture in Finder"), {}, [this] {
+    add(menu, QStringLiteral("Show Last Capture in Folder"), {}, [this] {
         if (const auto& asset = coordinator_.lastAsset()) desktop_.reveal(asset->url);
     });
 }

@@ -127,7 +127,7 @@ TEST_F(MainMenuTest, TheShutterItemPressesTheCoordinatorsShutter) {
 }
 
 TEST_F(MainMenuTest, ShowLastCaptureDoesNothingBeforeTheFirstCapture) {
-    choose(QStringLiteral("Photos/Show Last Capture in Finder"));
+    choose(QStringLiteral("Photos/Show Last Capture in Folder"));
     EXPECT_TRUE(revealed_.isEmpty());
 }
 

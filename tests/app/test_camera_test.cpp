@@ -87,7 +87,7 @@ TEST_F(TestCameraShellTest, AStoredPhotoRefreshesTheGalleryAndTheSnapshotAndCanB
                              10000);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(WidgetBridge::snapshotPath()), 5000);
 
-    menuItem(bar_, QStringLiteral("Photos"), QStringLiteral("Show Last Capture in Finder"))->trigger();
+    menuItem(bar_, QStringLiteral("Photos"), QStringLiteral("Show Last Capture in Folder"))->trigger();
     EXPECT_EQ(revealed_, QStringList{file});
 }
 
