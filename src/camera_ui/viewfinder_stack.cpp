@@ -40,7 +40,12 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
       countdownFade_(new FadeTransition(countdown_, FadeTransition::Start::absent)),
       flashFade_(new FadeTransition(flash_, FadeTransition::Start::absent)),
       clusterDismissFade_(new FadeTransition(clusterDismiss_, FadeTransition::Start::absent)),
-      cluster_(new ControlCluster(state_, this)) {
+      cluster_(new ControlCluster(state_, this)),
+      // Made once and only shown or hidden: the camera stops while the window
+      // closes, and a widget born into a window being torn down crashes Qt.
+      fallback_(new ViewfinderFallback(this)) {
+    fallback_->lower();
+    fallback_->hide();
     cluster_->setCapabilities(capture_.capabilities());
     connect(&capture_, &CaptureCore::capabilitiesChanged, cluster_, &ControlCluster::setCapabilities);
     connect(countdown_, &CountdownOverlay::cancelRequested, this, [this] { controls_.cancelCountdown(); });
@@ -110,23 +115,19 @@ void ViewfinderStack::syncPicture() {
         viewfinder_->deleteLater();
         viewfinder_ = nullptr;
     }
-    if (!running && !fallback_) {
-        fallback_ = new ViewfinderFallback(this);
-        fallback_->setOnScan(onScan_);
-        fallback_->lower();
+    fallback_->setStatus(capture_.status());
+    if (running == fallback_->isHidden()) return;
+    if (running) {
+        fallback_->hide();
+    } else {
         fallback_->setGeometry(rect());
         fallback_->show();
-    } else if (running && fallback_) {
-        fallback_->hide();
-        fallback_->deleteLater();
-        fallback_ = nullptr;
+        fallback_->lower();
     }
-    if (fallback_) fallback_->setStatus(capture_.status());
 }
 
 void ViewfinderStack::setOnScan(std::function<void()> onScan) {
-    onScan_ = std::move(onScan);
-    if (fallback_) fallback_->setOnScan(onScan_);
+    fallback_->setOnScan(std::move(onScan));
 }
 
 void ViewfinderStack::syncViewfinderSettings() {
@@ -173,7 +174,7 @@ void ViewfinderStack::resizeEvent(QResizeEvent* event) {
 }
 
 void ViewfinderStack::layOut() {
-    for (QWidget* layer : {static_cast<QWidget*>(viewfinder_.data()), static_cast<QWidget*>(fallback_.data()),
+    for (QWidget* layer : {static_cast<QWidget*>(viewfinder_.data()), static_cast<QWidget*>(fallback_),
                            static_cast<QWidget*>(countdown_),
                            static_cast<QWidget*>(flash_), static_cast<QWidget*>(flight_.data()),
                            static_cast<QWidget*>(clusterDismiss_)}) {

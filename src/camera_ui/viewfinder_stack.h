@@ -63,8 +63,6 @@ private:
     OrluneState& state_;
     CaptureControls& controls_;
     QPointer<Viewfinder> viewfinder_;
-    QPointer<ViewfinderFallback> fallback_;
-    std::function<void()> onScan_;
     CountdownOverlay* countdown_;
     FillLayer* flash_;
     QPointer<CaptureFlight> flight_;
@@ -74,4 +72,5 @@ private:
     FadeTransition* flashFade_;
     FadeTransition* clusterDismissFade_;
     ControlCluster* cluster_;
+    ViewfinderFallback* fallback_;
 };

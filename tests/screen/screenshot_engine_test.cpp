@@ -195,9 +195,8 @@ TEST_F(ScreenshotEngineTest, AFailedWriteLeavesNoClipboardNoHookNoShotAndTellsTh
         return file.open(QIODevice::WriteOnly);
     };
     const QString pictures = CaptureFileNaming::outputDirectory();
-    const QString cache = XdgPaths::appCache() + QStringLiteral("/Captures");
     ASSERT_TRUE(makeFile(pictures));
-    ASSERT_TRUE(makeFile(cache));
+    ASSERT_TRUE(makeFile(CaptureFileNaming::fallbackOutputDirectory()));
     const QString blocked = QDir::home().filePath(QStringLiteral("not-a-folder"));
     ASSERT_TRUE(makeFile(blocked));
     preferences_.setScreenshotPath(blocked);
