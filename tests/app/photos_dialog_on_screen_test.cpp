@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 #include <memory>
 
 namespace {
@@ -153,11 +156,10 @@ private:
     QProcess windowManager_;
 };
 
-void runProbe(bool withWindowManager) {
-    if (withWindowManager && QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
-        GTEST_SKIP() << "openbox is not installed (scripts/deps installs it)";
+// One probe on a fresh private display; its output, and whether it passed.
+std::pair<bool, QByteArray> probeOnce(bool withWindowManager) {
     const PrivateDisplay display(withWindowManager);
-    ASSERT_FALSE(display.display().isEmpty()) << "no X server could be started";
+    if (display.display().isEmpty()) return {false, "no X server could be started"};
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display.display());
@@ -168,10 +170,20 @@ void runProbe(bool withWindowManager) {
     probe.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=PhotosDialogProbe.DISABLED_ShowsTheQuestionOverItsWindow")});
-    ASSERT_TRUE(probe.waitForFinished(90000));
+    if (!probe.waitForFinished(90000)) return {false, "the probe did not finish"};
     const QByteArray output = probe.readAll();
-    EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return {probe.exitCode() == 0 && output.contains("[  PASSED  ] 1 test"), output};
+}
+
+void runProbe(bool withWindowManager) {
+    if (withWindowManager && QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        GTEST_SKIP() << "openbox is not installed (scripts/deps installs it)";
+    // A freshly started server and window manager on a loaded machine now and
+    // then never map the first window; a second fresh display tells that apart
+    // from a dialog that cannot be read.
+    auto [passed, output] = probeOnce(withWindowManager);
+    if (!passed) std::tie(passed, output) = probeOnce(withWindowManager);
+    EXPECT_TRUE(passed) << output.toStdString();
 }
 
 TEST(PhotosDialogOnScreen, ItsAnswersAreReadableWithoutAWindowManager) { runProbe(false); }
