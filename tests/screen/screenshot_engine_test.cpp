@@ -5,7 +5,6 @@
 #include "core/time_scale.h"
 #include "library/photo_library.h"
 #include "platform/desktop_color_scheme.h"
-#include "platform/xdg_paths.h"
 #include "screen/screenshot.h"
 #include "screen/scrolling_capturing.h"
 #include "screen/shot_examining.h"

@@ -19,24 +19,24 @@ X11Scene::~X11Scene() {
     sync();
 }
 
-uint32_t X11Scene::addWindow(const WindowSpec& spec) {
+uint32_t X11Scene::addWindow(const NewWindow& wanted) {
     xcb_connection_t* c = connection_->get();
     const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t pixel = spec.colour.rgb() & 0xFFFFFFu;
-    const uint32_t values[] = {pixel, spec.overrideRedirect ? 1u : 0u};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, connection_->root(), static_cast<int16_t>(spec.rect.x()),
-                      static_cast<int16_t>(spec.rect.y()), static_cast<uint16_t>(spec.rect.width()),
-                      static_cast<uint16_t>(spec.rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+    const uint32_t pixel = wanted.colour.rgb() & 0xFFFFFFu;
+    const uint32_t values[] = {pixel, wanted.overrideRedirect ? 1u : 0u};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, connection_->root(), static_cast<int16_t>(wanted.rect.x()),
+                      static_cast<int16_t>(wanted.rect.y()), static_cast<uint16_t>(wanted.rect.width()),
+                      static_cast<uint16_t>(wanted.rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       connection_->screen().root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    if (spec.title) {
-        const QByteArray utf8 = spec.title->toUtf8();
+    if (wanted.title) {
+        const QByteArray utf8 = wanted.title->toUtf8();
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, connection_->atom("_NET_WM_NAME"),
                             connection_->atom("UTF8_STRING"), 8, static_cast<uint32_t>(utf8.size()), utf8.constData());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             static_cast<uint32_t>(utf8.size()), utf8.constData());
     }
-    if (spec.className) {
-        const QByteArray value = QByteArray("orlune-test") + '\0' + spec.className->toUtf8() + '\0';
+    if (wanted.className) {
+        const QByteArray value = QByteArray("orlune-test") + '\0' + wanted.className->toUtf8() + '\0';
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             static_cast<uint32_t>(value.size()), value.constData());
     }

@@ -18,7 +18,7 @@
 // with the scene.
 class X11Scene {
 public:
-    struct WindowSpec {
+    struct NewWindow {
         QRect rect;
         QColor colour;
         std::optional<QString> title;      // _NET_WM_NAME and WM_NAME
@@ -32,7 +32,7 @@ public:
     const X11Connection& connection() const { return *connection_; }
 
     // Maps a window filled with its colour and waits until the server has it.
-    uint32_t addWindow(const WindowSpec& spec);
+    uint32_t addWindow(const NewWindow& wanted);
     // Sets a property of the root window (a fake window manager's list).
     void setRootWindows(const char* property, const std::vector<uint32_t>& windows);
     void removeRootProperty(const char* property);
