@@ -1,22 +1,12 @@
-#include "camera/devices/in_memory_camera_settings_store.h"
-#include "camera/stream/capture_core.h"
 #include "camera_ui/camera_source_toggle.h"
 #include "camera_ui/continuity_help_sheet.h"
 #include "camera_ui/countdown_presenter.h"
 #include "camera_ui/flip_button.h"
 #include "camera_ui/iphone_arrived_pill.h"
-#include "camera_ui/orlune_screen.h"
 #include "camera_ui/viewfinder.h"
 #include "camera_ui/viewfinder_stack.h"
-#include "core/app_commands.h"
-#include "core/app_preferences.h"
-#include "core/orlune_state.h"
-#include "core/profile_store.h"
+#include "camera_tab_rig.h"
 #include "core/time_scale.h"
-#include "fake_capture_controls.h"
-#include "library/gallery.h"
-#include "platform/desktop_color_scheme.h"
-#include "support/fakes/fake_camera_discovery.h"
 #include "support/spin_until.h"
 #include "ui/floating_panel.h"
 #include "ui/popover.h"
@@ -146,22 +136,11 @@ TEST(CountdownPanelOnScreen, FloatsAboveOnEveryDesktopTakesNoFocusAndLetsClicksT
 }
 
 // The camera tab over cameras that show plain colours.
-class CameraSourcesOnScreen : public ::testing::Test {
+class CameraSourcesOnScreen : public ::testing::Test, protected CameraTabRig {
 protected:
     CameraSourcesOnScreen() {
-        CaptureCore::Dependencies dependencies;
-        dependencies.discovery = discovery;
-        dependencies.access = std::make_shared<FakeDeviceAccess>();
-        dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
-        capture = std::make_unique<CaptureCore>(std::move(dependencies));
-        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands,
-                                                [] {});
         screen->setWindowTitle(QStringLiteral("Orlune camera tab"));
         screen->setGeometry(100, 60, 1000, 720);
-    }
-    ~CameraSourcesOnScreen() override {
-        screen.reset();
-        capture->stop();
     }
 
     static CameraDevice colourCamera(const QString& id, const QString& name, const char* pattern) {
@@ -183,17 +162,6 @@ protected:
     }
     QImage tabShot() const { return screenArea(screen->frameGeometry()); }
 
-    ScopedTimeScale instant{0};
-    std::shared_ptr<FakeCameraDiscovery> discovery = std::make_shared<FakeCameraDiscovery>();
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
-    AppPreferences preferences{desktop};
-    AppCommands commands;
-    OrluneState state;
-    ProfileStore profiles;
-    FakeCaptureControls controls;
-    Gallery gallery;
-    std::unique_ptr<CaptureCore> capture;
-    std::unique_ptr<OrluneScreen> screen;
 };
 
 bool isRed(const QColor& colour) { return colour.isValid() && colour.red() > 200 && colour.blue() < 60; }

@@ -1,17 +1,7 @@
-#include "camera/devices/in_memory_camera_settings_store.h"
-#include "camera/stream/capture_core.h"
 #include "camera_ui/camera_source_toggle.h"
 #include "camera_ui/continuity_help_sheet.h"
-#include "camera_ui/orlune_screen.h"
-#include "core/app_commands.h"
-#include "core/app_preferences.h"
-#include "core/orlune_state.h"
-#include "core/profile_store.h"
+#include "camera_tab_rig.h"
 #include "core/time_scale.h"
-#include "fake_capture_controls.h"
-#include "library/gallery.h"
-#include "platform/desktop_color_scheme.h"
-#include "support/fakes/fake_camera_discovery.h"
 #include "support/spin_until.h"
 #include "ui/popover.h"
 
@@ -90,21 +80,10 @@ TEST(ContinuityHelpSheet, LookAgainScansOnceThenClosesAndDoneNeverScans) {
 }
 
 // The camera tab presents the sheet while its flag holds.
-class ContinuityHelpOnTheTabTest : public ::testing::Test {
+class ContinuityHelpOnTheTabTest : public ::testing::Test, protected CameraTabRig {
 protected:
     ContinuityHelpOnTheTabTest() {
-        CaptureCore::Dependencies dependencies;
-        dependencies.discovery = discovery;
-        dependencies.access = std::make_shared<FakeDeviceAccess>();
-        dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
-        capture = std::make_unique<CaptureCore>(std::move(dependencies));
-        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands,
-                                                [] {});
         screen->resize(900, 600);
-    }
-    ~ContinuityHelpOnTheTabTest() override {
-        screen.reset();
-        capture->stop();
     }
     void list(std::vector<CameraDevice> cameras) {
         discovery->setCameras(std::move(cameras));
@@ -113,17 +92,6 @@ protected:
         ASSERT_TRUE(listed.wait());
     }
 
-    ScopedTimeScale instant{0};
-    std::shared_ptr<FakeCameraDiscovery> discovery = std::make_shared<FakeCameraDiscovery>();
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
-    AppPreferences preferences{desktop};
-    AppCommands commands;
-    OrluneState state;
-    ProfileStore profiles;
-    FakeCaptureControls controls;
-    Gallery gallery;
-    std::unique_ptr<CaptureCore> capture;
-    std::unique_ptr<OrluneScreen> screen;
 };
 
 TEST_F(ContinuityHelpOnTheTabTest, TheHelpCommandTwiceOpensOneSheetAndClosingClearsTheFlag) {

@@ -1,18 +1,8 @@
-#include "camera/devices/in_memory_camera_settings_store.h"
-#include "camera/stream/capture_core.h"
 #include "camera_ui/bottom_band.h"
 #include "camera_ui/flip_button.h"
 #include "camera_ui/iphone_arrived_pill.h"
-#include "camera_ui/orlune_screen.h"
-#include "core/app_commands.h"
-#include "core/app_preferences.h"
-#include "core/orlune_state.h"
-#include "core/profile_store.h"
+#include "camera_tab_rig.h"
 #include "core/time_scale.h"
-#include "fake_capture_controls.h"
-#include "library/gallery.h"
-#include "platform/desktop_color_scheme.h"
-#include "support/fakes/fake_camera_discovery.h"
 #include "support/spin_until.h"
 
 #include <QAbstractButton>
@@ -28,21 +18,10 @@ using namespace std::chrono_literals;
 
 // The camera tab's flip button and arrival notice over a capture core whose
 // cameras are live test sources the test connects by hand.
-class FlipAndArrivalTest : public ::testing::Test {
+class FlipAndArrivalTest : public ::testing::Test, protected CameraTabRig {
 protected:
     FlipAndArrivalTest() {
-        CaptureCore::Dependencies dependencies;
-        dependencies.discovery = discovery;
-        dependencies.access = std::make_shared<FakeDeviceAccess>();
-        dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
-        capture = std::make_unique<CaptureCore>(std::move(dependencies));
-        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands,
-                                                [] {});
         screen->resize(900, 600);
-    }
-    ~FlipAndArrivalTest() override {
-        screen.reset();
-        capture->stop();
     }
 
     void showTabWith(std::vector<CameraDevice> cameras) {
@@ -66,17 +45,6 @@ protected:
         return texts;
     }
 
-    ScopedTimeScale instant{0};
-    std::shared_ptr<FakeCameraDiscovery> discovery = std::make_shared<FakeCameraDiscovery>();
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
-    AppPreferences preferences{desktop};
-    AppCommands commands;
-    OrluneState state;
-    ProfileStore profiles;
-    FakeCaptureControls controls;
-    Gallery gallery;
-    std::unique_ptr<CaptureCore> capture;
-    std::unique_ptr<OrluneScreen> screen;
 };
 
 TEST_F(FlipAndArrivalTest, TheButtonStandsAtTheRightEndOfTheShutterRow) {

@@ -1,16 +1,6 @@
-#include "camera/devices/in_memory_camera_settings_store.h"
-#include "camera/stream/capture_core.h"
 #include "camera_ui/fill_layer.h"
-#include "camera_ui/orlune_screen.h"
-#include "core/app_commands.h"
-#include "core/app_preferences.h"
-#include "core/orlune_state.h"
-#include "core/profile_store.h"
+#include "camera_tab_rig.h"
 #include "core/time_scale.h"
-#include "fake_capture_controls.h"
-#include "library/gallery.h"
-#include "platform/desktop_color_scheme.h"
-#include "support/fakes/fake_camera_discovery.h"
 #include "support/media/synthetic_frames.h"
 #include "support/spin_until.h"
 
@@ -23,16 +13,9 @@ namespace {
 
 // The tab's notice slot and view flags, over a capture core whose cameras the
 // test connects and disconnects by hand.
-class NoticeSlotTest : public ::testing::Test {
+class NoticeSlotTest : public ::testing::Test, protected CameraTabRig {
 protected:
     NoticeSlotTest() {
-        CaptureCore::Dependencies dependencies;
-        dependencies.discovery = discovery;
-        dependencies.access = std::make_shared<FakeDeviceAccess>();
-        dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
-        capture = std::make_unique<CaptureCore>(std::move(dependencies));
-        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands,
-                                                [] {});
         screen->resize(900, 600);
     }
 
@@ -49,17 +32,6 @@ protected:
         ASSERT_EQ(capture->arrivedPhone(), QString("Office iPhone Camera"));
     }
 
-    ScopedTimeScale instant{0};  // the 5 s notice ends on the next turn of the event loop
-    std::shared_ptr<FakeCameraDiscovery> discovery = std::make_shared<FakeCameraDiscovery>();
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
-    AppPreferences preferences{desktop};
-    AppCommands commands;
-    OrluneState state;
-    ProfileStore profiles;
-    FakeCaptureControls controls;
-    Gallery gallery;
-    std::unique_ptr<CaptureCore> capture;
-    std::unique_ptr<OrluneScreen> screen;
 };
 
 TEST_F(NoticeSlotTest, AnArrivedPhoneIsAnnouncedUntilTheNoticeRunsOut) {
