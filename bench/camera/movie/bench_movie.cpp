@@ -4,6 +4,7 @@
 // The process pins itself to two CPUs first (set ORLUNE_BENCH_ALL_CPUS=1 to
 // keep every CPU), so both the engine and the ffmpeg child encode on two.
 #include "camera/engines/video_engine.h"
+#include "two_cpus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -160,21 +161,6 @@ BENCHMARK_CAPTURE(BM_FfmpegToolEncode1080p, superfast, "superfast")
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FfmpegToolEncode1080p, veryfast, "veryfast")
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void pinToTwoCpus() {
-    if (qEnvironmentVariableIsSet("ORLUNE_BENCH_ALL_CPUS")) return;
-    cpu_set_t current;
-    if (sched_getaffinity(0, sizeof current, &current) != 0) return;
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    int chosen = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && chosen < 2; ++cpu)
-        if (CPU_ISSET(cpu, &current)) {
-            CPU_SET(cpu, &two);
-            ++chosen;
-        }
-    sched_setaffinity(0, sizeof two, &two);
-}
 
 }  // namespace
 

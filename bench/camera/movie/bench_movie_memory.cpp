@@ -15,6 +15,7 @@
 #include "camera/devices/test_camera.h"
 #include "camera/devices/test_microphone.h"
 #include "camera/engines/video_engine.h"
+#include "two_cpus.h"
 #include "camera/stream/audio_sample_slot.h"
 #include "camera/stream/capture_core.h"
 #include "camera/stream/latest_frame_slot.h"
@@ -64,21 +65,6 @@ void runFor(qint64 milliseconds, const std::function<void()>& sample = {}) {
             nextSample += 100;
         }
     }
-}
-
-void pinToTwoCpus() {
-    if (qEnvironmentVariableIsSet("ORLUNE_BENCH_ALL_CPUS")) return;
-    cpu_set_t current;
-    if (sched_getaffinity(0, sizeof current, &current) != 0) return;
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    int chosen = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && chosen < 2; ++cpu)
-        if (CPU_ISSET(cpu, &current)) {
-            CPU_SET(cpu, &two);
-            ++chosen;
-        }
-    sched_setaffinity(0, sizeof two, &two);
 }
 
 int setting(const char* name, int fallback) {
