@@ -5,7 +5,6 @@
 #include "app/photos_access_dialog.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QImage>
@@ -102,35 +101,37 @@ TEST(PhotosDialogProbe, DISABLED_ShowsTheQuestionOverItsWindow) {
 class PrivateDisplay {
 public:
     explicit PrivateDisplay(bool withWindowManager) {
-        // Nobody reads what they print; a full pipe would stop them.
-        for (QProcess* process : {&server_, &windowManager_}) {
+        // Nobody reads what they print; a full pipe would stop them. The
+        // server's standard output carries only the number it chose.
+        server_.setStandardInputFile(QProcess::nullDevice());
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        for (QProcess* process : {&windowManager_}) {
             process->setStandardInputFile(QProcess::nullDevice());
             process->setStandardOutputFile(QProcess::nullDevice());
             process->setStandardErrorFile(QProcess::nullDevice());
         }
-        for (int number = 140 + static_cast<int>(QCoreApplication::applicationPid() % 50); number < 400; ++number) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            display_ = QStringLiteral(":%1").arg(number);
-            server_.start(QStringLiteral("Xvfb"),
-                          {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            // Ready once it answers: a window manager that connects before
-            // that can miss the windows mapped next.
-            const auto answers = [this] {
-                xcb_connection_t* connection = xcb_connect(display_.toLatin1().constData(), nullptr);
-                const bool ok = xcb_connection_has_error(connection) == 0;
-                xcb_disconnect(connection);
-                return ok;
-            };
-            if (server_.waitForStarted() &&
-                QTest::qWaitFor([&] { return QFileInfo::exists(socket) || server_.state() == QProcess::NotRunning; },
-                                10000) &&
-                QTest::qWaitFor(answers, 10000) && server_.state() == QProcess::Running)
-                break;
+        // The server picks a free display number itself and writes it to
+        // descriptor 1: tests that start servers at the same time never race
+        // for one number.
+        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!server_.waitForStarted()) return;
+        QByteArray number;
+        while (!number.endsWith('\n') && server_.waitForReadyRead(10000)) number += server_.readAll();
+        if (number.trimmed().isEmpty()) return;
+        display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        // Ready once it answers: a window manager that connects before that
+        // can miss the windows mapped next.
+        const auto answers = [this] {
+            xcb_connection_t* connection = xcb_connect(display_.toLatin1().constData(), nullptr);
+            const bool ok = xcb_connection_has_error(connection) == 0;
+            xcb_disconnect(connection);
+            return ok;
+        };
+        if (!QTest::qWaitFor(answers, 10000) || server_.state() != QProcess::Running) {
             display_.clear();
+            return;
         }
         if (!display_.isEmpty() && withWindowManager) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
