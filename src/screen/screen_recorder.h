@@ -1,21 +1,112 @@
 #pragma once
 
-#include <QObject>
+#include "core/captured_asset.h"
+#include "platform/display_map.h"
+#include "platform/screen_capture_service.h"
+#include "screen/screen_recorder_error.h"
 
-// The screen-recording model. One instance, made at start-up; the menu-bar
-// controller and the screen tab follow its recording flag.
+#include <QFuture>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <vector>
+
+// The screen-recording model. One instance, made at start-up and kept for the
+// life of the process; the screen tab, the capture bar and the menu bar drive
+// it, and the menu-bar controller and the screen tab follow its recording
+// flag. It records a display, one window or a rectangle of a display, with the
+// system audio when asked, into an H.264 movie in the recording folder.
+// Main thread.
 class ScreenRecorder : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
+    Q_PROPERTY(double elapsed READ elapsed NOTIFY elapsedChanged)
+    Q_PROPERTY(bool permissionDenied READ permissionDenied NOTIFY permissionDeniedChanged)
+    Q_PROPERTY(bool includesAudio READ includesAudio WRITE setIncludesAudio NOTIFY includesAudioChanged)
+    Q_PROPERTY(bool showsCursor READ showsCursor WRITE setShowsCursor NOTIFY showsCursorChanged)
 
 public:
-    explicit ScreenRecorder(QObject* parent = nullptr) : QObject(parent) {}
+    // What start() records; the raw values are "display", "window", "region".
+    enum class Target { display, window, region };
+    static QString rawValue(Target target);
+    static std::optional<Target> targetFromRaw(const QString& raw);
+
+    explicit ScreenRecorder(QObject* parent = nullptr);
+    ~ScreenRecorder() override;
 
     bool isRecording() const { return isRecording_; }
+    // Seconds since the recording started; keeps its last value afterwards.
+    double elapsed() const { return elapsed_; }
+    // The displays of the last listing, in the display server's order.
+    const std::vector<MonitorInfo>& availableDisplays() const { return availableDisplays_; }
+    // The recordable windows of the last successful listing, sorted by
+    // application name.
+    const std::vector<ShareableWindow>& availableWindows() const { return availableWindows_; }
+    std::optional<uint32_t> selectedDisplayID() const { return selectedDisplayID_; }
+    void setSelectedDisplayID(std::optional<uint32_t> id);
+    std::optional<uint32_t> selectedWindowID() const { return selectedWindowID_; }
+    void setSelectedWindowID(std::optional<uint32_t> id);
+    // True when the session does not let X grabs see the screen (Wayland).
+    bool permissionDenied() const { return permissionDenied_; }
+    Target target() const { return target_; }
+    void setTarget(Target target);
+    bool includesAudio() const { return includesAudio_; }
+    void setIncludesAudio(bool includesAudio);
+    bool showsCursor() const { return showsCursor_; }
+    void setShowsCursor(bool showsCursor);
+
+    // Plain fields: changing them notifies nobody.
+    // The part of a display to record for target region, in that display's
+    // points with the origin at its top-left corner.
+    std::optional<QRectF> regionRect;
+    std::optional<uint32_t> regionDisplayID;
+    // Where the movie goes; empty means the captures folder.
+    QString recordingDirectory;
+    // Exactly "mp4" selects MPEG-4; anything else a QuickTime movie.
+    QString format = QStringLiteral("mov");
+
+    // Lists displays and windows into the published fields. Never fails: a
+    // failure empties the displays and is logged.
+    QFuture<void> refreshDisplays();
+    // The listed display under the pointer, or none; lists nothing.
+    std::optional<MonitorInfo> currentDisplay() const;
+
+    // Finishes once the recording runs. Does nothing while a recording is
+    // starting or running.
+    QFuture<std::expected<void, ScreenRecorderError>> start();
+    // Finishes the movie and gives it back as a capture.
+    QFuture<std::expected<CapturedAsset, ScreenRecorderError>> stop();
 
 Q_SIGNALS:
     void isRecordingChanged(bool isRecording);
+    void elapsedChanged(double elapsed);
+    void availableDisplaysChanged();
+    void availableWindowsChanged();
+    void selectedDisplayIDChanged(std::optional<uint32_t> id);
+    void selectedWindowIDChanged(std::optional<uint32_t> id);
+    void permissionDeniedChanged(bool permissionDenied);
+    void targetChanged(ScreenRecorder::Target target);
+    void includesAudioChanged(bool includesAudio);
+    void showsCursorChanged(bool showsCursor);
+    // After every end of a recording: a stop, a failed stop or a self-stop.
+    void recordingEnded();
+    // The stream ended without stop() (a closed window, a display server
+    // error). The movie, when anything was recorded, is finished and given.
+    void stoppedByItself(const QString& reason, const std::optional<CapturedAsset>& movie);
 
 private:
     bool isRecording_ = false;
+    double elapsed_ = 0;
+    std::vector<MonitorInfo> availableDisplays_;
+    std::vector<ShareableWindow> availableWindows_;
+    std::optional<uint32_t> selectedDisplayID_;
+    std::optional<uint32_t> selectedWindowID_;
+    bool permissionDenied_ = false;
+    Target target_ = Target::display;
+    bool includesAudio_ = true;
+    bool showsCursor_ = true;
 };

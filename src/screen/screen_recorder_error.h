@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+// Why a screen recording could not start or end; errorDescription() is the
+// sentence to show, unchanged.
+class ScreenRecorderError {
+public:
+    enum class Kind {
+        writeFailed,     // the movie could not be written (detail: why)
+        noDisplay,       // no display to record, or a region without a rectangle
+        noWindow,        // no window to record
+        notRecording,    // stop() with nothing being recorded
+        noFrames,        // the recording ended before any picture or sound arrived
+        writerRejected,  // the encoder refused the source's size
+        platform,        // a failure of the capture system, passed on in its own words
+    };
+
+    static ScreenRecorderError writeFailed(QString message) { return {Kind::writeFailed, std::move(message)}; }
+    static ScreenRecorderError noDisplay() { return {Kind::noDisplay, {}}; }
+    static ScreenRecorderError noWindow() { return {Kind::noWindow, {}}; }
+    static ScreenRecorderError notRecording() { return {Kind::notRecording, {}}; }
+    static ScreenRecorderError noFrames() { return {Kind::noFrames, {}}; }
+    static ScreenRecorderError writerRejected() { return {Kind::writerRejected, {}}; }
+    static ScreenRecorderError platform(QString message) { return {Kind::platform, std::move(message)}; }
+
+    Kind kind() const { return kind_; }
+    const QString& detail() const { return detail_; }
+    QString errorDescription() const {
+        switch (kind_) {
+        case Kind::writeFailed: return QStringLiteral("The recording could not be saved: ") + detail_;
+        case Kind::noDisplay:
+            return QStringLiteral("No display is available to record. Screen capture needs an X11 session.");
+        case Kind::noWindow:
+            return QStringLiteral("No window is available to record. Open the window you want to capture, then refresh.");
+        case Kind::notRecording: return QStringLiteral("There is no screen recording in progress.");
+        case Kind::noFrames: return QStringLiteral("No frames were captured.");
+        case Kind::writerRejected: return QStringLiteral("The recorder could not be set up for this display.");
+        case Kind::platform: break;
+        }
+        return detail_;
+    }
+
+    friend bool operator==(const ScreenRecorderError&, const ScreenRecorderError&) = default;
+
+private:
+    ScreenRecorderError(Kind kind, QString detail) : kind_(kind), detail_(std::move(detail)) {}
+
+    Kind kind_;
+    QString detail_;
+};
