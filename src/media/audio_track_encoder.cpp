@@ -14,22 +14,23 @@ constexpr std::int64_t kContinuityTolerance = AudioTrackEncoder::kSampleRate / 5
 AudioTrackEncoder::AudioTrackEncoder(Ffmpeg::CodecContextPtr codec, Ffmpeg::AudioFifoPtr fifo)
     : codec_(std::move(codec)), fifo_(std::move(fifo)), packet_(av_packet_alloc()) {}
 
-std::expected<std::unique_ptr<AudioTrackEncoder>, MovieError> AudioTrackEncoder::open(bool globalHeader) {
+std::expected<std::unique_ptr<AudioTrackEncoder>, MovieError> AudioTrackEncoder::open(bool globalHeader, int channels,
+                                                                                      int bitRate) {
+    if (channels < 1 || channels > 2 || bitRate <= 0)
+        return std::unexpected(MovieError(MovieError::Kind::audioTrackRejected));
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!encoder) return std::unexpected(MovieError(MovieError::Kind::noAudioEncoder));
     Ffmpeg::CodecContextPtr codec(avcodec_alloc_context3(encoder));
     if (!codec) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
     codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
     codec->sample_rate = kSampleRate;
-    codec->bit_rate = kBitRate;
+    codec->bit_rate = bitRate;
     codec->time_base = AVRational{1, kSampleRate};
-    const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    if (const int error = av_channel_layout_copy(&codec->ch_layout, &mono); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
+    av_channel_layout_default(&codec->ch_layout, channels);
     if (globalHeader) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (const int error = avcodec_open2(codec.get(), encoder, nullptr); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
-    Ffmpeg::AudioFifoPtr fifo(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 1, codec->frame_size > 0 ? codec->frame_size : 1024));
+    Ffmpeg::AudioFifoPtr fifo(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, codec->frame_size > 0 ? codec->frame_size : 1024));
     if (!fifo) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
     return std::unique_ptr<AudioTrackEncoder>(new AudioTrackEncoder(std::move(codec), std::move(fifo)));
 }
@@ -64,10 +65,13 @@ std::expected<void, MovieError> AudioTrackEncoder::append(const AudioBuffer& buf
     const int inputCount = buffer.frameCount();
     const int capacity = swr_get_out_samples(resampler_.get(), inputCount);
     if (capacity < 0) return std::unexpected(MovieError::fromAverror(capacity));
-    std::vector<float> resampled(std::size_t(capacity) + 1);
-    auto* output = reinterpret_cast<std::uint8_t*>(resampled.data());
+    // One plane per channel: the encoder takes planar float.
+    const int planeCount = channels();
+    std::vector<std::vector<float>> resampled(std::size_t(planeCount), std::vector<float>(std::size_t(capacity) + 1));
+    std::vector<std::uint8_t*> output;
+    for (auto& plane : resampled) output.push_back(reinterpret_cast<std::uint8_t*>(plane.data()));
     const auto* input = reinterpret_cast<const std::uint8_t*>(buffer.samples.constData());
-    const int converted = swr_convert(resampler_.get(), &output, capacity, &input, inputCount);
+    const int converted = swr_convert(resampler_.get(), output.data(), capacity, &input, inputCount);
     if (converted < 0) return std::unexpected(MovieError::fromAverror(converted));
 
     std::int64_t skip = 0;
@@ -76,10 +80,10 @@ std::expected<void, MovieError> AudioTrackEncoder::append(const AudioBuffer& buf
         // A gap in the capture: fill it with silence so later sound stays in
         // step, encoding as it goes so a long gap costs no memory.
         std::vector<float> silence(std::size_t(kSampleRate / 10), 0.0f);
+        std::vector<void*> silent(std::size_t(planeCount), silence.data());
         for (std::int64_t left = drift; left > 0;) {
             const int chunk = int(std::min<std::int64_t>(left, std::int64_t(silence.size())));
-            auto* silent = reinterpret_cast<void*>(silence.data());
-            if (av_audio_fifo_write(fifo_.get(), &silent, chunk) < chunk)
+            if (av_audio_fifo_write(fifo_.get(), silent.data(), chunk) < chunk)
                 return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
             nextSample_ += chunk;
             left -= chunk;
@@ -91,8 +95,9 @@ std::expected<void, MovieError> AudioTrackEncoder::append(const AudioBuffer& buf
     }
     const int count = int(converted - skip);
     if (count > 0) {
-        auto* samples = reinterpret_cast<void*>(resampled.data() + skip);
-        if (av_audio_fifo_write(fifo_.get(), &samples, count) < count)
+        std::vector<void*> samples;
+        for (auto& plane : resampled) samples.push_back(plane.data() + skip);
+        if (av_audio_fifo_write(fifo_.get(), samples.data(), count) < count)
             return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
         nextSample_ += count;
     }

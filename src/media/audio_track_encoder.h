@@ -11,7 +11,8 @@
 #include <functional>
 #include <memory>
 
-// The sound track of a movie: AAC, 48 kHz, mono, 96 kb/s. Takes captured
+// The sound track of a movie: AAC at 48 kHz, mono at 96 kb/s unless asked
+// for another channel count and bit rate. Takes captured
 // buffers of any PCM layout, resamples them and keeps the track continuous:
 // small jitter in the buffers' times is ignored, a real gap becomes silence
 // and an overlap is dropped, so sound stays in step with the pictures.
@@ -19,16 +20,21 @@
 class AudioTrackEncoder {
 public:
     static constexpr int kSampleRate = 48000;
-    static constexpr int kBitRate = 96000;
+    static constexpr int kBitRate = 96000;   // the default, for mono
+    static constexpr int kChannels = 1;      // the default
 
     // Receives every finished packet, its times in the encoder's time base.
     using PacketSink = std::function<std::expected<void, MovieError>(AVPacket& packet)>;
 
     // Opens the encoder; `globalHeader` when the container wants codec
-    // headers out of band (MP4, MOV).
-    static std::expected<std::unique_ptr<AudioTrackEncoder>, MovieError> open(bool globalHeader);
+    // headers out of band (MP4, MOV). `channels` is 1 or 2; `bitRate` in
+    // bits per second.
+    static std::expected<std::unique_ptr<AudioTrackEncoder>, MovieError> open(bool globalHeader,
+                                                                               int channels = kChannels,
+                                                                               int bitRate = kBitRate);
 
     const AVCodecContext& codec() const { return *codec_; }
+    int channels() const { return codec_->ch_layout.nb_channels; }
 
     // Appends a buffer whose first sample belongs at `startSample` of the
     // track (48 kHz samples from the movie's start; may be negative, then the

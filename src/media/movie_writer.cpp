@@ -123,7 +123,8 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
 }
 
 std::expected<void, MovieError> MovieWriter::openAudio() {
-    auto encoder = AudioTrackEncoder::open(output_->oformat->flags & AVFMT_GLOBALHEADER);
+    auto encoder = AudioTrackEncoder::open(output_->oformat->flags & AVFMT_GLOBALHEADER, settings_.audioChannels,
+                                           settings_.audioBitRate);
     if (!encoder) return std::unexpected(encoder.error());
     AVStream* stream = avformat_new_stream(output_.get(), nullptr);
     if (!stream) return std::unexpected(MovieError(MovieError::Kind::audioTrackRejected));
@@ -184,10 +185,11 @@ std::expected<void, MovieError> MovieWriter::appendSilence(std::int64_t until,
     AudioBuffer silence;
     silence.format = AudioBuffer::SampleFormat::float32;
     silence.sampleRate = AudioTrackEncoder::kSampleRate;
-    silence.channels = 1;
+    // As many channels as the track, so the resampler keeps its settings.
+    silence.channels = audio_->channels();
     for (std::int64_t at = audio_->samplesWritten(); at < until; at = audio_->samplesWritten()) {
         const std::int64_t count = std::min<std::int64_t>(until - at, AudioTrackEncoder::kSampleRate / 10);
-        silence.samples = QByteArray(qsizetype(count) * qsizetype(sizeof(float)), '\0');
+        silence.samples = QByteArray(qsizetype(count) * silence.channels * qsizetype(sizeof(float)), '\0');
         if (auto padded = audio_->append(silence, at, sink); !padded) return padded;
         if (audio_->samplesWritten() <= at) break;
     }

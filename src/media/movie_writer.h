@@ -26,6 +26,8 @@ struct MovieWriterSettings {
     QString preset = QStringLiteral("superfast");  // libx264 speed preset
     int threads = 0;                    // encoder threads; 0 lets the encoder choose
     bool withAudio = false;             // add an AAC track (left out when it cannot be made)
+    int audioChannels = AudioTrackEncoder::kChannels;  // of the AAC track: 1 or 2
+    int audioBitRate = AudioTrackEncoder::kBitRate;    // of the AAC track, bits per second
 };
 
 // Writes one H.264 High movie (libx264, 4:2:0) from BGRA pictures, with an

@@ -7,13 +7,23 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPoint>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class Clock;
+class ScreenCaptureWriter;
+class ScreenStream;
+class ScreenStreamSource;
 
 // The screen-recording model. One instance, made at start-up and kept for the
 // life of the process; the screen tab, the capture bar and the menu bar drive
@@ -35,7 +45,32 @@ public:
     static QString rawValue(Target target);
     static std::optional<Target> targetFromRaw(const QString& raw);
 
+    // What the recorder reaches the screen through; every member left empty
+    // takes the system's own.
+    struct Dependencies {
+        // Lists the displays and windows (X11 in production).
+        std::shared_ptr<ScreenCaptureService> capture;
+        // Starts the picture and sound streams (GStreamer in production).
+        std::unique_ptr<ScreenStreamSource> streams;
+        // The monotonic clock `elapsed` is read from; must outlive the recorder.
+        const Clock* clock = nullptr;
+        // The pointer in desktop pixels, when known.
+        std::function<std::optional<QPoint>()> pointer;
+        // Whether the desktop is a Wayland session, where X grabs see nothing.
+        std::function<bool()> isWaylandSession;
+        // Pictures per second at most.
+        int frameRate = 60;
+        // The libx264 speed preset; empty: kEncoderPreset.
+        QString encoderPreset;
+    };
+
+    // The libx264 speed preset of screen movies, chosen by measurement.
+    static constexpr const char* kEncoderPreset = "superfast";
+    // How often `elapsed` is read from the clock while recording.
+    static constexpr std::chrono::milliseconds kClockInterval{100};
+
     explicit ScreenRecorder(QObject* parent = nullptr);
+    ScreenRecorder(Dependencies dependencies, QObject* parent = nullptr);
     ~ScreenRecorder() override;
 
     bool isRecording() const { return isRecording_; }
@@ -99,6 +134,27 @@ Q_SIGNALS:
     void stoppedByItself(const QString& reason, const std::optional<CapturedAsset>& movie);
 
 private:
+    enum class Phase { idle, starting, recording, stopping };
+    using StopResult = std::expected<CapturedAsset, ScreenRecorderError>;
+
+    std::expected<void, ScreenRecorderError> startNow();
+    void setRecording(bool recording);
+    void setElapsed(double elapsed);
+    void setPermissionDenied(bool denied);
+    void readClock();
+    void endedByItself(const QString& reason);
+    // Stops the stream and finishes the movie; `then` runs on the main thread
+    // with the outcome, after the recorder is idle again.
+    void finishRecording(std::function<void(StopResult)> then);
+    ScreenCaptureService& capture();
+
+    Dependencies dependencies_;
+    Phase phase_ = Phase::idle;
+    std::unique_ptr<ScreenCaptureWriter> writer_;
+    std::unique_ptr<ScreenStream> stream_;
+    std::chrono::steady_clock::time_point startedAt_{};
+    QTimer clockTimer_;
+
     bool isRecording_ = false;
     double elapsed_ = 0;
     std::vector<MonitorInfo> availableDisplays_;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "screen/screen_stream_source.h"
+
+#include <QString>
+
+// The screen's streams on X11, one GStreamer pipeline per recording so that
+// pictures and sound share one clock:
+//   ximagesrc use-damage=false show-pointer=… (xid=… | startx…endy) ! video/x-raw,framerate=N/1 ! appsink
+//   pulsesrc device=@DEFAULT_MONITOR@ ! audioconvert ! audioresample ! 48 kHz float stereo ! appsink
+// The sound source is replaced by the GStreamer description in
+// ORLUNE_TEST_SYSTEM_AUDIO when that is set (read once per process), so tests
+// can use `audiotestsrc is-live=true`. When the sound cannot start (no sound
+// server), the pictures are recorded alone.
+class GstScreenStreamSource final : public ScreenStreamSource {
+public:
+    GstScreenStreamSource();
+
+    std::expected<std::unique_ptr<ScreenStream>, QString> start(const ScreenStreamRequest& request,
+                                                                ScreenStreamSink& sink) override;
+
+    // The description that stands in for the system sound.
+    static QString systemAudioDescription();
+
+    // The description of the picture branch, up to its sink.
+    static QString videoDescription(const ScreenStreamRequest& request);
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/captured_asset.h"
+#include "media/movie_writer.h"
+#include "screen/screen_recorder_error.h"
+#include "screen/screen_stream_source.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SerialWorkQueue;
+
+// Writes the buffers of one screen recording into one movie, on its own
+// "camera.screen.capture" thread. It is the stream's sink: buffers come on
+// the stream's threads and wait in a queue of at most kQueuedFrames
+// pictures; a picture beyond is dropped and counted, sound never is.
+//
+// The movie's time zero is the first buffer the writer accepts, picture or
+// sound. A buffer flagged incomplete, or a picture of another size than the
+// source's, is dropped and counted. The movie is written under a hidden name
+// in its folder and gets its capture name (numbered when taken, never
+// replacing a file) only when finished; a failed or empty recording leaves
+// no file.
+class ScreenCaptureWriter final : public ScreenStreamSink {
+public:
+    static constexpr int kQueuedFrames = 6;
+    static constexpr const char* kThreadName = "camera.screen.capture";
+
+    struct Plan {
+        QString folder;         // where the movie goes; must exist
+        QString extension;      // "mov" or "mp4"
+        QSize frameSize;        // the size of the source's pictures
+        MovieWriterSettings settings;  // path and container are filled in by the writer
+        QDateTime began = QDateTime::currentDateTimeUtc();  // names the movie
+    };
+
+    using StopHandler = std::function<void(const QString& reason)>;  // any thread
+
+    // The hidden file the movie is written to: ".orlune-screen-<id>.part".
+    static bool isPartFile(const QString& fileName);
+
+    // `onStopped` hears of a stream that ended by itself.
+    ScreenCaptureWriter(Plan plan, StopHandler onStopped);
+    ~ScreenCaptureWriter();
+
+    ScreenCaptureWriter(const ScreenCaptureWriter&) = delete;
+    ScreenCaptureWriter& operator=(const ScreenCaptureWriter&) = delete;
+
+    // Creates the movie file and its encoders; buffers that came before are
+    // ignored. Main thread, once.
+    std::expected<void, ScreenRecorderError> open(bool withAudio);
+
+    // ScreenStreamSink, any thread.
+    void video(ScreenVideoBuffer buffer) override;
+    void audio(ScreenAudioBuffer buffer) override;
+    void stoppedByItself(const QString& reason) override;
+    int picturesWaiting() const override { return framesQueued_.load(); }
+
+    // Completes the movie after every buffer accepted so far and publishes
+    // it. The future finishes on the writer thread. Call once, after the
+    // stream has stopped.
+    QFuture<std::expected<CapturedAsset, ScreenRecorderError>> finish();
+
+    // Counts, any thread.
+    std::int64_t framesWritten() const { return framesWritten_.load(); }
+    std::int64_t framesDropped() const { return framesDropped_.load(); }
+    std::int64_t buffersIncomplete() const { return buffersIncomplete_.load(); }
+    bool hasAudio() const { return hasAudio_; }
+    const QString& temporaryPath() const { return temporaryPath_; }
+
+private:
+    void writeVideo(const ScreenVideoBuffer& buffer);
+    void writeAudio(const ScreenAudioBuffer& buffer);
+    // Fixes time zero at the first accepted buffer; the buffer's offset from it.
+    std::chrono::nanoseconds sinceStart(std::chrono::nanoseconds time);
+    void fail(const QString& message);
+    std::expected<CapturedAsset, ScreenRecorderError> finishOnWriterThread();
+
+    const Plan plan_;
+    const QString temporaryPath_;
+    StopHandler onStopped_;
+    bool hasAudio_ = false;  // fixed by open()
+
+    std::atomic<bool> accepting_ = false;
+    std::atomic<int> framesQueued_ = 0;
+    std::atomic<std::int64_t> framesWritten_ = 0;
+    std::atomic<std::int64_t> framesDropped_ = 0;
+    std::atomic<std::int64_t> buffersIncomplete_ = 0;
+    std::atomic<bool> stopReported_ = false;
+
+    // Writer thread only (made on the main thread before any buffer is taken).
+    std::unique_ptr<MovieWriter> movie_;
+    std::optional<std::chrono::nanoseconds> timeZero_;
+    std::optional<QString> failure_;
+
+    std::unique_ptr<SerialWorkQueue> queue_;
+};

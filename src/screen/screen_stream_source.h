@@ -1,0 +1,81 @@
+#pragma once
+
+#include "media/audio_buffer.h"
+
+#include <opencv2/core/mat.hpp>
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+
+// What one recording asks of the screen: a rectangle of the desktop or one
+// window, with or without the system sound.
+struct ScreenStreamRequest {
+    std::optional<uint32_t> windowID;  // set: this window; else `area`
+    QRect area;                        // desktop pixels, already clipped to the display
+    QSize frameSize;                   // the size every picture is expected to have
+    bool showsCursor = true;
+    bool includesAudio = true;
+    int frameRate = 60;                // at most this many pictures a second
+};
+
+// One picture of the stream: BGRA (the fourth byte may be padding). `time`
+// is on the stream's clock, which its sound shares.
+struct ScreenVideoBuffer {
+    cv::Mat pixels;
+    std::shared_ptr<const void> owner;  // keeps `pixels` valid when they are borrowed
+    std::chrono::nanoseconds time{0};
+    bool incomplete = false;            // the source flagged it as a gap or corrupted
+};
+
+// One buffer of system sound, on the same clock as the pictures.
+struct ScreenAudioBuffer {
+    AudioBuffer sound;
+    std::chrono::nanoseconds time{0};
+    bool incomplete = false;
+};
+
+// Where a running stream delivers. Every call may come on any thread, and
+// none comes once ScreenStream::stop() (or its destructor) has returned.
+class ScreenStreamSink {
+public:
+    virtual void video(ScreenVideoBuffer buffer) = 0;
+    virtual void audio(ScreenAudioBuffer buffer) = 0;
+    // The stream ended without being asked (the window closed, the display
+    // server failed); `reason` is the source's own words.
+    virtual void stoppedByItself(const QString& reason) = 0;
+    // Pictures taken and not yet written. A live source never waits for
+    // them (a full queue loses the picture); one that can wait may.
+    virtual int picturesWaiting() const = 0;
+
+protected:
+    ~ScreenStreamSink() = default;
+};
+
+// A running stream. Destroying it stops it too.
+class ScreenStream {
+public:
+    virtual ~ScreenStream() = default;
+    // Stops delivering; the error is the source's own words.
+    virtual std::expected<void, QString> stop() = 0;
+    // False when the sound could not be had (no sound server): the pictures
+    // go on alone.
+    virtual bool hasAudio() const = 0;
+};
+
+// Starts the streams of screen recordings. The recorder's only way to the
+// screen's pictures and the system sound, so tests can feed it their own.
+// Main thread.
+class ScreenStreamSource {
+public:
+    virtual ~ScreenStreamSource() = default;
+    // Returns once the stream runs; `sink` must outlive the stream.
+    virtual std::expected<std::unique_ptr<ScreenStream>, QString> start(const ScreenStreamRequest& request,
+                                                                        ScreenStreamSink& sink) = 0;
+};
