@@ -95,6 +95,13 @@ public:
         }
         bus_.reset(gst_element_get_bus(pipeline_.get()));
         gst_bus_set_sync_handler(bus_.get(), &GstScreenStream::onBusMessage, this, nullptr);
+        if (request.windowID) {
+            // ximagesrc does not end when its window goes: it goes on failing
+            // every request on it. The first failure ends the recording.
+            windowWatch_ = std::make_unique<X11ErrorGuard::Watch>(*request.windowID, [this] {
+                if (running_.exchange(false)) sink_.stoppedByItself(QStringLiteral("The recorded window was closed."));
+            });
+        }
         return {};
     }
 
@@ -116,11 +123,14 @@ public:
         stopped_ = true;
         const bool refused = gst_element_set_state(pipeline_.get(), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE;
         if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
+        windowWatch_.reset();
         if (refused) return std::unexpected(QStringLiteral("The screen stream did not stop."));
         return {};
     }
 
-    bool hasAudio() const override { return audioSink_ != nullptr; }
+    // Sound that failed while the stream started (no sound server) counts as none.
+    bool hasAudio() const override { return audioSink_ != nullptr && !audioLost_; }
+    bool hasAudioBranch() const { return audioSink_ != nullptr; }
 
 private:
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
@@ -141,6 +151,7 @@ private:
             if (audioBin_ && GST_MESSAGE_SRC(message) &&
                 gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(audioBin_.get()))) {
                 // Lost sound ends the sound, not the recording.
+                audioLost_ = true;
                 qCWarning(lcScreen, "System sound stopped: %s", qUtf8Printable(reason));
                 return;
             }
@@ -220,6 +231,7 @@ private:
 
     ScreenStreamSink& sink_;
     std::atomic<bool> running_ = false;
+    std::atomic<bool> audioLost_ = false;
     bool stopped_ = false;
     std::mutex mutex_;
     QString firstError_;  // guarded by mutex_
@@ -228,6 +240,7 @@ private:
     Gst::ElementPtr audioBin_;
     Gst::ElementPtr audioSink_;
     Gst::BusPtr bus_;
+    std::unique_ptr<X11ErrorGuard::Watch> windowWatch_;
 };
 
 }  // namespace
@@ -266,7 +279,7 @@ std::expected<std::unique_ptr<ScreenStream>, QString> GstScreenStreamSource::sta
     auto stream = std::make_unique<GstScreenStream>(sink);
     if (auto built = stream->build(request, request.includesAudio); !built) return std::unexpected(built.error());
     auto played = stream->play();
-    if (!played && request.includesAudio && stream->hasAudio()) {
+    if (!played && stream->hasAudioBranch()) {
         // The sound could not start (no sound server): the pictures alone.
         qCWarning(lcScreen, "Recording without sound: %s", qUtf8Printable(played.error()));
         stream = std::make_unique<GstScreenStream>(sink);

@@ -4,6 +4,7 @@
 #include "platform/display_map.h"
 #include "platform/screen_capture_service.h"
 #include "screen/screen_recorder_error.h"
+#include "screen/screen_stream_source.h"
 
 #include <QFuture>
 #include <QObject>
@@ -22,8 +23,6 @@
 
 class Clock;
 class ScreenCaptureWriter;
-class ScreenStream;
-class ScreenStreamSource;
 
 // The screen-recording model. One instance, made at start-up and kept for the
 // life of the process; the screen tab, the capture bar and the menu bar drive

@@ -1,0 +1,241 @@
+// Screen recording against ffmpeg's x11grab on the same Xvfb screen
+// (1920 × 1080, scale 1): a child process animates the whole screen while the
+// recorder, then `ffmpeg -f x11grab` with the same profile, preset and bit
+// rate, record 10 s at 30 and at 60 pictures a second. Both movies are probed
+// alike; the figures are the pictures each lost (written against duration ×
+// rate) and the processor time each spent per written picture.
+//
+// Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bench_recorder [presets…]
+// The process pins itself to two CPUs (ORLUNE_BENCH_ALL_CPUS=1 keeps every
+// CPU); the animating child is started before, so it does not share them.
+#include "../camera/movie/two_cpus.h"
+#include "screen/recording_geometry.h"
+#include "screen/screen_recorder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kSeconds = 10;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// A full-screen window that changes everywhere every 1/60 s.
+class Animation final : public QWidget {
+public:
+    Animation() {
+        setWindowFlags(Qt::FramelessWindowHint);
+        setGeometry(0, 0, kWidth, kHeight);
+        timer_.start();
+        auto* tick = new QTimer(this);
+        connect(tick, &QTimer::timeout, this, [this] { update(); });
+        tick->start(16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const double t = timer_.elapsed() / 1000.0;
+        painter.fillRect(rect(), QColor::fromHsvF(std::fmod(t * 0.1, 1.0), 0.4, 0.6));
+        for (int i = 0; i < 24; ++i) {
+            const double x = (0.5 + 0.45 * std::sin(t * (0.7 + i * 0.13) + i)) * kWidth;
+            const double y = (0.5 + 0.45 * std::cos(t * (0.9 + i * 0.11) + 2 * i)) * kHeight;
+            painter.setBrush(QColor::fromHsv((i * 37) % 360, 200, 230));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QPointF(x, y), 60 + i * 4, 60 + i * 4);
+        }
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QStringLiteral("Sans"), 48));
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(t, 'f', 2));
+    }
+
+private:
+    QElapsedTimer timer_;
+};
+
+double cpuSeconds(const rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double selfCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+struct Probe {
+    int frames = 0;
+    double seconds = 0;
+};
+
+std::optional<Probe> probe(const QString& path) {
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                   QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=nb_read_frames,duration"), QStringLiteral("-of"),
+                   QStringLiteral("default=noprint_wrappers=1"), path});
+    if (!ffprobe.waitForFinished(120000)) return std::nullopt;
+    Probe result;
+    for (const QByteArray& line : ffprobe.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("nb_read_frames=")) result.frames = line.mid(15).toInt();
+        if (line.startsWith("duration=")) result.seconds = line.mid(9).toDouble();
+    }
+    return result;
+}
+
+struct Figures {
+    double cpu = 0;
+    Probe probe;
+    double dropped(int fps) const {
+        const double expected = probe.seconds * fps;
+        return expected > 0 ? std::max(0.0, 1.0 - probe.frames / expected) : 1.0;
+    }
+    double cpuPerFrame() const { return probe.frames > 0 ? cpu / probe.frames : 0; }
+};
+
+void waitFor(std::chrono::milliseconds time) {
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::optional<Figures> recordOurs(int fps, const QString& preset, const QString& folder) {
+    ScreenRecorder::Dependencies dependencies;
+    dependencies.frameRate = fps;
+    dependencies.encoderPreset = preset;
+    ScreenRecorder recorder(std::move(dependencies));
+    recorder.recordingDirectory = folder;
+    recorder.setIncludesAudio(false);
+    recorder.setShowsCursor(false);
+    const double before = selfCpu();
+    auto started = recorder.start();
+    started.waitForFinished();
+    if (!started.result()) {
+        std::fprintf(stderr, "start failed: %s\n", qPrintable(started.result().error().errorDescription()));
+        return std::nullopt;
+    }
+    waitFor(std::chrono::seconds(kSeconds));
+    auto stopped = recorder.stop();
+    while (!stopped.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Figures figures;
+    figures.cpu = selfCpu() - before;
+    if (!stopped.result()) {
+        std::fprintf(stderr, "stop failed: %s\n", qPrintable(stopped.result().error().errorDescription()));
+        return std::nullopt;
+    }
+    const auto probed = probe(stopped.result()->url);
+    if (!probed) return std::nullopt;
+    figures.probe = *probed;
+    return figures;
+}
+
+std::optional<Figures> recordReference(int fps, const QString& preset, std::int64_t bitRate, const QString& folder) {
+    const QString output = QDir(folder).filePath(QStringLiteral("reference-%1-%2.mov").arg(fps).arg(preset));
+    const QByteArray display = qgetenv("DISPLAY");
+    const QList<QByteArray> arguments = {
+        "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
+        QByteArray::number(fps), "-video_size", "1920x1080", "-i", display + "+0,0", "-t",
+        QByteArray::number(kSeconds), "-c:v", "libx264", "-preset", preset.toUtf8(), "-profile:v", "high",
+        "-b:v", QByteArray::number(bitRate), "-pix_fmt", "yuv420p", "-g", QByteArray::number(fps),
+        QFile::encodeName(output)};
+    std::vector<char*> argv;
+    for (const QByteArray& argument : arguments) argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    Figures figures;
+    figures.cpu = cpuSeconds(usage);
+    const auto probed = probe(output);
+    if (!probed) return std::nullopt;
+    figures.probe = *probed;
+    return figures;
+}
+
+double loadAverage() {
+    double loads[1] = {0};
+    return getloadavg(loads, 1) == 1 ? loads[0] : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && QByteArray(argv[1]) == "--animate") {
+        QApplication app(argc, argv);
+        Animation animation;
+        animation.show();
+        return app.exec();
+    }
+
+    // The animation first, on every CPU; then this process keeps to two.
+    pid_t animator = 0;
+    char animate[] = "--animate";
+    char* animatorArgv[] = {argv[0], animate, nullptr};
+    if (posix_spawn(&animator, "/proc/self/exe", nullptr, nullptr, animatorArgv, environ) != 0) {
+        std::fprintf(stderr, "could not start the animation\n");
+        return 1;
+    }
+    pinToTwoCpus();
+    QApplication app(argc, argv);
+    QStringList presets;
+    for (int i = 1; i < argc; ++i) presets.append(QString::fromLocal8Bit(argv[i]));
+    if (presets.isEmpty()) presets.append(QString::fromLatin1(ScreenRecorder::kEncoderPreset));
+
+    QTemporaryDir folder;
+    waitFor(std::chrono::seconds(2));  // the animation is on screen
+    const auto size = RecordingGeometry::movieSize(QSizeF(kWidth, kHeight), 1);
+    std::printf("screen %dx%d, movie %dx%d at %lld b/s, %d s each, load %.1f before\n", kWidth, kHeight,
+                size.pixels.width(), size.pixels.height(), static_cast<long long>(size.bitRate), kSeconds,
+                loadAverage());
+    std::printf("%-10s %4s | %-28s | %-28s | %s\n", "preset", "fps", "recorder: frames dropped cpu/f",
+                "ffmpeg:   frames dropped cpu/f", "cpu ratio, load");
+    int failures = 0;
+    for (const QString& preset : presets) {
+        for (const int fps : {30, 60}) {
+            const auto ours = recordOurs(fps, preset, folder.path());
+            const auto reference = recordReference(fps, preset, size.bitRate, folder.path());
+            if (!ours || !reference) {
+                std::printf("%-10s %4d | failed\n", qPrintable(preset), fps);
+                ++failures;
+                continue;
+            }
+            const double ratio = reference->cpuPerFrame() > 0 ? ours->cpuPerFrame() / reference->cpuPerFrame() : 0;
+            const bool droppedOk = ours->dropped(fps) <= reference->dropped(fps) + 0.02;
+            const bool cpuOk = ratio <= 1.15;
+            std::printf("%-10s %4d | %6d %6.1f%% %7.2f ms | %6d %6.1f%% %7.2f ms | %.2f%s%s, %.1f\n",
+                        qPrintable(preset), fps, ours->probe.frames, 100 * ours->dropped(fps),
+                        1000 * ours->cpuPerFrame(), reference->probe.frames, 100 * reference->dropped(fps),
+                        1000 * reference->cpuPerFrame(), ratio, droppedOk ? "" : " (drops over target)",
+                        cpuOk ? "" : " (cpu over target)", loadAverage());
+            std::fflush(stdout);
+        }
+    }
+    kill(animator, SIGTERM);
+    waitpid(animator, nullptr, 0);
+    return failures == 0 ? 0 : 1;
+}
