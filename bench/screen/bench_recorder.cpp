@@ -160,6 +160,9 @@ std::optional<Figures> recordReference(int fps, const QString& preset, std::int6
         QByteArray::number(fps), "-video_size", "1920x1080", "-i", display + "+0,0", "-t",
         QByteArray::number(kSeconds), "-c:v", "libx264", "-preset", preset.toUtf8(), "-profile:v", "high",
         "-b:v", QByteArray::number(bitRate), "-pix_fmt", "yuv420p", "-g", QByteArray::number(fps),
+        // Only the pictures grabbed: the default constant-rate output would
+        // fill every late grab with copies and hide the pictures it lost.
+        "-fps_mode", "passthrough",
         QFile::encodeName(output)};
     std::vector<char*> argv;
     for (const QByteArray& argument : arguments) argv.push_back(const_cast<char*>(argument.constData()));
