@@ -4,6 +4,7 @@ qt_standard_project_setup()
 
 find_package(OpenCV 4.6 REQUIRED COMPONENTS core imgproc objdetect video photo imgcodecs)
 find_package(Threads REQUIRED)
+find_package(OpenMP REQUIRED COMPONENTS CXX)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0 gstreamer-audio-1.0)

@@ -4,13 +4,13 @@
 #include "core/time_scale.h"
 #include "platform/display_map.h"
 #include "platform/screen_capture_service.h"
+#include "screen/scroll_stitcher.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -18,12 +18,7 @@ namespace {
 constexpr double kSampleGapSeconds = 0.16;
 // The scale of a display no screen of ours matches.
 constexpr qreal kUnknownScale = 2;
-constexpr QImage::Format kPixelFormat = QImage::Format_RGBA8888_Premultiplied;
-
-QImage inPixelFormat(const QImage& image) {
-    if (image.format() == kPixelFormat) return image;
-    return image.convertToFormat(kPixelFormat);
-}
+constexpr QImage::Format kPixelFormat = ScrollStitcher::kPixelFormat;
 
 // One row's hash over every eighth pixel; `colour` gives the premultiplied
 // R, G, B of pixel x.
@@ -41,88 +36,32 @@ struct Rgb {
     uint64_t r, g, b;
 };
 
-// Copies `count` rows of `from` starting at `fromRow` into `to` at `toRow`;
-// both in the pixel format and of the same width.
-void copyRows(const QImage& from, int fromRow, QImage& to, int toRow, int count) {
-    const qsizetype rowBytes = std::min(from.bytesPerLine(), to.bytesPerLine());
-    if (from.bytesPerLine() == to.bytesPerLine()) {
-        std::memcpy(to.scanLine(toRow), from.constScanLine(fromRow), static_cast<size_t>(rowBytes) * count);
-        return;
-    }
-    for (int row = 0; row < count; ++row) {
-        std::memcpy(to.scanLine(toRow + row), from.constScanLine(fromRow + row), static_cast<size_t>(rowBytes));
-    }
-}
-
 }  // namespace
 
-// What the worker keeps of the capture it is stitching: the kept frames, where
-// each lies on the canvas, the last frame's row hashes and the stitch itself,
-// which stays equal to join(pieces) and grows by one frame at a time.
+// The worker's stitcher, and the capture it is stitching.
 struct ScrollingCapture::Stitcher {
     uint64_t generation = 0;
-    QList<QImage> pieces;
-    std::vector<int> offsets;
-    std::optional<std::vector<RowHash>> lastRows;
-    std::optional<QImage> canvas;
+    ScrollStitcher stitcher;
 
-    struct Outcome {
-        bool kept = false;
-        QImage frame;
-        std::optional<QImage> stitched;
-    };
-
-    Outcome add(uint64_t forGeneration, const QImage& grabbed) {
+    ScrollStitcher::Outcome add(uint64_t forGeneration, const QImage& grabbed) {
         if (forGeneration != generation) {
-            *this = Stitcher();
+            stitcher.reset();
             generation = forGeneration;
         }
-        const QImage frame = inPixelFormat(grabbed);
-        if (frame.isNull()) return {};
-        if (pieces.isEmpty()) {
-            pieces = {frame};
-            offsets = {0};
-            lastRows = rows(frame);
-            canvas = frame;
-            return {true, frame, canvas};
-        }
-        const QImage& last = pieces.back();
-        std::optional<std::vector<RowHash>> frameRows = rows(frame);
-        if (!frameRows || !lastRows || last.width() != frame.width()) return {};
-        const std::optional<int> shared = overlap(*lastRows, *frameRows);
-        if (!shared) return {};
-        const int height = frame.height();
-        // A page that moved by a twentieth of the frame or less adds nothing.
-        if (height - *shared <= height / 20) return {};
-
-        const int offset = offsets.back() + std::max(1, last.height() - *shared);
-        pieces.append(frame);
-        offsets.push_back(offset);
-        lastRows = std::move(frameRows);
-        canvas = grown(offset, frame);
-        return {true, frame, canvas};
-    }
-
-    // The stitch with one more frame at `offset`: the old canvas above it,
-    // the frame from there on. Only when nothing fits does it join afresh.
-    std::optional<QImage> grown(int offset, const QImage& frame) const {
-        if (!canvas || canvas->width() != frame.width() || canvas->height() < offset) return join(pieces);
-        QImage next(frame.width(), offset + frame.height(), kPixelFormat);
-        if (next.isNull()) return std::nullopt;
-        copyRows(*canvas, 0, next, 0, offset);
-        copyRows(frame, 0, next, offset, frame.height());
-        return next;
+        return stitcher.add(grabbed);
     }
 };
 
 struct ScrollingCapture::SampleResult {
     uint64_t generation = 0;
-    Stitcher::Outcome outcome;
+    ScrollStitcher::Outcome outcome;
 };
 
 ScrollingCapture::ScrollingCapture(ScreenCaptureService& capture, QObject* parent)
     : QObject(parent), capture_(capture), stitcher_(std::make_shared<Stitcher>()) {
     poll_.setSingleShot(true);
+    // The gap is a minimum: a coarse timer could end it early.
+    poll_.setTimerType(Qt::PreciseTimer);
     connect(&poll_, &QTimer::timeout, this, &ScrollingCapture::sample);
 }
 
@@ -328,7 +267,7 @@ std::optional<QImage> ScrollingCapture::join(const QList<QImage>& pieces) {
     if (pieces.isEmpty()) return std::nullopt;
     QList<QImage> frames;
     frames.reserve(pieces.size());
-    for (const QImage& piece : pieces) frames.append(inPixelFormat(piece));
+    for (const QImage& piece : pieces) frames.append(ScrollStitcher::inPixelFormat(piece));
     const int width = frames.front().width();
 
     std::vector<std::optional<std::vector<RowHash>>> hashes;
@@ -361,7 +300,7 @@ std::optional<QImage> ScrollingCapture::join(const QList<QImage>& pieces) {
         if (k + 1 < frames.size()) bottom = std::min(bottom, offsets[static_cast<size_t>(k + 1)]);
         if (bottom <= top) continue;
         if (frame.width() == width) {
-            copyRows(frame, 0, canvas, top, bottom - top);
+            ScrollStitcher::copyRows(frame, 0, canvas, top, bottom - top);
         } else {
             QPainter painter(&canvas);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
