@@ -11,6 +11,7 @@
 #include "menubar/hotkeys.h"
 #include "platform/display_map.h"
 #include "platform/screen_capture_service.h"
+#include "screen/capture_insight.h"
 #include "screen/screenshot.h"
 #include "screen_ui/capture_bar_controller.h"
 #include "screen_ui/pinned_window_controller.h"
@@ -127,7 +128,32 @@ void RootViewWiring::connectScreenshot() {
     };
 
     previewWindow_ = new PreviewWindowController(screenshot, preferences, this);
+    auto* insight = dynamic_cast<CaptureInsight*>(screenshot.insight());
+    if (insight) {
+        previewWindow_->desktop.addToCalendar = [insight = QPointer<CaptureInsight>(insight)](
+                                                     const QDateTime& date, const QString& title,
+                                                     std::function<void()> done) {
+            if (insight) insight->addToCalendar(date, title);  // saved or not, the chip goes
+            done();
+        };
+    }
     previewWindow_->build();
+    if (insight) {
+        // The newest findings become the chip on the newest card.
+        const auto offer = [layer = QPointer<ShotPreviewLayer>(previewWindow_->layer())](
+                               const QList<CaptureInsight::Finding>& findings) {
+            if (!layer) return;
+            QList<ShotFinding> offers;
+            for (const CaptureInsight::Finding& finding : findings) {
+                offers.append(finding.kind == CaptureInsight::Finding::Kind::link
+                                  ? ShotFinding::linkFinding(finding.url)
+                                  : ShotFinding::dateFinding(finding.date, finding.title));
+            }
+            layer->setFindings(offers);
+        };
+        connect(insight, &CaptureInsight::findingsChanged, previewWindow_, offer);
+        offer(insight->findings());
+    }
 
     pinned_ = new PinnedWindowController(preferences, this);
     screenshot.onPin = [pinned = pinned_, preferences = QPointer<AppPreferences>(&preferences)](
