@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 
@@ -122,10 +123,32 @@ bool ShotPreviewLayer::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Move:
     case QEvent::Show:
-    case QEvent::Hide: updateShape(); break;
+    case QEvent::Hide:
+        updateShape();
+        update();  // the shadows follow the cards
+        break;
     default: break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ShotPreviewLayer::paintEvent(QPaintEvent*) {
+    // Shadows need the desktop to show through; an opaque panel goes without.
+    auto* panel = qobject_cast<FloatingPanel*>(window());
+    if (!panel || !panel->isSeeThrough()) return;
+    if (!shadow_) {
+        QPainterPath card;
+        card.addRoundedRect(QRectF(0, 0, ShotPreview::kWidth, std::lround(ShotPreview::kWidth * 0.62)), 14, 14);
+        shadow_.emplace(card, QColor(0, 0, 0, 97), 20, QPointF(0, 9));
+    }
+    QPainter painter(this);
+    for (ShotPreview* preview : findChildren<ShotPreview*>(Qt::FindDirectChildrenOnly)) {
+        if (!preview->isVisible() || preview->isLeaving() || preview->isTakenAway()) continue;
+        painter.save();
+        painter.translate(preview->pos());
+        shadow_->paint(painter);
+        painter.restore();
+    }
 }
 
 void ShotPreviewLayer::updateShape() {

@@ -3,6 +3,7 @@
 #include "screen/screenshot.h"
 #include "screen_ui/insight_chip.h"
 #include "screen_ui/shot_finding.h"
+#include "ui/soft_shadow.h"
 
 #include <QHash>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class AppPreferences;
 
@@ -53,6 +55,11 @@ private:
     // Without a compositor the panel is opaque: it is cut to the cards and the chip.
     void updateShape();
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
     ShotPreview* makeCard(const Screenshot::Shot& shot);
 
     Screenshot& screenshot_;
@@ -62,4 +69,5 @@ private:
     QHash<QUuid, QPointer<ShotPreview>> cards_;
     QList<ShotFinding> findings_;
     QPointer<InsightChip> chip_;
+    std::optional<SoftShadow> shadow_;  // one card's, drawn under each card
 };

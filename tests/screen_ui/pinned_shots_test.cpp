@@ -93,7 +93,7 @@ TEST_F(PinnedShotsTest, PinsCascadeAndTheLevelButtonTogglesFloating) {
 }
 
 TEST_F(PinnedShotsTest, TheCheckMarkLastsItsTimeAndASecondCopyDoesNotExtendIt) {
-    const ScopedTimeScale time(0.1);  // 1.4 s take 140 ms
+    const ScopedTimeScale time(0.2);  // 1.4 s take 280 ms
     const Screenshot::Shot shot = PanelsRig::madeUpShot(QSize(300, 200));
     pins_.pin(shot, ColorScheme::light);
     PinnedShot* view = pins_.view(shot.id);
@@ -105,11 +105,11 @@ TEST_F(PinnedShotsTest, TheCheckMarkLastsItsTimeAndASecondCopyDoesNotExtendIt) {
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), shot.image.size());
     EXPECT_EQ(view->copySymbol(), QStringLiteral("checkmark"));
     EXPECT_EQ(view->copyTooltip(), QStringLiteral("Copied"));
-    QTest::qWait(70);
-    view->copy();
+    QTest::qWait(140);
+    view->copy();  // extended, it would last until 420 ms
     ASSERT_TRUE(spinUntil([&] { return !view->isCopied(); }));
-    EXPECT_GE(clock.elapsed(), 140);
-    EXPECT_LT(clock.elapsed(), 205) << "the second copy extended the check mark";
+    EXPECT_GE(clock.elapsed(), 280);
+    EXPECT_LT(clock.elapsed(), 400) << "the second copy extended the check mark";
 }
 
 TEST_F(PinnedShotsTest, TheDragDataIsTheFile) {

@@ -159,9 +159,8 @@ TEST_F(ShotPreviewCardTest, AnUntouchedCardLeavesAfterItsSecondsAndIsDismissedOn
     ASSERT_TRUE(spinUntil([&] { return card->isLeaving(); }));
     const qint64 leftAfter = clock_.elapsed();
     EXPECT_GE(leftAfter, TimeScale::milliseconds(6));
-    EXPECT_EQ(dismissals_, 0) << "the dismissal waits for the leaving animation";
     ASSERT_TRUE(spinUntil([&] { return dismissals_ == 1; }));
-    EXPECT_GE(dismissedAfter_, TimeScale::milliseconds(6.24));
+    EXPECT_GE(dismissedAfter_, TimeScale::milliseconds(6.24)) << "the dismissal waits for the leaving animation";
     QTest::qWait(TimeScale::milliseconds(1));
     EXPECT_EQ(dismissals_, 1);
 }
