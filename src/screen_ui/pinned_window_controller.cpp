@@ -29,8 +29,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The toolkit writes its own hints while it shows or resizes the window,
+        // after these events: the aspect goes back on a moment later.
         if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
-            if (auto* widget = qobject_cast<QWidget*>(watched)) X11SizeHints::keepAspect(widget->windowHandle(), aspect_);
+            QMetaObject::invokeMethod(
+                this,
+                [this, widget = QPointer<QWidget>(qobject_cast<QWidget*>(watched))] {
+                    if (widget) X11SizeHints::keepAspect(widget->windowHandle(), aspect_);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

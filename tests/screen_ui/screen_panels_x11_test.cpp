@@ -12,6 +12,7 @@
 #include "ui/popover.h"
 
 #include "core/app_commands.h"
+#include "platform/x11_size_hints.h"
 #include "screen/screen_recorder.h"
 #include "screen/scrolling_capture.h"
 #include "screen_ui/scrolling_capture_bar.h"
@@ -151,6 +152,23 @@ TEST(ScreenPanelsX11, DroppingACardHandsOverTheFile) {
     EXPECT_EQ(target.urls.first(), QUrl::fromLocalFile(file));
     EXPECT_EQ(target.text, file);
     QFile::remove(file);
+}
+
+TEST(ScreenPanelsX11, APinAsksTheWindowManagerToKeepTheShotsProportions) {
+    const ScopedTimeScale time(0);
+    PanelsRig rig;
+    PinnedWindowController pins(rig.preferences);
+    pins.pointer = [] { return QPoint(100, 100); };
+    const Screenshot::Shot shot = PanelsRig::madeUpShot(QSize(2000, 300));
+    pins.pin(shot, ColorScheme::light);
+    FloatingPanel* panel = pins.panel(shot.id);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_EQ(panel->size(), QSize(560, 84));
+    EXPECT_TRUE(spinUntil([&] { return X11SizeHints::aspect(panel->windowHandle()) == QSize(560, 84); }));
+    // The toolkit rewrites the size hints when the geometry changes: the aspect stays.
+    panel->resize(280, 42);
+    ASSERT_TRUE(spinUntil([&] { return panel->size() == QSize(280, 42); }));
+    EXPECT_TRUE(spinUntil([&] { return X11SizeHints::aspect(panel->windowHandle()) == QSize(560, 84); }));
 }
 
 TEST(ScreenPanelsX11, PicturesOfThePanels) {
