@@ -1,14 +1,18 @@
 #include "screen_ui/insight_chip.h"
 
 #include "screen_ui/shot_painting.h"
+#include "ui/animated_value.h"
 #include "ui/palette.h"
 #include "ui/symbol_icons.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace {
 
@@ -54,7 +58,36 @@ InsightChip::InsightChip(const ShotFinding& finding, Actions actions, QWidget* p
         open->setEnabled(opens(finding_.url));
         open->setToolTip(finding_.url.toString());
     }
+    presence_ = new AnimatedValue(0, this);
+    setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    connect(presence_, &AnimatedValue::changed, this, &InsightChip::applyPresence);
+    connect(presence_, &AnimatedValue::finished, this, [this] {
+        if (vanishing_) deleteLater();
+    });
+    applyPresence();
     adjustSize();
+}
+
+void InsightChip::setBase(QPoint base) {
+    base_ = base;
+    applyPresence();
+}
+
+void InsightChip::appear() {
+    vanishing_ = false;
+    presence_->animateTo(1, Timing::bezier(QPointF(0, 0), QPointF(0.58, 1), 0.22));
+}
+
+void InsightChip::vanish() {
+    vanishing_ = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    presence_->animateTo(0, Timing::bezier(QPointF(0, 0), QPointF(0.58, 1), 0.22));
+}
+
+void InsightChip::applyPresence() {
+    const double presence = presence_->value();
+    static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(presence);
+    move(base_ - QPoint(0, static_cast<int>(std::lround(6 * (1 - presence)))));
 }
 
 QPushButton* InsightChip::addButton(const QString& title, std::function<void()> action) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class AnimatedValue;
 class QLabel;
 class QPushButton;
 
@@ -30,6 +31,13 @@ public:
     // The chip's buttons by title ("Add", "Copy", "Open").
     QPushButton* button(const QString& title) const;
 
+    // Where the chip sits when fully shown; it comes and goes with a fade and
+    // a 6-point rise at its hidden end.
+    void setBase(QPoint base);
+    void appear();
+    // Fades out, then deletes itself.
+    void vanish();
+
     // Whether "Open" may hand the link to the desktop: http and https only.
     static bool opens(const QUrl& url);
     // The chip's text for a link: its host, else "Link".
@@ -41,7 +49,12 @@ protected:
 private:
     QPushButton* addButton(const QString& title, std::function<void()> action);
 
+    void applyPresence();
+
     ShotFinding finding_;
     Actions actions_;
+    AnimatedValue* presence_ = nullptr;
+    QPoint base_;
+    bool vanishing_ = false;
     QLabel* text_ = nullptr;
 };

@@ -177,8 +177,7 @@ void ShotPreviewLayer::setFindings(const QList<ShotFinding>& findings) {
 
 void ShotPreviewLayer::dropChip() {
     if (!chip_) return;
-    chip_->hide();
-    chip_->deleteLater();
+    chip_->vanish();  // a chip's own button may have asked: it goes once its fade is over
     chip_ = nullptr;
 }
 
@@ -215,12 +214,14 @@ void ShotPreviewLayer::placeChip() {
             if (self && self->desktop_.open) self->desktop_.open(url);
         };
         chip_ = new InsightChip(findings_.first(), std::move(actions), this);
+        chip_->appear();
     }
     // Centred on the newest card, hanging 26 points below its bottom edge.
     const QRect card(newest->home().toPoint(), newest->size());
     const QSize size = chip_->sizeHint().boundedTo(QSize(ShotPreview::kWidth, 100));
     chip_->resize(size);
-    chip_->move(card.center().x() - size.width() / 2, static_cast<int>(card.bottom() + 1 + kChipDrop - size.height()));
+    chip_->setBase(QPoint(card.center().x() - size.width() / 2,
+                          static_cast<int>(card.bottom() + 1 + kChipDrop - size.height())));
     chip_->show();
     chip_->raise();
     updateShape();
