@@ -29,7 +29,9 @@
 #include "platform/desktop_notifications.h"
 #include "platform/screen_capture_service.h"
 #include "screen/screen_recorder.h"
+#include "screen/capture_insight.h"
 #include "screen/screenshot.h"
+#include "screen/scrolling_capture.h"
 #include "screen_ui/region_picker.h"
 #include "services/feedback_store.h"
 #include "settings/icon_switcher.h"
@@ -155,6 +157,8 @@ Screenshot& OrluneApp::screenshot() {
         notifications_ = DesktopNotifications::system();
         screenshot_ = std::make_unique<Screenshot>(*preferences_, screenCapture(), *notifications_);
         screenshot_->setPicker(std::make_unique<RegionPicker>(screenCapture(), *preferences_));
+        screenshot_->setScrolling(std::make_unique<ScrollingCapture>(screenCapture()));
+        screenshot_->setInsight(std::make_unique<CaptureInsight>());
     }
     return *screenshot_;
 }

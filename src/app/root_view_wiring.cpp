@@ -9,13 +9,17 @@
 #include "library/gallery.h"
 #include "library/widget_bridge.h"
 #include "menubar/hotkeys.h"
-#include "screen/capture_bar_controller.h"
-#include "screen/pinned_window_controller.h"
-#include "screen/preview_window_controller.h"
+#include "platform/display_map.h"
+#include "platform/screen_capture_service.h"
+#include "screen/capture_insight.h"
 #include "screen/screenshot.h"
-#include "screen/scrolling_capture_bar.h"
+#include "screen_ui/capture_bar_controller.h"
+#include "screen_ui/pinned_window_controller.h"
+#include "screen_ui/preview_window_controller.h"
+#include "screen_ui/scrolling_capture_bar.h"
 #include "updates/update_check.h"
 
+#include <QGuiApplication>
 #include <QThreadPool>
 
 #include <memory>
@@ -124,17 +128,47 @@ void RootViewWiring::connectScreenshot() {
     };
 
     previewWindow_ = new PreviewWindowController(screenshot, preferences, this);
+    auto* insight = dynamic_cast<CaptureInsight*>(screenshot.insight());
+    if (insight) {
+        previewWindow_->desktop.addToCalendar = [insight = QPointer<CaptureInsight>(insight)](
+                                                     const QDateTime& date, const QString& title,
+                                                     std::function<void()> done) {
+            if (insight) insight->addToCalendar(date, title);  // saved or not, the chip goes
+            done();
+        };
+    }
     previewWindow_->build();
+    if (insight) {
+        // The newest findings become the chip on the newest card.
+        const auto offer = [layer = QPointer<ShotPreviewLayer>(previewWindow_->layer())](
+                               const QList<CaptureInsight::Finding>& findings) {
+            if (!layer) return;
+            QList<ShotFinding> offers;
+            for (const CaptureInsight::Finding& finding : findings) {
+                offers.append(finding.kind == CaptureInsight::Finding::Kind::link
+                                  ? ShotFinding::linkFinding(finding.url)
+                                  : ShotFinding::dateFinding(finding.date, finding.title));
+            }
+            layer->setFindings(offers);
+        };
+        connect(insight, &CaptureInsight::findingsChanged, previewWindow_, offer);
+        offer(insight->findings());
+    }
 
-    pinned_ = new PinnedWindowController(this);
+    pinned_ = new PinnedWindowController(preferences, this);
     screenshot.onPin = [pinned = pinned_, preferences = QPointer<AppPreferences>(&preferences)](
                            const Screenshot::Shot& shot) {
         if (pinned && preferences) pinned->pin(shot, preferences->panelColorScheme());
     };
 
-    captureBar_ = new CaptureBarController(screenshot, models_.recorder, preferences, this);
+    captureBar_ = new CaptureBarController(screenshot, models_.recorder, preferences, models_.commands, this);
 
     scrollingBar_ = new ScrollingCaptureBar(screenshot, preferences, this);
+    scrollingBar_->screenOf = [&capture = models_.screenCapture](uint32_t displayID) -> QScreen* {
+        const auto content = capture.shareableContent();
+        if (!content) return nullptr;
+        return DisplayMap(content->monitors, QGuiApplication::screens()).screen(displayID);
+    };
     screenshot.showScrollingBar = [bar = scrollingBar_](const QRectF& region) {
         if (bar) bar->show(region);
     };

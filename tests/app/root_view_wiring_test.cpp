@@ -3,11 +3,14 @@
 #include "core/app_commands.h"
 #include "core/time_scale.h"
 #include "library/widget_bridge.h"
-#include "screen/capture_bar_controller.h"
-#include "screen/pinned_window_controller.h"
-#include "screen/preview_window_controller.h"
-#include "screen/scrolling_capture_bar.h"
+#include "screen_ui/capture_bar_controller.h"
+#include "screen_ui/pinned_window_controller.h"
+#include "screen_ui/preview_window_controller.h"
+#include "screen_ui/scrolling_capture_bar.h"
+#include "screen/scrolling_capture.h"
 #include "shell_models.h"
+#include "ui/floating_panel.h"
+#include "ui/palette.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -87,10 +90,12 @@ TEST_F(RootViewWiringTest, TheScreenshotEngineIsConnected) {
     models_.screenshot.onPin(shot);
     models_.screenshot.onPin(shot);
     EXPECT_EQ(view.wiring().pinned()->pinnedShots(), QList<QUuid>{shot.id});
-    EXPECT_EQ(view.wiring().pinned()->lastScheme(), ColorScheme::dark);
+    EXPECT_EQ(Palette::colorSchemeOf(view.wiring().pinned()->panel(shot.id)), ColorScheme::dark);
 
+    models_.screenshot.setScrolling(std::make_unique<ScrollingCapture>(models_.screenCapture));
     models_.screenshot.showScrollingBar(QRectF(10, 20, 300, 400));
-    EXPECT_EQ(view.wiring().scrollingBar()->shownBeside(), QRectF(10, 20, 300, 400));
+    EXPECT_TRUE(view.wiring().scrollingBar()->isShown());
+    view.wiring().scrollingBar()->hide();
 }
 
 TEST_F(RootViewWiringTest, TheCurrentProfileIsAppliedOnceAndTheSnapshotPublished) {

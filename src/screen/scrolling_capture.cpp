@@ -1,0 +1,312 @@
+#include "screen/scrolling_capture.h"
+
+#include "core/serial_work_queue.h"
+#include "core/time_scale.h"
+#include "platform/display_map.h"
+#include "platform/screen_capture_service.h"
+#include "screen/scroll_stitcher.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+namespace {
+
+constexpr double kSampleGapSeconds = 0.16;
+// The scale of a display no screen of ours matches.
+constexpr qreal kUnknownScale = 2;
+constexpr QImage::Format kPixelFormat = ScrollStitcher::kPixelFormat;
+
+// One row's hash over every eighth pixel; `colour` gives the premultiplied
+// R, G, B of pixel x.
+template <typename Colour>
+ScrollingCapture::RowHash hashRow(int width, Colour colour) {
+    uint64_t hash = 5381;
+    for (int x = 0; x < width; x += 8) {
+        const auto [r, g, b] = colour(x);
+        hash = ((hash * 33 + r) * 33 + g) * 33 + b;
+    }
+    return std::bit_cast<ScrollingCapture::RowHash>(hash);
+}
+
+struct Rgb {
+    uint64_t r, g, b;
+};
+
+}  // namespace
+
+// The worker's stitcher, and the capture it is stitching.
+struct ScrollingCapture::Stitcher {
+    uint64_t generation = 0;
+    ScrollStitcher stitcher;
+
+    ScrollStitcher::Outcome add(uint64_t forGeneration, const QImage& grabbed) {
+        if (forGeneration != generation) {
+            stitcher.reset();
+            generation = forGeneration;
+        }
+        return stitcher.add(grabbed);
+    }
+};
+
+struct ScrollingCapture::SampleResult {
+    uint64_t generation = 0;
+    ScrollStitcher::Outcome outcome;
+};
+
+ScrollingCapture::ScrollingCapture(ScreenCaptureService& capture, QObject* parent)
+    : QObject(parent), capture_(capture), stitcher_(std::make_shared<Stitcher>()) {
+    poll_.setSingleShot(true);
+    // The gap is a minimum: a coarse timer could end it early.
+    poll_.setTimerType(Qt::PreciseTimer);
+    connect(&poll_, &QTimer::timeout, this, &ScrollingCapture::sample);
+}
+
+ScrollingCapture::~ScrollingCapture() = default;
+
+// ---- The capture ----
+
+void ScrollingCapture::begin(const QRectF& region, uint32_t displayID) {
+    if (isCapturing_) return;
+    ++generation_;
+    setPieces({});
+    setStitched(std::nullopt);
+    setFrameCount(0);
+    region_ = region;
+    displayID_ = displayID;
+    if (!worker_) worker_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.scrolling"));
+    setCapturing(true);
+    sample();
+}
+
+void ScrollingCapture::stop() {
+    poll_.stop();
+    // A sample still on its way belongs to a capture that is over.
+    ++generation_;
+    setCapturing(false);
+}
+
+std::optional<QImage> ScrollingCapture::finish() {
+    stop();
+    if (pieces_.isEmpty()) return std::nullopt;
+    if (pieces_.size() == 1) return pieces_.front();
+    if (stitched_) return stitched_;
+    return join(pieces_);
+}
+
+void ScrollingCapture::cancel() {
+    stop();
+    setPieces({});
+    setStitched(std::nullopt);
+}
+
+void ScrollingCapture::sample() {
+    const uint64_t generation = generation_;
+    if (!isCapturing_) return;
+    if (!region_ || !displayID_) {
+        scheduleNext(generation);
+        return;
+    }
+    const auto content = capture_.shareableContent();
+    if (!content) {
+        scheduleNext(generation);
+        return;
+    }
+    const DisplayMap map(content->monitors, QGuiApplication::screens());
+    const DisplayMap::Display* display = map.display(*displayID_);
+    if (!display && !map.displays().empty()) display = &map.displays().front();
+    if (!display) {
+        scheduleNext(generation);
+        return;
+    }
+    const qreal scale = display->screen ? display->scale : kUnknownScale;
+    // Whole pixels, truncated toward zero.
+    const QRect pixels(static_cast<int>(region_->x() * scale), static_cast<int>(region_->y() * scale),
+                       static_cast<int>(region_->width() * scale), static_cast<int>(region_->height() * scale));
+    const uint32_t number = display->monitor.number;
+
+    worker_->post([this, generation, number, pixels, stitcher = stitcher_, &capture = capture_] {
+        SampleResult result{generation, {}};
+        if (auto grabbed = capture.grab(number, pixels)) result.outcome = stitcher->add(generation, *grabbed);
+        QMetaObject::invokeMethod(this, [this, result] { apply(result); }, Qt::QueuedConnection);
+    });
+}
+
+void ScrollingCapture::apply(const SampleResult& result) {
+    if (result.generation != generation_) return;
+    if (result.outcome.kept) {
+        QList<QImage> pieces = pieces_;
+        pieces.append(result.outcome.frame);
+        setPieces(std::move(pieces));
+        setFrameCount(static_cast<int>(pieces_.size()));
+        setStitched(result.outcome.stitched);
+    }
+    scheduleNext(result.generation);
+}
+
+void ScrollingCapture::scheduleNext(uint64_t generation) {
+    if (generation != generation_ || !isCapturing_) return;
+    poll_.start(TimeScale::milliseconds(kSampleGapSeconds));
+}
+
+// ---- Published state ----
+
+void ScrollingCapture::setCapturing(bool capturing) {
+    if (isCapturing_ == capturing) return;
+    isCapturing_ = capturing;
+    Q_EMIT isCapturingChanged(capturing);
+}
+
+void ScrollingCapture::setFrameCount(int count) {
+    if (frameCount_ == count) return;
+    frameCount_ = count;
+    Q_EMIT frameCountChanged(count);
+}
+
+void ScrollingCapture::setPieces(QList<QImage> pieces) {
+    if (pieces.isEmpty() && pieces_.isEmpty()) return;
+    pieces_ = std::move(pieces);
+    Q_EMIT piecesChanged(pieces_);
+}
+
+void ScrollingCapture::setStitched(std::optional<QImage> stitched) {
+    // The same picture (not merely equal pixels) is no change.
+    const bool same = stitched.has_value() == stitched_.has_value() &&
+                      (!stitched || stitched->cacheKey() == stitched_->cacheKey());
+    if (same) return;
+    stitched_ = std::move(stitched);
+    Q_EMIT stitchedChanged(stitchedImage());
+}
+
+// ---- Stitching ----
+
+std::optional<std::vector<ScrollingCapture::RowHash>> ScrollingCapture::rows(const QImage& image) {
+    std::vector<RowHash> hashes;
+    if (image.isNull() || image.height() <= 0 || image.width() <= 0) return hashes;
+    const int width = image.width();
+    const int height = image.height();
+    hashes.reserve(static_cast<size_t>(height));
+    switch (image.format()) {
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_RGBX8888:
+        for (int y = 0; y < height; ++y) {
+            const uchar* line = image.constScanLine(y);
+            hashes.push_back(hashRow(width, [line](int x) {
+                const uchar* p = line + 4 * x;
+                return Rgb{p[0], p[1], p[2]};
+            }));
+        }
+        return hashes;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_ARGB32:
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const bool premultiply = image.format() == QImage::Format_ARGB32;
+            hashes.push_back(hashRow(width, [line, premultiply](int x) {
+                const QRgb pixel = premultiply ? qPremultiply(line[x]) : line[x];
+                return Rgb{static_cast<uint64_t>(qRed(pixel)), static_cast<uint64_t>(qGreen(pixel)),
+                           static_cast<uint64_t>(qBlue(pixel))};
+            }));
+        }
+        return hashes;
+    default: {
+        const QImage converted = image.convertToFormat(kPixelFormat);
+        if (converted.isNull()) return std::nullopt;
+        return rows(converted);
+    }
+    }
+}
+
+std::optional<int> ScrollingCapture::overlap(const QImage& a, const QImage& b) {
+    if (a.width() != b.width()) return std::nullopt;
+    const auto rowsA = rows(a);
+    const auto rowsB = rows(b);
+    if (!rowsA || !rowsB) return std::nullopt;
+    return overlap(*rowsA, *rowsB);
+}
+
+std::optional<int> ScrollingCapture::overlap(const std::vector<RowHash>& a, const std::vector<RowHash>& b) {
+    const int n = static_cast<int>(std::min(a.size(), b.size()));
+    if (n <= 8) return std::nullopt;
+    // The view did not move.
+    if (a == b) return std::nullopt;
+
+    int bestCount = std::numeric_limits<int>::max();
+    int bestShift = 0;
+    int bestLength = 0;
+    // From small overlaps (large scrolls) to large ones (small scrolls).
+    for (int shift = n / 8; shift < n - 4; ++shift) {
+        const int length = std::min(shift, n / 2);
+        if (length < 5) break;
+        int mismatches = 0;
+        bool abandoned = false;
+        const RowHash* bottomOfA = a.data() + (n - shift);
+        for (int k = 0; k < length; ++k) {
+            if (b[static_cast<size_t>(k)] != bottomOfA[k] && ++mismatches >= bestCount) {
+                abandoned = true;
+                break;
+            }
+        }
+        if (abandoned) continue;
+        if (mismatches < bestCount) {
+            bestCount = mismatches;
+            bestShift = shift;
+            bestLength = length;
+        }
+        if (mismatches == 0) break;
+    }
+    if (bestShift >= 1 && bestLength >= 1 && static_cast<int64_t>(bestCount) * 10 < bestLength) return bestShift;
+    return std::nullopt;
+}
+
+std::optional<QImage> ScrollingCapture::join(const QList<QImage>& pieces) {
+    if (pieces.isEmpty()) return std::nullopt;
+    QList<QImage> frames;
+    frames.reserve(pieces.size());
+    for (const QImage& piece : pieces) frames.append(ScrollStitcher::inPixelFormat(piece));
+    const int width = frames.front().width();
+
+    std::vector<std::optional<std::vector<RowHash>>> hashes;
+    hashes.reserve(static_cast<size_t>(frames.size()));
+    for (const QImage& frame : frames) hashes.push_back(rows(frame));
+
+    std::vector<int> offsets{0};
+    for (qsizetype k = 0; k + 1 < frames.size(); ++k) {
+        const QImage& upper = frames[k];
+        const QImage& lower = frames[k + 1];
+        std::optional<int> shared;
+        const auto& upperRows = hashes[static_cast<size_t>(k)];
+        const auto& lowerRows = hashes[static_cast<size_t>(k + 1)];
+        if (upper.width() == lower.width() && upperRows && lowerRows) shared = overlap(*upperRows, *lowerRows);
+        const int overlapRows = shared.value_or(2 * lower.height() / 3);
+        offsets.push_back(offsets.back() + std::max(1, upper.height() - overlapRows));
+    }
+    const int height = offsets.back() + frames.back().height();
+    if (width <= 0 || height <= 0) return std::nullopt;
+    QImage canvas(width, height, kPixelFormat);
+    if (canvas.isNull()) return std::nullopt;
+
+    // A later piece covers an earlier one, and the later pieces cover the
+    // canvas without a gap from where the next one starts: each piece is
+    // drawn only down to the top of the next.
+    for (qsizetype k = 0; k < frames.size(); ++k) {
+        const QImage& frame = frames[k];
+        const int top = offsets[static_cast<size_t>(k)];
+        int bottom = std::min(top + frame.height(), height);
+        if (k + 1 < frames.size()) bottom = std::min(bottom, offsets[static_cast<size_t>(k + 1)]);
+        if (bottom <= top) continue;
+        if (frame.width() == width) {
+            ScrollStitcher::copyRows(frame, 0, canvas, top, bottom - top);
+        } else {
+            QPainter painter(&canvas);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.setClipRect(QRect(0, top, width, bottom - top));
+            painter.drawImage(QRect(0, top, width, frame.height()), frame);
+        }
+    }
+    return canvas;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "screen/scrolling_capturing.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ScreenCaptureService;
+class SerialWorkQueue;
+
+// Turns a page the user scrolls through a fixed region of one display into one
+// tall picture. While capturing it samples the region, keeps each frame that
+// continues the previous one downwards, and publishes the stitch and the
+// number of kept frames.
+//
+// Main thread. A sample asks for the displays on the main thread, then grabs,
+// hashes, compares and stitches on a serial worker of its own
+// ("orlune.screen.scrolling"); its result is applied back on the main thread,
+// in sample order. The first sample is taken at once, and 0.16 s separate the
+// end of one sample from the start of the next. A sample that ends after
+// `stop()` changes nothing: every capture has its own generation.
+//
+// The grab is of the root window, so our own panels cannot be left out of
+// it: the scrolling capture bar is placed beside the region, never over it.
+class ScrollingCapture : public QObject, public ScrollingCapturing {
+    Q_OBJECT
+    Q_PROPERTY(bool isCapturing READ isCapturing NOTIFY isCapturingChanged)
+    Q_PROPERTY(int frameCount READ frameCount NOTIFY frameCountChanged)
+    Q_PROPERTY(QList<QImage> pieces READ pieces NOTIFY piecesChanged)
+    // A null image while there is no stitch.
+    Q_PROPERTY(QImage stitched READ stitchedImage NOTIFY stitchedChanged)
+
+public:
+    // A row hash: djb2 over the colour bytes of every eighth pixel of a row.
+    using RowHash = int64_t;
+
+    explicit ScrollingCapture(ScreenCaptureService& capture, QObject* parent = nullptr);
+    ~ScrollingCapture() override;
+
+    // The current stitch of the kept frames (the first frame alone after one).
+    const std::optional<QImage>& stitched() const { return stitched_; }
+    QImage stitchedImage() const { return stitched_.value_or(QImage()); }
+    // The number of kept frames; a cancel keeps it until the next capture.
+    int frameCount() const { return frameCount_; }
+    // True from `begin` until `stop`.
+    bool isCapturing() const { return isCapturing_; }
+    // The kept frames, oldest first, in RGBA8888_Premultiplied.
+    const QList<QImage>& pieces() const { return pieces_; }
+    // The captured region (points of its display, origin top-left) and its display.
+    const std::optional<QRectF>& region() const { return region_; }
+    const std::optional<uint32_t>& displayID() const { return displayID_; }
+
+    // Starts a capture; ignored while capturing.
+    void begin(const QRectF& region, uint32_t displayID) override;
+    // Stops and gives the result: the only piece, the stitch, or none.
+    std::optional<QImage> finish() override;
+    // Stops sampling and keeps everything captured so far.
+    void stop();
+    // Stops, then forgets the pieces and the stitch; `frameCount` stays.
+    void cancel();
+
+    // ---- The stitching, without a screen ----
+
+    // One hash per pixel row, top row first: starting at 5381, for every
+    // eighth pixel from the first, hash = ((hash × 33 + R) × 33 + G) × 33 + B
+    // over the premultiplied colour bytes, wrapping in 64 bits. Alpha is not
+    // used. None when the image cannot be read.
+    static std::optional<std::vector<RowHash>> rows(const QImage& image);
+    // How many rows at the bottom of `a` repeat at the top of `b`: none when
+    // the widths differ, either has 8 rows or fewer, they are the same, or no
+    // shift from n/8 up has fewer than one row in ten differing.
+    static std::optional<int> overlap(const QImage& a, const QImage& b);
+    static std::optional<int> overlap(const std::vector<RowHash>& a, const std::vector<RowHash>& b);
+    // The pieces stacked at their overlaps (two thirds of a piece when none
+    // is found), later pieces covering earlier ones, at the first piece's
+    // width; none without pieces.
+    static std::optional<QImage> join(const QList<QImage>& pieces);
+
+Q_SIGNALS:
+    void isCapturingChanged(bool isCapturing);
+    void frameCountChanged(int frameCount);
+    void piecesChanged(const QList<QImage>& pieces);
+    // A null image when the stitch is gone.
+    void stitchedChanged(const QImage& stitched);
+
+private:
+    struct Stitcher;
+    struct SampleResult;
+
+    void sample();
+    void scheduleNext(uint64_t generation);
+    void apply(const SampleResult& result);
+    void setCapturing(bool capturing);
+    void setFrameCount(int count);
+    void setPieces(QList<QImage> pieces);
+    void setStitched(std::optional<QImage> stitched);
+
+    ScreenCaptureService& capture_;
+    std::optional<QImage> stitched_;
+    int frameCount_ = 0;
+    bool isCapturing_ = false;
+    QList<QImage> pieces_;
+    std::optional<QRectF> region_;
+    std::optional<uint32_t> displayID_;
+    // The wait between samples; stopped by `stop()`.
+    QTimer poll_;
+    // Raised by every `begin` and `stop`: a sample of an older capture is dropped.
+    uint64_t generation_ = 0;
+    // The worker's own copy of the kept frames, their hashes and the stitch.
+    std::shared_ptr<Stitcher> stitcher_;
+    // Last, so it is joined first: no sample is running once the rest goes.
+    std::unique_ptr<SerialWorkQueue> worker_;
+};

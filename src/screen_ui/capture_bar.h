@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ui/popover.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class AppPreferences;
+
+class QCheckBox;
+class QPushButton;
+class QToolButton;
+class ScreenRecorder;
+
+// The floating capture toolbar: seven kinds of capture, the Options popover
+// and the main button. Selecting a kind starts nothing; the main button does.
+class CaptureBar : public QWidget {
+    Q_OBJECT
+
+public:
+    // The first four are still shots, the last three recordings.
+    enum class Mode { shotDisplay, shotWindow, shotRegion, shotScrolling, recordDisplay, recordWindow, recordRegion };
+    static constexpr std::array kAllModes{Mode::shotDisplay,   Mode::shotWindow,    Mode::shotRegion,
+                                          Mode::shotScrolling, Mode::recordDisplay, Mode::recordWindow,
+                                          Mode::recordRegion};
+
+    // The raw value is the case's name.
+    static QString rawValue(Mode mode);
+    static std::optional<Mode> modeFromRaw(const QString& raw);
+    static bool isRecordMode(Mode mode);
+    static QString symbol(Mode mode);
+    static QString help(Mode mode);
+
+    struct Binding {
+        std::function<Mode()> mode;
+        std::function<void(Mode)> setMode;
+        std::function<void(Mode)> perform;  // the main button
+        std::function<void()> dismiss;      // the close button
+    };
+
+    CaptureBar(Binding binding, AppPreferences& preferences, ScreenRecorder& recorder, QWidget* parent = nullptr);
+
+    QToolButton* modeButton(Mode mode) const;
+    QPushButton* mainButton() const { return main_; }
+    QToolButton* optionsButton() const { return options_; }
+    QToolButton* closeButton() const { return close_; }
+    // The Options popover while it is open.
+    Popover* optionsPopover() const { return popover_; }
+    QCheckBox* optionSwitch(const QString& title) const;
+
+    void toggleOptions();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void select(Mode mode);
+    void refresh();
+
+    Binding binding_;
+    AppPreferences& preferences_;
+    ScreenRecorder& recorder_;
+    std::array<QToolButton*, 7> modes_{};
+    QToolButton* close_ = nullptr;
+    QToolButton* options_ = nullptr;
+    QPushButton* main_ = nullptr;
+    QPointer<Popover> popover_;
+};

@@ -1,0 +1,119 @@
+#include "screen_ui/capture_bar_controller.h"
+
+#include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "core/time_scale.h"
+#include "platform/display_map.h"
+#include "screen/screen_recorder.h"
+#include "screen/screenshot.h"
+#include "screen_ui/shot_panel_geometry.h"
+#include "ui/escape_monitor.h"
+#include "ui/floating_panel.h"
+#include "ui/palette.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+CaptureBarController::CaptureBarController(Screenshot& screenshot, ScreenRecorder& recorder,
+                                           AppPreferences& preferences, AppCommands& commands, QObject* parent)
+    : QObject(parent),
+      pointer([] { return QCursor::pos(); }),
+      screenshot_(screenshot),
+      recorder_(recorder),
+      preferences_(preferences),
+      commands_(commands) {
+    // A recording started by anyone takes the bar away; its end does not bring it back.
+    connect(&recorder_, &ScreenRecorder::isRecordingChanged, this, [this](bool recording) {
+        if (!recording) return;
+        QMetaObject::invokeMethod(this, &CaptureBarController::hide, Qt::QueuedConnection);
+    });
+}
+
+CaptureBarController::~CaptureBarController() = default;
+
+CaptureBar* CaptureBarController::bar() const { return panel_ ? panel_->findChild<CaptureBar*>() : nullptr; }
+
+void CaptureBarController::show() {
+    if (panel_ || recorder_.isRecording()) return;
+    const QPointer<CaptureBarController> self(this);
+    CaptureBar::Binding binding;
+    binding.mode = [self] { return self ? self->mode_ : Mode::shotRegion; };
+    binding.setMode = [self](Mode mode) {
+        if (self) self->mode_ = mode;
+    };
+    binding.perform = [self](Mode mode) {
+        if (!self) return;
+        self->hide();
+        self->run(mode);
+    };
+    binding.dismiss = [self] {
+        if (self) self->hide();
+    };
+
+    FloatingPanel::Options options;
+    options.level = FloatingPanel::Level::floating;
+    options.cornerRadius = 17;
+    options.movableByBackground = true;
+    auto panel = std::make_unique<FloatingPanel>(options);
+    panel->setObjectName(QStringLiteral("captureBarPanel"));
+    // Shown without activating, but a click may give it the keys (for Esc).
+    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+    Palette::applyColorScheme(panel.get(), preferences_.panelColorScheme());
+    auto* column = new QVBoxLayout(panel.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new CaptureBar(std::move(binding), preferences_, recorder_, panel.get()));
+    panel->adjustSize();
+    panel->setFixedSize(panel->sizeHint());
+
+    const QPoint at = pointer ? pointer() : QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen) screen = DisplayMap::mainScreen();
+    if (screen) {
+        panel->move(ShotPanelGeometry::captureBarOrigin(QSizeF(panel->size()), QRectF(screen->availableGeometry()))
+                        .toPoint());
+    }
+    panel_ = std::move(panel);
+    panel_->show();
+    panel_->raise();
+    escape_ = std::make_unique<EscapeMonitor>([self] {
+        if (self) self->hide();
+    });
+}
+
+void CaptureBarController::hide() {
+    escape_.reset();
+    if (!panel_) return;
+    panel_->hide();
+    // The button that asked may be inside the panel: it goes once its click is over.
+    panel_.release()->deleteLater();
+}
+
+void CaptureBarController::run(Mode mode) {
+    const QPointer<CaptureBarController> self(this);
+    QTimer::singleShot(TimeScale::milliseconds(0.12), this, [self, mode] {
+        if (!self) return;
+        Screenshot& screenshot = self->screenshot_;
+        ScreenRecorder& recorder = self->recorder_;
+        switch (mode) {
+        case Mode::shotDisplay: screenshot.take(Screenshot::Shape::display); return;
+        case Mode::shotWindow: screenshot.take(Screenshot::Shape::window); return;
+        case Mode::shotRegion: screenshot.take(Screenshot::Shape::region); return;
+        case Mode::shotScrolling: screenshot.take(Screenshot::Shape::scrolling); return;
+        case Mode::recordDisplay:
+        case Mode::recordWindow:
+            if (recorder.isRecording()) return;
+            recorder.setTarget(mode == Mode::recordDisplay ? ScreenRecorder::Target::display
+                                                           : ScreenRecorder::Target::window);
+            self->commands_.post(AppNotification::orluneToggleRecording);
+            return;
+        case Mode::recordRegion:
+            if (recorder.isRecording()) return;
+            self->commands_.post(AppNotification::orluneRecordRegion);
+            return;
+        }
+    });
+}

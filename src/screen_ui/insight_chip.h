@@ -1,0 +1,60 @@
+#pragma once
+
+#include "screen_ui/shot_finding.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class AnimatedValue;
+class QLabel;
+class QPushButton;
+
+// The dark capsule on the newest preview card offering what the screenshot's
+// text held: "Add" for a date, "Copy" and "Open" for a link. Only http and
+// https links open; the chip shows the link's host and the whole link as its
+// tooltip.
+class InsightChip : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void(const ShotFinding& finding)> add;
+        std::function<void(const QUrl& url)> copy;
+        std::function<void(const QUrl& url)> open;
+    };
+
+    InsightChip(const ShotFinding& finding, Actions actions, QWidget* parent = nullptr);
+
+    const ShotFinding& finding() const { return finding_; }
+    QString text() const;
+    // The chip's buttons by title ("Add", "Copy", "Open").
+    QPushButton* button(const QString& title) const;
+
+    // Where the chip sits when fully shown; it comes and goes with a fade and
+    // a 6-point rise at its hidden end.
+    void setBase(QPoint base);
+    void appear();
+    // Fades out, then deletes itself.
+    void vanish();
+
+    // Whether "Open" may hand the link to the desktop: http and https only.
+    static bool opens(const QUrl& url);
+    // The chip's text for a link: its host, else "Link".
+    static QString linkText(const QUrl& url);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPushButton* addButton(const QString& title, std::function<void()> action);
+
+    void applyPresence();
+
+    ShotFinding finding_;
+    Actions actions_;
+    AnimatedValue* presence_ = nullptr;
+    QPoint base_;
+    bool vanishing_ = false;
+    QLabel* text_ = nullptr;
+};

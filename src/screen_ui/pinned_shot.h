@@ -1,0 +1,82 @@
+#pragma once
+
+#include "screen/screenshot.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AnimatedValue;
+class AppPreferences;
+
+// The content of a pinned panel: the shot filling the panel, and while the
+// pointer rests on it a chrome of round buttons (move, close, level, copy).
+// A double click opens the file; dragging the picture hands over the file;
+// the panel resizes from its edges, keeping the shot's proportions.
+class PinnedShot : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> close;
+        std::function<void()> open;
+        std::function<void()> pinToggle;
+    };
+    enum class Control { move, close, pinToggle, copy };
+
+    // The width of the edges that resize the panel.
+    static constexpr int kResizeEdge = 6;
+
+    PinnedShot(const Screenshot::Shot& shot, AppPreferences& preferences, Actions actions, QWidget* parent = nullptr);
+
+    const Screenshot::Shot& shot() const { return shot_; }
+    bool isHovering() const { return hovering_; }
+    bool isCopied() const { return copied_; }
+    void setHovering(bool hovering);
+
+    // Puts the image on the clipboard and shows the check mark for 1.4 s.
+    void copy();
+
+    QRectF controlRect(Control control) const;
+    // The copy button's symbol and tooltip, as they are now.
+    QString copySymbol() const;
+    QString copyTooltip() const;
+    // The edges a press at that point resizes (none inside).
+    Qt::Edges edgesAt(QPointF point) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    std::optional<Control> controlAt(QPointF point) const;
+    void beginMove(QMouseEvent* event);
+    void beginResize(Qt::Edges edges, QMouseEvent* event);
+    void resizeByHand(QPoint global);
+
+    Screenshot::Shot shot_;
+    AppPreferences& preferences_;
+    Actions actions_;
+    bool hovering_ = false;
+    bool copied_ = false;
+    AnimatedValue* hoverFade_;
+    QImage blurred_;  // made on the first hover with the blur setting on
+
+    std::optional<QPoint> pressAt_;
+    std::optional<Control> pressed_;
+    // Moving or resizing by hand, when no window manager does it.
+    std::optional<QPoint> moveOffset_;
+    Qt::Edges resizeEdges_;
+    QRect resizeStart_;
+    QPoint resizeGrab_;
+};

@@ -1,0 +1,75 @@
+#include "screen_ui/preview_window_controller.h"
+
+#include "core/app_preferences.h"
+#include "platform/display_map.h"
+#include "platform/file_manager_reveal.h"
+#include "screen/screenshot.h"
+#include "screen_ui/shot_panel_geometry.h"
+#include "ui/floating_panel.h"
+#include "ui/palette.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QScreen* screenUnder(QPoint pointer) {
+    if (QScreen* screen = QGuiApplication::screenAt(pointer)) return screen;
+    if (QScreen* main = DisplayMap::mainScreen()) return main;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return screens.isEmpty() ? nullptr : screens.first();
+}
+
+}  // namespace
+
+PreviewWindowController::PreviewWindowController(Screenshot& screenshot, AppPreferences& preferences, QObject* parent)
+    : QObject(parent),
+      pointer([] { return QCursor::pos(); }),
+      desktop{[](const QString& file) { FileManagerReveal::reveal(file); },
+              [](const QUrl& url) { QDesktopServices::openUrl(url); },
+              {}},
+      screenshot_(screenshot),
+      preferences_(preferences) {
+    // Each list is handled on a later turn, in the order the lists came, each with its own list.
+    const auto later = [this](const QList<Screenshot::Shot>& shots) {
+        QMetaObject::invokeMethod(this, [this, shots] { follow(shots); }, Qt::QueuedConnection);
+    };
+    connect(&screenshot_, &Screenshot::shotsChanged, this, later);
+    later(screenshot_.shots());
+}
+
+PreviewWindowController::~PreviewWindowController() = default;
+
+void PreviewWindowController::build() {
+    if (panel_) return;
+    FloatingPanel::Options options;
+    options.level = FloatingPanel::Level::floating;
+    panel_ = std::make_unique<FloatingPanel>(options);
+    panel_->setObjectName(QStringLiteral("shotPreviewPanel"));
+    panel_->setFixedSize(ShotPreviewLayer::kSize);
+    // The scheme of this moment stays with the panel.
+    Palette::applyColorScheme(panel_.get(), preferences_.panelColorScheme());
+    auto* column = new QVBoxLayout(panel_.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    layer_ = new ShotPreviewLayer(screenshot_, preferences_, desktop, panel_.get());
+    column->addWidget(layer_);
+}
+
+void PreviewWindowController::follow(const QList<Screenshot::Shot>& shots) {
+    if (shots.isEmpty()) {
+        if (panel_) panel_->hide();
+        return;
+    }
+    build();
+    const QPoint at = pointer ? pointer() : QCursor::pos();
+    if (QScreen* screen = screenUnder(at)) {
+        const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
+        const QPointF origin =
+            ShotPanelGeometry::previewOrigin(corner, QSizeF(panel_->size()), QRectF(screen->availableGeometry()));
+        panel_->move(origin.toPoint());
+    }
+    panel_->show();
+}

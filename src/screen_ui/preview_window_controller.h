@@ -1,0 +1,48 @@
+#pragma once
+
+#include "screen_ui/shot_preview_layer.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class AppPreferences;
+class FloatingPanel;
+class Screenshot;
+
+// Owns the one floating panel of recent screenshot previews. It follows the
+// engine's list of shots by itself: every change is handled on a later turn
+// of the event loop, showing the panel at the chosen corner of the screen
+// under the pointer while shots are listed, and hiding it when none are.
+// The panel never takes the focus or activates the application.
+class PreviewWindowController : public QObject {
+    Q_OBJECT
+
+public:
+    PreviewWindowController(Screenshot& screenshot, AppPreferences& preferences, QObject* parent = nullptr);
+    ~PreviewWindowController() override;
+
+    // Makes the panel without showing it; nothing when it exists already.
+    void build();
+    bool isBuilt() const { return panel_ != nullptr; }
+
+    FloatingPanel* panel() const { return panel_.get(); }
+    ShotPreviewLayer* layer() const { return layer_; }
+
+    // Where the pointer is, in desktop points.
+    std::function<QPoint()> pointer;
+    // What the cards reach outside the application; the file manager, the
+    // default browser and no calendar unless set before build().
+    ShotPreviewLayer::Desktop desktop;
+
+private:
+    void follow(const QList<Screenshot::Shot>& shots);
+
+    Screenshot& screenshot_;
+    AppPreferences& preferences_;
+    std::unique_ptr<FloatingPanel> panel_;
+    QPointer<ShotPreviewLayer> layer_;
+};

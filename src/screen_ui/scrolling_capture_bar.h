@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QRectF>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class AppPreferences;
+class QScreen;
+class EscapeMonitor;
+class FloatingPanel;
+class Screenshot;
+class ScrollingCapture;
+class ScrollingCaptureControls;
+
+// The Done and Cancel panel of a running scrolling capture, beside the
+// captured region on the capture's own display. Done delivers the stitch as a
+// screenshot; Cancel and Esc abandon it. Both hide the panel first.
+class ScrollingCaptureBar : public QObject {
+    Q_OBJECT
+
+public:
+    ScrollingCaptureBar(Screenshot& screenshot, AppPreferences& preferences, QObject* parent = nullptr);
+    ~ScrollingCaptureBar() override;
+
+    // Shows the panel beside the region (points of the capture's display,
+    // origin top-left); nothing while it is shown.
+    void show(const QRectF& region);
+    // Safe when hidden.
+    void hide();
+
+    bool isShown() const { return panel_ != nullptr; }
+    FloatingPanel* panel() const { return panel_.get(); }
+    ScrollingCaptureControls* controls() const;
+
+    // The screen of a display number; the main screen is used when it gives none.
+    std::function<QScreen*(uint32_t displayID)> screenOf;
+
+    // Hides, then has the engine finish the capture and deliver its stitch.
+    void done();
+    // Hides, then stops the capture and forgets what it took.
+    void cancel();
+
+private:
+    ScrollingCapture* scrolling() const;
+
+    Screenshot& screenshot_;
+    AppPreferences& preferences_;
+    std::unique_ptr<FloatingPanel> panel_;
+    std::unique_ptr<EscapeMonitor> escape_;
+};

@@ -1,0 +1,171 @@
+#include "screen_ui/scrolling_capture_controls.h"
+
+#include "screen/scrolling_capture.h"
+#include "screen_ui/shot_painting.h"
+#include "screen_ui/shot_panel_geometry.h"
+#include "ui/palette.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString rgba(const QColor& colour) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alphaF(), 0, 'f', 3);
+}
+
+}  // namespace
+
+// The stitch so far, fitted into a fixed box, or "Nothing yet".
+class ScrollingCaptureControls::Preview : public QWidget {
+public:
+    explicit Preview(QWidget* parent) : QWidget(parent) { setFixedSize(kPreviewSize); }
+
+    void setImage(const QImage& image) {
+        image_ = image;
+        update();
+    }
+    bool empty() const { return image_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF box = rect();
+        QPainterPath shape;
+        shape.addRoundedRect(box, 8, 8);
+        painter.fillPath(shape, Palette::recess().in(this));
+        if (image_.isNull()) {
+            painter.setFont(ShotPainting::font(10.5));
+            painter.setPen(Palette::dim().in(this));
+            painter.drawText(box, Qt::AlignCenter, ScrollingCaptureControls::tr("Nothing yet"));
+        } else {
+            const QSizeF fitted = QSizeF(image_.size() / image_.devicePixelRatio()).scaled(box.size(), Qt::KeepAspectRatio);
+            const QRectF target(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2,
+                                fitted.width(), fitted.height());
+            QPainterPath clip;
+            clip.addRoundedRect(target, 8, 8);
+            painter.save();
+            painter.setClipPath(clip);
+            painter.drawImage(target, image_);
+            painter.restore();
+        }
+        painter.setPen(QPen(Palette::hairline().in(this), 0.6));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(0.3, 0.3, -0.3, -0.3), 8, 8);
+    }
+
+private:
+    QImage image_;
+};
+
+ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapture& scrolling, std::function<void()> done,
+                                                   std::function<void()> cancel, QWidget* parent)
+    : QWidget(parent), scrolling_(scrolling) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMinimumWidth(kWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(13, 13, 13, 13);
+    column->setSpacing(11);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(7);
+    auto* dot = new QWidget(this);
+    dot->setFixedSize(7, 7);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(Palette::recording().name()));
+    header->addWidget(dot);
+    auto* title = new QLabel(tr("Scroll the page"), this);
+    title->setFont(ShotPainting::font(12, QFont::DemiBold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(Palette::chrome().in(this))));
+    header->addWidget(title);
+    header->addStretch(1);
+    header->addSpacing(10);
+    count_ = new QLabel(this);
+    QFont mono = ShotPainting::font(10.5);
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFamily(QStringLiteral("monospace"));
+    count_->setFont(mono);
+    count_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(Palette::dim().in(this))));
+    header->addWidget(count_);
+    column->addLayout(header);
+
+    preview_ = new Preview(this);
+    column->addWidget(preview_, 0, Qt::AlignHCenter);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    cancel_ = new QPushButton(tr("Cancel"), this);
+    cancel_->setFont(ShotPainting::font(11.5));
+    cancel_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 13px;"
+                                          " padding: 6px 12px; }")
+                               .arg(rgba(Palette::dim().in(this)), rgba(Palette::recess().in(this))));
+    done_ = new QPushButton(tr("Done"), this);
+    done_->setFont(ShotPainting::font(11.5, QFont::DemiBold));
+    done_->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none; border-radius: 13px;"
+                                        " padding: 6px 0px; }")
+                             .arg(Palette::accent().name()));
+    done_->setGraphicsEffect(new QGraphicsOpacityEffect(done_));
+    for (QPushButton* button : {cancel_, done_}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    buttons->addWidget(cancel_);
+    buttons->addWidget(done_, 1);
+    column->addLayout(buttons);
+    connect(done_, &QPushButton::clicked, this, [done = std::move(done)] {
+        if (done) done();
+    });
+    connect(cancel_, &QPushButton::clicked, this, [cancel = std::move(cancel)] {
+        if (cancel) cancel();
+    });
+
+    // Fixed, so the panel keeps its size while the capture grows: the design's
+    // width, or what the header needs in this desktop's font.
+    count_->setText(ShotPanelGeometry::frameCountText(88));
+    setFixedWidth(std::max(kWidth, sizeHint().width()));
+
+    connect(&scrolling_, &ScrollingCapture::frameCountChanged, this, &ScrollingCaptureControls::refresh);
+    connect(&scrolling_, &ScrollingCapture::stitchedChanged, this, &ScrollingCaptureControls::refresh);
+    refresh();
+}
+
+QString ScrollingCaptureControls::frameCountText() const { return count_->text(); }
+
+bool ScrollingCaptureControls::showsPlaceholder() const { return preview_->empty(); }
+
+void ScrollingCaptureControls::refresh() {
+    const int frames = scrolling_.frameCount();
+    count_->setText(ShotPanelGeometry::frameCountText(frames));
+    preview_->setImage(scrolling_.stitchedImage());
+    done_->setEnabled(frames > 0);
+    static_cast<QGraphicsOpacityEffect*>(done_->graphicsEffect())->setOpacity(frames > 0 ? 1.0 : 0.5);
+}
+
+void ScrollingCaptureControls::mousePressEvent(QMouseEvent* event) {
+    // A click gives the bar the keys, so that Esc reaches it; the press goes
+    // on to the panel, which moves by its background.
+    window()->activateWindow();
+    event->ignore();
+}
+
+void ScrollingCaptureControls::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4);
+    painter.setBrush(Palette::sheet().in(this));
+    painter.setPen(QPen(Palette::hairline().in(this), 0.8));
+    painter.drawRoundedRect(shape, 15, 15);
+}

@@ -1,0 +1,73 @@
+#include "screen_ui/shot_painting.h"
+
+#include "ui/symbol_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ShotPainting {
+
+QFont font(double pointSize, QFont::Weight weight) {
+    QFont result;
+    result.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize))));
+    result.setWeight(weight);
+    return result;
+}
+
+void circleButton(QPainter& painter, const QRectF& rect, const QString& symbol, double glyphPoints,
+                  const QColor& glyph, const QColor& fill) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(rect);
+    const int box = SymbolIcons::glyphBox(glyphPoints);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap pixmap = SymbolIcons::tinted(symbol, QSize(box, box), glyph, ratio);
+    const QRectF target(rect.center().x() - box / 2.0, rect.center().y() - box / 2.0, box, box);
+    painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    painter.restore();
+}
+
+void capsuleButton(QPainter& painter, const QRectF& rect, const QString& title, const QFont& font,
+                   const QColor& text, const QColor& fill) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const qreal radius = rect.height() / 2;
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.setFont(font);
+    painter.setPen(text);
+    painter.drawText(rect, Qt::AlignCenter, title);
+    painter.restore();
+}
+
+QImage filled(const QImage& picture, QSize size) {
+    if (picture.isNull() || size.isEmpty()) {
+        QImage blank(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::black);
+        return blank;
+    }
+    const QImage scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QPoint corner((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2);
+    return scaled.copy(QRect(corner, size)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage blurred(const QImage& picture, double radius) {
+    QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (source.isNull() || radius <= 0) return source;
+    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+    const cv::Mat in(source.height(), source.width(), CV_8UC4, source.bits(), static_cast<size_t>(source.bytesPerLine()));
+    cv::Mat out(result.height(), result.width(), CV_8UC4, result.bits(), static_cast<size_t>(result.bytesPerLine()));
+    // A blur "radius" reaches about two standard deviations.
+    cv::GaussianBlur(in, out, cv::Size(0, 0), radius / 2.0, radius / 2.0, cv::BORDER_REPLICATE);
+    return result;
+}
+
+}  // namespace ShotPainting

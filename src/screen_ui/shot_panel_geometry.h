@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/preference_choices.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+// Where the screenshot panels go and how the preview cards stack, as plain
+// functions of their inputs. Every rectangle is in desktop points with y
+// growing downwards, as the toolkit has it.
+namespace ShotPanelGeometry {
+
+// The preview corner setting; any text naming no corner is bottomRight.
+PreviewCorner previewCorner(const QString& raw);
+// The stack setting: exactly "piled" piles, everything else fans.
+PreviewStack previewStack(const QString& raw);
+
+// The preview panel's origin at the corner of the visible frame, 18 points
+// from both edges; the centre corner centres it.
+QPointF previewOrigin(PreviewCorner corner, QSizeF panel, const QRectF& visibleFrame);
+// Where the stack sits in the panel: against the corner's edges.
+Qt::Alignment stackAlignment(PreviewCorner corner);
+// How far each older card steps away from the corner.
+QPointF stackStep(PreviewCorner corner, PreviewStack stack);
+
+struct CardPlacement {
+    qreal scale = 1;  // about the card's centre
+    QPointF offset;
+
+    friend bool operator==(const CardPlacement&, const CardPlacement&) = default;
+};
+// A card at `depth` (0 for the newest shot).
+CardPlacement cardPlacement(PreviewCorner corner, PreviewStack stack, int depth);
+// How far a leaving card slides sideways, towards its side of the screen.
+qreal leavingSlide(PreviewCorner corner);
+
+// A pinned panel's size: the shot fitted into 560 × 420 points, never enlarged.
+QSize pinSize(QSizeF image);
+// A pinned panel's top-left corner: below and right of the pointer, each of the
+// `pinnedBefore` panels moving it 26 points further (starting over after six),
+// kept 24 points inside the right and bottom edges of the visible frame. With no
+// screen it stays at the origin.
+QPointF pinOrigin(QPointF pointer, QSizeF panel, const std::optional<QRectF>& visibleFrame, int pinnedBefore);
+
+// The capture bar: centred on the visible frame, its bottom 92 points above the frame's bottom.
+QPointF captureBarOrigin(QSizeF panel, const QRectF& visibleFrame);
+
+// The scrolling capture bar beside the captured region (desktop points):
+// right of it when there is room, else left of it, else centred; vertically
+// centred on it and kept 24 points inside the visible frame, the top edge
+// winning when the frame is too short.
+QPointF scrollingBarOrigin(const QRectF& region, QSizeF panel, const QRectF& visibleFrame);
+
+// "1 frame", else "<n> frames".
+QString frameCountText(int frames);
+
+}  // namespace ShotPanelGeometry

@@ -1,0 +1,228 @@
+#include "screen_ui/shot_preview_layer.h"
+
+#include "core/app_preferences.h"
+#include "screen/shot_examining.h"
+#include "screen_ui/insight_chip.h"
+#include "screen_ui/shot_panel_geometry.h"
+#include "screen_ui/shot_preview.h"
+#include "ui/floating_panel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal kInset = 22;
+constexpr qreal kChipDrop = 26;
+
+}  // namespace
+
+ShotPreviewLayer::ShotPreviewLayer(Screenshot& screenshot, AppPreferences& preferences, Desktop desktop, QWidget* parent)
+    : QWidget(parent), screenshot_(screenshot), preferences_(preferences), desktop_(std::move(desktop)) {
+    setFixedSize(kSize);
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&screenshot_, &Screenshot::shotsChanged, this, [this] { sync(true); });
+    connect(&preferences_, &AppPreferences::previewCornerRawChanged, this, [this] { sync(true); });
+    connect(&preferences_, &AppPreferences::previewStackNameChanged, this, [this] { sync(true); });
+    connect(&preferences_, &AppPreferences::previewSecondsChanged, this, [this] { sync(false); });
+    sync(false);
+}
+
+ShotPreviewLayer::~ShotPreviewLayer() {
+    // The cards go after this object's own members: they must not call back into it.
+    for (ShotPreview* preview : findChildren<ShotPreview*>(Qt::FindDirectChildrenOnly)) preview->removeEventFilter(this);
+}
+
+ShotPreview* ShotPreviewLayer::card(const QUuid& id) const { return cards_.value(id); }
+
+QList<ShotPreview*> ShotPreviewLayer::cards() const {
+    QList<ShotPreview*> result;
+    for (const QUuid& id : order_) {
+        if (ShotPreview* preview = cards_.value(id)) result.append(preview);
+    }
+    return result;
+}
+
+ShotPreview* ShotPreviewLayer::makeCard(const Screenshot::Shot& shot) {
+    const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
+    const QPointer<ShotPreviewLayer> self(this);
+    ShotPreview::Actions actions;
+    actions.copy = [shot] {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        auto* data = new QMimeData;
+        data->setImageData(shot.image);
+        clipboard->setMimeData(data);
+    };
+    actions.save = [self, file = shot.url] {
+        if (self && self->desktop_.reveal) self->desktop_.reveal(file);
+    };
+    actions.pin = [self, shot] {
+        if (!self) return;
+        if (self->screenshot_.onPin) self->screenshot_.onPin(shot);
+        self->screenshot_.dismiss(shot);
+    };
+    actions.dismiss = [self, shot] {
+        if (self) self->screenshot_.dismiss(shot);
+    };
+    auto* preview = new ShotPreview(shot, corner, preferences_.previewSeconds(), std::move(actions),
+                                    ShotPreview::kWidth, this);
+    preview->installEventFilter(this);
+    return preview;
+}
+
+void ShotPreviewLayer::sync(bool animated) {
+    const QList<Screenshot::Shot>& shots = screenshot_.shots();
+    QList<QUuid> listed;
+    for (const Screenshot::Shot& shot : shots) listed.append(shot.id);
+
+    for (const QUuid& id : order_) {
+        if (listed.contains(id)) continue;
+        if (ShotPreview* gone = cards_.take(id)) gone->takeAway();
+    }
+    order_ = listed;
+
+    const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
+    const PreviewStack stack = ShotPanelGeometry::previewStack(preferences_.previewStackName());
+    const QRectF frame = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
+    const QSizeF cardSize(ShotPreview::kWidth, std::lround(ShotPreview::kWidth * 0.62));
+    const Qt::Alignment align = ShotPanelGeometry::stackAlignment(corner);
+    QPointF base;
+    base.setX(align & Qt::AlignLeft    ? frame.left()
+              : align & Qt::AlignRight ? frame.right() - cardSize.width()
+                                       : frame.center().x() - cardSize.width() / 2);
+    base.setY(align & Qt::AlignTop      ? frame.top()
+              : align & Qt::AlignBottom ? frame.bottom() - cardSize.height()
+                                        : frame.center().y() - cardSize.height() / 2);
+
+    const int count = static_cast<int>(shots.size());
+    for (int offset = 0; offset < count; ++offset) {
+        const Screenshot::Shot& shot = shots.at(offset);
+        QPointer<ShotPreview>& preview = cards_[shot.id];
+        const bool isNew = !preview;
+        if (isNew) preview = makeCard(shot);
+        preview->setCorner(corner);
+        preview->setSeconds(preferences_.previewSeconds());
+        const ShotPanelGeometry::CardPlacement placement =
+            ShotPanelGeometry::cardPlacement(corner, stack, count - 1 - offset);
+        preview->place(base + placement.offset, placement.scale, animated && !isNew);
+        preview->show();
+        preview->raise();  // newest on top
+    }
+    placeChip();
+}
+
+bool ShotPreviewLayer::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+        updateShape();
+        update();  // the shadows follow the cards
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShotPreviewLayer::paintEvent(QPaintEvent*) {
+    // Shadows need the desktop to show through; an opaque panel goes without.
+    auto* panel = qobject_cast<FloatingPanel*>(window());
+    if (!panel || !panel->isSeeThrough()) return;
+    if (!shadow_) {
+        QPainterPath card;
+        card.addRoundedRect(QRectF(0, 0, ShotPreview::kWidth, std::lround(ShotPreview::kWidth * 0.62)), 14, 14);
+        shadow_.emplace(card, QColor(0, 0, 0, 97), 20, QPointF(0, 9));
+    }
+    QPainter painter(this);
+    for (ShotPreview* preview : findChildren<ShotPreview*>(Qt::FindDirectChildrenOnly)) {
+        if (!preview->isVisible() || preview->isLeaving() || preview->isTakenAway()) continue;
+        painter.save();
+        painter.translate(preview->pos());
+        shadow_->paint(painter);
+        painter.restore();
+    }
+}
+
+void ShotPreviewLayer::updateShape() {
+    auto* panel = qobject_cast<FloatingPanel*>(window());
+    if (!panel || panel->isSeeThrough()) return;
+    const auto rounded = [](const QRect& frame) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(frame), 14, 14);
+        return QRegion(path.toFillPolygon().toPolygon());
+    };
+    QRegion shape;
+    for (ShotPreview* preview : findChildren<ShotPreview*>(Qt::FindDirectChildrenOnly)) {
+        if (preview->isVisible()) shape += rounded(preview->geometry());
+    }
+    if (chip_ && chip_->isVisible()) shape += chip_->geometry();
+    const QPoint offset = mapTo(panel, QPoint(0, 0));
+    panel->setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape.translated(offset));
+}
+
+void ShotPreviewLayer::setFindings(const QList<ShotFinding>& findings) {
+    if (findings == findings_) return;
+    findings_ = findings;
+    dropChip();  // a chip's own button may have asked: it goes once its click is over
+    placeChip();
+}
+
+void ShotPreviewLayer::dropChip() {
+    if (!chip_) return;
+    chip_->vanish();  // a chip's own button may have asked: it goes once its fade is over
+    chip_ = nullptr;
+}
+
+void ShotPreviewLayer::placeChip() {
+    ShotPreview* newest = order_.isEmpty() ? nullptr : cards_.value(order_.last());
+    if (findings_.isEmpty() || !newest) {
+        if (chip_) chip_->hide();
+        updateShape();
+        return;
+    }
+    if (!chip_ || chip_->finding() != findings_.first()) {
+        dropChip();
+        const QPointer<ShotPreviewLayer> self(this);
+        InsightChip::Actions actions;
+        actions.add = [self](const ShotFinding& finding) {
+            if (!self) return;
+            auto done = [self] {
+                if (!self) return;
+                if (ShotExamining* insight = self->screenshot_.insight()) insight->clearFindings();
+                self->setFindings({});
+            };
+            if (self->desktop_.addToCalendar) {
+                self->desktop_.addToCalendar(finding.date, finding.title, std::move(done));
+            } else {
+                done();
+            }
+        };
+        actions.copy = [](const QUrl& url) {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            clipboard->clear();
+            clipboard->setText(url.toString(QUrl::FullyEncoded));
+        };
+        actions.open = [self](const QUrl& url) {
+            if (self && self->desktop_.open) self->desktop_.open(url);
+        };
+        chip_ = new InsightChip(findings_.first(), std::move(actions), this);
+        chip_->appear();
+    }
+    // Centred on the newest card, hanging 26 points below its bottom edge.
+    const QRect card(newest->home().toPoint(), newest->size());
+    const QSize size = chip_->sizeHint().boundedTo(QSize(ShotPreview::kWidth, 100));
+    chip_->resize(size);
+    chip_->setBase(QPoint(card.center().x() - size.width() / 2,
+                          static_cast<int>(card.bottom() + 1 + kChipDrop - size.height())));
+    chip_->show();
+    chip_->raise();
+    updateShape();
+}

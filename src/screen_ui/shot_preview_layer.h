@@ -1,0 +1,73 @@
+#pragma once
+
+#include "screen/screenshot.h"
+#include "screen_ui/insight_chip.h"
+#include "screen_ui/shot_finding.h"
+#include "ui/soft_shadow.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppPreferences;
+
+class ShotPreview;
+
+// The content of the preview panel: one card per listed shot, stacked at the
+// chosen corner, the newest on top and carrying the chip of the newest
+// findings. Cards are kept by shot id, so each keeps its countdown, hover and
+// confirmation while others come and go.
+class ShotPreviewLayer : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize kSize{400, 320};
+
+    // What the cards' actions reach outside the application.
+    struct Desktop {
+        std::function<void(const QString& file)> reveal;  // show the file in the file manager
+        std::function<void(const QUrl& url)> open;        // hand a link to its application
+        // Adds a calendar event and calls `done` afterwards, saved or not.
+        std::function<void(const QDateTime& date, const QString& title, std::function<void()> done)> addToCalendar;
+    };
+
+    ShotPreviewLayer(Screenshot& screenshot, AppPreferences& preferences, Desktop desktop, QWidget* parent = nullptr);
+    ~ShotPreviewLayer() override;
+
+    // The newest examination's findings; the first one becomes the chip.
+    void setFindings(const QList<ShotFinding>& findings);
+    const QList<ShotFinding>& findings() const { return findings_; }
+
+    // The card of a listed shot (none once it is taken away).
+    ShotPreview* card(const QUuid& id) const;
+    QList<ShotPreview*> cards() const;  // in list order, oldest first
+    InsightChip* chip() const { return chip_; }
+
+private:
+    void sync(bool animated);
+    void placeChip();
+    void dropChip();
+    // Without a compositor the panel is opaque: it is cut to the cards and the chip.
+    void updateShape();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ShotPreview* makeCard(const Screenshot::Shot& shot);
+
+    Screenshot& screenshot_;
+    AppPreferences& preferences_;
+    Desktop desktop_;
+    QList<QUuid> order_;
+    QHash<QUuid, QPointer<ShotPreview>> cards_;
+    QList<ShotFinding> findings_;
+    QPointer<InsightChip> chip_;
+    std::optional<SoftShadow> shadow_;  // one card's, drawn under each card
+};

@@ -1,0 +1,196 @@
+// The capture bar, offscreen: its modes, showing and hiding, Esc, the main
+// button's work and the Options switches.
+#include "core/app_commands.h"
+#include "panels_rig.h"
+#include "screen/screen_recorder.h"
+#include "screen_ui/capture_bar.h"
+#include "screen_ui/capture_bar_controller.h"
+#include "screen_ui/shot_panel_geometry.h"
+#include "support/fakes/fake_region_picker.h"
+#include "ui/floating_panel.h"
+#include "ui/popover.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Mode = CaptureBar::Mode;
+
+TEST(CaptureBarMode, TheSevenModesByRawValueAndGroup) {
+    const struct {
+        Mode mode;
+        const char* raw;
+        bool records;
+    } cases[] = {
+        {Mode::shotDisplay, "shotDisplay", false},     {Mode::shotWindow, "shotWindow", false},
+        {Mode::shotRegion, "shotRegion", false},       {Mode::shotScrolling, "shotScrolling", false},
+        {Mode::recordDisplay, "recordDisplay", true},  {Mode::recordWindow, "recordWindow", true},
+        {Mode::recordRegion, "recordRegion", true},
+    };
+    ASSERT_EQ(std::size(cases), CaptureBar::kAllModes.size());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& each = cases[i];
+        EXPECT_EQ(CaptureBar::kAllModes.at(i), each.mode) << "declaration order";
+        EXPECT_EQ(CaptureBar::rawValue(each.mode), QString::fromLatin1(each.raw));
+        EXPECT_EQ(CaptureBar::modeFromRaw(QString::fromLatin1(each.raw)), each.mode);
+        EXPECT_EQ(CaptureBar::isRecordMode(each.mode), each.records) << each.raw;
+        EXPECT_FALSE(CaptureBar::help(each.mode).isEmpty());
+    }
+    for (const char* other : {"shot", "", "ShotRegion", "recordregion"}) {
+        EXPECT_EQ(CaptureBar::modeFromRaw(QString::fromLatin1(other)), std::nullopt) << other;
+    }
+}
+
+class CaptureBarTest : public ::testing::Test {
+protected:
+    CaptureBarTest() {
+        auto picker = std::make_unique<FakeRegionPicker>();
+        picker_ = picker.get();
+        rig_.engine.setPicker(std::move(picker));
+        bar_.pointer = [] { return QPoint(100, 100); };
+    }
+
+    ScopedTimeScale time_{0};
+    PanelsRig rig_;
+    ScreenRecorder recorder_;
+    AppCommands commands_;
+    FakeRegionPicker* picker_ = nullptr;
+    CaptureBarController bar_{rig_.engine, recorder_, rig_.preferences, commands_};
+};
+
+TEST_F(CaptureBarTest, ItShowsOnceCentredAboveTheBottomAndARecordingTakesItAway) {
+    bar_.show();
+    FloatingPanel* panel = bar_.panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    const QRect visible = QGuiApplication::screenAt(QPoint(100, 100))->availableGeometry();
+    EXPECT_EQ(panel->pos(), ShotPanelGeometry::captureBarOrigin(QSizeF(panel->size()), QRectF(visible)).toPoint());
+    EXPECT_EQ(panel->geometry().bottom() + 1, visible.bottom() + 1 - 92);
+
+    panel->move(panel->pos() + QPoint(3, 3));
+    bar_.show();
+    EXPECT_EQ(bar_.panel(), panel) << "no second panel";
+    EXPECT_EQ(panel->pos(), ShotPanelGeometry::captureBarOrigin(QSizeF(panel->size()), QRectF(visible)).toPoint() +
+                                QPoint(3, 3))
+        << "no move";
+
+    Q_EMIT recorder_.isRecordingChanged(true);
+    ASSERT_TRUE(spinUntil([&] { return !bar_.hasPanel(); }));
+    Q_EMIT recorder_.isRecordingChanged(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar_.hasPanel()) << "a recording that stops does not bring it back";
+}
+
+TEST_F(CaptureBarTest, EscHidesTheBarAndIsSwallowedOtherKeysPass) {
+    bar_.show();
+    ASSERT_TRUE(bar_.hasPanel());
+
+    struct KeySeen : QObject {
+        QList<int> keys;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) keys.append(static_cast<QKeyEvent*>(event)->key());
+            return false;
+        }
+    } seen;
+    QWidget target;
+    target.installEventFilter(&seen);
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&target, &press);
+    }
+    EXPECT_EQ(seen.keys, QList<int>{Qt::Key_A});
+    EXPECT_FALSE(bar_.hasPanel());
+
+    // Hidden, Esc is the application's again.
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&target, &again);
+    EXPECT_EQ(seen.keys, (QList<int>{Qt::Key_A, Qt::Key_Escape}));
+}
+
+TEST_F(CaptureBarTest, RecordingTheDisplaySetsTheTargetThenPostsTheToggleAfterTheBarIsGone) {
+    const ScopedTimeScale time(0.2);  // 0.12 s take 24 ms
+    recorder_.setTarget(ScreenRecorder::Target::region);
+    QSignalSpy posted(&commands_, &AppCommands::posted);
+    bar_.show();
+    QToolButton* mode = bar_.bar()->modeButton(Mode::recordDisplay);
+    mode->click();
+    EXPECT_EQ(bar_.mode(), Mode::recordDisplay);
+    EXPECT_EQ(bar_.bar()->mainButton()->text(), QStringLiteral("Record"));
+    EXPECT_TRUE(posted.isEmpty()) << "selecting starts nothing";
+
+    QElapsedTimer clock;
+    clock.start();
+    bar_.bar()->mainButton()->click();
+    EXPECT_FALSE(bar_.hasPanel()) << "the bar goes first";
+    EXPECT_TRUE(posted.isEmpty());
+    ASSERT_TRUE(posted.wait(2000));
+    EXPECT_GE(clock.elapsed(), TimeScale::milliseconds(0.12));
+    EXPECT_EQ(recorder_.target(), ScreenRecorder::Target::display);
+    QTest::qWait(TimeScale::milliseconds(0.2));
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted.first().first().toString(), QStringLiteral("orlune.toggleRecording"));
+}
+
+TEST_F(CaptureBarTest, RecordingARegionPostsOnlyItsCommand) {
+    recorder_.setTarget(ScreenRecorder::Target::window);
+    QSignalSpy posted(&commands_, &AppCommands::posted);
+    bar_.setMode(Mode::recordRegion);
+    bar_.show();
+    bar_.bar()->mainButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !posted.isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted.first().first().toString(), QStringLiteral("orlune.recordRegion"));
+    EXPECT_EQ(recorder_.target(), ScreenRecorder::Target::window);
+}
+
+TEST_F(CaptureBarTest, ShotModesGoToTheEngine) {
+    bar_.show();
+    bar_.bar()->modeButton(Mode::shotScrolling)->click();
+    EXPECT_EQ(bar_.bar()->mainButton()->text(), QStringLiteral("Capture"));
+    bar_.bar()->mainButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !picker_->picks.empty(); }));
+    EXPECT_FALSE(bar_.hasPanel());
+}
+
+TEST_F(CaptureBarTest, TheModeOutlivesHidingAndTheSwitchesWriteAtOnce) {
+    EXPECT_EQ(bar_.mode(), Mode::shotRegion);
+    bar_.show();
+    bar_.bar()->modeButton(Mode::recordWindow)->click();
+    QTest::mouseClick(bar_.bar()->closeButton(), Qt::LeftButton);
+    ASSERT_FALSE(bar_.hasPanel());
+    bar_.show();
+    EXPECT_EQ(bar_.mode(), Mode::recordWindow);
+    EXPECT_EQ(bar_.bar()->mainButton()->text(), QStringLiteral("Record"));
+
+    bar_.bar()->toggleOptions();
+    Popover* popover = bar_.bar()->optionsPopover();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_TRUE(popover->isOpen());
+    EXPECT_TRUE(popover->windowFlags().testFlag(Qt::Popup));
+    const bool audio = recorder_.includesAudio();
+    const bool cursor = recorder_.showsCursor();
+    const bool clipboard = rig_.preferences.screenshotCopiesToClipboard();
+    const bool photos = rig_.preferences.screenshotsGoToPhotos();
+    for (const char* title : {"Copy to the clipboard", "Add to Photos", "Record system audio", "Show the pointer"}) {
+        QCheckBox* box = bar_.bar()->optionSwitch(QString::fromLatin1(title));
+        ASSERT_NE(box, nullptr) << title;
+        box->click();
+    }
+    EXPECT_EQ(recorder_.includesAudio(), !audio);
+    EXPECT_EQ(recorder_.showsCursor(), !cursor);
+    EXPECT_EQ(rig_.preferences.screenshotCopiesToClipboard(), !clipboard);
+    EXPECT_EQ(rig_.preferences.screenshotsGoToPhotos(), !photos);
+}
+
+}  // namespace

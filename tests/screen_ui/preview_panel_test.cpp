@@ -1,0 +1,308 @@
+// The preview panel and its cards, offscreen: placement, the stack kept by
+// shot id, the countdown, the confirmations and the insight chip.
+#include "panels_rig.h"
+#include "screen_ui/insight_chip.h"
+#include "screen_ui/preview_window_controller.h"
+#include "screen_ui/shot_panel_geometry.h"
+#include "screen_ui/shot_preview.h"
+#include "ui/floating_panel.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PreviewPanelTest : public ::testing::Test {
+protected:
+    PreviewPanelTest() {
+        // Cards stay until the test takes them away: with no time scale a countdown would end at once.
+        rig_.preferences.setPreviewSeconds(0);
+        controller_.pointer = [] { return QPoint(100, 100); };
+        controller_.desktop.reveal = [this](const QString& file) { revealed_.append(file); };
+        controller_.desktop.open = [this](const QUrl& url) { opened_.append(url); };
+        // The calendar answers whether the event was saved or refused; the chip goes either way.
+        controller_.desktop.addToCalendar = [this](const QDateTime&, const QString& title, std::function<void()> done) {
+            added_.append(title);
+            done();
+        };
+        controller_.build();
+    }
+
+    ShotPreviewLayer& layer() { return *controller_.layer(); }
+
+    ScopedTimeScale time_{0};
+    PanelsRig rig_;
+    PreviewWindowController controller_{rig_.engine, rig_.preferences};
+    QStringList revealed_;
+    QList<QUrl> opened_;
+    QStringList added_;
+};
+
+TEST_F(PreviewPanelTest, ThePanelShowsAtTheCornerWhileShotsAreListedAndHidesWhenTheListEmpties) {
+    FloatingPanel* panel = controller_.panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(panel->size(), QSize(400, 320));
+
+    ASSERT_TRUE(rig_.takeShots(2));
+    ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
+    const QRect visible = QGuiApplication::screenAt(QPoint(100, 100))->availableGeometry();
+    EXPECT_EQ(panel->pos(), ShotPanelGeometry::previewOrigin(PreviewCorner::bottomRight, QSizeF(400, 320),
+                                                             QRectF(visible))
+                                .toPoint());
+    ASSERT_EQ(layer().cards().size(), 2);
+
+    // Each card keeps its own state while others go.
+    ShotPreview* older = layer().cards().first();
+    older->setHovering(true);
+    rig_.engine.dismiss(rig_.engine.shots().last());
+    ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 1; }));
+    EXPECT_EQ(layer().cards().first(), older);
+    EXPECT_TRUE(older->isHovering());
+
+    rig_.engine.dismiss(rig_.engine.shots().first());
+    EXPECT_TRUE(spinUntil([&] { return !panel->isVisible(); }));
+
+    // The next shot shows it again, placed anew at the corner now chosen.
+    rig_.preferences.setPreviewCornerRaw(QStringLiteral("topLeft"));
+    ASSERT_TRUE(rig_.takeShots(1));
+    ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
+    EXPECT_EQ(panel->pos(), visible.topLeft() + QPoint(18, 18));
+}
+
+TEST_F(PreviewPanelTest, PinningAndDismissingGoThroughTheEngine) {
+    ASSERT_TRUE(rig_.takeShots(2));
+    ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 2; }));
+
+    // Without a pin hook the pin still takes the shot off the list.
+    ShotPreview* newest = layer().cards().last();
+    newest->setHovering(true);
+    QTest::mouseClick(newest, Qt::LeftButton, {}, newest->controlRect(ShotPreview::Control::pin).center().toPoint());
+    ASSERT_EQ(rig_.engine.shots().size(), 1);
+
+    // With a hook, the hook gets the shot first.
+    QList<QUuid> pinned;
+    rig_.engine.onPin = [&](const Screenshot::Shot& shot) {
+        pinned.append(shot.id);
+        EXPECT_EQ(rig_.engine.shots().size(), 1) << "pinned before it leaves the list";
+    };
+    ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 1; }));
+    ShotPreview* last = layer().cards().last();
+    const QUuid id = last->shot().id;
+    last->setHovering(true);
+    QTest::mouseClick(last, Qt::LeftButton, {}, last->controlRect(ShotPreview::Control::pin).center().toPoint());
+    EXPECT_EQ(pinned, QList<QUuid>{id});
+    EXPECT_TRUE(rig_.engine.shots().isEmpty());
+
+    // Dismissing a shot no longer listed changes nothing.
+    ASSERT_TRUE(rig_.takeShots(1));
+    const QList<Screenshot::Shot> before = rig_.engine.shots();
+    rig_.engine.dismiss(PanelsRig::madeUpShot(QSize(10, 10)));
+    EXPECT_EQ(rig_.engine.shots(), before);
+}
+
+TEST_F(PreviewPanelTest, CopyPutsThePictureOnTheClipboardAndSaveRevealsTheFile) {
+    ASSERT_TRUE(rig_.takeShots(1));
+    ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 1; }));
+    ShotPreview* card = layer().cards().first();
+    card->setHovering(true);
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->controlRect(ShotPreview::Control::copy).center().toPoint());
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), rig_.engine.shots().first().image.size());
+    EXPECT_TRUE(card->isCopied() || !card->isHovering());
+    ASSERT_TRUE(spinUntil([&] { return !card->isCopied(); }));
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->controlRect(ShotPreview::Control::save).center().toPoint());
+    EXPECT_EQ(revealed_, QStringList{rig_.engine.shots().first().url});
+}
+
+// ---- One card, on its own ----
+
+class ShotPreviewCardTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ShotPreview> makeCard(double seconds, PreviewCorner corner = PreviewCorner::bottomRight) {
+        ShotPreview::Actions actions;
+        actions.copy = [this] {
+            ++copies_;
+            copiedWhenCalled_ = card_ && card_->isCopied();
+        };
+        actions.dismiss = [this] {
+            ++dismissals_;
+            dismissedAfter_ = clock_.elapsed();
+        };
+        auto card = std::make_unique<ShotPreview>(PanelsRig::madeUpShot(QSize(640, 400)), corner, seconds,
+                                                  std::move(actions));
+        card_ = card.get();
+        clock_.start();
+        return card;
+    }
+
+    QElapsedTimer clock_;
+    ShotPreview* card_ = nullptr;
+    int copies_ = 0;
+    int dismissals_ = 0;
+    bool copiedWhenCalled_ = false;
+    qint64 dismissedAfter_ = -1;
+};
+
+TEST_F(ShotPreviewCardTest, AnUntouchedCardLeavesAfterItsSecondsAndIsDismissedOnce) {
+    const ScopedTimeScale time(0.02);  // 6 s take 120 ms
+    const auto card = makeCard(6);
+    EXPECT_EQ(card->size(), QSize(300, 186));
+    ASSERT_TRUE(card->countdownRunning());
+    EXPECT_EQ(card->countdownInterval(), TimeScale::milliseconds(6));
+    ASSERT_TRUE(spinUntil([&] { return card->isLeaving(); }));
+    const qint64 leftAfter = clock_.elapsed();
+    EXPECT_GE(leftAfter, TimeScale::milliseconds(6));
+    ASSERT_TRUE(spinUntil([&] { return dismissals_ == 1; }));
+    EXPECT_GE(dismissedAfter_, TimeScale::milliseconds(6.24)) << "the dismissal waits for the leaving animation";
+    QTest::qWait(TimeScale::milliseconds(1));
+    EXPECT_EQ(dismissals_, 1);
+}
+
+TEST_F(ShotPreviewCardTest, NoPreviewTimeMeansTheCardStays) {
+    const ScopedTimeScale time(0.01);
+    for (const double seconds : {0.0, -1.0}) {
+        const auto card = makeCard(seconds);
+        EXPECT_FALSE(card->countdownRunning()) << seconds;
+        card->setHovering(true);
+        card->setHovering(false);
+        EXPECT_FALSE(card->countdownRunning()) << seconds;
+        QTest::qWait(TimeScale::milliseconds(7));
+        EXPECT_FALSE(card->isLeaving()) << seconds;
+    }
+}
+
+TEST_F(ShotPreviewCardTest, HoveringHoldsTheCountdownAndLeavingGivesTheFullTimeAgain) {
+    const ScopedTimeScale time(1);  // real time: nothing may fire during the test
+    const auto card = makeCard(6);
+    card->setHovering(true);
+    EXPECT_FALSE(card->countdownRunning());
+    EXPECT_TRUE(card->controlAvailable(ShotPreview::Control::copy));
+    card->setHovering(false);
+    ASSERT_TRUE(card->countdownRunning());
+    EXPECT_EQ(card->countdownInterval(), 6000);
+    EXPECT_FALSE(card->controlAvailable(ShotPreview::Control::pin)) << "the corner buttons only while hovered";
+}
+
+TEST_F(ShotPreviewCardTest, DismissingDuringTheCountdownStopsIt) {
+    const ScopedTimeScale time(0.01);
+    const auto card = makeCard(6);
+    card->setHovering(true);
+    QTest::mouseClick(card.get(), Qt::LeftButton, {},
+                      card->controlRect(ShotPreview::Control::dismiss).center().toPoint());
+    EXPECT_TRUE(card->isLeaving());
+    EXPECT_FALSE(card->countdownRunning());
+    card->setHovering(false);  // the pointer moving off a leaving card starts nothing
+    EXPECT_FALSE(card->countdownRunning());
+    QTest::qWait(TimeScale::milliseconds(8));
+    EXPECT_EQ(dismissals_, 1);
+}
+
+TEST_F(ShotPreviewCardTest, LeavingCardsSlideTowardTheirSideExceptAtTheCentre) {
+    const ScopedTimeScale time(0);
+    const struct {
+        PreviewCorner corner;
+        int x;
+    } cases[] = {{PreviewCorner::centre, 10}, {PreviewCorner::bottomRight, 50}, {PreviewCorner::topLeft, -30}};
+    for (const auto& each : cases) {
+        const auto card = makeCard(0, each.corner);
+        card->place(QPointF(10, 20), 1, false);
+        card->leave();
+        EXPECT_EQ(card->pos(), QPoint(each.x, 20)) << static_cast<int>(each.corner);
+    }
+}
+
+TEST_F(ShotPreviewCardTest, CopyCallsTheActionThenConfirmsForAMoment) {
+    const ScopedTimeScale time(0.02);  // 1.1 s take 22 ms
+    const auto card = makeCard(0);
+    card->setHovering(true);
+    QTest::mouseClick(card.get(), Qt::LeftButton, {}, card->controlRect(ShotPreview::Control::copy).center().toPoint());
+    EXPECT_EQ(copies_, 1);
+    EXPECT_FALSE(copiedWhenCalled_) << "the action runs before the confirmation shows";
+    EXPECT_TRUE(card->isCopied());
+    EXPECT_FALSE(card->controlAvailable(ShotPreview::Control::copy)) << "the confirmation covers the buttons";
+    ASSERT_TRUE(spinUntil([&] { return !card->isCopied(); }));
+    EXPECT_GE(clock_.elapsed(), TimeScale::milliseconds(1.1));
+    EXPECT_TRUE(card->controlAvailable(ShotPreview::Control::copy)) << "still hovered: the controls come back";
+}
+
+// ---- The insight chip ----
+
+class InsightChipTest : public PreviewPanelTest {};
+
+TEST_F(InsightChipTest, TheChipSitsOnTheNewestCardAndAddClearsTheFindings) {
+    ASSERT_TRUE(rig_.takeShots(2));
+    ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 2; }));
+    EXPECT_EQ(layer().chip(), nullptr);
+
+    for (const QString& title : {QStringLiteral("Dentist"), QStringLiteral("Dentist again")}) {
+        const QDateTime when(QDate(2026, 3, 5), QTime(16, 7));
+        layer().setFindings({ShotFinding::dateFinding(when, title)});
+        ASSERT_NE(layer().chip(), nullptr);
+        EXPECT_TRUE(layer().chip()->isVisibleTo(&layer()));
+        EXPECT_EQ(layer().chip()->text(), QLocale().toString(when, QLocale::ShortFormat));
+        const QRect newest(layer().cards().last()->home().toPoint(), QSize(300, 186));
+        EXPECT_NEAR(layer().chip()->geometry().center().x(), newest.center().x(), 1);
+        EXPECT_NEAR(layer().chip()->geometry().bottom(), newest.bottom() + 26, 1);
+
+        const int clearsBefore = rig_.insight->clears;
+        QPushButton* add = layer().chip()->button(QStringLiteral("Add"));
+        ASSERT_NE(add, nullptr);
+        add->click();
+        EXPECT_EQ(added_.last(), title);
+        EXPECT_TRUE(layer().findings().isEmpty());
+        EXPECT_EQ(rig_.insight->clears, clearsBefore + 1);
+        EXPECT_TRUE(!layer().chip() || !layer().chip()->isVisible());
+    }
+}
+
+TEST_F(InsightChipTest, LinksShowTheirHostAndOnlyWebLinksOpen) {
+    ASSERT_TRUE(rig_.takeShots(1));
+    ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 1; }));
+    const struct {
+        const char* url;
+        const char* text;
+        bool opens;
+    } cases[] = {
+        {"https://example.com/a?b=c", "example.com", true},
+        {"http://orlune.test", "orlune.test", true},
+        {"mailto:someone@example.com", "Link", false},
+        {"file:///etc/passwd", "Link", false},
+        {"javascript:alert(1)", "Link", false},
+        {"ftp://files.example.com/x", "files.example.com", false},
+    };
+    for (const auto& each : cases) {
+        opened_.clear();
+        const QUrl url(QString::fromLatin1(each.url));
+        layer().setFindings({ShotFinding::linkFinding(url)});
+        InsightChip* chip = layer().chip();
+        ASSERT_NE(chip, nullptr) << each.url;
+        EXPECT_EQ(chip->text(), QString::fromLatin1(each.text)) << each.url;
+        EXPECT_EQ(chip->button(QStringLiteral("Open"))->toolTip(), url.toString()) << each.url;
+        chip->button(QStringLiteral("Open"))->click();
+        EXPECT_EQ(opened_.size(), each.opens ? 1 : 0) << each.url;
+        chip->button(QStringLiteral("Copy"))->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), url.toString(QUrl::FullyEncoded)) << each.url;
+        EXPECT_EQ(layer().findings().size(), 1) << "Copy and Open leave the chip";
+    }
+}
+
+TEST_F(InsightChipTest, TheFindingsPassToTheNextCardWhenTheNewestLeaves) {
+    ASSERT_TRUE(rig_.takeShots(2));
+    ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 2; }));
+    layer().setFindings({ShotFinding::linkFinding(QUrl(QStringLiteral("https://example.com")))});
+    rig_.engine.dismiss(rig_.engine.shots().last());
+    ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 1; }));
+    ASSERT_NE(layer().chip(), nullptr);
+    EXPECT_TRUE(layer().chip()->isVisibleTo(&layer()));
+    const QRect remaining(layer().cards().first()->home().toPoint(), QSize(300, 186));
+    EXPECT_NEAR(layer().chip()->geometry().center().x(), remaining.center().x(), 1);
+}
+
+}  // namespace
