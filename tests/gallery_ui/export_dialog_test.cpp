@@ -7,9 +7,7 @@
 #include "support/media/test_media.h"
 #include "support/spin_until.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -64,10 +62,11 @@ TEST(ExportDialog, ExportsIntoTheFolderChosenInTheDialog) {
     QTemporaryDir folder;
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
-    name->clear();
-    QTest::keyClicks(name, folder.path());
-    // Typing opens the path completer's list, which would take the next click.
-    if (name->completer() && name->completer()->popup()->isVisible()) name->completer()->popup()->hide();
+    // Pasted whole: typed key by key, the dialog's completer selects the
+    // folders passed on the way ("/", "tmp") along with the one meant.
+    name->selectAll();
+    name->insert(folder.path());
+    ASSERT_EQ(dialog->selectedFiles(), QStringList{folder.path()});
     QPushButton* accept = nullptr;
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
         if (button->text() == QLatin1String("Export Here")) accept = button;
@@ -92,6 +91,8 @@ TEST(ExportDialog, ExportsIntoTheFolderChosenInTheDialog) {
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 6);
     EXPECT_EQ(tab.exportMessage(), QStringLiteral("6 exported · 1 videos skipped"));
     ASSERT_TRUE(spinUntil([&] { return tab.messageLabel()->isVisible(); }));
+    // The strip lays itself out again without the bar before the picture is taken.
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.window->grab().save(QDir(pictures).filePath("export-message.png")));
     if (fileManager.registered()) {
         EXPECT_TRUE(spinUntil([&] { return fileManager.manager().calls().size() == 1; }));
