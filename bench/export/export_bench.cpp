@@ -28,6 +28,8 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int kJpegCount = 100;
@@ -69,6 +71,14 @@ QString freshFolder(const QString& name) {
     return path;
 }
 
+// Processor seconds (user and system) of this process, or of its finished children.
+double processorSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double residentMegabytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
@@ -79,6 +89,7 @@ double residentMegabytes() {
 
 struct ExportFigures {
     double seconds = 0;
+    double processor = 0;
     int written = 0;
     double memoryGrowthMegabytes = 0;  // peak after the first tenth less the peak within it
     double longestStallMs = 0;
@@ -110,6 +121,7 @@ ExportFigures exportAll(const QStringList& paths) {
         sinceTick.restart();
     });
 
+    const double processorBefore = processorSeconds(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
     QFuture<QStringList> future = batch.run(items, options);
@@ -121,6 +133,7 @@ ExportFigures exportAll(const QStringList& paths) {
     watcher.setFuture(future);
     if (!future.isFinished()) loop.exec();
     figures.seconds = clock.nsecsElapsed() / 1e9;
+    figures.processor = processorSeconds(RUSAGE_SELF) - processorBefore;
     ticker.stop();
     figures.written = future.resultCount() > 0 ? int(future.result().size()) : 0;
     figures.memoryGrowthMegabytes = std::max(0.0, latePeak - earlyPeak);
@@ -133,9 +146,15 @@ bool runTool(const QString& program, const QStringList& arguments) {
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+struct Reference {
+    double seconds = -1;
+    double processor = 0;
+};
+
 // djpeg's PPM piped straight into cjpeg, one file after another.
-double jpegReference(const QStringList& paths) {
+Reference jpegReference(const QStringList& paths) {
     const QString folder = freshFolder(QStringLiteral("cjpeg"));
+    const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
     QElapsedTimer clock;
     clock.start();
     for (const QString& path : paths) {
@@ -146,36 +165,41 @@ double jpegReference(const QStringList& paths) {
         encode.start(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("92")});
         decode.waitForFinished(-1);
         encode.waitForFinished(-1);
-        if (encode.exitCode() != 0) return -1;
+        if (encode.exitCode() != 0) return {};
     }
-    return clock.nsecsElapsed() / 1e9;
+    return {clock.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - processorBefore};
 }
 
-double heifReference(const QStringList& paths) {
+Reference heifReference(const QStringList& paths) {
     const QString folder = freshFolder(QStringLiteral("heif-enc"));
     const HeifEncoder::Options settings;
+    const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
     QElapsedTimer clock;
     clock.start();
     for (const QString& path : paths) {
         const QString raw = QStringLiteral("%1/%2.y4m").arg(folder, QFileInfo(path).completeBaseName());
-        if (!runTool(QStringLiteral("heif-convert"), {path, raw})) return -1;
+        if (!runTool(QStringLiteral("heif-convert"), {path, raw})) return {};
         if (!runTool(QStringLiteral("heif-enc"),
                      {QStringLiteral("-q"), QString::number(settings.quality), QStringLiteral("-t"),
                       QString::number(settings.thumbnailSize), QStringLiteral("-p"),
                       QStringLiteral("preset=") + settings.preset, raw, QStringLiteral("-o"),
                       QStringLiteral("%1/%2").arg(folder, QFileInfo(path).fileName())}))
-            return -1;
+            return {};
         QFile::remove(raw);
     }
-    return clock.nsecsElapsed() / 1e9;
+    return {clock.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - processorBefore};
 }
 
-void report(benchmark::State& state, const ExportFigures& figures, double reference, int expected) {
-    if (figures.written != expected || reference < 0) state.SkipWithError("a conversion failed");
+void report(benchmark::State& state, const ExportFigures& figures, const Reference& reference, int expected) {
+    if (figures.written != expected || reference.seconds < 0) state.SkipWithError("a conversion failed");
     state.SetIterationTime(figures.seconds);
     state.counters["export_s"] = figures.seconds;
-    state.counters["reference_s"] = reference;
-    state.counters["ratio"] = reference > 0 ? figures.seconds / reference : 0;
+    state.counters["reference_s"] = reference.seconds;
+    state.counters["ratio"] = reference.seconds > 0 ? figures.seconds / reference.seconds : 0;
+    // On a busy machine the processor time is the steadier comparison.
+    state.counters["export_cpu_s"] = figures.processor;
+    state.counters["reference_cpu_s"] = reference.processor;
+    state.counters["cpu_ratio"] = reference.processor > 0 ? figures.processor / reference.processor : 0;
     state.counters["memory_growth_MB"] = figures.memoryGrowthMegabytes;
     state.counters["longest_stall_ms"] = figures.longestStallMs;
 }

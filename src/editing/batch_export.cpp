@@ -51,26 +51,29 @@ QThreadPool& exportPool() {
 
 EditorError unreadable() { return EditorError::readFailed(QStringLiteral("The image could not be opened.")); }
 
-// The whole picture, upright (a camera's orientation tag applied), as
-// non-premultiplied ARGB32 in sRGB.
+// The whole picture, upright (a camera's orientation tag applied), in sRGB,
+// as RGB32 (opaque) or non-premultiplied ARGB32: both are B, G, R, A bytes.
+// Photos of one size are decoded into the same memory, one after another: a
+// fresh 12 MP buffer costs a page fault for every 4 KiB it is written.
 std::expected<QImage, EditorError> readUpright(const QString& path) {
-    QImage image;
+    thread_local QImage decoded;
     {
         QImageReader reader(path);
         reader.setAutoTransform(true);
-        image = reader.read();
+        if (!reader.read(&decoded)) decoded = QImage();
     }
+    QImage image = decoded;
     if (image.isNull()) {
         // HEIF has no Qt reader here; libheif applies the file's own turns.
-        auto decoded = HeifReader::decode(path);
-        if (!decoded) return std::unexpected(unreadable());
-        image = std::move(*decoded);
+        auto heif = HeifReader::decode(path);
+        if (!heif) return std::unexpected(unreadable());
+        image = std::move(*heif);
     }
     if (image.isNull()) return std::unexpected(unreadable());
     const QColorSpace space = image.colorSpace();
-    image.convertTo(QImage::Format_ARGB32);
-    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) image.convertToColorSpace(QColorSpace::SRgb);
-    image.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
     return image;
 }
 
@@ -199,9 +202,10 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
                                                              const Encoders& encoders) {
     auto source = readUpright(path);
     if (!source) return std::unexpected(source.error());
-    // ARGB32 on a little-endian machine is B, G, R, A in memory: the BGRA the
-    // looks work on, shared rather than copied while `source` lives.
-    const cv::Mat pixels(source->height(), source->width(), CV_8UC4, source->bits(),
+    // (A)RGB32 on a little-endian machine is B, G, R, A in memory: the BGRA
+    // the looks work on, shared rather than copied while `source` lives.
+    // Never written: the recipe makes new pixels whenever it changes any.
+    const cv::Mat pixels(source->height(), source->width(), CV_8UC4, const_cast<uchar*>(source->constBits()),
                          static_cast<size_t>(source->bytesPerLine()));
 
     cv::Mat image = options.adjustments.apply(pixels);
@@ -222,7 +226,7 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
     if (image.empty()) return std::unexpected(EditorError::writeFailed(QStringLiteral("The exported image was empty.")));
 
     const Target target = targetFor(options.format, path, encoders);
-    if (target.opaque) image = overWhite(image);
+    if (target.opaque && source->hasAlphaChannel()) image = overWhite(image);
     const QString folder = options.destination ? *options.destination : CaptureFileNaming::outputDirectory();
     return write(image, folder, QFileInfo(path).completeBaseName(), target);
 }
