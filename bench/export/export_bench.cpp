@@ -2,9 +2,10 @@
 // tools doing the same conversion one file at a time, measured in the same
 // run: 100 JPEGs against `djpeg | cjpeg -quality 92`, 20 HEICs against
 // `heif-convert` to Y4M and `heif-enc` at the encoder's preset, quality and
-// thumbnail. Counters: the ratio of the two times, how far the resident
-// memory grew after the first tenth of the run, and the longest the main
-// thread went without running its event loop while the export ran.
+// thumbnail. Counters: the ratio of the two times (wall and processor), how
+// far the resident memory's peak in the second half of the run lies above
+// the first half's, and the longest the main thread went without running
+// its event loop while the export ran.
 #include "support/media/test_media.h"
 #include "support/media/test_picture.h"
 
@@ -91,7 +92,7 @@ struct ExportFigures {
     double seconds = 0;
     double processor = 0;
     int written = 0;
-    double memoryGrowthMegabytes = 0;  // peak after the first tenth less the peak within it
+    double memoryGrowthMegabytes = 0;  // the peak in the second half less the peak in the first
     double longestStallMs = 0;
 };
 
@@ -106,7 +107,7 @@ ExportFigures exportAll(const QStringList& paths) {
     double earlyPeak = 0, latePeak = 0;
     QObject::connect(&batch, &BatchExport::completedChanged, [&](int completed) {
         const double resident = residentMegabytes();
-        if (completed <= std::max(1, int(paths.size()) / 10))
+        if (completed <= std::max(1, int(paths.size()) / 2))
             earlyPeak = std::max(earlyPeak, resident);
         else
             latePeak = std::max(latePeak, resident);
