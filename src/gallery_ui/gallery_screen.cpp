@@ -3,6 +3,7 @@
 #include "core/app_preferences.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
+#include "editing/batch_export.h"
 #include "gallery_ui/capture_cells.h"
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/capture_shelf_view.h"
@@ -24,7 +25,9 @@
 #include "ui/share_menu.h"
 #include "ui/symbol_icons.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -63,6 +66,28 @@ bool deletesFromPhotos(const AppPreferences& preferences) {
     return preferences.deleteScopeRaw() == QLatin1String("both");
 }
 
+// The desktop's folder dialog, window-modal over the tab.
+void chooseFolderInDialog(QWidget* parent, const QString& title, const GalleryScreen::FolderChosen& chosen) {
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(QStringLiteral("exportFolderDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, QCoreApplication::translate("GalleryScreen", "Export Here"));
+    // One answer per dialog: a folder, or nothing when it closes without one.
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen, answered](const QString& folder) {
+        if (std::exchange(*answered, true)) return;
+        chosen(folder.isEmpty() ? std::nullopt : std::optional<QString>(folder));
+    });
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [chosen, answered](int) {
+        if (!std::exchange(*answered, true)) chosen(std::nullopt);
+    });
+    dialog->open();
+}
+
 }  // namespace
 
 GalleryScreen::GalleryScreen(const Models& models, QWidget* parent) : GalleryScreen(models, Options{}, parent) {}
@@ -75,10 +100,12 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
       transcription_(new Transcription(this)),
       albums_(new PhotosAlbums(models.photos, {}, this)),
       player_(new MoviePlayer(this)),
+      batch_(new BatchExport(this)),
       model_(new CaptureListModel(this)),
       messageTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("galleryScreen"));
     if (!options_.deletedLoader) options_.deletedLoader = &PictureLoader::loadCapture;
+    if (!options_.chooseFolder) options_.chooseFolder = &chooseFolderInDialog;
     messageTimer_->setSingleShot(true);
     connect(messageTimer_, &QTimer::timeout, this, [this] { setExportMessage(std::nullopt); });
 
@@ -201,6 +228,10 @@ QWidget* GalleryScreen::makeStrip() {
     connect(bar_, &SelectionBar::selectAllRequested, this, &GalleryScreen::selectAll);
     connect(bar_, &SelectionBar::deleteRequested, this, &GalleryScreen::confirmBulkDelete);
     connect(bar_, &SelectionBar::shareRequested, this, [this] { share(selectedFiles()); });
+    connect(bar_, &SelectionBar::exportRequested, this, &GalleryScreen::exportSelection);
+    connect(batch_, &BatchExport::isRunningChanged, this, &GalleryScreen::updateExportProgress);
+    connect(batch_, &BatchExport::completedChanged, this, &GalleryScreen::updateExportProgress);
+    connect(batch_, &BatchExport::totalChanged, this, &GalleryScreen::updateExportProgress);
     selectionBar_->hide();
     column->addWidget(selectionBar_);
 
@@ -433,6 +464,49 @@ QStringList GalleryScreen::selectedFiles() const {
 }
 
 void GalleryScreen::reveal(const GalleryItem& item) { FileManagerReveal::reveal(item.url); }
+
+void GalleryScreen::exportSelection() {
+    // The progress stands in the bar's place while a run goes on.
+    if (batch_->isRunning()) return;
+    QList<GalleryItem> items;
+    for (const GalleryItem& item : models_.gallery.items())
+        if (selection_.contains(item.url)) items.append(item);
+    if (items.isEmpty()) return;
+    const QString title = tr("Choose where to save %1 exported captures.").arg(items.size());
+    QPointer<GalleryScreen> self(this);
+    options_.chooseFolder(this, title, [self, items](const std::optional<QString>& folder) {
+        if (!self || !folder || folder->isEmpty() || self->batch_->isRunning()) return;
+        BatchExport::Options options;
+        options.destination = *folder;
+        self->exportPending_ = true;
+        // The run outlives the tab: the file is shown even when the tab has
+        // gone, and only the tab's own message and selection are dropped.
+        whenReady(self->batch_->run(items, options), QCoreApplication::instance(),
+                  [self, count = items.size()](const QStringList& written) {
+                      if (!written.isEmpty()) FileManagerReveal::reveal(written.first());
+                      if (self) self->exportFinished(written, count);
+                  });
+    });
+}
+
+void GalleryScreen::exportFinished(const QStringList& written, qsizetype items) {
+    const QStringList& failures = batch_->failures();
+    if (failures.size() == 1)
+        setExportMessage(failures.first());
+    else if (!failures.isEmpty())
+        setExportMessage(tr("%1 of %2 could not be exported.").arg(failures.size()).arg(items));
+    else if (batch_->skipped() > 0)
+        setExportMessage(tr("%1 exported · %2 videos skipped").arg(written.size()).arg(batch_->skipped()));
+    exportPending_ = false;
+    setSelection({}, false);
+    updateExportProgress();
+}
+
+void GalleryScreen::updateExportProgress() {
+    // The bar keeps showing the progress until the tab has taken in the run's
+    // end (its message, the selection ended), so the buttons never flash back.
+    bar_->setExport(batch_->isRunning() || exportPending_, batch_->progress(), batch_->completed(), batch_->total());
+}
 
 QMenu* GalleryScreen::menuFor(const GalleryItem& item, QWidget* parent) {
     auto* menu = new QMenu(parent);

@@ -17,6 +17,7 @@
 #include <optional>
 
 class AppPreferences;
+class BatchExport;
 class CaptureCoordinator;
 class CaptureListModel;
 class CaptureShelfView;
@@ -56,6 +57,8 @@ public:
     // Makes the editor sheet of a capture (the editor sits beside the
     // gallery, so the application hands in the way to make it).
     using EditorFactory = std::function<QDialog*(const GalleryItem& item, QWidget* parent)>;
+    using FolderChosen = std::function<void(const std::optional<QString>& folder)>;
+    using FolderChooser = std::function<void(QWidget* parent, const QString& title, FolderChosen chosen)>;
 
     struct Models {
         Gallery& gallery;
@@ -73,6 +76,9 @@ public:
         Trash::Clock trashClock;
         // How Recently Deleted loads its pictures; the capture loader when empty.
         AsyncThumbnail::Loader deletedLoader;
+        // Asks where to export and answers with the folder, or with nothing
+        // when cancelled; a window-modal folder dialog when empty.
+        FolderChooser chooseFolder;
     };
 
     static constexpr double kMessageSeconds = 6.0;
@@ -109,6 +115,10 @@ public:
     void share(const QStringList& files);
     // The selected captures' files that the gallery lists, in its order.
     QStringList selectedFiles() const;
+    // "Export…": asks for a folder, exports the selected photos there as
+    // they are, shows the first file written, reports failures or skipped
+    // videos, and ends selection mode. Cancelling keeps the selection.
+    void exportSelection();
     void reveal(const GalleryItem& item);
     QMenu* menuFor(const GalleryItem& item, QWidget* parent);
 
@@ -137,6 +147,7 @@ public:
     PhotosAlbums& albums() const { return *albums_; }
     Trash& trash() const { return *trash_; }
     Gallery& gallery() const { return models_.gallery; }
+    BatchExport& batch() const { return *batch_; }
 
 Q_SIGNALS:
     void featuredChanged(const std::optional<GalleryItem>& featured);
@@ -162,6 +173,8 @@ private:
     void deleteItems(const QList<GalleryItem>& items, bool bulk);
     void deletionEnded(const QStringList& failed, bool bulk);
     void closeDialogs();
+    void updateExportProgress();
+    void exportFinished(const QStringList& written, qsizetype items);
 
     Models models_;
     Options options_;
@@ -169,6 +182,7 @@ private:
     Transcription* transcription_;
     PhotosAlbums* albums_;
     MoviePlayer* player_;
+    BatchExport* batch_;
     CaptureListModel* model_;
 
     std::optional<GalleryItem> featured_;
@@ -198,4 +212,5 @@ private:
     QPointer<QMessageBox> bulkDialog_;
     QPointer<QMessageBox> emptyDialog_;
     bool appeared_ = false;
+    bool exportPending_ = false;  // a run this tab started has not been taken in yet
 };

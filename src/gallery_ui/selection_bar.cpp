@@ -4,20 +4,39 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontDatabase>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
 
 SelectionBar::SelectionBar(QWidget* parent)
     : QWidget(parent),
       count_(new QLabel(this)),
       selectAll_(new QPushButton(tr("Select all"), this)),
       delete_(new QPushButton(tr("Delete"), this)),
-      share_(new QPushButton(tr("Share…"), this)) {
+      share_(new QPushButton(tr("Share…"), this)),
+      export_(new QPushButton(tr("Export…"), this)),
+      progress_(new QProgressBar(this)),
+      progressText_(new QLabel(this)) {
     setObjectName(QStringLiteral("selectionBarContent"));
     count_->setObjectName(QStringLiteral("selectionCount"));
     selectAll_->setObjectName(QStringLiteral("selectAll"));
     delete_->setObjectName(QStringLiteral("deleteSelection"));
     share_->setObjectName(QStringLiteral("shareSelection"));
+    export_->setObjectName(QStringLiteral("exportSelection"));
+    progress_->setObjectName(QStringLiteral("exportProgress"));
+    progressText_->setObjectName(QStringLiteral("exportCount"));
+    progress_->setFixedWidth(90);
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(10);
+    progressText_->setFont(mono);
+    progressText_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::dim().in(this).name()));
+    export_->setCursor(Qt::PointingHandCursor);
     for (QPushButton* plain : {selectAll_, delete_}) {
         plain->setFlat(true);
         plain->setCursor(Qt::PointingHandCursor);
@@ -30,10 +49,15 @@ SelectionBar::SelectionBar(QWidget* parent)
     row->addWidget(selectAll_);
     row->addWidget(delete_);
     row->addWidget(share_);
+    row->addWidget(export_);
+    row->addWidget(progress_);
+    row->addWidget(progressText_);
     connect(selectAll_, &QPushButton::clicked, this, &SelectionBar::selectAllRequested);
     connect(delete_, &QPushButton::clicked, this, &SelectionBar::deleteRequested);
     connect(share_, &QPushButton::clicked, this, &SelectionBar::shareRequested);
+    connect(export_, &QPushButton::clicked, this, &SelectionBar::exportRequested);
     setCounts(0, 0);
+    setExport(false, 0, 0, 0);
 }
 
 void SelectionBar::setCounts(qsizetype selected, qsizetype listed) {
@@ -53,6 +77,19 @@ void SelectionBar::setCounts(qsizetype selected, qsizetype listed) {
     delete_->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 11px; font-weight: 600; color: %1; }")
                                .arg(selected > 0 ? Palette::recording().name() : dim));
     share_->setEnabled(selected > 0);
+    export_->setEnabled(selected > 0);
+    export_->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 5px 11px;"
+                                          " font-size: 11px; font-weight: 600; color: %1; background: %2; }")
+                               .arg(selected > 0 ? QStringLiteral("black") : dim,
+                                    css(selected > 0 ? Palette::accent() : Palette::surface().in(this))));
+}
+
+void SelectionBar::setExport(bool running, double progress, int completed, int total) {
+    for (QPushButton* button : {selectAll_, delete_, share_, export_}) button->setVisible(!running);
+    progress_->setVisible(running);
+    progressText_->setVisible(running);
+    progress_->setValue(static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * progress_->maximum())));
+    progressText_->setText(QStringLiteral("%1/%2").arg(completed).arg(total));
 }
 
 void SelectionBar::paintEvent(QPaintEvent*) {

@@ -11,7 +11,7 @@ std::expected<void, CodecError> JpegEncoder::encode(const cv::Mat& bgra, QIODevi
     if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(CodecError::notBgra());
     QImageWriter writer(&output, QByteArrayLiteral("jpeg"));
     writer.setQuality(static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
-    if (!writer.write(Codecs::bgraView(bgra).convertToFormat(QImage::Format_RGB888))) {
+    if (!writer.write(Codecs::bgraView(bgra))) {
         return std::unexpected(CodecError::encodingFailed(writer.errorString()));
     }
     return {};

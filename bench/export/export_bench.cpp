@@ -1,0 +1,235 @@
+// Batch export of 12 MP photos as they are (keep) against the command-line
+// tools doing the same conversion one file at a time, measured in the same
+// run: 100 JPEGs against `djpeg | cjpeg -quality 92`, 20 HEICs against
+// `heif-convert` to Y4M and `heif-enc` at the encoder's preset, quality and
+// thumbnail. Counters: the ratio of the two times (wall and processor), how
+// far the resident memory's peak in the second half of the run lies above
+// the first half's, and the longest the main thread went without running
+// its event loop while the export ran.
+#include "support/media/test_media.h"
+#include "support/media/test_picture.h"
+
+#include "editing/batch_export.h"
+#include "imaging/codecs/heif_encoder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kJpegCount = 100;
+constexpr int kHeifCount = 20;
+const cv::Size kPhotoSize(4000, 3000);
+
+QString benchRoot() {
+    static QTemporaryDir root;  // removed when the process ends
+    return root.path();
+}
+
+// `count` copies of one 12 MP camera-like picture, encoded once.
+QStringList photos(const QString& name, int count, bool heif) {
+    const QString folder = benchRoot() + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+    const cv::Mat scene = LooksTest::testPicture(kPhotoSize, true);
+    const QImage image(scene.data, scene.cols, scene.rows, static_cast<qsizetype>(scene.step), QImage::Format_ARGB32);
+    const QString first = folder + (heif ? QStringLiteral("/Orlune-0.heic") : QStringLiteral("/Orlune-0.jpg"));
+    bool written = false;
+    if (heif) {
+        QFile file(first);
+        written = file.open(QIODevice::WriteOnly) && HeifEncoder::encode(scene, file).has_value();
+    } else {
+        written = TestMedia::writeJpeg(first, image);
+    }
+    if (!written) return {};
+    QStringList paths{first};
+    for (int i = 1; i < count; ++i) {
+        const QString path = QStringLiteral("%1/Orlune-%2.%3").arg(folder).arg(i).arg(heif ? "heic" : "jpg");
+        if (QFile::copy(first, path)) paths.append(path);
+    }
+    return paths;
+}
+
+QString freshFolder(const QString& name) {
+    static int serial = 0;
+    const QString path = QStringLiteral("%1/%2-%3").arg(benchRoot(), name).arg(++serial);
+    QDir().mkpath(path);
+    return path;
+}
+
+// Processor seconds (user and system) of this process, or of its finished children.
+double processorSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+struct ExportFigures {
+    double seconds = 0;
+    double processor = 0;
+    int written = 0;
+    double memoryGrowthMegabytes = 0;  // the peak in the second half less the peak in the first
+    double longestStallMs = 0;
+};
+
+ExportFigures exportAll(const QStringList& paths) {
+    QList<GalleryItem> items;
+    for (const QString& path : paths) items.append({path, {}, false, 0});
+    BatchExport::Options options;
+    options.destination = freshFolder(QStringLiteral("exported"));
+
+    ExportFigures figures;
+    BatchExport batch;
+    double earlyPeak = 0, latePeak = 0;
+    QObject::connect(&batch, &BatchExport::completedChanged, [&](int completed) {
+        const double resident = residentMegabytes();
+        if (completed <= std::max(1, int(paths.size()) / 2))
+            earlyPeak = std::max(earlyPeak, resident);
+        else
+            latePeak = std::max(latePeak, resident);
+    });
+    // The gap between two ticks of a 2 ms timer is how long the event loop
+    // was kept from running.
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        figures.longestStallMs = std::max(figures.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+
+    const double processorBefore = processorSeconds(RUSAGE_SELF);
+    QElapsedTimer clock;
+    clock.start();
+    QFuture<QStringList> future = batch.run(items, options);
+    sinceTick.start();
+    ticker.start();
+    QEventLoop loop;
+    QFutureWatcher<QStringList> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished()) loop.exec();
+    figures.seconds = clock.nsecsElapsed() / 1e9;
+    figures.processor = processorSeconds(RUSAGE_SELF) - processorBefore;
+    ticker.stop();
+    figures.written = future.resultCount() > 0 ? int(future.result().size()) : 0;
+    figures.memoryGrowthMegabytes = std::max(0.0, latePeak - earlyPeak);
+    return figures;
+}
+
+bool runTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+struct Reference {
+    double seconds = -1;
+    double processor = 0;
+};
+
+// djpeg's PPM piped straight into cjpeg, one file after another.
+Reference jpegReference(const QStringList& paths) {
+    const QString folder = freshFolder(QStringLiteral("cjpeg"));
+    const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& path : paths) {
+        QProcess decode, encode;
+        decode.setStandardOutputProcess(&encode);
+        encode.setStandardOutputFile(QStringLiteral("%1/%2").arg(folder, QFileInfo(path).fileName()));
+        decode.start(QStringLiteral("djpeg"), {path});
+        encode.start(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("92")});
+        decode.waitForFinished(-1);
+        encode.waitForFinished(-1);
+        if (encode.exitCode() != 0) return {};
+    }
+    return {clock.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - processorBefore};
+}
+
+Reference heifReference(const QStringList& paths) {
+    const QString folder = freshFolder(QStringLiteral("heif-enc"));
+    const HeifEncoder::Options settings;
+    const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& path : paths) {
+        const QString raw = QStringLiteral("%1/%2.y4m").arg(folder, QFileInfo(path).completeBaseName());
+        if (!runTool(QStringLiteral("heif-convert"), {path, raw})) return {};
+        if (!runTool(QStringLiteral("heif-enc"),
+                     {QStringLiteral("-q"), QString::number(settings.quality), QStringLiteral("-t"),
+                      QString::number(settings.thumbnailSize), QStringLiteral("-p"),
+                      QStringLiteral("preset=") + settings.preset, raw, QStringLiteral("-o"),
+                      QStringLiteral("%1/%2").arg(folder, QFileInfo(path).fileName())}))
+            return {};
+        QFile::remove(raw);
+    }
+    return {clock.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - processorBefore};
+}
+
+void report(benchmark::State& state, const ExportFigures& figures, const Reference& reference, int expected) {
+    if (figures.written != expected || reference.seconds < 0) state.SkipWithError("a conversion failed");
+    state.SetIterationTime(figures.seconds);
+    state.counters["export_s"] = figures.seconds;
+    state.counters["reference_s"] = reference.seconds;
+    state.counters["ratio"] = reference.seconds > 0 ? figures.seconds / reference.seconds : 0;
+    // On a busy machine the processor time is the steadier comparison.
+    state.counters["export_cpu_s"] = figures.processor;
+    state.counters["reference_cpu_s"] = reference.processor;
+    state.counters["cpu_ratio"] = reference.processor > 0 ? figures.processor / reference.processor : 0;
+    state.counters["memory_growth_MB"] = figures.memoryGrowthMegabytes;
+    state.counters["longest_stall_ms"] = figures.longestStallMs;
+}
+
+void BM_ExportJpegKeep(benchmark::State& state) {
+    const QStringList paths = photos(QStringLiteral("jpeg"), kJpegCount, false);
+    for (auto _ : state) {
+        const ExportFigures figures = exportAll(paths);
+        report(state, figures, jpegReference(paths), kJpegCount);
+    }
+}
+BENCHMARK(BM_ExportJpegKeep)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ExportHeifKeep(benchmark::State& state) {
+    const QStringList paths = photos(QStringLiteral("heif"), kHeifCount, true);
+    for (auto _ : state) {
+        const ExportFigures figures = exportAll(paths);
+        report(state, figures, heifReference(paths), kHeifCount);
+    }
+}
+BENCHMARK(BM_ExportHeifKeep)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,326 @@
+#include "editing/batch_export.h"
+
+#include "core/capture_file_naming.h"
+#include "imaging/codecs/heif_encoder.h"
+#include "imaging/codecs/heif_reader.h"
+#include "imaging/codecs/jpeg_encoder.h"
+#include "imaging/codecs/png_encoder.h"
+#include "looks/normalise.h"
+#include "platform/file_ops.h"
+#include "platform/no_replace_move.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPromise>
+#include <QTemporaryFile>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcBatch, "com.renholt.tamsel.batch")
+
+constexpr BatchExport::Format kFormats[] = {BatchExport::Format::keep, BatchExport::Format::heif,
+                                            BatchExport::Format::jpeg, BatchExport::Format::png};
+
+// One conversion at a time for the whole process: a run's photos follow one
+// another, and two exporters (a tab left and opened again mid-run) take turns.
+// The pool lives as long as the process, so a run outlives whoever started it.
+QThreadPool& exportPool() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setObjectName(QStringLiteral("orlune.editing.export"));
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+EditorError unreadable() { return EditorError::readFailed(QStringLiteral("The image could not be opened.")); }
+
+// The whole picture, upright (a camera's orientation tag applied), in sRGB,
+// as RGB32 (opaque) or non-premultiplied ARGB32: both are B, G, R, A bytes.
+// Photos of one size are decoded into the same memory, one after another: a
+// fresh 12 MP buffer costs a page fault for every 4 KiB it is written.
+std::expected<QImage, EditorError> readUpright(const QString& path) {
+    thread_local QImage decoded;
+    {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        if (!reader.read(&decoded)) decoded = QImage();
+    }
+    QImage image = decoded;
+    if (image.isNull()) {
+        // HEIF has no Qt reader here; libheif applies the file's own turns.
+        auto heif = HeifReader::decode(path);
+        if (!heif) return std::unexpected(unreadable());
+        image = std::move(*heif);
+    }
+    if (image.isNull()) return std::unexpected(unreadable());
+    const QColorSpace space = image.colorSpace();
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    return image;
+}
+
+// JPEG and HEIF carry no alpha: a transparent pixel is laid over white,
+// not left to whatever colour it happens to hold (usually black).
+cv::Mat overWhite(const cv::Mat& bgra) {
+    cv::Mat alpha;
+    cv::extractChannel(bgra, alpha, 3);
+    double lowest = 255;
+    cv::minMaxLoc(alpha, &lowest);
+    if (lowest >= 255) return bgra;
+    cv::Mat out(bgra.size(), CV_8UC4);
+    for (int row = 0; row < bgra.rows; ++row) {
+        const auto* in = bgra.ptr<cv::Vec4b>(row);
+        auto* put = out.ptr<cv::Vec4b>(row);
+        for (int column = 0; column < bgra.cols; ++column) {
+            const int a = in[column][3];
+            for (int channel = 0; channel < 3; ++channel)
+                put[column][channel] = static_cast<uchar>((in[column][channel] * a + 255 * (255 - a) + 127) / 255);
+            put[column][3] = 255;
+        }
+    }
+    return out;
+}
+
+struct Target {
+    QString extension;
+    const BatchExport::StillEncoder* encoder;
+    bool opaque;
+};
+
+Target targetFor(BatchExport::Format format, const QString& sourcePath, const BatchExport::Encoders& encoders) {
+    const Target heif{QStringLiteral("heic"), &encoders.heif, true};
+    const Target jpeg{QStringLiteral("jpg"), &encoders.jpeg, true};
+    switch (format) {
+    case BatchExport::Format::keep:
+        return QFileInfo(sourcePath).suffix().toLower() == QLatin1String("heic") ? heif : jpeg;
+    case BatchExport::Format::heif: return heif;
+    case BatchExport::Format::jpeg: return jpeg;
+    case BatchExport::Format::png: return {QStringLiteral("png"), &encoders.png, false};
+    }
+    return jpeg;
+}
+
+QString exportName(const QString& stem, const QString& extension, int attempt) {
+    if (attempt == 1) return QStringLiteral("%1-export.%2").arg(stem, extension);
+    return QStringLiteral("%1-export-%2.%3").arg(stem).arg(attempt).arg(extension);
+}
+
+// Encodes into a hidden temporary file in `folder`, then publishes it under
+// the first free "-export" name without ever replacing a file: the name is
+// claimed by the move itself, so two exports racing for it cannot both win.
+// On any failure nothing is left behind.
+std::expected<QString, EditorError> write(const cv::Mat& image, const QString& folder, const QString& stem,
+                                          const Target& target) {
+    const auto failed = [](const QString& reason) { return std::unexpected(EditorError::writeFailed(reason)); };
+    if (!*target.encoder) return failed(QStringLiteral("No writer for .%1 files.").arg(target.extension));
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.%1.part").arg(target.extension)));
+    if (!temporary.open()) return failed(temporary.errorString());
+    if (auto written = (*target.encoder)(image, temporary); !written) {
+        if (temporary.error() != QFileDevice::NoError) return failed(temporary.errorString());
+        return failed(written.error().errorDescription());
+    }
+    if (!temporary.flush()) return failed(temporary.errorString());
+    temporary.close();
+    if (temporary.error() != QFileDevice::NoError) return failed(temporary.errorString());
+    (void)FileOps::giveNewFileMode(temporary.fileName());
+
+    const QDir directory(folder);
+    for (int attempt = 1; attempt < std::numeric_limits<int>::max(); ++attempt) {
+        const QString path = directory.filePath(exportName(stem, target.extension, attempt));
+        auto moved = NoReplaceMove::move(temporary.fileName(), path);
+        if (moved) {
+            temporary.setAutoRemove(false);
+            return path;
+        }
+        if (moved.error().kind() != FileError::Kind::targetExists) return failed(moved.error().errorDescription());
+    }
+    return failed(FileError::noFreeName(directory.filePath(exportName(stem, target.extension, 1))).errorDescription());
+}
+
+}  // namespace
+
+struct BatchExport::Run {
+    QPointer<BatchExport> owner;
+    QList<GalleryItem> photos;
+    Options options;
+    Encoders encoders;
+    qsizetype next = 0;
+    QStringList written;
+    QStringList failures;
+    QPromise<QStringList> promise;
+};
+
+std::span<const BatchExport::Format> BatchExport::allFormats() { return kFormats; }
+
+QString BatchExport::toRaw(Format format) {
+    switch (format) {
+    case Format::keep: return QStringLiteral("Keep");
+    case Format::heif: return QStringLiteral("HEIF");
+    case Format::jpeg: return QStringLiteral("JPEG");
+    case Format::png: return QStringLiteral("PNG");
+    }
+    return QStringLiteral("Keep");
+}
+
+std::optional<BatchExport::Format> BatchExport::formatFromRaw(const QString& raw) {
+    for (const Format format : kFormats)
+        if (toRaw(format) == raw) return format;
+    return std::nullopt;
+}
+
+BatchExport::Encoders BatchExport::Encoders::standard() {
+    return {
+        [](const cv::Mat& image, QIODevice& out) { return HeifEncoder::encode(image, out); },
+        [](const cv::Mat& image, QIODevice& out) { return JpegEncoder::encode(image, out, JpegEncoder::kDefaultQuality); },
+        [](const cv::Mat& image, QIODevice& out) { return PngEncoder::encode(image, out); },
+    };
+}
+
+BatchExport::BatchExport(QObject* parent) : BatchExport(Encoders::standard(), parent) {}
+
+BatchExport::BatchExport(Encoders encoders, QObject* parent) : QObject(parent), encoders_(std::move(encoders)) {}
+
+std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path, const Options& options,
+                                                             const Encoders& encoders) {
+    auto source = readUpright(path);
+    if (!source) return std::unexpected(source.error());
+    // (A)RGB32 on a little-endian machine is B, G, R, A in memory: the BGRA
+    // the looks work on, shared rather than copied while `source` lives.
+    // Never written: the recipe makes new pixels whenever it changes any.
+    const cv::Mat pixels(source->height(), source->width(), CV_8UC4, const_cast<uchar*>(source->constBits()),
+                         static_cast<size_t>(source->bytesPerLine()));
+
+    cv::Mat image = options.adjustments.apply(pixels);
+    const int longer = std::max(image.cols, image.rows);
+    if (options.maxDimension && !image.empty() && *options.maxDimension < longer) {
+        const double scale = std::max(0.0, *options.maxDimension) / longer;
+        const cv::Size size(static_cast<int>(std::lround(image.cols * scale)),
+                            static_cast<int>(std::lround(image.rows * scale)));
+        if (size.empty()) {
+            image = cv::Mat();
+        } else {
+            cv::Mat scaled;
+            cv::resize(image, scaled, size, 0, 0, cv::INTER_AREA);
+            image = scaled;
+        }
+    }
+    image = Looks::normalise(image);
+    if (image.empty()) return std::unexpected(EditorError::writeFailed(QStringLiteral("The exported image was empty.")));
+
+    const Target target = targetFor(options.format, path, encoders);
+    if (target.opaque && source->hasAlphaChannel()) image = overWhite(image);
+    const QString folder = options.destination ? *options.destination : CaptureFileNaming::outputDirectory();
+    return write(image, folder, QFileInfo(path).completeBaseName(), target);
+}
+
+QFuture<QStringList> BatchExport::run(const QList<GalleryItem>& items, const Options& options) {
+    if (running_) return QtFuture::makeReadyFuture(QStringList());
+    QList<GalleryItem> photos;
+    for (const GalleryItem& item : items)
+        if (!item.isVideo) photos.append(item);
+
+    setRunning(true);
+    setCompleted(0);
+    setTotal(static_cast<int>(photos.size()));
+    setSkipped(static_cast<int>(items.size() - photos.size()));
+    setFailures({});
+    if (photos.isEmpty()) {
+        setRunning(false);
+        return QtFuture::makeReadyFuture(QStringList());
+    }
+
+    auto run = std::make_shared<Run>();
+    run->owner = this;
+    run->photos = std::move(photos);
+    run->options = options;
+    run->encoders = encoders_;
+    run->promise.start();
+    QFuture<QStringList> future = run->promise.future();
+    step(run);
+    return future;
+}
+
+// Sends the run's next photo to the pool; its result comes back to the main
+// thread, which publishes it and sends the one after. The run holds its own
+// state, so the exporter may go away in between.
+void BatchExport::step(const std::shared_ptr<Run>& run) {
+    if (run->next == run->photos.size()) {
+        if (run->owner) run->owner->setRunning(false);
+        run->promise.addResult(run->written);
+        run->promise.finish();
+        return;
+    }
+    const QString path = run->photos.at(run->next).url;
+    exportPool().start([run, path] {
+        std::expected<QString, EditorError> result = exportPhoto(path, run->options, run->encoders);
+        // The file is written; a process already past its event loop takes no news.
+        QCoreApplication* const app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [run, path, result] {
+                const QString name = QFileInfo(path).fileName();
+                if (result) {
+                    run->written.append(*result);
+                } else {
+                    run->failures.append(name + QStringLiteral(": ") + result.error().errorDescription());
+                    qCCritical(lcBatch, "Batch export failed for %s", qUtf8Printable(name));
+                }
+                ++run->next;
+                if (BatchExport* owner = run->owner) {
+                    if (!result) owner->setFailures(run->failures);
+                    owner->setCompleted(static_cast<int>(run->next));
+                }
+                step(run);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void BatchExport::setRunning(bool running) {
+    if (running_ == running) return;
+    running_ = running;
+    Q_EMIT isRunningChanged(running_);
+}
+
+void BatchExport::setCompleted(int completed) {
+    if (completed_ == completed) return;
+    completed_ = completed;
+    Q_EMIT completedChanged(completed_);
+}
+
+void BatchExport::setTotal(int total) {
+    if (total_ == total) return;
+    total_ = total;
+    Q_EMIT totalChanged(total_);
+}
+
+void BatchExport::setFailures(const QStringList& failures) {
+    if (failures_ == failures) return;
+    failures_ = failures;
+    Q_EMIT failuresChanged(failures_);
+}
+
+void BatchExport::setSkipped(int skipped) {
+    if (skipped_ == skipped) return;
+    skipped_ = skipped;
+    Q_EMIT skippedChanged(skipped_);
+}

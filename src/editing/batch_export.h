@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/editor_error.h"
+#include "core/gallery_item.h"
+#include "editing/image_adjustments.h"
+#include "imaging/codecs/codec_error.h"
+
+#include <opencv2/core/mat.hpp>
+
+#include <QFuture>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+// Turns gallery captures into new picture files: photos only, one after
+// another, each read upright from its file, run through an edit recipe,
+// optionally scaled down, and written in a chosen format under a new
+// "-export" name that never replaces a file. Videos are counted and skipped.
+// Main thread only; the conversions run on the one-thread pool
+// "orlune.editing.export".
+class BatchExport final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        enum class Format { keep, heif, jpeg, png };
+
+        ImageAdjustments adjustments;
+        Format format = Format::keep;
+        std::optional<double> maxDimension;  // the largest longer side in pixels; none: no limit
+        std::optional<QString> destination;  // the folder; none: the capture folder
+
+        friend bool operator==(const Options&, const Options&) = default;
+    };
+    using Format = Options::Format;
+
+    // Every format in order, and their raw values "Keep", "HEIF", "JPEG", "PNG".
+    static std::span<const Format> allFormats();
+    static QString toRaw(Format format);
+    static std::optional<Format> formatFromRaw(const QString& raw);
+
+    // Writes a BGRA picture into an open device in one still format.
+    using StillEncoder = std::function<std::expected<void, CodecError>(const cv::Mat&, QIODevice&)>;
+    // The writers of the three formats. `standard()` is the camera's: libheif
+    // for HEIF, Qt's writers for PNG and for JPEG at quality 0.92.
+    struct Encoders {
+        StillEncoder heif;
+        StillEncoder jpeg;
+        StillEncoder png;
+        static Encoders standard();
+    };
+
+    explicit BatchExport(QObject* parent = nullptr);
+    explicit BatchExport(Encoders encoders, QObject* parent = nullptr);
+
+    bool isRunning() const { return running_; }
+    // Photos of the current or last run that are finished, written or failed.
+    int completed() const { return completed_; }
+    // Photos in the current or last run.
+    int total() const { return total_; }
+    // One line per photo that failed: "<file name>: <description>".
+    const QStringList& failures() const { return failures_; }
+    // Videos among the items of the current or last run.
+    int skipped() const { return skipped_; }
+    // completed ÷ total, 0 when there is nothing to do.
+    double progress() const { return total_ == 0 ? 0.0 : double(completed_) / double(total_); }
+
+    // Exports the photos among `items` in their order and finishes, on the
+    // main thread, with the files written in that order. A run started while
+    // one runs finishes at once with nothing and changes nothing. A run
+    // cannot be cancelled and outlives this object: the rest of its photos
+    // are still written when the exporter goes away.
+    QFuture<QStringList> run(const QList<GalleryItem>& items, const Options& options);
+
+    // One photo, synchronously on the calling thread: the path written.
+    static std::expected<QString, EditorError> exportPhoto(const QString& path, const Options& options,
+                                                           const Encoders& encoders);
+
+Q_SIGNALS:
+    void isRunningChanged(bool running);
+    void completedChanged(int completed);
+    void totalChanged(int total);
+    void failuresChanged(const QStringList& failures);
+    void skippedChanged(int skipped);
+
+private:
+    struct Run;
+    static void step(const std::shared_ptr<Run>& run);
+    void setRunning(bool running);
+    void setCompleted(int completed);
+    void setTotal(int total);
+    void setFailures(const QStringList& failures);
+    void setSkipped(int skipped);
+
+    Encoders encoders_;
+    bool running_ = false;
+    int completed_ = 0;
+    int total_ = 0;
+    QStringList failures_;
+    int skipped_ = 0;
+};
