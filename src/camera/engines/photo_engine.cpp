@@ -4,6 +4,7 @@
 #include "imaging/codecs/heif_encoder.h"
 #include "imaging/codecs/jpeg_encoder.h"
 #include "imaging/codecs/png_encoder.h"
+#include "looks/normalise.h"
 #include "looks/render_pipeline.h"
 
 #include <QDir>
@@ -102,7 +103,7 @@ PhotoEngine::Snapped PhotoEngine::run(const Job& job) {
 
 PhotoEngine::Snapped PhotoEngine::encode(const cv::Mat& rendered, const QString& format, CaptureMode mode,
                                          const Encoders& encoders) {
-    const cv::Mat image = normalise(rendered);
+    const cv::Mat image = Looks::normalise(rendered);
     if (image.empty()) return std::unexpected(CaptureEngineError::encodingFailed(QStringLiteral("The processed frame was empty.")));
 
     // A failed HEIF or PNG write is not an error: the photo is kept as JPEG.
@@ -120,8 +121,3 @@ PhotoEngine::Snapped PhotoEngine::encode(const cv::Mat& rendered, const QString&
     return CapturedAsset::make(*path, CapturedAsset::Kind::still, mode);
 }
 
-cv::Mat PhotoEngine::normalise(const cv::Mat& image) {
-    if (image.empty()) return {};
-    if (!image.isSubmatrix() && image.isContinuous()) return image;
-    return image.clone();
-}

@@ -58,10 +58,6 @@ public:
     // The same work, synchronously on the calling thread.
     Snapped snapNow(const CaptureContext& context, const QString& format);
 
-    // An image at the origin with a finite, compact extent: a view into a
-    // larger picture becomes a picture of its own. An empty image stays empty.
-    static cv::Mat normalise(const cv::Mat& image);
-
 private:
     struct Job {
         CameraFrame frame;

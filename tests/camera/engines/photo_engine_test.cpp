@@ -2,6 +2,7 @@
 
 #include "core/capture_file_naming.h"
 #include "imaging/codecs/heif_reader.h"
+#include "looks/normalise.h"
 
 #include <opencv2/core.hpp>
 
@@ -207,21 +208,21 @@ TEST(PhotoEngine, AsyncSnapWithoutFrameIsReadyWithTheError) {
     EXPECT_EQ(future.result().error(), CaptureEngineError::noFrameAvailable());
 }
 
-TEST(PhotoEngineNormalise, ViewBecomesACompactPictureAtTheOrigin) {
+TEST(NormaliseBeforeEncoding, ViewBecomesACompactPictureAtTheOrigin) {
     const cv::Mat whole = syntheticFrame().pixels;
     const cv::Mat view(whole, cv::Rect(10, 20, 100, 50));
 
-    const cv::Mat normal = PhotoEngine::normalise(view);
+    const cv::Mat normal = Looks::normalise(view);
 
     EXPECT_EQ(normal.size(), cv::Size(100, 50));
     EXPECT_FALSE(normal.isSubmatrix());
     EXPECT_EQ(normal.at<cv::Vec4b>(0, 0), whole.at<cv::Vec4b>(20, 10));
 }
 
-TEST(PhotoEngineNormalise, PictureAtTheOriginIsUnmovedAndEmptyStaysEmpty) {
+TEST(NormaliseBeforeEncoding, PictureAtTheOriginIsUnmovedAndEmptyStaysEmpty) {
     const cv::Mat whole = syntheticFrame().pixels;
-    EXPECT_EQ(PhotoEngine::normalise(whole).data, whole.data);
-    EXPECT_TRUE(PhotoEngine::normalise(cv::Mat()).empty());
+    EXPECT_EQ(Looks::normalise(whole).data, whole.data);
+    EXPECT_TRUE(Looks::normalise(cv::Mat()).empty());
 }
 
 }  // namespace
