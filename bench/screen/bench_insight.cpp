@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -83,14 +84,21 @@ QString readWithCommand() {
 void BM_ReaderFirstCall(benchmark::State& state) {
     QString text;
     for (auto _ : state) {
-        // A new thread has no engine yet: this call loads it.
-        std::thread fresh([&text] { text = TextReader::read(screenshot()); });
+        // A new thread has no engine yet: this call loads it. Only the call is
+        // timed, not the engine's teardown when the thread ends.
+        double seconds = 0;
+        std::thread fresh([&text, &seconds] {
+            const auto start = std::chrono::steady_clock::now();
+            text = TextReader::read(screenshot());
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
         fresh.join();
+        state.SetIterationTime(seconds);
     }
     if (linesOf(text) != linesOf(readWithCommand())) state.SkipWithError("the reader and the command read differently");
     state.SetLabel(QStringLiteral("%1 lines").arg(linesOf(text).size()).toStdString());
 }
-BENCHMARK(BM_ReaderFirstCall)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReaderFirstCall)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ReaderWarm(benchmark::State& state) {
     QString text = TextReader::read(screenshot());

@@ -84,8 +84,15 @@ void ScrollingCapture::begin(const QRectF& region, uint32_t displayID) {
 
 void ScrollingCapture::stop() {
     poll_.stop();
+    const uint64_t stopped = generation_;
     // A sample still on its way belongs to a capture that is over.
     ++generation_;
+    // The worker's copy of the frames and stitch is of no more use.
+    if (worker_) {
+        worker_->post([stitcher = stitcher_, stopped] {
+            if (stitcher->generation == stopped) stitcher->stitcher.reset();
+        });
+    }
     setCapturing(false);
 }
 

@@ -354,3 +354,13 @@ TEST_F(ScrollingCaptureTest, ASampleRunningAtStopAddsNothingToTheNextCapture) {
     capture_.stop();
     screen_.release(std::numeric_limits<int>::max());
 }
+
+TEST_F(ScrollingCaptureTest, ADisplayNoScreenMatchesIsGrabbedAtScaleTwoTruncated) {
+    screen_.monitors = {{77, QStringLiteral("nowhere"), QRect(5000, 5000, 800, 600), false}};
+    screen_.frames = {frameAt(makePage(), 0)};
+    capture_.begin(QRectF(10.7, 20.2, 100.3, 50.2), 77);
+    ASSERT_TRUE(spinUntil([&] { return screen_.servedCount() >= 1; }));
+    capture_.stop();
+    std::lock_guard lock(screen_.mutex);
+    EXPECT_EQ(screen_.requested.front(), QRect(21, 40, 200, 100));
+}

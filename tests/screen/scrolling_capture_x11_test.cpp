@@ -28,10 +28,17 @@ QImage makePage(int width, int height) {
         auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const uint32_t noise = random();
-            line[x] = qRgb(static_cast<int>((noise & 63) + y % 192), static_cast<int>((noise >> 8 & 63) + y * 3 % 192),
-                           static_cast<int>((noise >> 16 & 255)));
+            // Light noise: every row differs, and the text below stays legible.
+            line[x] = qRgb(static_cast<int>(192 + (noise & 31) + y % 32), static_cast<int>(200 + (noise >> 8 & 31)),
+                           static_cast<int>(210 + (noise >> 16 & 31)));
         }
     }
+    QPainter painter(&page);
+    QFont font = painter.font();
+    font.setPixelSize(28);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int y = 40; y < height; y += 60) painter.drawText(QPoint(20, y), QStringLiteral("Line %1 of the page").arg(y / 60 + 1));
     return page;
 }
 
