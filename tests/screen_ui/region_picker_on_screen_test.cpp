@@ -194,6 +194,21 @@ TEST_F(RegionPickerOnScreenTest, AfterTheOptionsMenuTheOverlayHasTheKeyboardAgai
     EXPECT_EQ(picker_->overlays().size(), 1u);
     EXPECT_FALSE(input_.keyboardIsFree()) << "the overlay took the keyboard back";
 
+    // A click beside the open menu closes only the menu.
+    input_.moveTo(options.toPoint());
+    input_.press();
+    input_.release();
+    ASSERT_TRUE(spinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    ASSERT_TRUE(spinUntil([] { return QApplication::activePopupWidget()->windowHandle()->isExposed(); }));
+    input_.moveTo(QPoint(100, 100));
+    input_.press();
+    input_.release();
+    ASSERT_TRUE(spinUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(completions_, 0);
+    EXPECT_EQ(overlay->model().held(), QRectF(300, 300, 400, 200));
+    EXPECT_FALSE(input_.keyboardIsFree());
+
     input_.tap(kEscapeKeysym);
     ASSERT_TRUE(finished()) << "a second Escape reaches the overlay";
     EXPECT_FALSE(selection_);
