@@ -170,7 +170,7 @@ TEST_F(RegionPickerOnScreenTest, TheCrosshairShowsWhilePickingAndTheCursorBefore
     EXPECT_EQ(after->hotSpot, before->hotSpot);
 }
 
-TEST_F(RegionPickerOnScreenTest, AfterTheOptionsMenuTheOverlayHasTheKeyboardAgain) {
+TEST_F(RegionPickerOnScreenTest, TheOptionsMenuClosesAloneAndTheOverlayTakesTheKeyboardBack) {
     input_.moveTo(QPoint(200, 200));
     picker_->pick(false, RegionPicking::Confirmation::explicitVerb(QStringLiteral("Start")), completion());
     ASSERT_TRUE(showing());
