@@ -1,5 +1,6 @@
 #include "screen/region_selection_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,6 +13,19 @@ constexpr qreal kGripSide = 18;
 
 QRectF spanned(const QPointF& a, const QPointF& b) {
     return {QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QSizeF(std::abs(a.x() - b.x()), std::abs(a.y() - b.y()))};
+}
+
+// The part of a normalised rectangle inside the bounds. Unlike
+// QRectF::intersected, a rectangle squeezed to a line, or pushed wholly
+// outside, stays where it is (against the nearest edge) instead of becoming
+// the null rectangle at the origin, which would throw the grips and the bar
+// to the top-left corner of the screen.
+QRectF cutTo(const QRectF& rect, const QRectF& bounds) {
+    const QPointF topLeft(std::clamp(rect.left(), bounds.left(), bounds.right()),
+                          std::clamp(rect.top(), bounds.top(), bounds.bottom()));
+    const QPointF bottomRight(std::clamp(rect.right(), bounds.left(), bounds.right()),
+                              std::clamp(rect.bottom(), bounds.top(), bounds.bottom()));
+    return {topLeft, bottomRight};
 }
 
 }  // namespace
@@ -68,7 +82,7 @@ void RegionSelectionModel::drag(const QPointF& point) {
         }
         // Each step starts again from the rectangle the drag began with, so a
         // rectangle cut at an edge regains its size when brought back.
-        held_ = moved.normalized().intersected(bounds_);
+        held_ = cutTo(moved.normalized(), bounds_);
         return;
     }
     current_ = point;

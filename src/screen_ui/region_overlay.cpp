@@ -17,16 +17,19 @@ namespace {
 // The verb button keeps the default yellow, whatever the accent colour.
 const QColor kVerbYellow = QColor::fromRgbF(1.0f, 0.84f, 0.16f);
 
+// Sizes in points of the overlay, which are Qt's logical pixels: a Qt
+// point size would be a third larger (96 against 72 per inch), and "Cancel"
+// and "Options" would spill out of their buttons.
 QFont readoutFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(11);
+    font.setPixelSize(11);
     font.setWeight(QFont::DemiBold);
     return font;
 }
 
 QFont labelFont() {
     QFont font;
-    font.setPointSizeF(12);
+    font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
     return font;
 }
@@ -65,7 +68,9 @@ QCursor alignedCrosshair(qreal scale) {
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.fillRect(QRectF(10.5, 10.5, 4, 4), Qt::transparent);
     painter.end();
-    return QCursor(image, 12, 12);
+    // The xcb platform hands the hot spot to the server as it is, in the
+    // image's pixels: (12, 12) in points is (12, 12) times the scale.
+    return QCursor(image, qRound(12 * scale), qRound(12 * scale));
 }
 
 RegionOverlay::RegionOverlay(QScreen* screen, const RegionPicking::Confirmation& confirmation,
@@ -101,8 +106,14 @@ void RegionOverlay::act(const RegionSelectionModel::Outcome& outcome) {
     case Kind::options: {
         QMenu* menu = makeOptionsMenu(preferences_, this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        // Qt hands every key to the keyboard grabber before an open menu:
+        // while an overlay holds it, Escape or the arrow keys meant for the
+        // menu would reach that overlay, and Escape would cancel the pick.
+        // The menu has the keyboard while it shows; this overlay, under the
+        // pointer, takes it back when the menu closes so that Escape cancels
+        // the pick again.
+        if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
         connect(menu, &QMenu::aboutToHide, this, [this] {
-            // The menu took the keyboard: take it back so Escape still arrives.
             if (isVisible()) grabKeyboard();
         });
         menu->popup(mapToGlobal(outcome.anchor.toPoint()));

@@ -55,5 +55,5 @@ private:
 };
 
 // A 25 × 25-point crosshair at the screen's scale with a clear centre square,
-// its hot spot at (12, 12).
+// its hot spot at (12, 12) points.
 QCursor alignedCrosshair(qreal scale);

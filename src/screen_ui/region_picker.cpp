@@ -18,6 +18,9 @@ RegionPicker::~RegionPicker() {
     // Closed without a completion: nobody is left to finish the pick.
     completion_ = nullptr;
     for (auto& overlay : overlays_) overlay->hide();
+    // The owner may destroy the capture service right after the picker: the
+    // worker must be done with it (a grab takes a few milliseconds a display).
+    if (stillsTaken_.valid()) stillsTaken_.wait();
 }
 
 std::vector<RegionOverlay*> RegionPicker::overlays() const {
@@ -46,11 +49,14 @@ void RegionPicker::pick(bool frozen, const Confirmation& confirm, Completion com
     }
     grabbing_ = true;
     ScreenCaptureService* capture = &capture_;
-    QThreadPool::globalInstance()->start([capture, displays, frozen, self = QPointer<RegionPicker>(this)] {
+    auto taken = std::make_shared<std::promise<void>>();
+    stillsTaken_ = taken->get_future().share();
+    QThreadPool::globalInstance()->start([capture, displays, frozen, taken, self = QPointer<RegionPicker>(this)] {
         std::map<uint32_t, QImage> stills;
         for (const uint32_t display : displays) {
             if (auto still = capture->grab(display, std::nullopt)) stills.emplace(display, std::move(*still));
         }
+        taken->set_value();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, stills = std::move(stills), frozen]() mutable {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <future>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,7 +17,9 @@ class ScreenCaptureService;
 // over frozen stills when asked. Each shown pick ends in exactly one
 // completion, after every overlay is hidden. A pick that arrives while the
 // stills are being taken or the overlays show is ignored. A picker destroyed
-// while it shows closes its overlays and calls no completion.
+// while it shows closes its overlays and calls no completion; one destroyed
+// while the stills are being taken waits for that worker to let go of the
+// capture service first.
 class RegionPicker final : public QObject, public RegionPicking {
     Q_OBJECT
 
@@ -38,5 +41,8 @@ private:
     Confirmation confirmation_ = Confirmation::onRelease();
     Completion completion_;
     bool grabbing_ = false;
+    // Ready once the worker taking a frozen pick's stills is done with the
+    // capture service.
+    std::shared_future<void> stillsTaken_;
     std::vector<std::unique_ptr<RegionOverlay>> overlays_;
 };

@@ -109,6 +109,10 @@ TEST(RegionSelectionModelTest, GripsResizeMoveFlipAndAreCutAtTheEdges) {
         {"and regains its size in the same drag", QRectF(100, 100, 100, 100), {150, 150}, {{0, 150}, {160, 150}},
          QRectF(110, 100, 100, 100)},
         {"a resize below 4 × 4 stays held", QRectF(100, 100, 100, 100), {200, 200}, {{102, 102}}, QRectF(100, 100, 2, 2)},
+        {"squeezed to no width it stays in place", QRectF(100, 100, 100, 100), {200, 200}, {{100, 150}},
+         QRectF(100, 100, 0, 50)},
+        {"moved wholly past the edge it stays against it", QRectF(100, 100, 100, 100), {150, 150}, {{-300, 150}},
+         QRectF(0, 100, 0, 100)},
     };
     for (const auto& row : drags) {
         Model model = holding(row.held);

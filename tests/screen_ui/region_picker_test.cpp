@@ -16,12 +16,14 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -39,6 +41,8 @@ public:
         return ShareableContent{monitors_, {}};
     }
     std::expected<QImage, ScreenCaptureError> grab(uint32_t displayID, std::optional<QRect>) override {
+        ++inFlight;
+        const auto done = qScopeGuard([this] { --inFlight; });
         while (holdBack.load()) QThread::msleep(1);
         ++grabs;
         if (displayID == failing.load()) return std::unexpected(ScreenCaptureError::grabFailed(QStringLiteral("no")));
@@ -58,6 +62,7 @@ public:
     std::atomic<bool> holdBack{false};
     std::atomic<uint32_t> failing{0};
     std::atomic<int> grabs{0};
+    std::atomic<int> inFlight{0};
 
 private:
     std::vector<MonitorInfo> monitors_;
@@ -167,6 +172,25 @@ TEST_F(RegionPickerTest, APickerDeletedWhileShowingRemovesItsOverlaysAndCallsNot
         if (qobject_cast<RegionOverlay*>(widget)) ++overlays;
     }
     EXPECT_EQ(overlays, 0);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr) << "the keyboard goes with them";
+    EXPECT_EQ(completions_, 0);
+}
+
+TEST_F(RegionPickerTest, APickerDeletedWhileTakingStillsWaitsUntilItsWorkerLetsGoOfTheService) {
+    service_.holdBack = true;
+    picker_->pick(true, RegionPicking::Confirmation::onRelease(), completion_);
+    ASSERT_TRUE(spinUntil([&] { return service_.inFlight.load() == 1; }));
+    // The grab goes on a moment after the picker has begun to go: its owner
+    // could destroy the service next.
+    std::thread letGo([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        service_.holdBack = false;
+    });
+    picker_.reset();
+    EXPECT_EQ(service_.inFlight.load(), 0) << "the worker still used the service";
+    letGo.join();
+    QCoreApplication::processEvents();
+    for (QWidget* widget : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<RegionOverlay*>(widget));
     EXPECT_EQ(completions_, 0);
 }
 
