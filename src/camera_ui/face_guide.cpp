@@ -110,7 +110,8 @@ void FaceGuide::observe() {
 
     std::shared_ptr<FrameThrottle> throttle = throttle_;
     subscription_ = frames_->subscribe([throttle](const CameraFrame& frame) { throttle->put(frame); });
-    flushTimer_.start(TimeScale::scaled(kInterval));
+    // Closes the last interval when the frames stop; frames that keep coming close the others.
+    flushTimer_.start(std::max(TimeScale::scaled(kInterval), std::chrono::milliseconds(1)));
 }
 
 void FaceGuide::stop() {

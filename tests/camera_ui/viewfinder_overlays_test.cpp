@@ -15,6 +15,7 @@
 #include "camera_ui/viewfinder_fallback.h"
 #include "camera_ui/viewfinder_stack.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -361,13 +363,24 @@ TEST_F(FaceGuideTest, OffScreenItTakesNoFramesAndComesBackEmptyWithOneSubscripti
     EXPECT_EQ(frames.subscriberCount(), 0U);
 }
 
+// The real detector on the test picture with a face, under the picture as the
+// viewfinder shows it mirrored and zoomed; the view is left in the build
+// folder for a person to look at.
 TEST(CascadeFaceGuide, FindsTheFaceOfTheTestPictureFedAsFrames) {
     ScopedTimeScale instant{0};
     ManualClock clock;
     FrameStream frames;
-    FaceGuide guide(&frames, std::make_shared<CascadeFaceDetector>(), nullptr, clock.function());
-    guide.resize(640, 360);
-    guide.show();
+    QWidget host;
+    host.resize(640, 480);
+    auto* view = new Viewfinder(&frames, &host);
+    auto* shown = new FaceGuide(&frames, std::make_shared<CascadeFaceDetector>(), &host, clock.function());
+    FaceGuide& guide = *shown;
+    for (QWidget* layer : {static_cast<QWidget*>(view), static_cast<QWidget*>(shown)}) layer->setGeometry(host.rect());
+    view->setMirrored(true);
+    view->setZoom(1.5);
+    guide.setMirrored(true);
+    guide.setZoom(1.5);
+    host.show();
     QSignalSpy applied(&guide, &FaceGuide::facesChanged);
 
     const cv::Size size(1280, 720);
@@ -391,6 +404,10 @@ TEST(CascadeFaceGuide, FindsTheFaceOfTheTestPictureFedAsFrames) {
         overTheFace = overTheFace || (box.contains(faceCentre) && box.height() > 0.15 && box.height() < 0.6);
     EXPECT_TRUE(overTheFace);
     EXPECT_EQ(guide.frameSize(), QSize(1280, 720));
+    const QString path = QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath(QStringLiteral("face_guide.png"));
+    ASSERT_TRUE(spinUntil([&] { return !view->picture().isNull(); }));
+    EXPECT_TRUE(host.grab().save(path));
+    std::cout << "screenshot: " << path.toStdString() << '\n';
 
     ASSERT_TRUE(feed(LooksTest::testPicture(size, false)));
     EXPECT_TRUE(guide.faces().empty());
