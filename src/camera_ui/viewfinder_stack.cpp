@@ -3,10 +3,14 @@
 #include "camera/stream/capture_core.h"
 #include "camera_ui/capture_controls.h"
 #include "camera_ui/capture_flight.h"
+#include "camera_ui/cascade_face_detector.h"
 #include "camera_ui/control_cluster.h"
 #include "camera_ui/countdown_overlay.h"
+#include "camera_ui/face_guide.h"
 #include "camera_ui/fade_transition.h"
 #include "camera_ui/fill_layer.h"
+#include "camera_ui/grid_overlay.h"
+#include "camera_ui/level_overlay.h"
 #include "camera_ui/viewfinder.h"
 #include "camera_ui/viewfinder_fallback.h"
 #include "core/orlune_state.h"
@@ -28,11 +32,18 @@ constexpr int kClusterBottomMargin = 8;
 }  // namespace
 
 ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, CaptureControls& controls,
-                                 QWidget* parent)
+                                 QWidget* parent, std::shared_ptr<FaceDetector> faceDetector)
     : QWidget(parent),
       capture_(capture),
       state_(state),
       controls_(controls),
+      // The aids are lasting layers, shown or hidden like the status panel.
+      grid_(new GridOverlay(this)),
+      level_(new LevelOverlay(this)),
+      faceGuide_(new FaceGuide(&capture_.frames(),
+                               faceDetector ? std::move(faceDetector) : std::make_shared<CascadeFaceDetector>(), this)),
+      gridFade_(new FadeTransition(grid_, FadeTransition::Start::absent)),
+      levelFade_(new FadeTransition(level_, FadeTransition::Start::absent)),
       countdown_(new CountdownOverlay(this)),
       flash_(new FillLayer(QColor::fromRgbF(0, 0, 0, kFlashOpacity), FillLayer::Clicks::passThrough, this)),
       clusterDismiss_(new FillLayer(QColor::fromRgbF(0, 0, 0, kDismissOpacity), FillLayer::Clicks::catchClicks,
@@ -46,6 +57,10 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
       fallback_(new ViewfinderFallback(this)) {
     fallback_->lower();
     fallback_->hide();
+    // Over the picture, under the countdown: grid, level, face guide.
+    faceGuide_->hide();
+    for (QWidget* aid : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(level_), static_cast<QWidget*>(faceGuide_)})
+        aid->stackUnder(countdown_);
     cluster_->setCapabilities(capture_.capabilities());
     connect(&capture_, &CaptureCore::capabilitiesChanged, cluster_, &ControlCluster::setCapabilities);
     connect(countdown_, &CountdownOverlay::cancelRequested, this, [this] { controls_.cancelCountdown(); });
@@ -75,6 +90,12 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
     connect(&state_, &OrluneState::nightStrengthChanged, this, &ViewfinderStack::syncViewfinderSettings);
     connect(&state_, &OrluneState::exposureBiasChanged, this, &ViewfinderStack::syncViewfinderSettings);
     connect(&state_, &OrluneState::zoomChanged, this, &ViewfinderStack::syncViewfinderSettings);
+    // The composition aids; the face guide follows the picture's mirror and zoom.
+    connect(&state_, &OrluneState::gridEnabledChanged, this, &ViewfinderStack::syncAids);
+    connect(&state_, &OrluneState::levelEnabledChanged, this, &ViewfinderStack::syncAids);
+    connect(&state_, &OrluneState::showFaceGuideChanged, this, &ViewfinderStack::syncAids);
+    connect(&state_, &OrluneState::mirrorPreviewChanged, this, &ViewfinderStack::syncAids);
+    connect(&state_, &OrluneState::zoomChanged, this, &ViewfinderStack::syncAids);
     // The countdown, the shutter flash and the dismiss layer of the open cluster.
     connect(&state_, &OrluneState::countdownChanged, this, &ViewfinderStack::syncOverlays);
     connect(&state_, &OrluneState::shutterFlashChanged, this, &ViewfinderStack::syncOverlays);
@@ -83,6 +104,7 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
     connect(&controls_, &CaptureControls::lastAssetChanged, this, &ViewfinderStack::syncFlight);
 
     syncPicture();
+    syncAids();
     syncOverlays();
     syncFlight();
 }
@@ -146,6 +168,15 @@ void ViewfinderStack::syncOverlays() {
     layOut();
 }
 
+void ViewfinderStack::syncAids() {
+    gridFade_->setPresent(state_.gridEnabled(), Timing::easeInOut(0.2));
+    levelFade_->setPresent(state_.levelEnabled(), Timing::easeInOut(0.2));
+    faceGuide_->setMirrored(state_.mirrorPreview());
+    faceGuide_->setZoom(state_.zoom());
+    // Hidden, the guide takes no frames and forgets its boxes; shown again, it starts empty.
+    faceGuide_->setVisible(state_.showFaceGuide());
+}
+
 void ViewfinderStack::syncFlight() {
     const std::optional<CapturedAsset> asset = controls_.lastAsset();
     const bool flies = state_.capturePulse() && asset.has_value();
@@ -175,7 +206,8 @@ void ViewfinderStack::resizeEvent(QResizeEvent* event) {
 
 void ViewfinderStack::layOut() {
     for (QWidget* layer : {static_cast<QWidget*>(viewfinder_.data()), static_cast<QWidget*>(fallback_),
-                           static_cast<QWidget*>(countdown_),
+                           static_cast<QWidget*>(grid_), static_cast<QWidget*>(level_),
+                           static_cast<QWidget*>(faceGuide_), static_cast<QWidget*>(countdown_),
                            static_cast<QWidget*>(flash_), static_cast<QWidget*>(flight_.data()),
                            static_cast<QWidget*>(clusterDismiss_)}) {
         if (layer) layer->setGeometry(rect());

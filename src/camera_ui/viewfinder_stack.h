@@ -9,18 +9,24 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CaptureControls;
 class CaptureCore;
 class ControlCluster;
 class CountdownOverlay;
+class FaceDetector;
+class FaceGuide;
 class FadeTransition;
 class FillLayer;
+class GridOverlay;
+class LevelOverlay;
 class OrluneState;
 class QShortcut;
 
 // The picture area of the camera tab, back to front: the live viewfinder
-// while the camera runs (the status panel otherwise), the timer countdown,
+// while the camera runs (the status panel otherwise), the thirds grid, the
+// level line and the face guide while their settings are on, the timer countdown,
 // the shutter flash, the flight of the last capture's card, the layer that
 // closes the control cluster on a click outside it, and the cluster itself at
 // the bottom centre. Every layer is
@@ -29,7 +35,9 @@ class ViewfinderStack : public QWidget {
     Q_OBJECT
 
 public:
-    ViewfinderStack(CaptureCore& capture, OrluneState& state, CaptureControls& controls, QWidget* parent = nullptr);
+    // The face guide searches with `faceDetector`; OpenCV's face cascade when none is given.
+    ViewfinderStack(CaptureCore& capture, OrluneState& state, CaptureControls& controls, QWidget* parent = nullptr,
+                    std::shared_ptr<FaceDetector> faceDetector = {});
 
     // The live picture; none while the camera is not running.
     Viewfinder* viewfinder() const { return viewfinder_; }
@@ -37,6 +45,10 @@ public:
     ViewfinderFallback* fallback() const { return fallback_; }
     // What the status panel's "Scan for cameras" does.
     void setOnScan(std::function<void()> onScan);
+    // The composition aids over the picture; each is hidden while its setting is off.
+    GridOverlay* gridOverlay() const { return grid_; }
+    LevelOverlay* levelOverlay() const { return level_; }
+    FaceGuide* faceGuide() const { return faceGuide_; }
     CountdownOverlay* countdownOverlay() const { return countdown_; }
     FillLayer* shutterFlash() const { return flash_; }
     FillLayer* clusterDismissLayer() const { return clusterDismiss_; }
@@ -56,6 +68,7 @@ private:
     void syncPicture();
     void syncViewfinderSettings();
     void syncOverlays();
+    void syncAids();
     void syncFlight();
     void layOut();
 
@@ -63,6 +76,11 @@ private:
     OrluneState& state_;
     CaptureControls& controls_;
     QPointer<Viewfinder> viewfinder_;
+    GridOverlay* grid_;
+    LevelOverlay* level_;
+    FaceGuide* faceGuide_;
+    FadeTransition* gridFade_;
+    FadeTransition* levelFade_;
     CountdownOverlay* countdown_;
     FillLayer* flash_;
     QPointer<CaptureFlight> flight_;

@@ -1,0 +1,128 @@
+#include "fake_capture_controls.h"
+#include "support/spin_until.h"
+
+#include "camera/devices/test_camera.h"
+#include "camera/stream/capture_core.h"
+#include "camera_ui/control_cluster.h"
+#include "camera_ui/controls_capsule_button.h"
+#include "camera_ui/grid_overlay.h"
+#include "camera_ui/orlune_screen.h"
+#include "camera_ui/top_strip.h"
+#include "camera_ui/viewfinder.h"
+#include "camera_ui/viewfinder_stack.h"
+#include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "core/orlune_state.h"
+#include "core/profile_store.h"
+#include "core/time_scale.h"
+#include "library/gallery.h"
+#include "platform/desktop_color_scheme.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString buildFile(const QString& name) { return QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath(name); }
+
+QImage shotOf(QWidget& window) {
+    const QPixmap onScreen = window.screen()->grabWindow(window.winId());
+    return onScreen.isNull() ? window.grab().toImage() : onScreen.toImage();
+}
+
+// How many of the sampled rows are brighter on the column x (or a neighbour,
+// for a line that falls between two pixels) than a few pixels to either side.
+int rowsWithALineAt(const QImage& shot, int x, int top, int bottom) {
+    int rows = 0;
+    for (int y = top; y < bottom; y += 4) {
+        int line = 0;
+        for (int dx = -1; dx <= 1; ++dx) line = std::max(line, qGray(shot.pixel(x + dx, y)));
+        const int beside = std::max(qGray(shot.pixel(x - 6, y)), qGray(shot.pixel(x + 6, y)));
+        if (line > beside + 4) ++rows;
+    }
+    return rows;
+}
+
+// As a new user would: the test camera's moving picture, "More controls", then
+// GRID draws the thirds over the picture. A screenshot is left in the build folder.
+TEST(OverlaysOnScreen, GridFromTheClusterDrawsThirdsOverTheMovingPicture) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    const ScopedTimeScale instant(0);  // the cluster opens and the grid fades in at once
+    qputenv(TestCamera::kEnvironmentVariable, "videotestsrc is-live=true pattern=ball");
+    CaptureCore capture;
+    qunsetenv(TestCamera::kEnvironmentVariable);
+
+    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    AppPreferences preferences(desktop);
+    AppCommands commands;
+    OrluneState state;
+    ProfileStore profiles;
+    FakeCaptureControls controls;
+    Gallery gallery;
+    OrluneScreen screen(capture, state, profiles, controls, gallery, preferences, commands, [] {});
+    screen.resize(1100, 760);
+    screen.setWindowTitle(QStringLiteral("Orlune camera tab"));
+    screen.show();
+
+    ASSERT_TRUE(spinUntil([&] { return capture.status().isRunning(); }, 15s)) << describe(capture.status()).toStdString();
+    ViewfinderStack* stack = screen.viewfinderStack();
+    Viewfinder* view = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        view = stack->viewfinder();
+        return view != nullptr && !view->picture().isNull();
+    }));
+    const QImage first = view->picture().copy();
+    ASSERT_TRUE(spinUntil([&] { return view->picture() != first; }, 3s)) << "the picture does not move";
+
+    ControlsCapsuleButton* more = screen.topStrip()->controlsButton();
+    EXPECT_EQ(more->toolTip(), "More controls");
+    QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+    ASSERT_TRUE(state.clusterExpanded());
+    ControlButton* gridButton = stack->controlCluster()->button(OrluneControl::grid);
+    ASSERT_TRUE(spinUntil([&] { return gridButton->isVisible() && !gridButton->visibleRegion().isEmpty(); }));
+    QTest::mouseClick(gridButton, Qt::LeftButton, {}, gridButton->rect().center());
+    EXPECT_TRUE(state.gridEnabled());
+    GridOverlay* grid = stack->gridOverlay();
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->geometry(), stack->rect());
+
+    // Close the cluster so that the whole picture shows.
+    state.setClusterExpanded(false);
+    const QPoint origin = stack->mapTo(&screen, QPoint(0, 0));
+    const int top = origin.y() + stack->height() / 4;
+    const int bottom = origin.y() + stack->height() / 2;
+    const int sampled = (bottom - top) / 4;
+    std::vector<int> thirds;
+    for (const QLineF& line : GridOverlay::lines(stack->size()))
+        if (line.dx() == 0) thirds.push_back(origin.x() + qRound(line.x1()));  // the vertical thirds
+    ASSERT_EQ(thirds.size(), 2U);
+    // The server shows the new drawing once the event loop has run.
+    QImage shot;
+    const bool drawn = spinUntil([&] {
+        shot = shotOf(screen);
+        return std::ranges::all_of(thirds, [&](int x) { return rowsWithALineAt(shot, x, top, bottom) > sampled * 3 / 4; });
+    });
+    EXPECT_TRUE(drawn) << "no grid lines at x = " << thirds[0] << " and " << thirds[1];
+    // And none where there is no line.
+    EXPECT_LT(rowsWithALineAt(shot, origin.x() + stack->width() / 2, top, bottom), sampled / 4);
+    EXPECT_TRUE(view->picture() != first) << "the picture stopped moving";
+
+    const QString path = buildFile("camera_tab_grid.png");
+    ASSERT_TRUE(shot.save(path));
+    std::cout << "screenshot: " << path.toStdString() << '\n';
+
+    screen.hide();
+}
+
+}  // namespace
