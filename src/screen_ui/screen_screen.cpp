@@ -195,7 +195,8 @@ QWidget* ScreenScreen::buildPermissionCard() {
         11, QFont::Normal, Palette::dim(), card);
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignCenter);
-    body->setMaximumWidth(300);
+    // A fixed width lets the wrapped lines take the height they need.
+    body->setFixedWidth(300);
     stack->addWidget(body, 0, Qt::AlignHCenter);
     auto* again = new CapsuleButton(QStringLiteral("Check Again"), CapsuleButton::Style::link, 11, {}, card);
     again->setObjectName(QStringLiteral("checkAgainButton"));
@@ -492,7 +493,8 @@ QWidget* ScreenScreen::buildScreenshotCard() {
         menuRow(QStringLiteral("Preview corner"), nullptr, QStringLiteral("Where a new capture appears"), corner, -1, 130),
         menuRow(QStringLiteral("Several at once"), nullptr, QStringLiteral("How previews sit when more than one is up"),
                 stacking, 10, 0),
-        menuRow(QStringLiteral("Preview stays for"), &dwellSubtitle_, {}, dwell, -1, 130),
+        menuRow(QStringLiteral("Preview stays for"), &dwellSubtitle_,
+                ScreenTabTexts::previewDuration(preferences.previewSeconds()), dwell, -1, 130),
         toggleRow(QStringLiteral("Freeze the screen"), QStringLiteral("Holds it still while you drag out a region"),
                   preferences.freezesScreenForRegion(),
                   [&preferences](bool on) { preferences.setFreezesScreenForRegion(on); },

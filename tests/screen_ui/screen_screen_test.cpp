@@ -56,6 +56,7 @@ protected:
     bool shown(const QString& name) const { return find(name) && find(name)->isVisibleTo(&window); }
 
     void picture(const QString& name) {
+        QCoreApplication::processEvents();
         const QString path = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/screen-tab-") + name + QStringLiteral(".png");
         window.grab().save(path);
     }
