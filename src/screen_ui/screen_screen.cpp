@@ -346,7 +346,8 @@ QWidget* ScreenScreen::buildRecordSection() {
                                  12.5, QFont::Medium, nullptr, regionRow_));
     region->addStretch(1);
     region->addSpacing(8);
-    region->addWidget(shortcutHint(hooks_.regionHint ? hooks_.regionHint() : QString(), regionRow_));
+    regionHint_ = shortcutHint(hooks_.regionHint ? hooks_.regionHint() : QString(), regionRow_);
+    region->addWidget(regionHint_);
     connect(regionRow_, &QAbstractButton::clicked, controller_.get(), &ScreenTabController::recordRegion);
     rows->addWidget(regionRow_);
     stack->addWidget(card);
@@ -769,6 +770,14 @@ void ScreenScreen::refreshDwell() {
     dwell->setCurrentIndex(index);
 }
 
+void ScreenScreen::refreshHints() {
+    // The shortcuts sheet may have changed a combination.
+    const std::array hints{std::pair{toggleHint_, &hooks_.toggleHint}, std::pair{regionHint_, &hooks_.regionHint}};
+    for (const auto& [hint, text] : hints) {
+        if (*text) hint->findChild<QLabel*>(QStringLiteral("shortcutText"))->setText((*text)());
+    }
+}
+
 void ScreenScreen::showSheet() {
     const auto& sheet = controller_->sheet();
     if (!sheet) {
@@ -794,6 +803,7 @@ void ScreenScreen::showSheet() {
     connect(dialog, &QDialog::finished, this, [this] {
         sheet_ = nullptr;
         controller_->dismissSheet();
+        refreshHints();
     });
     sheet_ = dialog;
     dialog->open();

@@ -96,6 +96,7 @@ private:
     void refreshFolders();
     void refreshDwell();
     void showSheet();
+    void refreshHints();
     void chooseFolder(const QString& title, bool recordings);
 
     Models models_;
@@ -123,6 +124,7 @@ private:
     QWidget* clock_ = nullptr;
     QLabel* clockText_ = nullptr;
     QWidget* toggleHint_ = nullptr;
+    QWidget* regionHint_ = nullptr;
     PlainRowButton* regionRow_ = nullptr;
     QVBoxLayout* cardSlot_ = nullptr;
     QWidget* card_ = nullptr;

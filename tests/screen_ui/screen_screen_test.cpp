@@ -23,7 +23,7 @@ class ScreenScreenTest : public ::testing::Test, public ScreenTabRig {
 protected:
     ScreenScreenTest() {
         ScreenScreen::Hooks hooks;
-        hooks.toggleHint = [] { return QStringLiteral("⌥⌘R"); };
+        hooks.toggleHint = [this] { return toggleCombination; };
         hooks.regionHint = [] { return QStringLiteral("⌥⌘6"); };
         hooks.editor = [this](const GalleryItem& item, QWidget* parent) {
             edited.push_back(item.url);
@@ -65,6 +65,7 @@ protected:
     QWidget window;
     std::unique_ptr<ScreenScreen> tab;
     std::vector<QString> edited;
+    QString toggleCombination = QStringLiteral("⌥⌘R");
 };
 
 TEST_F(ScreenScreenTest, TheListAndSwitchFollowTheTarget) {
@@ -272,9 +273,11 @@ TEST_F(ScreenScreenTest, TheShortcutsCardOpensItsSheet) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->objectName(), QStringLiteral("shortcutsSheet"));
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    toggleCombination = QStringLiteral("⌃⇧R");  // changed in the sheet
     sheet->reject();
     EXPECT_FALSE(tab->controller().sheet());
     EXPECT_EQ(tab->sheetDialog(), nullptr);
+    EXPECT_EQ(tab->findChildren<QLabel*>(QStringLiteral("shortcutText")).value(0)->text(), QStringLiteral("⌃⇧R"));
 }
 
 TEST_F(ScreenScreenTest, TheSavedCardEditsAndCloses) {
