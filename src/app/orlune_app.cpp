@@ -27,11 +27,13 @@
 #include "platform/activation_policy.h"
 #include "platform/desktop_color_scheme.h"
 #include "platform/desktop_notifications.h"
+#include "platform/process_runner.h"
 #include "platform/screen_capture_service.h"
 #include "screen/screen_recorder.h"
 #include "screen/capture_insight.h"
 #include "screen/screenshot.h"
 #include "screen/scrolling_capture.h"
+#include "screen_ui/desktop_hygiene.h"
 #include "screen_ui/region_picker.h"
 #include "services/feedback_store.h"
 #include "settings/icon_switcher.h"
@@ -91,6 +93,15 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
         return QStringList{preferences->screenshotDirectory(), preferences->recordingDirectory()};
     });
     recorder_ = std::make_unique<ScreenRecorder>();
+    // One tidying object for the life of the process: whatever ends a
+    // recording, or the process, puts the desktop back; what a crash left
+    // hidden is put back now.
+    Boot::mark(QStringLiteral("creating DesktopHygiene"));
+    processes_ = std::make_unique<SystemProcessRunner>();
+    hygiene_ = std::make_unique<DesktopHygiene>(*processes_, DesktopHygiene::defaultStateFile(),
+                                                qgetenv("XDG_CURRENT_DESKTOP"));
+    hygiene_->restoreAll();
+    hygiene_->restoreAround(*recorder_);
     updates_ = std::make_unique<UpdateCheck>();
     coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, *state_, *profiles_, *library_);
 
@@ -213,7 +224,8 @@ OrluneWindow* OrluneApp::showWindow() {
                           *menuBarHolder_,
                           *colourPanel_,
                           screenCapture(),
-                          *photosBackend_};
+                          *photosBackend_,
+                          *hygiene_};
     window->setCentralWidget(new RootView(models, RootView::initialTab(*preferences_), window));
 
     auto* menu = new OrluneCommands(*state_, *coordinator_, *capture_, *gallery_, *updates_, *commands_,

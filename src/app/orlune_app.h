@@ -18,6 +18,7 @@ class CaptureCore;
 class ColourPanel;
 class CountdownPresenter;
 class DesktopColorScheme;
+class DesktopHygiene;
 class DesktopNotifications;
 class FeedbackStore;
 class Gallery;
@@ -32,6 +33,7 @@ class PhotoLibrary;
 class ProfileStore;
 class RootView;
 class ScreenCaptureService;
+class SystemProcessRunner;
 class ScreenRecorder;
 class Screenshot;
 class TextFieldShortcutGuard;
@@ -76,6 +78,7 @@ public:
     Gallery& gallery() const { return *gallery_; }
     ScreenRecorder& recorder() const { return *recorder_; }
     UpdateCheck& updates() const { return *updates_; }
+    DesktopHygiene& hygiene() const { return *hygiene_; }
     CaptureCoordinator& coordinator() const { return *coordinator_; }
 
     // ---- Services ----
@@ -116,6 +119,8 @@ private:
     std::unique_ptr<PhotoLibrary> library_;
     std::unique_ptr<Gallery> gallery_;
     std::unique_ptr<ScreenRecorder> recorder_;
+    std::unique_ptr<SystemProcessRunner> processes_;
+    std::unique_ptr<DesktopHygiene> hygiene_;
     std::unique_ptr<UpdateCheck> updates_;
     std::unique_ptr<CaptureCoordinator> coordinator_;
     std::unique_ptr<ThumbnailCache> thumbnails_;

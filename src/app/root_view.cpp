@@ -1,6 +1,7 @@
 #include "app/root_view.h"
 
 #include "app/camera_tab_factory.h"
+#include "app/screen_tab_factory.h"
 #include "app/menu_actions.h"
 #include "app/navigation/brand_menu.h"
 #include "app/navigation/side_nav_column.h"
@@ -105,9 +106,7 @@ QWidget* RootView::makeScreen(Tab tab) {
         break;
     }
     case Tab::screen:
-        screen = new ScreenScreen(
-            {m.recorder, m.gallery, m.library, m.state, m.thumbnails, m.profiles, m.preferences, m.hotkeys,
-             m.screenCapture}, this);
+        screen = makeScreenTab(m, this);
         break;
     case Tab::settings:
         screen = new SettingsScreen(

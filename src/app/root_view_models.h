@@ -4,6 +4,7 @@ class AppCommands;
 class AppPreferences;
 class CaptureCoordinator;
 class CaptureCore;
+class DesktopHygiene;
 class ColourPanel;
 class FeedbackStore;
 class Gallery;
@@ -43,4 +44,5 @@ struct RootViewModels {
     ColourPanel& colours;
     ScreenCaptureService& screenCapture;
     PhotosBackend& photos;
+    DesktopHygiene& hygiene;
 };

@@ -4,9 +4,12 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+
+class AppPreferences;
 
 // The owner of the eight system-wide keyboard shortcuts and of the action
 // each one runs (on the main thread) when it fires.
@@ -22,6 +25,25 @@ public:
                                             Action::captureBar,  Action::shotScrolling};
     static QString toRaw(Action action);
     static std::optional<Action> actionFromRaw(const QString& raw);
+
+    // Modifier bits of a stored combination.
+    static constexpr uint32_t kCommand = 0x100;
+    static constexpr uint32_t kShift = 0x200;
+    static constexpr uint32_t kOption = 0x800;
+    static constexpr uint32_t kControl = 0x1000;
+
+    // An action's stored key code and modifiers ("hotkey.<raw>.key" and
+    // ".modifiers"), read at every call; a stored value below 1, or none,
+    // gives the action's default (⌥⌘ with C, R, 4, 5, 3, 6, 7, 9).
+    static uint32_t keyCode(Action action, const AppPreferences& preferences);
+    static uint32_t modifiers(Action action, const AppPreferences& preferences);
+
+    // The text of a combination: the modifier glyphs in the order ⌃ ⌥ ⇧ ⌘,
+    // then the key's name, without separators (⌥⌘C).
+    static QString describe(uint32_t keyCode, uint32_t modifiers);
+    // The name of a stored key code: a letter or digit, "Return", "Tab",
+    // "Space", "esc", else "Key " and the code.
+    static QString keyName(uint32_t keyCode);
 
     using Handlers = std::map<Action, std::function<void()>>;
 

@@ -1,9 +1,810 @@
 #include "screen_ui/screen_screen.h"
 
+#include "core/app_preferences.h"
+#include "core/capture_file_naming.h"
+#include "core/preference_choices.h"
+#include "library/thumbnail_cache.h"
+#include "platform/display_map.h"
+#include "screen/screen_recorder.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "screen_ui/region_picker.h"
+#include "screen_ui/screen_tab_controller.h"
+#include "screen_ui/screen_tab_texts.h"
+#include "screen_ui/screen_tab_widgets.h"
+#include "ui/glass_surface.h"
+#include "ui/palette.h"
+#include "ui/thumbnail.h"
 
-ScreenScreen::ScreenScreen(const Models& models, QWidget* parent)
-    : QWidget(parent), models_(models), regionPicker_(new RegionPicker(models.capture, models.preferences, this)), hygiene_(new DesktopHygiene(this)) {
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+using namespace ScreenTabWidgets;
+
+constexpr int kMaxColumnWidth = 1100;
+
+// Draws the widget at an opacity (1 removes the effect).
+void setOpacity(QWidget* widget, double opacity) {
+    if (opacity >= 1) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+// A title over a subtitle, the label block of every row.
+QWidget* labelBlock(const QString& title, const QString& subtitle, double titlePixels, QFont::Weight titleWeight,
+                    QLabel** subtitleOut = nullptr, QWidget* parent = nullptr) {
+    auto* block = new QWidget(parent);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(text(title, titlePixels, titleWeight, Palette::chrome(), block));
+    QLabel* sub = text(subtitle, 10, QFont::Normal, Palette::dim(), block);
+    column->addWidget(sub);
+    if (subtitleOut) *subtitleOut = sub;
+    return block;
+}
+
+// The shortcut hint: the combination on a recessed capsule.
+QWidget* shortcutHint(const QString& combination, QWidget* parent) {
+    auto* capsule = new FilledCapsule(Palette::recess(), parent);
+    auto* row = new QHBoxLayout(capsule);
+    row->setContentsMargins(9, 5, 9, 5);
+    QLabel* label = text(combination, 11.5, QFont::Medium, Palette::chrome(), capsule);
+    label->setObjectName(QStringLiteral("shortcutText"));
+    row->addWidget(label);
+    capsule->setObjectName(QStringLiteral("shortcutHint"));
+    return capsule;
+}
+
+// A row may be the one whose click led here: it leaves the list now and is
+// deleted once its click has returned.
+void dropRow(QWidget* row) {
+    if (!row) return;
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+}
+
+QComboBox* menu(const std::vector<std::pair<QVariant, QString>>& items, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    for (const auto& [value, label] : items) box->addItem(label, value);
+    return box;
+}
+
+const std::vector<std::pair<QVariant, QString>> kDwellChoices{
+    {3.0, QStringLiteral("3s")},   {6.0, QStringLiteral("6s")},   {10.0, QStringLiteral("10s")},
+    {15.0, QStringLiteral("15s")}, {20.0, QStringLiteral("20s")}, {25.0, QStringLiteral("25s")},
+    {30.0, QStringLiteral("30s")}, {0.0, QStringLiteral("Until dismissed")},
+};
+
+}  // namespace
+
+ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
+    : QWidget(parent), models_(models), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("screenScreen"));
+    std::unique_ptr<RegionPicking> picker =
+        hooks_.picker ? hooks_.picker() : std::make_unique<RegionPicker>(models_.capture, models_.preferences);
+    controller_ = std::make_unique<ScreenTabController>(
+        ScreenTabController::Models{models_.recorder, models_.gallery, models_.library, models_.state,
+                                    models_.thumbnails, models_.profiles, models_.preferences, models_.hygiene},
+        std::move(picker), hooks_.publish);
+    controller_->observeCommands(models_.commands);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("screenScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll_);
+
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(page);
+    column->setObjectName(QStringLiteral("screenColumn"));
+    column->setMaximumWidth(kMaxColumnWidth);
+    centring->addWidget(column, 1);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(20, 20, 20, 20);
+    stack->setSpacing(18);
+
+    permissionCard_ = buildPermissionCard();
+    sources_ = buildSources();
+    record_ = buildRecordSection();
+    auto* cardHolder = new QWidget(column);
+    cardSlot_ = new QVBoxLayout(cardHolder);
+    cardSlot_->setContentsMargins(0, 0, 0, 0);
+    message_ = text({}, 11, QFont::Normal, Palette::dim(), column);
+    message_->setObjectName(QStringLiteral("message"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    options_ = buildOptions();
+    for (QWidget* section : {permissionCard_, sources_, record_, cardHolder, static_cast<QWidget*>(message_), options_})
+        stack->addWidget(section);
+    stack->addStretch(1);
+    scroll_->setWidget(page);
+
+    ScreenRecorder& recorder = models_.recorder;
+    connect(&recorder, &ScreenRecorder::permissionDeniedChanged, this, &ScreenScreen::refreshPermission);
+    connect(&recorder, &ScreenRecorder::targetChanged, this, &ScreenScreen::refreshTarget);
+    connect(&recorder, &ScreenRecorder::availableDisplaysChanged, this, [this] {
+        rebuildDisplays();
+        refreshRecording();
+    });
+    connect(&recorder, &ScreenRecorder::selectedDisplayIDChanged, this, &ScreenScreen::rebuildDisplays);
+    connect(&recorder, &ScreenRecorder::availableWindowsChanged, this, &ScreenScreen::rebuildWindows);
+    connect(&recorder, &ScreenRecorder::selectedWindowIDChanged, this, &ScreenScreen::rebuildWindows);
+    connect(&recorder, &ScreenRecorder::isRecordingChanged, this, &ScreenScreen::refreshRecording);
+    connect(&recorder, &ScreenRecorder::elapsedChanged, this, &ScreenScreen::refreshRecording);
+    connect(controller_.get(), &ScreenTabController::messageChanged, this, &ScreenScreen::refreshMessage);
+    connect(controller_.get(), &ScreenTabController::justRecordedChanged, this, &ScreenScreen::rebuildCard);
+    connect(controller_.get(), &ScreenTabController::sheetChanged, this, &ScreenScreen::showSheet);
+    connect(&models_.preferences, &AppPreferences::screenshotPathChanged, this, &ScreenScreen::refreshFolders);
+    connect(&models_.preferences, &AppPreferences::recordingPathChanged, this, &ScreenScreen::refreshFolders);
+    connect(&models_.preferences, &AppPreferences::previewSecondsChanged, this, &ScreenScreen::refreshDwell);
+
+    rebuildDisplays();
+    rebuildWindows();
+    refreshPermission();
+    refreshTarget();
+    refreshRecording();
+    refreshMessage();
+    refreshFolders();
+    refreshDwell();
+}
+
+ScreenScreen::~ScreenScreen() {
+    if (sheet_) sheet_->deleteLater();
+}
+
+QWidget* ScreenScreen::buildPermissionCard() {
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("permissionCard"));
+    auto* stack = new QVBoxLayout(card);
+    stack->setContentsMargins(0, 40, 0, 0);
+    stack->setSpacing(12);
+    stack->setAlignment(Qt::AlignHCenter);
+    stack->addWidget(symbol(QStringLiteral("lock.display"), 38, Palette::dim().in(this), card), 0, Qt::AlignHCenter);
+    stack->addWidget(text(QStringLiteral("Screen Recording is off"), 14, QFont::DemiBold, Palette::chrome(), card), 0,
+                     Qt::AlignHCenter);
+    QLabel* body = text(
+        QStringLiteral("This session does not let apps record the screen. Log in to an X11 session, then come back."),
+        11, QFont::Normal, Palette::dim(), card);
+    body->setWordWrap(true);
+    body->setAlignment(Qt::AlignCenter);
+    // A fixed width lets the wrapped lines take the height they need.
+    body->setFixedWidth(300);
+    stack->addWidget(body, 0, Qt::AlignHCenter);
+    auto* again = new CapsuleButton(QStringLiteral("Check Again"), CapsuleButton::Style::link, 11, {}, card);
+    again->setObjectName(QStringLiteral("checkAgainButton"));
+    connect(again, &QAbstractButton::clicked, this, [this] { models_.recorder.refreshDisplays(); });
+    stack->addWidget(again, 0, Qt::AlignHCenter);
+    return card;
+}
+
+QWidget* ScreenScreen::buildSources() {
+    auto* box = new QWidget;
+    auto* stack = new QVBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(18);
+
+    targetSwitch_ = new TargetSwitch({QStringLiteral("Whole Screen"), QStringLiteral("One Window")}, box);
+    targetSwitch_->setObjectName(QStringLiteral("targetSwitch"));
+    connect(targetSwitch_, &TargetSwitch::segmentClicked, this, [this](int segment) {
+        models_.recorder.setTarget(segment == 0 ? ScreenRecorder::Target::display : ScreenRecorder::Target::window);
+    });
+    stack->addWidget(targetSwitch_);
+
+    // The display list.
+    displayList_ = new QWidget(box);
+    displayList_->setObjectName(QStringLiteral("displayList"));
+    auto* displays = new QVBoxLayout(displayList_);
+    displays->setContentsMargins(0, 0, 0, 0);
+    displays->setSpacing(8);
+    displays->addWidget(header(QStringLiteral("DISPLAY"), displayList_));
+    displaysEmpty_ = text(QStringLiteral("Looking for displays…"), 11, QFont::Normal, Palette::dim(), displayList_);
+    displays->addWidget(displaysEmpty_);
+    displayPanel_ = GlassSurface::panel(12, displayList_);
+    displayPanel_->setObjectName(QStringLiteral("displayPanel"));
+    new QVBoxLayout(displayPanel_);
+    displayPanel_->layout()->setContentsMargins(0, 0, 0, 0);
+    displayPanel_->layout()->setSpacing(0);
+    displays->addWidget(displayPanel_);
+    stack->addWidget(displayList_);
+
+    // The window list.
+    windowList_ = new QWidget(box);
+    windowList_->setObjectName(QStringLiteral("windowList"));
+    auto* windows = new QVBoxLayout(windowList_);
+    windows->setContentsMargins(0, 0, 0, 0);
+    windows->setSpacing(8);
+    auto* headerRow = new QHBoxLayout;
+    headerRow->addWidget(header(QStringLiteral("WINDOW"), windowList_));
+    headerRow->addStretch(1);
+    auto* refresh = new CapsuleButton(QStringLiteral("Refresh"), CapsuleButton::Style::link, 10, {}, windowList_);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    connect(refresh, &QAbstractButton::clicked, this, [this] { models_.recorder.refreshDisplays(); });
+    headerRow->addWidget(refresh);
+    windows->addLayout(headerRow);
+    windowsEmpty_ = text(QStringLiteral("No windows found. Open the window you want to record, then refresh."), 11,
+                         QFont::Normal, Palette::dim(), windowList_);
+    windowsEmpty_->setWordWrap(true);
+    windows->addWidget(windowsEmpty_);
+    auto* panel = GlassSurface::panel(12, windowList_);
+    windowScroll_ = panel;
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroller = new QScrollArea(panel);
+    scroller->setObjectName(QStringLiteral("windowScroll"));
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setMaximumHeight(190);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->viewport()->setAutoFillBackground(false);
+    windowPanel_ = new QWidget;
+    windowPanel_->setObjectName(QStringLiteral("windowPanel"));
+    windowPanel_->setAutoFillBackground(false);
+    auto* rows = new QVBoxLayout(windowPanel_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    scroller->setWidget(windowPanel_);
+    panelLayout->addWidget(scroller);
+    windows->addWidget(panel);
+    windowNote_ = text(
+        QStringLiteral("Only this window is recorded. Anything you do in other apps stays out of the capture."), 10,
+        QFont::Normal, Palette::dim(), windowList_);
+    windowNote_->setWordWrap(true);
+    windows->addWidget(windowNote_);
+    stack->addWidget(windowList_);
+    return box;
+}
+
+QWidget* ScreenScreen::buildRecordSection() {
+    auto* section = new QWidget;
+    section->setObjectName(QStringLiteral("recordSection"));
+    auto* stack = new QVBoxLayout(section);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(header(QStringLiteral("RECORD"), section));
+    auto* card = GlassSurface::panel(12, section);
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    recordRow_ = new PlainRowButton(card);
+    recordRow_->setObjectName(QStringLiteral("recordRow"));
+    auto* row = new QHBoxLayout(recordRow_);
+    row->setContentsMargins(13, 11, 13, 11);
+    row->setSpacing(11);
+    glyph_ = new RecordGlyph(recordRow_);
+    row->addWidget(glyph_);
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(2);
+    recordTitle_ = text({}, 12.5, QFont::Medium, Palette::chrome(), recordRow_);
+    recordTitle_->setObjectName(QStringLiteral("recordTitle"));
+    recordSubtitle_ = text({}, 10, QFont::Normal, Palette::dim(), recordRow_);
+    recordSubtitle_->setObjectName(QStringLiteral("recordSubtitle"));
+    labels->addWidget(recordTitle_);
+    labels->addWidget(recordSubtitle_);
+    row->addLayout(labels);
+    row->addStretch(1);
+    row->addSpacing(8);
+    clock_ = new QWidget(recordRow_);
+    auto* clockRow = new QHBoxLayout(clock_);
+    clockRow->setContentsMargins(0, 0, 0, 0);
+    clockRow->setSpacing(6);
+    auto* dot = new FilledCapsule(adaptive(Palette::recording(), Palette::recording()), clock_);
+    dot->setFixedSize(7, 7);
+    clockRow->addWidget(dot);
+    clockText_ = text({}, 13, QFont::DemiBold, adaptive(Qt::white, Qt::white), clock_);
+    clockText_->setObjectName(QStringLiteral("clock"));
+    QFont mono = clockText_->font();
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    clockText_->setFont(mono);
+    clockRow->addWidget(clockText_);
+    row->addWidget(clock_);
+    toggleHint_ = shortcutHint(hooks_.toggleHint ? hooks_.toggleHint() : QString(), recordRow_);
+    row->addWidget(toggleHint_);
+    connect(recordRow_, &QAbstractButton::clicked, controller_.get(), &ScreenTabController::toggle);
+    rows->addWidget(recordRow_);
+
+    rows->addWidget(divider(12, Palette::hairline(), card));
+
+    regionRow_ = new PlainRowButton(card);
+    regionRow_->setObjectName(QStringLiteral("regionRow"));
+    auto* region = new QHBoxLayout(regionRow_);
+    region->setContentsMargins(13, 11, 13, 11);
+    region->setSpacing(11);
+    QLabel* finder = symbol(QStringLiteral("viewfinder"), 14, Palette::dim().in(this), regionRow_);
+    finder->setFixedWidth(30);
+    region->addWidget(finder);
+    region->addWidget(labelBlock(QStringLiteral("Record a region"), QStringLiteral("Drag out a rectangle to record"),
+                                 12.5, QFont::Medium, nullptr, regionRow_));
+    region->addStretch(1);
+    region->addSpacing(8);
+    regionHint_ = shortcutHint(hooks_.regionHint ? hooks_.regionHint() : QString(), regionRow_);
+    region->addWidget(regionHint_);
+    connect(regionRow_, &QAbstractButton::clicked, controller_.get(), &ScreenTabController::recordRegion);
+    rows->addWidget(regionRow_);
+    stack->addWidget(card);
+    return section;
+}
+
+QWidget* ScreenScreen::toggleRow(const QString& title, const QString& subtitle, bool on,
+                                 std::function<void(bool)> changed, const QString& name) {
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(labelBlock(title, subtitle, 12, QFont::Normal, nullptr, row));
+    layout->addStretch(1);
+    auto* toggle = new ToggleSwitch(row);
+    toggle->setObjectName(name + QStringLiteral("Switch"));
+    toggle->setAccessibleName(title);
+    toggle->setChecked(on);
+    connect(toggle, &QAbstractButton::toggled, this, std::move(changed));
+    layout->addWidget(toggle);
+    return row;
+}
+
+QWidget* ScreenScreen::buildOptions() {
+    auto* section = new QWidget;
+    section->setObjectName(QStringLiteral("options"));
+    auto* stack = new QVBoxLayout(section);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(header(QStringLiteral("OPTIONS"), section));
+
+    ScreenRecorder& recorder = models_.recorder;
+    AppPreferences& preferences = models_.preferences;
+    recordingOptions_ = GlassSurface::panel(12, section);
+    recordingOptions_->setObjectName(QStringLiteral("recordingOptions"));
+    auto* rows = new QVBoxLayout(recordingOptions_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    const std::array<QWidget*, 4> toggles{
+        toggleRow(QStringLiteral("System audio"), QStringLiteral("Records what the computer plays"),
+                  recorder.includesAudio(), [&recorder](bool on) { recorder.setIncludesAudio(on); },
+                  QStringLiteral("systemAudio")),
+        toggleRow(QStringLiteral("Show pointer"), QStringLiteral("Includes the mouse cursor"), recorder.showsCursor(),
+                  [&recorder](bool on) { recorder.setShowsCursor(on); }, QStringLiteral("showPointer")),
+        toggleRow(QStringLiteral("Hide desktop icons"), QStringLiteral("Clears the desktop now, and for recordings"),
+                  preferences.hidesDesktopIcons(), [this](bool on) { controller_->setHidesDesktopIcons(on); },
+                  QStringLiteral("hideDesktopIcons")),
+        toggleRow(QStringLiteral("Silence notifications"), QStringLiteral("Turns on Do Not Disturb while recording"),
+                  preferences.silencesDuringRecording(),
+                  [&preferences](bool on) { preferences.setSilencesDuringRecording(on); },
+                  QStringLiteral("silenceNotifications")),
+    };
+    for (std::size_t i = 0; i < toggles.size(); ++i) {
+        if (i > 0) rows->addWidget(divider(12, Palette::hairline(), recordingOptions_));
+        rows->addWidget(toggles[i]);
+    }
+    stack->addWidget(recordingOptions_);
+    stack->addSpacing(12);
+    stack->addWidget(buildShortcutsCard());
+    stack->addSpacing(12);
+    stack->addWidget(header(QStringLiteral("SCREENSHOTS"), section));
+    stack->addWidget(buildScreenshotCard());
+    return section;
+}
+
+QWidget* ScreenScreen::buildShortcutsCard() {
+    auto* panel = GlassSurface::panel(12);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* button = new PlainRowButton(panel);
+    button->setObjectName(QStringLiteral("shortcutsCard"));
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(9);
+    row->addWidget(symbol(QStringLiteral("keyboard"), 12, Palette::accent(), button));
+    row->addWidget(labelBlock(QStringLiteral("Keyboard shortcuts"), QStringLiteral("View and change every capture shortcut"),
+                              12, QFont::Normal, nullptr, button));
+    row->addStretch(1);
+    row->addWidget(symbol(QStringLiteral("chevron.right"), 9, Palette::dim().in(this), button));
+    connect(button, &QAbstractButton::clicked, controller_.get(), &ScreenTabController::showShortcuts);
+    layout->addWidget(button);
+    return panel;
+}
+
+QWidget* ScreenScreen::buildScreenshotCard() {
+    AppPreferences& preferences = models_.preferences;
+    auto* card = GlassSurface::panel(12);
+    card->setObjectName(QStringLiteral("screenshotSettings"));
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    const auto menuRow = [card](const QString& title, QLabel** subtitle, const QString& subtitleText,
+                                      QComboBox* box, int spacing, int fixedWidth) {
+        auto* row = new QWidget(card);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(12, 9, 12, 9);
+        if (spacing >= 0) layout->setSpacing(spacing);
+        layout->addWidget(labelBlock(title, subtitleText, 12, QFont::Normal, subtitle, row));
+        layout->addStretch(1);
+        if (spacing >= 0) layout->addSpacing(8);
+        box->setParent(row);
+        box->setAccessibleName(title);
+        if (fixedWidth > 0) box->setFixedWidth(fixedWidth);
+        else box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        layout->addWidget(box);
+        return row;
+    };
+
+    // "Preview corner": an unknown stored text reads as bottom right.
+    std::vector<std::pair<QVariant, QString>> corners;
+    const std::array cornerLabels{QStringLiteral("Bottom right"), QStringLiteral("Bottom left"),
+                                  QStringLiteral("Top right"), QStringLiteral("Top left"), QStringLiteral("Centre")};
+    for (std::size_t i = 0; i < kAllPreviewCorners.size(); ++i) corners.emplace_back(toRaw(kAllPreviewCorners[i]), cornerLabels[i]);
+    QComboBox* corner = menu(corners, card);
+    corner->setObjectName(QStringLiteral("previewCorner"));
+    corner->setCurrentIndex(std::max(0, corner->findData(toRaw(previewCornerFromRaw(preferences.previewCornerRaw())
+                                                                   .value_or(PreviewCorner::bottomRight)))));
+    connect(corner, &QComboBox::activated, this,
+            [corner, &preferences](int index) { preferences.setPreviewCornerRaw(corner->itemData(index).toString()); });
+
+    QComboBox* stacking = menu({{QStringLiteral("fanned"), QStringLiteral("Fanned out")},
+                                {QStringLiteral("piled"), QStringLiteral("Piled up")}},
+                               card);
+    stacking->setObjectName(QStringLiteral("previewStack"));
+    stacking->setCurrentIndex(preferences.previewStackName() == QLatin1String("piled") ? 1 : 0);
+    connect(stacking, &QComboBox::activated, this, [stacking, &preferences](int index) {
+        preferences.setPreviewStackName(stacking->itemData(index).toString());
+    });
+
+    QComboBox* dwell = menu(kDwellChoices, card);
+    dwell->setObjectName(QStringLiteral("previewSeconds"));
+    connect(dwell, &QComboBox::activated, this,
+            [dwell, &preferences](int index) { preferences.setPreviewSeconds(dwell->itemData(index).toDouble()); });
+
+    const std::vector<QWidget*> items{
+        toggleRow(QStringLiteral("Copy to the clipboard"), QStringLiteral("As well as saving it"),
+                  preferences.screenshotCopiesToClipboard(),
+                  [&preferences](bool on) { preferences.setScreenshotCopiesToClipboard(on); },
+                  QStringLiteral("copyToClipboard")),
+        toggleRow(QStringLiteral("Add to Photos"), QStringLiteral("They always appear in this app's Library"),
+                  preferences.screenshotsGoToPhotos(),
+                  [&preferences](bool on) { preferences.setScreenshotsGoToPhotos(on); }, QStringLiteral("addToPhotos")),
+        menuRow(QStringLiteral("Preview corner"), nullptr, QStringLiteral("Where a new capture appears"), corner, -1, 130),
+        menuRow(QStringLiteral("Several at once"), nullptr, QStringLiteral("How previews sit when more than one is up"),
+                stacking, 10, 0),
+        menuRow(QStringLiteral("Preview stays for"), &dwellSubtitle_,
+                ScreenTabTexts::previewDuration(preferences.previewSeconds()), dwell, -1, 130),
+        toggleRow(QStringLiteral("Freeze the screen"), QStringLiteral("Holds it still while you drag out a region"),
+                  preferences.freezesScreenForRegion(),
+                  [&preferences](bool on) { preferences.setFreezesScreenForRegion(on); },
+                  QStringLiteral("freezeScreen")),
+        folderRow(QStringLiteral("Save screenshots to"), false),
+        folderRow(QStringLiteral("Save recordings to"), true),
+    };
+    dwellSubtitle_->setObjectName(QStringLiteral("dwellSubtitle"));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) rows->addWidget(divider(12, Palette::hairline(), card));
+        rows->addWidget(items[i]);
+    }
+    return card;
+}
+
+QWidget* ScreenScreen::folderRow(const QString& title, bool recordings) {
+    auto* row = new QWidget;
+    row->setObjectName(recordings ? QStringLiteral("recordingFolder") : QStringLiteral("screenshotFolder"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(10);
+    auto* block = new QWidget(row);
+    auto* labels = new QVBoxLayout(block);
+    labels->setContentsMargins(0, 0, 0, 0);
+    labels->setSpacing(2);
+    labels->addWidget(text(title, 12, QFont::Normal, Palette::chrome(), block));
+    auto* path = new HeadElidedLabel(block);
+    path->setObjectName(QStringLiteral("folderPath"));
+    QFont font = path->font();
+    font.setPixelSize(10);
+    path->setFont(font);
+    QPalette palette = path->palette();
+    palette.setColor(QPalette::WindowText, Palette::dim().in(this));
+    path->setPalette(palette);
+    labels->addWidget(path);
+    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(block, 1);
+    layout->addSpacing(8);
+
+    auto* reset = new PlainRowButton(row);
+    reset->setObjectName(QStringLiteral("resetButton"));
+    reset->setToolTip(QStringLiteral("Back to the Orlune folder"));
+    reset->setAccessibleName(QStringLiteral("Back to the Orlune folder"));
+    auto* resetLayout = new QHBoxLayout(reset);
+    resetLayout->setContentsMargins(0, 0, 0, 0);
+    auto* disc = new FilledCapsule(Palette::recess(), reset);
+    disc->setFixedSize(20, 20);
+    auto* discLayout = new QHBoxLayout(disc);
+    discLayout->setContentsMargins(0, 0, 0, 0);
+    discLayout->addWidget(symbol(QStringLiteral("arrow.uturn.backward"), 9, Palette::dim().in(this), disc), 0,
+                          Qt::AlignCenter);
+    resetLayout->addWidget(disc);
+    connect(reset, &QAbstractButton::clicked, this, [this, recordings] {
+        const QString captures = CaptureFileNaming::outputDirectory();
+        if (recordings) {
+            models_.preferences.setRecordingPath(captures);
+        } else {
+            models_.preferences.setScreenshotPath(captures);
+        }
+    });
+    layout->addWidget(reset);
+
+    auto* choose = new CapsuleButton(QStringLiteral("Choose…"), CapsuleButton::Style::recessed, 11.5, {10, 5, 10, 5}, row);
+    choose->setObjectName(QStringLiteral("chooseButton"));
+    connect(choose, &QAbstractButton::clicked, this, [this, title, recordings] { chooseFolder(title, recordings); });
+    layout->addWidget(choose);
+    (recordings ? recordingFolder_ : screenshotFolder_) = FolderRow{path, reset};
+    return row;
+}
+
+void ScreenScreen::chooseFolder(const QString& title, bool recordings) {
+    auto* dialog = new QFileDialog(window(), title);
+    dialog->setObjectName(QStringLiteral("folderDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, !hooks_.nativeDialogs);
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    dialog->setDirectory(recordings ? models_.preferences.recordingDirectory() : models_.preferences.screenshotDirectory());
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, recordings](const QString& folder) {
+        if (folder.isEmpty()) return;
+        if (recordings) {
+            models_.preferences.setRecordingPath(folder);
+        } else {
+            models_.preferences.setScreenshotPath(folder);
+        }
+    });
+    dialog->open();
+}
+
+void ScreenScreen::rebuildDisplays() {
+    QLayout* rows = displayPanel_->layout();
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        dropRow(item->widget());
+        delete item;
+    }
+    const ScreenRecorder& recorder = models_.recorder;
+    const DisplayMap map(recorder.availableDisplays(), QGuiApplication::screens());
+    const auto list = ScreenTabTexts::displayRows(recorder.availableDisplays(), map, DisplayMap::mainScreen(),
+                                                  recorder.selectedDisplayID());
+    displaysEmpty_->setVisible(list.empty());
+    displayPanel_->setVisible(!list.empty());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const ScreenTabTexts::DisplayRow& entry = list[i];
+        if (i > 0) rows->addWidget(divider(12, Palette::surface(), displayPanel_));
+        auto* row = new PlainRowButton(displayPanel_);
+        row->setObjectName(QStringLiteral("displayRow"));
+        row->setAccessibleName(entry.name);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->setSpacing(9);
+        layout->addWidget(symbol(QStringLiteral("display"), 13,
+                                 entry.selected ? Palette::accent() : Palette::dim().in(this), row));
+        QString detail = entry.size;
+        if (entry.isMain) detail += QStringLiteral("  ·  Main");
+        layout->addWidget(labelBlock(entry.name, detail, 12, QFont::Normal, nullptr, row));
+        layout->addStretch(1);
+        if (entry.selected) layout->addWidget(symbol(QStringLiteral("checkmark.circle.fill"), 13, Palette::accent(), row));
+        connect(row, &QAbstractButton::clicked, this,
+                [this, id = entry.displayID] { models_.recorder.setSelectedDisplayID(id); });
+        rows->addWidget(row);
+    }
+    refreshRecording();
+}
+
+void ScreenScreen::rebuildWindows() {
+    QLayout* rows = windowPanel_->layout();
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        dropRow(item->widget());
+        delete item;
+    }
+    const ScreenRecorder& recorder = models_.recorder;
+    const auto& windows = recorder.availableWindows();
+    windowsEmpty_->setVisible(windows.empty());
+    windowScroll_->setVisible(!windows.empty());
+    windowNote_->setVisible(!windows.empty());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const ShareableWindow& window = windows[i];
+        const bool selected = recorder.selectedWindowID() == window.windowID;
+        if (i > 0) rows->addWidget(divider(11, Palette::surface(), windowPanel_));
+        auto* row = new PlainRowButton(windowPanel_);
+        row->setObjectName(QStringLiteral("windowRow"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(11, 11, 11, 11);
+        layout->setSpacing(9);
+        layout->addWidget(symbol(QStringLiteral("macwindow"), 12, selected ? Palette::accent() : Palette::dim().in(this), row));
+        const QString owner = window.applicationName.isEmpty() ? QStringLiteral("Unknown") : window.applicationName;
+        row->setAccessibleName(owner);
+        QWidget* block = labelBlock(owner, window.title, 12, QFont::Normal, nullptr, row);
+        block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        layout->addWidget(block, 1);
+        layout->addSpacing(6);
+        if (selected) layout->addWidget(symbol(QStringLiteral("checkmark.circle.fill"), 12, Palette::accent(), row));
+        connect(row, &QAbstractButton::clicked, this,
+                [this, id = window.windowID] { models_.recorder.setSelectedWindowID(id); });
+        rows->addWidget(row);
+    }
+}
+
+void ScreenScreen::rebuildCard() {
+    if (card_) {
+        card_->hide();
+        card_->deleteLater();
+        card_ = nullptr;
+    }
+    const std::optional<GalleryItem>& item = controller_->justRecorded();
+    if (!item) return;
+    auto* card = GlassSurface::panel(12);
+    card->setObjectName(QStringLiteral("savedCard"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(11, 11, 11, 11);
+    row->setSpacing(11);
+    auto* thumbnail = new Thumbnail(*item, models_.thumbnails, true, card);
+    thumbnail->setFixedSize(68, 44);
+    row->addWidget(thumbnail);
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(2);
+    labels->addWidget(text(QStringLiteral("Recording saved"), 12, QFont::DemiBold, Palette::chrome(), card));
+    QLabel* size = text(ScreenTabTexts::fileSize(item->bytes), 10, QFont::Normal, Palette::dim(), card);
+    size->setObjectName(QStringLiteral("savedSize"));
+    labels->addWidget(size);
+    row->addLayout(labels);
+    row->addStretch(1);
+    auto* edit = new CapsuleButton(QStringLiteral("Edit"), CapsuleButton::Style::accent, 11, {11, 5, 11, 5}, card);
+    edit->setObjectName(QStringLiteral("editButton"));
+    connect(edit, &QAbstractButton::clicked, controller_.get(), &ScreenTabController::editJustRecorded);
+    row->addWidget(edit);
+    auto* close = new PlainRowButton(card);
+    close->setObjectName(QStringLiteral("closeCardButton"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    auto* closeLayout = new QHBoxLayout(close);
+    closeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* disc = new FilledCapsule(Palette::surface(), close);
+    disc->setFixedSize(22, 22);
+    auto* discLayout = new QHBoxLayout(disc);
+    discLayout->setContentsMargins(0, 0, 0, 0);
+    discLayout->addWidget(symbol(QStringLiteral("xmark"), 9, Palette::dim().in(this), disc), 0, Qt::AlignCenter);
+    closeLayout->addWidget(disc);
+    connect(close, &QAbstractButton::clicked, controller_.get(), &ScreenTabController::closeCard);
+    row->addWidget(close);
+    cardSlot_->addWidget(card);
+    card_ = card;
+}
+
+void ScreenScreen::refreshPermission() {
+    const bool denied = models_.recorder.permissionDenied();
+    permissionCard_->setVisible(denied);
+    for (QWidget* section : {sources_, record_, options_}) section->setVisible(!denied);
+    refreshMessage();
+    if (card_) card_->setVisible(!denied);
+}
+
+void ScreenScreen::refreshTarget() {
+    const ScreenRecorder::Target target = models_.recorder.target();
+    const int segment = target == ScreenRecorder::Target::display ? 0 : target == ScreenRecorder::Target::window ? 1 : -1;
+    targetSwitch_->setSelected(segment, true);
+    displayList_->setVisible(target == ScreenRecorder::Target::display);
+    windowList_->setVisible(target != ScreenRecorder::Target::display);
+    refreshRecording();
+}
+
+void ScreenScreen::refreshRecording() {
+    if (!recordTitle_) return;
+    const ScreenRecorder& recorder = models_.recorder;
+    const bool recording = recorder.isRecording();
+    glyph_->setRecording(recording);
+    recordTitle_->setText(recording ? QStringLiteral("Stop recording") : QStringLiteral("Start recording"));
+    recordSubtitle_->setText(ScreenTabTexts::subtitle(recording, recorder.target(), recorder.availableDisplays().size(),
+                                                      QSystemTrayIcon::isSystemTrayAvailable()));
+    clock_->setVisible(recording);
+    clockText_->setText(ScreenTabTexts::clock(recorder.elapsed()));
+    toggleHint_->setVisible(!recording);
+    regionRow_->setEnabled(!recording);
+    setOpacity(regionRow_, recording ? 0.4 : 1);
+    targetSwitch_->setEnabled(!recording);
+    for (QWidget* list : {displayPanel_, windowScroll_}) {
+        list->setEnabled(!recording);
+        setOpacity(list, recording ? 0.5 : 1);
+    }
+    recordingOptions_->setEnabled(!recording);
+    setOpacity(recordingOptions_, recording ? 0.5 : 1);
+}
+
+void ScreenScreen::refreshMessage() {
+    const std::optional<QString>& message = controller_->message();
+    message_->setText(message.value_or(QString()));
+    message_->setVisible(message.has_value() && !models_.recorder.permissionDenied());
+}
+
+void ScreenScreen::refreshFolders() {
+    const QString captures = CaptureFileNaming::outputDirectory();
+    const std::array rows{std::pair{&screenshotFolder_, models_.preferences.screenshotDirectory()},
+                          std::pair{&recordingFolder_, models_.preferences.recordingDirectory()}};
+    for (const auto& [row, folder] : rows) {
+        // The end of a long path matters most: it is kept, the start elided.
+        const QString shown = ScreenTabTexts::displayPath(folder);
+        row->path->setToolTip(shown);
+        row->path->setText(shown);
+        row->reset->setVisible(ScreenTabTexts::showsReset(folder, captures));
+    }
+}
+
+void ScreenScreen::refreshDwell() {
+    const double seconds = models_.preferences.previewSeconds();
+    dwellSubtitle_->setText(ScreenTabTexts::previewDuration(seconds));
+    auto* dwell = findChild<QComboBox*>(QStringLiteral("previewSeconds"));
+    int index = -1;
+    for (int i = 0; i < dwell->count(); ++i) {
+        if (dwell->itemData(i).toDouble() == seconds) index = i;
+    }
+    dwell->setCurrentIndex(index);
+}
+
+void ScreenScreen::refreshHints() {
+    // The shortcuts sheet may have changed a combination.
+    const std::array hints{std::pair{toggleHint_, &hooks_.toggleHint}, std::pair{regionHint_, &hooks_.regionHint}};
+    for (const auto& [hint, text] : hints) {
+        if (*text) hint->findChild<QLabel*>(QStringLiteral("shortcutText"))->setText((*text)());
+    }
+}
+
+void ScreenScreen::showSheet() {
+    const auto& sheet = controller_->sheet();
+    if (!sheet) {
+        if (QDialog* open = sheet_) {
+            sheet_ = nullptr;
+            open->close();
+        }
+        return;
+    }
+    if (sheet_) return;
+    QDialog* dialog = nullptr;
+    if (sheet->kind == ScreenTabController::Sheet::Kind::editor) {
+        if (hooks_.editor) dialog = hooks_.editor(sheet->item, window());
+    } else if (hooks_.shortcuts) {
+        dialog = hooks_.shortcuts(window());
+    }
+    if (!dialog) {
+        controller_->dismissSheet();
+        return;
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this] {
+        sheet_ = nullptr;
+        controller_->dismissSheet();
+        refreshHints();
+    });
+    sheet_ = dialog;
+    dialog->open();
 }

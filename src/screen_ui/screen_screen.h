@@ -1,20 +1,38 @@
 #pragma once
 
+#include "core/gallery_item.h"
+
+#include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class AppCommands;
 class AppPreferences;
+class CapsuleButton;
 class DesktopHygiene;
 class Gallery;
-class Hotkeys;
 class OrluneState;
 class PhotoLibrary;
+class PlainRowButton;
 class ProfileStore;
-class RegionPicker;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class RecordGlyph;
+class RegionPicking;
 class ScreenCaptureService;
 class ScreenRecorder;
+class ScreenTabController;
+class TargetSwitch;
 class ThumbnailCache;
 
-// The screen tab: screen capture with its targets, settings and actions.
+// The screen tab: what to record (the whole screen, one window, a region),
+// the start/stop and region rows, the recording-saved card, the status line,
+// and the recording and screenshot options. Made while the tab is selected;
+// its state (message, card, sheet, region picker) goes with it.
 class ScreenScreen : public QWidget {
     Q_OBJECT
 
@@ -27,17 +45,97 @@ public:
         ThumbnailCache& thumbnails;
         ProfileStore& profiles;
         AppPreferences& preferences;
-        Hotkeys& hotkeys;
+        AppCommands& commands;
+        DesktopHygiene& hygiene;
         ScreenCaptureService& capture;
     };
 
-    explicit ScreenScreen(const Models& models, QWidget* parent = nullptr);
+    // What the tab needs from its neighbours, handed in by the shell.
+    struct Hooks {
+        // The shortcut texts of "start or stop recording" and "record a region".
+        std::function<QString()> toggleHint;
+        std::function<QString()> regionHint;
+        // The editor sheet on a capture, and the keyboard-shortcuts sheet.
+        std::function<QDialog*(const GalleryItem&, QWidget* parent)> editor;
+        std::function<QDialog*(QWidget* parent)> shortcuts;
+        // Refreshes the gallery, then writes the widget snapshot.
+        std::function<void()> publish;
+        // The region picker; none: the tab makes its own over the screens.
+        std::function<std::unique_ptr<RegionPicking>()> picker;
+        // The folder chooser uses the desktop's own dialog.
+        bool nativeDialogs = true;
+    };
 
-    RegionPicker& regionPicker() const { return *regionPicker_; }
-    DesktopHygiene& hygiene() const { return *hygiene_; }
+    ScreenScreen(const Models& models, Hooks hooks, QWidget* parent = nullptr);
+    ~ScreenScreen() override;
+
+    ScreenTabController& controller() const { return *controller_; }
+    DesktopHygiene& hygiene() const { return models_.hygiene; }
+    // The sheet on show, if any.
+    QDialog* sheetDialog() const { return sheet_; }
+    QScrollArea* scrollArea() const { return scroll_; }
 
 private:
+    QWidget* buildPermissionCard();
+    QWidget* buildSources();
+    QWidget* buildRecordSection();
+    QWidget* buildOptions();
+    QWidget* buildShortcutsCard();
+    QWidget* buildScreenshotCard();
+    QWidget* toggleRow(const QString& title, const QString& subtitle, bool on, std::function<void(bool)> changed,
+                       const QString& name);
+    QWidget* folderRow(const QString& title, bool recordings);
+
+    void rebuildDisplays();
+    void rebuildWindows();
+    void rebuildCard();
+    void refreshPermission();
+    void refreshTarget();
+    void refreshRecording();
+    void refreshMessage();
+    void refreshFolders();
+    void refreshDwell();
+    void showSheet();
+    void refreshHints();
+    void chooseFolder(const QString& title, bool recordings);
+
     Models models_;
-    RegionPicker* regionPicker_;
-    DesktopHygiene* hygiene_;
+    Hooks hooks_;
+    std::unique_ptr<ScreenTabController> controller_;
+
+    QScrollArea* scroll_ = nullptr;
+    QWidget* permissionCard_ = nullptr;
+    QWidget* sources_ = nullptr;
+    QWidget* record_ = nullptr;
+    QWidget* options_ = nullptr;
+    TargetSwitch* targetSwitch_ = nullptr;
+    QWidget* displayList_ = nullptr;
+    QLabel* displaysEmpty_ = nullptr;
+    QWidget* displayPanel_ = nullptr;
+    QWidget* windowList_ = nullptr;
+    QLabel* windowsEmpty_ = nullptr;
+    QWidget* windowScroll_ = nullptr;
+    QWidget* windowPanel_ = nullptr;
+    QLabel* windowNote_ = nullptr;
+    PlainRowButton* recordRow_ = nullptr;
+    RecordGlyph* glyph_ = nullptr;
+    QLabel* recordTitle_ = nullptr;
+    QLabel* recordSubtitle_ = nullptr;
+    QWidget* clock_ = nullptr;
+    QLabel* clockText_ = nullptr;
+    QWidget* toggleHint_ = nullptr;
+    QWidget* regionHint_ = nullptr;
+    PlainRowButton* regionRow_ = nullptr;
+    QVBoxLayout* cardSlot_ = nullptr;
+    QWidget* card_ = nullptr;
+    QLabel* message_ = nullptr;
+    QWidget* recordingOptions_ = nullptr;
+    QLabel* dwellSubtitle_ = nullptr;
+    struct FolderRow {
+        QLabel* path = nullptr;
+        QWidget* reset = nullptr;
+    };
+    FolderRow screenshotFolder_;
+    FolderRow recordingFolder_;
+    QPointer<QDialog> sheet_;
 };

@@ -19,5 +19,5 @@ ShellModels::~ShellModels() {
 RootViewModels ShellModels::rootViewModels() {
     return {capture,    state,       profiles, library, gallery,  coordinator, recorder,   thumbnails,
             preferences, updates,    hotkeys,  feedback, screenshot, commands, menuActions, menuBar, colours,
-            screenCapture, photosBackend};
+            screenCapture, photosBackend, hygiene};
 }

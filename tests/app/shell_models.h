@@ -17,10 +17,12 @@
 #include "platform/desktop_color_scheme.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
+#include "screen_ui/desktop_hygiene.h"
 #include "services/feedback_store.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/fakes/fake_event_sounds.h"
 #include "support/fakes/fake_photos_backend.h"
+#include "support/fakes/fake_process_runner.h"
 #include "support/fakes/fake_screen_capture_service.h"
 #include "ui/colour_panel.h"
 #include "updates/update_check.h"
@@ -61,4 +63,6 @@ struct ShellModels {
     FakeScreenCaptureService screenCapture;
     FakeDesktopNotifications notifications;
     Screenshot screenshot;
+    FakeProcessRunner processes;
+    DesktopHygiene hygiene{processes, DesktopHygiene::defaultStateFile(), ""};
 };

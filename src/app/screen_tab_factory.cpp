@@ -1,0 +1,28 @@
+#include "app/screen_tab_factory.h"
+
+#include "app/root_view_models.h"
+#include "app/root_view_wiring.h"
+#include "core/app_preferences.h"
+#include "editor_ui/editor_screen.h"
+#include "menubar/hotkeys.h"
+#include "menubar/shortcuts_sheet.h"
+#include "screen_ui/screen_screen.h"
+
+QWidget* makeScreenTab(const RootViewModels& m, QWidget* parent) {
+    ScreenScreen::Hooks hooks;
+    const auto hint = [&preferences = m.preferences](Hotkeys::Action action) {
+        return [&preferences, action] {
+            return Hotkeys::describe(Hotkeys::keyCode(action, preferences), Hotkeys::modifiers(action, preferences));
+        };
+    };
+    hooks.toggleHint = hint(Hotkeys::Action::toggleRecording);
+    hooks.regionHint = hint(Hotkeys::Action::recordRegion);
+    hooks.editor = [&state = m.state, &gallery = m.gallery](const GalleryItem& item, QWidget* owner) -> QDialog* {
+        return new EditorScreen(item, state, gallery, owner);
+    };
+    hooks.shortcuts = [&hotkeys = m.hotkeys](QWidget* owner) -> QDialog* { return new ShortcutsSheet(hotkeys, owner); };
+    hooks.publish = RootViewWiring::refreshAndPublish(m.profiles, m.gallery);
+    return new ScreenScreen({m.recorder, m.gallery, m.library, m.state, m.thumbnails, m.profiles, m.preferences,
+                             m.commands, m.hygiene, m.screenCapture},
+                            std::move(hooks), parent);
+}

@@ -1,0 +1,219 @@
+#include "screen_ui/screen_tab_controller.h"
+
+#include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "core/orlune_state.h"
+#include "core/profile_store.h"
+#include "core/time_scale.h"
+#include "core/when_ready.h"
+#include "library/gallery.h"
+#include "library/photo_library.h"
+#include "library/thumbnail_cache.h"
+#include "screen/region_picking.h"
+#include "screen/screen_recorder.h"
+#include "screen_ui/desktop_hygiene.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+
+ScreenTabController::ScreenTabController(const Models& models, std::unique_ptr<RegionPicking> picker,
+                                         std::function<void()> publish, QObject* parent)
+    : QObject(parent), models_(models), picker_(std::move(picker)), publish_(std::move(publish)) {
+    cardTimer_.setSingleShot(true);
+    // A coarse timer may fire a little early; the card keeps its full time.
+    cardTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&cardTimer_, &QTimer::timeout, this, [this] { setJustRecorded(std::nullopt); });
+
+    ScreenRecorder& recorder = models_.recorder;
+    recorder.recordingDirectory = models_.preferences.recordingDirectory();
+    connect(&models_.preferences, &AppPreferences::recordingPathChanged, this,
+            [this] { models_.recorder.recordingDirectory = models_.preferences.recordingDirectory(); });
+    connect(&recorder, &ScreenRecorder::stoppedByItself, this,
+            [this](const QString&, const std::optional<CapturedAsset>& movie) {
+                models_.hygiene.restoreAll();
+                const QString stopped = QStringLiteral("The recording stopped by itself.");
+                if (movie) {
+                    finish(*movie, stopped + QLatin1Char(' '));
+                } else {
+                    setMessage(stopped);
+                }
+            });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) models_.recorder.refreshDisplays();
+        });
+    }
+    recorder.refreshDisplays();
+}
+
+ScreenTabController::~ScreenTabController() = default;
+
+void ScreenTabController::observeCommands(AppCommands& commands) {
+    commands.observe(AppNotification::orluneToggleRecording, this, [this] { toggle(); });
+    commands.observe(AppNotification::orluneRecordRegion, this, [this] { recordRegion(); });
+}
+
+void ScreenTabController::toggle() {
+    if (busy_) return;
+    if (models_.recorder.isRecording()) {
+        stop();
+    } else {
+        start();
+    }
+}
+
+void ScreenTabController::start() {
+    DesktopHygiene& hygiene = models_.hygiene;
+    // A failed start undoes only what this start changed: a hide made earlier
+    // by the options switch stays.
+    const bool iconsWereHidden = hygiene.rememberedIcons().has_value();
+    const bool wasSilenced = hygiene.rememberedQuiet().has_value();
+    if (models_.preferences.hidesDesktopIcons()) hygiene.hideDesktopIcons();
+    if (models_.preferences.silencesDuringRecording()) hygiene.silenceNotifications();
+    models_.recorder.format = models_.state.videoFormat();
+
+    setBusy(true);
+    whenFinished(models_.recorder.start(), this,
+                 [this, iconsWereHidden, wasSilenced](const QFuture<std::expected<void, ScreenRecorderError>>& done) {
+                     setBusy(false);
+                     const std::expected<void, ScreenRecorderError> result =
+                         done.resultCount() > 0 ? done.result()
+                                                : std::unexpected(ScreenRecorderError::platform(
+                                                      QStringLiteral("The recording could not be started.")));
+                     if (result) {
+                         setMessage(std::nullopt);
+                         return;
+                     }
+                     if (!iconsWereHidden) models_.hygiene.restoreDesktopIcons();
+                     if (!wasSilenced) models_.hygiene.restoreNotifications();
+                     setMessage(result.error().errorDescription());
+                 });
+}
+
+void ScreenTabController::stop() {
+    setBusy(true);
+    whenFinished(models_.recorder.stop(), this,
+                 [this](const QFuture<std::expected<CapturedAsset, ScreenRecorderError>>& done) {
+                     const std::expected<CapturedAsset, ScreenRecorderError> result =
+                         done.resultCount() > 0 ? done.result()
+                                                : std::unexpected(ScreenRecorderError::platform(
+                                                      QStringLiteral("The recording could not be stopped.")));
+                     if (!result) {
+                         setBusy(false);
+                         setMessage(result.error().errorDescription());
+                         return;
+                     }
+                     models_.hygiene.restoreAll();
+                     finish(*result, {});
+                 });
+}
+
+void ScreenTabController::finish(const CapturedAsset& movie, const QString& prefix) {
+    setBusy(true);
+    whenFinished(models_.library.save(movie), this, [this, movie, prefix](const QFuture<PhotoLibrary::Destination>& done) {
+        const bool toPhotos = done.resultCount() > 0 && done.result() == PhotoLibrary::Destination::photosLibrary();
+        if (std::optional<Profile> profile = models_.profiles.current()) {
+            profile->stats.videoCount += 1;
+            profile->stats.lastCapture = QDateTime::currentDateTime();
+            models_.profiles.update(*profile);
+        }
+        if (publish_) publish_();
+        models_.gallery.refresh([self = QPointer<ScreenTabController>(this), movie, prefix, toPhotos] {
+            if (!self) return;
+            self->setBusy(false);
+            self->setMessage(prefix + (toPhotos ? QStringLiteral("Saved to Photos")
+                                                : QStringLiteral("Saved to your captures folder")));
+            self->showCard(movie);
+        });
+    });
+}
+
+void ScreenTabController::showCard(const CapturedAsset& movie) {
+    std::optional<GalleryItem> item;
+    for (const GalleryItem& listed : models_.gallery.items()) {
+        if (listed.url == movie.url) {
+            item = listed;
+            break;
+        }
+    }
+    // A movie the gallery does not list (a recording folder outside its
+    // folders, a scan that lost a race) is still the movie just saved: the
+    // card never shows another capture under "Recording saved".
+    if (!item) {
+        const QFileInfo file(movie.url);
+        if (!file.isFile()) return;
+        item = GalleryItem{file.absoluteFilePath(), file.lastModified(), true, file.size()};
+    }
+    models_.thumbnails.forget(item->url);
+    setJustRecorded(item);
+    cardTimer_.start(TimeScale::milliseconds(kCardSeconds));
+}
+
+void ScreenTabController::recordRegion() {
+    if (busy_) return;
+    if (models_.recorder.isRecording()) {
+        toggle();
+        return;
+    }
+    picker_->pick(false, RegionPicking::Confirmation::explicitVerb(QStringLiteral("Record")),
+                  [self = QPointer<ScreenTabController>(this)](std::optional<RegionPicking::Selection> selection) {
+                      if (!self || !selection) return;
+                      QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), self,
+                                         [self, rect = selection->rect, display = selection->displayID] {
+                                             ScreenRecorder& recorder = self->models_.recorder;
+                                             recorder.setTarget(ScreenRecorder::Target::region);
+                                             recorder.regionRect = rect;
+                                             recorder.setSelectedDisplayID(display);
+                                             recorder.regionDisplayID = display;
+                                             self->toggle();
+                                         });
+                  });
+}
+
+void ScreenTabController::closeCard() {
+    cardTimer_.stop();
+    setJustRecorded(std::nullopt);
+}
+
+void ScreenTabController::editJustRecorded() {
+    if (justRecorded_) setSheet(Sheet{Sheet::Kind::editor, *justRecorded_});
+}
+
+void ScreenTabController::showShortcuts() { setSheet(Sheet{Sheet::Kind::shortcuts, {}}); }
+
+void ScreenTabController::dismissSheet() { setSheet(std::nullopt); }
+
+void ScreenTabController::setHidesDesktopIcons(bool hides) {
+    models_.preferences.setHidesDesktopIcons(hides);
+    if (hides) {
+        models_.hygiene.hideDesktopIcons();
+    } else {
+        models_.hygiene.restoreDesktopIcons();
+    }
+}
+
+void ScreenTabController::setMessage(std::optional<QString> message) {
+    if (message_ == message) return;
+    message_ = std::move(message);
+    Q_EMIT messageChanged(message_);
+}
+
+void ScreenTabController::setJustRecorded(std::optional<GalleryItem> item) {
+    if (justRecorded_ == item) return;
+    justRecorded_ = std::move(item);
+    Q_EMIT justRecordedChanged(justRecorded_);
+}
+
+void ScreenTabController::setSheet(std::optional<Sheet> sheet) {
+    if (sheet_ == sheet) return;
+    sheet_ = std::move(sheet);
+    Q_EMIT sheetChanged(sheet_);
+}
+
+void ScreenTabController::setBusy(bool busy) {
+    if (busy_ == busy) return;
+    busy_ = busy;
+    Q_EMIT busyChanged(busy_);
+}

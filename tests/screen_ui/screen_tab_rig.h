@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "core/capture_file_naming.h"
+#include "core/orlune_state.h"
+#include "core/profile_store.h"
+#include "core/time_scale.h"
+#include "library/gallery.h"
+#include "library/photo_library.h"
+#include "library/thumbnail_cache.h"
+#include "platform/desktop_color_scheme.h"
+#include "screen/screen_recorder.h"
+#include "screen_ui/desktop_hygiene.h"
+#include "screen_ui/screen_tab_controller.h"
+#include "support/fakes/fake_photos_backend.h"
+#include "support/fakes/fake_process_runner.h"
+#include "support/fakes/fake_region_picker.h"
+#include "support/fakes/fake_screen_capture_service.h"
+#include "support/screen/fake_screen_stream.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+
+// The screen tab's models, a recorder over a fake screen (the toolkit's
+// screens, no windows) whose stream the test drives, a tidying object over a
+// recording runner on an Xfce desktop, and a controller over a fake region
+// picker. Time runs at a hundredth of real time unless a test scales it
+// otherwise.
+struct ScreenTabRig {
+    ScreenTabRig() {
+        QDir().mkpath(CaptureFileNaming::outputDirectory());
+        photos.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::denied;
+        // As the application does with its one tidying object.
+        hygiene.restoreAround(recorder);
+        makeController();
+    }
+
+    void makeController() {
+        controller.reset();
+        auto fake = std::make_unique<FakeRegionPicker>();
+        picker = fake.get();
+        controller = std::make_unique<ScreenTabController>(
+            ScreenTabController::Models{recorder, gallery, library, state, thumbnails, profiles, preferences, hygiene},
+            std::move(fake), [this] { ++publications; });
+    }
+
+    // A movie file in the captures folder, named as the gallery lists them.
+    CapturedAsset writeMovie(const QString& name = QStringLiteral("Orlune-1700000000.mov")) const {
+        const QString folder = CaptureFileNaming::outputDirectory();
+        QDir().mkpath(folder);
+        QFile file(folder + QLatin1Char('/') + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(2048, 'm'));
+        file.close();
+        return CapturedAsset::make(file.fileName(), CapturedAsset::Kind::movie, CaptureMode::video);
+    }
+
+    ScopedTimeScale scale{0.01};
+    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    AppPreferences preferences{desktop};
+    AppCommands commands;
+    OrluneState state;
+    ProfileStore profiles;
+    FakePhotosBackend photos;
+    PhotoLibrary library{photos};
+    Gallery gallery;
+    ThumbnailCache thumbnails;
+    std::shared_ptr<FakeScreenCaptureService> screens = std::make_shared<FakeScreenCaptureService>();
+    FakeClock clock;
+    FakeScreenStreamSource* streams = nullptr;
+    bool wayland = false;
+    ScreenRecorder recorder{[this] {
+        auto source = std::make_unique<FakeScreenStreamSource>();
+        streams = source.get();
+        ScreenRecorder::Dependencies dependencies;
+        dependencies.capture = screens;
+        dependencies.streams = std::move(source);
+        dependencies.clock = &clock;
+        dependencies.pointer = [] { return std::optional<QPoint>(QPoint(10, 10)); };
+        dependencies.isWaylandSession = [this] { return wayland; };
+        dependencies.frameRate = 30;
+        return dependencies;
+    }()};
+    FakeProcessRunner runner;
+    DesktopHygiene hygiene{runner, DesktopHygiene::defaultStateFile(), "XFCE"};
+    FakeRegionPicker* picker = nullptr;
+    int publications = 0;
+    std::unique_ptr<ScreenTabController> controller;
+};
