@@ -2,6 +2,7 @@
 
 #include "core/app_preferences.h"
 
+#include <QStringList>
 #include <QVariant>
 
 namespace {
@@ -56,12 +57,16 @@ uint32_t Hotkeys::modifiers(Action action, const AppPreferences& preferences) {
 }
 
 QString Hotkeys::describe(uint32_t keyCode, uint32_t modifiers) {
-    QString text;
-    if (modifiers & kControl) text += QChar(0x2303);
-    if (modifiers & kOption) text += QChar(0x2325);
-    if (modifiers & kShift) text += QChar(0x21E7);
-    if (modifiers & kCommand) text += QChar(0x2318);
-    return text + keyName(keyCode);
+    // Stored combinations keep their original modifier bits; on a Linux
+    // keyboard the command key is Ctrl, the option key Alt and the control
+    // key Super, named the way desktop shortcuts are written here.
+    QStringList parts;
+    if (modifiers & kCommand) parts << QStringLiteral("Ctrl");
+    if (modifiers & kOption) parts << QStringLiteral("Alt");
+    if (modifiers & kShift) parts << QStringLiteral("Shift");
+    if (modifiers & kControl) parts << QStringLiteral("Super");
+    parts << keyName(keyCode);
+    return parts.join(QLatin1Char('+'));
 }
 
 QString Hotkeys::keyName(uint32_t keyCode) {

@@ -34,12 +34,14 @@ public:
 
     // An action's stored key code and modifiers ("hotkey.<raw>.key" and
     // ".modifiers"), read at every call; a stored value below 1, or none,
-    // gives the action's default (⌥⌘ with C, R, 4, 5, 3, 6, 7, 9).
+    // gives the action's default (command and option with C, R, 4, 5, 3, 6,
+    // 7, 9).
     static uint32_t keyCode(Action action, const AppPreferences& preferences);
     static uint32_t modifiers(Action action, const AppPreferences& preferences);
 
-    // The text of a combination: the modifier glyphs in the order ⌃ ⌥ ⇧ ⌘,
-    // then the key's name, without separators (⌥⌘C).
+    // The text of a combination as a Linux desktop writes it: the modifiers
+    // Ctrl (command), Alt (option), Shift and Super (control), then the key's
+    // name, joined by "+" ("Ctrl+Alt+C").
     static QString describe(uint32_t keyCode, uint32_t modifiers);
     // The name of a stored key code: a letter or digit, "Return", "Tab",
     // "Space", "esc", else "Key " and the code.

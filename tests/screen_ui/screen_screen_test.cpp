@@ -24,7 +24,7 @@ protected:
     ScreenScreenTest() {
         ScreenScreen::Hooks hooks;
         hooks.toggleHint = [this] { return toggleCombination; };
-        hooks.regionHint = [] { return QStringLiteral("⌥⌘6"); };
+        hooks.regionHint = [] { return QStringLiteral("Ctrl+Alt+6"); };
         hooks.editor = [this](const GalleryItem& item, QWidget* parent) {
             edited.push_back(item.url);
             auto* dialog = new QDialog(parent);
@@ -65,7 +65,7 @@ protected:
     QWidget window;
     std::unique_ptr<ScreenScreen> tab;
     std::vector<QString> edited;
-    QString toggleCombination = QStringLiteral("⌥⌘R");
+    QString toggleCombination = QStringLiteral("Ctrl+Alt+R");
 };
 
 TEST_F(ScreenScreenTest, TheListAndSwitchFollowTheTarget) {
@@ -76,8 +76,8 @@ TEST_F(ScreenScreenTest, TheListAndSwitchFollowTheTarget) {
     EXPECT_TRUE(shown("options"));
     const auto hints = tab->findChildren<QLabel*>(QStringLiteral("shortcutText"));
     ASSERT_EQ(hints.size(), 2);
-    EXPECT_EQ(hints[0]->text(), QStringLiteral("⌥⌘R"));
-    EXPECT_EQ(hints[1]->text(), QStringLiteral("⌥⌘6"));
+    EXPECT_EQ(hints[0]->text(), QStringLiteral("Ctrl+Alt+R"));
+    EXPECT_EQ(hints[1]->text(), QStringLiteral("Ctrl+Alt+6"));
     picture(QStringLiteral("idle"));
 
     struct Case {
@@ -273,11 +273,11 @@ TEST_F(ScreenScreenTest, TheShortcutsCardOpensItsSheet) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->objectName(), QStringLiteral("shortcutsSheet"));
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
-    toggleCombination = QStringLiteral("⌃⇧R");  // changed in the sheet
+    toggleCombination = QStringLiteral("Shift+Super+R");  // changed in the sheet
     sheet->reject();
     EXPECT_FALSE(tab->controller().sheet());
     EXPECT_EQ(tab->sheetDialog(), nullptr);
-    EXPECT_EQ(tab->findChildren<QLabel*>(QStringLiteral("shortcutText")).value(0)->text(), QStringLiteral("⌃⇧R"));
+    EXPECT_EQ(tab->findChildren<QLabel*>(QStringLiteral("shortcutText")).value(0)->text(), QStringLiteral("Shift+Super+R"));
 }
 
 TEST_F(ScreenScreenTest, TheSavedCardEditsAndCloses) {

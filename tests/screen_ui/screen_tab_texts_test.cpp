@@ -138,11 +138,11 @@ TEST(ScreenTabTextsTest, TheResetButtonShowsOnlyForAnotherExistingFolder) {
 
 TEST(ScreenTabTextsTest, ShortcutTextsFromTheStoredCombinations) {
     const std::vector<std::tuple<uint32_t, uint32_t, QString>> described{
-        {8, Hotkeys::kCommand | Hotkeys::kOption, "⌥⌘C"},
-        {0, Hotkeys::kControl | Hotkeys::kShift | Hotkeys::kCommand, "⌃⇧⌘A"},
-        {53, Hotkeys::kCommand | 0x4000, "⌘esc"},
+        {8, Hotkeys::kCommand | Hotkeys::kOption, "Ctrl+Alt+C"},
+        {0, Hotkeys::kControl | Hotkeys::kShift | Hotkeys::kCommand, "Ctrl+Shift+Super+A"},
+        {53, Hotkeys::kCommand | 0x4000, "Ctrl+esc"},
         {49, 0, "Space"},
-        {122, Hotkeys::kOption, "⌥Key 122"},
+        {122, Hotkeys::kOption, "Alt+Key 122"},
         {10, 0, "Key 10"},
     };
     for (const auto& [key, modifiers, expected] : described) EXPECT_EQ(Hotkeys::describe(key, modifiers), expected);
@@ -163,9 +163,9 @@ TEST(ScreenTabTextsTest, ShortcutTextsFromTheStoredCombinations) {
     const auto text = [&](Hotkeys::Action action) {
         return Hotkeys::describe(Hotkeys::keyCode(action, preferences), Hotkeys::modifiers(action, preferences));
     };
-    EXPECT_EQ(text(Hotkeys::Action::toggleRecording), QStringLiteral("⌥⌘R"));
-    EXPECT_EQ(text(Hotkeys::Action::recordRegion), QStringLiteral("⌃B"));
-    EXPECT_EQ(text(Hotkeys::Action::captureBar), QStringLiteral("⌥⌘7"));
+    EXPECT_EQ(text(Hotkeys::Action::toggleRecording), QStringLiteral("Ctrl+Alt+R"));
+    EXPECT_EQ(text(Hotkeys::Action::recordRegion), QStringLiteral("Super+B"));
+    EXPECT_EQ(text(Hotkeys::Action::captureBar), QStringLiteral("Ctrl+Alt+7"));
 }
 
 }  // namespace

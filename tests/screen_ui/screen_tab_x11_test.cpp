@@ -74,8 +74,8 @@ TEST(ScreenTabOnX11, TwoToggleCommandsTwoSecondsApartRecordTheScreen) {
     const qint64 videosBefore = profiles.current()->stats.videoCount;
 
     ScreenScreen::Hooks hooks;
-    hooks.toggleHint = [] { return QStringLiteral("⌥⌘R"); };
-    hooks.regionHint = [] { return QStringLiteral("⌥⌘6"); };
+    hooks.toggleHint = [] { return QStringLiteral("Ctrl+Alt+R"); };
+    hooks.regionHint = [] { return QStringLiteral("Ctrl+Alt+6"); };
     hooks.picker = [] { return std::make_unique<FakeRegionPicker>(); };
     QWidget window;
     window.resize(720, 1000);
