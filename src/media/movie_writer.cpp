@@ -160,7 +160,39 @@ std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& bgra, st
     const std::uint8_t* planes[] = {source.data};
     const int strides[] = {int(source.step[0])};
     sws_scale(converter_.get(), planes, strides, 0, source.rows, picture_->data, picture_->linesize);
+    return encodePicture(pts);
+}
 
+std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& luma, const cv::Mat& u, const cv::Mat& v,
+                                                        std::int64_t pts) {
+    const cv::Size chroma((luma.cols + 1) / 2, (luma.rows + 1) / 2);
+    if (luma.empty() || luma.type() != CV_8UC1 || u.type() != CV_8UC1 || v.type() != CV_8UC1 || u.size() != chroma ||
+        v.size() != chroma)
+        return std::unexpected(MovieError(MovieError::Kind::emptyPicture));
+    if (lastPts_ != AV_NOPTS_VALUE && pts <= lastPts_) pts = lastPts_ + 1;
+    if (const int error = av_frame_make_writable(picture_.get()); error < 0)
+        return std::unexpected(MovieError::fromAverror(error));
+
+    // A picture one pixel larger (odd sizes) is cut, as a BGRA one is; the
+    // planes start at the same corner, so cutting is copying less.
+    const bool cut = (luma.cols == settings_.width || luma.cols - settings_.width == 1) &&
+                     (luma.rows == settings_.height || luma.rows - settings_.height == 1);
+    const std::uint8_t* planes[4] = {luma.data, u.data, v.data, nullptr};
+    const int strides[4] = {int(luma.step[0]), int(u.step[0]), int(v.step[0]), 0};
+    if (cut) {
+        av_image_copy(picture_->data, picture_->linesize, planes, strides, AV_PIX_FMT_YUV420P, settings_.width,
+                      settings_.height);
+    } else {
+        planarScaler_.reset(sws_getCachedContext(planarScaler_.release(), luma.cols, luma.rows, AV_PIX_FMT_YUV420P,
+                                                 settings_.width, settings_.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                                                 nullptr, nullptr, nullptr));
+        if (!planarScaler_) return std::unexpected(MovieError(MovieError::Kind::conversionFailed));
+        sws_scale(planarScaler_.get(), planes, strides, 0, luma.rows, picture_->data, picture_->linesize);
+    }
+    return encodePicture(pts);
+}
+
+std::expected<void, MovieError> MovieWriter::encodePicture(std::int64_t pts) {
     picture_->pts = pts;
     lastPts_ = pts;
     if (const int error = avcodec_send_frame(video_.get(), picture_.get()); error < 0)

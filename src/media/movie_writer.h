@@ -55,6 +55,13 @@ public:
     // times must rise. A picture of another size is fitted to the movie's.
     std::expected<void, MovieError> appendVideo(const cv::Mat& bgra, std::int64_t pts);
 
+    // The same for a picture already in 4:2:0, BT.709 limited range (the
+    // movie's own format): `luma` is CV_8UC1, `u` and `v` half its size,
+    // rounded up. Skips the colour conversion, so a source that converts on
+    // its own threads keeps it off the encoder's.
+    std::expected<void, MovieError> appendVideo(const cv::Mat& luma, const cv::Mat& u, const cv::Mat& v,
+                                                std::int64_t pts);
+
     // Appends sound whose first sample belongs at `startSample` (48 kHz
     // samples from the movie's start). Does nothing without an audio track.
     // Sound is held until the pictures have reached it (a few seconds at
@@ -70,6 +77,8 @@ private:
     explicit MovieWriter(MovieWriterSettings settings);
 
     std::expected<void, MovieError> openVideo();
+    // Encodes picture_, filled, at `pts`.
+    std::expected<void, MovieError> encodePicture(std::int64_t pts);
     std::expected<void, MovieError> openAudio();
     std::expected<void, MovieError> drainVideo();
     std::expected<void, MovieError> checkFile() const;
@@ -97,6 +106,7 @@ private:
     Ffmpeg::FramePtr picture_;
     Ffmpeg::PacketPtr packet_;
     Ffmpeg::SwsContextPtr converter_;
+    Ffmpeg::SwsContextPtr planarScaler_;  // 4:2:0 pictures of another size
     std::int64_t pictureDuration_ = 1;  // in the video encoder's time base
     std::int64_t lastPts_ = AV_NOPTS_VALUE;
     bool fileCreated_ = false;

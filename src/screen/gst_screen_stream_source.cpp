@@ -17,6 +17,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcScreen)
 
 namespace {
 
+// Threads of the colour conversion. Two halve the time a grab waits for the
+// picture before it, for the same processor time.
+constexpr int kConversionThreads = 2;
+
 constexpr char kAudioConversion[] =
     " ! audioconvert ! audioresample ! audio/x-raw,format=F32LE,layout=interleaved,rate=48000,channels=2"
     " ! appsink name=audiosink sync=false emit-signals=false";
@@ -92,6 +96,19 @@ public:
                 return GST_FLOW_OK;
             };
             gst_app_sink_set_callbacks(GST_APP_SINK(audioSink_.get()), &audioCallbacks, this, nullptr);
+        }
+        if (Gst::ElementPtr convert{gst_bin_get_by_name(GST_BIN(pipeline_.get()), "convert")}) {
+            // Converting a picture the writer then drops would spend the
+            // processor time the encoder is short of.
+            GstPad* pad = gst_element_get_static_pad(convert.get(), "sink");
+            gst_pad_add_probe(
+                pad, GST_PAD_PROBE_TYPE_BUFFER,
+                [](GstPad*, GstPadProbeInfo*, gpointer self) {
+                    return static_cast<GstScreenStream*>(self)->sink_.skipsPicture() ? GST_PAD_PROBE_DROP
+                                                                                      : GST_PAD_PROBE_OK;
+                },
+                this, nullptr);
+            gst_object_unref(pad);
         }
         bus_.reset(gst_element_get_bus(pipeline_.get()));
         gst_bus_set_sync_handler(bus_.get(), &GstScreenStream::onBusMessage, this, nullptr);
@@ -185,20 +202,34 @@ private:
         auto mapped = std::make_shared<MappedSample>();
         mapped->mapped = gst_buffer_map(buffer, &mapped->map, GST_MAP_READ);
         mapped->sample = std::move(sample);
-        if (!mapped->mapped || (format != GST_VIDEO_FORMAT_BGRx && format != GST_VIDEO_FORMAT_BGRA)) {
+        const bool planar = format == GST_VIDEO_FORMAT_I420;
+        if (!mapped->mapped || (!planar && format != GST_VIDEO_FORMAT_BGRx && format != GST_VIDEO_FORMAT_BGRA)) {
             picture.incomplete = true;
             sink_.video(std::move(picture));
             return;
         }
-        const int width = GST_VIDEO_INFO_WIDTH(&info);
-        const int height = GST_VIDEO_INFO_HEIGHT(&info);
-        const auto stride = std::size_t(GST_VIDEO_INFO_PLANE_STRIDE(&info, 0));
-        if (mapped->map.size < stride * std::size_t(height)) {
-            picture.incomplete = true;
+        // Each plane is borrowed where it lies in the mapped buffer, if it lies inside.
+        const auto plane = [&](int index, int type) -> cv::Mat {
+            const int width = GST_VIDEO_INFO_COMP_WIDTH(&info, index);
+            const int height = GST_VIDEO_INFO_COMP_HEIGHT(&info, index);
+            const auto stride = std::size_t(GST_VIDEO_INFO_PLANE_STRIDE(&info, index));
+            const auto offset = std::size_t(GST_VIDEO_INFO_PLANE_OFFSET(&info, index));
+            if (height <= 0 || offset + stride * std::size_t(height - 1) + std::size_t(width) * CV_ELEM_SIZE(type) >
+                                   mapped->map.size)
+                return {};
+            return cv::Mat(height, width, type, mapped->map.data + offset, stride);
+        };
+        if (planar) {
+            picture.layout = ScreenVideoBuffer::Layout::i420;
+            picture.pixels = plane(0, CV_8UC1);
+            picture.chroma[0] = plane(1, CV_8UC1);
+            picture.chroma[1] = plane(2, CV_8UC1);
+            picture.incomplete = picture.incomplete || picture.chroma[0].empty() || picture.chroma[1].empty();
         } else {
-            picture.pixels = cv::Mat(height, width, CV_8UC4, mapped->map.data, stride);
-            picture.owner = mapped;
+            picture.pixels = plane(0, CV_8UC4);
         }
+        if (picture.pixels.empty()) picture.incomplete = true;
+        else picture.owner = mapped;
         sink_.video(std::move(picture));
     }
 
@@ -268,8 +299,16 @@ QString GstScreenStreamSource::videoDescription(const ScreenStreamRequest& reque
                       .arg(request.area.right())
                       .arg(request.area.bottom());
     }
-    return source + QStringLiteral(" ! video/x-raw,framerate=%1/1 ! appsink name=videosink sync=false emit-signals=false")
-                        .arg(std::max(1, request.frameRate));
+    // The pictures reach the writer already in the movie's 4:2:0 BT.709, so
+    // its thread only encodes. The conversion runs here, on the streaming
+    // thread, split over kConversionThreads (a grab waits for the one before
+    // it, and ximagesrc skips the pictures it is late for); a picture the
+    // writer has no room for is dropped before it is converted.
+    return source + QStringLiteral(" ! video/x-raw,framerate=%1/1 ! videoconvert name=convert n-threads=%2"
+                                   " ! video/x-raw,format=I420,colorimetry=bt709"
+                                   " ! appsink name=videosink sync=false emit-signals=false")
+                        .arg(std::max(1, request.frameRate))
+                        .arg(kConversionThreads);
 }
 
 std::expected<std::unique_ptr<ScreenStream>, QString> GstScreenStreamSource::start(const ScreenStreamRequest& request,

@@ -10,6 +10,8 @@
 #include <QPromise>
 #include <QUuid>
 
+#include <algorithm>
+
 Q_DECLARE_LOGGING_CATEGORY(lcScreen)
 
 namespace {
@@ -19,6 +21,21 @@ constexpr AVRational kVideoTimeBase{1, 90000};
 
 const QString kPartPrefix = QStringLiteral(".orlune-screen-");
 const QString kPartSuffix = QStringLiteral(".part");
+
+bool wellFormed(const ScreenVideoBuffer& buffer) {
+    if (buffer.pixels.empty()) return false;
+    switch (buffer.layout) {
+    case ScreenVideoBuffer::Layout::bgra: return buffer.pixels.type() == CV_8UC4;
+    case ScreenVideoBuffer::Layout::i420: {
+        const cv::Size half((buffer.pixels.cols + 1) / 2, (buffer.pixels.rows + 1) / 2);
+        return buffer.pixels.type() == CV_8UC1 &&
+               std::ranges::all_of(buffer.chroma, [&](const cv::Mat& plane) {
+                   return plane.type() == CV_8UC1 && plane.size() == half;
+               });
+    }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -64,8 +81,8 @@ std::expected<void, ScreenRecorderError> ScreenCaptureWriter::open(bool withAudi
 
 void ScreenCaptureWriter::video(ScreenVideoBuffer buffer) {
     if (!accepting_) return;
-    if (buffer.incomplete || buffer.pixels.empty() || buffer.pixels.type() != CV_8UC4 ||
-        buffer.pixels.cols != plan_.frameSize.width() || buffer.pixels.rows != plan_.frameSize.height()) {
+    if (buffer.incomplete || !wellFormed(buffer) || buffer.pixels.cols != plan_.frameSize.width() ||
+        buffer.pixels.rows != plan_.frameSize.height()) {
         ++buffersIncomplete_;
         return;
     }
@@ -79,6 +96,15 @@ void ScreenCaptureWriter::video(ScreenVideoBuffer buffer) {
         writeVideo(buffer);
         --framesQueued_;
     });
+}
+
+bool ScreenCaptureWriter::skipsPicture() {
+    // Until the writer opens, pictures go through and video() ignores them:
+    // a source that set up its conversion on them has it ready when the
+    // recording starts, instead of delaying the first pictures.
+    if (!accepting_ || framesQueued_.load() < kQueuedFrames) return false;
+    ++framesDropped_;
+    return true;
 }
 
 void ScreenCaptureWriter::audio(ScreenAudioBuffer buffer) {
@@ -106,7 +132,10 @@ void ScreenCaptureWriter::writeVideo(const ScreenVideoBuffer& buffer) {
     // A picture stamped before the sound that started the movie shows from its start.
     const std::int64_t pts = std::max<std::int64_t>(
         0, av_rescale_q(offset.count(), AVRational{1, 1'000'000'000}, kVideoTimeBase));
-    if (auto appended = movie_->appendVideo(buffer.pixels, pts); !appended) {
+    const auto appended = buffer.layout == ScreenVideoBuffer::Layout::i420
+                              ? movie_->appendVideo(buffer.pixels, buffer.chroma[0], buffer.chroma[1], pts)
+                              : movie_->appendVideo(buffer.pixels, pts);
+    if (!appended) {
         fail(appended.error().errorDescription());
         return;
     }

@@ -23,7 +23,8 @@ class SerialWorkQueue;
 // Writes the buffers of one screen recording into one movie, on its own
 // "camera.screen.capture" thread. It is the stream's sink: buffers come on
 // the stream's threads and wait in a queue of at most kQueuedFrames
-// pictures; a picture beyond is dropped and counted, sound never is.
+// pictures; a picture beyond is dropped and counted, sound never is. Pictures
+// may come as BGRA or already in the movie's 4:2:0, which is only encoded.
 //
 // The movie's time zero is the first buffer the writer accepts, picture or
 // sound. A buffer flagged incomplete, or a picture of another size than the
@@ -65,6 +66,7 @@ public:
     void audio(ScreenAudioBuffer buffer) override;
     void stoppedByItself(const QString& reason) override;
     int picturesWaiting() const override { return framesQueued_.load(); }
+    bool skipsPicture() override;
 
     // Completes the movie after every buffer accepted so far and publishes
     // it. The future finishes on the writer thread. Call once, after the

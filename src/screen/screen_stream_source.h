@@ -25,10 +25,17 @@ struct ScreenStreamRequest {
     int frameRate = 60;                // at most this many pictures a second
 };
 
-// One picture of the stream: BGRA (the fourth byte may be padding). `time`
-// is on the stream's clock, which its sound shares.
+// One picture of the stream: BGRA (the fourth byte may be padding), or
+// 4:2:0 planes when the source converts on its own threads. `time` is on the
+// stream's clock, which its sound shares.
 struct ScreenVideoBuffer {
+    enum class Layout { bgra, i420 };
+    Layout layout = Layout::bgra;
+    // bgra: the picture (CV_8UC4). i420: its luma plane (CV_8UC1), BT.709
+    // limited range, with `chroma` holding the U and V planes at half the
+    // size, rounded up.
     cv::Mat pixels;
+    cv::Mat chroma[2];
     std::shared_ptr<const void> owner;  // keeps `pixels` valid when they are borrowed
     std::chrono::nanoseconds time{0};
     bool incomplete = false;            // the source flagged it as a gap or corrupted
@@ -53,6 +60,10 @@ public:
     // Pictures taken and not yet written. A live source never waits for
     // them (a full queue loses the picture); one that can wait may.
     virtual int picturesWaiting() const = 0;
+    // Asked by a source before it spends work on a picture it has taken
+    // (converting it): true when the sink would drop the picture anyway, in
+    // which case the sink has counted it as dropped and the source leaves it.
+    virtual bool skipsPicture() { return false; }
 
 protected:
     ~ScreenStreamSink() = default;

@@ -1,6 +1,7 @@
 // The screen recorder over a fake screen and a fake stream: its rules for
 // windows, sizes and files, and what becomes of a recording in every way it
 // can end.
+#include "media/movie_frame_reader.h"
 #include "screen/recordable_windows.h"
 #include "screen/recording_geometry.h"
 #include "screen/screen_capture_writer.h"
@@ -12,10 +13,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
 
 using namespace std::chrono_literals;
 
@@ -376,6 +381,112 @@ TEST_F(ScreenRecorderTest, TwoMoviesOfOneSecondGetTwoFiles) {
     }
     EXPECT_NE(names[0], names[1]);
     EXPECT_EQ(files().size(), 2);
+}
+
+// A picture of one colour in the movie's own 4:2:0, BT.709 limited range,
+// as a source that converts on its own threads delivers it.
+ScreenVideoBuffer planarPicture(QSize size, QColor colour, std::chrono::nanoseconds time) {
+    const double r = colour.redF(), g = colour.greenF(), b = colour.blueF();
+    const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const auto level = [](double value) { return cv::Scalar(std::lround(value)); };
+    ScreenVideoBuffer buffer;
+    buffer.layout = ScreenVideoBuffer::Layout::i420;
+    const cv::Size half((size.width() + 1) / 2, (size.height() + 1) / 2);
+    buffer.pixels = cv::Mat(size.height(), size.width(), CV_8UC1, level(16 + 219 * luma));
+    buffer.chroma[0] = cv::Mat(half, CV_8UC1, level(128 + 224 * (b - luma) / 1.8556));
+    buffer.chroma[1] = cv::Mat(half, CV_8UC1, level(128 + 224 * (r - luma) / 1.5748));
+    buffer.time = time;
+    return buffer;
+}
+
+// Writes ten pictures of one colour through a writer and decodes the
+// middle of the movie's first picture.
+QColor writtenColour(QSize frame, QSize movie, QColor colour, ScreenVideoBuffer::Layout layout) {
+    QTemporaryDir folder;
+    ScreenCaptureWriter::Plan plan;
+    plan.folder = folder.path();
+    plan.extension = QStringLiteral("mov");
+    plan.frameSize = frame;
+    plan.settings.width = movie.width();
+    plan.settings.height = movie.height();
+    ScreenCaptureWriter writer(plan, {});
+    if (!writer.open(false)) return {};
+    EXPECT_FALSE(writer.skipsPicture());  // an idle writer has room
+    for (int i = 0; i < 10; ++i) {
+        const auto time = std::chrono::nanoseconds(std::int64_t(i * 1e9 / 30));
+        ScreenVideoBuffer buffer;
+        if (layout == ScreenVideoBuffer::Layout::i420) {
+            buffer = planarPicture(frame, colour, time);
+        } else {
+            buffer.pixels = cv::Mat(frame.height(), frame.width(), CV_8UC4,
+                                    cv::Scalar(colour.blue(), colour.green(), colour.red(), 255));
+            buffer.time = time;
+        }
+        while (writer.picturesWaiting() > 0) QThread::yieldCurrentThread();
+        writer.video(std::move(buffer));
+    }
+    auto finished = writer.finish();
+    if (!spinUntil([&] { return finished.isFinished(); }, 20s) || !finished.result()) return {};
+    EXPECT_EQ(writer.framesWritten(), 10);
+    EXPECT_EQ(writer.buffersIncomplete(), 0);
+    auto reader = MovieFrameReader::open(finished.result()->url);
+    if (!reader) return {};
+    const auto decoded = reader->frameAt(0.1, movie, 0.1);
+    if (!decoded) return {};
+    EXPECT_EQ(decoded->size(), movie);
+    return decoded->pixelColor(decoded->width() / 2, decoded->height() / 2);
+}
+
+// Pictures that come already in 4:2:0 are encoded as they are and look as
+// the same pictures in BGRA do; a source one pixel too large is cut to the
+// movie, one of another size scaled.
+TEST(ScreenCaptureWriterTest, PlanarPicturesLookLikeTheSameBgraPictures) {
+    const struct {
+        QSize frame;
+        QSize movie;
+        QColor colour;
+    } cases[] = {
+        {{64, 48}, {64, 48}, QColor(200, 40, 40)},
+        {{65, 49}, {64, 48}, QColor(30, 160, 220)},
+        {{64, 48}, {32, 24}, QColor(220, 200, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour.name().toStdString());
+        const QColor bgra = writtenColour(c.frame, c.movie, c.colour, ScreenVideoBuffer::Layout::bgra);
+        const QColor planar = writtenColour(c.frame, c.movie, c.colour, ScreenVideoBuffer::Layout::i420);
+        ASSERT_TRUE(bgra.isValid() && planar.isValid());
+        EXPECT_LE(std::abs(planar.red() - bgra.red()), 3) << planar.name().toStdString() << bgra.name().toStdString();
+        EXPECT_LE(std::abs(planar.green() - bgra.green()), 3) << planar.name().toStdString() << bgra.name().toStdString();
+        EXPECT_LE(std::abs(planar.blue() - bgra.blue()), 3) << planar.name().toStdString() << bgra.name().toStdString();
+    }
+}
+
+// Planes that do not make a 4:2:0 picture of the source's size are dropped
+// as incomplete, never handed to the encoder.
+TEST(ScreenCaptureWriterTest, MalformedPlanarPicturesAreCountedNotWritten) {
+    QTemporaryDir folder;
+    ScreenCaptureWriter::Plan plan;
+    plan.folder = folder.path();
+    plan.extension = QStringLiteral("mov");
+    plan.frameSize = QSize(64, 48);
+    plan.settings.width = 64;
+    plan.settings.height = 48;
+    ScreenCaptureWriter writer(plan, {});
+    ASSERT_TRUE(writer.open(false).has_value());
+    auto noChroma = planarPicture({64, 48}, Qt::red, 0ns);
+    noChroma.chroma[1] = cv::Mat();
+    auto fullSizeChroma = planarPicture({64, 48}, Qt::red, 0ns);
+    fullSizeChroma.chroma[0] = cv::Mat(48, 64, CV_8UC1, cv::Scalar(128));
+    auto bgraLuma = planarPicture({64, 48}, Qt::red, 0ns);
+    bgraLuma.pixels = cv::Mat(48, 64, CV_8UC4, cv::Scalar(0, 0, 255, 255));
+    writer.video(std::move(noChroma));
+    writer.video(std::move(fullSizeChroma));
+    writer.video(std::move(bgraLuma));
+    EXPECT_EQ(writer.buffersIncomplete(), 3);
+    auto finished = writer.finish();
+    ASSERT_TRUE(spinUntil([&] { return finished.isFinished(); }, 20s));
+    ASSERT_FALSE(finished.result().has_value());
+    EXPECT_EQ(writer.framesWritten(), 0);
 }
 
 }  // namespace
