@@ -69,6 +69,13 @@ TEST(PhotosDialogProbe, DISABLED_ShowsTheQuestionOverItsWindow) {
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.resize(900, 700);
     window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 5000)) {
+        // A window manager that is still starting up can lose a window mapped
+        // at that moment (openbox here, now and then); mapping it again hands
+        // it over once more.
+        window.hide();
+        window.show();
+    }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
 
     PhotosAccessDialog::ask(PhotosAccessLevel::addOnly, &window);
