@@ -20,18 +20,10 @@
 
 namespace {
 
-QString rgba(const QColor& colour) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alphaF(), 0, 'f', 3);
-}
-
 QFrame* separator(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedSize(1, 22);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(rgba(Palette::hairline().in(parent))));
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Palette::styleSheetColour(Palette::hairline().in(parent))));
     return line;
 }
 
@@ -112,7 +104,7 @@ CaptureBar::CaptureBar(Binding binding, AppPreferences& preferences, ScreenRecor
     close_->setFixedSize(26, 26);
     close_->setIcon(glyph(QStringLiteral("xmark"), 11, Palette::chrome().in(this), this));
     close_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 13px; }")
-                              .arg(rgba(Palette::recess().in(this))));
+                              .arg(Palette::styleSheetColour(Palette::recess().in(this))));
     connect(close_, &QToolButton::clicked, this, [this] {
         if (binding_.dismiss) binding_.dismiss();
     });
@@ -151,7 +143,7 @@ CaptureBar::CaptureBar(Binding binding, AppPreferences& preferences, ScreenRecor
     options_->setIconSize(QSize(SymbolIcons::glyphBox(8), SymbolIcons::glyphBox(8)));
     options_->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none;"
                                            " padding: 6px 10px; }")
-                                .arg(rgba(Palette::chrome().in(this))));
+                                .arg(Palette::styleSheetColour(Palette::chrome().in(this))));
     connect(options_, &QToolButton::clicked, this, &CaptureBar::toggleOptions);
     row->addWidget(options_);
 
@@ -195,7 +187,7 @@ void CaptureBar::refresh() {
         button->setIcon(glyph(symbol(mode), 14, chosen ? accent : Palette::chrome().in(this), this));
         button->setStyleSheet(
             QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }")
-                .arg(chosen ? rgba(wash) : QStringLiteral("transparent")));
+                .arg(chosen ? Palette::styleSheetColour(wash) : QStringLiteral("transparent")));
     }
     main_->setText(isRecordMode(selected) ? tr("Record") : tr("Capture"));
     main_->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none;"
@@ -221,7 +213,7 @@ void CaptureBar::toggleOptions() {
             auto* divider = new QFrame(content);
             divider->setFixedHeight(1);
             divider->setStyleSheet(
-                QStringLiteral("background: %1; border: none;").arg(rgba(Palette::hairline().in(this))));
+                QStringLiteral("background: %1; border: none;").arg(Palette::styleSheetColour(Palette::hairline().in(this))));
             column->addWidget(divider);
             column->addSpacing(5);
         }

@@ -16,18 +16,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QString rgba(const QColor& colour) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alphaF(), 0, 'f', 3);
-}
-
-}  // namespace
-
 // The stitch so far, fitted into a fixed box, or "Nothing yet".
 class ScrollingCaptureControls::Preview : public QWidget {
 public:
@@ -89,7 +77,7 @@ ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapture& scrolling, 
     header->addWidget(dot);
     auto* title = new QLabel(tr("Scroll the page"), this);
     title->setFont(ShotPainting::font(12, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(Palette::chrome().in(this))));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::styleSheetColour(Palette::chrome().in(this))));
     header->addWidget(title);
     header->addStretch(1);
     header->addSpacing(10);
@@ -98,7 +86,7 @@ ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapture& scrolling, 
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
     count_->setFont(mono);
-    count_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(Palette::dim().in(this))));
+    count_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::styleSheetColour(Palette::dim().in(this))));
     header->addWidget(count_);
     column->addLayout(header);
 
@@ -111,7 +99,7 @@ ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapture& scrolling, 
     cancel_->setFont(ShotPainting::font(11.5));
     cancel_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 13px;"
                                           " padding: 6px 12px; }")
-                               .arg(rgba(Palette::dim().in(this)), rgba(Palette::recess().in(this))));
+                               .arg(Palette::styleSheetColour(Palette::dim().in(this)), Palette::styleSheetColour(Palette::recess().in(this))));
     done_ = new QPushButton(tr("Done"), this);
     done_->setFont(ShotPainting::font(11.5, QFont::DemiBold));
     done_->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none; border-radius: 13px;"

@@ -146,4 +146,12 @@ ColorScheme colorSchemeOf(const QWidget* widget) {
     return settings().scheme;
 }
 
+QString styleSheetColour(const QColor& colour) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alphaF(), 0, 'f', 3);
+}
+
 }  // namespace Palette

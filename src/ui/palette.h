@@ -70,4 +70,8 @@ void applyColorScheme(QWidget* window, ColorScheme scheme);
 // palette (read from its window colour), else the application's.
 ColorScheme colorSchemeOf(const QWidget* widget);
 
+// A colour as a style sheet writes it, "rgba(r,g,b,a)" with the alpha as a
+// fraction, so translucent palette colours keep their translucency.
+QString styleSheetColour(const QColor& colour);
+
 }  // namespace Palette
