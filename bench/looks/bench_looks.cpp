@@ -8,7 +8,7 @@
 //
 //   bench_looks [--portable] [benchmark flags]
 // --portable runs the fused colour stages on the portable kernel, as on a
-// processor without AVX2 (so does ORLUNE_PORTABLE_LOOKS=1; OpenCV's own
+// processor without AVX2 or AVX-512 (so does ORLUNE_PORTABLE_LOOKS=1; OpenCV's own
 // kernels follow OPENCV_CPU_DISABLE).
 #include "imaging/fixed_point_kernel.h"
 #include "looks/look_recipes.h"
@@ -129,8 +129,7 @@ int main(int argc, char** argv) {
     registerAll();
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-    const bool portable = Imaging::FixedPointKernel::variant() == Imaging::FixedPointKernel::Variant::portable;
-    benchmark::AddCustomContext("colour kernel", portable ? "portable" : "avx2");
+    benchmark::AddCustomContext("colour kernel", Imaging::FixedPointKernel::nameOf(Imaging::FixedPointKernel::variant()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -158,6 +158,154 @@ ORLUNE_AVX2 void runRows(const Tables& t, const cv::Mat& src, cv::Mat& dst, int 
 #undef ORLUNE_AVX2
 #endif
 
+#ifdef ORLUNE_HAS_AVX2_KERNEL
+#define ORLUNE_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// GCC 12's AVX-512 headers start some results from a deliberately undefined
+// vector, which its own uninitialised-use check reports once inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The loops below are unrolled so that every vector stays in a register.
+// Byte lookups 64 at a time: vpermi2b reads a 128-byte slice of a table at the
+// low seven bits of every index byte.
+ORLUNE_VBMI inline __m512i slice(const std::uint8_t* table, __m512i index) {
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(table), index, _mm512_loadu_si512(table + 64));
+}
+
+// Every byte of `index` looked up in a 256-entry table; bit 7 picks the half.
+ORLUNE_VBMI inline __m512i lookup256(const std::uint8_t* table, __m512i index) {
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), slice(table, index), slice(table + 128, index));
+}
+
+// Every level (0 … kLevels − 1, as its low seven bits and its high four) looked
+// up in a kLevels-entry table: one slice per value of the high bits, chosen
+// bit by bit.
+ORLUNE_VBMI inline __m512i lookupLevels(const std::uint8_t* table, __m512i low, __m512i high) {
+    static_assert(FixedPointKernel::kLevels == 16 * 128);
+    __m512i r[16];
+    #pragma GCC unroll 16
+    for (int s = 0; s < 16; ++s) r[s] = slice(table + 128 * s, low);
+    #pragma GCC unroll 16
+    for (int bit = 0, step = 1; bit < 4; ++bit, step *= 2) {
+        const __mmask64 set = _mm512_test_epi8_mask(high, _mm512_set1_epi8(static_cast<char>(1 << bit)));
+        #pragma GCC unroll 16
+        for (int s = 0; s + step < 16; s += 2 * step) r[s] = _mm512_mask_blend_epi8(set, r[s], r[s + step]);
+    }
+    return r[0];
+}
+
+// Sixteen BGRA pixels to the three matrix outputs (levels, R, G, B), as AVX2 does.
+template <bool kFirst>
+ORLUNE_VBMI inline void levelsOf(const Tables& t, __m512i px, __m512i level[3]) {
+    const __m512i lowBytes = _mm512_set1_epi32(0x00FF00FF);
+    __m512i pairBR, pairG;
+    if constexpr (kFirst) {
+        // (B, R) pairs: low bytes looked up where the input bytes sit, high
+        // bytes one place up; the G pair likewise from the input moved down.
+        const __m512i up = _mm512_slli_epi32(px, 8), down = _mm512_srli_epi32(px, 8);
+        const __mmask64 byte0 = 0x1111111111111111ull, byte1 = byte0 << 1, byte2 = byte0 << 2, byte3 = byte0 << 3;
+        pairBR = _mm512_maskz_mov_epi8(byte0, lookup256(t.firstLow[0].data(), px));
+        pairBR = _mm512_mask_mov_epi8(pairBR, byte2, lookup256(t.firstLow[2].data(), px));
+        pairBR = _mm512_mask_mov_epi8(pairBR, byte1, lookup256(t.firstHigh[0].data(), up));
+        pairBR = _mm512_mask_mov_epi8(pairBR, byte3, lookup256(t.firstHigh[2].data(), up));
+        pairG = _mm512_maskz_mov_epi8(byte0, lookup256(t.firstLow[1].data(), down));
+        pairG = _mm512_mask_mov_epi8(pairG, byte1, lookup256(t.firstHigh[1].data(), px));
+    } else {
+        pairBR = _mm512_and_si512(px, lowBytes);
+        pairG = _mm512_and_si512(_mm512_srli_epi32(px, 8), lowBytes);
+    }
+    const __m128i shift = _mm_cvtsi32_si128(t.shift);
+    #pragma GCC unroll 16
+    for (int o = 0; o < 3; ++o) {
+        __m512i sum = _mm512_add_epi32(_mm512_madd_epi16(pairBR, _mm512_set1_epi32(t.pairBR[o])),
+                                       _mm512_madd_epi16(pairG, _mm512_set1_epi32(t.pairG[o])));
+        sum = _mm512_sra_epi32(_mm512_add_epi32(sum, _mm512_set1_epi32(t.offset[o])), shift);
+        level[o] = _mm512_min_epi32(_mm512_max_epi32(sum, _mm512_setzero_si512()), _mm512_set1_epi32(t.top));
+    }
+}
+
+// Shuffle controls that take byte 4q + i of every 128-bit lane to byte c of its dword i.
+constexpr auto kPlacements = [] {
+    std::array<std::array<std::array<char, 16>, 3>, 4> controls{};
+    #pragma GCC unroll 16
+    for (int q = 0; q < 4; ++q) {
+        #pragma GCC unroll 16
+        for (int c = 0; c < 3; ++c) {
+            #pragma GCC unroll 16
+            for (int b = 0; b < 16; ++b) controls[q][c][b] = b % 4 == c ? static_cast<char>(4 * q + b / 4) : static_cast<char>(0x80);
+        }
+    }
+    return controls;
+}();
+
+ORLUNE_VBMI inline __m512i placed(__m512i bytes, int q, int c) {
+    const __m128i control = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPlacements[q][c].data()));
+    return _mm512_shuffle_epi8(bytes, _mm512_broadcast_i32x4(control));
+}
+
+// 64 BGRA pixels through [curve] matrix [curve]; alpha passes through.
+template <bool kFirst, bool kLast>
+ORLUNE_VBMI inline void mapPixels64(const Tables& t, const std::uint32_t* in, std::uint32_t* out) {
+    const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    __m512i px[4], level[4][3];
+    #pragma GCC unroll 16
+    for (int q = 0; q < 4; ++q) {
+        px[q] = _mm512_loadu_si512(in + 16 * q);
+        levelsOf<kFirst>(t, px[q], level[q]);
+    }
+    if constexpr (!kLast) {
+        #pragma GCC unroll 16
+        for (int q = 0; q < 4; ++q) {
+            const __m512i colour = _mm512_or_si512(_mm512_or_si512(level[q][2], _mm512_slli_epi32(level[q][1], 8)),
+                                                   _mm512_slli_epi32(level[q][0], 16));
+            _mm512_storeu_si512(out + 16 * q, _mm512_or_si512(colour, _mm512_and_si512(px[q], alphaMask)));
+        }
+    } else {
+        // Levels packed to bytes: in every 128-bit lane j, byte 4q + i holds
+        // pixel 16q + 4j + i.
+        __m512i channel[3];
+        const __m512i sevenBits = _mm512_set1_epi16(0x7F);
+        #pragma GCC unroll 16
+        for (int o = 0; o < 3; ++o) {
+            const __m512i words0 = _mm512_packus_epi32(level[0][o], level[1][o]);
+            const __m512i words1 = _mm512_packus_epi32(level[2][o], level[3][o]);
+            const __m512i low = _mm512_packus_epi16(_mm512_and_si512(words0, sevenBits), _mm512_and_si512(words1, sevenBits));
+            const __m512i high = _mm512_packus_epi16(_mm512_srli_epi16(words0, 7), _mm512_srli_epi16(words1, 7));
+            channel[o] = lookupLevels(t.finishByte[o].data(), low, high);
+        }
+        // Back to pixel order: B, G, R of pixel 16q + 4j + i to bytes 0, 1, 2 of dword i of lane j.
+        #pragma GCC unroll 16
+        for (int q = 0; q < 4; ++q) {
+            const __m512i colour = _mm512_or_si512(_mm512_or_si512(placed(channel[2], q, 0), placed(channel[1], q, 1)), placed(channel[0], q, 2));
+            _mm512_storeu_si512(out + 16 * q, _mm512_or_si512(colour, _mm512_and_si512(px[q], alphaMask)));
+        }
+    }
+}
+
+template <bool kFirst, bool kLast>
+ORLUNE_VBMI void runRowsVbmi(const Tables& t, const cv::Mat& src, cv::Mat& dst, int firstRow, int endRow) {
+    const int width = src.cols;
+    for (int y = firstRow; y < endRow; ++y) {
+        const auto* in = src.ptr<std::uint32_t>(y);
+        auto* out = dst.ptr<std::uint32_t>(y);
+        int x = 0;
+        for (; x + 64 <= width; x += 64) mapPixels64<kFirst, kLast>(t, in + x, out + x);
+        if (x < width) {
+            // The last few pixels go through the same arithmetic, padded to 64.
+            std::uint32_t rest[64] = {};
+            const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
+            std::memcpy(rest, in + x, bytes);
+            mapPixels64<kFirst, kLast>(t, rest, rest);
+            std::memcpy(out + x, rest, bytes);
+        }
+    }
+}
+
+#pragma GCC diagnostic pop
+#undef ORLUNE_VBMI
+#endif
+
 bool hasAvx2() {
 #ifdef ORLUNE_HAS_AVX2_KERNEL
     static const bool has = __builtin_cpu_supports("avx2");
@@ -167,12 +315,32 @@ bool hasAvx2() {
 #endif
 }
 
+bool hasVbmi() {
+#ifdef ORLUNE_HAS_AVX2_KERNEL
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+#else
+    return false;
+#endif
+}
+
+bool runsOnThisMachine(FixedPointKernel::Variant variant) {
+    switch (variant) {
+    case FixedPointKernel::Variant::portable: return true;
+    case FixedPointKernel::Variant::avx2: return hasAvx2();
+    case FixedPointKernel::Variant::avx512vbmi: return hasVbmi();
+    }
+    return false;
+}
+
 using Variant = FixedPointKernel::Variant;
 
 Variant chosenVariant() {
     static const Variant chosen = [] {
         const char* portable = std::getenv("ORLUNE_PORTABLE_LOOKS");
         if (portable && std::strcmp(portable, "1") == 0) return Variant::portable;
+        if (hasVbmi()) return Variant::avx512vbmi;
         return hasAvx2() ? Variant::avx2 : Variant::portable;
     }();
     return chosen;
@@ -184,6 +352,7 @@ std::atomic<int> forcedVariant{-1};
 template <bool kFirst, bool kLast>
 RowRunner rowRunner(Variant variant) {
 #ifdef ORLUNE_HAS_AVX2_KERNEL
+    if (variant == Variant::avx512vbmi) return runRowsVbmi<kFirst, kLast>;
     if (variant == Variant::avx2) return runRows<kFirst, kLast>;
 #endif
     (void)variant;
@@ -199,7 +368,17 @@ std::int32_t pair(long low, long high) {
 std::vector<FixedPointKernel::Variant> FixedPointKernel::variantsOnThisMachine() {
     std::vector<Variant> variants{Variant::portable};
     if (hasAvx2()) variants.push_back(Variant::avx2);
+    if (hasVbmi()) variants.push_back(Variant::avx512vbmi);
     return variants;
+}
+
+const char* FixedPointKernel::nameOf(Variant variant) {
+    switch (variant) {
+    case Variant::portable: return "portable";
+    case Variant::avx2: return "avx2";
+    case Variant::avx512vbmi: return "avx512vbmi";
+    }
+    return "?";
 }
 
 FixedPointKernel::Variant FixedPointKernel::variant() {
@@ -208,7 +387,7 @@ FixedPointKernel::Variant FixedPointKernel::variant() {
 }
 
 void FixedPointKernel::forceVariant(std::optional<Variant> forced) {
-    if (forced == Variant::avx2 && !hasAvx2()) return;
+    if (forced && !runsOnThisMachine(*forced)) return;
     forcedVariant.store(forced ? static_cast<int>(*forced) : -1, std::memory_order_relaxed);
 }
 
@@ -249,6 +428,11 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
             t->firstB[v] = pair(fixed(2, v), 0);
             t->firstR[v] = pair(0, fixed(0, v));
             t->firstG[v] = pair(fixed(1, v), 0);
+            const std::int32_t values[3] = {t->firstB[v], t->firstG[v], t->firstR[v] >> 16};
+            for (int c = 0; c < 3; ++c) {
+                t->firstLow[c][v] = static_cast<std::uint8_t>(values[c] & 0xFF);
+                t->firstHigh[c][v] = static_cast<std::uint8_t>((values[c] >> 8) & 0xFF);
+            }
         }
     }
     if (last) {
@@ -256,7 +440,9 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
             for (int i = 0; i < kLevels; ++i) {
                 const float value = std::clamp(last->evaluate(o, static_cast<float>(i) / (kLevels - 1)), 0.f, 1.f);
                 // R, G, B land in bytes 2, 1, 0 of a BGRA pixel.
-                t->finish[o][i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value * 255.f + 0.5f) << (8 * (2 - o)));
+                const auto byte = static_cast<std::uint8_t>(value * 255.f + 0.5f);
+                t->finishByte[o][i] = byte;
+                t->finish[o][i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(byte) << (8 * (2 - o)));
             }
         }
     }

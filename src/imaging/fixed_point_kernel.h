@@ -16,12 +16,16 @@ namespace Imaging {
 // become lookup tables, the matrix a pair of 16-bit multiply-adds per channel.
 // The value between the matrix and the last curve keeps eight times the
 // precision of the output. The table lookups are plain loads, one entry at a
-// time, which every x86 runs at full speed (vector gathers are slow on many).
+// time, which every x86 runs at full speed (vector gathers are slow on many),
+// or, where the processor has byte permutes over 128-byte tables (AVX-512
+// VBMI), 64 lookups at a time through slices of the tables.
 class FixedPointKernel {
 public:
     // How the pixels are run: OpenCV's portable 128-bit vectors, four pixels at
-    // a time, or AVX2, eight at a time. Both give the same bytes.
-    enum class Variant { portable, avx2 };
+    // a time; AVX2, eight at a time; or AVX-512 with byte permutes, 64 at a
+    // time. All give the same bytes.
+    enum class Variant { portable, avx2, avx512vbmi };
+    static const char* nameOf(Variant variant);
 
     // Every variant this processor can run, portable first.
     static std::vector<Variant> variantsOnThisMachine();
@@ -56,6 +60,11 @@ public:
         std::array<std::int32_t, 256> firstB{}, firstR{}, firstG{};
         // Last curve per output channel (R, G, B), already shifted into its BGRA byte.
         std::array<std::array<std::int32_t, kLevels>, 3> finish{};
+        // The same tables as single bytes, for kernels that look up many bytes
+        // at once: the first curve's 16-bit values split into low and high
+        // bytes, per input byte (B, G, R); the last curve per output channel (R, G, B).
+        std::array<std::array<std::uint8_t, 256>, 3> firstLow{}, firstHigh{};
+        std::array<std::array<std::uint8_t, kLevels>, 3> finishByte{};
     };
 
 private:
