@@ -159,7 +159,7 @@ ORLUNE_AVX2 void runRows(const Tables& t, const cv::Mat& src, cv::Mat& dst, int 
 #endif
 
 #ifdef ORLUNE_HAS_AVX2_KERNEL
-#define ORLUNE_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define ORLUNE_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512bitalg")))
 // GCC 12's AVX-512 headers start some results from a deliberately undefined
 // vector, which its own uninitialised-use check reports once inlined here.
 #pragma GCC diagnostic push
@@ -193,6 +193,19 @@ ORLUNE_VBMI inline __m512i lookupLevels(const std::uint8_t* table, __m512i low, 
         for (int s = 0; s + step < 16; s += 2 * step) r[s] = _mm512_mask_blend_epi8(set, r[s], r[s + step]);
     }
     return r[0];
+}
+
+// The same from a curve kept in steps (see Tables): the byte of the group's
+// first level, plus the steps up, less the steps down, among the levels of the
+// group up to this one.
+ORLUNE_VBMI inline __m512i lookupSteps(const Tables& t, int channel, __m512i group, __m512i withinGroup) {
+    // Bits 1 … f for f = 0 … 7 (repeated so that every 128-bit lane has them).
+    const __m512i upTo = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 2, 6, 14, 30, 62, 126, -2, 0, 0, 0, 0, 0, 0, 0, 0));
+    const __m512i mask = _mm512_shuffle_epi8(upTo, withinGroup);
+    const __m512i base = lookup256(t.finishBase[channel].data(), group);
+    const __m512i up = _mm512_popcnt_epi8(_mm512_and_si512(lookup256(t.finishUp[channel].data(), group), mask));
+    const __m512i down = _mm512_popcnt_epi8(_mm512_and_si512(lookup256(t.finishDown[channel].data(), group), mask));
+    return _mm512_sub_epi8(_mm512_add_epi8(base, up), down);
 }
 
 // Sixteen BGRA pixels to the three matrix outputs (levels, R, G, B), as AVX2 does.
@@ -265,14 +278,21 @@ ORLUNE_VBMI inline void mapPixels64(const Tables& t, const std::uint32_t* in, st
         // Levels packed to bytes: in every 128-bit lane j, byte 4q + i holds
         // pixel 16q + 4j + i.
         __m512i channel[3];
-        const __m512i sevenBits = _mm512_set1_epi16(0x7F);
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int o = 0; o < 3; ++o) {
             const __m512i words0 = _mm512_packus_epi32(level[0][o], level[1][o]);
             const __m512i words1 = _mm512_packus_epi32(level[2][o], level[3][o]);
-            const __m512i low = _mm512_packus_epi16(_mm512_and_si512(words0, sevenBits), _mm512_and_si512(words1, sevenBits));
-            const __m512i high = _mm512_packus_epi16(_mm512_srli_epi16(words0, 7), _mm512_srli_epi16(words1, 7));
-            channel[o] = lookupLevels(t.finishByte[o].data(), low, high);
+            if (t.finishInSteps) {
+                const __m512i lowThreeBits = _mm512_set1_epi16(7);
+                const __m512i group = _mm512_packus_epi16(_mm512_srli_epi16(words0, 3), _mm512_srli_epi16(words1, 3));
+                const __m512i within = _mm512_packus_epi16(_mm512_and_si512(words0, lowThreeBits), _mm512_and_si512(words1, lowThreeBits));
+                channel[o] = lookupSteps(t, o, group, within);
+            } else {
+                const __m512i sevenBits = _mm512_set1_epi16(0x7F);
+                const __m512i low = _mm512_packus_epi16(_mm512_and_si512(words0, sevenBits), _mm512_and_si512(words1, sevenBits));
+                const __m512i high = _mm512_packus_epi16(_mm512_srli_epi16(words0, 7), _mm512_srli_epi16(words1, 7));
+                channel[o] = lookupLevels(t.finishByte[o].data(), low, high);
+            }
         }
         // Back to pixel order: B, G, R of pixel 16q + 4j + i to bytes 0, 1, 2 of dword i of lane j.
         #pragma GCC unroll 16
@@ -318,7 +338,7 @@ bool hasAvx2() {
 bool hasVbmi() {
 #ifdef ORLUNE_HAS_AVX2_KERNEL
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi");
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bitalg");
     return has;
 #else
     return false;
@@ -443,6 +463,19 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
                 const auto byte = static_cast<std::uint8_t>(value * 255.f + 0.5f);
                 t->finishByte[o][i] = byte;
                 t->finish[o][i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(byte) << (8 * (2 - o)));
+            }
+        }
+        t->finishInSteps = true;
+        for (int o = 0; o < 3; ++o) {
+            for (int group = 0; group < 256; ++group) {
+                const std::uint8_t* bytes = t->finishByte[o].data() + 8 * group;
+                t->finishBase[o][group] = bytes[0];
+                for (int f = 1; f < 8; ++f) {
+                    const int step = bytes[f] - bytes[f - 1];
+                    if (step > 1 || step < -1) t->finishInSteps = false;
+                    if (step == 1) t->finishUp[o][group] |= static_cast<std::uint8_t>(1 << f);
+                    if (step == -1) t->finishDown[o][group] |= static_cast<std::uint8_t>(1 << f);
+                }
             }
         }
     }

@@ -17,13 +17,14 @@ namespace Imaging {
 // The value between the matrix and the last curve keeps eight times the
 // precision of the output. The table lookups are plain loads, one entry at a
 // time, which every x86 runs at full speed (vector gathers are slow on many),
-// or, where the processor has byte permutes over 128-byte tables (AVX-512
-// VBMI), 64 lookups at a time through slices of the tables.
+// or, where the processor has byte permutes over 128-byte tables and byte
+// population counts (AVX-512 VBMI and BITALG), 64 lookups at a time through
+// slices of the tables.
 class FixedPointKernel {
 public:
     // How the pixels are run: OpenCV's portable 128-bit vectors, four pixels at
-    // a time; AVX2, eight at a time; or AVX-512 with byte permutes, 64 at a
-    // time. All give the same bytes.
+    // a time; AVX2, eight at a time; or AVX-512 with byte permutes and byte
+    // counts, 64 at a time. All give the same bytes.
     enum class Variant { portable, avx2, avx512vbmi };
     static const char* nameOf(Variant variant);
 
@@ -65,6 +66,12 @@ public:
         // bytes, per input byte (B, G, R); the last curve per output channel (R, G, B).
         std::array<std::array<std::uint8_t, 256>, 3> firstLow{}, firstHigh{};
         std::array<std::array<std::uint8_t, kLevels>, 3> finishByte{};
+        // Where no channel of the last curve moves by more than one step from a
+        // level to the next (every smooth curve), each channel as 256 groups of
+        // eight levels: the first level's byte, and which of the seven levels
+        // after it step up and which step down.
+        bool finishInSteps = false;
+        std::array<std::array<std::uint8_t, 256>, 3> finishBase{}, finishUp{}, finishDown{};
     };
 
 private:
