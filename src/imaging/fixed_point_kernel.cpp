@@ -184,12 +184,12 @@ ORLUNE_VBMI inline __m512i lookup256(const std::uint8_t* table, __m512i index) {
 ORLUNE_VBMI inline __m512i lookupLevels(const std::uint8_t* table, __m512i low, __m512i high) {
     static_assert(FixedPointKernel::kLevels == 16 * 128);
     __m512i r[16];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int s = 0; s < 16; ++s) r[s] = slice(table + 128 * s, low);
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int bit = 0, step = 1; bit < 4; ++bit, step *= 2) {
         const __mmask64 set = _mm512_test_epi8_mask(high, _mm512_set1_epi8(static_cast<char>(1 << bit)));
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int s = 0; s + step < 16; s += 2 * step) r[s] = _mm512_mask_blend_epi8(set, r[s], r[s + step]);
     }
     return r[0];
@@ -208,28 +208,11 @@ ORLUNE_VBMI inline __m512i lookupSteps(const Tables& t, int channel, __m512i gro
     return _mm512_sub_epi8(_mm512_add_epi8(base, up), down);
 }
 
-// Sixteen BGRA pixels to the three matrix outputs (levels, R, G, B), as AVX2 does.
-template <bool kFirst>
-ORLUNE_VBMI inline void levelsOf(const Tables& t, __m512i px, __m512i level[3]) {
-    const __m512i lowBytes = _mm512_set1_epi32(0x00FF00FF);
-    __m512i pairBR, pairG;
-    if constexpr (kFirst) {
-        // (B, R) pairs: low bytes looked up where the input bytes sit, high
-        // bytes one place up; the G pair likewise from the input moved down.
-        const __m512i up = _mm512_slli_epi32(px, 8), down = _mm512_srli_epi32(px, 8);
-        const __mmask64 byte0 = 0x1111111111111111ull, byte1 = byte0 << 1, byte2 = byte0 << 2, byte3 = byte0 << 3;
-        pairBR = _mm512_maskz_mov_epi8(byte0, lookup256(t.firstLow[0].data(), px));
-        pairBR = _mm512_mask_mov_epi8(pairBR, byte2, lookup256(t.firstLow[2].data(), px));
-        pairBR = _mm512_mask_mov_epi8(pairBR, byte1, lookup256(t.firstHigh[0].data(), up));
-        pairBR = _mm512_mask_mov_epi8(pairBR, byte3, lookup256(t.firstHigh[2].data(), up));
-        pairG = _mm512_maskz_mov_epi8(byte0, lookup256(t.firstLow[1].data(), down));
-        pairG = _mm512_mask_mov_epi8(pairG, byte1, lookup256(t.firstHigh[1].data(), px));
-    } else {
-        pairBR = _mm512_and_si512(px, lowBytes);
-        pairG = _mm512_and_si512(_mm512_srli_epi32(px, 8), lowBytes);
-    }
+// The matrix on sixteen pixels' (B, R) and (G, –) pairs of 16-bit values, as
+// AVX2 does: the three outputs (levels of R, G, B).
+ORLUNE_VBMI inline void levelsOf(const Tables& t, __m512i pairBR, __m512i pairG, __m512i level[3]) {
     const __m128i shift = _mm_cvtsi32_si128(t.shift);
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int o = 0; o < 3; ++o) {
         __m512i sum = _mm512_add_epi32(_mm512_madd_epi16(pairBR, _mm512_set1_epi32(t.pairBR[o])),
                                        _mm512_madd_epi16(pairG, _mm512_set1_epi32(t.pairG[o])));
@@ -238,14 +221,58 @@ ORLUNE_VBMI inline void levelsOf(const Tables& t, __m512i px, __m512i level[3]) 
     }
 }
 
+// Byte c of pixel p < 32 is byte 4p + c of two pixel vectors together; likewise for p ≥ 32.
+constexpr auto kChannelBytes = [] {
+    std::array<std::array<std::uint8_t, 64>, 3> indices{};
+    for (int c = 0; c < 3; ++c) {
+        for (int b = 0; b < 64; ++b) indices[c][b] = static_cast<std::uint8_t>(4 * (b % 32) + c);
+    }
+    return indices;
+}();
+
+// Lane l of vector q from lane q of part l: a 4 × 4 transpose of 128-bit lanes.
+ORLUNE_VBMI inline void transposeLanes(const __m512i part[4], __m512i ordered[4]) {
+    const __m512i t0 = _mm512_shuffle_i32x4(part[0], part[1], 0x44), t1 = _mm512_shuffle_i32x4(part[0], part[1], 0xEE);
+    const __m512i t2 = _mm512_shuffle_i32x4(part[2], part[3], 0x44), t3 = _mm512_shuffle_i32x4(part[2], part[3], 0xEE);
+    ordered[0] = _mm512_shuffle_i32x4(t0, t2, 0x88);
+    ordered[1] = _mm512_shuffle_i32x4(t0, t2, 0xDD);
+    ordered[2] = _mm512_shuffle_i32x4(t1, t3, 0x88);
+    ordered[3] = _mm512_shuffle_i32x4(t1, t3, 0xDD);
+}
+
+// The first curve on 64 pixels: each channel's bytes gathered into one
+// vector and looked up there, 64 at a time, then spread back into the (B, R)
+// and (G, –) pairs of 16 pixels each, in pixel order.
+ORLUNE_VBMI inline void firstPairs(const Tables& t, const __m512i px[4], __m512i pairBR[4], __m512i pairG[4]) {
+    __m512i low[3], high[3];
+#pragma GCC unroll 16
+    for (int c = 0; c < 3; ++c) {
+        const __m512i index = _mm512_loadu_si512(kChannelBytes[c].data());
+        const __m512i bytes = _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, _mm512_permutex2var_epi8(px[0], index, px[1]),
+                                                     _mm512_permutex2var_epi8(px[2], index, px[3]));
+        low[c] = lookup256(t.firstLow[c].data(), bytes);
+        high[c] = lookup256(t.firstHigh[c].data(), bytes);
+    }
+    // 16-bit values: in 128-bit lane j, the first vector holds pixels 16j … 16j + 7, the second 16j + 8 … 16j + 15.
+    const __m512i b0 = _mm512_unpacklo_epi8(low[0], high[0]), b1 = _mm512_unpackhi_epi8(low[0], high[0]);
+    const __m512i g0 = _mm512_unpacklo_epi8(low[1], high[1]), g1 = _mm512_unpackhi_epi8(low[1], high[1]);
+    const __m512i r0 = _mm512_unpacklo_epi8(low[2], high[2]), r1 = _mm512_unpackhi_epi8(low[2], high[2]);
+    const __m512i zero = _mm512_setzero_si512();
+    // Pairs: in lane j of part l, pixels 16j + 4l … 16j + 4l + 3.
+    const __m512i br[4] = {_mm512_unpacklo_epi16(b0, r0), _mm512_unpackhi_epi16(b0, r0), _mm512_unpacklo_epi16(b1, r1),
+                           _mm512_unpackhi_epi16(b1, r1)};
+    const __m512i gg[4] = {_mm512_unpacklo_epi16(g0, zero), _mm512_unpackhi_epi16(g0, zero), _mm512_unpacklo_epi16(g1, zero),
+                           _mm512_unpackhi_epi16(g1, zero)};
+    // Pixel order: lane l of vector q is lane q of part l.
+    transposeLanes(br, pairBR);
+    transposeLanes(gg, pairG);
+}
+
 // Shuffle controls that take byte 4q + i of every 128-bit lane to byte c of its dword i.
 constexpr auto kPlacements = [] {
     std::array<std::array<std::array<char, 16>, 3>, 4> controls{};
-    #pragma GCC unroll 16
     for (int q = 0; q < 4; ++q) {
-        #pragma GCC unroll 16
         for (int c = 0; c < 3; ++c) {
-            #pragma GCC unroll 16
             for (int b = 0; b < 16; ++b) controls[q][c][b] = b % 4 == c ? static_cast<char>(4 * q + b / 4) : static_cast<char>(0x80);
         }
     }
@@ -262,13 +289,23 @@ template <bool kFirst, bool kLast>
 ORLUNE_VBMI inline void mapPixels64(const Tables& t, const std::uint32_t* in, std::uint32_t* out) {
     const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     __m512i px[4], level[4][3];
-    #pragma GCC unroll 16
-    for (int q = 0; q < 4; ++q) {
-        px[q] = _mm512_loadu_si512(in + 16 * q);
-        levelsOf<kFirst>(t, px[q], level[q]);
+#pragma GCC unroll 16
+    for (int q = 0; q < 4; ++q) px[q] = _mm512_loadu_si512(in + 16 * q);
+    if constexpr (kFirst) {
+        __m512i pairBR[4], pairG[4];
+        firstPairs(t, px, pairBR, pairG);
+#pragma GCC unroll 16
+        for (int q = 0; q < 4; ++q) levelsOf(t, pairBR[q], pairG[q], level[q]);
+    } else {
+        // The bytes themselves, in 16-bit halves: (B, R) and (G, A); A's coefficient is 0.
+        const __m512i lowBytes = _mm512_set1_epi32(0x00FF00FF);
+#pragma GCC unroll 16
+        for (int q = 0; q < 4; ++q) {
+            levelsOf(t, _mm512_and_si512(px[q], lowBytes), _mm512_and_si512(_mm512_srli_epi32(px[q], 8), lowBytes), level[q]);
+        }
     }
     if constexpr (!kLast) {
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int q = 0; q < 4; ++q) {
             const __m512i colour = _mm512_or_si512(_mm512_or_si512(level[q][2], _mm512_slli_epi32(level[q][1], 8)),
                                                    _mm512_slli_epi32(level[q][0], 16));
@@ -295,7 +332,7 @@ ORLUNE_VBMI inline void mapPixels64(const Tables& t, const std::uint32_t* in, st
             }
         }
         // Back to pixel order: B, G, R of pixel 16q + 4j + i to bytes 0, 1, 2 of dword i of lane j.
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int q = 0; q < 4; ++q) {
             const __m512i colour = _mm512_or_si512(_mm512_or_si512(placed(channel[2], q, 0), placed(channel[1], q, 1)), placed(channel[0], q, 2));
             _mm512_storeu_si512(out + 16 * q, _mm512_or_si512(colour, _mm512_and_si512(px[q], alphaMask)));
