@@ -160,6 +160,8 @@ ORLUNE_AVX2 void runRows(const Tables& t, const cv::Mat& src, cv::Mat& dst, int 
 
 #ifdef ORLUNE_HAS_AVX2_KERNEL
 #define ORLUNE_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512bitalg")))
+// The helpers are always inlined, so their vectors stay in registers.
+#define ORLUNE_VBMI_INLINE __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512bitalg"), always_inline)) inline
 // GCC 12's AVX-512 headers start some results from a deliberately undefined
 // vector, which its own uninitialised-use check reports once inlined here.
 #pragma GCC diagnostic push
@@ -169,12 +171,12 @@ ORLUNE_AVX2 void runRows(const Tables& t, const cv::Mat& src, cv::Mat& dst, int 
 // The loops below are unrolled so that every vector stays in a register.
 // Byte lookups 64 at a time: vpermi2b reads a 128-byte slice of a table at the
 // low seven bits of every index byte.
-ORLUNE_VBMI inline __m512i slice(const std::uint8_t* table, __m512i index) {
+ORLUNE_VBMI_INLINE __m512i slice(const std::uint8_t* table, __m512i index) {
     return _mm512_permutex2var_epi8(_mm512_loadu_si512(table), index, _mm512_loadu_si512(table + 64));
 }
 
 // Every byte of `index` looked up in a 256-entry table; bit 7 picks the half.
-ORLUNE_VBMI inline __m512i lookup256(const std::uint8_t* table, __m512i index) {
+ORLUNE_VBMI_INLINE __m512i lookup256(const std::uint8_t* table, __m512i index) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), slice(table, index), slice(table + 128, index));
 }
 
@@ -198,7 +200,7 @@ ORLUNE_VBMI inline __m512i lookupLevels(const std::uint8_t* table, __m512i low, 
 // The same from a curve kept in steps (see Tables): the byte of the group's
 // first level, plus the steps up, less the steps down, among the levels of the
 // group up to this one.
-ORLUNE_VBMI inline __m512i lookupSteps(const Tables& t, int channel, __m512i group, __m512i withinGroup) {
+ORLUNE_VBMI_INLINE __m512i lookupSteps(const Tables& t, int channel, __m512i group, __m512i withinGroup) {
     // Bits 1 … f for f = 0 … 7 (repeated so that every 128-bit lane has them).
     const __m512i upTo = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 2, 6, 14, 30, 62, 126, -2, 0, 0, 0, 0, 0, 0, 0, 0));
     const __m512i mask = _mm512_shuffle_epi8(upTo, withinGroup);
@@ -210,7 +212,7 @@ ORLUNE_VBMI inline __m512i lookupSteps(const Tables& t, int channel, __m512i gro
 
 // The matrix on sixteen pixels' (B, R) and (G, –) pairs of 16-bit values, as
 // AVX2 does: the three outputs (levels of R, G, B).
-ORLUNE_VBMI inline void levelsOf(const Tables& t, __m512i pairBR, __m512i pairG, __m512i level[3]) {
+ORLUNE_VBMI_INLINE void levelsOf(const Tables& t, __m512i pairBR, __m512i pairG, __m512i level[3]) {
     const __m128i shift = _mm_cvtsi32_si128(t.shift);
 #pragma GCC unroll 16
     for (int o = 0; o < 3; ++o) {
@@ -231,7 +233,7 @@ constexpr auto kChannelBytes = [] {
 }();
 
 // Lane l of vector q from lane q of part l: a 4 × 4 transpose of 128-bit lanes.
-ORLUNE_VBMI inline void transposeLanes(const __m512i part[4], __m512i ordered[4]) {
+ORLUNE_VBMI_INLINE void transposeLanes(const __m512i part[4], __m512i ordered[4]) {
     const __m512i t0 = _mm512_shuffle_i32x4(part[0], part[1], 0x44), t1 = _mm512_shuffle_i32x4(part[0], part[1], 0xEE);
     const __m512i t2 = _mm512_shuffle_i32x4(part[2], part[3], 0x44), t3 = _mm512_shuffle_i32x4(part[2], part[3], 0xEE);
     ordered[0] = _mm512_shuffle_i32x4(t0, t2, 0x88);
@@ -243,7 +245,7 @@ ORLUNE_VBMI inline void transposeLanes(const __m512i part[4], __m512i ordered[4]
 // The first curve on 64 pixels: each channel's bytes gathered into one
 // vector and looked up there, 64 at a time, then spread back into the (B, R)
 // and (G, –) pairs of 16 pixels each, in pixel order.
-ORLUNE_VBMI inline void firstPairs(const Tables& t, const __m512i px[4], __m512i pairBR[4], __m512i pairG[4]) {
+ORLUNE_VBMI_INLINE void firstPairs(const Tables& t, const __m512i px[4], __m512i pairBR[4], __m512i pairG[4]) {
     __m512i low[3], high[3];
 #pragma GCC unroll 16
     for (int c = 0; c < 3; ++c) {
@@ -279,14 +281,15 @@ constexpr auto kPlacements = [] {
     return controls;
 }();
 
-ORLUNE_VBMI inline __m512i placed(__m512i bytes, int q, int c) {
+ORLUNE_VBMI_INLINE __m512i placed(__m512i bytes, int q, int c) {
     const __m128i control = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPlacements[q][c].data()));
     return _mm512_shuffle_epi8(bytes, _mm512_broadcast_i32x4(control));
 }
 
-// 64 BGRA pixels through [curve] matrix [curve]; alpha passes through.
-template <bool kFirst, bool kLast>
-ORLUNE_VBMI inline void mapPixels64(const Tables& t, const std::uint32_t* in, std::uint32_t* out) {
+// 64 BGRA pixels through [curve] matrix [curve]; alpha passes through. kSteps:
+// the last curve is read in steps (see Tables).
+template <bool kFirst, bool kLast, bool kSteps>
+ORLUNE_VBMI_INLINE void mapPixels64(const Tables& t, const std::uint32_t* in, std::uint32_t* out) {
     const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
     __m512i px[4], level[4][3];
 #pragma GCC unroll 16
@@ -319,7 +322,7 @@ ORLUNE_VBMI inline void mapPixels64(const Tables& t, const std::uint32_t* in, st
         for (int o = 0; o < 3; ++o) {
             const __m512i words0 = _mm512_packus_epi32(level[0][o], level[1][o]);
             const __m512i words1 = _mm512_packus_epi32(level[2][o], level[3][o]);
-            if (t.finishInSteps) {
+            if constexpr (kSteps) {
                 const __m512i lowThreeBits = _mm512_set1_epi16(7);
                 const __m512i group = _mm512_packus_epi16(_mm512_srli_epi16(words0, 3), _mm512_srli_epi16(words1, 3));
                 const __m512i within = _mm512_packus_epi16(_mm512_and_si512(words0, lowThreeBits), _mm512_and_si512(words1, lowThreeBits));
@@ -340,27 +343,51 @@ ORLUNE_VBMI inline void mapPixels64(const Tables& t, const std::uint32_t* in, st
     }
 }
 
-template <bool kFirst, bool kLast>
+template <bool kFirst, bool kLast, bool kSteps>
 ORLUNE_VBMI void runRowsVbmi(const Tables& t, const cv::Mat& src, cv::Mat& dst, int firstRow, int endRow) {
     const int width = src.cols;
     for (int y = firstRow; y < endRow; ++y) {
         const auto* in = src.ptr<std::uint32_t>(y);
         auto* out = dst.ptr<std::uint32_t>(y);
         int x = 0;
-        for (; x + 64 <= width; x += 64) mapPixels64<kFirst, kLast>(t, in + x, out + x);
+        for (; x + 64 <= width; x += 64) mapPixels64<kFirst, kLast, kSteps>(t, in + x, out + x);
         if (x < width) {
             // The last few pixels go through the same arithmetic, padded to 64.
             std::uint32_t rest[64] = {};
             const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
             std::memcpy(rest, in + x, bytes);
-            mapPixels64<kFirst, kLast>(t, rest, rest);
+            mapPixels64<kFirst, kLast, kSteps>(t, rest, rest);
             std::memcpy(out + x, rest, bytes);
+        }
+    }
+}
+
+// Sixteen pixels' B, G and R bytes each through its own 256-entry table.
+ORLUNE_VBMI_INLINE __m512i curvedBytes(const FixedPointKernel::ByteCurves& curves, __m512i px) {
+    const __mmask64 byte0 = 0x1111111111111111ull;
+    __m512i out = px;
+#pragma GCC unroll 4
+    for (int c = 0; c < 3; ++c) out = _mm512_mask_mov_epi8(out, byte0 << c, lookup256(curves[c].data(), px));
+    return out;
+}
+
+ORLUNE_VBMI void runByteCurvesVbmi(const FixedPointKernel::ByteCurves& curves, const cv::Mat& src, cv::Mat& dst, int firstRow, int endRow) {
+    const int width = src.cols;
+    for (int y = firstRow; y < endRow; ++y) {
+        const auto* in = src.ptr<std::uint32_t>(y);
+        auto* out = dst.ptr<std::uint32_t>(y);
+        int x = 0;
+        for (; x + 16 <= width; x += 16) _mm512_storeu_si512(out + x, curvedBytes(curves, _mm512_loadu_si512(in + x)));
+        if (x < width) {
+            const __mmask16 rest = static_cast<__mmask16>((1u << (width - x)) - 1);
+            _mm512_mask_storeu_epi32(out + x, rest, curvedBytes(curves, _mm512_maskz_loadu_epi32(rest, in + x)));
         }
     }
 }
 
 #pragma GCC diagnostic pop
 #undef ORLUNE_VBMI
+#undef ORLUNE_VBMI_INLINE
 #endif
 
 bool hasAvx2() {
@@ -407,12 +434,13 @@ Variant chosenVariant() {
 std::atomic<int> forcedVariant{-1};
 
 template <bool kFirst, bool kLast>
-RowRunner rowRunner(Variant variant) {
+RowRunner rowRunner(Variant variant, bool steps) {
 #ifdef ORLUNE_HAS_AVX2_KERNEL
-    if (variant == Variant::avx512vbmi) return runRowsVbmi<kFirst, kLast>;
+    if (variant == Variant::avx512vbmi) return steps ? runRowsVbmi<kFirst, kLast, true> : runRowsVbmi<kFirst, kLast, false>;
     if (variant == Variant::avx2) return runRows<kFirst, kLast>;
 #endif
     (void)variant;
+    (void)steps;
     return runRowsPortable<kFirst, kLast>;
 }
 
@@ -519,12 +547,39 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
     return FixedPointKernel(std::move(t));
 }
 
+void FixedPointKernel::runByteCurves(const ByteCurves& curves, const cv::Mat& src, cv::Mat& dst) {
+    CV_Assert(src.type() == CV_8UC4 && dst.type() == CV_8UC4 && src.size() == dst.size());
+#ifdef ORLUNE_HAS_AVX2_KERNEL
+    if (variant() == Variant::avx512vbmi) {
+        cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) { runByteCurvesVbmi(curves, src, dst, rows.start, rows.end); },
+                          std::max(1.0, src.rows / 16.0));
+        return;
+    }
+#endif
+    // Each entry already in its place in a BGRA pixel.
+    std::array<std::array<std::uint32_t, 256>, 3> table{};
+    for (int c = 0; c < 3; ++c) {
+        for (int v = 0; v < 256; ++v) table[c][v] = static_cast<std::uint32_t>(curves[c][v]) << (8 * c);
+    }
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const auto* in = src.ptr<std::uint32_t>(y);
+            auto* out = dst.ptr<std::uint32_t>(y);
+            for (int x = 0; x < src.cols; ++x) {
+                const std::uint32_t px = in[x];
+                out[x] = table[0][px & 0xFF] | table[1][(px >> 8) & 0xFF] | table[2][(px >> 16) & 0xFF] | (px & 0xFF000000u);
+            }
+        }
+    }, std::max(1.0, src.rows / 16.0));
+}
+
 void FixedPointKernel::run(const cv::Mat& src, cv::Mat& dst) const {
     CV_Assert(src.type() == CV_8UC4 && dst.type() == CV_8UC4 && src.size() == dst.size());
     const Tables& t = *tables_;
     const Variant chosen = variant();
-    const RowRunner runner = t.hasFirst ? (t.hasLast ? rowRunner<true, true>(chosen) : rowRunner<true, false>(chosen))
-                                        : (t.hasLast ? rowRunner<false, true>(chosen) : rowRunner<false, false>(chosen));
+    const bool steps = t.finishInSteps;
+    const RowRunner runner = t.hasFirst ? (t.hasLast ? rowRunner<true, true>(chosen, steps) : rowRunner<true, false>(chosen, steps))
+                                        : (t.hasLast ? rowRunner<false, true>(chosen, steps) : rowRunner<false, false>(chosen, steps));
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) { runner(t, src, dst, rows.start, rows.end); },
                       std::max(1.0, src.rows / 16.0));
 }

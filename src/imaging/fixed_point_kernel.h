@@ -44,6 +44,12 @@ public:
     // dst must already have src's size and type (BGRA CV_8UC4).
     void run(const cv::Mat& src, cv::Mat& dst) const;
 
+    // A curve alone, as one 256-entry table of output bytes per input byte
+    // (B, G, R): three lookups per pixel, alpha passing through, with the same
+    // choice of variant. dst must already have src's size and type.
+    using ByteCurves = std::array<std::array<std::uint8_t, 256>, 3>;
+    static void runByteCurves(const ByteCurves& curves, const cv::Mat& src, cv::Mat& dst);
+
     // Steps between the matrix and the last curve: eight per output step.
     static constexpr int kLevels = 2048;
     // First-curve values are kept as value · kUnit in 16 bits.

@@ -78,6 +78,7 @@ TEST(KernelVariantsTest, EveryVariantGivesTheSameBytes) {
         const char* name;
         std::function<Image(const Image&)> chain;
     } chains[] = {
+        {"curve", [](const Image& i) { return Imaging::temperatureAndTint(i, {7000, 0}, {6500, 0}); }},
         {"matrix", [](const Image& i) { return Imaging::colorControls(i, 1.4f, -0.05f, 1.3f); }},
         {"matrix, curve", [](const Image& i) { return Imaging::photoEffectInstant(i); }},
         {"curve, matrix", [](const Image& i) { return Imaging::colorControls(Imaging::exposureAdjust(i, 0.5f), 0.7f, 0, 1); }},
