@@ -21,53 +21,74 @@ using Tables = FixedPointKernel::Tables;
 
 using RowRunner = void (*)(const Tables&, const cv::Mat&, cv::Mat&, int, int);
 
+// The matrix's coefficients as vectors, made once per band of rows.
+struct PortableConstants {
+    cv::v_int16x8 pairBR[3], pairG[3];
+    cv::v_int32x4 offset[3];
+};
+
 // Four pixels at a time with OpenCV's portable 128-bit vectors; the tables are
-// read one entry at a time.
+// read one entry at a time. Levels are clamped by saturating packs, which
+// every instruction set has for 16-bit values.
 template <bool kFirst, bool kLast>
-cv::v_uint32x4 mapPixels4(const Tables& t, cv::v_uint32x4 px) {
-    const cv::v_uint32x4 byteMask = cv::v_setall_u32(0xFF), lowBytes = cv::v_setall_u32(0x00FF00FF);
+inline void mapPixels4(const Tables& t, const PortableConstants& k, const std::uint32_t* in, std::uint32_t* out) {
+    const cv::v_uint32x4 px = cv::v_load(in);
     cv::v_int16x8 pairBR, pairG;
     if constexpr (kFirst) {
-        const cv::v_int32x4 b = cv::v_reinterpret_as_s32(px & byteMask);
-        const cv::v_int32x4 g = cv::v_reinterpret_as_s32((px >> 8) & byteMask);
-        const cv::v_int32x4 r = cv::v_reinterpret_as_s32((px >> 16) & byteMask);
-        pairBR = cv::v_reinterpret_as_s16(cv::v_lut(t.firstB.data(), b) | cv::v_lut(t.firstR.data(), r));
-        pairG = cv::v_reinterpret_as_s16(cv::v_lut(t.firstG.data(), g));
+        const auto br = [&](int i) { return t.firstB[in[i] & 0xFF] | t.firstR[(in[i] >> 16) & 0xFF]; };
+        const auto g = [&](int i) { return t.firstG[(in[i] >> 8) & 0xFF]; };
+        pairBR = cv::v_reinterpret_as_s16(cv::v_int32x4(br(0), br(1), br(2), br(3)));
+        pairG = cv::v_reinterpret_as_s16(cv::v_int32x4(g(0), g(1), g(2), g(3)));
     } else {
+        const cv::v_uint32x4 lowBytes = cv::v_setall_u32(0x00FF00FF);
         pairBR = cv::v_reinterpret_as_s16(px & lowBytes);
         pairG = cv::v_reinterpret_as_s16((px >> 8) & lowBytes);
     }
-    cv::v_int32x4 level[3];
-    for (int o = 0; o < 3; ++o) {
-        const cv::v_int32x4 sum = cv::v_dotprod(pairBR, cv::v_reinterpret_as_s16(cv::v_setall_s32(t.pairBR[o]))) +
-                                  cv::v_dotprod(pairG, cv::v_reinterpret_as_s16(cv::v_setall_s32(t.pairG[o]))) +
-                                  cv::v_setall_s32(t.offset[o]);
-        level[o] = cv::v_min(cv::v_max(sum >> t.shift, cv::v_setzero_s32()), cv::v_setall_s32(t.top));
-    }
-    cv::v_uint32x4 colour;
+    cv::v_int32x4 sum[3];
+    for (int o = 0; o < 3; ++o) sum[o] = (cv::v_dotprod(pairBR, k.pairBR[o]) + cv::v_dotprod(pairG, k.pairG[o]) + k.offset[o]) >> t.shift;
     if constexpr (kLast) {
-        colour = cv::v_reinterpret_as_u32(cv::v_lut(t.finish[0].data(), level[0]) | cv::v_lut(t.finish[1].data(), level[1]) |
-                                          cv::v_lut(t.finish[2].data(), level[2]));
+        // Levels of R and G, then of B, clamped to 0 … top.
+        const cv::v_int16x8 zero = cv::v_setzero_s16(), top = cv::v_setall_s16(static_cast<short>(t.top));
+        alignas(16) std::int16_t rg[8], b[8];
+        cv::v_store_aligned(rg, cv::v_min(cv::v_max(cv::v_pack(sum[0], sum[1]), zero), top));
+        cv::v_store_aligned(b, cv::v_min(cv::v_max(cv::v_pack(sum[2], sum[2]), zero), top));
+        for (int i = 0; i < 4; ++i) {
+            // The byte tables: a quarter the size of the word ones, so they stay in the first-level cache.
+            out[i] = (static_cast<std::uint32_t>(t.finishByte[0][rg[i]]) << 16) | (static_cast<std::uint32_t>(t.finishByte[1][rg[4 + i]]) << 8) |
+                     t.finishByte[2][b[i]] | (in[i] & 0xFF000000u);
+        }
     } else {
-        colour = cv::v_reinterpret_as_u32(level[2] | (level[1] << 8) | (level[0] << 16));
+        // B, G, R and alpha of the four pixels as bytes, clamped to 0 … 255 by
+        // the packs, then interleaved into pixels twice over.
+        const cv::v_int32x4 alpha = cv::v_reinterpret_as_s32(px >> 24);
+        const cv::v_uint8x16 planes = cv::v_pack_u(cv::v_pack(sum[2], sum[1]), cv::v_pack(sum[0], alpha));
+        cv::v_uint8x16 pairs, spare, pixels;
+        cv::v_zip(planes, cv::v_rotate_right<8>(planes), pairs, spare);
+        cv::v_zip(pairs, cv::v_rotate_right<8>(pairs), pixels, spare);
+        cv::v_store(out, cv::v_reinterpret_as_u32(pixels));
     }
-    return colour | (px & cv::v_setall_u32(0xFF000000u));
 }
 
 template <bool kFirst, bool kLast>
 void runRowsPortable(const Tables& t, const cv::Mat& src, cv::Mat& dst, int firstRow, int endRow) {
+    PortableConstants k;
+    for (int o = 0; o < 3; ++o) {
+        k.pairBR[o] = cv::v_reinterpret_as_s16(cv::v_setall_s32(t.pairBR[o]));
+        k.pairG[o] = cv::v_reinterpret_as_s16(cv::v_setall_s32(t.pairG[o]));
+        k.offset[o] = cv::v_setall_s32(t.offset[o]);
+    }
     const int width = src.cols;
     for (int y = firstRow; y < endRow; ++y) {
         const auto* in = src.ptr<std::uint32_t>(y);
         auto* out = dst.ptr<std::uint32_t>(y);
         int x = 0;
-        for (; x + 4 <= width; x += 4) cv::v_store(out + x, mapPixels4<kFirst, kLast>(t, cv::v_load(in + x)));
+        for (; x + 4 <= width; x += 4) mapPixels4<kFirst, kLast>(t, k, in + x, out + x);
         if (x < width) {
             // The last few pixels go through the same arithmetic, padded to four.
             std::uint32_t rest[4] = {};
             const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
             std::memcpy(rest, in + x, bytes);
-            cv::v_store(rest, mapPixels4<kFirst, kLast>(t, cv::v_load(rest)));
+            mapPixels4<kFirst, kLast>(t, k, rest, rest);
             std::memcpy(out + x, rest, bytes);
         }
     }
