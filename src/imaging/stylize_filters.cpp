@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -132,9 +133,16 @@ Image imageFromPlane(const cv::Mat& plane, const std::function<Image(const Image
     for (int v = 0; v < 256; ++v) ramp.at<cv::Vec4b>(0, v) = cv::Vec4b(v, v, v, 255);
     const cv::Mat table = looks(Image(ramp)).render();
     if (table.size() != ramp.size() || table.type() != CV_8UC4) return imageFromPlane(plane);
+    // One lookup per pixel: each grey straight to its whole BGRA pixel.
+    const auto* pixelOf = table.ptr<std::uint32_t>(0);
     cv::Mat bgra = scratch(plane.size(), CV_8UC4);
-    cv::cvtColor(plane, bgra, cv::COLOR_GRAY2BGRA);
-    cv::LUT(bgra, table, bgra);
+    cv::parallel_for_(cv::Range(0, plane.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar* grey = plane.ptr<uchar>(y);
+            auto* out = bgra.ptr<std::uint32_t>(y);
+            for (int x = 0; x < plane.cols; ++x) out[x] = pixelOf[grey[x]];
+        }
+    }, rowGrain(plane.rows));
     return Image(bgra);
 }
 
@@ -359,6 +367,8 @@ struct InkRow {
 
 using Floats = float __attribute__((vector_size(32)));
 using Ints = int __attribute__((vector_size(32)));
+using Doubles = double __attribute__((vector_size(32)));
+static_assert(sizeof(cv::Vec2f) == sizeof(double));
 
 // Coverage of one ink at eight pixels (column numbers xs).
 // (Vectors go by reference: by value, their calling convention would differ with and without AVX.)
@@ -369,12 +379,16 @@ __attribute__((always_inline)) inline void coverageAt(const InkRow& ink, const F
     const Ints iu = tu + (u < __builtin_convertvector(tu, Floats)), iv = tv + (v < __builtin_convertvector(tv, Floats));
     const Floats fu = u - __builtin_convertvector(iu, Floats) - 0.5f, fv = v - __builtin_convertvector(iv, Floats) - 0.5f;
     const Ints cell = (iv - ink.firstV) * ink.columns + (iu - ink.firstU);
-    // The eight cells' dots, read one at a time and put together in registers
-    // (lane by lane through memory would stall the vector load).
-    const cv::Vec2f* d[8];
-    for (int lane = 0; lane < 8; ++lane) d[lane] = ink.dots + std::clamp(cell[lane], 0, ink.cells - 1);
-    const Floats squared = {(*d[0])[0], (*d[1])[0], (*d[2])[0], (*d[3])[0], (*d[4])[0], (*d[5])[0], (*d[6])[0], (*d[7])[0]};
-    const Floats slope = {(*d[0])[1], (*d[1])[1], (*d[2])[1], (*d[3])[1], (*d[4])[1], (*d[5])[1], (*d[6])[1], (*d[7])[1]};
+    // The eight cells' dots, each read whole (both its floats in one load)
+    // and put together in registers, then parted into radii and slopes.
+    double dot[8];
+    for (int lane = 0; lane < 8; ++lane) std::memcpy(&dot[lane], ink.dots + std::clamp(cell[lane], 0, ink.cells - 1), sizeof(double));
+    const Doubles first = {dot[0], dot[1], dot[2], dot[3]}, second = {dot[4], dot[5], dot[6], dot[7]};
+    Floats a, b;
+    std::memcpy(&a, &first, sizeof a);
+    std::memcpy(&b, &second, sizeof b);
+    const Floats squared = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    const Floats slope = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
     // (r² − d²) ÷ 2r is r − d at the rim, without a square root.
     const Floats rim = (squared - (fu * fu + fv * fv)) * slope + 0.5f;
     const Floats zero = {}, one = zero + 1.f;
