@@ -6,10 +6,11 @@
 // after the first ("faults"), counted by getrusage over the whole process: a
 // look that asks the system for fresh memory on every frame shows here.
 //
-//   bench_looks [--portable] [benchmark flags]
+//   bench_looks [--portable | --kernel=portable|avx2|avx512vbmi] [benchmark flags]
 // --portable runs the fused colour stages on the portable kernel, as on a
-// processor without AVX2 (so does ORLUNE_PORTABLE_LOOKS=1; OpenCV's own
-// kernels follow OPENCV_CPU_DISABLE).
+// processor without AVX2 or AVX-512 (so does ORLUNE_PORTABLE_LOOKS=1; OpenCV's own
+// kernels follow OPENCV_CPU_DISABLE); --kernel= picks any variant this
+// processor can run (the context line names the one used).
 #include "imaging/fixed_point_kernel.h"
 #include "looks/look_recipes.h"
 #include "looks/render_pipeline.h"
@@ -120,6 +121,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--portable") == 0) {
             Imaging::FixedPointKernel::forceVariant(Imaging::FixedPointKernel::Variant::portable);
+        } else if (std::strncmp(argv[i], "--kernel=", 9) == 0) {
+            for (const auto variant : Imaging::FixedPointKernel::variantsOnThisMachine()) {
+                if (std::strcmp(argv[i] + 9, Imaging::FixedPointKernel::nameOf(variant)) == 0) Imaging::FixedPointKernel::forceVariant(variant);
+            }
         } else {
             arguments.push_back(argv[i]);
         }
@@ -129,8 +134,7 @@ int main(int argc, char** argv) {
     registerAll();
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-    const bool portable = Imaging::FixedPointKernel::variant() == Imaging::FixedPointKernel::Variant::portable;
-    benchmark::AddCustomContext("colour kernel", portable ? "portable" : "avx2");
+    benchmark::AddCustomContext("colour kernel", Imaging::FixedPointKernel::nameOf(Imaging::FixedPointKernel::variant()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -16,12 +16,17 @@ namespace Imaging {
 // become lookup tables, the matrix a pair of 16-bit multiply-adds per channel.
 // The value between the matrix and the last curve keeps eight times the
 // precision of the output. The table lookups are plain loads, one entry at a
-// time, which every x86 runs at full speed (vector gathers are slow on many).
+// time, which every x86 runs at full speed (vector gathers are slow on many),
+// or, where the processor has byte permutes over 128-byte tables and byte
+// population counts (AVX-512 VBMI and BITALG), 64 lookups at a time through
+// slices of the tables.
 class FixedPointKernel {
 public:
     // How the pixels are run: OpenCV's portable 128-bit vectors, four pixels at
-    // a time, or AVX2, eight at a time. Both give the same bytes.
-    enum class Variant { portable, avx2 };
+    // a time; AVX2, eight at a time; or AVX-512 with byte permutes and byte
+    // counts, 64 at a time. All give the same bytes.
+    enum class Variant { portable, avx2, avx512vbmi };
+    static const char* nameOf(Variant variant);
 
     // Every variant this processor can run, portable first.
     static std::vector<Variant> variantsOnThisMachine();
@@ -38,6 +43,12 @@ public:
 
     // dst must already have src's size and type (BGRA CV_8UC4).
     void run(const cv::Mat& src, cv::Mat& dst) const;
+
+    // A curve alone, as one 256-entry table of output bytes per input byte
+    // (B, G, R): three lookups per pixel, alpha passing through, with the same
+    // choice of variant. dst must already have src's size and type.
+    using ByteCurves = std::array<std::array<std::uint8_t, 256>, 3>;
+    static void runByteCurves(const ByteCurves& curves, const cv::Mat& src, cv::Mat& dst);
 
     // Steps between the matrix and the last curve: eight per output step.
     static constexpr int kLevels = 2048;
@@ -56,6 +67,17 @@ public:
         std::array<std::int32_t, 256> firstB{}, firstR{}, firstG{};
         // Last curve per output channel (R, G, B), already shifted into its BGRA byte.
         std::array<std::array<std::int32_t, kLevels>, 3> finish{};
+        // The same tables as single bytes, for kernels that look up many bytes
+        // at once: the first curve's 16-bit values split into low and high
+        // bytes, per input byte (B, G, R); the last curve per output channel (R, G, B).
+        std::array<std::array<std::uint8_t, 256>, 3> firstLow{}, firstHigh{};
+        std::array<std::array<std::uint8_t, kLevels>, 3> finishByte{};
+        // Where no channel of the last curve moves by more than one step from a
+        // level to the next (every smooth curve), each channel as 256 groups of
+        // eight levels: the first level's byte, and which of the seven levels
+        // after it step up and which step down.
+        bool finishInSteps = false;
+        std::array<std::array<std::uint8_t, 256>, 3> finishBase{}, finishUp{}, finishDown{};
     };
 
 private:

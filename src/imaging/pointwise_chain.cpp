@@ -185,26 +185,14 @@ void PointwiseChain::apply(const cv::Mat& src, cv::Mat& dst) const {
         }
     }
 
-    // A chain of one curve needs no float pass at all: three byte lookups per
-    // pixel, each table entry already in its place in a BGRA pixel.
+    // A chain of one curve needs no float pass at all: three byte lookups per pixel.
     if (stages_.size() == 1 && firstStage == 1) {
-        std::array<std::array<std::uint32_t, 256>, 3> table{};
+        FixedPointKernel::ByteCurves curves{};
         for (int v = 0; v < 256; ++v) {
-            for (int channel = 0; channel < 3; ++channel) {
-                // R, G, B land in bytes 2, 1, 0.
-                table[channel][v] = static_cast<std::uint32_t>(cv::saturate_cast<uchar>(entry[channel][v] * 255.f)) << (8 * (2 - channel));
-            }
+            // Bytes B, G, R from curves R, G, B.
+            for (int channel = 0; channel < 3; ++channel) curves[2 - channel][v] = cv::saturate_cast<uchar>(entry[channel][v] * 255.f);
         }
-        cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
-            for (int y = rows.start; y < rows.end; ++y) {
-                const auto* in = src.ptr<std::uint32_t>(y);
-                auto* out = dst.ptr<std::uint32_t>(y);
-                for (int x = 0; x < src.cols; ++x) {
-                    const std::uint32_t px = in[x];
-                    out[x] = table[2][px & 0xFF] | table[1][(px >> 8) & 0xFF] | table[0][(px >> 16) & 0xFF] | (px & 0xFF000000u);
-                }
-            }
-        }, std::max(1.0, src.rows / 16.0));
+        FixedPointKernel::runByteCurves(curves, src, dst);
         return;
     }
 

@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -130,9 +133,16 @@ Image imageFromPlane(const cv::Mat& plane, const std::function<Image(const Image
     for (int v = 0; v < 256; ++v) ramp.at<cv::Vec4b>(0, v) = cv::Vec4b(v, v, v, 255);
     const cv::Mat table = looks(Image(ramp)).render();
     if (table.size() != ramp.size() || table.type() != CV_8UC4) return imageFromPlane(plane);
+    // One lookup per pixel: each grey straight to its whole BGRA pixel.
+    const auto* pixelOf = table.ptr<std::uint32_t>(0);
     cv::Mat bgra = scratch(plane.size(), CV_8UC4);
-    cv::cvtColor(plane, bgra, cv::COLOR_GRAY2BGRA);
-    cv::LUT(bgra, table, bgra);
+    cv::parallel_for_(cv::Range(0, plane.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar* grey = plane.ptr<uchar>(y);
+            auto* out = bgra.ptr<std::uint32_t>(y);
+            for (int x = 0; x < plane.cols; ++x) out[x] = pixelOf[grey[x]];
+        }
+    }, rowGrain(plane.rows));
     return Image(bgra);
 }
 
@@ -201,41 +211,58 @@ Image comicEffect(const Image& image) {
     return Image(out);
 }
 
-Image crystallize(const Image& image, float radius, cv::Point2f center) {
-    if (image.empty() || radius < 1.f) return image;
-    const cv::Mat src = image.render();
+namespace {
+
+// Which pixels each crystal covers depends only on the picture's size and the
+// crystals' size and centre, not on the pixels: it is worked out once and kept
+// as runs along every row, and each frame only reads the crystals' colours.
+struct CrystalCells {
+    cv::Size size;
+    float radius = 0;
+    cv::Point2f center;
+    // Per crystal: where its colour is read.
+    std::vector<cv::Point> seeds;
+    // Per row: runs of one crystal, as (end column, crystal), rows one after another.
+    std::vector<std::pair<int, int>> runs;
+    std::vector<std::size_t> rowStarts;  // rows + 1 offsets into runs
+};
+
+std::shared_ptr<const CrystalCells> makeCrystalCells(cv::Size size, float radius, cv::Point2f center) {
+    auto cells = std::make_shared<CrystalCells>();
+    cells->size = size;
+    cells->radius = radius;
+    cells->center = center;
     // Seeds: one per grid cell, jittered within it; the grid covers the image plus a ring.
     const int firstI = static_cast<int>(std::floor(-center.x / radius)) - 1;
     const int firstJ = static_cast<int>(std::floor(-center.y / radius)) - 1;
-    const int columns = static_cast<int>(std::ceil(src.cols / radius)) + 3;
-    const int gridRows = static_cast<int>(std::ceil(src.rows / radius)) + 3;
+    const int columns = static_cast<int>(std::ceil(size.width / radius)) + 3;
+    const int gridRows = static_cast<int>(std::ceil(size.height / radius)) + 3;
     std::vector<cv::Point2f> seeds(static_cast<std::size_t>(columns) * gridRows);
-    std::vector<cv::Vec4b> colours(seeds.size());
+    cells->seeds.resize(seeds.size());
     for (int j = 0; j < gridRows; ++j) {
         for (int i = 0; i < columns; ++i) {
             const int ci = firstI + i, cj = firstJ + j;
             const cv::Point2f seed(center.x + (ci + cellJitter(ci, cj, 1)) * radius, center.y + (cj + cellJitter(ci, cj, 2)) * radius);
             seeds[j * columns + i] = seed;
-            const int sx = std::clamp(static_cast<int>(seed.x), 0, src.cols - 1);
-            const int sy = std::clamp(static_cast<int>(seed.y), 0, src.rows - 1);
-            colours[j * columns + i] = src.at<cv::Vec4b>(sy, sx);
+            cells->seeds[j * columns + i] = {std::clamp(static_cast<int>(seed.x), 0, size.width - 1),
+                                             std::clamp(static_cast<int>(seed.y), 0, size.height - 1)};
         }
     }
-    cv::Mat out = scratch(src.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    std::vector<std::vector<std::pair<int, int>>> rowRuns(static_cast<std::size_t>(size.height));
+    cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const float py = y + 0.5f;
             const int j = floorToInt((py - center.y) / radius) - firstJ;
-            auto* dst = out.ptr<cv::Vec4b>(y);
-            for (int x = 0; x < src.cols; ++x) {
+            auto& runs = rowRuns[static_cast<std::size_t>(y)];
+            for (int x = 0; x < size.width; ++x) {
                 const float px = x + 0.5f;
                 const int i = floorToInt((px - center.x) / radius) - firstI;
                 float best = std::numeric_limits<float>::max();
-                std::size_t nearest = 0;
+                int nearest = 0;
                 for (int nj = std::max(j - 1, 0); nj <= std::min(j + 1, gridRows - 1); ++nj) {
                     for (int ni = std::max(i - 1, 0); ni <= std::min(i + 1, columns - 1); ++ni) {
-                        const std::size_t index = static_cast<std::size_t>(nj) * columns + ni;
-                        const float ddx = seeds[index].x - px, ddy = seeds[index].y - py;
+                        const int index = nj * columns + ni;
+                        const float ddx = seeds[static_cast<std::size_t>(index)].x - px, ddy = seeds[static_cast<std::size_t>(index)].y - py;
                         const float d = ddx * ddx + ddy * ddy;
                         if (d < best) {
                             best = d;
@@ -243,7 +270,62 @@ Image crystallize(const Image& image, float radius, cv::Point2f center) {
                         }
                     }
                 }
-                dst[x] = colours[nearest];
+                if (!runs.empty() && runs.back().second == nearest) {
+                    runs.back().first = x + 1;
+                } else {
+                    runs.emplace_back(x + 1, nearest);
+                }
+            }
+        }
+    }, rowGrain(size.height));
+    cells->rowStarts.reserve(rowRuns.size() + 1);
+    cells->rowStarts.push_back(0);
+    for (const auto& runs : rowRuns) {
+        cells->runs.insert(cells->runs.end(), runs.begin(), runs.end());
+        cells->rowStarts.push_back(cells->runs.size());
+    }
+    return cells;
+}
+
+// The cells of the last few sizes and settings, shared by every thread.
+std::shared_ptr<const CrystalCells> crystalCells(cv::Size size, float radius, cv::Point2f center) {
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const CrystalCells>> kept;
+    const auto matches = [&](const std::shared_ptr<const CrystalCells>& cells) {
+        return cells->size == size && cells->radius == radius && cells->center == center;
+    };
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto it = std::find_if(kept.begin(), kept.end(), matches); it != kept.end()) {
+            std::rotate(kept.begin(), it, std::next(it));
+            return kept.front();
+        }
+    }
+    auto cells = makeCrystalCells(size, radius, center);
+    const std::lock_guard lock(mutex);
+    constexpr std::size_t kKept = 4;
+    kept.insert(kept.begin(), cells);
+    if (kept.size() > kKept) kept.resize(kKept);
+    return cells;
+}
+
+}  // namespace
+
+Image crystallize(const Image& image, float radius, cv::Point2f center) {
+    if (image.empty() || radius < 1.f) return image;
+    const cv::Mat src = image.render();
+    const auto cells = crystalCells(src.size(), radius, center);
+    std::vector<std::uint32_t> colours(cells->seeds.size());
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = src.at<std::uint32_t>(cells->seeds[i].y, cells->seeds[i].x);
+    cv::Mat out = scratch(src.size(), CV_8UC4);
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            auto* dst = out.ptr<std::uint32_t>(y);
+            int x = 0;
+            for (std::size_t r = cells->rowStarts[static_cast<std::size_t>(y)]; r < cells->rowStarts[static_cast<std::size_t>(y) + 1]; ++r) {
+                const auto [end, crystal] = cells->runs[r];
+                std::fill(dst + x, dst + end, colours[static_cast<std::size_t>(crystal)]);
+                x = end;
             }
         }
     }, rowGrain(src.rows));
@@ -270,6 +352,76 @@ Image pixellate(const Image& image, float scale, cv::Point2f center) {
     }, rowGrain(src.rows));
     return Image(out);
 }
+
+namespace {
+
+// One ink's screen along one row: screen coordinates at the row's first pixel
+// and their step per pixel, and the dots of the screen's cells.
+struct InkRow {
+    float u0 = 0, v0 = 0, stepU = 0, stepV = 0;
+    int firstU = 0, firstV = 0, columns = 0;
+    // Per cell: the dot's squared radius and sharpness ÷ (2 · radius).
+    const cv::Vec2f* dots = nullptr;
+    int cells = 0;
+};
+
+using Floats = float __attribute__((vector_size(32)));
+using Ints = int __attribute__((vector_size(32)));
+using Doubles = double __attribute__((vector_size(32)));
+static_assert(sizeof(cv::Vec2f) == sizeof(double));
+
+// Coverage of one ink at eight pixels (column numbers xs).
+// (Vectors go by reference: by value, their calling convention would differ with and without AVX.)
+__attribute__((always_inline)) inline void coverageAt(const InkRow& ink, const Floats& xs, Floats& coverage) {
+    const Floats u = ink.u0 + ink.stepU * xs, v = ink.v0 + ink.stepV * xs;
+    // floor: truncation, one less where that went up.
+    const Ints tu = __builtin_convertvector(u, Ints), tv = __builtin_convertvector(v, Ints);
+    const Ints iu = tu + (u < __builtin_convertvector(tu, Floats)), iv = tv + (v < __builtin_convertvector(tv, Floats));
+    const Floats fu = u - __builtin_convertvector(iu, Floats) - 0.5f, fv = v - __builtin_convertvector(iv, Floats) - 0.5f;
+    const Ints cell = (iv - ink.firstV) * ink.columns + (iu - ink.firstU);
+    // The eight cells' dots, each read whole (both its floats in one load)
+    // and put together in registers, then parted into radii and slopes.
+    double dot[8];
+    for (int lane = 0; lane < 8; ++lane) std::memcpy(&dot[lane], ink.dots + std::clamp(cell[lane], 0, ink.cells - 1), sizeof(double));
+    const Doubles first = {dot[0], dot[1], dot[2], dot[3]}, second = {dot[4], dot[5], dot[6], dot[7]};
+    Floats a, b;
+    std::memcpy(&a, &first, sizeof a);
+    std::memcpy(&b, &second, sizeof b);
+    const Floats squared = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    const Floats slope = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+    // (r² − d²) ÷ 2r is r − d at the rim, without a square root.
+    const Floats rim = (squared - (fu * fu + fv * fv)) * slope + 0.5f;
+    const Floats zero = {}, one = zero + 1.f;
+    const Floats low = rim < zero ? zero : rim;
+    coverage = low > one ? one : low;
+}
+
+// One row of the screened picture, eight pixels at a time; AVX2 where the
+// processor has it, two 128-bit halves elsewhere.
+__attribute__((target_clones("avx2", "default")))
+void halftoneRow(const std::array<InkRow, 4>& inks, const std::uint32_t* in, std::uint32_t* out, int width) {
+    const Floats lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int x = 0; x < width; x += 8) {
+        // The last few pixels of a row repeat the row's last pixel in the spare lanes.
+        Floats xs = static_cast<float>(x) + lanes;
+        const Floats last = Floats{} + static_cast<float>(width - 1);
+        xs = xs > last ? last : xs;
+        Floats coverage[4];
+        for (int ink = 0; ink < 4; ++ink) coverageAt(inks[ink], xs, coverage[ink]);
+        const Floats paper = (1.f - coverage[3]) * 255.f;
+        // Every value is within 0 … 255: rounded, and B, G, R put into one word each.
+        const Ints red = __builtin_convertvector((1.f - coverage[0]) * paper + 0.5f, Ints);
+        const Ints green = __builtin_convertvector((1.f - coverage[1]) * paper + 0.5f, Ints);
+        const Ints blue = __builtin_convertvector((1.f - coverage[2]) * paper + 0.5f, Ints);
+        const Ints colour = blue | (green << 8) | (red << 16);
+        const int count = std::min(8, width - x);
+        for (int lane = 0; lane < count; ++lane) {
+            out[x + lane] = static_cast<std::uint32_t>(colour[lane]) | (in[x + lane] & 0xFF000000u);
+        }
+    }
+}
+
+}  // namespace
 
 Image cmykHalftone(const Image& image, const Halftone& halftone) {
     if (image.empty() || halftone.width < 1.f) return image;
@@ -305,7 +457,11 @@ Image cmykHalftone(const Image& image, const Halftone& halftone) {
     };
     // Coverage ramps from 0 to 1 across the dot's rim over (1 − sharpness) / 2 of a cell.
     const float sharpness = 1.f / (std::max(1.f - halftone.sharpness, 0.02f) * 0.5f);
-    std::array<Screen, 4> screens;
+    // The screens keep their memory on this thread from frame to frame: a few
+    // megabytes of dots asked for anew every frame cost their page faults. (A
+    // reference, so the worker threads below read this thread's screens.)
+    thread_local std::array<Screen, 4> keptScreens;
+    std::array<Screen, 4>& screens = keptScreens;
     for (int ink = 0; ink < 4; ++ink) {
         Screen& screen = screens[ink];
         screen.cosine = std::cos(angles[ink]);
@@ -320,76 +476,43 @@ Image cmykHalftone(const Image& image, const Halftone& halftone) {
         screen.firstV = static_cast<int>(std::floor(minV)) - 1;
         screen.columns = static_cast<int>(std::floor(maxU)) - screen.firstU + 2;
         screen.rows = static_cast<int>(std::floor(maxV)) - screen.firstV + 2;
+        // Every dot is written below: nothing old is read.
         screen.dots.resize(static_cast<std::size_t>(screen.columns) * screen.rows);
-        for (int j = 0; j < screen.rows; ++j) {
-            for (int i = 0; i < screen.columns; ++i) {
-                // The cell's middle back in the picture; the dot's area follows the ink.
-                const float cu = screen.firstU + i + 0.5f, cv = screen.firstV + j + 0.5f;
-                const int sx = static_cast<int>(center.x + (screen.cosine * cu - screen.sine * cv) * width);
-                const int sy = static_cast<int>(center.y + (screen.sine * cu + screen.cosine * cv) * width);
-                const float radius = std::sqrt(inkAt(ink, sx, sy)) * 0.7072f;
-                screen.dots[static_cast<std::size_t>(j) * screen.columns + i] = {radius * radius, sharpness / (2.f * std::max(radius, 0.05f))};
+        cv::parallel_for_(cv::Range(0, screen.rows), [&](const cv::Range& cellRows) {
+            for (int j = cellRows.start; j < cellRows.end; ++j) {
+                for (int i = 0; i < screen.columns; ++i) {
+                    // The cell's middle back in the picture; the dot's area follows the ink.
+                    const float cu = screen.firstU + i + 0.5f, cv = screen.firstV + j + 0.5f;
+                    const int sx = static_cast<int>(center.x + (screen.cosine * cu - screen.sine * cv) * width);
+                    const int sy = static_cast<int>(center.y + (screen.sine * cu + screen.cosine * cv) * width);
+                    const float radius = std::sqrt(inkAt(ink, sx, sy)) * 0.7072f;
+                    screen.dots[static_cast<std::size_t>(j) * screen.columns + i] = {radius * radius, sharpness / (2.f * std::max(radius, 0.05f))};
+                }
             }
-        }
+        }, rowGrain(screen.rows));
     }
 
     cv::Mat out = scratch(src.size(), CV_8UC4);
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
-        const cv::v_float32x4 half = cv::v_setall_f32(0.5f), zero = cv::v_setzero_f32(), one = cv::v_setall_f32(1.f);
-        const cv::v_float32x4 lanes(0.f, 1.f, 2.f, 3.f);
+        std::array<InkRow, 4> inks;
+        for (int ink = 0; ink < 4; ++ink) {
+            const Screen& screen = screens[ink];
+            inks[ink].stepU = screen.cosine / width;
+            inks[ink].stepV = -screen.sine / width;
+            inks[ink].firstU = screen.firstU;
+            inks[ink].firstV = screen.firstV;
+            inks[ink].columns = screen.columns;
+            inks[ink].dots = screen.dots.data();
+            inks[ink].cells = static_cast<int>(screen.dots.size());
+        }
         for (int y = rows.start; y < rows.end; ++y) {
-            const float dy = y + 0.5f - center.y;
-            const auto* in = src.ptr<cv::Vec4b>(y);
-            auto* dst = out.ptr<cv::Vec4b>(y);
             // Screen coordinates advance by a constant step along the row.
-            std::array<float, 4> u0{}, v0{}, stepU{}, stepV{};
+            const float dx = 0.5f - center.x, dy = y + 0.5f - center.y;
             for (int ink = 0; ink < 4; ++ink) {
-                const float dx = 0.5f - center.x;
-                u0[ink] = (screens[ink].cosine * dx + screens[ink].sine * dy) / width;
-                v0[ink] = (-screens[ink].sine * dx + screens[ink].cosine * dy) / width;
-                stepU[ink] = screens[ink].cosine / width;
-                stepV[ink] = -screens[ink].sine / width;
+                inks[ink].u0 = (screens[ink].cosine * dx + screens[ink].sine * dy) / width;
+                inks[ink].v0 = (-screens[ink].sine * dx + screens[ink].cosine * dy) / width;
             }
-            const auto coverageAt = [&](int ink, const cv::v_float32x4& xs) {
-                const Screen& screen = screens[ink];
-                const cv::v_float32x4 u = cv::v_setall_f32(u0[ink]) + cv::v_setall_f32(stepU[ink]) * xs;
-                const cv::v_float32x4 v = cv::v_setall_f32(v0[ink]) + cv::v_setall_f32(stepV[ink]) * xs;
-                const cv::v_int32x4 iu = cv::v_floor(u), iv = cv::v_floor(v);
-                const cv::v_float32x4 fu = u - cv::v_cvt_f32(iu) - half, fv = v - cv::v_cvt_f32(iv) - half;
-                const cv::v_int32x4 cell = (iv - cv::v_setall_s32(screen.firstV)) * cv::v_setall_s32(screen.columns) +
-                                           (iu - cv::v_setall_s32(screen.firstU));
-                alignas(16) std::int32_t cells[4];
-                cv::v_store_aligned(cells, cell);
-                alignas(16) float squared[4], slope[4];
-                for (int lane = 0; lane < 4; ++lane) {
-                    const cv::Vec2f& dot = screen.dots[static_cast<std::size_t>(cells[lane])];
-                    squared[lane] = dot[0];
-                    slope[lane] = dot[1];
-                }
-                // (r² − d²) ÷ 2r is r − d at the rim, without a square root.
-                const cv::v_float32x4 rim = (cv::v_load_aligned(squared) - (fu * fu + fv * fv)) * cv::v_load_aligned(slope) + half;
-                return cv::v_min(cv::v_max(rim, zero), one);
-            };
-            int x = 0;
-            for (; x + 4 <= src.cols; x += 4) {
-                const cv::v_float32x4 xs = cv::v_setall_f32(static_cast<float>(x)) + lanes;
-                const cv::v_float32x4 paper = (one - coverageAt(3, xs)) * cv::v_setall_f32(255.f);
-                alignas(16) std::int32_t red[4], green[4], blue[4];
-                cv::v_store_aligned(red, cv::v_round((one - coverageAt(0, xs)) * paper));
-                cv::v_store_aligned(green, cv::v_round((one - coverageAt(1, xs)) * paper));
-                cv::v_store_aligned(blue, cv::v_round((one - coverageAt(2, xs)) * paper));
-                for (int lane = 0; lane < 4; ++lane) {
-                    dst[x + lane] = cv::Vec4b(static_cast<uchar>(blue[lane]), static_cast<uchar>(green[lane]),
-                                              static_cast<uchar>(red[lane]), in[x + lane][3]);
-                }
-            }
-            for (; x < src.cols; ++x) {
-                // The last few pixels of a row: the same sums one lane at a time.
-                const cv::v_float32x4 xs = cv::v_setall_f32(static_cast<float>(x));
-                const float paper = (1.f - coverageAt(3, xs).get0()) * 255.f;
-                const auto channel = [&](int ink) { return static_cast<uchar>((1.f - coverageAt(ink, xs).get0()) * paper + 0.5f); };
-                dst[x] = cv::Vec4b(channel(2), channel(1), channel(0), in[x][3]);
-            }
+            halftoneRow(inks, src.ptr<std::uint32_t>(y), out.ptr<std::uint32_t>(y), src.cols);
         }
     }, rowGrain(src.rows));
     return Image(out);

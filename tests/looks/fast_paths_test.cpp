@@ -78,6 +78,7 @@ TEST(KernelVariantsTest, EveryVariantGivesTheSameBytes) {
         const char* name;
         std::function<Image(const Image&)> chain;
     } chains[] = {
+        {"curve", [](const Image& i) { return Imaging::temperatureAndTint(i, {7000, 0}, {6500, 0}); }},
         {"matrix", [](const Image& i) { return Imaging::colorControls(i, 1.4f, -0.05f, 1.3f); }},
         {"matrix, curve", [](const Image& i) { return Imaging::photoEffectInstant(i); }},
         {"curve, matrix", [](const Image& i) { return Imaging::colorControls(Imaging::exposureAdjust(i, 0.5f), 0.7f, 0, 1); }},
@@ -129,7 +130,10 @@ TEST(FastEffectsTest, LookAsTheyDidWithinTheirTolerance) {
     // their outlines at half size: outlines move by a fraction of a pixel, and
     // along the edges between posterized tones a value may fall into the
     // neighbouring tone, so at most 1.5 % of the values differ by more than
-    // 16 steps (by one tone at most), half a step on average.
+    // 16 steps (by one tone at most), half a step on average. Crystallize
+    // reads cells worked out once per size: the same pixels. Halftone adds its
+    // screen coordinates up along a row: a pixel on a cell's very edge may
+    // fall into the neighbouring cell.
     const struct {
         const char* id;
         cv::Mat (*previous)(const cv::Mat&);
@@ -144,6 +148,8 @@ TEST(FastEffectsTest, LookAsTheyDidWithinTheirTolerance) {
         {"twirl", PreviousLooks::twirl, 0.05, 1, 0.001},
         {"fisheye", PreviousLooks::fisheye, 0.05, 1, 0.001},
         {"kaleidoscope", PreviousLooks::kaleidoscope, 0.05, 1, 0.001},
+        {"crystallize", PreviousLooks::crystallize, 0.0, 0, 0.0},
+        {"halftone", PreviousLooks::halftone, 0.05, 1, 0.001},
         {"softInk", PreviousLooks::softInk, 0.5, 16, 0.015},
         {"cartoon", PreviousLooks::cartoon, 0.5, 16, 0.015},
     };
@@ -167,7 +173,7 @@ TEST(FastEffectsTest, CachedMapsBelongToTheirSizeAndSettings) {
     // Each size keeps its own maps: alternating sizes gives what each gave alone.
     const cv::Mat small = LooksTest::testPicture({320, 180}, false);
     const cv::Mat large = LooksTest::testPicture({480, 270}, false);
-    for (const char* id : {"pinch", "twirl", "fisheye", "kaleidoscope", "bulge"}) {
+    for (const char* id : {"pinch", "twirl", "fisheye", "kaleidoscope", "bulge", "crystallize"}) {
         const cv::Mat first = rendered(id, small).clone();
         const cv::Mat other = rendered(id, large).clone();
         EXPECT_EQ(cv::norm(rendered(id, small), first, cv::NORM_INF), 0) << id;
@@ -184,7 +190,8 @@ long minorFaults() {
 TEST(FastEffectsTest, ASteadyStreamOfFramesTakesNoFreshMemory) {
     // One fresh 1080p BGRA buffer costs about 2,000 page faults.
     const cv::Mat frame = LooksTest::testPicture({1920, 1080}, false);
-    for (const char* id : {"comic", "cartoon", "softInk", "watercolour", "bloom", "twirl", "pinch", "kaleidoscope", "fisheye"}) {
+    for (const char* id : {"comic", "cartoon", "softInk", "watercolour", "bloom", "twirl", "pinch", "kaleidoscope", "fisheye", "halftone",
+                           "crystallize"}) {
         // The first frames fill the pools and caches.
         for (int i = 0; i < 2; ++i) rendered(id, frame);
         const long before = minorFaults();

@@ -126,6 +126,7 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
         const char* name;
         std::vector<Imaging::PointwiseStage> stages;
     } cases[] = {
+        {"curve", {perChannel}},
         {"matrix", {strongMatrix}},
         {"matrix, curve", {strongMatrix, steep}},
         {"curve, matrix", {perChannel, strongMatrix}},

@@ -172,4 +172,93 @@ cv::Mat kaleidoscope(const cv::Mat& bgra) {
     });
 }
 
+namespace {
+
+float cellJitter(int i, int j, unsigned salt) {
+    unsigned h = static_cast<unsigned>(i) * 73856093u ^ static_cast<unsigned>(j) * 19349663u ^ salt * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xffffu) / 65536.f;
+}
+
+}  // namespace
+
+// Every pixel takes the colour of the nearest of the seeds in the nine grid
+// cells around it, searched anew on every call.
+cv::Mat crystallize(const cv::Mat& bgra) {
+    const float radius = 12.f;
+    const cv::Point2f center = centreOf(bgra);
+    const auto seedOf = [&](int ci, int cj) {
+        return cv::Point2f(center.x + (ci + cellJitter(ci, cj, 1)) * radius, center.y + (cj + cellJitter(ci, cj, 2)) * radius);
+    };
+    cv::Mat out(bgra.size(), CV_8UC4);
+    for (int y = 0; y < bgra.rows; ++y) {
+        for (int x = 0; x < bgra.cols; ++x) {
+            const cv::Point2f p(x + 0.5f, y + 0.5f);
+            const int i = static_cast<int>(std::floor((p.x - center.x) / radius));
+            const int j = static_cast<int>(std::floor((p.y - center.y) / radius));
+            float best = 1e30f;
+            cv::Point2f nearest;
+            for (int nj = j - 1; nj <= j + 1; ++nj) {
+                for (int ni = i - 1; ni <= i + 1; ++ni) {
+                    const cv::Point2f seed = seedOf(ni, nj);
+                    const float d = (seed.x - p.x) * (seed.x - p.x) + (seed.y - p.y) * (seed.y - p.y);
+                    if (d < best) {
+                        best = d;
+                        nearest = seed;
+                    }
+                }
+            }
+            const int sx = std::clamp(static_cast<int>(nearest.x), 0, bgra.cols - 1);
+            const int sy = std::clamp(static_cast<int>(nearest.y), 0, bgra.rows - 1);
+            out.at<cv::Vec4b>(y, x) = bgra.at<cv::Vec4b>(sy, sx);
+        }
+    }
+    return out;
+}
+
+// Four rotated screens of dots, each pixel's coverage worked out from its
+// cell's ink one pixel at a time in floating point.
+cv::Mat halftone(const cv::Mat& bgra) {
+    const float width = 6.f, sharpnessSetting = 0.7f, gcr = 1.f, ucr = 0.5f;
+    const cv::Point2f center = centreOf(bgra);
+    const int reduction = 3;
+    cv::Mat smooth;
+    cv::resize(bgra, smooth, cv::Size((bgra.cols + reduction - 1) / reduction, (bgra.rows + reduction - 1) / reduction), 0, 0, cv::INTER_AREA);
+    constexpr float kDegrees = std::numbers::pi_v<float> / 180.f;
+    const float angles[4] = {15 * kDegrees, 75 * kDegrees, 0.f, 45 * kDegrees};
+    const float sharpness = 1.f / (std::max(1.f - sharpnessSetting, 0.02f) * 0.5f);
+    const auto inkAt = [&](int ink, int x, int y) {
+        const cv::Vec4b px = smooth.at<cv::Vec4b>(std::clamp(y / reduction, 0, smooth.rows - 1), std::clamp(x / reduction, 0, smooth.cols - 1));
+        const float c = 1.f - px[2] / 255.f, m = 1.f - px[1] / 255.f, ye = 1.f - px[0] / 255.f;
+        const float k = gcr * std::min({c, m, ye});
+        if (ink == 3) return k;
+        const float colour = ink == 0 ? c : (ink == 1 ? m : ye);
+        return std::clamp(colour - ucr * k, 0.f, 1.f);
+    };
+    cv::Mat out(bgra.size(), CV_8UC4);
+    for (int y = 0; y < bgra.rows; ++y) {
+        for (int x = 0; x < bgra.cols; ++x) {
+            float coverage[4];
+            for (int ink = 0; ink < 4; ++ink) {
+                const float cosine = std::cos(angles[ink]), sine = std::sin(angles[ink]);
+                const float dx = x + 0.5f - center.x, dy = y + 0.5f - center.y;
+                const float u = (cosine * dx + sine * dy) / width, v = (-sine * dx + cosine * dy) / width;
+                const float cu = std::floor(u) + 0.5f, cv = std::floor(v) + 0.5f;
+                const int sx = static_cast<int>(center.x + (cosine * cu - sine * cv) * width);
+                const int sy = static_cast<int>(center.y + (sine * cu + cosine * cv) * width);
+                const float radius = std::sqrt(inkAt(ink, sx, sy)) * 0.7072f;
+                const float fu = u - cu, fv = v - cv;
+                const float rim = (radius * radius - (fu * fu + fv * fv)) * sharpness / (2.f * std::max(radius, 0.05f)) + 0.5f;
+                coverage[ink] = std::clamp(rim, 0.f, 1.f);
+            }
+            const float paper = (1.f - coverage[3]) * 255.f;
+            const auto channel = [&](int ink) { return cv::saturate_cast<uchar>((1.f - coverage[ink]) * paper); };
+            out.at<cv::Vec4b>(y, x) = cv::Vec4b(channel(2), channel(1), channel(0), bgra.at<cv::Vec4b>(y, x)[3]);
+        }
+    }
+    return out;
+}
+
 }  // namespace PreviousLooks

@@ -16,5 +16,7 @@ cv::Mat pinch(const cv::Mat& bgra);
 cv::Mat twirl(const cv::Mat& bgra);
 cv::Mat fisheye(const cv::Mat& bgra);
 cv::Mat kaleidoscope(const cv::Mat& bgra);
+cv::Mat crystallize(const cv::Mat& bgra);
+cv::Mat halftone(const cv::Mat& bgra);
 
 }  // namespace PreviousLooks
