@@ -1,5 +1,7 @@
 #include "media/frame_buffer_pool.h"
 
+#include "platform/free_memory.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -14,7 +16,12 @@ constexpr std::size_t kAlignment = 64;
 FrameBufferPool& FrameBufferPool::instance() {
     // Never destroyed: a frame may be released by a thread that outlives the
     // static objects' destruction at exit.
-    static FrameBufferPool* const pool = new FrameBufferPool;
+    static FrameBufferPool* const pool = [] {
+        // A buffer the pool gives back must leave the process, not stay in
+        // the C library's heaps.
+        FreeMemory::returnLargeBlocksWhenFreed();
+        return new FrameBufferPool;
+    }();
     return *pool;
 }
 
@@ -27,6 +34,19 @@ cv::Mat FrameBufferPool::makeBgra(int width, int height) {
         return {};
     }
     return pixels;
+}
+
+void FrameBufferPool::releaseSpare() {
+    std::vector<Buffer> spare;
+    {
+        const std::lock_guard lock(mutex_);
+        if (free_.size() <= kKeptWhenIdle) return;
+        // The most recently returned stay: they are the likeliest still in memory.
+        const auto keepFrom = free_.end() - std::ptrdiff_t(kKeptWhenIdle);
+        spare.assign(free_.begin(), keepFrom);
+        free_.erase(free_.begin(), keepFrom);
+    }
+    for (const Buffer& buffer : spare) std::free(buffer.memory);
 }
 
 std::size_t FrameBufferPool::buffersInUse() const {

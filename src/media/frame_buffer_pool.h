@@ -21,10 +21,17 @@ public:
     static FrameBufferPool& instance();
 
     // Free buffers kept for reuse; one more is given back to the system.
-    static constexpr std::size_t kKeptBuffers = 4;
+    static constexpr std::size_t kKeptBuffers = 2;
+    // Free buffers kept once a recording is over (releaseSpare()).
+    static constexpr std::size_t kKeptWhenIdle = 1;
 
     // A CV_8UC4 matrix of that size from the pool; empty when memory runs out.
     cv::Mat makeBgra(int width, int height);
+
+    // Gives back to the system every kept buffer but kKeptWhenIdle. A
+    // recording keeps several frames in flight and their buffers in the
+    // list; once it is over, the camera alone needs no more than one spare.
+    void releaseSpare();
 
     // Buffers handed out and not yet given back, and buffers kept for reuse.
     std::size_t buffersInUse() const;

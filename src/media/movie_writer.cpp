@@ -1,6 +1,10 @@
 #include "media/movie_writer.h"
 
+#include "media/frame_buffer_pool.h"
+#include "platform/free_memory.h"
+
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
@@ -35,11 +39,15 @@ MovieWriter::MovieWriter(MovieWriterSettings settings)
 MovieWriter::~MovieWriter() {
     output_.reset();
     if (fileCreated_ && !finished_) QFile::remove(settings_.path);
+    // The frames a recording kept in flight are spare now.
+    FrameBufferPool::instance().releaseSpare();
 }
 
 std::expected<std::unique_ptr<MovieWriter>, MovieError> MovieWriter::create(const MovieWriterSettings& settings) {
     if (settings.width <= 0 || settings.height <= 0 || settings.width % 2 || settings.height % 2)
         return std::unexpected(MovieError::invalidSize(settings.width, settings.height));
+    // The encoder's planes go back to the system when the movie is done.
+    FreeMemory::returnLargeBlocksWhenFreed();
     std::unique_ptr<MovieWriter> writer(new MovieWriter(settings));
     if (!writer->picture_ || !writer->packet_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
 
@@ -93,7 +101,8 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     video_->framerate = rate;
     video_->bit_rate = settings_.bitRate;
     video_->profile = FF_PROFILE_H264_HIGH;
-    video_->thread_count = settings_.threads;
+    video_->thread_count = settings_.threads > 0 ? settings_.threads
+                                                 : std::clamp(av_cpu_count() * 3 / 2, 1, kMaxEncoderThreads);
     video_->color_range = AVCOL_RANGE_MPEG;
     video_->colorspace = AVCOL_SPC_BT709;
     video_->color_primaries = AVCOL_PRI_BT709;
@@ -103,6 +112,14 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video_->priv_data, "preset", settings_.preset.toUtf8().constData(), 0);
     av_opt_set(video_->priv_data, "profile", "high", 0);
+    // Nothing held back: pictures leave the encoder in the order they came
+    // (no B-pictures), the rate control looks at none ahead, and no picture
+    // waits for a look-ahead thread.
+    video_->max_b_frames = 0;
+    av_opt_set_int(video_->priv_data, "rc-lookahead", 0, 0);
+    av_opt_set(video_->priv_data, "x264-params", "sync-lookahead=0", 0);
+    video_->thread_type =
+        settings_.threading == MovieWriterSettings::Threading::slices ? FF_THREAD_SLICE : FF_THREAD_FRAME;
     if (const int error = avcodec_open2(video_.get(), encoder, nullptr); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
 

@@ -24,14 +24,23 @@ struct MovieWriterSettings {
     AVRational timeBase{1, 30};         // of the picture times passed to appendVideo
     double frameRate = 30;              // nominal; also how long the last picture shows
     QString preset = QStringLiteral("superfast");  // libx264 speed preset
-    int threads = 0;                    // encoder threads; 0 lets the encoder choose
+    // How the encoder spreads over its threads: the slices of one picture
+    // (the least memory, since one picture at a time is in the encoder) or
+    // whole pictures side by side (more pictures a second for the processor
+    // time, and the memory of one more picture per thread).
+    enum class Threading { slices, pictures };
+    Threading threading = Threading::slices;
+    int threads = 0;                    // encoder threads; 0: 1.5 per processor, at most kMaxEncoderThreads
     bool withAudio = false;             // add an AAC track (left out when it cannot be made)
     int audioChannels = AudioTrackEncoder::kChannels;  // of the AAC track: 1 or 2
     int audioBitRate = AudioTrackEncoder::kBitRate;    // of the AAC track, bits per second
 };
 
 // Writes one H.264 High movie (libx264, 4:2:0) from BGRA pictures, with an
-// optional AAC track. The file appears when the writer is created and is
+// optional AAC track. The encoder is set up for live pictures: no B-pictures
+// and no look-ahead, so it holds no picture back. Each held picture would
+// cost the memory of a full-size picture and its encoder planes (at 1080p a
+// few hundred megabytes in all with the presets' defaults), and delay it. The file appears when the writer is created and is
 // deleted again unless finish() succeeds. Used on one thread only.
 //
 // The movie is fragmented, one fragment per second (a key picture each
@@ -41,6 +50,11 @@ struct MovieWriterSettings {
 // sound costs no memory.
 class MovieWriter {
 public:
+    // Encoder threads at most when the settings leave the count open: past
+    // it, each thread costs memory (whole pictures) or picture quality
+    // (slices) for little speed.
+    static constexpr int kMaxEncoderThreads = 4;
+
     static std::expected<std::unique_ptr<MovieWriter>, MovieError> create(const MovieWriterSettings& settings);
     ~MovieWriter();
 

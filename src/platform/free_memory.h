@@ -8,4 +8,13 @@ namespace FreeMemory {
 
 void returnToSystem();
 
+// Makes every large block (a quarter megabyte or more: pictures, an
+// encoder's planes) a mapping of its own that goes back to the system when
+// freed. By default the C library raises that limit after the first large
+// block is freed, and from then on pictures land in its heaps, where a few
+// small blocks left between them keep the heap from shrinking: each
+// recording would leave tens of megabytes behind. Process-wide; any thread,
+// any number of times.
+void returnLargeBlocksWhenFreed();
+
 }  // namespace FreeMemory

@@ -270,6 +270,10 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::startNow() {
     plan.settings.bitRate = size.bitRate;
     plan.settings.frameRate = dependencies_.frameRate;
     plan.settings.preset = dependencies_.encoderPreset;
+    // A full screen at 60 pictures a second needs every picture the
+    // processors can encode: whole pictures side by side go further than
+    // slices for the same processor time.
+    plan.settings.threading = MovieWriterSettings::Threading::pictures;
     plan.settings.audioChannels = 2;
     plan.settings.audioBitRate = 128'000;
     if (!QDir(plan.folder).exists())

@@ -185,6 +185,18 @@ TEST(FrameBufferPoolTest, CameraFramesReuseAFewBuffersAndGiveBackTheRest) {
     const cv::Mat again = *copyBgraFrame(source.data(), 64 * 4, 64, 48);
     EXPECT_EQ(again.data, lastReturned);
     EXPECT_EQ(again.at<cv::Vec4b>(47, 63), cv::Vec4b(7, 7, 7, 7));
+
+    // Once a recording is over, the frames it kept in flight are not kept
+    // as spares; the newest spare stays for the camera.
+    held.assign(6, cv::Mat());
+    for (cv::Mat& frame : held) frame = *copyBgraFrame(source.data(), 64 * 4, 64, 48);
+    const std::uint8_t* newest = held.back().data;
+    for (cv::Mat& frame : held) frame.release();  // the last one given back last
+    EXPECT_GT(pool.buffersKept(), FrameBufferPool::kKeptWhenIdle);
+    pool.releaseSpare();
+    EXPECT_EQ(pool.buffersKept(), FrameBufferPool::kKeptWhenIdle);
+    EXPECT_EQ(pool.buffersInUse(), inUse + 1);
+    EXPECT_EQ(copyBgraFrame(source.data(), 64 * 4, 64, 48)->data, newest);
 }
 
 // Files of this process may not grow past a limit while it lives; writes
