@@ -51,6 +51,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -121,6 +122,18 @@ std::string loadAverage() {
     return one + " " + five + " " + fifteen;
 }
 
+// Counts the paint events each kind of widget gets, to show what repaints with every frame.
+class PaintCounter : public QObject {
+public:
+    std::map<std::string, long> counts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++counts[watched->metaObject()->className()];
+        return false;
+    }
+};
+
 // The camera tab with the models the application gives it.
 class CameraTab {
 public:
@@ -186,10 +199,17 @@ public:
         runFor(warmupSeconds);
         const long framesBefore = frames_.load();
         const long paintedBefore = painted_;
+        PaintCounter paints;
+        const bool countPaints = qEnvironmentVariableIsSet("BENCH_PREVIEW_PAINTS");
+        if (countPaints) qApp->installEventFilter(&paints);
         const double cpuBefore = ownCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         runFor(seconds);
+        if (countPaints) {
+            qApp->removeEventFilter(&paints);
+            for (const auto& [name, count] : paints.counts) std::printf("    %-28s %6ld paints\n", name.c_str(), count);
+        }
         Figure figure;
         figure.wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         figure.cpuSeconds = ownCpuSeconds() - cpuBefore;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -63,7 +64,7 @@ cv::Mat PreviewScaler::place(const cv::Mat& frame, const PreviewPlacement& place
     cv::Mat out = freeBuffer(placement.output);
     if (part.size() == placement.output) {
         if (placement.mirrored)
-            cv::flip(part, out, 1);
+            mirror(part, out);
         else
             part.copyTo(out);
         return out;
@@ -71,9 +72,22 @@ cv::Mat PreviewScaler::place(const cv::Mat& frame, const PreviewPlacement& place
     // Area averaging when shrinking keeps fine detail from aliasing; growing
     // (a zoom past the camera's own pixels) interpolates.
     const int interpolation = part.cols > out.cols || part.rows > out.rows ? cv::INTER_AREA : cv::INTER_LINEAR;
-    cv::resize(part, out, placement.output, 0, 0, interpolation);
-    if (placement.mirrored) cv::flip(out, out, 1);
+    if (!placement.mirrored) {
+        cv::resize(part, out, placement.output, 0, 0, interpolation);
+        return out;
+    }
+    cv::resize(part, unmirrored_, placement.output, 0, 0, interpolation);
+    mirror(unmirrored_, out);
     return out;
+}
+
+void PreviewScaler::mirror(const cv::Mat& from, cv::Mat& to) {
+    // Whole 32-bit pixels in reverse order, row by row: the compiler turns
+    // this into vector permutes, several times faster than a generic flip.
+    for (int row = 0; row < from.rows; ++row) {
+        const auto* source = from.ptr<std::uint32_t>(row);
+        std::reverse_copy(source, source + from.cols, to.ptr<std::uint32_t>(row));
+    }
 }
 
 cv::Mat PreviewScaler::shrink(const cv::Mat& frame, double scale) {

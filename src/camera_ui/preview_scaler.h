@@ -53,8 +53,11 @@ public:
 
 private:
     cv::Mat freeBuffer(cv::Size size);
+    // `from` mirrored left to right into `to`, of the same size.
+    static void mirror(const cv::Mat& from, cv::Mat& to);
 
     static constexpr std::size_t kBuffers = 3;
     std::vector<cv::Mat> buffers_;
     cv::Mat shrunk_;
+    cv::Mat unmirrored_;
 };

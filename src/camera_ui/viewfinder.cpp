@@ -6,6 +6,7 @@
 #include "looks/render_pipeline.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -193,7 +194,7 @@ void Viewfinder::showPicture(const Picture& picture) {
     Q_EMIT pictureChanged();
 }
 
-void Viewfinder::paintEvent(QPaintEvent*) {
+void Viewfinder::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const PreviewGeometry now = geometry();
     if (now != inFlight_->geometry()) storeGeometry();  // moved to a screen of another pixel ratio
@@ -207,7 +208,14 @@ void Viewfinder::paintEvent(QPaintEvent*) {
         // Made for the view as it is: one to one, centred (smaller than the view only when zoomed out).
         if (image.size() != now.pixels) painter.fillRect(rect(), Qt::black);
         const QSizeF size = image.deviceIndependentSize();
-        painter.drawImage(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), image);
+        const QPointF topLeft((width() - size.width()) / 2, (height() - size.height()) / 2);
+        // One rectangle of the exposed area at a time: within a plain
+        // rectangle the picture is copied row by row, where the rounded
+        // corners of the picture area would make every row a clipped blend.
+        for (const QRect& part : event->region()) {
+            painter.setClipRect(part);
+            painter.drawImage(topLeft, image);
+        }
         return;
     }
 
