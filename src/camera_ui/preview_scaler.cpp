@@ -72,21 +72,20 @@ cv::Mat PreviewScaler::place(const cv::Mat& frame, const PreviewPlacement& place
     // Area averaging when shrinking keeps fine detail from aliasing; growing
     // (a zoom past the camera's own pixels) interpolates.
     const int interpolation = part.cols > out.cols || part.rows > out.rows ? cv::INTER_AREA : cv::INTER_LINEAR;
-    if (!placement.mirrored) {
-        cv::resize(part, out, placement.output, 0, 0, interpolation);
-        return out;
-    }
-    cv::resize(part, unmirrored_, placement.output, 0, 0, interpolation);
-    mirror(unmirrored_, out);
+    cv::resize(part, out, placement.output, 0, 0, interpolation);
+    if (placement.mirrored) mirror(out, out);
     return out;
 }
 
 void PreviewScaler::mirror(const cv::Mat& from, cv::Mat& to) {
-    // Whole 32-bit pixels in reverse order, row by row: the compiler turns
-    // this into vector permutes, several times faster than a generic flip.
-    for (int row = 0; row < from.rows; ++row) {
-        const auto* source = from.ptr<std::uint32_t>(row);
-        std::reverse_copy(source, source + from.cols, to.ptr<std::uint32_t>(row));
+    // Whole 32-bit pixels in reverse order, row by row, through one row that
+    // stays in the cache (so `from` may be `to`): the compiler turns the
+    // reversal into vector permutes, several times faster than a generic flip.
+    row_.resize(static_cast<std::size_t>(from.cols));
+    for (int y = 0; y < from.rows; ++y) {
+        const auto* source = from.ptr<std::uint32_t>(y);
+        std::copy(source, source + from.cols, row_.begin());
+        std::reverse_copy(row_.begin(), row_.end(), to.ptr<std::uint32_t>(y));
     }
 }
 

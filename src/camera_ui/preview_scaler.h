@@ -4,6 +4,7 @@
 
 #include <QSize>
 
+#include <cstdint>
 #include <vector>
 
 // How the view shows a picture: its size in device pixels (and device pixels
@@ -53,11 +54,12 @@ public:
 
 private:
     cv::Mat freeBuffer(cv::Size size);
-    // `from` mirrored left to right into `to`, of the same size.
-    static void mirror(const cv::Mat& from, cv::Mat& to);
+    // `from` mirrored left to right into `to`, of the same size (or the same matrix).
+    void mirror(const cv::Mat& from, cv::Mat& to);
 
-    static constexpr std::size_t kBuffers = 3;
+    // The picture shown and the one being made: one frame is in flight at a time.
+    static constexpr std::size_t kBuffers = 2;
     std::vector<cv::Mat> buffers_;
     cv::Mat shrunk_;
-    cv::Mat unmirrored_;
+    std::vector<std::uint32_t> row_;
 };
