@@ -26,3 +26,13 @@ PreviewLook PreviewInFlight::snapshot() const {
     std::lock_guard lock(mutex_);
     return look_;
 }
+
+void PreviewInFlight::storeGeometry(const PreviewGeometry& geometry) {
+    std::lock_guard lock(mutex_);
+    geometry_ = geometry;
+}
+
+PreviewGeometry PreviewInFlight::geometry() const {
+    std::lock_guard lock(mutex_);
+    return geometry_;
+}

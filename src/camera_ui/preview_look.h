@@ -8,6 +8,21 @@
 // tab passed in. The preview leaves out the capture pipeline's mirror, zoom
 // and aspect crop (the tab mirrors and zooms the whole view instead).
 struct PreviewLook {
+    // At which size the preview renders these looks so that they look as they
+    // will in the capture.
+    enum class RenderSize {
+        // Every stage works on each pixel alone (filters, styles, exposure,
+        // colour effects): the picture is scaled to the view first.
+        view,
+        // Some stage places things relative to the whole frame (tiles,
+        // mirrors, distortions about the centre): the whole frame is rendered
+        // at the view's scale, then cut to the view.
+        wholeFrameAtViewScale,
+        // Some stage measures in pixels (blurs, outlines, cells, stripes,
+        // noise reduction, the portrait blur): rendered at the camera's size.
+        camera,
+    };
+
     QString filterID = QStringLiteral("none");
     QString effectID = QStringLiteral("none");
     QString styleID = QStringLiteral("standard");
@@ -21,6 +36,8 @@ struct PreviewLook {
     bool hasLook() const;
     // Frames must be rendered: a look is on or the portrait blur is.
     bool needsRendering() const { return hasLook() || portraitBlur > 0; }
+
+    RenderSize renderSize() const;
 
     // The capture pipeline's settings for these looks, with no mirror, no
     // zoom and no aspect crop.

@@ -2,6 +2,7 @@
 
 #include "camera/stream/frame_stream.h"
 #include "camera_ui/preview_look.h"
+#include "camera_ui/preview_scaler.h"
 #include "core/capture_context.h"
 
 #include <opencv2/core/mat.hpp>
@@ -12,18 +13,21 @@
 #include <functional>
 #include <memory>
 
-class LatestFrameSlot;
 class PreviewInFlight;
 class SerialWorkQueue;
 
-// The live camera picture. With no look on, it paints the camera's frames as
-// they arrive (the plain path). With a look or a portrait blur on, it renders
-// frames through the capture pipeline's look stages on the "orlune.camera.preview"
-// thread, one frame at a time: frames that arrive while one is in flight are
-// dropped, and each result is handed to the main thread, where it is painted
-// if the view still exists. Both paths fill the view, cutting off the sides of
-// a frame whose proportions differ; the view's zoom and mirror scale the
-// picture about its centre, clipped to the view.
+// The live camera picture. Frames are taken on the camera's frame thread, one
+// at a time (a frame that arrives while one is in flight is dropped), and
+// prepared on the "orlune.camera.preview" thread: scaled once to the view's
+// device pixels, with its zoom, mirror and fill already applied, so the main
+// thread paints a ready picture one to one. With no look on (the plain path)
+// that is all; with a look or a portrait blur on, the frame is also rendered
+// through the capture pipeline's look stages: at the view's size when every
+// stage allows it, else at the camera's size before scaling, so the preview
+// shows what the capture will. The picture fills the view, cutting off the
+// sides of a frame whose proportions differ; the zoom and mirror act about the
+// centre, clipped to the view. A picture made before the view changed size,
+// zoom or mirror is drawn transformed until the next one comes.
 class Viewfinder : public QWidget {
     Q_OBJECT
 
@@ -49,7 +53,11 @@ public:
     bool isFollowingFrames() const;
 
     // The last picture painted; null before the first frame.
-    const QImage& picture() const { return picture_; }
+    const QImage& picture() const { return picture_.image; }
+    // What the last picture was made for: it is painted one to one while the view still matches.
+    const PreviewGeometry& pictureGeometry() const { return picture_.geometry; }
+    // How the view shows pictures now.
+    PreviewGeometry geometry() const;
 
     void setRenderer(Renderer renderer);
 
@@ -59,27 +67,43 @@ Q_SIGNALS:
     // A new picture is shown.
     void pictureChanged();
 
+    // A frame prepared for the view: `image` shows the `source` part of a
+    // frame of `frameSize`, mirrored when `mirrored`, scaled for `geometry`.
+    struct Picture {
+        QImage image;
+        PreviewGeometry geometry;
+        cv::Size frameSize;
+        cv::Rect source;
+        bool mirrored = false;
+    };
+    // Runs on the preview thread: the picture of one frame with these looks
+    // (rendered by `renderer` when a look is on; none without a renderer).
+    static Picture prepare(const cv::Mat& frame, const PreviewLook& look, const PreviewGeometry& geometry,
+                           const Renderer* renderer, PreviewScaler& scaler);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void followPlainFrames();
-    void subscribeForLooks();
+    void follow();
     void stopFrames();
-    void showPicture(const QImage& picture);
+    void showPicture(const Picture& picture);
+    void storeGeometry();
 
     FrameStream* frames_;
     PreviewLook look_;
     double zoom_ = 1;
     bool mirrored_ = false;
-    QImage picture_;
+    Picture picture_;
 
     // Shared with the frame handler, the render job and the hand-off; the
     // handler and the job hold it weakly so they stop once the view is gone.
     std::shared_ptr<PreviewInFlight> inFlight_;
     std::shared_ptr<Renderer> renderer_;
+    // Used by the preview thread only, one job at a time.
+    std::shared_ptr<PreviewScaler> scaler_;
     std::unique_ptr<SerialWorkQueue> renderQueue_;
     // Ended before the queue goes, so no frame is submitted to a queue being destroyed.
-    FrameSubscription lookSubscription_;
-    std::unique_ptr<LatestFrameSlot> plainSlot_;
+    FrameSubscription subscription_;
 };

@@ -124,6 +124,9 @@ PreviewLook ViewfinderStack::lookFor(const OrluneState& state) {
 
 void ViewfinderStack::syncPicture() {
     const bool running = capture_.status().isRunning();
+    // While the live picture covers the stack, the stack counts as opaque, so
+    // the backdrop behind it is not painted again with every frame.
+    setAttribute(Qt::WA_OpaquePaintEvent, running);
     if (running && !viewfinder_) {
         viewfinder_ = new Viewfinder(&capture_.frames(), this);
         viewfinder_->lower();

@@ -3,6 +3,8 @@
 #include "platform/resource_locator.h"
 
 #include <QGuiApplication>
+#include <QHash>
+#include <QPixmapCache>
 #include <QPainter>
 
 #include <array>
@@ -149,15 +151,32 @@ QString fallbackPath(const QString& symbol) {
 }
 
 QIcon icon(const QString& symbol) {
+    // One icon per symbol for the process: an icon keeps the pixmaps it has
+    // drawn, so a widget painted with every camera frame reads and draws its
+    // SVG once, not thirty times a second. Icons belong to the GUI thread.
+    // Kept per theme, so a change of the desktop's icon theme is followed.
+    static QHash<QString, QIcon> made;
+    const QString key = QIcon::themeName() + QLatin1Char('/') + symbol;
+    if (const auto found = made.constFind(key); found != made.constEnd()) return *found;
     const QIcon fallback(fallbackPath(symbol));
     const std::optional<SymbolEntry> row = entry(symbol);
-    if (!row || *row->themeName == '\0') return fallback;
-    return QIcon::fromTheme(QLatin1String(row->themeName), fallback);
+    const QIcon chosen =
+        !row || *row->themeName == '\0' ? fallback : QIcon::fromTheme(QLatin1String(row->themeName), fallback);
+    made.insert(key, chosen);
+    return chosen;
 }
 
 QPixmap tinted(const QString& symbol, QSize size, const QColor& color, double devicePixelRatio) {
     const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize();
-    QPixmap glyph = icon(symbol).pixmap(pixels);
+    const QString key = QStringLiteral("orlune.symbol:%1:%2x%3:%4:%5")
+                            .arg(symbol)
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(color.rgba(), 8, 16)
+                            .arg(devicePixelRatio);
+    QPixmap glyph;
+    if (QPixmapCache::find(key, &glyph)) return glyph;
+    glyph = icon(symbol).pixmap(pixels);
     if (glyph.isNull()) return glyph;
     if (glyph.size() != pixels) glyph = glyph.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QPainter painter(&glyph);
@@ -165,6 +184,7 @@ QPixmap tinted(const QString& symbol, QSize size, const QColor& color, double de
     painter.fillRect(glyph.rect(), color);
     painter.end();
     glyph.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, glyph);
     return glyph;
 }
 

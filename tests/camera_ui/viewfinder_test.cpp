@@ -105,6 +105,7 @@ TEST_F(ViewfinderTest, WithNoLookFramesArePaintedAsTheyComeAndNothingIsRendered)
 TEST_F(ViewfinderTest, MirrorAndZoomScaleThePictureAboutItsCentre) {
     Viewfinder view(&frames);
     view.resize(160, 90);
+    view.show();  // frames are scaled for the size the view has on screen
     publishFromCameraThread(splitFrame(160, 90));
     ASSERT_TRUE(spinUntil([&] { return !view.picture().isNull(); }));
     QImage shown = view.grab().toImage();

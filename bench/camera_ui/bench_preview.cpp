@@ -1,0 +1,355 @@
+// The live viewfinder against a GStreamer pipeline that shows the same camera,
+// in the same run. The camera tab runs as the application runs it (its
+// capture core, coordinator and models) on a live 1080p30 test camera in a
+// window 1020 pixels wide; the reference is
+//   gst-launch-1.0 videotestsrc is-live=true ! video/x-raw,width=1920,height=1080,framerate=30/1
+//                  ! videoconvert ! videoscale ! video/x-raw,width=W,height=H ! ximagesink
+// with W × H the viewfinder's own size, so both put the same number of pixels
+// on screen. Figures: processor time per camera frame (user + system, from
+// getrusage for the tab and /proc/<pid>/stat for the reference) and resident
+// memory, with no look and with the noir look. Phases alternate (reference,
+// plain, noir, twice) so a change in the machine's load weighs on all alike.
+//
+// Needs an X server (run under xvfb-run -s "-screen 0 1920x1080x24") and
+// gst-launch-1.0 with ximagesink. Pin it from outside (taskset).
+//
+//   bench_preview [--seconds=N] [--warmup=N]
+#include "camera/capture_coordinator.h"
+#include "camera/devices/in_memory_camera_settings_store.h"
+#include "camera/devices/test_camera.h"
+#include "camera/stream/capture_core.h"
+#include "camera_ui/orlune_screen.h"
+#include "camera_ui/viewfinder.h"
+#include "camera_ui/viewfinder_stack.h"
+#include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "core/orlune_state.h"
+#include "core/profile_store.h"
+#include "library/gallery.h"
+#include "library/photo_library.h"
+#include "platform/desktop_color_scheme.h"
+#include "support/fakes/fake_event_sounds.h"
+#include "support/fakes/fake_photos_backend.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 30;
+const char* const kCamera =
+    "videotestsrc is-live=true ! capsfilter caps=\"video/x-raw,width=1920,height=1080,framerate=30/1\"";
+int seconds = 10;
+int warmupSeconds = 3;
+
+struct Figure {
+    double cpuSeconds = 0;
+    double frames = 0;
+    double painted = 0;
+    double residentMiB = 0;
+    double wallSeconds = 0;
+
+    double msPerFrame() const { return frames > 0 ? 1000 * cpuSeconds / frames : 0; }
+    double coreShare() const { return wallSeconds > 0 ? 100 * cpuSeconds / wallSeconds : 0; }
+};
+
+void runFor(double secondsToRun) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(secondsToRun * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double ownCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// User + system time of another process, from /proc/<pid>/stat.
+double cpuSecondsOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14) user = std::stoull(field);
+        if (index == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double residentMiBOf(const std::string& pid) {
+    std::ifstream file("/proc/" + pid + "/status");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0;
+}
+
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// Counts the paint events each kind of widget gets, to show what repaints with every frame.
+class PaintCounter : public QObject {
+public:
+    std::map<std::string, long> counts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++counts[watched->metaObject()->className()];
+        return false;
+    }
+};
+
+// The camera tab with the models the application gives it.
+class CameraTab {
+public:
+    CameraTab() {
+        backend_.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::authorized;
+        CaptureCore::Dependencies dependencies;
+        dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
+        capture_ = std::make_unique<CaptureCore>(std::move(dependencies));
+        coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, state_, profiles_, library_,
+                                                            CaptureCoordinator::Options{.sounds = sounds_});
+        screen_ = std::make_unique<OrluneScreen>(*capture_, state_, profiles_, *coordinator_, gallery_, preferences_,
+                                                 commands_, [] {});
+        counter_ = capture_->frames().subscribe([this](const CameraFrame&) { ++frames_; });
+    }
+    ~CameraTab() {
+        counter_.reset();
+        screen_.reset();
+        coordinator_.reset();
+        capture_->stop();
+        library_.waitForIdle();
+    }
+
+    // Shows the tab in a window 1020 pixels wide (as tall as the application
+    // opens it on this screen) and waits for the first picture.
+    bool show() {
+        const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+        screen_->resize(QSize(1020, 1180).boundedTo(available));
+        screen_->show();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            Viewfinder* view = screen_->viewfinderStack()->viewfinder();
+            if (view && !view->picture().isNull()) {
+                if (watched_ != view) {
+                    QObject::connect(view, &Viewfinder::pictureChanged, [this] { ++painted_; });
+                    watched_ = view;
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Hidden, the tab stops its camera.
+    void hide() {
+        screen_->hide();
+        QElapsedTimer timer;
+        timer.start();
+        while (capture_->status().isRunning() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        runFor(0.5);  // the pipeline goes down on the configuration thread
+    }
+
+    QSize viewfinderSize() const {
+        const Viewfinder* view = screen_->viewfinderStack()->viewfinder();
+        return view ? view->size() : QSize();
+    }
+
+    void setFilter(const QString& id) { state_.setFilterID(id); }
+
+    Figure measure() {
+        runFor(warmupSeconds);
+        const long framesBefore = frames_.load();
+        const long paintedBefore = painted_;
+        PaintCounter paints;
+        const bool countPaints = qEnvironmentVariableIsSet("BENCH_PREVIEW_PAINTS");
+        if (countPaints) qApp->installEventFilter(&paints);
+        const double cpuBefore = ownCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        runFor(seconds);
+        if (countPaints) {
+            qApp->removeEventFilter(&paints);
+            for (const auto& [name, count] : paints.counts) std::printf("    %-28s %6ld paints\n", name.c_str(), count);
+        }
+        Figure figure;
+        figure.wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        figure.cpuSeconds = ownCpuSeconds() - cpuBefore;
+        figure.frames = static_cast<double>(frames_.load() - framesBefore);
+        figure.painted = static_cast<double>(painted_ - paintedBefore);
+        figure.residentMiB = residentMiBOf("self");
+        return figure;
+    }
+
+private:
+    FakePhotosBackend backend_;
+    PhotoLibrary library_{backend_};
+    DesktopColorScheme desktop_{QDBusConnection(QStringLiteral("no bus"))};
+    AppPreferences preferences_{desktop_};
+    AppCommands commands_;
+    OrluneState state_;
+    ProfileStore profiles_;
+    Gallery gallery_;
+    std::shared_ptr<FakeEventSounds> sounds_ = std::make_shared<FakeEventSounds>();
+    std::unique_ptr<CaptureCore> capture_;
+    std::unique_ptr<CaptureCoordinator> coordinator_;
+    std::unique_ptr<OrluneScreen> screen_;
+    FrameSubscription counter_;
+    std::atomic<long> frames_{0};
+    long painted_ = 0;
+    QPointer<Viewfinder> watched_;
+};
+
+// The reference pipeline in a child process, showing the same camera at the same size.
+Figure measureReference(QSize size) {
+    const std::string caps =
+        "video/x-raw,width=" + std::to_string(size.width()) + ",height=" + std::to_string(size.height());
+    const pid_t child = fork();
+    if (child == 0) {
+        const char* arguments[] = {"gst-launch-1.0", "-q", "videotestsrc", "is-live=true", "!",
+                                   "video/x-raw,width=1920,height=1080,framerate=30/1", "!", "videoconvert", "!",
+                                   "videoscale", "!", caps.c_str(), "!", "ximagesink", nullptr};
+        execvp(arguments[0], const_cast<char* const*>(arguments));
+        std::perror("gst-launch-1.0");
+        _exit(127);
+    }
+    Figure figure;
+    if (child < 0) return figure;
+    runFor(warmupSeconds);
+    const double before = cpuSecondsOf(child);
+    QElapsedTimer wall;
+    wall.start();
+    runFor(seconds);
+    figure.wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    figure.cpuSeconds = cpuSecondsOf(child) - before;
+    // A live source at 30 frames a second into a sink that keeps time.
+    figure.frames = figure.wallSeconds * kRate;
+    figure.painted = figure.frames;
+    figure.residentMiB = residentMiBOf(std::to_string(child));
+    kill(child, SIGINT);
+    int status = 0;
+    for (int tries = 0; tries < 50 && waitpid(child, &status, WNOHANG) == 0; ++tries) runFor(0.05);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    if (figure.cpuSeconds <= 0) figure.frames = 0;  // it did not run
+    return figure;
+}
+
+void print(const char* name, const Figure& figure) {
+    std::printf("  %-10s %6.2f ms CPU per frame  %5.1f %% of a core  %6.1f MiB resident  %5.1f frames/s shown\n", name,
+                figure.msPerFrame(), figure.coreShare(), figure.residentMiB,
+                figure.wallSeconds > 0 ? figure.painted / figure.wallSeconds : 0);
+}
+
+Figure mean(const std::vector<Figure>& figures) {
+    Figure sum;
+    for (const Figure& figure : figures) {
+        sum.cpuSeconds += figure.cpuSeconds;
+        sum.frames += figure.frames;
+        sum.painted += figure.painted;
+        sum.wallSeconds += figure.wallSeconds;
+        sum.residentMiB = std::max(sum.residentMiB, figure.residentMiB);  // the largest seen
+    }
+    return sum;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--seconds=", 0) == 0) seconds = std::max(1, std::atoi(argument.c_str() + 10));
+        if (argument.rfind("--warmup=", 0) == 0) warmupSeconds = std::max(1, std::atoi(argument.c_str() + 9));
+    }
+    // A home of its own: the profiles and settings the tab writes go there.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) qunsetenv(variable);
+    qputenv(TestCamera::kEnvironmentVariable, kCamera);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::cerr << "bench_preview needs an X server: run it under xvfb-run -s \"-screen 0 1920x1080x24\"\n";
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+
+    std::vector<Figure> reference, plain, noir;
+    QSize size;
+    {
+        CameraTab tab;
+        if (!tab.show()) {
+            std::cerr << "the camera tab showed no picture\n";
+            return 1;
+        }
+        size = tab.viewfinderSize();
+        for (int round = 0; round < 2; ++round) {
+            // The tab hides (and its camera stops) while the reference runs,
+            // so the two never share the processors.
+            if (round > 0 && !tab.show()) {
+                std::cerr << "the camera tab showed no picture again\n";
+                return 1;
+            }
+            tab.setFilter(QStringLiteral("none"));
+            plain.push_back(tab.measure());
+            tab.setFilter(QStringLiteral("noir"));
+            noir.push_back(tab.measure());
+            tab.hide();
+            reference.push_back(measureReference(size));
+        }
+    }
+
+    const Figure ref = mean(reference), ours = mean(plain), look = mean(noir);
+    std::printf("live preview, 1920x1080 at 30 frames/s into a %dx%d viewfinder, %d s per phase after %d s warm-up\n",
+                size.width(), size.height(), seconds, warmupSeconds);
+    print("reference", ref);
+    print("plain", ours);
+    print("noir", look);
+    const double plainRatio = ref.msPerFrame() > 0 ? ours.msPerFrame() / ref.msPerFrame() : 0;
+    const double noirRatio = ref.msPerFrame() > 0 ? look.msPerFrame() / ref.msPerFrame() : 0;
+    std::printf("  ratio plain/reference %.2f (target <= 1.3)%s\n", plainRatio, plainRatio <= 1.3 ? "" : "  ABOVE TARGET");
+    std::printf("  ratio noir/reference  %.2f (target <= 1.8)%s\n", noirRatio, noirRatio <= 1.8 ? "" : "  ABOVE TARGET");
+    const double resident = std::max(ours.residentMiB, look.residentMiB);
+    std::printf("  resident %.1f MiB (target <= 110)%s; load average %s\n", resident, resident <= 110 ? "" : "  ABOVE TARGET",
+                loadAverage().c_str());
+    return 0;
+}

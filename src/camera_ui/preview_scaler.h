@@ -1,0 +1,65 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+// How the view shows a picture: its size in device pixels (and device pixels
+// per logical pixel), its zoom about the centre and whether it is mirrored
+// left to right.
+struct PreviewGeometry {
+    QSize pixels;
+    double pixelRatio = 1;
+    double zoom = 1;
+    bool mirrored = false;
+
+    friend bool operator==(const PreviewGeometry&, const PreviewGeometry&) = default;
+};
+
+// Where a frame's picture goes in the view: the part of the frame that shows
+// (`source`, in frame pixels, centred) and the size it takes on screen
+// (`output`, in device pixels). The part is the frame's centre with the view's
+// proportions (the rest is cut off, so the picture fills the view), narrowed
+// by the zoom; a zoom below 1 shows that whole part smaller, centred.
+struct PreviewPlacement {
+    cv::Rect source;
+    cv::Size output;
+    bool mirrored = false;
+
+    // The scale from frame pixels to screen pixels (never above 1): the size
+    // at which a whole frame gives the picture with no scaling left to do.
+    double wholeScale = 1;
+
+    static PreviewPlacement of(cv::Size frame, const PreviewGeometry& geometry);
+    // The same part of a rendered copy of the frame at another size.
+    cv::Rect sourceIn(cv::Size rendered, cv::Size frame) const;
+};
+
+// Scales camera frames to the view's pixels once, off the main thread, so the
+// view paints a ready picture one to one. Pictures come from a few buffers
+// that are reused once nobody holds them any more (the view lets go of a
+// picture when the next one is shown), so a steady stream allocates nothing.
+// Used by one thread at a time.
+class PreviewScaler {
+public:
+    // The part of `frame` that `placement` shows, scaled to its output size and
+    // mirrored as it asks. BGRA in, BGRA out.
+    cv::Mat place(const cv::Mat& frame, const PreviewPlacement& placement);
+    // The whole frame at `scale` (below 1), for looks that must see all of
+    // it; the buffer is the scaler's until the next call.
+    cv::Mat shrink(const cv::Mat& frame, double scale);
+
+private:
+    cv::Mat freeBuffer(cv::Size size);
+    // `from` mirrored left to right into `to`, of the same size (or the same matrix).
+    void mirror(const cv::Mat& from, cv::Mat& to);
+
+    // The picture shown and the one being made: one frame is in flight at a time.
+    static constexpr std::size_t kBuffers = 2;
+    std::vector<cv::Mat> buffers_;
+    cv::Mat shrunk_;
+    std::vector<std::uint32_t> row_;
+};

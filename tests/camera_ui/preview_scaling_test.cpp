@@ -1,0 +1,241 @@
+#include "support/media/synthetic_frames.h"
+#include "support/spin_until.h"
+
+#include "camera/stream/frame_stream.h"
+#include "camera_ui/preview_scaler.h"
+#include "camera_ui/viewfinder.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+const cv::Scalar kRed(0, 0, 255, 255), kBlue(255, 0, 0, 255), kGreen(0, 255, 0, 255), kYellow(0, 255, 255, 255),
+    kWhite(255, 255, 255, 255);
+
+// A 1920 × 1080 frame: red top left, blue top right, green bottom left,
+// yellow bottom right, and a white square 200 pixels wide at the centre.
+cv::Mat quadrantFrame() {
+    cv::Mat frame(1080, 1920, CV_8UC4, kRed);
+    frame(cv::Rect(960, 0, 960, 540)).setTo(kBlue);
+    frame(cv::Rect(0, 540, 960, 540)).setTo(kGreen);
+    frame(cv::Rect(960, 540, 960, 540)).setTo(kYellow);
+    frame(cv::Rect(860, 440, 200, 200)).setTo(kWhite);
+    return frame;
+}
+
+QColor colourAt(const cv::Mat& bgra, int x, int y) {
+    const cv::Vec4b pixel = bgra.at<cv::Vec4b>(y, x);
+    return {pixel[2], pixel[1], pixel[0]};
+}
+
+QColor qColour(const cv::Scalar& bgra) {
+    return {static_cast<int>(bgra[2]), static_cast<int>(bgra[1]), static_cast<int>(bgra[0])};
+}
+
+TEST(PreviewPlacementTest, ThePartShownFillsTheViewAndFollowsTheZoom) {
+    struct Case {
+        const char* what;
+        QSize view;
+        double zoom;
+        cv::Rect source;
+        cv::Size output;
+        double wholeScale;
+    };
+    const Case cases[] = {
+        {"same proportions", {960, 540}, 1, {0, 0, 1920, 1080}, {960, 540}, 0.5},
+        {"a taller view cuts the sides", {1020, 1000}, 1, {409, 0, 1102, 1080}, {1020, 1000}, 1000.0 / 1080},
+        {"a portrait view keeps the middle", {270, 480}, 1, {656, 0, 608, 1080}, {270, 480}, 480.0 / 1080},
+        {"a wider view cuts top and bottom", {960, 270}, 1, {0, 270, 1920, 540}, {960, 270}, 0.5},
+        {"zoom 2 shows the middle half", {960, 540}, 2, {480, 270, 960, 540}, {960, 540}, 1},
+        {"zoom 0.5 shows it all, smaller", {960, 540}, 0.5, {0, 0, 1920, 1080}, {480, 270}, 0.25},
+        {"a view larger than the camera", {3840, 2160}, 1, {0, 0, 1920, 1080}, {3840, 2160}, 1},
+    };
+    for (const Case& c : cases) {
+        const PreviewPlacement placement =
+            PreviewPlacement::of({1920, 1080}, PreviewGeometry{.pixels = c.view, .zoom = c.zoom});
+        EXPECT_EQ(placement.source, c.source) << c.what;
+        EXPECT_EQ(placement.output, c.output) << c.what;
+        EXPECT_NEAR(placement.wholeScale, c.wholeScale, 1e-9) << c.what;
+    }
+    const PreviewPlacement none = PreviewPlacement::of({1920, 1080}, PreviewGeometry{});
+    EXPECT_EQ(none.source, cv::Rect(0, 0, 1920, 1080)) << "a view with no size takes the frame as it is";
+    EXPECT_EQ(none.output, cv::Size(1920, 1080));
+}
+
+TEST(PreviewPlacementTest, TheSamePartIsFoundInARenderedCopyOfAnotherSize) {
+    const PreviewPlacement placement =
+        PreviewPlacement::of({1920, 1080}, PreviewGeometry{.pixels = {270, 480}, .zoom = 1});
+    EXPECT_EQ(placement.sourceIn({853, 480}, {1920, 1080}), cv::Rect(291, 0, 270, 480));
+    EXPECT_EQ(placement.sourceIn({1920, 1080}, {1920, 1080}), placement.source);
+}
+
+TEST(PreviewScalerTest, MarksLandWhereTheViewShowsThem) {
+    const cv::Mat frame = quadrantFrame();
+    struct Case {
+        const char* what;
+        PreviewGeometry geometry;
+        // Points of the picture and the colour each must have.
+        std::vector<std::tuple<int, int, cv::Scalar>> marks;
+    };
+    const Case cases[] = {
+        {"plain", {.pixels = {480, 270}},
+         {{10, 10, kRed}, {470, 10, kBlue}, {10, 260, kGreen}, {470, 260, kYellow}, {240, 135, kWhite},
+          {240 - 30, 120, kRed}, {240 + 30, 140, kYellow}}},
+        {"mirrored", {.pixels = {480, 270}, .mirrored = true},
+         {{10, 10, kBlue}, {470, 10, kRed}, {10, 260, kYellow}, {470, 260, kGreen}, {240, 135, kWhite}}},
+        {"zoomed in twice: the white square is twice as wide", {.pixels = {480, 270}, .zoom = 2},
+         {{240 - 45, 135, kWhite}, {240 + 45, 135, kWhite}, {240 - 55, 100, kRed}, {240 + 55, 170, kYellow}}},
+        {"portrait: the middle of the frame, full height", {.pixels = {270, 480}},
+         {{5, 5, kRed}, {265, 5, kBlue}, {5, 475, kGreen}, {265, 475, kYellow}, {135, 240, kWhite}}},
+    };
+    PreviewScaler scaler;
+    for (const Case& c : cases) {
+        const PreviewPlacement placement = PreviewPlacement::of(frame.size(), c.geometry);
+        const cv::Mat picture = scaler.place(frame, placement);
+        ASSERT_EQ(picture.size(), placement.output) << c.what;
+        for (const auto& [x, y, colour] : c.marks)
+            EXPECT_EQ(colourAt(picture, x, y), qColour(colour)) << c.what << " at " << x << ", " << y;
+    }
+}
+
+TEST(PreviewScalerTest, APictureStillHeldIsNeverWrittenOverAndFreedBuffersAreReused) {
+    const PreviewPlacement placement =
+        PreviewPlacement::of({640, 360}, PreviewGeometry{.pixels = {320, 180}});
+    const cv::Mat red(360, 640, CV_8UC4, kRed), blue(360, 640, CV_8UC4, kBlue);
+    PreviewScaler scaler;
+
+    const cv::Mat held = scaler.place(red, placement);
+    std::set<const uchar*> buffers;
+    for (int i = 0; i < 20; ++i) {
+        const cv::Mat next = scaler.place(blue, placement);  // let go at the end of the turn
+        buffers.insert(next.data);
+        EXPECT_NE(next.data, held.data);
+    }
+    EXPECT_EQ(colourAt(held, 100, 100), qColour(kRed)) << "the shown picture keeps its pixels";
+    EXPECT_EQ(buffers.size(), 1U) << "a steady stream reuses one free buffer";
+}
+
+// ---- The viewfinder's prepared pictures ----
+
+class PreviewPicturesTest : public ::testing::Test {
+protected:
+    void publishFromCameraThread(const cv::Mat& pixels) {
+        std::thread camera([&] { frames.publish(CameraFrame{pixels, std::chrono::steady_clock::now()}); });
+        camera.join();
+    }
+    // The sizes the renderer was handed, and the thread it ran on.
+    void recordRenders(Viewfinder& view) {
+        view.setRenderer([this](const cv::Mat& frame, const CaptureContext&) {
+            std::lock_guard lock(mutex);
+            rendered.push_back(frame.size());
+            threads.insert(QThread::currentThread()->objectName());
+            return frame.clone();
+        });
+    }
+    std::vector<cv::Size> renderedSizes() {
+        std::lock_guard lock(mutex);
+        return rendered;
+    }
+
+    FrameStream frames;
+    std::mutex mutex;
+    std::vector<cv::Size> rendered;
+    std::set<QString> threads;
+};
+
+TEST_F(PreviewPicturesTest, EveryPathHandsTheViewAPictureOfItsOwnPixelSize) {
+    Viewfinder view(&frames);
+    view.resize(240, 135);
+    for (const PreviewLook& look : {PreviewLook{}, PreviewLook{.filterID = "noir"}, PreviewLook{.effectID = "twirl"},
+                                    PreviewLook{.effectID = "comic"}}) {
+        view.apply(look);
+        view.setZoom(1);
+        QImage before = view.picture();
+        publishFromCameraThread(quadrantFrame());
+        ASSERT_TRUE(spinUntil([&] { return !view.picture().isNull() && view.picture().cacheKey() != before.cacheKey(); }))
+            << look.filterID.toStdString() << look.effectID.toStdString();
+        EXPECT_EQ(view.picture().size(), QSize(240, 135)) << look.filterID.toStdString() << look.effectID.toStdString();
+        EXPECT_EQ(view.pictureGeometry(), view.geometry());
+    }
+}
+
+TEST_F(PreviewPicturesTest, LooksRenderAtTheViewsSizeWhenTheyAllowItAndAtTheCamerasOtherwise) {
+    struct Case {
+        PreviewLook look;
+        cv::Size rendered;
+    };
+    // The view is 270 × 480 (portrait) on a 1920 × 1080 camera.
+    const Case cases[] = {
+        {PreviewLook{.filterID = "noir"}, {270, 480}},
+        {PreviewLook{.styleID = "warm", .exposure = 1}, {270, 480}},
+        {PreviewLook{.effectID = "thermal"}, {270, 480}},
+        {PreviewLook{.effectID = "mirror"}, {853, 480}},  // the whole frame at the view's scale
+        {PreviewLook{.effectID = "kaleidoscope"}, {853, 480}},
+        {PreviewLook{.effectID = "comic"}, {1920, 1080}},
+        {PreviewLook{.effectID = "pixellate"}, {1920, 1080}},
+        {PreviewLook{.nightStrength = 0.5}, {1920, 1080}},
+        {PreviewLook{.portraitBlur = 12}, {1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        Viewfinder view(&frames);
+        recordRenders(view);
+        view.resize(270, 480);
+        view.apply(c.look);
+        rendered.clear();
+        publishFromCameraThread(quadrantFrame());
+        ASSERT_TRUE(spinUntil([&] { return !view.picture().isNull(); }));
+        ASSERT_EQ(renderedSizes().size(), 1U);
+        EXPECT_EQ(renderedSizes().front(), c.rendered)
+            << c.look.filterID.toStdString() << " " << c.look.effectID.toStdString();
+        EXPECT_EQ(view.picture().size(), QSize(270, 480));
+    }
+    EXPECT_EQ(threads, std::set<QString>{QStringLiteral("orlune.camera.preview")});
+}
+
+TEST_F(PreviewPicturesTest, ALookThatPlacesThingsInTheFrameIsRenderedBeforeTheMirror) {
+    // The mirror effect makes the picture left-right symmetric from the
+    // frame's left half: mirrored or not, the preview shows the left half's
+    // colours on both sides, as the capture will.
+    Viewfinder view(&frames);
+    view.resize(480, 270);
+    view.setMirrored(true);
+    view.apply(PreviewLook{.effectID = "mirror"});
+    publishFromCameraThread(quadrantFrame());
+    ASSERT_TRUE(spinUntil([&] { return !view.picture().isNull(); }));
+    const QImage picture = view.picture();
+    EXPECT_EQ(picture.pixelColor(10, 10), qColour(kRed));
+    EXPECT_EQ(picture.pixelColor(470, 10), qColour(kRed));
+    EXPECT_EQ(picture.pixelColor(10, 260), qColour(kGreen));
+}
+
+TEST_F(PreviewPicturesTest, TheViewPaintsThePictureOneToOneAndRedrawsAChangedZoomAtOnce) {
+    Viewfinder view(&frames);
+    view.resize(480, 270);
+    view.show();
+    publishFromCameraThread(quadrantFrame());
+    ASSERT_TRUE(spinUntil([&] { return !view.picture().isNull(); }));
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, view.picture().convertToFormat(QImage::Format_RGB32)) << "painted one to one";
+
+    // Until a picture for the new zoom and mirror comes, the last one is drawn transformed.
+    view.setMirrored(true);
+    view.setZoom(2);
+    QImage transformed = view.grab().toImage();
+    EXPECT_EQ(transformed.pixelColor(240 - 45, 135), qColour(kWhite));
+    EXPECT_EQ(transformed.pixelColor(240 + 45, 135), qColour(kWhite));
+    EXPECT_EQ(transformed.pixelColor(240 + 55, 100), qColour(kRed)) << "mirrored";
+
+    publishFromCameraThread(quadrantFrame());
+    ASSERT_TRUE(spinUntil([&] { return view.pictureGeometry() == view.geometry(); }));
+    const QImage fresh = view.grab().toImage();
+    for (const QPoint point : {QPoint(240 - 45, 135), QPoint(240 + 45, 135), QPoint(240 + 55, 100), QPoint(240 - 55, 170)})
+        EXPECT_EQ(fresh.pixelColor(point), transformed.pixelColor(point)) << point.x() << ", " << point.y();
+}
+
+}  // namespace
