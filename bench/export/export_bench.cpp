@@ -5,7 +5,9 @@
 // thumbnail. Counters: the ratio of the two times (wall and processor), how
 // far the resident memory's peak in the second half of the run lies above
 // the first half's, and the longest the main thread went without running
-// its event loop while the export ran.
+// its event loop while the export ran: how much of that gap the main thread
+// spent on its own work and how much waiting for a processor, and, as its
+// reference, the longest gap over a few seconds with nothing exporting.
 #include "support/media/test_media.h"
 #include "support/media/test_picture.h"
 
@@ -88,12 +90,76 @@ double residentMegabytes() {
     return 0;
 }
 
+// The main thread's processor time and its time spent runnable but waiting
+// for a processor (the scheduler's own count), in milliseconds.
+struct ThreadTimes {
+    double runningMs = 0;
+    double queuedMs = 0;
+
+    static ThreadTimes now() {
+        QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!stat.open(QIODevice::ReadOnly)) return {};
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        return {fields.value(0).toDouble() / 1e6, fields.value(1).toDouble() / 1e6};
+    }
+};
+
+struct Stall {
+    double ms = 0;
+    double runningMs = 0;  // the main thread's own work during it
+    double queuedMs = 0;   // waiting for a processor during it
+};
+
+// The gaps between two ticks of a 2 ms timer on the main thread: how long
+// the event loop was kept from running.
+class StallWatch {
+public:
+    StallWatch() {
+        ticker_.setInterval(2);
+        ticker_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            const double gap = sinceTick_.nsecsElapsed() / 1e6;
+            const ThreadTimes times = ThreadTimes::now();
+            if (gap > longest_.ms)
+                longest_ = {gap, times.runningMs - atTick_.runningMs, times.queuedMs - atTick_.queuedMs};
+            atTick_ = times;
+            sinceTick_.restart();
+        });
+    }
+    void start() {
+        sinceTick_.start();
+        atTick_ = ThreadTimes::now();
+        ticker_.start();
+    }
+    void stop() { ticker_.stop(); }
+    const Stall& longest() const { return longest_; }
+
+private:
+    QTimer ticker_;
+    QElapsedTimer sinceTick_;
+    ThreadTimes atTick_;
+    Stall longest_;
+};
+
+// The longest gap while the main thread has nothing to do but tick, so the
+// export's figure can be told apart from what the machine alone causes.
+Stall idleStall() {
+    StallWatch watch;
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    watch.start();
+    loop.exec();
+    watch.stop();
+    return watch.longest();
+}
+
 struct ExportFigures {
     double seconds = 0;
     double processor = 0;
     int written = 0;
     double memoryGrowthMegabytes = 0;  // the peak in the second half less the peak in the first
-    double longestStallMs = 0;
+    Stall longestStall;
+    Stall idle;
 };
 
 ExportFigures exportAll(const QStringList& paths) {
@@ -103,6 +169,7 @@ ExportFigures exportAll(const QStringList& paths) {
     options.destination = freshFolder(QStringLiteral("exported"));
 
     ExportFigures figures;
+    figures.idle = idleStall();
     BatchExport batch;
     double earlyPeak = 0, latePeak = 0;
     QObject::connect(&batch, &BatchExport::completedChanged, [&](int completed) {
@@ -112,22 +179,13 @@ ExportFigures exportAll(const QStringList& paths) {
         else
             latePeak = std::max(latePeak, resident);
     });
-    // The gap between two ticks of a 2 ms timer is how long the event loop
-    // was kept from running.
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setInterval(2);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        figures.longestStallMs = std::max(figures.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
+    StallWatch stalls;
 
     const double processorBefore = processorSeconds(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
     QFuture<QStringList> future = batch.run(items, options);
-    sinceTick.start();
-    ticker.start();
+    stalls.start();
     QEventLoop loop;
     QFutureWatcher<QStringList> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
@@ -135,7 +193,8 @@ ExportFigures exportAll(const QStringList& paths) {
     if (!future.isFinished()) loop.exec();
     figures.seconds = clock.nsecsElapsed() / 1e9;
     figures.processor = processorSeconds(RUSAGE_SELF) - processorBefore;
-    ticker.stop();
+    stalls.stop();
+    figures.longestStall = stalls.longest();
     figures.written = future.resultCount() > 0 ? int(future.result().size()) : 0;
     figures.memoryGrowthMegabytes = std::max(0.0, latePeak - earlyPeak);
     return figures;
@@ -202,7 +261,10 @@ void report(benchmark::State& state, const ExportFigures& figures, const Referen
     state.counters["reference_cpu_s"] = reference.processor;
     state.counters["cpu_ratio"] = reference.processor > 0 ? figures.processor / reference.processor : 0;
     state.counters["memory_growth_MB"] = figures.memoryGrowthMegabytes;
-    state.counters["longest_stall_ms"] = figures.longestStallMs;
+    state.counters["longest_stall_ms"] = figures.longestStall.ms;
+    state.counters["stall_own_work_ms"] = figures.longestStall.runningMs;
+    state.counters["stall_queued_ms"] = figures.longestStall.queuedMs;
+    state.counters["idle_stall_ms"] = figures.idle.ms;
 }
 
 void BM_ExportJpegKeep(benchmark::State& state) {
