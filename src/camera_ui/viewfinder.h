@@ -67,6 +67,7 @@ Q_SIGNALS:
     // A new picture is shown.
     void pictureChanged();
 
+public:
     // A frame prepared for the view: `image` shows the `source` part of a
     // frame of `frameSize`, mirrored when `mirrored`, scaled for `geometry`.
     struct Picture {
