@@ -2,6 +2,7 @@
 
 #include "camera/stream/latest_frame_slot.h"
 #include "camera_ui/preview_in_flight.h"
+#include "core/boot_trace.h"
 #include "core/cover_placement.h"
 #include "core/serial_work_queue.h"
 #include "looks/render_pipeline.h"
@@ -148,4 +149,5 @@ void Viewfinder::paintEvent(QPaintEvent*) {
 
     // Cover the view (centred on the origin now), cutting off whatever sticks out.
     painter.drawImage(coverRect(picture_.size(), QRectF(rect()).translated(-centre)), picture_);
+    Boot::markOnce(QStringLiteral("first camera frame shown"));
 }
