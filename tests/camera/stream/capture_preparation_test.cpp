@@ -129,7 +129,9 @@ TEST_F(CapturePreparation, TheCoreCanGoWhileItsCamerasAreStillBeingListed) {
     QElapsedTimer timer;
     timer.start();
     core.reset();  // as when the window closes and the application quits
-    EXPECT_LT(timer.elapsed(), 3000);
+    // It waits for the listing (and for GStreamer being set up, which in a
+    // fresh cache builds the registry): bounded, never a hang.
+    EXPECT_LT(timer.elapsed(), 20000);
     waitUntil([] { return false; }, 50ms);  // anything still queued for the core finds it gone
     EXPECT_FALSE(answered);
 }
