@@ -72,6 +72,9 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     CaptureCore::Dependencies cameraDependencies;
     cameraDependencies.settings = std::make_shared<CameraSettingsAdapter>(*preferences_);
     capture_ = std::make_unique<CaptureCore>(std::move(cameraDependencies));
+    // GStreamer and the cameras are made ready on the camera's own thread
+    // while the models and the window are built here.
+    capture_->prepare();
 
     Boot::mark(QStringLiteral("creating OrluneState"));
     state_ = std::make_unique<OrluneState>();

@@ -1,6 +1,7 @@
 #include "camera_ui/viewfinder.h"
 
 #include "camera_ui/preview_in_flight.h"
+#include "core/boot_trace.h"
 #include "core/cover_placement.h"
 #include "core/serial_work_queue.h"
 #include "looks/render_pipeline.h"
@@ -216,6 +217,7 @@ void Viewfinder::paintEvent(QPaintEvent* event) {
             painter.setClipRect(part);
             painter.drawImage(topLeft, image);
         }
+        Boot::markOnce(QStringLiteral("first camera frame shown"));
         return;
     }
 
@@ -237,4 +239,5 @@ void Viewfinder::paintEvent(QPaintEvent* event) {
     const QRectF target(whole.left() + source.x * sx, whole.top() + source.y * sy, source.width * sx,
                         source.height * sy);
     painter.drawImage(target, image);
+    Boot::markOnce(QStringLiteral("first camera frame shown"));
 }

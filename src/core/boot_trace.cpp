@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSysInfo>
 
 #include <cxxabi.h>
@@ -11,14 +12,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <array>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <typeinfo>
+#include <utility>
 
 namespace Boot {
 namespace {
@@ -73,6 +79,62 @@ void prepareSignalPath(const QString& path) {
     signalSafeLogPath[length] = '\0';
 }
 
+// Brings the trace to the disk on a thread of its own. A mark's line is in the
+// file when mark() returns, so a crash of the process keeps it; waiting for the
+// disk as well cost every start-up step several milliseconds (the first flush
+// after the log is emptied, tens), so marks only ask for a flush, and the
+// flusher makes every line written so far durable moments later.
+class DiskFlusher {
+public:
+    ~DiskFlusher() {
+        {
+            const std::lock_guard guard(mutex_);
+            if (!thread_.joinable()) return;
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void request(const QString& path) {
+        {
+            const std::lock_guard guard(mutex_);
+            pending_ = QFile::encodeName(path);
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void run() {
+        pthread_setname_np(pthread_self(), "orlune.boot.log");
+        std::unique_lock guard(mutex_);
+        while (true) {
+            wake_.wait(guard, [this] { return stopping_ || !pending_.isEmpty(); });
+            if (pending_.isEmpty()) return;  // stopping, nothing left to flush
+            const QByteArray path = std::exchange(pending_, {});
+            guard.unlock();
+            const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd >= 0) {
+                ::fdatasync(fd);
+                ::close(fd);
+            }
+            guard.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    QByteArray pending_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+DiskFlusher& diskFlusher() {
+    static DiskFlusher flusher;
+    return flusher;
+}
+
 void writeLocked(const QString& path, const QByteArray& line) {
     if (path.isEmpty()) return;
     int fd = openLog(path, O_APPEND);
@@ -82,8 +144,8 @@ void writeLocked(const QString& path, const QByteArray& line) {
         if (fd < 0) return;
     }
     writeAll(fd, line.constData(), static_cast<std::size_t>(line.size()));
-    ::fdatasync(fd);
     ::close(fd);
+    diskFlusher().request(path);
 }
 
 QString demangle(const char* mangled) {
@@ -227,6 +289,17 @@ void mark(const QString& text) {
     writeLocked(path, line);
     if (qEnvironmentVariableIsSet("CAMERA_VERBOSE"))
         writeAll(STDERR_FILENO, line.constData(), static_cast<std::size_t>(line.size()));
+}
+
+void markOnce(const QString& text) {
+    static std::mutex seenLock;
+    static QSet<QString> seen;
+    {
+        const std::lock_guard guard(seenLock);
+        if (seen.contains(text)) return;
+        seen.insert(text);
+    }
+    mark(text);
 }
 
 void installCrashHandlers() {

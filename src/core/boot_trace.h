@@ -18,6 +18,10 @@ void begin();
 // Appends one timed line. Never fails visibly.
 void mark(const QString& text);
 
+// Appends the line the first time this text is marked in the process and
+// ignores it afterwards: for the first of an event that repeats.
+void markOnce(const QString& text);
+
 // Installs the handler for uncaught exceptions and for the fatal signals
 // SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS and SIGTRAP.
 void installCrashHandlers();

@@ -276,7 +276,8 @@ private:
 
 }  // namespace
 
-GstScreenStreamSource::GstScreenStreamSource() { Gst::ensureInitialized(); }
+// GStreamer is set up by the first recording, not at launch, where the camera sets it up off the main thread.
+GstScreenStreamSource::GstScreenStreamSource() = default;
 
 QString GstScreenStreamSource::systemAudioDescription() {
     static const QString description = [] {
@@ -315,6 +316,7 @@ std::expected<std::unique_ptr<ScreenStream>, QString> GstScreenStreamSource::sta
                                                                                    ScreenStreamSink& sink) {
     // Closing the recorded window must end the recording, not the process.
     X11ErrorGuard::installNonFatalHandler();
+    Gst::ensureInitialized();
     auto stream = std::make_unique<GstScreenStream>(sink);
     if (auto built = stream->build(request, request.includesAudio); !built) return std::unexpected(built.error());
     auto played = stream->play();

@@ -5,15 +5,27 @@
 #include "platform/video_device_origin.h"
 
 #include <QObject>
+#include <QThread>
 
 #include <set>
 
 GstCameraDiscovery::GstCameraDiscovery()
-    : monitor_(std::make_unique<GstVideoDeviceMonitor>()), testCamera_(TestCamera::fromEnvironment()) {}
+    : testDescription_(qEnvironmentVariable(TestCamera::kEnvironmentVariable).trimmed()),
+      home_(QThread::currentThread()) {}
 
 GstCameraDiscovery::~GstCameraDiscovery() = default;
 
+void GstCameraDiscovery::prepare() const {
+    std::call_once(prepared_, [this] {
+        monitor_ = std::make_unique<GstVideoDeviceMonitor>();
+        // Its changes are announced where the discovery was made.
+        if (home_ != QThread::currentThread()) monitor_->moveToThread(home_);
+        testCamera_ = TestCamera::fromDescription(testDescription_);
+    });
+}
+
 std::vector<CameraDevice> GstCameraDiscovery::cameras() const {
+    prepare();
     std::vector<CameraDevice> found = camerasFrom(monitor_->devices());
     if (testCamera_) found.push_back(*testCamera_);
     return found;
@@ -38,6 +50,7 @@ std::vector<CameraDevice> GstCameraDiscovery::camerasFrom(const std::vector<Vide
 }
 
 void GstCameraDiscovery::watch(std::function<void()> onChange) {
+    prepare();
     QObject::connect(monitor_.get(), &GstVideoDeviceMonitor::devicesChanged, monitor_.get(), std::move(onChange));
     monitor_->startWatching();
 }

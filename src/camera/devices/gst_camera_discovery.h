@@ -5,15 +5,20 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 class GstVideoDeviceMonitor;
+class QThread;
 struct VideoDeviceInfo;
 
 // The cameras of this machine, from GStreamer's device monitor, plus the test
 // camera when ORLUNE_TEST_CAMERA names one (read once, at construction).
 // Made and destroyed on the main thread, asked on another (see CameraDiscovery).
+// Making it touches no GStreamer: the library, the monitor and the test
+// camera's formats are set up by the first question, on the asking thread, so
+// that start-up never waits for them on the main thread.
 class GstCameraDiscovery final : public CameraDiscovery {
 public:
     GstCameraDiscovery();
@@ -39,6 +44,13 @@ public:
                                                  const QString& sysRoot = QStringLiteral("/sys"));
 
 private:
-    std::unique_ptr<GstVideoDeviceMonitor> monitor_;
-    std::optional<CameraDevice> testCamera_;
+    // Sets up GStreamer, the monitor and the test camera once, on the calling thread.
+    void prepare() const;
+
+    QString testDescription_;
+    // Where the monitor lives and reports changes: the thread that made the discovery.
+    QThread* home_;
+    mutable std::once_flag prepared_;
+    mutable std::unique_ptr<GstVideoDeviceMonitor> monitor_;
+    mutable std::optional<CameraDevice> testCamera_;
 };

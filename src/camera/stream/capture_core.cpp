@@ -61,12 +61,20 @@ void CaptureCore::start(std::function<void()> finished) {
         return;
     }
     setStatus(Status::searching());
+    ++startsListing_;
     allCameras([this, request, finished = std::move(finished)](std::vector<CameraDevice> found) {
+        --startsListing_;
         setAvailableDevices(std::move(found));
         if (request == request_) finishStart();
+        if (watchDeferred_ && startsListing_ == 0) {
+            watchDeferred_ = false;
+            beginWatch();
+        }
         if (finished) finished();
     });
 }
+
+void CaptureCore::prepare() { session_->prepare(dependencies_.discovery, dependencies_.preparedListingLifetime); }
 
 void CaptureCore::finishStart() {
     const CameraSource source = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
@@ -251,6 +259,14 @@ void CaptureCore::select(const CameraDevice& camera) {
 void CaptureCore::watchForDeviceChanges() {
     if (watching_) return;
     watching_ = true;
+    // Queued behind the start's pipeline, so the first picture does not wait for a second probe.
+    if (startsListing_ > 0)
+        watchDeferred_ = true;
+    else
+        beginWatch();
+}
+
+void CaptureCore::beginWatch() {
     session_->watchCameras(dependencies_.discovery, [core = QPointer<CaptureCore>(this)] {
         if (core) core->handleDevicesChanged();
     });

@@ -69,6 +69,8 @@ public:
         // How long use(iPhone) waits between looks for a phone, and how often it looks.
         std::chrono::milliseconds iPhonePollInterval{250};
         int iPhonePollAttempts = 12;
+        // How long the cameras listed by prepare() answer the next listing.
+        std::chrono::milliseconds preparedListingLifetime{3000};
     };
 
     explicit CaptureCore(QObject* parent = nullptr);
@@ -76,6 +78,11 @@ public:
     ~CaptureCore() override;
 
     // ---- Session ----
+
+    // Gets the camera ready while the rest of the application starts: sets
+    // GStreamer up and lists the cameras on the configuration thread, and
+    // returns at once. A start soon after finds the cameras listed.
+    void prepare();
 
     // Sets `searching` and lists the cameras; then picks one (stored source,
     // then preference), configures the session and queues its start. `status`
@@ -156,6 +163,7 @@ private:
     void handleSessionError(const QString& message);
     void pollForIPhone(quint64 request, int attemptsLeft, std::function<void()> finished);
     void logNoCameraForSource(CameraSource source);
+    void beginWatch();
 
     void setStatus(Status status);
     void setCapabilities(Capabilities capabilities);
@@ -171,6 +179,10 @@ private:
     std::optional<CameraDevice> device_;
     std::optional<QString> arrivedPhone_;
     bool watching_ = false;
+    // The device watch probes the cameras again; asked for while a start is
+    // listing them, it begins once that start has queued its pipeline.
+    bool watchDeferred_ = false;
+    int startsListing_ = 0;
     // Counts the calls that decide the status; what an earlier one still
     // waits for is dropped once a later one has come.
     quint64 request_ = 0;

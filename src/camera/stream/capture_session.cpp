@@ -3,7 +3,28 @@
 #include "camera/devices/camera_format_choice.h"
 #include "platform/device_access.h"
 
+#include "media/gst_runtime.h"
+
+#include <gst/gst.h>
+
 #include <QMetaObject>
+
+#include <utility>
+
+namespace {
+
+// Brings the plugins of every element a camera pipeline may be built of into
+// memory, so that building one later finds them loaded.
+void loadPipelinePlugins() {
+    for (const char* name : {"v4l2src", "capsfilter", "jpegdec", "videoconvert", "appsink"}) {
+        GstElementFactory* factory = gst_element_factory_find(name);
+        if (!factory) continue;
+        if (GstPluginFeature* loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory))) gst_object_unref(loaded);
+        gst_object_unref(factory);
+    }
+}
+
+}  // namespace
 
 CaptureSession::CaptureSession(GstCameraPipeline::FrameHandler onFrame, QObject* parent)
     : QObject(parent), onFrame_(std::move(onFrame)), configContext_(std::make_unique<QObject>()) {
@@ -67,12 +88,27 @@ void CaptureSession::stopRunning() {
     onConfigThread([pipeline = pipeline_] { pipeline->halt(); });
 }
 
+void CaptureSession::prepare(std::shared_ptr<CameraDiscovery> discovery, std::chrono::milliseconds lifetime) {
+    onConfigThread([this, discovery = std::move(discovery), lifetime] {
+        Gst::ensureInitialized();
+        loadPipelinePlugins();
+        std::vector<CameraDevice> found = discovery->cameras();
+        prepared_ = PreparedListing{std::move(found), std::chrono::steady_clock::now(), lifetime};
+    });
+}
+
 void CaptureSession::listCameras(std::shared_ptr<CameraDiscovery> discovery,
                                  std::function<void(std::vector<CameraDevice>)> answer) {
     // `this` outlives the work: the destructor waits for everything queued before it.
     onConfigThread([this, discovery = std::move(discovery), answer = std::move(answer)] {
+        std::optional<PreparedListing> prepared = std::exchange(prepared_, std::nullopt);
+        const bool fresh =
+            prepared && std::chrono::steady_clock::now() - prepared->takenAt <= prepared->lifetime;
         QMetaObject::invokeMethod(
-            this, [answer, found = discovery->cameras()]() mutable { answer(std::move(found)); },
+            this,
+            [answer, found = fresh ? std::move(prepared->cameras) : discovery->cameras()]() mutable {
+                answer(std::move(found));
+            },
             Qt::QueuedConnection);
     });
 }

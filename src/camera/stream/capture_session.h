@@ -8,9 +8,11 @@
 #include <QObject>
 #include <QThread>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DeviceAccess;
@@ -40,6 +42,11 @@ public:
     // thread; nothing is handed over once the session is gone.
     void listCameras(std::shared_ptr<CameraDiscovery> discovery,
                      std::function<void(std::vector<CameraDevice>)> answer);
+    // Sets GStreamer up, loads the pipeline's plugins and lists the cameras
+    // on the configuration thread now, while the caller goes on; the next
+    // listing asked within `lifetime` of that answer is handed the same list
+    // instead of probing the devices again.
+    void prepare(std::shared_ptr<CameraDiscovery> discovery, std::chrono::milliseconds lifetime);
     // Has the discovery start following cameras on the configuration thread
     // (starting to watch lists them too); `onChange` runs on the main thread.
     void watchCameras(std::shared_ptr<CameraDiscovery> discovery, std::function<void()> onChange);
@@ -52,6 +59,14 @@ Q_SIGNALS:
 private:
     void onConfigThread(std::function<void()> work);
     void retirePipeline();
+
+    // The prepared listing; touched only on the configuration thread.
+    struct PreparedListing {
+        std::vector<CameraDevice> cameras;
+        std::chrono::steady_clock::time_point takenAt;
+        std::chrono::milliseconds lifetime;
+    };
+    std::optional<PreparedListing> prepared_;
 
     GstCameraPipeline::FrameHandler onFrame_;
     QThread configThread_;

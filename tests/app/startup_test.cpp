@@ -1,0 +1,173 @@
+// Start-up with the camera made ready beside the window: the boot trace keeps
+// the order of its steps and marks the first camera frame shown once, and a
+// camera that fails once the window exists shows its failure there.
+#include "app/orlune_window.h"
+#include "app/root_view.h"
+#include "camera/devices/test_camera.h"
+#include "camera_ui/viewfinder_fallback.h"
+#include "core/boot_trace.h"
+#include "private_bus.h"
+#include "shell_models.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QStringList bootLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty()) continue;
+        const qsizetype close = line.indexOf("] ");  // "[   42ms] text": the text
+        lines.append(QString::fromUtf8(close >= 0 ? line.mid(close + 2) : line));
+    }
+    return lines;
+}
+
+QString launchedBootLog() { return qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/Tamsel/Tamsel-boot.log"); }
+
+// The application itself, on a bus of its own, with the test camera.
+class LaunchedApplication {
+public:
+    explicit LaunchedApplication(const QString& testCamera) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QString::fromLatin1(TestCamera::kEnvironmentVariable), testCamera);
+        environment.remove(QStringLiteral("CAMERA_VERBOSE"));
+        // Onboarding done, so the camera tab is what the window shows.
+        QDir(config_.path()).mkpath(QStringLiteral("renholt"));
+        QFile settings(config_.filePath(QStringLiteral("renholt/tamsel.json")));
+        if (settings.open(QIODevice::WriteOnly)) settings.write("{\"hasOnboarded\": true}\n");
+        settings.close();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(QStringLiteral(ORLUNE_EXECUTABLE), {});
+    }
+
+    ~LaunchedApplication() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    bool waitForLine(const QString& prefix) {
+        return QTest::qWaitFor(
+            [&prefix] {
+                const QStringList lines = bootLines(launchedBootLog());
+                return std::any_of(lines.begin(), lines.end(),
+                                   [&prefix](const QString& line) { return line.startsWith(prefix); });
+            },
+            20000);
+    }
+
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+
+private:
+    QTemporaryDir config_;
+    PrivateBus bus_;
+    QProcess process_;
+};
+
+// Where `prefix` first starts a line; -1 when none does.
+qsizetype lineStarting(const QStringList& lines, const QString& prefix) {
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        if (lines.at(index).startsWith(prefix)) return index;
+    return -1;
+}
+
+TEST(StartUp, TheStepsKeepTheirOrderAndTheFirstCameraFrameShownIsMarkedOnce) {
+    LaunchedApplication app(QStringLiteral("videotestsrc is-live=true pattern=ball"));
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("first camera frame shown")));
+    // Frames go on being painted; the mark is the first one's alone.
+    QTest::qWait(500);
+    const QStringList lines = bootLines(launchedBootLog());
+
+    const QStringList steps{QStringLiteral("=== Orlune launch ==="),
+                            QStringLiteral("creating CaptureCore"),
+                            QStringLiteral("creating OrluneState"),
+                            QStringLiteral("creating ProfileStore"),
+                            QStringLiteral("creating PhotoLibrary"),
+                            QStringLiteral("wiring state objects"),
+                            QStringLiteral("menu bar item installed"),
+                            QStringLiteral("App.init finished"),
+                            QStringLiteral("WindowGroup content building"),
+                            QStringLiteral("window shown"),
+                            QStringLiteral("OrluneScreen: starting capture"),
+                            QStringLiteral("OrluneScreen: capture status running"),
+                            QStringLiteral("first camera frame shown")};
+    qsizetype previous = -1;
+    for (const QString& step : steps) {
+        const qsizetype at = lineStarting(lines, step);
+        ASSERT_GT(at, previous) << step.toStdString() << " is missing or out of order:\n"
+                                << lines.join('\n').toStdString();
+        previous = at;
+    }
+    // The camera's preparation runs beside the models: the profile store's
+    // own lines still follow its step directly.
+    const qsizetype store = lines.indexOf(QStringLiteral("creating ProfileStore"));
+    EXPECT_TRUE(lines.at(store + 1).startsWith(QStringLiteral("ProfileStore:")));
+    EXPECT_EQ(lines.count(QStringLiteral("first camera frame shown")), 1);
+    EXPECT_TRUE(app.isRunning());
+}
+
+TEST(StartUp, ACameraThatCannotStartIsReportedAfterTheWindowAndNoFrameIsMarked) {
+    LaunchedApplication app(QStringLiteral("orlune_no_such_source_element"));
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("OrluneScreen: capture status failed")));
+    const QStringList lines = bootLines(launchedBootLog());
+    EXPECT_GT(lineStarting(lines, QStringLiteral("OrluneScreen: capture status failed")),
+              lines.indexOf(QStringLiteral("window shown")));
+    EXPECT_EQ(lines.indexOf(QStringLiteral("first camera frame shown")), -1);
+    EXPECT_TRUE(app.isRunning());
+}
+
+// In the test's own process: the window is up before the camera has been
+// set up, and the camera then fails.
+TEST(StartUpWindow, ACameraFailingOnceTheWindowExistsShowsItsFailureInTheViewfinder) {
+    qputenv(TestCamera::kEnvironmentVariable, "orlune_no_such_source_element");
+    Boot::begin();
+    auto models = std::make_unique<ShellModels>();
+    qunsetenv(TestCamera::kEnvironmentVariable);
+    models->preferences.setHasOnboarded(true);
+    models->capture.prepare();
+
+    auto window = std::make_unique<OrluneWindow>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setCentralWidget(new RootView(models->rootViewModels(), RootView::Tab::camera, window.get()));
+    window->resize(1020, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    ASSERT_TRUE(QTest::qWaitFor([&models] { return models->capture.status().kind() == CaptureStatus::Kind::failed; }, 10000))
+        << describe(models->capture.status()).toStdString();
+    const CaptureStatus failed = models->capture.status();
+    ViewfinderFallback* shown = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (ViewfinderFallback* fallback : window->findChildren<ViewfinderFallback*>())
+                if (fallback->isVisible() && fallback->status() == failed) shown = fallback;
+            return shown != nullptr;
+        },
+        5000));
+    EXPECT_EQ(shown->titleText(), ViewfinderFallback::title(failed));
+    EXPECT_EQ(shown->detailText(), ViewfinderFallback::detail(failed));
+
+    window.reset();
+    models.reset();
+}
+
+}  // namespace

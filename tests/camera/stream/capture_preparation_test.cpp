@@ -1,0 +1,159 @@
+// The camera made ready while the application starts: GStreamer and the first
+// listing of the cameras run on the configuration thread, the main thread
+// never waits for them, the first start takes that listing instead of probing
+// again, and the core can go while the preparation still runs.
+#include "camera/devices/in_memory_camera_settings_store.h"
+#include "camera/devices/test_camera.h"
+#include "camera/stream/capture_core.h"
+#include "support/fakes/fake_camera_discovery.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Counts the listings and the threads they ran on, over a fake list of cameras.
+class CountingDiscovery final : public CameraDiscovery {
+public:
+    explicit CountingDiscovery(std::shared_ptr<FakeCameraDiscovery> cameras) : cameras_(std::move(cameras)) {}
+
+    std::vector<CameraDevice> cameras() const override {
+        ++listings;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) listedOnMainThread = true;
+        return cameras_->cameras();
+    }
+    void watch(std::function<void()> onChange) override { cameras_->watch(std::move(onChange)); }
+
+    mutable std::atomic<int> listings = 0;
+    mutable std::atomic<bool> listedOnMainThread = false;
+
+private:
+    std::shared_ptr<FakeCameraDiscovery> cameras_;
+};
+
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 10000ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+bool startAndWait(CaptureCore& core) {
+    const auto over = std::make_shared<bool>(false);
+    core.start([over] { *over = true; });
+    return waitUntil([over] { return *over; });
+}
+
+const CameraDevice kCamera = liveTestCamera("usb", "USB Camera");
+const CameraDevice kLater = liveTestCamera("later", "Later Camera");
+
+class CapturePreparation : public ::testing::Test {
+protected:
+    std::unique_ptr<CaptureCore> makeCore(std::chrono::milliseconds lifetime) {
+        CaptureCore::Dependencies dependencies;
+        dependencies.discovery = discovery;
+        dependencies.access = std::make_shared<FakeDeviceAccess>(true);
+        dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
+        dependencies.preparedListingLifetime = lifetime;
+        return std::make_unique<CaptureCore>(std::move(dependencies));
+    }
+
+    void TearDown() override { EXPECT_FALSE(discovery->listedOnMainThread); }
+
+    std::shared_ptr<FakeCameraDiscovery> cameras = std::make_shared<FakeCameraDiscovery>(std::vector{kCamera});
+    std::shared_ptr<CountingDiscovery> discovery = std::make_shared<CountingDiscovery>(cameras);
+};
+
+TEST_F(CapturePreparation, PreparingReturnsAtOnceAndTheFirstStartTakesItsListing) {
+    cameras->setAnswerDelay(300ms);  // a slow probe
+    auto core = makeCore(60s);
+    QElapsedTimer timer;
+    timer.start();
+    core->prepare();
+    EXPECT_LT(timer.elapsed(), 150);
+    EXPECT_EQ(core->status(), CaptureStatus::idle());
+
+    ASSERT_TRUE(startAndWait(*core));
+    EXPECT_EQ(core->status(), CaptureStatus::running());
+    ASSERT_TRUE(core->device());
+    EXPECT_EQ(core->device()->uniqueID, kCamera.uniqueID);
+    EXPECT_EQ(discovery->listings.load(), 1);
+
+    // Later listings probe again.
+    core->refreshDevices();
+    EXPECT_TRUE(waitUntil([this] { return discovery->listings.load() == 2; })) << discovery->listings.load();
+}
+
+TEST_F(CapturePreparation, AListingOlderThanItsLifetimeIsTakenAgainAndSeesNewCameras) {
+    auto core = makeCore(0ms);
+    core->prepare();
+    ASSERT_TRUE(waitUntil([this] { return discovery->listings.load() == 1; }));
+    cameras->setCameras({kCamera, kLater});
+
+    ASSERT_TRUE(startAndWait(*core));
+    EXPECT_EQ(discovery->listings.load(), 2);
+    EXPECT_EQ(core->availableDevices().size(), 2U);
+}
+
+TEST_F(CapturePreparation, TheDeviceWatchWaitsForTheFirstStartToQueueItsCamera) {
+    cameras->setAnswerDelay(100ms);
+    auto core = makeCore(60s);
+    core->prepare();
+    core->start();
+    core->watchForDeviceChanges();
+    EXPECT_EQ(cameras->watchCalls.load(), 0);
+    ASSERT_TRUE(waitUntil([this] { return cameras->watchCalls.load() == 1; }));
+    EXPECT_EQ(core->status(), CaptureStatus::running());
+}
+
+TEST_F(CapturePreparation, TheCoreCanGoWhileItsCamerasAreStillBeingListed) {
+    cameras->setAnswerDelay(400ms);
+    auto core = makeCore(60s);
+    core->prepare();
+    bool answered = false;
+    core->start([&answered] { answered = true; });
+    QElapsedTimer timer;
+    timer.start();
+    core.reset();  // as when the window closes and the application quits
+    // It waits for the listing (and for GStreamer being set up, which in a
+    // fresh cache builds the registry): bounded, never a hang.
+    EXPECT_LT(timer.elapsed(), 20000);
+    waitUntil([] { return false; }, 50ms);  // anything still queued for the core finds it gone
+    EXPECT_FALSE(answered);
+}
+
+// With the real GStreamer discovery: the core made, prepared and destroyed at
+// once, while GStreamer is being set up on its thread.
+TEST(CapturePreparationWithGStreamer, ACoreDestroyedWhileGStreamerIsStillBeingSetUpEndsCleanly) {
+    for (int round = 0; round < 3; ++round) {
+        qputenv(TestCamera::kEnvironmentVariable, "videotestsrc is-live=true pattern=ball");
+        auto core = std::make_unique<CaptureCore>();
+        qunsetenv(TestCamera::kEnvironmentVariable);
+        core->prepare();
+        core->watchForDeviceChanges();
+        core.reset();
+    }
+    // And the next one still runs the test camera it was made with.
+    qputenv(TestCamera::kEnvironmentVariable, "videotestsrc is-live=true pattern=ball");
+    CaptureCore core;
+    qunsetenv(TestCamera::kEnvironmentVariable);
+    core.prepare();
+    ASSERT_TRUE(startAndWait(core));
+    EXPECT_EQ(core.status(), CaptureStatus::running()) << describe(core.status()).toStdString();
+}
+
+}  // namespace
