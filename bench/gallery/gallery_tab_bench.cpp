@@ -9,6 +9,7 @@
 #include "gallery_ui/gallery_screen.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -71,6 +73,24 @@ QStringList names() {
     return list;
 }
 
+// What the event loop does before a window's next paint: the layouts asked
+// for since are carried out (for the list view, that shows its scroll bar).
+// Both views take them the same way, so neither paints less than a user sees.
+void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+
+// Between runs, untimed: the rescan the tab started when shown lands, and
+// thumbnails asked for arrive, so every run starts as a user's next visit
+// does instead of behind a queue of earlier runs' work.
+void drain(bool rescanned) {
+    if (rescanned) {
+        QEventLoop loop;
+        QObject::connect(&shell().gallery, &Gallery::refreshed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QCoreApplication::processEvents();
+}
+
 std::unique_ptr<QListView> referenceView(QStringListModel& model) {
     auto view = std::make_unique<QListView>();
     view->setViewMode(QListView::IconMode);
@@ -84,10 +104,15 @@ std::unique_ptr<QListView> referenceView(QStringListModel& model) {
 void BM_TabFirstPaint(benchmark::State& state) {
     models();
     for (auto _ : state) {
-        GalleryScreen tab(models());
-        tab.resize(kWindow);
-        tab.show();
-        benchmark::DoNotOptimize(tab.grab());
+        auto tab = std::make_unique<GalleryScreen>(models());
+        tab->resize(kWindow);
+        tab->show();
+        settle();
+        benchmark::DoNotOptimize(tab->grab());
+        state.PauseTiming();
+        drain(true);
+        state.ResumeTiming();
+        tab.reset();
     }
     if (shell().gallery.items().size() != kCaptures) state.SkipWithError("wrong number of captures");
 }
@@ -96,10 +121,16 @@ BENCHMARK(BM_TabFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ReferenceFirstPaint(benchmark::State& state) {
     const QStringList list = names();
     for (auto _ : state) {
-        QStringListModel model(list);
-        auto view = referenceView(model);
+        auto model = std::make_unique<QStringListModel>(list);
+        auto view = referenceView(*model);
         view->show();
+        settle();
         benchmark::DoNotOptimize(view->grab());
+        state.PauseTiming();
+        drain(false);
+        state.ResumeTiming();
+        view.reset();
+        model.reset();
     }
 }
 BENCHMARK(BM_ReferenceFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -108,11 +139,14 @@ void BM_TabScrollOneViewport(benchmark::State& state) {
     GalleryScreen tab(models());
     tab.resize(kWindow);
     tab.show();
+    settle();
     tab.grab();
+    drain(true);
     QScrollBar* bar = tab.scrollArea()->verticalScrollBar();
     for (auto _ : state) {
         const int next = bar->value() + tab.scrollArea()->viewport()->height();
         bar->setValue(next > bar->maximum() ? 0 : next);
+        settle();
         benchmark::DoNotOptimize(tab.grab());
     }
 }
@@ -122,11 +156,14 @@ void BM_ReferenceScrollOneViewport(benchmark::State& state) {
     QStringListModel model(names());
     auto view = referenceView(model);
     view->show();
+    settle();
     view->grab();
+    drain(false);
     QScrollBar* bar = view->verticalScrollBar();
     for (auto _ : state) {
         const int next = bar->value() + view->viewport()->height();
         bar->setValue(next > bar->maximum() ? 0 : next);
+        settle();
         benchmark::DoNotOptimize(view->grab());
     }
 }
@@ -136,11 +173,14 @@ void BM_TabOneFileChange(benchmark::State& state) {
     GalleryScreen tab(models());
     tab.resize(kWindow);
     tab.show();
+    settle();
     tab.grab();
+    drain(true);
     QList<GalleryItem> items = shell().gallery.items();
     for (auto _ : state) {
         items[0].bytes = items[0].bytes == 1 ? 2 : 1;
         tab.captureModel().setItems(items);
+        settle();
         benchmark::DoNotOptimize(tab.grab());
     }
 }
@@ -150,10 +190,13 @@ void BM_ReferenceOneRowInsert(benchmark::State& state) {
     QStringListModel model(names());
     auto view = referenceView(model);
     view->show();
+    settle();
     view->grab();
+    drain(false);
     for (auto _ : state) {
         model.insertRows(0, 1);
         model.setData(model.index(0), QStringLiteral("Orlune-1.jpg"));
+        settle();
         benchmark::DoNotOptimize(view->grab());
         state.PauseTiming();
         model.removeRows(0, 1);

@@ -2,7 +2,7 @@
 
 #include "core/gallery_item.h"
 
-#include <QHash>
+#include <QColor>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -31,19 +31,24 @@ struct Look {
     bool selecting = false;
     bool selected = false;
     double busyPhase = 0;  // where the busy dots are in their cycle
-    // Pictures already scaled to their cell, by file; filled as cells are
-    // painted, so a repaint or a scroll does not scale the same picture again.
-    QHash<QString, QPixmap>* scaled = nullptr;
 };
 
 // Paints the tile or the row into `frame`; true when its picture is still
-// loading (the view keeps its busy dots moving).
+// loading (the view keeps its busy dots moving). A tile's picture, cut to its
+// rounded shape under its caption, is drawn once per picture and size and
+// then kept for the process (bounded in bytes), so scrolling back, a repaint
+// and the next visit to the tab draw it in one copy. A kept drawing is only
+// used while the cache still hands out the very picture it was made from.
 bool paintTile(QPainter& painter, const QRect& frame, const GalleryItem& item, ThumbnailSource& cache,
                const Look& look, const QWidget* widget);
 bool paintRow(QPainter& painter, const QRect& frame, const GalleryItem& item, ThumbnailSource& cache,
               const Look& look, const QWidget* widget);
 // The badge drawn at `box` (kMarkSide square).
 void paintSelectionMark(QPainter& painter, const QRect& box, bool selected);
+
+// A symbol at a size in one colour, rendered once and kept (the glyphs of
+// the gallery's chrome are drawn on every paint).
+QPixmap symbol(const QString& name, QSize size, const QColor& colour, double devicePixelRatio);
 
 // "Video" or "Photo", " · ", the file size in the current locale's SI units.
 QString sizeLabel(const GalleryItem& item);

@@ -29,10 +29,7 @@ CaptureShelfView::CaptureShelfView(CaptureListModel& model, ThumbnailSource& thu
             [this](const QModelIndex& first, const QModelIndex& last) {
                 for (int row = first.row(); row <= last.row(); ++row) repaintRow(row);
             });
-    connect(&thumbnails, &ThumbnailSource::changed, this, [this](const QString& url) {
-        scaled_.remove(url);
-        repaintRow(model_.rowOf(url));
-    });
+    connect(&thumbnails, &ThumbnailSource::changed, this, [this](const QString& url) { repaintRow(model_.rowOf(url)); });
     connect(busyCycle_, &QVariantAnimation::valueChanged, this, [this] {
         for (int row : std::as_const(loadingRows_)) repaintRow(row);
     });
@@ -140,8 +137,6 @@ void CaptureShelfView::paintEvent(QPaintEvent* event) {
         last = std::min(count - 1, ((area.bottom() + 10) / line + 1) * kColumns - 1);
     }
     const double phase = busyCycle_->currentValue().toDouble();
-    // Scaled pictures are kept for about the cells of a few screens.
-    if (scaled_.size() > 600) scaled_.clear();
     for (int row = first; row <= last; ++row) {
         const QRect cell = cellRect(row);
         if (!cell.adjusted(-10, -10, 10, 14).intersects(area)) continue;
@@ -151,7 +146,6 @@ void CaptureShelfView::paintEvent(QPaintEvent* event) {
         look.selecting = selecting_;
         look.selected = selection_.contains(item.url);
         look.busyPhase = phase;
-        look.scaled = &scaled_;
         const bool loading = layout_ == Layout::grid ? paintTile(painter, cell, item, *thumbnails_, look, this)
                                                      : paintRow(painter, cell, item, *thumbnails_, look, this);
         painted_.append(row);

@@ -2,8 +2,6 @@
 
 #include "core/gallery_item.h"
 
-#include <QHash>
-#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -72,7 +70,6 @@ private:
     bool selecting_ = false;
     QVariantAnimation* busyCycle_;
     QSet<int> loadingRows_;
-    QHash<QString, QPixmap> scaled_;  // pictures scaled to their cells, by file
     QList<int> painted_;
     int pressedRow_ = -1;
 };

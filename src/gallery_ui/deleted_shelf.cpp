@@ -1,8 +1,8 @@
 #include "gallery_ui/deleted_shelf.h"
 
+#include "gallery_ui/capture_cells.h"
 #include "library/trash.h"
 #include "ui/palette.h"
-#include "ui/symbol_icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -81,7 +81,7 @@ DeletedShelf::DeletedShelf(Trash& trash, AsyncThumbnail::Loader loader, QWidget*
     emptyColumn->setContentsMargins(0, 40, 0, 40);
     emptyColumn->setSpacing(9);
     auto* symbol = new QLabel(emptyState_);
-    symbol->setPixmap(SymbolIcons::tinted(QStringLiteral("trash"), QSize(26, 26), Palette::dim().in(this),
+    symbol->setPixmap(CaptureCells::symbol(QStringLiteral("trash"), QSize(26, 26), Palette::dim().in(this),
                                           devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(symbol);

@@ -8,6 +8,7 @@
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/capture_shelf_view.h"
 #include "gallery_ui/deleted_shelf.h"
+#include "gallery_ui/gallery_capsule.h"
 #include "gallery_ui/hero_card.h"
 #include "gallery_ui/layout_toggle.h"
 #include "gallery_ui/photos_shelf.h"
@@ -23,7 +24,6 @@
 #include "services/transcription.h"
 #include "ui/palette.h"
 #include "ui/share_menu.h"
-#include "ui/symbol_icons.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -42,23 +42,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcGallery, "com.renholt.tamsel.gallery")
 
-QString css(const QColor& colour) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alphaF());
-}
-
-QLabel* textLabel(const QString& text, int pixels, const char* weight, const QColor& colour, QWidget* parent) {
+// A label in the system font at a size in pixels (a fractional size keeps
+// the application's size) and weight, in one colour.
+QLabel* textLabel(const QString& text, double pixels, QFont::Weight weight, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3;")
-                             .arg(pixels)
-                             .arg(QLatin1String(weight), css(colour)));
+    QFont font = label->font();
+    if (pixels == std::floor(pixels)) font.setPixelSize(int(pixels));
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
     return label;
 }
 
@@ -109,7 +109,6 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     messageTimer_->setSingleShot(true);
     connect(messageTimer_, &QTimer::timeout, this, [this] { setExportMessage(std::nullopt); });
 
-    emptyState_ = makeEmptyState();
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("galleryScroll"));
     scroll_->setWidgetResizable(true);
@@ -140,7 +139,6 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     scroll_->setWidget(content);
 
     auto* pages = new QStackedLayout(this);
-    pages->addWidget(emptyState_);
     pages->addWidget(scroll_);
 
     connect(hero_, &HeroCard::editRequested, this, &GalleryScreen::edit);
@@ -156,7 +154,7 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     styleSelectButton();
     updateHeader();
     updateShelfContent();
-    pages->setCurrentWidget(models.gallery.items().isEmpty() ? emptyState_ : static_cast<QWidget*>(scroll_));
+    showPage(models.gallery.items().isEmpty());
 }
 
 GalleryScreen::~GalleryScreen() {
@@ -166,30 +164,73 @@ GalleryScreen::~GalleryScreen() {
 
 QString GalleryScreen::sizeLabel(const GalleryItem& item) { return CaptureCells::sizeLabel(item); }
 
-bool GalleryScreen::showsEmptyState() const { return !emptyState_->isHidden() && scroll_->isHidden(); }
+bool GalleryScreen::showsEmptyState() const {
+    return emptyState_ && !emptyState_->isHidden() && scroll_->isHidden();
+}
 
-QWidget* GalleryScreen::makeEmptyState() {
+void GalleryScreen::showPage(bool empty) {
+    auto* pages = static_cast<QStackedLayout*>(layout());
+    pages->setCurrentWidget(empty ? emptyState() : static_cast<QWidget*>(scroll_));
+}
+
+QWidget* GalleryScreen::emptyState() {
+    if (emptyState_) return emptyState_;
     auto* page = new QWidget(this);
+    emptyState_ = page;
+    static_cast<QStackedLayout*>(layout())->addWidget(page);
     page->setObjectName(QStringLiteral("galleryEmpty"));
     auto* column = new QVBoxLayout(page);
     column->setSpacing(11);
     column->addStretch(1);
     const QColor dim = Palette::dim().in(this);
     auto* symbol = new QLabel(page);
-    symbol->setPixmap(SymbolIcons::tinted(QStringLiteral("photo.on.rectangle.angled"), QSize(44, 44), dim,
+    symbol->setPixmap(CaptureCells::symbol(QStringLiteral("photo.on.rectangle.angled"), QSize(44, 44), dim,
                                           devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
-    auto* title = textLabel(tr("No captures yet"), 14, "600", Palette::chrome().in(this), page);
+    auto* title = textLabel(tr("No captures yet"), 14, QFont::DemiBold, Palette::chrome().in(this), page);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* note = textLabel(tr("Photos and videos you take appear here, and in your photo library."), 11, "400", dim, page);
+    auto* note = textLabel(tr("Photos and videos you take appear here, and in your photo library."), 11, QFont::Normal, dim, page);
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
     note->setMaximumWidth(300);
     column->addWidget(note, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
+}
+
+DeletedShelf* GalleryScreen::deletedShelf() {
+    if (!deletedShelf_) {
+        deletedShelf_ = new DeletedShelf(*trash_, options_.deletedLoader, shelfView_->parentWidget());
+        deletedShelf_->setVisible(shelf_.kind() == Shelf::Kind::deleted);
+        stripColumn_->addWidget(deletedShelf_);
+        connect(deletedShelf_, &DeletedShelf::emptyRequested, this, &GalleryScreen::confirmEmptyTrash);
+    }
+    return deletedShelf_;
+}
+
+PhotosShelf* GalleryScreen::photosShelf() {
+    if (!photosShelf_) {
+        photosShelf_ = new PhotosShelf(*albums_, shelfView_->parentWidget());
+        photosShelf_->setVisible(shelf_.kind() == Shelf::Kind::photos);
+        stripColumn_->addWidget(photosShelf_);
+    }
+    return photosShelf_;
+}
+
+SelectionBar* GalleryScreen::selectionBar() {
+    if (!bar_) {
+        bar_ = new SelectionBar(selectionBar_);
+        selectionBar_->layout()->addWidget(bar_);
+        connect(bar_, &SelectionBar::selectAllRequested, this, &GalleryScreen::selectAll);
+        connect(bar_, &SelectionBar::deleteRequested, this, &GalleryScreen::confirmBulkDelete);
+        connect(bar_, &SelectionBar::shareRequested, this, [this] { share(selectedFiles()); });
+        connect(bar_, &SelectionBar::exportRequested, this, &GalleryScreen::exportSelection);
+        bar_->setCounts(selection_.size(), models_.gallery.items().size());
+        updateExportProgress();
+    }
+    return bar_;
 }
 
 QWidget* GalleryScreen::makeStrip() {
@@ -204,12 +245,11 @@ QWidget* GalleryScreen::makeStrip() {
     header->setContentsMargins(0, 4, 0, 0);
     header->setSpacing(10);
     picker_ = new ShelfPicker(strip);
-    count_ = textLabel(QString(), 11, "400", Palette::dim().in(this), strip);
+    count_ = textLabel(QString(), 11, QFont::Normal, Palette::dim().in(this), strip);
     count_->setObjectName(QStringLiteral("stripCount"));
-    selectButton_ = new QPushButton(strip);
+    selectButton_ = new GalleryCapsule(QString(), strip);
     selectButton_->setObjectName(QStringLiteral("selectButton"));
-    selectButton_->setCursor(Qt::PointingHandCursor);
-    selectButton_->setFlat(true);
+    selectButton_->setVerticalPadding(5);
     layoutToggle_ = new LayoutToggle(models_.preferences, strip);
     header->addWidget(picker_);
     header->addStretch(1);
@@ -223,32 +263,23 @@ QWidget* GalleryScreen::makeStrip() {
     selectionBar_->setObjectName(QStringLiteral("selectionBar"));
     auto* barLayout = new QVBoxLayout(selectionBar_);
     barLayout->setContentsMargins(0, 0, 0, 0);
-    bar_ = new SelectionBar(selectionBar_);
-    barLayout->addWidget(bar_);
-    connect(bar_, &SelectionBar::selectAllRequested, this, &GalleryScreen::selectAll);
-    connect(bar_, &SelectionBar::deleteRequested, this, &GalleryScreen::confirmBulkDelete);
-    connect(bar_, &SelectionBar::shareRequested, this, [this] { share(selectedFiles()); });
-    connect(bar_, &SelectionBar::exportRequested, this, &GalleryScreen::exportSelection);
     connect(batch_, &BatchExport::isRunningChanged, this, &GalleryScreen::updateExportProgress);
     connect(batch_, &BatchExport::completedChanged, this, &GalleryScreen::updateExportProgress);
     connect(batch_, &BatchExport::totalChanged, this, &GalleryScreen::updateExportProgress);
     selectionBar_->hide();
     column->addWidget(selectionBar_);
 
-    message_ = textLabel(QString(), 10, "400", Palette::dim().in(this), strip);
+    message_ = textLabel(QString(), 10.5, QFont::Normal, Palette::dim().in(this), strip);
     message_->setObjectName(QStringLiteral("exportMessage"));
-    message_->setStyleSheet(message_->styleSheet().replace(QStringLiteral("10px"), QStringLiteral("10.5px")));
     message_->setWordWrap(true);
     message_->setTextFormat(Qt::PlainText);
     message_->hide();
     column->addWidget(message_);
 
+    // The other shelves follow the captures when first shown.
     shelfView_ = new CaptureShelfView(*model_, models_.thumbnails, strip);
-    deletedShelf_ = new DeletedShelf(*trash_, options_.deletedLoader, strip);
-    photosShelf_ = new PhotosShelf(*albums_, strip);
     column->addWidget(shelfView_);
-    column->addWidget(deletedShelf_);
-    column->addWidget(photosShelf_);
+    stripColumn_ = column;
 
     connect(picker_, &ShelfPicker::tapped, this, &GalleryScreen::chooseShelf);
     connect(selectButton_, &QPushButton::clicked, this, &GalleryScreen::toggleSelecting);
@@ -258,7 +289,6 @@ QWidget* GalleryScreen::makeStrip() {
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(at);
     });
-    connect(deletedShelf_, &DeletedShelf::emptyRequested, this, &GalleryScreen::confirmEmptyTrash);
     return strip;
 }
 
@@ -270,11 +300,19 @@ void GalleryScreen::showEvent(QShowEvent* event) {
     appeared_ = true;
     if (!featured_ && !models_.gallery.items().isEmpty()) setFeatured(models_.gallery.items().first());
     // The rescan lands on a worker's schedule; the rule for a changed list
-    // applies when it does.
+    // applies when it does. It is asked for once the tab's first frame is
+    // out: starting it lets go of the last scan's list, which for a large
+    // library takes longer than drawing the tab.
     QPointer<GalleryScreen> self(this);
-    models_.gallery.refresh([self] {
-        if (self) self->itemsChanged();
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self) return;
+            self->models_.gallery.refresh([self] {
+                if (self) self->itemsChanged();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void GalleryScreen::hideEvent(QHideEvent* event) {
@@ -293,14 +331,13 @@ void GalleryScreen::itemsChanged() {
     const QList<GalleryItem>& items = models_.gallery.items();
     model_->setItems(items);
     const bool empty = items.isEmpty();
-    auto* pages = static_cast<QStackedLayout*>(layout());
-    pages->setCurrentWidget(empty ? emptyState_ : static_cast<QWidget*>(scroll_));
+    showPage(empty);
     if (empty) closeDialogs();
     // The featured capture stays while its file is listed, as it was.
     const bool listed = featured_ && model_->rowOf(featured_->url) >= 0;
     if (!listed) setFeatured(empty ? std::nullopt : std::optional<GalleryItem>(items.first()));
     updateHeader();
-    bar_->setCounts(selection_.size(), items.size());
+    if (bar_) bar_->setCounts(selection_.size(), items.size());
 }
 
 void GalleryScreen::setFeatured(const std::optional<GalleryItem>& item) {
@@ -349,8 +386,9 @@ void GalleryScreen::setSelection(const QSet<QString>& selection, bool selecting)
     selection_ = selection;
     selecting_ = selecting;
     shelfView_->setSelection(selection_, selecting_);
+    if (selecting_) selectionBar();
     selectionBar_->setVisible(selecting_);
-    bar_->setCounts(selection_.size(), models_.gallery.items().size());
+    if (bar_) bar_->setCounts(selection_.size(), models_.gallery.items().size());
     styleSelectButton();
     Q_EMIT selectionChanged();
 }
@@ -360,10 +398,7 @@ void GalleryScreen::styleSelectButton() {
     QColor faint = accent;
     faint.setAlphaF(0.12f);
     selectButton_->setText(selecting_ ? tr("Done") : tr("Select"));
-    selectButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                                                " border-radius: 11px; padding: 5px 10px; font-size: 11.5px;"
-                                                " font-weight: 500; }")
-                                     .arg(selecting_ ? QStringLiteral("black") : css(accent), css(selecting_ ? accent : faint)));
+    selectButton_->setColours(selecting_ ? QColor(Qt::black) : accent, selecting_ ? accent : faint);
 }
 
 // ---- shelves and layout
@@ -377,7 +412,7 @@ void GalleryScreen::chooseShelf(const Shelf& shelf) {
     case Shelf::Kind::captures: break;
     case Shelf::Kind::deleted: trash_->refresh(); break;
     case Shelf::Kind::photos:
-        photosShelf_->setSection(shelf.section());
+        photosShelf()->setSection(shelf.section());
         (void)albums_->load(shelf.section());
         break;
     }
@@ -385,8 +420,10 @@ void GalleryScreen::chooseShelf(const Shelf& shelf) {
 
 void GalleryScreen::updateShelfContent() {
     shelfView_->setVisible(shelf_.kind() == Shelf::Kind::captures);
-    deletedShelf_->setVisible(shelf_.kind() == Shelf::Kind::deleted);
-    photosShelf_->setVisible(shelf_.kind() == Shelf::Kind::photos);
+    if (shelf_.kind() == Shelf::Kind::deleted) deletedShelf();
+    if (shelf_.kind() == Shelf::Kind::photos) photosShelf();
+    if (deletedShelf_) deletedShelf_->setVisible(shelf_.kind() == Shelf::Kind::deleted);
+    if (photosShelf_) photosShelf_->setVisible(shelf_.kind() == Shelf::Kind::photos);
 }
 
 void GalleryScreen::applyLayoutSetting() {
@@ -505,7 +542,8 @@ void GalleryScreen::exportFinished(const QStringList& written, qsizetype items) 
 void GalleryScreen::updateExportProgress() {
     // The bar keeps showing the progress until the tab has taken in the run's
     // end (its message, the selection ended), so the buttons never flash back.
-    bar_->setExport(batch_->isRunning() || exportPending_, batch_->progress(), batch_->completed(), batch_->total());
+    if (bar_)
+        bar_->setExport(batch_->isRunning() || exportPending_, batch_->progress(), batch_->completed(), batch_->total());
 }
 
 QMenu* GalleryScreen::menuFor(const GalleryItem& item, QWidget* parent) {

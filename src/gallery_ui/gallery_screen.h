@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/gallery_item.h"
+#include "gallery_ui/gallery_capsule.h"
 #include "gallery_ui/gallery_shelf.h"
 #include "library/photos_albums.h"
 #include "library/trash.h"
@@ -131,15 +132,17 @@ public:
     HeroCard* hero() const { return hero_; }
     CaptureShelfView* shelfView() const { return shelfView_; }
     CaptureListModel& captureModel() const { return *model_; }
-    DeletedShelf* deletedShelf() const { return deletedShelf_; }
-    PhotosShelf* photosShelf() const { return photosShelf_; }
+    // The shelves other than the captures, and the selection bar, are made
+    // when first needed (asking for one makes it).
+    DeletedShelf* deletedShelf();
+    PhotosShelf* photosShelf();
     ShelfPicker* shelfPicker() const { return picker_; }
     LayoutToggle* layoutToggle() const { return layoutToggle_; }
     QPushButton* selectButton() const { return selectButton_; }
     QLabel* headerLabel() const { return count_; }
     QLabel* messageLabel() const { return message_; }
     QWidget* selectionBarSlot() const { return selectionBar_; }
-    SelectionBar* selectionBar() const { return bar_; }
+    SelectionBar* selectionBar();
     QScrollArea* scrollArea() const { return scroll_; }
     QDialog* openSheet() const { return sheet_; }
     MoviePlayer& player() const { return *player_; }
@@ -160,8 +163,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QWidget* makeEmptyState();
+    QWidget* emptyState();
     QWidget* makeStrip();
+    void showPage(bool empty);
     void itemsChanged();
     void setFeatured(const std::optional<GalleryItem>& item);
     void setSelection(const QSet<QString>& selection, bool selecting);
@@ -193,20 +197,21 @@ private:
     bool selecting_ = false;
     std::optional<QString> exportMessage_;
 
-    QWidget* emptyState_;
+    QWidget* emptyState_ = nullptr;
     QScrollArea* scroll_;
     HeroCard* hero_;
     ShelfPicker* picker_;
     QLabel* count_;
-    QPushButton* selectButton_;
+    GalleryCapsule* selectButton_;
     LayoutToggle* layoutToggle_;
     QWidget* selectionBar_;
     SelectionBar* bar_ = nullptr;
     QLabel* message_;
     QTimer* messageTimer_;
     CaptureShelfView* shelfView_;
-    DeletedShelf* deletedShelf_;
-    PhotosShelf* photosShelf_;
+    QVBoxLayout* stripColumn_ = nullptr;
+    DeletedShelf* deletedShelf_ = nullptr;
+    PhotosShelf* photosShelf_ = nullptr;
     QPointer<QDialog> sheet_;
     QPointer<QMessageBox> deleteDialog_;
     QPointer<QMessageBox> bulkDialog_;

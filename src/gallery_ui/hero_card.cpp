@@ -1,8 +1,8 @@
 #include "gallery_ui/hero_card.h"
 
 #include "gallery_ui/capture_cells.h"
+#include "gallery_ui/gallery_capsule.h"
 #include "ui/palette.h"
-#include "ui/symbol_icons.h"
 #include "ui/thumbnail.h"
 #include "ui/video_player_widget.h"
 
@@ -14,34 +14,24 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-QString rgba(const QColor& colour, double alpha) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
-}
-
-}  // namespace
-
 QPushButton* HeroCard::makeAction(const QString& symbol, const QString& title, bool destructive, QWidget* parent) {
     const QColor ink = destructive ? Palette::recording() : Palette::accent();
-    auto* button = new QPushButton(title, parent);
+    auto* button = new GalleryCapsule(title, parent);
     button->setObjectName(title);
-    button->setIcon(SymbolIcons::tinted(symbol, QSize(12, 12), ink, parent ? parent->devicePixelRatioF() : 1.0));
+    button->setIcon(CaptureCells::symbol(symbol, QSize(12, 12), ink, parent ? parent->devicePixelRatioF() : 1.0));
     button->setIconSize(QSize(12, 12));
     button->setToolTip(title);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 12px;"
-                                         " padding: 6px 10px; font-size: 11.5px; font-weight: 500; }")
-                              .arg(rgba(ink, 1.0), rgba(ink, 0.12)));
+    QColor fill = ink;
+    fill.setAlphaF(0.12f);
+    button->setColours(ink, fill);
     return button;
 }
 
 HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* parent)
     : QWidget(parent),
       thumbnails_(thumbnails),
+      player_(player),
       media_(new QWidget(this)),
-      video_(new VideoPlayerWidget(player, media_)),
       bar_(new QWidget(this)),
       date_(new QLabel(bar_)),
       size_(new QLabel(bar_)) {
@@ -50,16 +40,24 @@ HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* pa
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     media_->setObjectName(QStringLiteral("heroMedia"));
-    media_->setAttribute(Qt::WA_StyledBackground);
-    media_->setStyleSheet(QStringLiteral("#heroMedia { background: black; }"));
-    video_->hide();
+    QPalette black = media_->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    media_->setPalette(black);
+    media_->setAutoFillBackground(true);
 
     date_->setObjectName(QStringLiteral("heroDate"));
     size_->setObjectName(QStringLiteral("heroSize"));
     const ColorScheme scheme = Palette::colorSchemeOf(this);
-    date_->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;")
-                             .arg(rgba(Palette::chrome().resolved(scheme), Palette::chrome().resolved(scheme).alphaF())));
-    size_->setStyleSheet(QStringLiteral("font-size: 10.5px; color: %1;").arg(rgba(Palette::dim().resolved(scheme), Palette::dim().resolved(scheme).alphaF())));
+    QFont dateFont = date_->font();
+    dateFont.setPixelSize(12);
+    dateFont.setWeight(QFont::DemiBold);
+    date_->setFont(dateFont);
+    QPalette datePalette = date_->palette();
+    datePalette.setColor(QPalette::WindowText, Palette::chrome().resolved(scheme));
+    date_->setPalette(datePalette);
+    QPalette sizePalette = size_->palette();
+    sizePalette.setColor(QPalette::WindowText, Palette::dim().resolved(scheme));
+    size_->setPalette(sizePalette);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(date_);
@@ -97,16 +95,18 @@ void HeroCard::setItem(const std::optional<GalleryItem>& item) {
     setVisible(item.has_value());
     if (!item) {
         if (photo_) photo_->hide();
-        video_->hide();
+        if (video_) video_->hide();
         return;
     }
     date_->setText(CaptureCells::dateLabel(item->created));
     size_->setText(CaptureCells::sizeLabel(*item));
     if (item->isVideo) {
         if (photo_) photo_->hide();
+        // The player's view is made with the first movie featured.
+        if (!video_) video_ = new VideoPlayerWidget(player_, media_);
         video_->show();
     } else {
-        video_->hide();
+        if (video_) video_->hide();
         if (!photo_)
             photo_ = new Thumbnail(*item, thumbnails_, false, media_);
         else
@@ -132,7 +132,7 @@ void HeroCard::placeMedia() {
     // The picture keeps the card's aspect, centred on the black.
     const int mediaWidth = std::min(width(), int(height * kAspect));
     const QRect inner((width() - mediaWidth) / 2, 0, mediaWidth, height);
-    video_->setGeometry(inner);
+    if (video_) video_->setGeometry(inner);
     if (photo_) photo_->setGeometry(inner);
     bar_->setGeometry(0, height, width(), bar_->sizeHint().height());
 }

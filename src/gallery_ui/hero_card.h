@@ -30,6 +30,7 @@ public:
     const std::optional<GalleryItem>& item() const { return item_; }
     void setItem(const std::optional<GalleryItem>& item);
 
+    // The movie player's view; none until a movie is first featured.
     VideoPlayerWidget* videoView() const { return video_; }
     Thumbnail* photoView() const { return photo_; }
     QLabel* dateLabel() const { return date_; }
@@ -59,9 +60,10 @@ private:
     void placeMedia();
 
     ThumbnailSource& thumbnails_;
+    MoviePlayer& player_;
     std::optional<GalleryItem> item_;
     QWidget* media_;
-    VideoPlayerWidget* video_;
+    VideoPlayerWidget* video_ = nullptr;
     Thumbnail* photo_ = nullptr;
     QWidget* bar_;
     QLabel* date_;

@@ -1,8 +1,8 @@
 #include "gallery_ui/layout_toggle.h"
 
 #include "core/app_preferences.h"
+#include "gallery_ui/capture_cells.h"
 #include "ui/palette.h"
-#include "ui/symbol_icons.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,7 +55,7 @@ void LayoutToggle::paintEvent(QPaintEvent*) {
         const QColor ink = index == lit ? QColor(Qt::black) : Palette::dim().resolved(scheme);
         const QSize glyph(11, 11);
         painter.drawPixmap(box.center() - QPoint(glyph.width() / 2, glyph.height() / 2),
-                           SymbolIcons::tinted(QLatin1String(kSymbols[index]), glyph, ink, devicePixelRatioF()));
+                           CaptureCells::symbol(QLatin1String(kSymbols[index]), glyph, ink, devicePixelRatioF()));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "gallery_ui/photos_shelf.h"
 
 #include "core/when_ready.h"
+#include "gallery_ui/capture_cells.h"
 #include "ui/palette.h"
-#include "ui/symbol_icons.h"
 #include "ui/thinking_dots.h"
 #include "ui/thumbnail_painting.h"
 
@@ -63,7 +63,7 @@ void PhotosThumbnail::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(badge, 6, 6);
     if (entry_.isVideo)
         painter.drawPixmap(QPointF(badge.left() + 5, badge.top() + 1.5),
-                           SymbolIcons::tinted(QStringLiteral("video.fill"), QSize(9, 9), Qt::white, devicePixelRatioF()));
+                           CaptureCells::symbol(QStringLiteral("video.fill"), QSize(9, 9), Qt::white, devicePixelRatioF()));
 }
 
 PhotosShelf::PhotosShelf(PhotosAlbums& albums, QWidget* parent)
@@ -88,7 +88,7 @@ PhotosShelf::PhotosShelf(PhotosAlbums& albums, QWidget* parent)
     lockColumn->setSpacing(10);
     auto* lock = new QLabel(lockPage);
     lock->setObjectName(QStringLiteral("lock"));
-    lock->setPixmap(SymbolIcons::tinted(QStringLiteral("lock"), QSize(26, 26), dimColour, devicePixelRatioF()));
+    lock->setPixmap(CaptureCells::symbol(QStringLiteral("lock"), QSize(26, 26), dimColour, devicePixelRatioF()));
     lock->setAlignment(Qt::AlignCenter);
     unavailable_->setParent(lockPage);
     unavailable_->setObjectName(QStringLiteral("unavailable"));

@@ -1,7 +1,7 @@
 #include "gallery_ui/shelf_picker.h"
 
+#include "gallery_ui/capture_cells.h"
 #include "ui/palette.h"
-#include "ui/symbol_icons.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,7 +87,7 @@ void ShelfPicker::paintEvent(QPaintEvent*) {
         }
         const int x = box.left() + (chosen ? 9 : 7);
         painter.drawPixmap(x, box.center().y() - kGlyph / 2,
-                           SymbolIcons::tinted(chip.symbol(), QSize(kGlyph, kGlyph), ink, devicePixelRatioF()));
+                           CaptureCells::symbol(chip.symbol(), QSize(kGlyph, kGlyph), ink, devicePixelRatioF()));
         if (chosen) {
             painter.setFont(titleFont());
             painter.setPen(ink);

@@ -43,7 +43,23 @@ void Thumbnail::paintEvent(QPaintEvent*) {
     const bool loading = cache_ && picture.isNull() && !cache_->isFailed(item_.url);
     if (!loading) busyCycle_->stop();
     if (!picture.isNull()) {
-        ThumbnailPainting::drawPicture(painter, frame, picture, fill_);
+        // The picture scaled to the view is kept until the picture, the
+        // view's size or its pixel ratio change: scaling a large picture
+        // smoothly on every paint would cost more than the rest of the paint.
+        const double ratio = devicePixelRatioF();
+        if (scaled_.isNull() || scaledFrom_ != picture.cacheKey() || scaledFor_ != frame.size() ||
+            scaled_.devicePixelRatio() != ratio) {
+            QImage canvas((QSizeF(frame.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            canvas.setDevicePixelRatio(ratio);
+            canvas.fill(Qt::transparent);
+            QPainter scaler(&canvas);
+            ThumbnailPainting::drawPicture(scaler, QRect(QPoint(0, 0), frame.size()), picture, fill_);
+            scaler.end();
+            scaled_ = canvas;
+            scaledFrom_ = picture.cacheKey();
+            scaledFor_ = frame.size();
+        }
+        painter.drawImage(frame.topLeft(), scaled_);
     } else if (loading) {
         if (isVisible() && busyCycle_->state() != QAbstractAnimation::Running) ThinkingDots::startCycle(*busyCycle_);
         ThumbnailPainting::drawBusyDots(painter, frame, busyCycle_->currentValue().toDouble());

@@ -2,6 +2,7 @@
 
 #include "core/gallery_item.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -36,4 +37,7 @@ private:
     QPointer<ThumbnailSource> cache_;
     bool fill_;
     QVariantAnimation* busyCycle_;  // the busy dots' cycle, running while shown loading
+    QImage scaled_;                  // the picture as last drawn, at the view's size
+    qint64 scaledFrom_ = 0;          // the cache key of the picture it was drawn from
+    QSize scaledFor_;
 };

@@ -1,0 +1,134 @@
+#include "core/thumbnail_source.h"
+#include "gallery_ui/capture_list_model.h"
+#include "gallery_ui/capture_shelf_view.h"
+
+#include <QAbstractItemModelTester>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+GalleryItem capture(const QString& name, qint64 bytes = 10) {
+    GalleryItem item;
+    item.url = QStringLiteral("/captures/Orlune-%1.jpg").arg(name);
+    item.created = QDateTime::fromSecsSinceEpoch(1'700'000'000 + name.size());
+    item.bytes = bytes;
+    return item;
+}
+
+QList<GalleryItem> captures(const QString& names) {
+    QList<GalleryItem> items;
+    for (const QChar name : names) items.append(capture(name));
+    return items;
+}
+
+QString namesOf(const CaptureListModel& model) {
+    QString names;
+    for (const GalleryItem& item : model.items()) names.append(item.url.at(item.url.size() - 5));
+    return names;
+}
+
+// A refresh is taken in by identity, with row moves, inserts and removes (never
+// a reset); rows that keep their file but changed are updated in place, and
+// lookups by file see the new rows.
+TEST(CaptureListModel, TakesInANewListByIdentity) {
+    struct Case {
+        const char* before;
+        const char* after;
+    } const cases[] = {
+        {"", "abc"},     {"abc", ""},       {"abc", "abc"},     {"abc", "xabc"},   {"abc", "abcx"},
+        {"abcd", "acd"}, {"abcd", "bcda"},  {"abcd", "dabc"},   {"abcdef", "xbcyf"}, {"abcdef", "fedcba"},
+        {"abcd", "wxyz"}, {"abcde", "xyabe"}, {"abc", "ab"},    {"abc", "bc"},
+    };
+    for (const Case& test : cases) {
+        CaptureListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        model.setItems(captures(QString::fromLatin1(test.before)));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.setItems(captures(QString::fromLatin1(test.after)));
+        EXPECT_EQ(namesOf(model), QString::fromLatin1(test.after)) << test.before << " → " << test.after;
+        EXPECT_EQ(resets.count(), 0);
+        for (int row = 0; row < model.rowCount(); ++row) EXPECT_EQ(model.rowOf(model.item(row).url), row) << test.after;
+        EXPECT_EQ(model.rowOf(capture(QStringLiteral("q")).url), -1);
+    }
+}
+
+TEST(CaptureListModel, AChangedFileUpdatesOnlyItsRow) {
+    CaptureListModel model;
+    QList<GalleryItem> items = captures(QStringLiteral("abcdefgh"));
+    model.setItems(items);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    items[5].bytes = 999;
+    items[6].bytes = 998;
+    items[1].bytes = 997;
+    model.setItems(items);
+    EXPECT_EQ(inserted.count() + removed.count(), 0);
+    ASSERT_EQ(changed.count(), 2) << "row 1, then rows 5 to 6";
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toModelIndex().row(), 1);
+    EXPECT_EQ(changed.at(1).at(0).toModelIndex().row(), 5);
+    EXPECT_EQ(changed.at(1).at(1).toModelIndex().row(), 6);
+    EXPECT_EQ(model.item(5).bytes, 999);
+
+    // A new capture on top and a change further down, in one refresh.
+    items.prepend(capture(QStringLiteral("n")));
+    items[8].bytes = 5;
+    changed.clear();
+    model.setItems(items);
+    EXPECT_EQ(inserted.count(), 1);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 8);
+    EXPECT_EQ(model.item(8).bytes, 5);
+}
+
+// Pictures by file, each of one colour; a file's picture can be replaced.
+class ColourSource final : public ThumbnailSource {
+public:
+    QImage thumbnail(const QString& url, bool) override { return pictures.value(url); }
+    bool contains(const QString& url) const override { return pictures.contains(url); }
+    bool isFailed(const QString&) const override { return false; }
+    void set(const QString& url, const QColor& colour) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(colour);
+        pictures.insert(url, picture);
+        Q_EMIT changed(url);
+    }
+    QHash<QString, QImage> pictures;
+};
+
+QColor centreOf(CaptureShelfView& view, int row) {
+    const QImage shot = view.grab().toImage();
+    const QPoint centre = view.cellRect(row).center();
+    return shot.pixelColor(centre.x(), centre.y() - 20);  // above the caption's band
+}
+
+// Tiles keep their drawing between paints: a picture that changes for a file
+// (the file was rewritten) must show, not the kept drawing of the old one,
+// and a tile scrolled out of view and back shows its picture again.
+TEST(CaptureShelfView, TilesShowTheirCurrentPicture) {
+    CaptureListModel model;
+    model.setItems(captures(QStringLiteral("abcdefgh")));
+    ColourSource source;
+    for (const GalleryItem& item : model.items()) source.set(item.url, Qt::red);
+    CaptureShelfView view(model, source);
+    view.resize(600, view.heightForWidth(600));
+
+    EXPECT_EQ(centreOf(view, 2), QColor(Qt::red));
+    source.set(model.item(2).url, Qt::blue);
+    EXPECT_EQ(centreOf(view, 2), QColor(Qt::blue)) << "the new picture, not the kept drawing";
+    EXPECT_EQ(centreOf(view, 3), QColor(Qt::red));
+
+    // Another view of the same files (a later visit) draws the same pictures.
+    CaptureShelfView again(model, source);
+    again.resize(300, again.heightForWidth(300));
+    EXPECT_EQ(centreOf(again, 2), QColor(Qt::blue));
+    EXPECT_EQ(centreOf(again, 7), QColor(Qt::red));
+}
+
+}  // namespace
