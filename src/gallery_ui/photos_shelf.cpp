@@ -76,12 +76,7 @@ PhotosShelf::PhotosShelf(PhotosAlbums& albums, QWidget* parent)
       nothing_(new QLabel(this)) {
     setObjectName(QStringLiteral("photosShelf"));
     const QColor dimColour = Palette::dim().in(this);
-    // The dim colour is translucent: style sheets get it with its alpha.
-    const QString dim = QStringLiteral("rgba(%1,%2,%3,%4)")
-                            .arg(dimColour.red())
-                            .arg(dimColour.green())
-                            .arg(dimColour.blue())
-                            .arg(dimColour.alphaF());
+    const QString dim = Palette::styleSheetColour(dimColour);
     auto* lockPage = new QWidget(this);
     auto* lockColumn = new QVBoxLayout(lockPage);
     lockColumn->setContentsMargins(0, 40, 0, 40);

@@ -61,11 +61,8 @@ SelectionBar::SelectionBar(QWidget* parent)
 }
 
 void SelectionBar::setCounts(qsizetype selected, qsizetype listed) {
-    const auto css = [](const QColor& colour) {
-        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
-    };
-    const QString chrome = css(Palette::chrome().in(this));
-    const QString dim = css(Palette::dim().in(this));
+    const QString chrome = Palette::styleSheetColour(Palette::chrome().in(this));
+    const QString dim = Palette::styleSheetColour(Palette::dim().in(this));
     count_->setText(selected > 0 ? tr("%1 selected").arg(selected) : tr("Select captures"));
     count_->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 500; color: %1;")
                               .arg(selected > 0 ? chrome : dim));
@@ -81,7 +78,7 @@ void SelectionBar::setCounts(qsizetype selected, qsizetype listed) {
     export_->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 5px 11px;"
                                           " font-size: 11px; font-weight: 600; color: %1; background: %2; }")
                                .arg(selected > 0 ? QStringLiteral("black") : dim,
-                                    css(selected > 0 ? Palette::accent() : Palette::surface().in(this))));
+                                    Palette::styleSheetColour(selected > 0 ? Palette::accent() : Palette::surface().in(this))));
 }
 
 void SelectionBar::setExport(bool running, double progress, int completed, int total) {
