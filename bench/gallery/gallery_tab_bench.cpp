@@ -7,6 +7,7 @@
 #include "core/capture_file_naming.h"
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/gallery_screen.h"
+#include "media/gst_runtime.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,9 +36,17 @@ QString benchRoot() {
     return root.path();
 }
 
-// The shell's models with the output folder holding the captures, listed once.
+// The shell's models with the output folder holding the captures, listed
+// once; released before the application goes, so no thumbnail is still
+// being read when the image plugins are unloaded.
+std::unique_ptr<ShellModels>& shellStorage() {
+    static std::unique_ptr<ShellModels> models;
+    return models;
+}
+
 ShellModels& shell() {
-    static ShellModels* models = [] {
+    std::unique_ptr<ShellModels>& models = shellStorage();
+    if (!models) models.reset([] {
         const QString folder = CaptureFileNaming::outputDirectory();
         // Small real photos (their thumbnails load), and a movie in five that
         // cannot be read (its cell shows the failure symbol).
@@ -58,7 +67,7 @@ ShellModels& shell() {
         made->gallery.refresh();
         loop.exec();
         return made;
-    }();
+    }());
     return *models;
 }
 
@@ -219,7 +228,13 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    shell();  // the captures are written and listed before anything is timed
+    // The application has GStreamer ready (its plug-in registry read) well
+    // before a tab opens; the benchmark's fresh home would otherwise put a
+    // whole registry scan into the first timed paint.
+    Gst::ensureInitialized();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    shellStorage().reset();
     return 0;
 }
