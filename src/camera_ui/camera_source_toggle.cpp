@@ -192,6 +192,8 @@ CameraSourceToggle::CameraSourceToggle(CaptureCore& capture, std::function<void(
     camerasChanged();
 }
 
+CameraSourceToggle::~CameraSourceToggle() { disconnect(popover_, nullptr, this, nullptr); }
+
 // ---- Rules ----
 
 QString CameraSourceToggle::symbol(const std::optional<CameraDevice>& camera) {

@@ -29,6 +29,9 @@ public:
 
     // `onExplain` asks the owner to explain how to connect a phone.
     CameraSourceToggle(CaptureCore& capture, std::function<void()> onExplain, QWidget* parent = nullptr);
+    // Its popover closes while it is being destroyed; that close must not
+    // reach it any more.
+    ~CameraSourceToggle() override;
 
     Form form() const;
     bool isSwitching() const { return switching_; }

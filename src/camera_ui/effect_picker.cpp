@@ -114,6 +114,8 @@ EffectPicker::EffectPicker(OrluneState& state, QWidget* parent)
     sync();
 }
 
+EffectPicker::~EffectPicker() { disconnect(popover_, nullptr, capsule_, nullptr); }
+
 double EffectPicker::maxHeight(std::optional<int> visibleHeight) {
     return std::min(kScreenShare * visibleHeight.value_or(kFallbackVisibleHeight), kMaxHeight);
 }

@@ -23,6 +23,9 @@ public:
     static constexpr int kFallbackVisibleHeight = 700;
 
     explicit EffectPicker(OrluneState& state, QWidget* parent = nullptr);
+    // Its popover closes while it is being destroyed; that close must not
+    // reach it any more.
+    ~EffectPicker() override;
 
     // The tallest the popover may be for the visible height of the screen
     // under the pointer (none: no screen at all).

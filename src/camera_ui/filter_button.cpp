@@ -23,6 +23,8 @@ FilterButton::FilterButton(OrluneState& state, QWidget* parent)
     sync();
 }
 
+FilterButton::~FilterButton() { disconnect(popover_, nullptr, capsule_, nullptr); }
+
 bool FilterButton::isOpen() const { return popover_->isOpen(); }
 
 void FilterButton::setOpen(bool open) {

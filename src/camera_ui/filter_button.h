@@ -18,6 +18,9 @@ public:
     static constexpr int kPadding = 14;
 
     explicit FilterButton(OrluneState& state, QWidget* parent = nullptr);
+    // Its popover closes while it is being destroyed; that close must not
+    // reach it any more.
+    ~FilterButton() override;
 
     LookCapsuleButton* capsule() const { return capsule_; }
     Popover* popover() const { return popover_; }

@@ -150,6 +150,8 @@ ModeOptions::ModeOptions(OrluneState& state, QWidget* parent)
     rebuildPanel();
 }
 
+ModeOptions::~ModeOptions() { disconnect(popover_, nullptr, this, nullptr); }
+
 bool ModeOptions::isShown(CaptureMode mode) { return mode != CaptureMode::photo && mode != CaptureMode::video; }
 
 QString ModeOptions::secondsFor(qint64 stride) {

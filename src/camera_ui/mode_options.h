@@ -35,6 +35,9 @@ public:
     static constexpr double kFocusPullStep = 0.01;
 
     explicit ModeOptions(OrluneState& state, QWidget* parent = nullptr);
+    // Its popover closes while it is being destroyed; that close must not
+    // reach it any more.
+    ~ModeOptions() override;
 
     static bool isShown(CaptureMode mode);
     // How long a minute of real time lasts at a time-lapse stride ("4 seconds").

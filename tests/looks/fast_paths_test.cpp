@@ -188,6 +188,9 @@ long minorFaults() {
 }
 
 TEST(FastEffectsTest, ASteadyStreamOfFramesTakesNoFreshMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator hands out fresh pages for every allocation";
+#endif
     // One fresh 1080p BGRA buffer costs about 2,000 page faults.
     const cv::Mat frame = LooksTest::testPicture({1920, 1080}, false);
     for (const char* id : {"comic", "cartoon", "softInk", "watercolour", "bloom", "twirl", "pinch", "kaleidoscope", "fisheye", "halftone",
