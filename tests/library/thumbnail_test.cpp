@@ -6,6 +6,7 @@
 #include "support/media/test_media.h"
 #include "ui/async_thumbnail.h"
 #include "ui/thumbnail.h"
+#include "support/spin_until.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -20,7 +21,7 @@
 namespace {
 
 bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000) {
-    return QTest::qWaitFor(condition, milliseconds);
+    return spinUntil(condition, std::chrono::milliseconds(milliseconds));
 }
 
 QString inHome(const QString& name) { return QDir::homePath() + QLatin1Char('/') + name; }

@@ -4,6 +4,7 @@
 #include "camera/devices/test_camera.h"
 #include "core/capture_file_naming.h"
 #include "core/time_scale.h"
+#include "support/spin_until.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,14 +56,7 @@ void CoordinatorFixture::startCamera() {
 }
 
 bool CoordinatorFixture::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limit.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
+    return spinUntil(condition, limit);
 }
 
 void CoordinatorFixture::settle() {

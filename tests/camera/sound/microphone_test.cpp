@@ -4,6 +4,7 @@
 #include "camera/stream/audio_sample_slot.h"
 #include "camera/stream/capture_core.h"
 #include "camera/stream/log_capture.h"
+#include "support/spin_until.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,7 @@ constexpr auto kWorkLimit = 20s;
 const QString kTone = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440");
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kWorkLimit) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limit.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
+    return spinUntil(condition, limit);
 }
 
 int countOf(const QStringList& messages, const QString& start) {

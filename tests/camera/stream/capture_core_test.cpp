@@ -5,6 +5,7 @@
 #include "media/frame_buffer_pool.h"
 #include "log_capture.h"
 #include "support/fakes/fake_camera_discovery.h"
+#include "support/spin_until.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,7 @@ constexpr char kCategory[] = "com.renholt.tamsel.capture";
 // Runs the main thread's events until the condition holds or the time is up.
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 2000ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
+    return spinUntil(condition, timeout);
 }
 
 // Starts the core and runs the main thread's events until the start is over

@@ -6,6 +6,7 @@
 #include "camera/devices/test_camera.h"
 #include "camera/stream/capture_core.h"
 #include "support/fakes/fake_camera_discovery.h"
+#include "support/spin_until.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,7 @@ private:
 
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 10000ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
+    return spinUntil(condition, timeout);
 }
 
 bool startAndWait(CaptureCore& core) {
