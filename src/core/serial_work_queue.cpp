@@ -1,7 +1,26 @@
 #include "core/serial_work_queue.h"
 
+#include "platform/thread_niceness.h"
+
+namespace {
+
+// How much further back a queue below normal priority stands. The idle
+// priority needs nothing here: Qt gives that thread the idle policy itself.
+int nicenessSteps(QThread::Priority priority) {
+    switch (priority) {
+    case QThread::LowestPriority: return 10;
+    case QThread::LowPriority: return 5;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 SerialWorkQueue::SerialWorkQueue(const QString& threadName, QThread::Priority priority)
-    : thread_(QThread::create([this] { run(); })) {
+    : thread_(QThread::create([this, priority] {
+          ThreadNiceness::lowerCurrentThread(nicenessSteps(priority));
+          run();
+      })) {
     thread_->setObjectName(threadName);
     thread_->start(priority);
 }

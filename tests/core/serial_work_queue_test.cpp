@@ -1,4 +1,5 @@
 #include "core/serial_work_queue.h"
+#include "platform/thread_niceness.h"
 
 #include <QThread>
 
@@ -94,6 +95,40 @@ TEST(SerialWorkQueueTest, DestroyingDropsWaitingItemsAndWaitsForTheRunningOne) {
     destroyer.join();
     EXPECT_TRUE(firstFinished);
     EXPECT_FALSE(secondRan);
+}
+
+// A queue asked to stay in the background really gets a smaller share of the
+// processor: Linux ignores Qt's thread priorities for ordinary threads.
+TEST(SerialWorkQueueTest, ALowerPriorityQueueRunsItsItemsWithAHigherNiceValue) {
+    struct Case {
+        QThread::Priority priority;
+        bool lowered;
+    };
+    const Case cases[] = {
+        {QThread::InheritPriority, false},
+        {QThread::NormalPriority, false},
+        {QThread::LowPriority, true},
+        {QThread::LowestPriority, true},
+    };
+    const int base = ThreadNiceness::currentThread();
+    for (const Case& c : cases) {
+        std::promise<int> niceness;
+        {
+            SerialWorkQueue queue(QStringLiteral("orlune.test.niceness"), c.priority);
+            queue.post([&niceness] { niceness.set_value(ThreadNiceness::currentThread()); });
+            auto result = niceness.get_future();
+            ASSERT_EQ(result.wait_for(kLimit), std::future_status::ready);
+            const int value = result.get();
+            // A test run that is itself at the lowest share cannot go lower.
+            if (c.lowered && base < 19) {
+                EXPECT_GT(value, base) << "priority " << c.priority;
+            } else {
+                EXPECT_EQ(value, base) << "priority " << c.priority;
+            }
+        }
+        // The main thread keeps its own share.
+        EXPECT_EQ(ThreadNiceness::currentThread(), base);
+    }
 }
 
 }  // namespace
