@@ -48,6 +48,8 @@ std::expected<std::unique_ptr<MovieWriter>, MovieError> MovieWriter::create(cons
         return std::unexpected(MovieError::invalidSize(settings.width, settings.height));
     // The encoder's planes go back to the system when the movie is done.
     FreeMemory::returnLargeBlocksWhenFreed();
+    // The encoder's threads and partly used buffers take ordinary pages.
+    FreeMemory::keepPagesSmall();
     std::unique_ptr<MovieWriter> writer(new MovieWriter(settings));
     if (!writer->picture_ || !writer->packet_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
 

@@ -17,4 +17,12 @@ void returnToSystem();
 // any number of times.
 void returnLargeBlocksWhenFreed();
 
+// Keeps the process's memory in ordinary 4 KiB pages where the system would
+// otherwise hand out 2 MiB ones on first touch (transparent huge pages set to
+// "always"). An encoder starts several threads and buffers of which it
+// touches only the start; with huge pages each such stack and buffer costs
+// 2 MiB of memory, ten megabytes or more for a recording. Process-wide and
+// for memory touched from now on; any thread, any number of times.
+void keepPagesSmall();
+
 }  // namespace FreeMemory

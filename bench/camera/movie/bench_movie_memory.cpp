@@ -9,6 +9,11 @@
 // with 1 when memory grows more than 10 % over the ten recordings or the peak
 // passes 1.5 × idle.
 //
+// Where the memory goes is broken down at the idle moment and at the peak:
+// library code and other file pages, camera frames of the frame pool (in use
+// and kept), the C library's heaps, and the rest of the anonymous memory (the
+// encoder's planes, GStreamer's buffers, pictures, thread stacks).
+//
 // Pinned to two CPUs like the movie benchmark (ORLUNE_BENCH_ALL_CPUS=1 keeps
 // every CPU). ORLUNE_BENCH_RECORDINGS and ORLUNE_BENCH_SECONDS shorten a run.
 #include "camera/devices/in_memory_camera_settings_store.h"
@@ -19,6 +24,7 @@
 #include "camera/stream/audio_sample_slot.h"
 #include "camera/stream/capture_core.h"
 #include "camera/stream/latest_frame_slot.h"
+#include "media/frame_buffer_pool.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -30,10 +36,13 @@ extern "C" {
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <malloc.h>
+
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -66,6 +75,45 @@ void runFor(qint64 milliseconds, const std::function<void()>& sample = {}) {
         }
     }
 }
+
+// A field of /proc/self/smaps_rollup, in megabytes.
+double rollupMegabytes(const QByteArray& field) {
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+        if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Resident memory, split by who holds it.
+struct Breakdown {
+    double resident = 0;
+    double files = 0;  // pages of mapped files: the code of the libraries
+    double frames = 0;  // camera frame buffers of the pool, every page touched
+    std::size_t buffersInUse = 0, buffersKept = 0;
+    double heaps = 0;  // the C library's heaps (every thread's arena), as far as they reach
+    double otherAnonymous = 0;  // encoder planes, GStreamer's buffers, pictures, stacks
+
+    static Breakdown now(double frameMegabytes) {
+        Breakdown b;
+        b.resident = residentMegabytes();
+        const double anonymous = rollupMegabytes("Anonymous");
+        b.files = rollupMegabytes("Rss") - anonymous;
+        const FrameBufferPool& pool = FrameBufferPool::instance();
+        b.buffersInUse = pool.buffersInUse();
+        b.buffersKept = pool.buffersKept();
+        b.frames = double(b.buffersInUse + b.buffersKept) * frameMegabytes;
+        b.heaps = double(mallinfo2().arena) / (1024.0 * 1024.0);
+        b.otherAnonymous = anonymous - b.frames - b.heaps;
+        return b;
+    }
+    void print(const char* moment) const {
+        std::printf("%s: %.1f MB resident = %.1f MB library code and other files + %.1f MB camera frames of the pool "
+                    "(%zu in use, %zu kept) + at most %.1f MB C library heaps + %.1f MB other anonymous memory "
+                    "(encoder, GStreamer buffers, pictures, stacks)\n",
+                    moment, resident, files, frames, buffersInUse, buffersKept, heaps, otherAnonymous);
+    }
+};
 
 int setting(const char* name, int fallback) {
     bool ok = false;
@@ -109,13 +157,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "The test camera did not start.\n");
         return 2;
     }
-    const double idle = residentMegabytes();
+    // A pool buffer is a whole mapping of its own: its pages, rounded up.
+    const double page = double(sysconf(_SC_PAGESIZE));
+    const double frameMegabytes = std::ceil(1920.0 * 1080.0 * 4.0 / page) * page / (1024.0 * 1024.0);
+    const Breakdown idleBreakdown = Breakdown::now(frameMegabytes);
+    const double idle = idleBreakdown.resident;
     std::printf("camera running, sound %s: %.1f MB resident\n", core.hasAudio() ? "on" : "off", idle);
 
     CaptureContext context;
     context.dimensions = QSizeF(1920, 1080);
     context.frameRate = 30;
     double peak = idle;
+    Breakdown peakBreakdown = idleBreakdown;
+    const auto sample = [&] {
+        const double now = residentMegabytes();
+        if (now <= peak) return;
+        peak = now;
+        peakBreakdown = Breakdown::now(frameMegabytes);
+    };
     double afterFirst = 0;
     double afterLast = 0;
     for (int recording = 1; recording <= recordings; ++recording) {
@@ -125,11 +184,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", qUtf8Printable(begun.error().errorDescription()));
             return 2;
         }
-        runFor(qint64(seconds) * 1000, [&peak] { peak = std::max(peak, residentMegabytes()); });
+        runFor(qint64(seconds) * 1000, sample);
         const std::int64_t accepted = engine->sourceFrameCount();
         const std::int64_t dropped = engine->framesDropped();
         auto finished = engine->finish();
-        while (!finished.isFinished()) runFor(20, [&peak] { peak = std::max(peak, residentMegabytes()); });
+        while (!finished.isFinished()) runFor(20, sample);
         if (!finished.result()) {
             std::fprintf(stderr, "%s\n", qUtf8Printable(finished.result().error().errorDescription()));
             return 2;
@@ -148,6 +207,8 @@ int main(int argc, char** argv) {
 
     const double growth = afterLast / afterFirst;
     const double peakRatio = peak / idle;
+    idleBreakdown.print("idle");
+    peakBreakdown.print("peak");
     std::printf("idle %.1f MB, peak %.1f MB (%.2f × idle), after the first %.1f MB, after the last %.1f MB (%+.1f %%)\n",
                 idle, peak, peakRatio, afterFirst, afterLast, 100.0 * (growth - 1.0));
     const bool met = growth <= 1.10 && peakRatio < 1.5;

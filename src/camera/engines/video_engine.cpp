@@ -4,6 +4,7 @@
 #include "core/serial_work_queue.h"
 #include "looks/render_pipeline.h"
 #include "media/audio_track_encoder.h"
+#include "media/frame_buffer_pool.h"
 #include "media/movie_writer.h"
 #include "platform/free_memory.h"
 
@@ -39,6 +40,12 @@ std::optional<QString> refusalOf(const QString& folder) {
     return std::nullopt;
 }
 
+// The writer's thread, its stack in ordinary pages like the encoder's.
+std::unique_ptr<SerialWorkQueue> makeWriterQueue() {
+    FreeMemory::keepPagesSmall();
+    return std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.camera.writer"));
+}
+
 }  // namespace
 
 bool VideoEngine::isRecordingPartFile(const QString& fileName) {
@@ -46,8 +53,7 @@ bool VideoEngine::isRecordingPartFile(const QString& fileName) {
 }
 
 VideoEngine::VideoEngine(CaptureMode mode)
-    : CaptureEngine(mode, QStringLiteral("mov")),
-      queue_(std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.camera.writer"))) {}
+    : CaptureEngine(mode, QStringLiteral("mov")), queue_(makeWriterQueue()) {}
 
 VideoEngine::~VideoEngine() { stopWriting(); }
 
@@ -112,8 +118,12 @@ void VideoEngine::prepareWriter(const CaptureContext& context) {
     const int width = int(context.dimensions.width());
     const int height = int(context.dimensions.height());
     if (started_ || failure_ || width < 2 || height < 2) return;
-    // The movie's size is that of a rendered picture of the camera's size.
-    const cv::Mat rendered = Looks::process(cv::Mat(height, width, CV_8UC4, cv::Scalar(0, 0, 0, 255)), context);
+    // The movie's size is that of a rendered picture of the camera's size,
+    // drawn in a spare camera buffer rather than in one more of its own.
+    cv::Mat probe = FrameBufferPool::instance().makeBgra(width, height);
+    if (probe.empty()) return;
+    probe.setTo(cv::Scalar(0, 0, 0, 255));
+    const cv::Mat rendered = Looks::process(probe, context);
     if (rendered.cols < 2 || rendered.rows < 2) return;
     startWriter(rendered);
 }

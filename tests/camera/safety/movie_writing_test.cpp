@@ -6,6 +6,7 @@
 #include "media/bgra_frame_copy.h"
 #include "media/frame_buffer_pool.h"
 #include "media/movie_salvage.h"
+#include "media/movie_writer.h"
 #include "support/media/movie_probe.h"
 #include "support/media/synthetic_frames.h"
 
@@ -168,6 +169,34 @@ TEST(MovieWritingTest, AWriterThatFallsBehindDropsFramesInsteadOfQueueingThem) {
     ASSERT_TRUE(movie);
     EXPECT_GE(movie->videoPackets, 1);
     EXPECT_LE(movie->videoPackets + engine.framesDropped(), 60);
+}
+
+// Where the system hands out 2 MiB pages on first touch, each of the
+// encoder's threads and partly used buffers would cost 2 MiB: ten megabytes
+// or more for every 1080p recording.
+TEST(MovieWritingTest, ARecordingsEncoderTakesOrdinaryPages) {
+    const auto hugePagesKb = [] {
+        QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+        if (!rollup.open(QIODevice::ReadOnly)) return -1LL;
+        for (const QByteArray& line : rollup.readAll().split('\n'))
+            if (line.startsWith("AnonHugePages:")) return line.mid(14).trimmed().split(' ').value(0).toLongLong();
+        return -1LL;
+    };
+    const long long before = hugePagesKb();
+    if (before < 0) GTEST_SKIP() << "The system does not tell how memory is paged.";
+    QTemporaryDir folder;
+    MovieWriterSettings settings;
+    settings.path = folder.filePath(QStringLiteral("paged.mov"));
+    settings.width = 1920;
+    settings.height = 1080;
+    settings.bitRate = VideoEngine::bitRate(settings.width, settings.height);
+    auto writer = MovieWriter::create(settings);
+    ASSERT_TRUE(writer) << writer.error().errorDescription().toStdString();
+    const cv::Mat picture(settings.height, settings.width, CV_8UC4, cv::Scalar(40, 90, 160, 255));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE((*writer)->appendVideo(picture, i));
+    const long long during = hugePagesKb();
+    ASSERT_TRUE((*writer)->finish());
+    EXPECT_LE(during, before);
 }
 
 TEST(FrameBufferPoolTest, CameraFramesReuseAFewBuffersAndGiveBackTheRest) {
