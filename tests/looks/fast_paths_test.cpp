@@ -81,6 +81,7 @@ TEST(KernelVariantsTest, EveryVariantGivesTheSameBytes) {
         {"curve", [](const Image& i) { return Imaging::temperatureAndTint(i, {7000, 0}, {6500, 0}); }},
         {"matrix", [](const Image& i) { return Imaging::colorControls(i, 1.4f, -0.05f, 1.3f); }},
         {"matrix, curve", [](const Image& i) { return Imaging::photoEffectInstant(i); }},
+        {"grey matrix, curve", [](const Image& i) { return Imaging::photoEffectNoir(i); }},
         {"curve, matrix", [](const Image& i) { return Imaging::colorControls(Imaging::exposureAdjust(i, 0.5f), 0.7f, 0, 1); }},
         {"curve, matrix, curve", [](const Image& i) { return Imaging::photoEffectNoir(Imaging::exposureAdjust(i, -0.4f)); }},
         {"posterized", [](const Image& i) { return Imaging::colorPosterize(Imaging::colorControls(i, 1.35f, 0.02f, 1.15f), 6); }},
