@@ -60,8 +60,23 @@ void runRowPortable(const Tables& t, const std::uint32_t* in, std::uint32_t* out
     const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<short>(t.top));
     // The levels go through memory on purpose: loads from it run three to a
     // cycle, where moving them from vector to integer registers runs one.
+    // Four opaque pixels, as camera frames are, take their alpha from a table
+    // that carries it instead of from the input.
     [[maybe_unused]] const auto finishFour = [&](std::uint16_t(&levels)[16], int stride, int offsetB, int offsetG, int offsetR, int at) {
         asm("" : "+m"(levels));
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alphaMask), alphaMask)) == 0xFFFF) {
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i) {
+                if constexpr (kGrey) {
+                    out[at + i] = static_cast<std::uint32_t>(t.finishGreyOpaque[levels[offsetB + stride * i]]);
+                } else {
+                    out[at + i] = static_cast<std::uint32_t>(t.finishOpaque[levels[offsetR + stride * i]] | t.finish[1][levels[offsetG + stride * i]] |
+                                                             t.finish[2][levels[offsetB + stride * i]]);
+                }
+            }
+            return;
+        }
 #pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
             if constexpr (kGrey) {
@@ -613,7 +628,11 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
         // A grey matrix (every output alike) needs only one level per pixel.
         t->greyLast = t->pairBR[0] == t->pairBR[1] && t->pairBR[1] == t->pairBR[2] && t->pairG[0] == t->pairG[1] && t->pairG[1] == t->pairG[2] &&
                       t->offset[0] == t->offset[1] && t->offset[1] == t->offset[2];
-        for (int i = 0; i < kLevels; ++i) t->finishGrey[i] = t->finish[0][i] | t->finish[1][i] | t->finish[2][i];
+        for (int i = 0; i < kLevels; ++i) {
+            t->finishGrey[i] = t->finish[0][i] | t->finish[1][i] | t->finish[2][i];
+            t->finishGreyOpaque[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(t->finishGrey[i]) | 0xFF000000u);
+            t->finishOpaque[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(t->finish[0][i]) | 0xFF000000u);
+        }
         t->finishInSteps = true;
         for (int o = 0; o < 3; ++o) {
             for (int group = 0; group < 256; ++group) {

@@ -75,6 +75,8 @@ public:
         // curves at once: whole pixels but for alpha.
         bool greyLast = false;
         std::array<std::int32_t, kLevels> finishGrey{};
+        // For opaque pixels: the R table and the grey one with alpha 255 in them.
+        std::array<std::int32_t, kLevels> finishOpaque{}, finishGreyOpaque{};
         // The same tables as single bytes, for kernels that look up many bytes
         // at once: the first curve's 16-bit values split into low and high
         // bytes, per input byte (B, G, R); the last curve per output channel (R, G, B).
