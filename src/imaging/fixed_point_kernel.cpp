@@ -664,9 +664,12 @@ void FixedPointKernel::runByteCurves(const ByteCurves& curves, const cv::Mat& sr
         for (int v = 0; v < 256; ++v) table[c][v] = static_cast<std::uint32_t>(curves[c][v]) << (8 * c);
     }
     runBands(src, dst, [&](const std::uint32_t* in, std::uint32_t* out, int width) {
+        // Each byte read on its own: a load, where taking it out of the whole pixel costs a shift and a mask.
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(in);
+#pragma GCC unroll 4
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t px = in[x];
-            out[x] = table[0][px & 0xFF] | table[1][(px >> 8) & 0xFF] | table[2][(px >> 16) & 0xFF] | (px & 0xFF000000u);
+            const std::uint8_t* px = bytes + 4 * x;
+            out[x] = table[0][px[0]] | table[1][px[1]] | table[2][px[2]] | (in[x] & 0xFF000000u);
         }
     });
 }
