@@ -52,7 +52,7 @@ inline std::uint32_t mapPixel(const Tables& t, std::uint32_t px) {
 // kGrey: the matrix gives one level for all three outputs, so each pixel
 // takes one lookup in a table of whole pixels.
 template <bool kFirst, bool kLast, bool kGrey = false>
-void runRowPortable(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
+__attribute__((always_inline)) inline void runRowPortable(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
     int x = 0;
 #ifdef ORLUNE_HAS_SSE2_KERNEL
     const __m128i shift = _mm_cvtsi32_si128(t.shift);
@@ -229,6 +229,15 @@ ORLUNE_AVX2 void runRow(const Tables& t, const std::uint32_t* in, std::uint32_t*
         mapPixels<kFirst, kLast>(t, k, rest, rest);
         std::memcpy(out + x, rest, bytes);
     }
+}
+
+// With a curve, the eight-pixel kernel above spends its time moving values
+// between lookups and vectors; the portable kernel's way (first curve folded
+// into per-input sum tables, levels read back from memory), in AVX's
+// three-operand form, costs fewer instructions per pixel.
+template <bool kFirst, bool kLast, bool kGrey>
+ORLUNE_AVX2 void runRowLevels(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
+    runRowPortable<kFirst, kLast, kGrey>(t, in, out, width);
 }
 
 #undef ORLUNE_AVX2
@@ -503,7 +512,11 @@ template <bool kFirst, bool kLast>
 RowRunner rowRunner(Variant variant, bool steps, bool grey) {
 #ifdef ORLUNE_HAS_AVX2_KERNEL
     if (variant == Variant::avx512vbmi) return steps ? runRowVbmi<kFirst, kLast, true> : runRowVbmi<kFirst, kLast, false>;
-    if (variant == Variant::avx2) return runRow<kFirst, kLast>;
+    if (variant == Variant::avx2) {
+        if constexpr (kLast) return grey ? runRowLevels<kFirst, kLast, true> : runRowLevels<kFirst, kLast, false>;
+        if constexpr (kFirst) return runRowLevels<kFirst, kLast, false>;
+        return runRow<kFirst, kLast>;
+    }
 #endif
     (void)variant;
     (void)steps;
