@@ -158,14 +158,13 @@ __attribute__((always_inline)) inline void runRowPortable(const Tables& t, const
 #define ORLUNE_AVX2 __attribute__((target("avx2")))
 
 struct Constants {
-    __m256i byteMask, lowBytes, alphaMask, zero, top;
+    __m256i lowBytes, alphaMask, zero, top;
     __m128i shift;
     __m256i pairBR[3], pairG[3], offset[3];
 };
 
 ORLUNE_AVX2 Constants constantsOf(const Tables& t) {
     Constants k;
-    k.byteMask = _mm256_set1_epi32(0xFF);
     k.lowBytes = _mm256_set1_epi32(0x00FF00FF);
     k.alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     k.zero = _mm256_setzero_si256();
@@ -179,59 +178,37 @@ ORLUNE_AVX2 Constants constantsOf(const Tables& t) {
     return k;
 }
 
-// Eight BGRA pixels through [curve] matrix [curve]; alpha passes through. The
-// curves are read one entry at a time: scalar loads pipeline well on every
-// x86, where AVX2 gathers are slow on many processors.
-template <bool kFirst, bool kLast>
-ORLUNE_AVX2 inline void mapPixels(const Tables& t, const Constants& k, const std::uint32_t* in, std::uint32_t* out) {
+// Eight BGRA pixels through the matrix alone; alpha passes through.
+ORLUNE_AVX2 inline void mapPixels(const Constants& k, const std::uint32_t* in, std::uint32_t* out) {
     const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-    __m256i pairBR, pairG;
-    if constexpr (kFirst) {
-        const auto br = [&](int i) { return t.firstB[in[i] & 0xFF] | t.firstR[(in[i] >> 16) & 0xFF]; };
-        const auto g = [&](int i) { return t.firstG[(in[i] >> 8) & 0xFF]; };
-        pairBR = _mm256_setr_epi32(br(0), br(1), br(2), br(3), br(4), br(5), br(6), br(7));
-        pairG = _mm256_setr_epi32(g(0), g(1), g(2), g(3), g(4), g(5), g(6), g(7));
-    } else {
-        // The bytes themselves, in 16-bit halves: (B, R) and (G, A); A's coefficient is 0.
-        pairBR = _mm256_and_si256(px, k.lowBytes);
-        pairG = _mm256_and_si256(_mm256_srli_epi32(px, 8), k.lowBytes);
-    }
+    // The bytes themselves, in 16-bit halves: (B, R) and (G, A); A's coefficient is 0.
+    const __m256i pairBR = _mm256_and_si256(px, k.lowBytes);
+    const __m256i pairG = _mm256_and_si256(_mm256_srli_epi32(px, 8), k.lowBytes);
     __m256i level[3];
     for (int o = 0; o < 3; ++o) {
         __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(pairBR, k.pairBR[o]), _mm256_madd_epi16(pairG, k.pairG[o]));
         sum = _mm256_sra_epi32(_mm256_add_epi32(sum, k.offset[o]), k.shift);
         level[o] = _mm256_min_epi32(_mm256_max_epi32(sum, k.zero), k.top);
     }
-    if constexpr (kLast) {
-        alignas(32) std::int32_t levels[3][8];
-        for (int o = 0; o < 3; ++o) _mm256_store_si256(reinterpret_cast<__m256i*>(levels[o]), level[o]);
-        for (int i = 0; i < 8; ++i) {
-            out[i] = static_cast<std::uint32_t>(t.finish[0][levels[0][i]] | t.finish[1][levels[1][i]] | t.finish[2][levels[2][i]]) |
-                     (in[i] & 0xFF000000u);
-        }
-    } else {
-        const __m256i colour =
-            _mm256_or_si256(_mm256_or_si256(level[2], _mm256_slli_epi32(level[1], 8)), _mm256_slli_epi32(level[0], 16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(colour, _mm256_and_si256(px, k.alphaMask)));
-    }
+    const __m256i colour = _mm256_or_si256(_mm256_or_si256(level[2], _mm256_slli_epi32(level[1], 8)), _mm256_slli_epi32(level[0], 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(colour, _mm256_and_si256(px, k.alphaMask)));
 }
 
-template <bool kFirst, bool kLast>
 ORLUNE_AVX2 void runRow(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
     const Constants k = constantsOf(t);
     int x = 0;
-    for (; x + 8 <= width; x += 8) mapPixels<kFirst, kLast>(t, k, in + x, out + x);
+    for (; x + 8 <= width; x += 8) mapPixels(k, in + x, out + x);
     if (x < width) {
         // The last few pixels go through the same arithmetic, padded to eight.
         std::uint32_t rest[8] = {};
         const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
         std::memcpy(rest, in + x, bytes);
-        mapPixels<kFirst, kLast>(t, k, rest, rest);
+        mapPixels(k, rest, rest);
         std::memcpy(out + x, rest, bytes);
     }
 }
 
-// With a curve, the eight-pixel kernel above spends its time moving values
+// With a curve, eight pixels at a time spend their time moving values
 // between lookups and vectors; the portable kernel's way (first curve folded
 // into per-input sum tables, levels read back from memory), in AVX's
 // three-operand form, costs fewer instructions per pixel.
@@ -515,7 +492,7 @@ RowRunner rowRunner(Variant variant, bool steps, bool grey) {
     if (variant == Variant::avx2) {
         if constexpr (kLast) return grey ? runRowLevels<kFirst, kLast, true> : runRowLevels<kFirst, kLast, false>;
         if constexpr (kFirst) return runRowLevels<kFirst, kLast, false>;
-        return runRow<kFirst, kLast>;
+        return runRow;
     }
 #endif
     (void)variant;
@@ -618,13 +595,11 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
             return std::clamp(std::lround(first->evaluate(channel, v / 255.f) * kUnit), -8L * kUnit, 8L * kUnit);
         };
         for (int v = 0; v < 256; ++v) {
-            t->firstB[v] = pair(fixed(2, v), 0);
-            t->firstR[v] = pair(0, fixed(0, v));
-            t->firstG[v] = pair(fixed(1, v), 0);
-            const std::int32_t values[3] = {t->firstB[v], t->firstG[v], t->firstR[v] >> 16};
             for (int c = 0; c < 3; ++c) {
-                t->firstLow[c][v] = static_cast<std::uint8_t>(values[c] & 0xFF);
-                t->firstHigh[c][v] = static_cast<std::uint8_t>((values[c] >> 8) & 0xFF);
+                // Byte c of a pixel holds channel 2 − c; the value as a 16-bit word.
+                const auto value = static_cast<std::uint16_t>(fixed(2 - c, v));
+                t->firstLow[c][v] = static_cast<std::uint8_t>(value & 0xFF);
+                t->firstHigh[c][v] = static_cast<std::uint8_t>(value >> 8);
             }
         }
     }

@@ -64,8 +64,6 @@ public:
         // Per output channel (R, G, B): two coefficient pairs for the 16-bit
         // multiply-add, (B, R) and (G, –), and the offset with rounding.
         std::array<std::int32_t, 3> pairBR{}, pairG{}, offset{};
-        // First curve per input: B in the low half, R in the high half, G low.
-        std::array<std::int32_t, 256> firstB{}, firstR{}, firstG{};
         // The matrix's sum for each output per input byte (B, G, R), as lanes
         // B, G, R, 0: the first curve applied and the offset in B's table.
         alignas(16) std::array<std::array<std::array<std::int32_t, 4>, 256>, 3> sums{};
