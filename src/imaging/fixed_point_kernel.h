@@ -24,8 +24,9 @@ class FixedPointKernel {
 public:
     // How the pixels are run: the portable kernel, with what every x86-64 has
     // (SSE2; plain integers elsewhere), four pixels at a time; AVX2, eight at a
-    // time; or AVX-512 with byte permutes and byte counts, 64 at a time. All
-    // give the same bytes.
+    // time for a matrix alone and the portable way in AVX's three-operand
+    // form for shapes with a curve; or AVX-512 with byte permutes and byte
+    // counts, 64 at a time. All give the same bytes.
     enum class Variant { portable, avx2, avx512vbmi };
     static const char* nameOf(Variant variant);
 
