@@ -1,11 +1,14 @@
 #include "imaging/fixed_point_kernel.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/core/hal/intrin.hpp>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define ORLUNE_HAS_AVX2_KERNEL 1
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define ORLUNE_HAS_SSE2_KERNEL 1
 #endif
 
 #include <algorithm>
@@ -19,93 +22,149 @@ namespace {
 
 using Tables = FixedPointKernel::Tables;
 
-using RowRunner = void (*)(const Tables&, const cv::Mat&, cv::Mat&, int, int);
+// One row of `width` pixels from `in` to `out`.
+using RowRunner = void (*)(const Tables&, const std::uint32_t* in, std::uint32_t* out, int width);
 
-// The matrix's coefficients as vectors, made once per band of rows.
-struct PortableConstants {
-    cv::v_int16x8 pairBR[3], pairG[3];
-    cv::v_int32x4 offset[3];
-};
-
-// Four pixels at a time with OpenCV's portable 128-bit vectors; the tables are
-// read one entry at a time. Levels are clamped by saturating packs, which
-// every instruction set has for 16-bit values.
-template <bool kFirst, bool kLast>
-inline void mapPixels4(const Tables& t, const PortableConstants& k, const std::uint32_t* in, std::uint32_t* out) {
-    const cv::v_uint32x4 px = cv::v_load(in);
-    cv::v_int16x8 pairBR, pairG;
-    if constexpr (kFirst) {
-        const auto br = [&](int i) { return t.firstB[in[i] & 0xFF] | t.firstR[(in[i] >> 16) & 0xFF]; };
-        const auto g = [&](int i) { return t.firstG[(in[i] >> 8) & 0xFF]; };
-        pairBR = cv::v_reinterpret_as_s16(cv::v_int32x4(br(0), br(1), br(2), br(3)));
-        pairG = cv::v_reinterpret_as_s16(cv::v_int32x4(g(0), g(1), g(2), g(3)));
-    } else {
-        const cv::v_uint32x4 lowBytes = cv::v_setall_u32(0x00FF00FF);
-        pairBR = cv::v_reinterpret_as_s16(px & lowBytes);
-        pairG = cv::v_reinterpret_as_s16((px >> 8) & lowBytes);
-    }
-    cv::v_int32x4 sum[3];
-    for (int o = 0; o < 3; ++o) sum[o] = (cv::v_dotprod(pairBR, k.pairBR[o]) + cv::v_dotprod(pairG, k.pairG[o]) + k.offset[o]) >> t.shift;
+// One pixel in plain integers: the arithmetic every variant performs. The
+// matrix's sum is three lookups in the per-input tables, where the offset and
+// any first curve are already folded in.
+template <bool kLast>
+inline std::uint32_t mapPixel(const Tables& t, std::uint32_t px) {
+    const auto& b = t.sums[0][px & 0xFF];
+    const auto& g = t.sums[1][(px >> 8) & 0xFF];
+    const auto& r = t.sums[2][(px >> 16) & 0xFF];
+    int level[3];
+#pragma GCC unroll 3
+    for (int l = 0; l < 3; ++l) level[l] = std::clamp((b[l] + g[l] + r[l]) >> t.shift, 0, t.top);
     if constexpr (kLast) {
-        // Levels of R and G, then of B, clamped to 0 … top.
-        const cv::v_int16x8 zero = cv::v_setzero_s16(), top = cv::v_setall_s16(static_cast<short>(t.top));
-        alignas(16) std::int16_t rg[8], b[8];
-        cv::v_store_aligned(rg, cv::v_min(cv::v_max(cv::v_pack(sum[0], sum[1]), zero), top));
-        cv::v_store_aligned(b, cv::v_min(cv::v_max(cv::v_pack(sum[2], sum[2]), zero), top));
-        for (int i = 0; i < 4; ++i) {
-            // The byte tables: a quarter the size of the word ones, so they stay in the first-level cache.
-            out[i] = (static_cast<std::uint32_t>(t.finishByte[0][rg[i]]) << 16) | (static_cast<std::uint32_t>(t.finishByte[1][rg[4 + i]]) << 8) |
-                     t.finishByte[2][b[i]] | (in[i] & 0xFF000000u);
-        }
+        // Levels in BGRA order; the last curve's tables in R, G, B order, already in their bytes.
+        return static_cast<std::uint32_t>(t.finish[0][level[2]] | t.finish[1][level[1]] | t.finish[2][level[0]]) | (px & 0xFF000000u);
     } else {
-        // B, G, R and alpha of the four pixels as bytes, clamped to 0 … 255 by
-        // the packs, then interleaved into pixels twice over.
-        const cv::v_int32x4 alpha = cv::v_reinterpret_as_s32(px >> 24);
-        const cv::v_uint8x16 planes = cv::v_pack_u(cv::v_pack(sum[2], sum[1]), cv::v_pack(sum[0], alpha));
-        cv::v_uint8x16 pairs, spare, pixels;
-        cv::v_zip(planes, cv::v_rotate_right<8>(planes), pairs, spare);
-        cv::v_zip(pairs, cv::v_rotate_right<8>(pairs), pixels, spare);
-        cv::v_store(out, cv::v_reinterpret_as_u32(pixels));
+        return static_cast<std::uint32_t>(level[0] | (level[1] << 8) | (level[2] << 16)) | (px & 0xFF000000u);
     }
 }
 
-template <bool kFirst, bool kLast>
-void runRowsPortable(const Tables& t, const cv::Mat& src, cv::Mat& dst, int firstRow, int endRow) {
-    PortableConstants k;
-    for (int o = 0; o < 3; ++o) {
-        k.pairBR[o] = cv::v_reinterpret_as_s16(cv::v_setall_s32(t.pairBR[o]));
-        k.pairG[o] = cv::v_reinterpret_as_s16(cv::v_setall_s32(t.pairG[o]));
-        k.offset[o] = cv::v_setall_s32(t.offset[o]);
-    }
-    const int width = src.cols;
-    for (int y = firstRow; y < endRow; ++y) {
-        const auto* in = src.ptr<std::uint32_t>(y);
-        auto* out = dst.ptr<std::uint32_t>(y);
-        int x = 0;
-        for (; x + 4 <= width; x += 4) mapPixels4<kFirst, kLast>(t, k, in + x, out + x);
-        if (x < width) {
-            // The last few pixels go through the same arithmetic, padded to four.
-            std::uint32_t rest[4] = {};
-            const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
-            std::memcpy(rest, in + x, bytes);
-            mapPixels4<kFirst, kLast>(t, k, rest, rest);
-            std::memcpy(out + x, rest, bytes);
+// The portable variant: what every x86-64 has (SSE2), else plain integers.
+// Without a first curve the matrix runs as 16-bit multiply-adds, four pixels
+// to a vector; with one, each pixel's three sums are three 16-byte table
+// entries added together, so the curve costs nothing extra. The last curve is
+// read one entry at a time: scalar loads, which the processor overlaps.
+// kGrey: the matrix gives one level for all three outputs, so each pixel
+// takes one lookup in a table of whole pixels.
+template <bool kFirst, bool kLast, bool kGrey = false>
+__attribute__((always_inline)) inline void runRowPortable(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
+    int x = 0;
+#ifdef ORLUNE_HAS_SSE2_KERNEL
+    const __m128i shift = _mm_cvtsi32_si128(t.shift);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(static_cast<short>(t.top));
+    // The levels go through memory on purpose: loads from it run three to a
+    // cycle, where moving them from vector to integer registers runs one.
+    // Four opaque pixels, as camera frames are, take their alpha from a table
+    // that carries it instead of from the input.
+    [[maybe_unused]] const auto finishFour = [&](std::uint16_t(&levels)[16], int stride, int offsetB, int offsetG, int offsetR, int at) {
+        asm("" : "+m"(levels));
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alphaMask), alphaMask)) == 0xFFFF) {
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i) {
+                if constexpr (kGrey) {
+                    out[at + i] = static_cast<std::uint32_t>(t.finishGreyOpaque[levels[offsetB + stride * i]]);
+                } else {
+                    out[at + i] = static_cast<std::uint32_t>(t.finishOpaque[levels[offsetR + stride * i]] | t.finish[1][levels[offsetG + stride * i]] |
+                                                             t.finish[2][levels[offsetB + stride * i]]);
+                }
+            }
+            return;
+        }
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; ++i) {
+            if constexpr (kGrey) {
+                out[at + i] = static_cast<std::uint32_t>(t.finishGrey[levels[offsetB + stride * i]]) | (in[at + i] & 0xFF000000u);
+            } else {
+                out[at + i] = static_cast<std::uint32_t>(t.finish[0][levels[offsetR + stride * i]] | t.finish[1][levels[offsetG + stride * i]] |
+                                                         t.finish[2][levels[offsetB + stride * i]]) |
+                              (in[at + i] & 0xFF000000u);
+            }
+        }
+    };
+    if constexpr (kFirst) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(in);
+        const auto sumOf = [&](int p) {
+            const std::uint8_t* px = bytes + 4 * p;
+            const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(t.sums[0][px[0]].data()));
+            const __m128i g = _mm_load_si128(reinterpret_cast<const __m128i*>(t.sums[1][px[1]].data()));
+            const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(t.sums[2][px[2]].data()));
+            return _mm_sra_epi32(_mm_add_epi32(_mm_add_epi32(b, g), r), shift);
+        };
+        for (; x + 4 <= width; x += 4) {
+            // Lanes B, G, R, 0 of each pixel: packed, they are already in pixel order.
+            const __m128i first = _mm_packs_epi32(sumOf(x), sumOf(x + 1));
+            const __m128i second = _mm_packs_epi32(sumOf(x + 2), sumOf(x + 3));
+            if constexpr (kLast) {
+                alignas(16) std::uint16_t levels[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(levels), _mm_min_epi16(_mm_max_epi16(first, zero), top));
+                _mm_store_si128(reinterpret_cast<__m128i*>(levels + 8), _mm_min_epi16(_mm_max_epi16(second, zero), top));
+                finishFour(levels, 4, 0, 1, 2, x);
+            } else {
+                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+                const __m128i colour = _mm_packus_epi16(first, second);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(colour, _mm_and_si128(px, alphaMask)));
+            }
+        }
+    } else {
+        const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+        __m128i pairBR[3], pairG[3], offset[3];
+#pragma GCC unroll 3
+        for (int o = 0; o < 3; ++o) {
+            pairBR[o] = _mm_set1_epi32(t.pairBR[o]);
+            pairG[o] = _mm_set1_epi32(t.pairG[o]);
+            offset[o] = _mm_set1_epi32(t.offset[o]);
+        }
+        for (; x + 4 <= width; x += 4) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            // The bytes themselves, in 16-bit halves: (B, R) and (G, A); A's coefficient is 0.
+            const __m128i br = _mm_and_si128(px, lowBytes);
+            const __m128i g = _mm_and_si128(_mm_srli_epi32(px, 8), lowBytes);
+            __m128i sum[3];  // R, G, B
+#pragma GCC unroll 3
+            for (int o = kGrey ? 2 : 0; o < 3; ++o) {
+                sum[o] = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(br, pairBR[o]), _mm_madd_epi16(g, pairG[o])), offset[o]);
+                sum[o] = _mm_sra_epi32(sum[o], shift);
+            }
+            if constexpr (kLast && kGrey) {
+                alignas(16) std::uint16_t levels[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(levels), _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(sum[2], sum[2]), zero), top));
+                finishFour(levels, 1, 0, 0, 0, x);
+            } else if constexpr (kLast) {
+                alignas(16) std::uint16_t levels[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(levels), _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(sum[2], sum[1]), zero), top));
+                _mm_store_si128(reinterpret_cast<__m128i*>(levels + 8), _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(sum[0], sum[0]), zero), top));
+                finishFour(levels, 1, 0, 4, 8, x);
+            } else {
+                // Planes B, R, G, A of four pixels as bytes, clamped by the packs,
+                // then interleaved twice into B, G, R, A.
+                const __m128i planes = _mm_packus_epi16(_mm_packs_epi32(sum[2], sum[0]), _mm_packs_epi32(sum[1], _mm_srli_epi32(px, 24)));
+                const __m128i pairs = _mm_unpacklo_epi8(planes, _mm_srli_si128(planes, 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi16(pairs, _mm_srli_si128(pairs, 8)));
+            }
         }
     }
+#endif
+    for (; x < width; ++x) out[x] = mapPixel<kLast>(t, in[x]);
 }
 
 #ifdef ORLUNE_HAS_AVX2_KERNEL
 #define ORLUNE_AVX2 __attribute__((target("avx2")))
 
 struct Constants {
-    __m256i byteMask, lowBytes, alphaMask, zero, top;
+    __m256i lowBytes, alphaMask, zero, top;
     __m128i shift;
     __m256i pairBR[3], pairG[3], offset[3];
 };
 
 ORLUNE_AVX2 Constants constantsOf(const Tables& t) {
     Constants k;
-    k.byteMask = _mm256_set1_epi32(0xFF);
     k.lowBytes = _mm256_set1_epi32(0x00FF00FF);
     k.alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     k.zero = _mm256_setzero_si256();
@@ -119,61 +178,43 @@ ORLUNE_AVX2 Constants constantsOf(const Tables& t) {
     return k;
 }
 
-// Eight BGRA pixels through [curve] matrix [curve]; alpha passes through. The
-// curves are read one entry at a time: scalar loads pipeline well on every
-// x86, where AVX2 gathers are slow on many processors.
-template <bool kFirst, bool kLast>
-ORLUNE_AVX2 inline void mapPixels(const Tables& t, const Constants& k, const std::uint32_t* in, std::uint32_t* out) {
+// Eight BGRA pixels through the matrix alone; alpha passes through.
+ORLUNE_AVX2 inline void mapPixels(const Constants& k, const std::uint32_t* in, std::uint32_t* out) {
     const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-    __m256i pairBR, pairG;
-    if constexpr (kFirst) {
-        const auto br = [&](int i) { return t.firstB[in[i] & 0xFF] | t.firstR[(in[i] >> 16) & 0xFF]; };
-        const auto g = [&](int i) { return t.firstG[(in[i] >> 8) & 0xFF]; };
-        pairBR = _mm256_setr_epi32(br(0), br(1), br(2), br(3), br(4), br(5), br(6), br(7));
-        pairG = _mm256_setr_epi32(g(0), g(1), g(2), g(3), g(4), g(5), g(6), g(7));
-    } else {
-        // The bytes themselves, in 16-bit halves: (B, R) and (G, A); A's coefficient is 0.
-        pairBR = _mm256_and_si256(px, k.lowBytes);
-        pairG = _mm256_and_si256(_mm256_srli_epi32(px, 8), k.lowBytes);
-    }
+    // The bytes themselves, in 16-bit halves: (B, R) and (G, A); A's coefficient is 0.
+    const __m256i pairBR = _mm256_and_si256(px, k.lowBytes);
+    const __m256i pairG = _mm256_and_si256(_mm256_srli_epi32(px, 8), k.lowBytes);
     __m256i level[3];
     for (int o = 0; o < 3; ++o) {
         __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(pairBR, k.pairBR[o]), _mm256_madd_epi16(pairG, k.pairG[o]));
         sum = _mm256_sra_epi32(_mm256_add_epi32(sum, k.offset[o]), k.shift);
         level[o] = _mm256_min_epi32(_mm256_max_epi32(sum, k.zero), k.top);
     }
-    if constexpr (kLast) {
-        alignas(32) std::int32_t levels[3][8];
-        for (int o = 0; o < 3; ++o) _mm256_store_si256(reinterpret_cast<__m256i*>(levels[o]), level[o]);
-        for (int i = 0; i < 8; ++i) {
-            out[i] = static_cast<std::uint32_t>(t.finish[0][levels[0][i]] | t.finish[1][levels[1][i]] | t.finish[2][levels[2][i]]) |
-                     (in[i] & 0xFF000000u);
-        }
-    } else {
-        const __m256i colour =
-            _mm256_or_si256(_mm256_or_si256(level[2], _mm256_slli_epi32(level[1], 8)), _mm256_slli_epi32(level[0], 16));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(colour, _mm256_and_si256(px, k.alphaMask)));
+    const __m256i colour = _mm256_or_si256(_mm256_or_si256(level[2], _mm256_slli_epi32(level[1], 8)), _mm256_slli_epi32(level[0], 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(colour, _mm256_and_si256(px, k.alphaMask)));
+}
+
+ORLUNE_AVX2 void runRow(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
+    const Constants k = constantsOf(t);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) mapPixels(k, in + x, out + x);
+    if (x < width) {
+        // The last few pixels go through the same arithmetic, padded to eight.
+        std::uint32_t rest[8] = {};
+        const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
+        std::memcpy(rest, in + x, bytes);
+        mapPixels(k, rest, rest);
+        std::memcpy(out + x, rest, bytes);
     }
 }
 
-template <bool kFirst, bool kLast>
-ORLUNE_AVX2 void runRows(const Tables& t, const cv::Mat& src, cv::Mat& dst, int firstRow, int endRow) {
-    const Constants k = constantsOf(t);
-    const int width = src.cols;
-    for (int y = firstRow; y < endRow; ++y) {
-        const auto* in = src.ptr<std::uint32_t>(y);
-        auto* out = dst.ptr<std::uint32_t>(y);
-        int x = 0;
-        for (; x + 8 <= width; x += 8) mapPixels<kFirst, kLast>(t, k, in + x, out + x);
-        if (x < width) {
-            // The last few pixels go through the same arithmetic, padded to eight.
-            std::uint32_t rest[8] = {};
-            const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
-            std::memcpy(rest, in + x, bytes);
-            mapPixels<kFirst, kLast>(t, k, rest, rest);
-            std::memcpy(out + x, rest, bytes);
-        }
-    }
+// With a curve, eight pixels at a time spend their time moving values
+// between lookups and vectors; the portable kernel's way (first curve folded
+// into per-input sum tables, levels read back from memory), in AVX's
+// three-operand form, costs fewer instructions per pixel.
+template <bool kFirst, bool kLast, bool kGrey>
+ORLUNE_AVX2 void runRowLevels(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
+    runRowPortable<kFirst, kLast, kGrey>(t, in, out, width);
 }
 
 #undef ORLUNE_AVX2
@@ -365,21 +406,16 @@ ORLUNE_VBMI_INLINE void mapPixels64(const Tables& t, const std::uint32_t* in, st
 }
 
 template <bool kFirst, bool kLast, bool kSteps>
-ORLUNE_VBMI void runRowsVbmi(const Tables& t, const cv::Mat& src, cv::Mat& dst, int firstRow, int endRow) {
-    const int width = src.cols;
-    for (int y = firstRow; y < endRow; ++y) {
-        const auto* in = src.ptr<std::uint32_t>(y);
-        auto* out = dst.ptr<std::uint32_t>(y);
-        int x = 0;
-        for (; x + 64 <= width; x += 64) mapPixels64<kFirst, kLast, kSteps>(t, in + x, out + x);
-        if (x < width) {
-            // The last few pixels go through the same arithmetic, padded to 64.
-            std::uint32_t rest[64] = {};
-            const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
-            std::memcpy(rest, in + x, bytes);
-            mapPixels64<kFirst, kLast, kSteps>(t, rest, rest);
-            std::memcpy(out + x, rest, bytes);
-        }
+ORLUNE_VBMI void runRowVbmi(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
+    int x = 0;
+    for (; x + 64 <= width; x += 64) mapPixels64<kFirst, kLast, kSteps>(t, in + x, out + x);
+    if (x < width) {
+        // The last few pixels go through the same arithmetic, padded to 64.
+        std::uint32_t rest[64] = {};
+        const std::size_t bytes = static_cast<std::size_t>(width - x) * sizeof(std::uint32_t);
+        std::memcpy(rest, in + x, bytes);
+        mapPixels64<kFirst, kLast, kSteps>(t, rest, rest);
+        std::memcpy(out + x, rest, bytes);
     }
 }
 
@@ -392,17 +428,12 @@ ORLUNE_VBMI_INLINE __m512i curvedBytes(const FixedPointKernel::ByteCurves& curve
     return out;
 }
 
-ORLUNE_VBMI void runByteCurvesVbmi(const FixedPointKernel::ByteCurves& curves, const cv::Mat& src, cv::Mat& dst, int firstRow, int endRow) {
-    const int width = src.cols;
-    for (int y = firstRow; y < endRow; ++y) {
-        const auto* in = src.ptr<std::uint32_t>(y);
-        auto* out = dst.ptr<std::uint32_t>(y);
-        int x = 0;
-        for (; x + 16 <= width; x += 16) _mm512_storeu_si512(out + x, curvedBytes(curves, _mm512_loadu_si512(in + x)));
-        if (x < width) {
-            const __mmask16 rest = static_cast<__mmask16>((1u << (width - x)) - 1);
-            _mm512_mask_storeu_epi32(out + x, rest, curvedBytes(curves, _mm512_maskz_loadu_epi32(rest, in + x)));
-        }
+ORLUNE_VBMI void runByteCurvesVbmi(const FixedPointKernel::ByteCurves& curves, const std::uint32_t* in, std::uint32_t* out, int width) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16) _mm512_storeu_si512(out + x, curvedBytes(curves, _mm512_loadu_si512(in + x)));
+    if (x < width) {
+        const __mmask16 rest = static_cast<__mmask16>((1u << (width - x)) - 1);
+        _mm512_mask_storeu_epi32(out + x, rest, curvedBytes(curves, _mm512_maskz_loadu_epi32(rest, in + x)));
     }
 }
 
@@ -455,14 +486,31 @@ Variant chosenVariant() {
 std::atomic<int> forcedVariant{-1};
 
 template <bool kFirst, bool kLast>
-RowRunner rowRunner(Variant variant, bool steps) {
+RowRunner rowRunner(Variant variant, bool steps, bool grey) {
 #ifdef ORLUNE_HAS_AVX2_KERNEL
-    if (variant == Variant::avx512vbmi) return steps ? runRowsVbmi<kFirst, kLast, true> : runRowsVbmi<kFirst, kLast, false>;
-    if (variant == Variant::avx2) return runRows<kFirst, kLast>;
+    if (variant == Variant::avx512vbmi) return steps ? runRowVbmi<kFirst, kLast, true> : runRowVbmi<kFirst, kLast, false>;
+    if (variant == Variant::avx2) {
+        if constexpr (kLast) return grey ? runRowLevels<kFirst, kLast, true> : runRowLevels<kFirst, kLast, false>;
+        if constexpr (kFirst) return runRowLevels<kFirst, kLast, false>;
+        return runRow;
+    }
 #endif
     (void)variant;
     (void)steps;
-    return runRowsPortable<kFirst, kLast>;
+    if constexpr (kLast) {
+        if (grey) return runRowPortable<kFirst, kLast, true>;
+    }
+    (void)grey;
+    return runRowPortable<kFirst, kLast>;
+}
+
+// `row(in, out, width)` over every row of src into dst, in bands across the threads.
+template <class Row>
+void runBands(const cv::Mat& src, cv::Mat& dst, const Row& row) {
+    const int width = src.cols;
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) row(src.ptr<std::uint32_t>(y), dst.ptr<std::uint32_t>(y), width);
+    }, std::max(1.0, src.rows / 16.0));
 }
 
 std::int32_t pair(long low, long high) {
@@ -526,18 +574,32 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
         t->offset[o] = static_cast<std::int32_t>(std::lround(offset));
     }
 
+    // The matrix's contributions per input byte (B, G, R), as lanes in BGRA
+    // order, with the first curve applied and the offset carried by B's table.
+    const auto valueOf = [&](int channel, int v) -> long {
+        if (!first) return v;
+        return std::clamp(std::lround(first->evaluate(channel, v / 255.f) * kUnit), -8L * kUnit, 8L * kUnit);
+    };
+    for (int c = 0; c < 3; ++c) {
+        const int channel = 2 - c;  // byte c of a BGRA pixel holds R, G, B channel 2 − c
+        for (int v = 0; v < 256; ++v) {
+            for (int lane = 0; lane < 3; ++lane) {
+                const int o = 2 - lane;
+                const long coefficient = std::lround(matrix.m[o][channel] * outScale / inScale * unit);
+                t->sums[c][v][lane] = static_cast<std::int32_t>(valueOf(channel, v) * coefficient + (c == 0 ? t->offset[o] : 0));
+            }
+        }
+    }
     if (first) {
         const auto fixed = [&](int channel, int v) {
             return std::clamp(std::lround(first->evaluate(channel, v / 255.f) * kUnit), -8L * kUnit, 8L * kUnit);
         };
         for (int v = 0; v < 256; ++v) {
-            t->firstB[v] = pair(fixed(2, v), 0);
-            t->firstR[v] = pair(0, fixed(0, v));
-            t->firstG[v] = pair(fixed(1, v), 0);
-            const std::int32_t values[3] = {t->firstB[v], t->firstG[v], t->firstR[v] >> 16};
             for (int c = 0; c < 3; ++c) {
-                t->firstLow[c][v] = static_cast<std::uint8_t>(values[c] & 0xFF);
-                t->firstHigh[c][v] = static_cast<std::uint8_t>((values[c] >> 8) & 0xFF);
+                // Byte c of a pixel holds channel 2 − c; the value as a 16-bit word.
+                const auto value = static_cast<std::uint16_t>(fixed(2 - c, v));
+                t->firstLow[c][v] = static_cast<std::uint8_t>(value & 0xFF);
+                t->firstHigh[c][v] = static_cast<std::uint8_t>(value >> 8);
             }
         }
     }
@@ -550,6 +612,14 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
                 t->finishByte[o][i] = byte;
                 t->finish[o][i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(byte) << (8 * (2 - o)));
             }
+        }
+        // A grey matrix (every output alike) needs only one level per pixel.
+        t->greyLast = t->pairBR[0] == t->pairBR[1] && t->pairBR[1] == t->pairBR[2] && t->pairG[0] == t->pairG[1] && t->pairG[1] == t->pairG[2] &&
+                      t->offset[0] == t->offset[1] && t->offset[1] == t->offset[2];
+        for (int i = 0; i < kLevels; ++i) {
+            t->finishGrey[i] = t->finish[0][i] | t->finish[1][i] | t->finish[2][i];
+            t->finishGreyOpaque[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(t->finishGrey[i]) | 0xFF000000u);
+            t->finishOpaque[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(t->finish[0][i]) | 0xFF000000u);
         }
         t->finishInSteps = true;
         for (int o = 0; o < 3; ++o) {
@@ -572,8 +642,7 @@ void FixedPointKernel::runByteCurves(const ByteCurves& curves, const cv::Mat& sr
     CV_Assert(src.type() == CV_8UC4 && dst.type() == CV_8UC4 && src.size() == dst.size());
 #ifdef ORLUNE_HAS_AVX2_KERNEL
     if (variant() == Variant::avx512vbmi) {
-        cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) { runByteCurvesVbmi(curves, src, dst, rows.start, rows.end); },
-                          std::max(1.0, src.rows / 16.0));
+        runBands(src, dst, [&](const std::uint32_t* in, std::uint32_t* out, int width) { runByteCurvesVbmi(curves, in, out, width); });
         return;
     }
 #endif
@@ -582,16 +651,15 @@ void FixedPointKernel::runByteCurves(const ByteCurves& curves, const cv::Mat& sr
     for (int c = 0; c < 3; ++c) {
         for (int v = 0; v < 256; ++v) table[c][v] = static_cast<std::uint32_t>(curves[c][v]) << (8 * c);
     }
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            const auto* in = src.ptr<std::uint32_t>(y);
-            auto* out = dst.ptr<std::uint32_t>(y);
-            for (int x = 0; x < src.cols; ++x) {
-                const std::uint32_t px = in[x];
-                out[x] = table[0][px & 0xFF] | table[1][(px >> 8) & 0xFF] | table[2][(px >> 16) & 0xFF] | (px & 0xFF000000u);
-            }
+    runBands(src, dst, [&](const std::uint32_t* in, std::uint32_t* out, int width) {
+        // Each byte read on its own: a load, where taking it out of the whole pixel costs a shift and a mask.
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(in);
+#pragma GCC unroll 4
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* px = bytes + 4 * x;
+            out[x] = table[0][px[0]] | table[1][px[1]] | table[2][px[2]] | (in[x] & 0xFF000000u);
         }
-    }, std::max(1.0, src.rows / 16.0));
+    });
 }
 
 void FixedPointKernel::run(const cv::Mat& src, cv::Mat& dst) const {
@@ -599,10 +667,10 @@ void FixedPointKernel::run(const cv::Mat& src, cv::Mat& dst) const {
     const Tables& t = *tables_;
     const Variant chosen = variant();
     const bool steps = t.finishInSteps;
-    const RowRunner runner = t.hasFirst ? (t.hasLast ? rowRunner<true, true>(chosen, steps) : rowRunner<true, false>(chosen, steps))
-                                        : (t.hasLast ? rowRunner<false, true>(chosen, steps) : rowRunner<false, false>(chosen, steps));
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) { runner(t, src, dst, rows.start, rows.end); },
-                      std::max(1.0, src.rows / 16.0));
+    const bool grey = t.greyLast;
+    const RowRunner runner = t.hasFirst ? (t.hasLast ? rowRunner<true, true>(chosen, steps, grey) : rowRunner<true, false>(chosen, steps, grey))
+                                        : (t.hasLast ? rowRunner<false, true>(chosen, steps, grey) : rowRunner<false, false>(chosen, steps, grey));
+    runBands(src, dst, [&](const std::uint32_t* in, std::uint32_t* out, int width) { runner(t, in, out, width); });
 }
 
 }  // namespace Imaging

@@ -22,8 +22,10 @@ namespace Imaging {
 // slices of the tables.
 class FixedPointKernel {
 public:
-    // How the pixels are run: OpenCV's portable 128-bit vectors, four pixels at
-    // a time; AVX2, eight at a time; or AVX-512 with byte permutes and byte
+    // How the pixels are run: the portable kernel, with what every x86-64 has
+    // (SSE2; plain integers elsewhere), four pixels at a time; AVX2, eight at a
+    // time for a matrix alone and the portable way in AVX's three-operand
+    // form for shapes with a curve; or AVX-512 with byte permutes and byte
     // counts, 64 at a time. All give the same bytes.
     enum class Variant { portable, avx2, avx512vbmi };
     static const char* nameOf(Variant variant);
@@ -63,10 +65,17 @@ public:
         // Per output channel (R, G, B): two coefficient pairs for the 16-bit
         // multiply-add, (B, R) and (G, –), and the offset with rounding.
         std::array<std::int32_t, 3> pairBR{}, pairG{}, offset{};
-        // First curve per input: B in the low half, R in the high half, G low.
-        std::array<std::int32_t, 256> firstB{}, firstR{}, firstG{};
+        // The matrix's sum for each output per input byte (B, G, R), as lanes
+        // B, G, R, 0: the first curve applied and the offset in B's table.
+        alignas(16) std::array<std::array<std::array<std::int32_t, 4>, 256>, 3> sums{};
         // Last curve per output channel (R, G, B), already shifted into its BGRA byte.
         std::array<std::array<std::int32_t, kLevels>, 3> finish{};
+        // Where the matrix gives every output the same level, the three last
+        // curves at once: whole pixels but for alpha.
+        bool greyLast = false;
+        std::array<std::int32_t, kLevels> finishGrey{};
+        // For opaque pixels: the R table and the grey one with alpha 255 in them.
+        std::array<std::int32_t, kLevels> finishOpaque{}, finishGreyOpaque{};
         // The same tables as single bytes, for kernels that look up many bytes
         // at once: the first curve's 16-bit values split into low and high
         // bytes, per input byte (B, G, R); the last curve per output channel (R, G, B).

@@ -81,6 +81,7 @@ TEST(KernelVariantsTest, EveryVariantGivesTheSameBytes) {
         {"curve", [](const Image& i) { return Imaging::temperatureAndTint(i, {7000, 0}, {6500, 0}); }},
         {"matrix", [](const Image& i) { return Imaging::colorControls(i, 1.4f, -0.05f, 1.3f); }},
         {"matrix, curve", [](const Image& i) { return Imaging::photoEffectInstant(i); }},
+        {"grey matrix, curve", [](const Image& i) { return Imaging::photoEffectNoir(i); }},
         {"curve, matrix", [](const Image& i) { return Imaging::colorControls(Imaging::exposureAdjust(i, 0.5f), 0.7f, 0, 1); }},
         {"curve, matrix, curve", [](const Image& i) { return Imaging::photoEffectNoir(Imaging::exposureAdjust(i, -0.4f)); }},
         {"posterized", [](const Image& i) { return Imaging::colorPosterize(Imaging::colorControls(i, 1.35f, 0.02f, 1.15f), 6); }},
@@ -88,17 +89,23 @@ TEST(KernelVariantsTest, EveryVariantGivesTheSameBytes) {
     const std::vector<FixedPointKernel::Variant> variants = FixedPointKernel::variantsOnThisMachine();
     ASSERT_FALSE(variants.empty());
     EXPECT_EQ(variants.front(), FixedPointKernel::Variant::portable);
-    for (const auto& chain : chains) {
-        cv::Mat portable;
-        {
-            const ForcedVariant forced(FixedPointKernel::Variant::portable);
-            portable = chain.chain(Image(noise)).render().clone();
-        }
-        for (const auto variant : variants) {
-            const ForcedVariant forced(variant);
-            EXPECT_EQ(FixedPointKernel::variant(), variant);
-            EXPECT_EQ(cv::norm(chain.chain(Image(noise)).render(), portable, cv::NORM_INF), 0)
-                << chain.name << ", variant " << static_cast<int>(variant);
+    // Opaque pictures, as cameras give, take a path of their own in some variants.
+    cv::Mat opaque = noise.clone();
+    cv::Mat alpha(opaque.size(), CV_8UC1, cv::Scalar(255));
+    cv::mixChannels(std::vector<cv::Mat>{alpha}, std::vector<cv::Mat>{opaque}, {0, 3});
+    for (const cv::Mat& picture : {noise, opaque}) {
+        for (const auto& chain : chains) {
+            cv::Mat portable;
+            {
+                const ForcedVariant forced(FixedPointKernel::Variant::portable);
+                portable = chain.chain(Image(picture)).render().clone();
+            }
+            for (const auto variant : variants) {
+                const ForcedVariant forced(variant);
+                EXPECT_EQ(FixedPointKernel::variant(), variant);
+                EXPECT_EQ(cv::norm(chain.chain(Image(picture)).render(), portable, cv::NORM_INF), 0)
+                    << chain.name << ", variant " << static_cast<int>(variant) << (picture.data == opaque.data ? ", opaque" : "");
+            }
         }
     }
 }

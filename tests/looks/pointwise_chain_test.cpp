@@ -116,6 +116,12 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
         m.m = {{{1.6f, -0.4f, 0.1f, -0.05f}, {-0.3f, 1.5f, -0.2f, 0.02f}, {0.2f, -0.5f, 1.7f, 0.f}}};
         return m;
     }();
+    // Every output alike, with the offset of a brightened picture.
+    const auto grey = [] {
+        Imaging::ColorMatrix m;
+        for (auto& row : m.m) row = {0.2126f, 0.7152f, 0.0722f, 0.03f};
+        return m;
+    }();
     // Curves as steep as the looks' own (slopes up to 2): steeper ones magnify
     // the rounding between stages beyond one step.
     const Imaging::ToneCurves steep = Imaging::ToneCurves::same([](float v) { return v * v * (3.f - 2.f * v); });
@@ -129,6 +135,7 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
         {"curve", {perChannel}},
         {"matrix", {strongMatrix}},
         {"matrix, curve", {strongMatrix, steep}},
+        {"grey matrix, curve", {grey, perChannel}},
         {"curve, matrix", {perChannel, strongMatrix}},
         {"curve, matrix, curve", {perChannel, strongMatrix, steep}},
         {"curve, identity, curve", {steep, Imaging::ColorMatrix::identity(), perChannel}},
