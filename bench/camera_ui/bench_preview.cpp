@@ -13,7 +13,10 @@
 // Needs an X server (run under xvfb-run -s "-screen 0 1920x1080x24") and
 // gst-launch-1.0 with ximagesink. Pin it from outside (taskset).
 //
-//   bench_preview [--seconds=N] [--warmup=N]
+//   bench_preview [--seconds=N] [--warmup=N] [--shot=FILE]
+//
+// --shot writes what the screen shows of the tab (plain, then noir in
+// FILE's name with "-noir" added) and measures nothing.
 #include "camera/capture_coordinator.h"
 #include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/devices/test_camera.h"
@@ -36,6 +39,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -195,6 +199,14 @@ public:
 
     void setFilter(const QString& id) { state_.setFilterID(id); }
 
+    // What the X server shows of the tab, once a few frames with the current settings have come.
+    bool shoot(const QString& path) {
+        runFor(warmupSeconds);
+        const QRect area(screen_->mapToGlobal(QPoint(0, 0)), screen_->size());
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        return shot.save(path);
+    }
+
     Figure measure() {
         runFor(warmupSeconds);
         const long framesBefore = frames_.load();
@@ -296,8 +308,10 @@ Figure mean(const std::vector<Figure>& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QString shot;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument.rfind("--shot=", 0) == 0) shot = QString::fromStdString(argument.substr(7));
         if (argument.rfind("--seconds=", 0) == 0) seconds = std::max(1, std::atoi(argument.c_str() + 10));
         if (argument.rfind("--warmup=", 0) == 0) warmupSeconds = std::max(1, std::atoi(argument.c_str() + 9));
     }
@@ -322,6 +336,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         size = tab.viewfinderSize();
+        if (!shot.isEmpty()) {
+            QString noirShot = shot;
+            noirShot.insert(shot.lastIndexOf(QLatin1Char('.')), QStringLiteral("-noir"));
+            tab.setFilter(QStringLiteral("none"));
+            const bool plainWritten = tab.shoot(shot);
+            tab.setFilter(QStringLiteral("noir"));
+            const bool noirWritten = tab.shoot(noirShot);
+            if (!plainWritten || !noirWritten) std::cerr << "the screenshots could not be written\n";
+            return plainWritten && noirWritten ? 0 : 1;
+        }
         for (int round = 0; round < 2; ++round) {
             // The tab hides (and its camera stops) while the reference runs,
             // so the two never share the processors.

@@ -11,6 +11,7 @@
 #include "camera_ui/flip_button.h"
 #include "camera_ui/focal_dial.h"
 #include "camera_ui/iphone_arrived_pill.h"
+#include "camera_ui/layer_cache.h"
 #include "camera_ui/long_press.h"
 #include "camera_ui/recording_pill.h"
 #include "camera_ui/simulated_badge.h"
@@ -25,7 +26,6 @@
 #include "ui/animated_value.h"
 #include "ui/backdrop_view.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegion>
@@ -103,7 +103,7 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
       zoomPillsFade_(new FadeTransition(zoomPills_, FadeTransition::Start::present)),
       focalDialFade_(new FadeTransition(focalDial_, FadeTransition::Start::absent)),
       zoomLongPress_(new LongPress(this)),
-      zoomAreaEffect_(new QGraphicsOpacityEffect(zoomArea_)),
+      zoomAreaEffect_(new LayerCache(zoomArea_)),
       zoomAreaOpacity_(new AnimatedValue(state.clusterExpanded() ? 0 : 1, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     dialDismiss_->hide();
@@ -115,7 +115,11 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
 
     // The zoom area sits in the controls column, above the dismiss layer.
     zoomArea_->setAttribute(Qt::WA_TranslucentBackground);
-    zoomArea_->setGraphicsEffect(zoomAreaEffect_);
+    // The controls over the picture are blended over every camera frame:
+    // each group keeps its drawing until it changes.
+    for (QWidget* group : {static_cast<QWidget*>(topStrip_), static_cast<QWidget*>(sourceToggle_),
+                           static_cast<QWidget*>(bottomBand_)})
+        new LayerCache(group);
     // The area is fitted again when a control has faded out.
     zoomPills_->installEventFilter(this);
     focalDial_->installEventFilter(this);
@@ -130,8 +134,7 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
     connect(&state_, &OrluneState::zoomChanged, this, &OrluneScreen::layOutZoomArea);
     connect(&state_, &OrluneState::clusterExpandedChanged, this, &OrluneScreen::clusterExpandedChanged);
     connect(zoomAreaOpacity_, &AnimatedValue::changed, this, [this](double opacity) {
-        zoomAreaEffect_->setOpacity(std::clamp(opacity, 0.0, 1.0));
-        zoomAreaEffect_->setEnabled(opacity < 1);
+        zoomAreaEffect_->setOpacity(opacity);
     });
     const auto followCamera = [this] {
         zoomPills_->setMaxUsefulZoom(ZoomPills::maxUsefulZoom(capture_.capabilities().maxWidth));

@@ -24,13 +24,13 @@ class FillLayer;
 class FlipButton;
 class FocalDial;
 class IPhoneArrivedPill;
+class LayerCache;
 class LongPress;
 class Gallery;
 class OrluneState;
 class ProfileStore;
 class RecordingPill;
 class AnimatedValue;
-class QGraphicsOpacityEffect;
 class QTimer;
 class SimulatedBadge;
 class TopStrip;
@@ -182,6 +182,6 @@ private:
     FadeTransition* zoomPillsFade_;
     FadeTransition* focalDialFade_;
     LongPress* zoomLongPress_;
-    QGraphicsOpacityEffect* zoomAreaEffect_;
+    LayerCache* zoomAreaEffect_;
     AnimatedValue* zoomAreaOpacity_;  // 0 while the control cluster is open
 };

@@ -10,6 +10,7 @@
 
 #include <QThread>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -48,6 +49,75 @@ std::expected<Gst::ElementPtr, CameraPipelineBuildError> makeSource(const VideoS
     // Set as a property, never spliced into a description: a device path is outside input.
     g_object_set(source.get(), "device", choice.devicePath.toLocal8Bit().constData(), nullptr);
     return source;
+}
+
+// A mapped GStreamer frame kept alive for as long as a matrix over its pixels
+// lives: the mapping holds a reference on the buffer, the sample on its caps.
+struct MappedSample {
+    Gst::SamplePtr sample;
+    GstVideoFrame frame{};
+
+    MappedSample(Gst::SamplePtr held, const GstVideoFrame& mapped) : sample(std::move(held)), frame(mapped) {}
+    ~MappedSample() { gst_video_frame_unmap(&frame); }
+    MappedSample(const MappedSample&) = delete;
+    MappedSample& operator=(const MappedSample&) = delete;
+};
+
+// Matrices over a mapped sample: the last matrix to let go unmaps the frame
+// and releases the sample. OpenCV calls unmap() when a matrix's count of
+// holders reaches zero; nothing is ever allocated through this allocator.
+class MappedSampleAllocator final : public cv::MatAllocator {
+public:
+    static MappedSampleAllocator& instance() {
+        static MappedSampleAllocator allocator;
+        return allocator;
+    }
+
+    cv::Mat wrap(std::unique_ptr<MappedSample> held) {
+        GstVideoFrame& frame = held->frame;
+        auto* data = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+        const auto stride = std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0));
+        const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+        cv::Mat pixels(height, GST_VIDEO_FRAME_WIDTH(&frame), CV_8UC4, data, stride);
+        auto* block = new cv::UMatData(this);
+        block->data = block->origdata = data;
+        block->size = stride * std::size_t(height);
+        block->refcount = 1;
+        block->flags = cv::UMatData::USER_ALLOCATED;
+        block->userdata = held.release();
+        pixels.u = block;
+        pixels.allocator = this;
+        return pixels;
+    }
+
+    cv::UMatData* allocate(int, const int*, int, void*, size_t*, cv::AccessFlag, cv::UMatUsageFlags) const override {
+        return nullptr;
+    }
+    bool allocate(cv::UMatData*, cv::AccessFlag, cv::UMatUsageFlags) const override { return false; }
+    void deallocate(cv::UMatData* block) const override {
+        if (!block) return;
+        std::unique_ptr<MappedSample> released(static_cast<MappedSample*>(block->userdata));
+        delete block;
+    }
+    void unmap(cv::UMatData* block) const override {
+        if (block && block->urefcount == 0 && block->refcount == 0) deallocate(block);
+    }
+};
+
+// Whether a frame may be handed on in the buffer it came in. A buffer from a
+// pool with a fixed number of buffers (a V4L2 camera's, say) is copied, so a
+// receiver that holds frames never starves the camera; padded rows are copied
+// too, because receivers expect packed rows.
+bool canHandOn(GstBuffer* buffer, const GstVideoFrame& frame) {
+    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+    if (std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0)) != std::size_t(width) * 4) return false;
+    GstBufferPool* pool = buffer->pool;
+    if (pool == nullptr) return true;
+    GstStructure* config = gst_buffer_pool_get_config(pool);
+    guint minimum = 0, maximum = 0;
+    const gboolean read = gst_buffer_pool_config_get_params(config, nullptr, nullptr, &minimum, &maximum);
+    gst_structure_free(config);
+    return read && maximum == 0;
 }
 
 }  // namespace
@@ -158,18 +228,24 @@ void GstCameraPipeline::pullFrames() {
             QThread::msleep(10);
             continue;
         }
-        if (delivering_.load()) deliver(sample.get());
+        if (delivering_.load()) deliver(std::move(sample));
     }
 }
 
-void GstCameraPipeline::deliver(GstSample* sample) {
-    const auto capturedAt = Gst::captureTime(pipeline_.get(), sample);
+void GstCameraPipeline::deliver(Gst::SamplePtr sample) {
+    const auto capturedAt = Gst::captureTime(pipeline_.get(), sample.get());
     GstVideoInfo info;
-    GstCaps* caps = gst_sample_get_caps(sample);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstCaps* caps = gst_sample_get_caps(sample.get());
+    GstBuffer* buffer = gst_sample_get_buffer(sample.get());
     if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) return;
     GstVideoFrame frame;
     if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return;
+    if (canHandOn(buffer, frame)) {
+        // The sample's own pixels, read-only: receivers never write into a frame.
+        cv::Mat pixels = MappedSampleAllocator::instance().wrap(std::make_unique<MappedSample>(std::move(sample), frame));
+        if (delivering_.load()) onFrame_(std::move(pixels), capturedAt);
+        return;
+    }
     auto copy = copyBgraFrame(static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
                               std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
                               GST_VIDEO_FRAME_HEIGHT(&frame));

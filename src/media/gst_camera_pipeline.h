@@ -49,8 +49,10 @@ struct CameraPipelineBuildError {
 //   source ! [format caps] ! [jpegdec] ! videoconvert ! video/x-raw,format=BGRA ! appsink
 // The appsink keeps at most one buffer and drops older ones, so a slow
 // receiver costs frames, never memory. While playing, a thread named
-// "orlune.camera.frames" pulls every frame, copies it into a private BGRA
-// matrix and hands it to the frame handler (only while delivery is on).
+// "orlune.camera.frames" pulls every frame and hands it to the frame handler
+// (only while delivery is on) as a BGRA matrix over the sample's own pixels,
+// which stay mapped while any matrix holds them; a frame from a camera's
+// fixed set of buffers, or with padded rows, is copied instead.
 // Errors the pipeline posts reach the error handler on a GStreamer thread.
 //
 // Built on any thread; play() and halt() are meant for one serial thread.
@@ -82,7 +84,7 @@ private:
 
     static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     void pullFrames();
-    void deliver(GstSample* sample);
+    void deliver(Gst::SamplePtr sample);
 
     FrameHandler onFrame_;
     ErrorHandler onError_;

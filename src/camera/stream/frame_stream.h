@@ -5,7 +5,7 @@
 #include "camera/stream/subscriber_list.h"
 
 // The capture core's camera frames: each subscriber is called on the
-// "orlune.camera.frames" thread with every frame, a private BGRA copy.
+// "orlune.camera.frames" thread with every frame (read-only BGRA pixels).
 using FrameStream = SubscriberList<CameraFrame>;
 using FrameSubscription = FrameStream::Subscription;
 

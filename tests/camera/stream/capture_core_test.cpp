@@ -8,6 +8,7 @@
 #include "support/spin_until.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -124,6 +125,45 @@ TEST(CaptureCoreWithTestCamera, RunsAndDeliversPrivateFramesOffTheMainThreadUnti
     const int atStop = log.frames();
     waitUntil([] { return false; }, 200ms);
     EXPECT_EQ(log.frames(), atStop);
+}
+
+// Frames may be the pipeline's own buffers: one that is held must keep its
+// pixels while later frames come and after the camera and its pipeline are gone.
+TEST(CaptureCoreWithTestCamera, HeldFramesKeepTheirPixelsAfterLaterFramesAndAfterTheCameraGoes) {
+    qputenv(TestCamera::kEnvironmentVariable,
+            "videotestsrc is-live=true pattern=ball ! capsfilter caps=video/x-raw,width=640,height=360,framerate=30/1");
+    auto core = std::make_unique<CaptureCore>();
+    qunsetenv(TestCamera::kEnvironmentVariable);
+
+    struct Held {
+        CameraFrame frame;
+        cv::Mat copy;
+    };
+    std::mutex mutex;
+    std::vector<Held> held;
+    std::atomic<int> delivered = 0;
+    FrameSubscription subscription = core->frames().subscribe([&](const CameraFrame& frame) {
+        ++delivered;
+        std::lock_guard lock(mutex);
+        if (held.size() < 8) held.push_back({frame, frame.pixels.clone()});
+    });
+    ASSERT_TRUE(startAndWait(*core, 10s));
+    ASSERT_TRUE(waitUntil([&delivered] { return delivered >= 20; }, 3000ms)) << delivered << " frames";
+    subscription.reset();
+    core->stop();
+    core.reset();
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(held.size(), 8u);
+    bool moving = false;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        const cv::Mat& pixels = held[i].frame.pixels;
+        ASSERT_EQ(pixels.type(), CV_8UC4);
+        EXPECT_TRUE(pixels.isContinuous()) << "frame " << i;
+        EXPECT_EQ(cv::norm(pixels, held[i].copy, cv::NORM_INF), 0) << "frame " << i << " changed while held";
+        if (i > 0) moving = moving || cv::norm(held[i].copy, held[i - 1].copy, cv::NORM_INF) > 0;
+    }
+    EXPECT_TRUE(moving) << "the ball never moved, so a reused buffer would go unnoticed";
 }
 
 TEST(CaptureCoreWithTestCamera, ADescriptionWithoutSizeRunsAt720p) {
