@@ -79,16 +79,23 @@ public:
         const auto stride = std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0));
         const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
         cv::Mat pixels(height, GST_VIDEO_FRAME_WIDTH(&frame), CV_8UC4, data, stride);
-        auto* block = new cv::UMatData(this);
+        auto block = std::make_unique<cv::UMatData>(this);
         block->data = block->origdata = data;
         block->size = stride * std::size_t(height);
         block->refcount = 1;
         block->flags = cv::UMatData::USER_ALLOCATED;
         block->userdata = held.release();
-        pixels.u = block;
+        pixels.u = block.release();  // the matrix's holders own it from here
         pixels.allocator = this;
+        const std::size_t nowHeld = held_.fetch_add(1) + 1;
+        std::size_t peak = peak_.load();
+        while (nowHeld > peak && !peak_.compare_exchange_weak(peak, nowHeld)) {}
         return pixels;
     }
+
+    std::size_t held() const { return held_.load(); }
+    std::size_t peak() const { return peak_.load(); }
+    void resetPeak() { peak_.store(held_.load()); }
 
     cv::UMatData* allocate(int, const int*, int, void*, size_t*, cv::AccessFlag, cv::UMatUsageFlags) const override {
         return nullptr;
@@ -96,12 +103,18 @@ public:
     bool allocate(cv::UMatData*, cv::AccessFlag, cv::UMatUsageFlags) const override { return false; }
     void deallocate(cv::UMatData* block) const override {
         if (!block) return;
-        std::unique_ptr<MappedSample> released(static_cast<MappedSample*>(block->userdata));
-        delete block;
+        const std::unique_ptr<cv::UMatData> owned(block);
+        const std::unique_ptr<MappedSample> released(static_cast<MappedSample*>(owned->userdata));
+        held_.fetch_sub(1);
     }
     void unmap(cv::UMatData* block) const override {
         if (block && block->urefcount == 0 && block->refcount == 0) deallocate(block);
     }
+
+private:
+    // OpenCV's allocator interface releases through const members.
+    mutable std::atomic<std::size_t> held_ = 0;
+    std::atomic<std::size_t> peak_ = 0;
 };
 
 // Whether a frame may be handed on in the buffer it came in. A buffer from a
@@ -121,6 +134,10 @@ bool canHandOn(GstBuffer* buffer, const GstVideoFrame& frame) {
 }
 
 }  // namespace
+
+std::size_t GstCameraPipeline::framesHeld() { return MappedSampleAllocator::instance().held(); }
+std::size_t GstCameraPipeline::peakFramesHeld() { return MappedSampleAllocator::instance().peak(); }
+void GstCameraPipeline::resetPeakFramesHeld() { MappedSampleAllocator::instance().resetPeak(); }
 
 GstCameraPipeline::GstCameraPipeline(FrameHandler onFrame, ErrorHandler onError)
     : onFrame_(std::move(onFrame)), onError_(std::move(onError)) {}

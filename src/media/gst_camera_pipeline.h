@@ -76,6 +76,14 @@ public:
     // device. Safe to call when not playing.
     void halt();
 
+    // How many frames handed on in the pipeline's own buffers are held right
+    // now, across every pipeline of the process, and the most held at once
+    // since the last reset: a receiver that holds frames holds the camera's
+    // memory. Any thread.
+    static std::size_t framesHeld();
+    static std::size_t peakFramesHeld();
+    static void resetPeakFramesHeld();
+
     // Gates the frame handler at once, from any thread.
     void setDelivering(bool delivering) { delivering_.store(delivering); }
 

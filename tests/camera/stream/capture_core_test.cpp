@@ -3,6 +3,7 @@
 #include "camera/stream/capture_core.h"
 #include "camera/stream/latest_frame_slot.h"
 #include "media/frame_buffer_pool.h"
+#include "media/gst_camera_pipeline.h"
 #include "log_capture.h"
 #include "support/fakes/fake_camera_discovery.h"
 #include "support/spin_until.h"
@@ -531,9 +532,13 @@ TEST_F(CaptureCoreTest, CallsMadeBeforeTheCamerasAnswerKeepTheOrderOfStatusChang
 // ---- A slow consumer ----
 
 TEST_F(CaptureCoreTest, ASlowMainThreadConsumerLosesFramesNotMemory) {
+    // Frames come either in the pipeline's own buffers or, when copied, from
+    // the pool: a consumer that falls behind must hold few of either.
     FrameBufferPool& pool = FrameBufferPool::instance();
     const std::size_t inUseBefore = pool.buffersInUse();
     pool.resetPeak();
+    const std::size_t heldBefore = GstCameraPipeline::framesHeld();
+    GstCameraPipeline::resetPeakFramesHeld();
     discovery->setCameras({liveTestCamera("hd", "HD Camera", 1280, 720)});
     auto core = makeCore();
     LatestFrameSlot slot;
@@ -551,8 +556,10 @@ TEST_F(CaptureCoreTest, ASlowMainThreadConsumerLosesFramesNotMemory) {
     core->stop();
 
     EXPECT_LT(consumed, delivered.load());
-    // The frame in the slot, the one being consumed, the one being copied.
+    // The frame in the slot, the one being consumed, the one being handed on.
     EXPECT_LE(pool.peakInUse() - inUseBefore, 4u);
+    EXPECT_LE(GstCameraPipeline::peakFramesHeld() - heldBefore, 4u);
+    EXPECT_GT(GstCameraPipeline::peakFramesHeld(), heldBefore) << "frames no longer come in the pipeline's buffers";
 }
 
 }  // namespace
