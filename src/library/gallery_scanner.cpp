@@ -83,7 +83,9 @@ constexpr std::size_t kSecondThreadFrom = 1024;
 
 void readStatus(int folderFd, const char* names, Entry& entry) {
     struct statx status {};
-    if (::statx(folderFd, names + entry.nameOffset, AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE | STATX_MTIME,
+    // Synced as stat(2) is: a folder on a network share must not show stale
+    // times or sizes.
+    if (::statx(folderFd, names + entry.nameOffset, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME,
                 &status) != 0)
         return;  // listed with the distant past and no size
     if (!S_ISREG(status.stx_mode)) {
