@@ -1,6 +1,7 @@
 // Gallery refresh against `find | sort` on the same folder, at 1,000, 10,000
-// and 100,000 files so that the growth of the cost shows, and thumbnail
-// throughput through the cache for JPEG and HEIF photos.
+// and 100,000 files so that the growth of the cost shows (x_10k), with the
+// minor page faults per refresh; a scan from nothing (no earlier list); and
+// thumbnail throughput through the cache for JPEG and HEIF photos.
 #include "support/media/test_media.h"
 
 #include "library/gallery.h"
@@ -16,7 +17,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <map>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -46,7 +51,41 @@ QString folderOf(int count) {
 
 void fileCounts(benchmark::internal::Benchmark* bench) {
     for (const int count : {1'000, 10'000, 100'000}) bench->Arg(count);
-    bench->ArgName("files")->Unit(benchmark::kMillisecond)->UseRealTime();
+    // A 100,000-file refresh takes a few tenths of a second: enough rounds
+    // that one slow round does not make the figure.
+    bench->ArgName("files")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+}
+
+// Times per benchmark and folder size, in milliseconds, for the ratios
+// reported within the same run.
+std::map<std::pair<QString, int>, double>& figuresMs() {
+    static std::map<std::pair<QString, int>, double> figures;
+    return figures;
+}
+
+// Records one benchmark's time per round and reports x_10k, its growth over
+// its own 10,000-file figure (the target is at most 12 at 100,000 files).
+void recordFigure(benchmark::State& state, const QString& name, int files, double ms) {
+    figuresMs()[{name, files}] = ms;
+    const auto tenThousand = figuresMs().find({name, 10'000});
+    if (files > 10'000 && tenThousand != figuresMs().end()) state.counters["x_10k"] = ms / tenThousand->second;
+}
+
+long minorFaults() {
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+void refreshOnce(Gallery& gallery) {
+    QEventLoop loop;
+    QObject::connect(&gallery, &Gallery::refreshed, &loop, &QEventLoop::quit);
+    gallery.refresh();
+    loop.exec();
 }
 
 QStringList photos(const QString& name, int count, bool heif) {
@@ -62,25 +101,64 @@ QStringList photos(const QString& name, int count, bool heif) {
     return paths;
 }
 
+// Refreshes of an unchanged folder, as when the gallery is shown again. The
+// first refresh of a new gallery builds every item and is reported apart
+// (first_ms); x_10k is the growth over the 10,000-file figure of this run.
 void BM_GalleryRefresh(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
     const QString folder = folderOf(files);
     Gallery gallery([&] { return QStringList{folder}; });
-    for (auto _ : state) {
-        QEventLoop loop;
-        QObject::connect(&gallery, &Gallery::refreshed, &loop, &QEventLoop::quit);
-        gallery.refresh();
-        loop.exec();
-    }
+    const Clock::time_point firstStart = Clock::now();
+    refreshOnce(gallery);
+    state.counters["first_ms"] = msSince(firstStart);
+    const long faultsBefore = minorFaults();
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) refreshOnce(gallery);
+    const double ms = msSince(start) / double(state.iterations());
+    state.counters["faults"] = double(minorFaults() - faultsBefore) / double(state.iterations());
+    recordFigure(state, QStringLiteral("refresh"), files, ms);
     if (gallery.items().size() != files) state.SkipWithError("wrong number of items");
     state.SetItemsProcessed(state.iterations() * files);
 }
 BENCHMARK(BM_GalleryRefresh)->Apply(fileCounts);
 
+// Refreshes after each capture: a newest file comes and goes in turn, so
+// every refresh changes the list at its top.
+void BM_GalleryRefreshAfterCapture(benchmark::State& state) {
+    const int files = static_cast<int>(state.range(0));
+    const QString folder = folderOf(files);
+    Gallery gallery([&] { return QStringList{folder}; });
+    refreshOnce(gallery);
+    QFile capture(folder + QStringLiteral("/Orlune-newest.heic"));
+    const long faultsBefore = minorFaults();
+    double refreshingMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (capture.exists()) {
+            capture.remove();
+        } else if (capture.open(QIODevice::WriteOnly)) {
+            capture.write("x");
+            capture.close();
+        }
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        refreshOnce(gallery);
+        refreshingMs += msSince(start);
+    }
+    state.counters["faults"] = double(minorFaults() - faultsBefore) / double(state.iterations());
+    recordFigure(state, QStringLiteral("after capture"), files, refreshingMs / double(state.iterations()));
+    if (gallery.items().size() != files + (capture.exists() ? 1 : 0)) state.SkipWithError("wrong number of items");
+    capture.remove();
+    state.SetItemsProcessed(state.iterations() * files);
+}
+BENCHMARK(BM_GalleryRefreshAfterCapture)->Apply(fileCounts);
+
 void BM_ScanOnly(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
     const QStringList folders{folderOf(files)};
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(GalleryScanner::scan(folders));
+    recordFigure(state, QStringLiteral("scan"), files, msSince(start) / double(state.iterations()));
     state.SetItemsProcessed(state.iterations() * files);
 }
 BENCHMARK(BM_ScanOnly)->Apply(fileCounts);
@@ -89,6 +167,7 @@ BENCHMARK(BM_ScanOnly)->Apply(fileCounts);
 void BM_FindSort(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
     const QString folder = folderOf(files);
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         QProcess find;
         QProcess sort;
@@ -100,6 +179,10 @@ void BM_FindSort(benchmark::State& state) {
         sort.waitForFinished(-1);
         benchmark::DoNotOptimize(sort.readAllStandardOutput());
     }
+    // The refresh's target is at most 0.6 of this, in the same run.
+    const double ms = msSince(start) / double(state.iterations());
+    const auto refresh = figuresMs().find({QStringLiteral("refresh"), files});
+    if (refresh != figuresMs().end()) state.counters["refresh_vs_find_sort"] = refresh->second / ms;
     state.SetItemsProcessed(state.iterations() * files);
 }
 BENCHMARK(BM_FindSort)->Apply(fileCounts);

@@ -79,7 +79,11 @@ void Gallery::refresh(std::function<void()> then) {
 void Gallery::startScan() {
     rescanRequested_ = false;
     editsAtScanStart_ = edits_;
-    scan_.setFuture(QtConcurrent::run(&scanPool_, &GalleryScanner::scan, directories()));
+    // The current list goes along so that the scan can share the paths of the
+    // files still there, and hand the list itself back when nothing changed.
+    scan_.setFuture(QtConcurrent::run(&scanPool_, [folders = directories(), previous = items_] {
+        return GalleryScanner::scan(folders, previous);
+    }));
 }
 
 void Gallery::scanFinished() {

@@ -1,13 +1,17 @@
-// The folder scan sorts small keys instead of the items and reads plain ASCII
-// names without a round trip through the locale's codec. Both must give
-// exactly what the straightforward way gives: every item, its identity, its
-// place in the order, and no name that does not lead back to its own file.
+// The folder scan sorts small keys instead of the items, reads plain ASCII
+// names without a round trip through the locale's codec, reads the statuses
+// of a large folder on two threads, and shares the paths of the list it is
+// given or hands that list back. All must give exactly what the
+// straightforward way gives: every item, its identity, its place in the
+// order, its time and size, and no name that does not lead back to its own
+// file.
 #include "capture_files.h"
 
 #include "library/capture_admission.h"
 #include "library/gallery_scanner.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -19,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -149,6 +154,63 @@ TEST_F(GalleryScanTest, MillisecondsOrderAndEmptyFolders) {
     for (const GalleryItem& item : items) seen.append(item.created.toMSecsSinceEpoch() - base.toMSecsSinceEpoch());
     EXPECT_EQ(seen, (QList<qint64>{1001, 1000, 999, 500, 1, 0}));
     EXPECT_EQ(items, expectedScan({folder}));
+}
+
+// A large folder (read by two threads) scanned again after each change, each
+// time with the list of the scan before: the result is always the listing's,
+// never a stale item of the list it was given, and a list from another folder
+// lends nothing.
+TEST_F(GalleryScanTest, ScanWithTheLastListGivesTheCurrentListing) {
+    const QString folder = CaptureFiles::outputFolder();
+    const QString other = QDir::homePath() + QStringLiteral("/Other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    const QByteArray names[] = {"Orlune-%1.heic", "Orlune %1.mov", "Orlune-\xc3\xa9t\xc3\xa9-%1.jpg",
+                                "Orlune-\xff%1.jpg", "notes-%1.png"};
+    QRandomGenerator random(11);
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray name = QByteArray(names[i % std::size(names)]).replace("%1", QByteArray::number(i));
+        writeRaw(folder, name, i, 1700000000 + random.bounded(50));
+        if (i < 300) writeRaw(other, name, i, 1700000000 + random.bounded(50));
+    }
+    const auto path = [&](const char* name) { return folder + QLatin1Char('/') + QLatin1String(name); };
+    const auto setTime = [](const QString& file, qint64 seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0;
+    };
+    const struct {
+        const char* change;
+        std::function<bool()> apply;
+    } changes[] = {
+        {"nothing", [] { return true; }},
+        {"a newest capture", [&] { return CaptureFiles::make(path("Orlune-new.png"), 3, at(1800000000)) != QString(); }},
+        {"the newest capture went", [&] { return QFile::remove(path("Orlune-new.png")); }},
+        {"a capture in the middle went", [&] { return QFile::remove(path("Orlune-700.heic")); }},
+        {"a capture grew and kept its time", [&] {
+             QFile file(path("Orlune-5.heic"));
+             const qint64 seconds = QFileInfo(file).lastModified().toSecsSinceEpoch();
+             if (!file.open(QIODevice::Append) || file.write("more") != 4) return false;
+             file.close();
+             return setTime(file.fileName(), seconds);
+         }},
+        {"a capture got older", [&] { return setTime(path("Orlune-10.heic"), 1600000000); }},
+        {"a time moved by a millisecond", [&] {
+             const timespec times[2] = {{1700000000, 1000000}, {1700000000, 1000000}};
+             return ::utimensat(AT_FDCWD, QFile::encodeName(path("Orlune-15.heic")).constData(), times, 0) == 0;
+         }},
+        {"a capture was renamed", [&] { return QFile::rename(path("Orlune-20.heic"), path("Orlune-21.heic.jpg")); }},
+        {"a capture was replaced by a folder", [&] {
+             return QFile::remove(path("Orlune-25.heic")) && QDir().mkpath(path("Orlune-25.heic"));
+         }},
+    };
+    QList<GalleryItem> last = GalleryScanner::scan({folder});
+    for (const auto& change : changes) {
+        ASSERT_TRUE(change.apply()) << change.change;
+        const QList<GalleryItem> scanned = GalleryScanner::scan({folder}, last);
+        EXPECT_EQ(scanned, expectedScan({folder})) << "after " << change.change;
+        last = scanned;
+    }
+    EXPECT_EQ(GalleryScanner::scan({other}, last), expectedScan({other})) << "a list of another folder";
+    EXPECT_EQ(GalleryScanner::scan({other, folder}, last), expectedScan({other, folder})) << "with a folder added";
 }
 
 }  // namespace
