@@ -36,6 +36,9 @@ constexpr std::chrono::seconds kLongestCatchUp{1};
 
 constexpr char kGrabThreadName[] = "orlune.screen.grab";
 
+// How long a stop waits for the pictures already grabbed to reach the sink.
+constexpr std::chrono::seconds kLongestDrain{2};
+
 constexpr char kAudioConversion[] =
     " ! audioconvert ! audioresample ! audio/x-raw,format=F32LE,layout=interleaved,rate=48000,channels=2"
     " ! appsink name=audiosink sync=false emit-signals=false";
@@ -102,6 +105,7 @@ public:
             static_cast<GstScreenStream*>(self)->onVideo(appSink);
             return GST_FLOW_OK;
         };
+        callbacks.eos = [](GstAppSink*, gpointer self) { static_cast<GstScreenStream*>(self)->onVideoDrained(); };
         gst_app_sink_set_callbacks(GST_APP_SINK(videoSink_.get()), &callbacks, this, nullptr);
         if (audioSink_) {
             GstAppSinkCallbacks audioCallbacks;
@@ -177,7 +181,11 @@ public:
         }
         wake_.notify_all();
         if (grabber_) grabber_->cancel();
-        if (grabThread_.joinable()) grabThread_.join();
+        if (grabThread_.joinable()) {
+            grabThread_.join();
+            drain();
+        }
+        delivering_ = false;
         const bool refused = gst_element_set_state(pipeline_.get(), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE;
         if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
         if (refused) return std::unexpected(QStringLiteral("The screen stream did not stop."));
@@ -196,6 +204,7 @@ private:
     void grabLoop() {
         using Steady = std::chrono::steady_clock;
         auto due = Steady::now();
+        bool warmedUp = false;
         while (true) {
             {
                 std::unique_lock lock(wakeMutex_);
@@ -204,8 +213,16 @@ private:
             }
             if (Steady::now() - due > kLongestCatchUp) due = Steady::now();
             due += period_;
+            // Before the sink takes pictures one is enough to set the
+            // conversion up; more would hold the grab images that the first
+            // pictures of the recording need.
+            if (warmedUp && !sink_.takesPictures()) continue;
             GstClockTime at = GST_CLOCK_TIME_NONE;
-            auto frame = grabber_->grab([&] { at = gst_clock_get_time(clock_.get()); });
+            bool early = false;
+            auto frame = grabber_->grab([&] {
+                early = !sink_.takesPictures();
+                at = gst_clock_get_time(clock_.get());
+            });
             if (!frame) {
                 switch (frame.error().kind) {
                 case X11FrameGrabber::Error::Kind::cancelled: return;
@@ -221,11 +238,36 @@ private:
                     return;
                 }
             }
-            push(std::move(*frame), at);
+            warmedUp = warmedUp || early;
+            push(std::move(*frame), at, early);
         }
     }
 
-    void push(X11FrameGrabber::Frame frame, GstClockTime at) {
+    // The pictures grabbed before the stop still reach the sink: the end of
+    // the stream follows them through the conversion. A writer that has
+    // stalled for good cuts this short.
+    void drain() {
+        {
+            // A failed pipeline would never pass the end on.
+            std::lock_guard lock(mutex_);
+            if (!firstError_.isEmpty()) return;
+        }
+        if (gst_app_src_end_of_stream(GST_APP_SRC(grabSource_.get())) != GST_FLOW_OK) return;
+        std::unique_lock lock(wakeMutex_);
+        wake_.wait_for(lock, kLongestDrain, [this] { return drained_; });
+    }
+
+    void onVideoDrained() {
+        {
+            std::lock_guard lock(wakeMutex_);
+            drained_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    // A picture taken before the sink took pictures still goes through, so
+    // the conversion is set up when the recording starts, but is not delivered.
+    void push(X11FrameGrabber::Frame frame, GstClockTime at, bool early) {
         // The buffer borrows the picture's image and hands it back to the
         // grabber's pool when GStreamer lets it go.
         using Holder = std::shared_ptr<std::uint8_t>;
@@ -236,6 +278,7 @@ private:
             [](gpointer holder) { std::unique_ptr<Holder>(static_cast<Holder*>(holder)).reset(); });
         GST_BUFFER_PTS(buffer) = at >= baseTime_ ? at - baseTime_ : 0;
         GST_BUFFER_DURATION(buffer) = GstClockTime(period_.count());
+        if (early) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DROPPABLE);
         gst_app_src_push_buffer(GST_APP_SRC(grabSource_.get()), buffer);
     }
 
@@ -275,8 +318,10 @@ private:
 
     void onVideo(GstAppSink* appSink) {
         Gst::SamplePtr sample(gst_app_sink_try_pull_sample(appSink, 0));
-        if (!sample || !running_) return;
+        // Pictures still come while a stop drains them.
+        if (!sample || !delivering_) return;
         GstBuffer* buffer = gst_sample_get_buffer(sample.get());
+        if (buffer && GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DROPPABLE)) return;
         GstCaps* caps = gst_sample_get_caps(sample.get());
         GstVideoInfo info;
         ScreenVideoBuffer picture;
@@ -352,6 +397,7 @@ private:
     ScreenStreamSink& sink_;
     std::atomic<bool> running_ = false;
     std::atomic<bool> audioLost_ = false;
+    std::atomic<bool> delivering_ = true;
     bool stopped_ = false;
     std::mutex mutex_;
     QString firstError_;  // guarded by mutex_
@@ -368,6 +414,7 @@ private:
     std::mutex wakeMutex_;
     std::condition_variable wake_;
     bool stopping_ = false;  // guarded by wakeMutex_
+    bool drained_ = false;   // guarded by wakeMutex_
     std::thread grabThread_;
 };
 

@@ -73,6 +73,7 @@ public:
     void stoppedByItself(const QString& reason) override;
     int picturesWaiting() const override { return framesQueued_.load(); }
     bool skipsPicture() override;
+    bool takesPictures() const override { return accepting_.load(); }
 
     // Completes the movie after every buffer accepted so far and publishes
     // it. The future finishes on the writer thread. Call once, after the

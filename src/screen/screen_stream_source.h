@@ -65,6 +65,10 @@ public:
     // and is true when the sink would still drop the picture, in which case
     // the sink has counted it as dropped and the source leaves it.
     virtual bool skipsPicture() { return false; }
+    // Whether pictures are written yet. A source that times its own grabs
+    // leaves out those it takes before, which would otherwise reach the sink
+    // late and start the movie before the recording did.
+    virtual bool takesPictures() const { return true; }
 
 protected:
     ~ScreenStreamSink() = default;
