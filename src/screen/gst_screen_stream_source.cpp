@@ -2,24 +2,42 @@
 
 #include "media/gst_handles.h"
 #include "media/gst_runtime.h"
-#include "platform/x11_error_guard.h"
+#include "platform/x11_frame_grabber.h"
 
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/video/video.h>
 
 #include <QLoggingCategory>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 Q_DECLARE_LOGGING_CATEGORY(lcScreen)
 
 namespace {
 
-// Threads of the colour conversion. Two halve the time a grab waits for the
-// picture before it, for the same processor time.
+// Threads of the colour conversion. Two halve the time a picture waits to
+// be converted, for the same processor time.
 constexpr int kConversionThreads = 2;
+
+// Pictures grabbed and not yet converted, or being converted: enough that a
+// grab rarely waits for an image, each a whole picture of memory.
+constexpr int kGrabImages = 3;
+
+// A grab later than this behind its schedule starts the schedule again
+// instead of making up every picture it missed.
+constexpr std::chrono::seconds kLongestCatchUp{1};
+
+constexpr char kGrabThreadName[] = "orlune.screen.grab";
+
+// How long a stop waits for the pictures already grabbed to reach the sink.
+constexpr std::chrono::seconds kLongestDrain{2};
 
 constexpr char kAudioConversion[] =
     " ! audioconvert ! audioresample ! audio/x-raw,format=F32LE,layout=interleaved,rate=48000,channels=2"
@@ -87,6 +105,7 @@ public:
             static_cast<GstScreenStream*>(self)->onVideo(appSink);
             return GST_FLOW_OK;
         };
+        callbacks.eos = [](GstAppSink*, gpointer self) { static_cast<GstScreenStream*>(self)->onVideoDrained(); };
         gst_app_sink_set_callbacks(GST_APP_SINK(videoSink_.get()), &callbacks, this, nullptr);
         if (audioSink_) {
             GstAppSinkCallbacks audioCallbacks;
@@ -98,8 +117,10 @@ public:
             gst_app_sink_set_callbacks(GST_APP_SINK(audioSink_.get()), &audioCallbacks, this, nullptr);
         }
         if (Gst::ElementPtr convert{gst_bin_get_by_name(GST_BIN(pipeline_.get()), "convert")}) {
-            // Converting a picture the writer then drops would spend the
-            // processor time the encoder is short of.
+            // A picture waits here while the writer's queue is full: the pool
+            // of grab images then runs dry and the grabs come late, to be made
+            // up once the encoder catches up. Converting a picture the writer
+            // then drops would spend the processor time the encoder is short of.
             GstPad* pad = gst_element_get_static_pad(convert.get(), "sink");
             gst_pad_add_probe(
                 pad, GST_PAD_PROBE_TYPE_BUFFER,
@@ -112,25 +133,41 @@ public:
         }
         bus_.reset(gst_element_get_bus(pipeline_.get()));
         gst_bus_set_sync_handler(bus_.get(), &GstScreenStream::onBusMessage, this, nullptr);
-        if (request.windowID) {
-            // ximagesrc does not end when its window goes: it goes on failing
-            // every request on it. The first failure ends the recording.
-            windowWatch_ = std::make_unique<X11ErrorGuard::Watch>(*request.windowID, [this] {
-                if (running_.exchange(false)) sink_.stoppedByItself(QStringLiteral("The recorded window was closed."));
-            });
-        }
+        X11FrameGrabber::Target target;
+        target.window = request.windowID;
+        target.area = request.area;
+        target.size = request.frameSize;
+        target.drawsPointer = request.showsCursor;
+        auto grabber = X11FrameGrabber::open(target, kGrabImages);
+        if (!grabber) return std::unexpected(grabber.error());
+        grabber_ = std::move(*grabber);
+        grabSource_.reset(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "grabs"));
+        if (!grabSource_) return std::unexpected(QStringLiteral("The screen stream has no picture input."));
+        period_ = std::chrono::nanoseconds(1'000'000'000 / std::max(1, request.frameRate));
         return {};
     }
 
     std::expected<void, QString> play() {
         running_ = true;
-        if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        const auto failed = [this] {
             running_ = false;
             gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
             std::lock_guard lock(mutex_);
             return std::unexpected(firstError_.isEmpty() ? QStringLiteral("The screen stream could not be started.")
                                                          : firstError_);
-        }
+        };
+        if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return failed();
+        // Live throughout, so the pipeline gets there without waiting for a picture.
+        const GstStateChangeReturn reached = gst_element_get_state(pipeline_.get(), nullptr, nullptr, 5 * GST_SECOND);
+        if (reached != GST_STATE_CHANGE_SUCCESS && reached != GST_STATE_CHANGE_NO_PREROLL) return failed();
+        // Pictures are timed on the pipeline's clock, as its sound is.
+        clock_.reset(gst_element_get_clock(pipeline_.get()));
+        if (!clock_) return failed();
+        baseTime_ = gst_element_get_base_time(pipeline_.get());
+        grabThread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), QByteArray(kGrabThreadName).left(15).constData());
+            grabLoop();
+        });
         return {};
     }
 
@@ -138,9 +175,19 @@ public:
         running_ = false;
         if (!pipeline_ || stopped_) return {};
         stopped_ = true;
+        {
+            std::lock_guard lock(wakeMutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (grabber_) grabber_->cancel();
+        if (grabThread_.joinable()) {
+            grabThread_.join();
+            drain();
+        }
+        delivering_ = false;
         const bool refused = gst_element_set_state(pipeline_.get(), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE;
         if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
-        windowWatch_.reset();
         if (refused) return std::unexpected(QStringLiteral("The screen stream did not stop."));
         return {};
     }
@@ -150,6 +197,91 @@ public:
     bool hasAudioBranch() const { return audioSink_ != nullptr; }
 
 private:
+    // Keeps a count of pictures as x11grab does: picture n is due at start +
+    // n periods. A grab that comes late is taken at once and the next one is
+    // still due at its own time, so lateness costs the grabs' spacing, not
+    // pictures. Only a stall longer than kLongestCatchUp restarts the count.
+    void grabLoop() {
+        using Steady = std::chrono::steady_clock;
+        auto due = Steady::now();
+        bool warmedUp = false;
+        while (true) {
+            {
+                std::unique_lock lock(wakeMutex_);
+                wake_.wait_until(lock, due, [this] { return stopping_; });
+                if (stopping_) return;
+            }
+            if (Steady::now() - due > kLongestCatchUp) due = Steady::now();
+            due += period_;
+            // Before the sink takes pictures one is enough to set the
+            // conversion up; more would hold the grab images that the first
+            // pictures of the recording need.
+            if (warmedUp && !sink_.takesPictures()) continue;
+            GstClockTime at = GST_CLOCK_TIME_NONE;
+            bool early = false;
+            auto frame = grabber_->grab([&] {
+                early = !sink_.takesPictures();
+                at = gst_clock_get_time(clock_.get());
+            });
+            if (!frame) {
+                switch (frame.error().kind) {
+                case X11FrameGrabber::Error::Kind::cancelled: return;
+                case X11FrameGrabber::Error::Kind::refused: {
+                    ScreenVideoBuffer picture;
+                    picture.incomplete = true;
+                    if (running_) sink_.video(std::move(picture));
+                    continue;
+                }
+                case X11FrameGrabber::Error::Kind::windowGone:
+                case X11FrameGrabber::Error::Kind::connectionLost:
+                    if (running_.exchange(false)) sink_.stoppedByItself(frame.error().message);
+                    return;
+                }
+            }
+            warmedUp = warmedUp || early;
+            push(std::move(*frame), at, early);
+        }
+    }
+
+    // The pictures grabbed before the stop still reach the sink: the end of
+    // the stream follows them through the conversion. A writer that has
+    // stalled for good cuts this short.
+    void drain() {
+        {
+            // A failed pipeline would never pass the end on.
+            std::lock_guard lock(mutex_);
+            if (!firstError_.isEmpty()) return;
+        }
+        if (gst_app_src_end_of_stream(GST_APP_SRC(grabSource_.get())) != GST_FLOW_OK) return;
+        std::unique_lock lock(wakeMutex_);
+        wake_.wait_for(lock, kLongestDrain, [this] { return drained_; });
+    }
+
+    void onVideoDrained() {
+        {
+            std::lock_guard lock(wakeMutex_);
+            drained_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    // A picture taken before the sink took pictures still goes through, so
+    // the conversion is set up when the recording starts, but is not delivered.
+    void push(X11FrameGrabber::Frame frame, GstClockTime at, bool early) {
+        // The buffer borrows the picture's image and hands it back to the
+        // grabber's pool when GStreamer lets it go.
+        using Holder = std::shared_ptr<std::uint8_t>;
+        std::uint8_t* const pixels = frame.pixels.get();
+        const std::size_t bytes = frame.bytes();
+        GstBuffer* buffer = gst_buffer_new_wrapped_full(
+            GST_MEMORY_FLAG_READONLY, pixels, bytes, 0, bytes, std::make_unique<Holder>(std::move(frame.pixels)).release(),
+            [](gpointer holder) { std::unique_ptr<Holder>(static_cast<Holder*>(holder)).reset(); });
+        GST_BUFFER_PTS(buffer) = at >= baseTime_ ? at - baseTime_ : 0;
+        GST_BUFFER_DURATION(buffer) = GstClockTime(period_.count());
+        if (early) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DROPPABLE);
+        gst_app_src_push_buffer(GST_APP_SRC(grabSource_.get()), buffer);
+    }
+
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
         auto* self = static_cast<GstScreenStream*>(data);
         self->handle(message);
@@ -186,8 +318,10 @@ private:
 
     void onVideo(GstAppSink* appSink) {
         Gst::SamplePtr sample(gst_app_sink_try_pull_sample(appSink, 0));
-        if (!sample || !running_) return;
+        // Pictures still come while a stop drains them.
+        if (!sample || !delivering_) return;
         GstBuffer* buffer = gst_sample_get_buffer(sample.get());
+        if (buffer && GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DROPPABLE)) return;
         GstCaps* caps = gst_sample_get_caps(sample.get());
         GstVideoInfo info;
         ScreenVideoBuffer picture;
@@ -263,15 +397,25 @@ private:
     ScreenStreamSink& sink_;
     std::atomic<bool> running_ = false;
     std::atomic<bool> audioLost_ = false;
+    std::atomic<bool> delivering_ = true;
     bool stopped_ = false;
     std::mutex mutex_;
     QString firstError_;  // guarded by mutex_
     Gst::ElementPtr pipeline_;
+    Gst::ElementPtr grabSource_;
     Gst::ElementPtr videoSink_;
     Gst::ElementPtr audioBin_;
     Gst::ElementPtr audioSink_;
     Gst::BusPtr bus_;
-    std::unique_ptr<X11ErrorGuard::Watch> windowWatch_;
+    Gst::ObjectPtr<GstClock> clock_;
+    GstClockTime baseTime_ = 0;
+    std::chrono::nanoseconds period_{1'000'000'000 / 60};
+    std::unique_ptr<X11FrameGrabber> grabber_;
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;  // guarded by wakeMutex_
+    bool drained_ = false;   // guarded by wakeMutex_
+    std::thread grabThread_;
 };
 
 }  // namespace
@@ -288,34 +432,27 @@ QString GstScreenStreamSource::systemAudioDescription() {
 }
 
 QString GstScreenStreamSource::videoDescription(const ScreenStreamRequest& request) {
-    QString source = QStringLiteral("ximagesrc use-damage=false show-pointer=%1")
-                         .arg(request.showsCursor ? QStringLiteral("true") : QStringLiteral("false"));
-    if (request.windowID) {
-        source += QStringLiteral(" xid=%1").arg(*request.windowID);
-    } else {
-        // The end values are inclusive.
-        source += QStringLiteral(" startx=%1 starty=%2 endx=%3 endy=%4")
-                      .arg(request.area.left())
-                      .arg(request.area.top())
-                      .arg(request.area.right())
-                      .arg(request.area.bottom());
-    }
+    // The grab thread feeds the pictures in; the pool of grab images bounds
+    // what waits here, so the source's own queue is left unbounded.
+    const QString source =
+        QStringLiteral("appsrc name=grabs is-live=true format=time block=false max-bytes=0"
+                       " caps=\"video/x-raw,format=BGRx,width=%1,height=%2,framerate=%3/1\"")
+            .arg(request.frameSize.width())
+            .arg(request.frameSize.height())
+            .arg(std::max(1, request.frameRate));
     // The pictures reach the writer already in the movie's 4:2:0 BT.709, so
-    // its thread only encodes. The conversion runs here, on the streaming
-    // thread, split over kConversionThreads (a grab waits for the one before
-    // it, and ximagesrc skips the pictures it is late for); a picture the
-    // writer has no room for is dropped before it is converted.
-    return source + QStringLiteral(" ! video/x-raw,framerate=%1/1 ! videoconvert name=convert n-threads=%2"
+    // its thread only encodes. The conversion runs on the source's streaming
+    // thread, split over kConversionThreads, apart from the grabs. Before a
+    // picture is converted the writer may hold it back for room in its queue
+    // (which holds the grabs back in turn), or drop it after a longer stall.
+    return source + QStringLiteral(" ! videoconvert name=convert n-threads=%1"
                                    " ! video/x-raw,format=I420,colorimetry=bt709"
-                                   " ! appsink name=videosink sync=false emit-signals=false")
-                        .arg(std::max(1, request.frameRate))
+                                   " ! appsink name=videosink sync=false async=false emit-signals=false")
                         .arg(kConversionThreads);
 }
 
 std::expected<std::unique_ptr<ScreenStream>, QString> GstScreenStreamSource::start(const ScreenStreamRequest& request,
                                                                                    ScreenStreamSink& sink) {
-    // Closing the recorded window must end the recording, not the process.
-    X11ErrorGuard::installNonFatalHandler();
     Gst::ensureInitialized();
     auto stream = std::make_unique<GstScreenStream>(sink);
     if (auto built = stream->build(request, request.includesAudio); !built) return std::unexpected(built.error());

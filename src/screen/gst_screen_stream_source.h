@@ -6,8 +6,11 @@
 
 // The screen's streams on X11, one GStreamer pipeline per recording so that
 // pictures and sound share one clock:
-//   ximagesrc use-damage=false show-pointer=… (xid=… | startx…endy) ! video/x-raw,framerate=N/1 ! appsink
+//   appsrc (BGRx, fed by an X11FrameGrabber on the "orlune.screen.grab" thread) ! videoconvert ! I420 ! appsink
 //   pulsesrc device=@DEFAULT_MONITOR@ ! audioconvert ! audioresample ! 48 kHz float stereo ! appsink
+// The grab thread keeps a count of pictures: picture n is due at start + n
+// periods, and one that comes late is grabbed at once rather than skipped.
+// Each picture is stamped with the pipeline clock's running time at its grab.
 // The sound source is replaced by the GStreamer description in
 // ORLUNE_TEST_SYSTEM_AUDIO when that is set (read once per process), so tests
 // can use `audiotestsrc is-live=true`. When the sound cannot start (no sound

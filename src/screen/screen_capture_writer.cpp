@@ -53,7 +53,11 @@ ScreenCaptureWriter::ScreenCaptureWriter(Plan plan, StopHandler onStopped)
       queue_(std::make_unique<SerialWorkQueue>(QString::fromLatin1(kThreadName))) {}
 
 ScreenCaptureWriter::~ScreenCaptureWriter() {
-    accepting_ = false;
+    {
+        std::lock_guard lock(roomMutex_);
+        accepting_ = false;
+    }
+    room_.notify_all();
     queue_.reset();  // joins the thread before the movie goes
     movie_.reset();  // an unfinished movie deletes its file
 }
@@ -94,7 +98,12 @@ void ScreenCaptureWriter::video(ScreenVideoBuffer buffer) {
     ++framesQueued_;
     queue_->post([this, buffer = std::move(buffer)] {
         writeVideo(buffer);
-        --framesQueued_;
+        {
+            // Under the lock, so a waiter between its check and its wait still hears it.
+            std::lock_guard lock(roomMutex_);
+            --framesQueued_;
+        }
+        room_.notify_all();
     });
 }
 
@@ -102,7 +111,12 @@ bool ScreenCaptureWriter::skipsPicture() {
     // Until the writer opens, pictures go through and video() ignores them:
     // a source that set up its conversion on them has it ready when the
     // recording starts, instead of delaying the first pictures.
-    if (!accepting_ || framesQueued_.load() < kQueuedFrames) return false;
+    const auto hasRoom = [this] { return !accepting_ || framesQueued_.load() < kQueuedFrames; };
+    if (hasRoom()) return false;
+    // An encoder that stalls for a moment delays the source, which makes up
+    // the pictures it then grabs late; only a longer stall loses this one.
+    std::unique_lock lock(roomMutex_);
+    if (room_.wait_for(lock, kRoomWait, hasRoom)) return false;
     ++framesDropped_;
     return true;
 }
@@ -157,7 +171,11 @@ void ScreenCaptureWriter::fail(const QString& message) {
 }
 
 QFuture<std::expected<CapturedAsset, ScreenRecorderError>> ScreenCaptureWriter::finish() {
-    accepting_ = false;
+    {
+        std::lock_guard lock(roomMutex_);
+        accepting_ = false;
+    }
+    room_.notify_all();
     auto promise = std::make_shared<QPromise<std::expected<CapturedAsset, ScreenRecorderError>>>();
     auto future = promise->future();
     promise->start();

@@ -12,10 +12,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class SerialWorkQueue;
@@ -23,8 +25,11 @@ class SerialWorkQueue;
 // Writes the buffers of one screen recording into one movie, on its own
 // "camera.screen.capture" thread. It is the stream's sink: buffers come on
 // the stream's threads and wait in a queue of at most kQueuedFrames
-// pictures; a picture beyond is dropped and counted, sound never is. Pictures
-// may come as BGRA or already in the movie's 4:2:0, which is only encoded.
+// pictures; a picture beyond is dropped and counted, sound never is. A source
+// that can hold its pictures back asks skipsPicture() first, which waits up
+// to kRoomWait for room, so a short stall of the encoder delays pictures
+// instead of losing them. Pictures may come as BGRA or already in the movie's
+// 4:2:0, which is only encoded.
 //
 // The movie's time zero is the first buffer the writer accepts, picture or
 // sound. A buffer flagged incomplete, or a picture of another size than the
@@ -35,6 +40,7 @@ class SerialWorkQueue;
 class ScreenCaptureWriter final : public ScreenStreamSink {
 public:
     static constexpr int kQueuedFrames = 6;
+    static constexpr std::chrono::milliseconds kRoomWait{250};
     static constexpr const char* kThreadName = "camera.screen.capture";
 
     struct Plan {
@@ -67,6 +73,7 @@ public:
     void stoppedByItself(const QString& reason) override;
     int picturesWaiting() const override { return framesQueued_.load(); }
     bool skipsPicture() override;
+    bool takesPictures() const override { return accepting_.load(); }
 
     // Completes the movie after every buffer accepted so far and publishes
     // it. The future finishes on the writer thread. Call once, after the
@@ -99,6 +106,8 @@ private:
     std::atomic<std::int64_t> framesDropped_ = 0;
     std::atomic<std::int64_t> buffersIncomplete_ = 0;
     std::atomic<bool> stopReported_ = false;
+    std::mutex roomMutex_;
+    std::condition_variable room_;  // a queued picture was written, or the writer stopped accepting
 
     // Writer thread only (made on the main thread before any buffer is taken).
     std::unique_ptr<MovieWriter> movie_;

@@ -60,10 +60,15 @@ public:
     // Pictures taken and not yet written. A live source never waits for
     // them (a full queue loses the picture); one that can wait may.
     virtual int picturesWaiting() const = 0;
-    // Asked by a source before it spends work on a picture it has taken
-    // (converting it): true when the sink would drop the picture anyway, in
-    // which case the sink has counted it as dropped and the source leaves it.
+    // Asked by a source that can hold its pictures back, before it spends
+    // work on one it has taken (converting it): may wait a little for room,
+    // and is true when the sink would still drop the picture, in which case
+    // the sink has counted it as dropped and the source leaves it.
     virtual bool skipsPicture() { return false; }
+    // Whether pictures are written yet. A source that times its own grabs
+    // leaves out those it takes before, which would otherwise reach the sink
+    // late and start the movie before the recording did.
+    virtual bool takesPictures() const { return true; }
 
 protected:
     ~ScreenStreamSink() = default;

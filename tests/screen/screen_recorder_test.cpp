@@ -489,4 +489,29 @@ TEST(ScreenCaptureWriterTest, MalformedPlanarPicturesAreCountedNotWritten) {
     EXPECT_EQ(writer.framesWritten(), 0);
 }
 
+// A source that asks before converting is held back while the queue is
+// full, not told to drop: a live burst of pictures into video() alone would
+// lose those beyond the queue.
+TEST(ScreenCaptureWriterTest, ASourceThatAsksFirstWaitsForRoomInsteadOfLosingPictures) {
+    QTemporaryDir folder;
+    ScreenCaptureWriter::Plan plan;
+    plan.folder = folder.path();
+    plan.extension = QStringLiteral("mov");
+    plan.frameSize = QSize(640, 360);
+    plan.settings.width = 640;
+    plan.settings.height = 360;
+    ScreenCaptureWriter writer(plan, {});
+    ASSERT_TRUE(writer.open(false).has_value());
+    constexpr int kPictures = 3 * ScreenCaptureWriter::kQueuedFrames;
+    for (int i = 0; i < kPictures; ++i) {
+        ASSERT_FALSE(writer.skipsPicture()) << "picture " << i;
+        writer.video(planarPicture({640, 360}, QColor(20 * (i % 12), 90, 160), std::chrono::milliseconds(i * 16)));
+    }
+    EXPECT_EQ(writer.framesDropped(), 0);
+    auto finished = writer.finish();
+    ASSERT_TRUE(spinUntil([&] { return finished.isFinished(); }, 20s));
+    ASSERT_TRUE(finished.result().has_value());
+    EXPECT_EQ(writer.framesWritten(), kPictures);
+}
+
 }  // namespace
