@@ -2,16 +2,15 @@
 // over a QStringListModel of the same names, measured in the same run: the
 // first paint of the tab, a one-viewport scroll, and a one-file change
 // against a one-row insert.
+#include "gallery_bench_home.h"
 #include "shell_models.h"
 
-#include "core/capture_file_naming.h"
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/gallery_screen.h"
 #include "media/gst_runtime.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -19,7 +18,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringListModel>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -31,50 +29,25 @@ namespace {
 constexpr int kCaptures = 10'000;
 const QSize kWindow(1200, 900);
 
-QString benchRoot() {
-    static QTemporaryDir root;  // removed when the process ends
-    return root.path();
-}
-
-// The shell's models with the output folder holding the captures, listed
-// once; released before the application goes, so no thumbnail is still
-// being read when the image plugins are unloaded.
-std::unique_ptr<ShellModels>& shellStorage() {
-    static std::unique_ptr<ShellModels> models;
-    return models;
-}
-
-ShellModels& shell() {
-    std::unique_ptr<ShellModels>& models = shellStorage();
-    if (!models) models.reset([] {
-        const QString folder = CaptureFileNaming::outputDirectory();
-        // Small real photos (their thumbnails load), and a movie in five that
-        // cannot be read (its cell shows the failure symbol).
-        QImage picture(64, 48, QImage::Format_RGB32);
-        for (int i = 0; i < kCaptures; ++i) {
-            const QString path = QStringLiteral("%1/Orlune-%2.%3").arg(folder).arg(1'700'000'000 + i).arg(i % 5 ? "jpg" : "mov");
-            if (i % 5) {
-                picture.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
-                picture.save(path, "JPG", 80);
-                continue;
-            }
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly)) file.write("x");
+// Small real photos (their thumbnails load), and a movie in five that cannot
+// be read (its cell shows the failure symbol).
+void writeCaptures(const QString& folder) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int i = 0; i < kCaptures; ++i) {
+        const QString path = QStringLiteral("%1/Orlune-%2.%3").arg(folder).arg(1'700'000'000 + i).arg(i % 5 ? "jpg" : "mov");
+        if (i % 5) {
+            picture.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
+            picture.save(path, "JPG", 80);
+            continue;
         }
-        auto* made = new ShellModels;
-        QEventLoop loop;
-        QObject::connect(&made->gallery, &Gallery::refreshed, &loop, &QEventLoop::quit);
-        made->gallery.refresh();
-        loop.exec();
-        return made;
-    }());
-    return *models;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write("x");
+    }
 }
 
-GalleryScreen::Models models() {
-    ShellModels& s = shell();
-    return {s.gallery, s.state, s.thumbnails, s.coordinator, s.library, s.preferences, s.photosBackend};
-}
+ShellModels& shell() { return GalleryBenchHome::current().shell(); }
+
+GalleryScreen::Models models() { return GalleryBenchHome::current().tabModels(); }
 
 QStringList names() {
     QStringList list;
@@ -217,24 +190,17 @@ BENCHMARK(BM_ReferenceOneRowInsert)->Unit(benchmark::kMillisecond)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-    const QByteArray home = QFile::encodeName(benchRoot() + QStringLiteral("/home"));
-    QDir().mkpath(QString::fromLocal8Bit(home + "/Pictures"));
-    qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", home + "/.config");
-    qputenv("XDG_DATA_HOME", home + "/.local/share");
-    qputenv("XDG_CACHE_HOME", home + "/.cache");
-    qputenv("XDG_STATE_HOME", home + "/.local/state");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    GalleryBenchHome home;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    shell();  // the captures are written and listed before anything is timed
+    home.open(writeCaptures);  // the captures are written and listed before anything is timed
     // The application has GStreamer ready (its plug-in registry read) well
     // before a tab opens; the benchmark's fresh home would otherwise put a
     // whole registry scan into the first timed paint.
     Gst::ensureInitialized();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    shellStorage().reset();
+    home.close();
     return 0;
 }

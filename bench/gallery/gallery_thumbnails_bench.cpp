@@ -4,9 +4,9 @@
 // threads, in the same run: from building the tab to the frame in which the
 // hero and every tile on screen show their pictures, against loading those
 // pictures and nothing else.
+#include "gallery_bench_home.h"
 #include "shell_models.h"
 
-#include "core/capture_file_naming.h"
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/capture_shelf_view.h"
 #include "gallery_ui/gallery_screen.h"
@@ -14,14 +14,12 @@
 #include "library/thumbnail_cache.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -39,11 +37,6 @@ constexpr int kPhotos = 24;
 const QSize kPicture(4000, 3000);
 const QSize kWindow(1200, 900);
 
-QString benchRoot() {
-    static QTemporaryDir root;  // removed when the process ends
-    return root.path();
-}
-
 // A picture with detail everywhere, so the codecs have real work.
 QImage makePicture(int seed) {
     QImage picture(kPicture, QImage::Format_ARGB32);
@@ -59,36 +52,25 @@ QImage makePicture(int seed) {
 }
 
 // Alternate JPEG and HEIF captures, a minute apart, newest last.
-ShellModels& shell() {
-    static ShellModels* models = [] {
-        const QString folder = CaptureFileNaming::outputDirectory();
-        for (int i = 0; i < kPhotos; ++i) {
-            const QImage picture = makePicture(i);
-            const QString stem = QStringLiteral("%1/Orlune-%2").arg(folder).arg(1'700'000'000 + i * 60);
-            if (i % 2) {
-                picture.save(stem + QStringLiteral(".jpg"), "JPG", 90);
-                continue;
-            }
-            const QImage bgra = picture.convertToFormat(QImage::Format_ARGB32);
-            const cv::Mat mat(bgra.height(), bgra.width(), CV_8UC4, const_cast<uchar*>(bgra.constBits()),
-                              size_t(bgra.bytesPerLine()));
-            QFile file(stem + QStringLiteral(".heic"));
-            if (!file.open(QIODevice::WriteOnly) || !HeifEncoder::encode(mat, file)) qFatal("could not write a HEIF");
+void writeCaptures(const QString& folder) {
+    for (int i = 0; i < kPhotos; ++i) {
+        const QImage picture = makePicture(i);
+        const QString stem = QStringLiteral("%1/Orlune-%2").arg(folder).arg(1'700'000'000 + i * 60);
+        if (i % 2) {
+            picture.save(stem + QStringLiteral(".jpg"), "JPG", 90);
+            continue;
         }
-        auto* made = new ShellModels;
-        QEventLoop loop;
-        QObject::connect(&made->gallery, &Gallery::refreshed, &loop, &QEventLoop::quit);
-        made->gallery.refresh();
-        loop.exec();
-        return made;
-    }();
-    return *models;
+        const QImage bgra = picture.convertToFormat(QImage::Format_ARGB32);
+        const cv::Mat mat(bgra.height(), bgra.width(), CV_8UC4, const_cast<uchar*>(bgra.constBits()),
+                          size_t(bgra.bytesPerLine()));
+        QFile file(stem + QStringLiteral(".heic"));
+        if (!file.open(QIODevice::WriteOnly) || !HeifEncoder::encode(mat, file)) qFatal("could not write a HEIF");
+    }
 }
 
-GalleryScreen::Models models() {
-    ShellModels& s = shell();
-    return {s.gallery, s.state, s.thumbnails, s.coordinator, s.library, s.preferences, s.photosBackend};
-}
+ShellModels& shell() { return GalleryBenchHome::current().shell(); }
+
+GalleryScreen::Models models() { return GalleryBenchHome::current().tabModels(); }
 
 // The captures whose tiles lie in the tab's window, the hero's among them.
 QList<GalleryItem> onScreen(GalleryScreen& tab) {
@@ -176,19 +158,13 @@ BENCHMARK(BM_FirstScreenThumbnailsAgainstLoader)->Unit(benchmark::kMillisecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const QByteArray home = QFile::encodeName(benchRoot() + QStringLiteral("/home"));
-    QDir().mkpath(QString::fromLocal8Bit(home + "/Pictures"));
-    qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", home + "/.config");
-    qputenv("XDG_DATA_HOME", home + "/.local/share");
-    qputenv("XDG_CACHE_HOME", home + "/.cache");
-    qputenv("XDG_STATE_HOME", home + "/.local/state");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    GalleryBenchHome home;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    shell();
+    home.open(writeCaptures);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    home.close();
     return 0;
 }

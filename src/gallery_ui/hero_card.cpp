@@ -2,8 +2,10 @@
 
 #include "gallery_ui/capture_cells.h"
 #include "gallery_ui/gallery_capsule.h"
+#include "core/thumbnail_source.h"
 #include "ui/palette.h"
-#include "ui/thumbnail.h"
+#include "ui/thinking_dots.h"
+#include "ui/thumbnail_painting.h"
 #include "ui/video_player_widget.h"
 
 #include <QHBoxLayout>
@@ -13,6 +15,37 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr double kRadius = 14;
+
+// A featured photo as the card last drew it: the picture fitted on the
+// placeholder colour over black, at the size of the card's picture area. It
+// is kept across cards, so coming back to the tab, or resizing the window
+// back, does not scale the same picture again; one picture is kept at most.
+struct DrawnPhoto {
+    QImage image;
+    qint64 from = 0;
+    QSize size;
+    double ratio = 0;
+    QRgb placeholder = 0;
+};
+
+DrawnPhoto& drawnPhoto() {
+    static DrawnPhoto drawn;
+    return drawn;
+}
+
+// The card's shape: a rounded rectangle within a quarter pixel of its edge.
+QPainterPath cardShape(const QRect& rect) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect).adjusted(0.25, 0.25, -0.25, -0.25), kRadius, kRadius);
+    return shape;
+}
+
+}  // namespace
 
 QPushButton* HeroCard::makeAction(const QString& symbol, const QString& title, bool destructive, QWidget* parent) {
     const QColor ink = destructive ? Palette::recording() : Palette::accent();
@@ -29,9 +62,10 @@ QPushButton* HeroCard::makeAction(const QString& symbol, const QString& title, b
 
 HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* parent)
     : QWidget(parent),
-      thumbnails_(thumbnails),
+      thumbnails_(&thumbnails),
       player_(player),
       media_(new QWidget(this)),
+      busyCycle_(new QVariantAnimation(this)),
       bar_(new QWidget(this)),
       date_(new QLabel(bar_)),
       size_(new QLabel(bar_)) {
@@ -40,10 +74,18 @@ HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* pa
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     media_->setObjectName(QStringLiteral("heroMedia"));
+    // The media's black is painted by the card; its palette still says black,
+    // so what is drawn on it (the movie's view, a photo's placeholder and
+    // symbols) takes the dark appearance.
     QPalette black = media_->palette();
     black.setColor(QPalette::Window, Qt::black);
     media_->setPalette(black);
-    media_->setAutoFillBackground(true);
+    connect(busyCycle_, &QVariantAnimation::valueChanged, this, [this] { update(innerRect()); });
+    connect(&thumbnails, &ThumbnailSource::changed, this, [this](const QString& url) {
+        if (!item_ || item_->isVideo || url != item_->url) return;
+        updateAccessibleName();
+        update(innerRect());
+    });
 
     date_->setObjectName(QStringLiteral("heroDate"));
     size_->setObjectName(QStringLiteral("heroSize"));
@@ -93,28 +135,34 @@ HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* pa
 void HeroCard::setItem(const std::optional<GalleryItem>& item) {
     item_ = item;
     setVisible(item.has_value());
+    updateAccessibleName();
+    update();
     if (!item) {
-        if (photo_) photo_->hide();
         if (video_) video_->hide();
         return;
     }
     date_->setText(CaptureCells::dateLabel(item->created));
     size_->setText(CaptureCells::sizeLabel(*item));
     if (item->isVideo) {
-        if (photo_) photo_->hide();
         // The player's view is made with the first movie featured.
         if (!video_) video_ = new VideoPlayerWidget(player_, media_);
         video_->show();
-    } else {
-        if (video_) video_->hide();
-        if (!photo_)
-            photo_ = new Thumbnail(*item, thumbnails_, false, media_);
-        else
-            photo_->setItem(*item);
-        photo_->show();
+    } else if (video_) {
+        video_->hide();
     }
     placeMedia();
     updateGeometry();
+}
+
+HeroCard::PhotoShowing HeroCard::photoShowing() const {
+    if (!item_ || item_->isVideo) return PhotoShowing::none;
+    if (!thumbnails_) return PhotoShowing::loading;
+    if (thumbnails_->contains(item_->url)) return PhotoShowing::picture;
+    return thumbnails_->isFailed(item_->url) ? PhotoShowing::failure : PhotoShowing::loading;
+}
+
+void HeroCard::updateAccessibleName() {
+    media_->setAccessibleName(photoShowing() == PhotoShowing::loading ? tr("Loading your captures") : QString());
 }
 
 int HeroCard::mediaHeight(int width) const { return std::min(kMaxMediaHeight, int(width / kAspect)); }
@@ -126,14 +174,28 @@ int HeroCard::heightForWidth(int width) const {
 
 QSize HeroCard::sizeHint() const { return {800, heightForWidth(width() > 0 ? width() : 800)}; }
 
+// The picture keeps the card's aspect, centred on the black.
+QRect HeroCard::innerRect() const {
+    const int height = mediaHeight(width());
+    const int mediaWidth = std::min(width(), int(height * kAspect));
+    return {(width() - mediaWidth) / 2, 0, mediaWidth, height};
+}
+
 void HeroCard::placeMedia() {
     const int height = mediaHeight(width());
     media_->setGeometry(0, 0, width(), height);
-    // The picture keeps the card's aspect, centred on the black.
-    const int mediaWidth = std::min(width(), int(height * kAspect));
-    const QRect inner((width() - mediaWidth) / 2, 0, mediaWidth, height);
-    if (video_) video_->setGeometry(inner);
-    if (photo_) photo_->setGeometry(inner);
+    if (video_) {
+        const QRect inner = innerRect();
+        video_->setGeometry(inner);
+        // A movie as wide as the card is cut to the card's rounded top.
+        if (inner.left() < kRadius || inner.right() >= width() - kRadius) {
+            QPainterPath shape = cardShape(rect());
+            shape.translate(-inner.topLeft());
+            video_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        } else {
+            video_->clearMask();
+        }
+    }
     bar_->setGeometry(0, height, width(), bar_->sizeHint().height());
 }
 
@@ -141,19 +203,106 @@ void HeroCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (event->oldSize().width() != width()) updateGeometry();
     placeMedia();
-    // The card, the media included, is cut to its rounded shape.
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 14, 14);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void HeroCard::hideEvent(QHideEvent* event) {
+    busyCycle_->stop();
+    QWidget::hideEvent(event);
 }
 
 void HeroCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Palette::colorSchemeOf(this);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 14, 14);
-    painter.fillPath(card, Palette::surface().resolved(scheme));
-    painter.setPen(QPen(Palette::hairline().resolved(scheme), 0.5));
-    painter.drawPath(card);
+    const int media = std::min(height(), mediaHeight(width()));
+    // Qt's raster engine hands a fill of more than about a hundred spans to
+    // a thread pool and waits for it, which costs more than such a small
+    // fill. So the card is drawn in bands: the straight rows as plain
+    // rectangles, and each rounded end from a short rounded rectangle whose
+    // other end lies outside the band it is clipped to (the same corners and
+    // sides as the whole card's shape, in a few rows' spans).
+    const double reach = 2 * kRadius + 1;
+    // The bar: the card's surface and hairline below the media.
+    if (media < height()) {
+        const QColor surface = Palette::surface().resolved(scheme);
+        const QPen hairline(Palette::hairline().resolved(scheme), 0.5);
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(0.25, media - reach, width() - 0.5, height() - media + reach - 0.25), kRadius, kRadius);
+        const int end = std::max(media, height() - int(kRadius));
+        for (const QRect& band : {QRect(0, media, width(), end - media), QRect(0, end, width(), height() - end)}) {
+            if (band.isEmpty()) continue;
+            painter.save();
+            painter.setClipRect(band);
+            if (band.top() == media && band.bottom() < end)
+                painter.fillRect(band, surface);
+            else
+                painter.fillPath(bar, surface);
+            painter.setPen(hairline);
+            painter.drawPath(bar);
+            painter.restore();
+        }
+    }
+    // The media's black: the rounded top as a shape, the rows below as plain
+    // opaque fills, leaving out what an opaque picture covers.
+    const int top = std::min(media, int(kRadius));
+    // The black reaches the card's very edge, as the media always did.
+    QPainterPath cap;
+    cap.addRoundedRect(QRectF(0, 0, width(), media + reach), kRadius, kRadius);
+    painter.save();
+    painter.setClipRect(QRect(0, 0, width(), top));
+    painter.fillPath(cap, Qt::black);
+    painter.restore();
+    const QRect below(0, top, width(), media - top);
+    const bool photo = item_ && !item_->isVideo;
+    const QRect inner = innerRect();
+    if (photo && thumbnails_ && thumbnails_->contains(item_->url)) {
+        painter.fillRect(QRect(below.topLeft(), QPoint(inner.left() - 1, below.bottom())), Qt::black);
+        painter.fillRect(QRect(QPoint(inner.right() + 1, below.top()), below.bottomRight()), Qt::black);
+    } else {
+        painter.fillRect(below, Qt::black);
+    }
+    if (photo) paintPhoto(painter, inner);
+}
+
+void HeroCard::paintPhoto(QPainter& painter, const QRect& inner) {
+    if (inner.isEmpty()) return;
+    const ColorScheme scheme = Palette::colorSchemeOf(media_);
+    const QImage picture = thumbnails_ ? thumbnails_->thumbnail(item_->url, false) : QImage();
+    const bool loading = thumbnails_ && picture.isNull() && !thumbnails_->isFailed(item_->url);
+    if (!loading) busyCycle_->stop();
+    // A picture as wide as the card keeps the card's rounded top.
+    const bool cornered = inner.left() < kRadius || inner.right() >= width() - kRadius;
+    if (cornered) {
+        QPainterPath shape = cardShape(rect());
+        painter.setClipPath(shape);
+    }
+    if (picture.isNull()) {
+        ThumbnailPainting::drawPlaceholder(painter, inner, scheme);
+        if (loading) {
+            if (isVisible() && busyCycle_->state() != QAbstractAnimation::Running) ThinkingDots::startCycle(*busyCycle_);
+            ThumbnailPainting::drawBusyDots(painter, inner, busyCycle_->currentValue().toDouble());
+        } else if (thumbnails_) {
+            ThumbnailPainting::drawFailureSymbol(painter, inner, false, scheme);
+        }
+        return;
+    }
+    // The picture fitted on the placeholder over black, drawn once per
+    // picture, size and pixel ratio, then copied: scaling a large picture
+    // smoothly costs more than the rest of the tab's frame.
+    const double ratio = devicePixelRatioF();
+    const QRgb placeholder = Palette::hairline().resolved(scheme).rgba();
+    DrawnPhoto& drawn = drawnPhoto();
+    if (drawn.image.isNull() || drawn.from != picture.cacheKey() || drawn.size != inner.size() ||
+        drawn.ratio != ratio || drawn.placeholder != placeholder) {
+        QImage canvas((QSizeF(inner.size()) * ratio).toSize(), QImage::Format_RGB32);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::black);
+        QPainter scaler(&canvas);
+        const QRect frame(QPoint(0, 0), inner.size());
+        ThumbnailPainting::drawPlaceholder(scaler, frame, scheme);
+        ThumbnailPainting::drawPicture(scaler, frame, picture, false);
+        scaler.end();
+        drawn = {canvas, picture.cacheKey(), inner.size(), ratio, placeholder};
+    }
+    painter.drawImage(inner.topLeft(), drawn.image);
 }

@@ -2,6 +2,8 @@
 
 #include "core/gallery_item.h"
 
+#include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -9,7 +11,7 @@
 class MoviePlayer;
 class QLabel;
 class QPushButton;
-class Thumbnail;
+class QVariantAnimation;
 class ThumbnailSource;
 class VideoPlayerWidget;
 
@@ -18,6 +20,11 @@ class VideoPlayerWidget;
 // aspect of 1.6 (at most 460 pt tall), over a bar with the capture's date,
 // its kind and size, and the Edit, Share, Folder and Delete actions. It takes
 // no space when nothing is featured. Loading the player is the tab's job.
+//
+// The card paints its own shape, its black and a photo's picture (with the
+// busy dots or the failure symbol meanwhile): no widget is made for a photo
+// and nothing is masked, so the tab's first frame has no clipped or
+// translucent full-height fills to draw.
 class HeroCard final : public QWidget {
     Q_OBJECT
 
@@ -32,7 +39,9 @@ public:
 
     // The movie player's view; none until a movie is first featured.
     VideoPlayerWidget* videoView() const { return video_; }
-    Thumbnail* photoView() const { return photo_; }
+    // What the card shows of a featured photo now.
+    enum class PhotoShowing { none, picture, failure, loading };
+    PhotoShowing photoShowing() const;
     QLabel* dateLabel() const { return date_; }
     QLabel* sizeLabel() const { return size_; }
     // Edit, Share, Folder, Delete.
@@ -54,17 +63,21 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     int mediaHeight(int width) const;
+    QRect innerRect() const;
     void placeMedia();
+    void paintPhoto(QPainter& painter, const QRect& inner);
+    void updateAccessibleName();
 
-    ThumbnailSource& thumbnails_;
+    QPointer<ThumbnailSource> thumbnails_;
     MoviePlayer& player_;
     std::optional<GalleryItem> item_;
-    QWidget* media_;
+    QWidget* media_;  // holds the movie's view, and is named while a photo loads
     VideoPlayerWidget* video_ = nullptr;
-    Thumbnail* photo_ = nullptr;
+    QVariantAnimation* busyCycle_;  // the busy dots' cycle, running while a photo loads
     QWidget* bar_;
     QLabel* date_;
     QLabel* size_;

@@ -1,6 +1,8 @@
 #include "core/thumbnail_source.h"
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/capture_shelf_view.h"
+#include "gallery_ui/hero_card.h"
+#include "media/movie_player.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
@@ -129,6 +131,51 @@ TEST(CaptureShelfView, TilesShowTheirCurrentPicture) {
     again.resize(300, again.heightForWidth(300));
     EXPECT_EQ(centreOf(again, 2), QColor(Qt::blue));
     EXPECT_EQ(centreOf(again, 7), QColor(Qt::red));
+}
+
+// The hero draws a photo itself and keeps that drawing across cards: a
+// changed picture, another photo or another card must show the picture of
+// now. The black keeps the card's rounded top, and a photo still loading is
+// announced.
+TEST(HeroCard, DrawsTheFeaturedPhotosCurrentPicture) {
+    ColourSource source;
+    const GalleryItem a = capture(QStringLiteral("a"));
+    const GalleryItem b = capture(QStringLiteral("b"));
+    source.set(a.url, Qt::red);
+    source.set(b.url, Qt::green);
+    MoviePlayer player;
+    HeroCard card(player, source);
+    card.setItem(a);
+    card.resize(800, card.heightForWidth(800));
+    const auto centre = [](HeroCard& hero) {
+        const QImage shot = hero.grab().toImage();
+        return shot.pixelColor(hero.width() / 2, hero.heightForWidth(hero.width()) / 3);
+    };
+    EXPECT_EQ(centre(card), QColor(Qt::red));
+    const QImage shot = card.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(20, 0), QColor(Qt::black)) << "beside the picture, past the corner";
+    EXPECT_NE(shot.pixelColor(0, 0), QColor(Qt::black)) << "the rounded corner";
+
+    source.set(a.url, Qt::blue);
+    EXPECT_EQ(centre(card), QColor(Qt::blue)) << "the new picture, not the kept drawing";
+    card.setItem(b);
+    EXPECT_EQ(centre(card), QColor(Qt::green));
+
+    HeroCard again(player, source);
+    again.setItem(a);
+    again.resize(600, again.heightForWidth(600));
+    EXPECT_EQ(centre(again), QColor(Qt::blue));
+    EXPECT_EQ(card.photoShowing(), HeroCard::PhotoShowing::picture);
+
+    const GalleryItem c = capture(QStringLiteral("c"));
+    again.setItem(c);
+    EXPECT_EQ(again.photoShowing(), HeroCard::PhotoShowing::loading);
+    EXPECT_EQ(again.findChild<QWidget*>(QStringLiteral("heroMedia"))->accessibleName(),
+              QStringLiteral("Loading your captures"));
+    source.set(c.url, Qt::red);
+    EXPECT_EQ(again.photoShowing(), HeroCard::PhotoShowing::picture);
+    EXPECT_TRUE(again.findChild<QWidget*>(QStringLiteral("heroMedia"))->accessibleName().isEmpty());
+    EXPECT_EQ(centre(again), QColor(Qt::red));
 }
 
 }  // namespace
