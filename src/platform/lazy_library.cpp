@@ -33,7 +33,8 @@ void* LazyLibrary::function(const char* name) const {
     for (void* handle : handles_) {
         if (void* found = ::dlsym(handle, name)) return found;
     }
-    qCWarning(lcLazyLibrary).noquote() << "No function" << name << "in" << names_.front();
+    // A library that did not open was reported once when it failed.
+    if (error_.isEmpty()) qCWarning(lcLazyLibrary).noquote() << "No function" << name << "in" << names_.front();
     return nullptr;
 }
 
