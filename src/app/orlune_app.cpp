@@ -16,11 +16,14 @@
 #include "core/boot_trace.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
+#include "core/time_scale.h"
 #include "core/url_commands.h"
+#include "imaging/codecs/heif_functions.h"
 #include "library/gallery.h"
 #include "library/local_photo_library.h"
 #include "library/photo_library.h"
 #include "library/thumbnail_cache.h"
+#include "media/ffmpeg_functions.h"
 #include "menubar/hotkeys.h"
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
@@ -51,6 +54,15 @@
 
 Q_LOGGING_CATEGORY(lcApp, "com.renholt.tamsel.app")
 
+namespace {
+
+// How long a camera started with the launch waits for the camera tab to take it over.
+constexpr std::chrono::milliseconds kCameraStartLease{3000};
+// How long after launching the libraries left out of the start-up are opened.
+constexpr std::chrono::milliseconds kDeferredLibrariesDelay{5000};
+
+}  // namespace
+
 OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     Boot::begin();
     Boot::installCrashHandlers();
@@ -75,6 +87,11 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     // GStreamer and the cameras are made ready on the camera's own thread
     // while the models and the window are built here.
     capture_->prepare();
+    // When the window opens on the camera, the camera starts now: its session
+    // is set up as soon as the window has been built, ahead of the first paint,
+    // and the camera tab takes this start over when it comes on screen.
+    if (preferences_->hasOnboarded() && RootView::initialTab(*preferences_) == RootView::Tab::camera)
+        capture_->startAhead(TimeScale::scaled(kCameraStartLease));
 
     Boot::mark(QStringLiteral("creating OrluneState"));
     state_ = std::make_unique<OrluneState>();
@@ -142,6 +159,18 @@ void OrluneApp::installMenuBarController() {
 
 void OrluneApp::launchHook() {
     menuBarHolder_->applyDockVisibility(preferences_->menuBarOnly());
+    // The movie and HEIF libraries are not loaded with the application; they
+    // are opened in the background once it has settled, so that the first
+    // recording (whose start checks its encoder on the main thread) or photo
+    // does not wait for them.
+    QTimer::singleShot(TimeScale::scaled(kDeferredLibrariesDelay), this, [] {
+        QThreadPool::globalInstance()->start(
+            [] {
+                Ffmpeg::functions();
+                Heif::functions();
+            },
+            QThread::LowestPriority);
+    });
     const QString version = QApplication::applicationVersion();
     if (version.isEmpty()) return;
     const QString installation = QApplication::applicationDirPath();

@@ -1,6 +1,7 @@
 // Start-up with the camera made ready beside the window: the boot trace keeps
-// the order of its steps and marks the first camera frame shown once, and a
-// camera that fails once the window exists shows its failure there.
+// the order of its steps and marks the first camera frame shown once, without
+// loading the movie and HEIF codecs or the text reader, and a camera that
+// fails once the window exists shows its failure there.
 #include "app/orlune_window.h"
 #include "app/root_view.h"
 #include "camera/devices/test_camera.h"
@@ -77,6 +78,12 @@ public:
 
     bool isRunning() const { return process_.state() == QProcess::Running; }
 
+    // The files the process has mapped now (its libraries among them).
+    QString mappedFiles() const {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(process_.processId()));
+        return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
+    }
+
 private:
     QTemporaryDir config_;
     PrivateBus bus_;
@@ -123,6 +130,12 @@ TEST(StartUp, TheStepsKeepTheirOrderAndTheFirstCameraFrameShownIsMarkedOnce) {
     EXPECT_TRUE(lines.at(store + 1).startsWith(QStringLiteral("ProfileStore:")));
     EXPECT_EQ(lines.count(QStringLiteral("first camera frame shown")), 1);
     EXPECT_TRUE(app.isRunning());
+
+    // The movie and HEIF codecs and the text reader wait for their first use.
+    const QString mapped = app.mappedFiles();
+    ASSERT_TRUE(mapped.contains(QStringLiteral("libQt6Core"))) << "the process's maps cannot be read";
+    for (const char* library : {"libavcodec", "libavformat", "libheif", "libx265", "libtesseract", "liblept"})
+        EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library << " is loaded at start-up";
 }
 
 TEST(StartUp, ACameraThatCannotStartIsReportedAfterTheWindowAndNoFrameIsMarked) {

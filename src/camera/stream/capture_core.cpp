@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcCapture, "com.renholt.tamsel.capture")
 
@@ -49,6 +50,12 @@ CaptureCore::~CaptureCore() = default;
 // ---- Session ----
 
 void CaptureCore::start(std::function<void()> finished) {
+    if (const std::shared_ptr<AheadStart> ahead = std::exchange(ahead_, nullptr); ahead && ahead->request == request_) {
+        // The start made ahead is still the current call: it becomes this one.
+        if (!ahead->over) ahead->finished = std::move(finished);
+        else if (finished) finished();
+        return;
+    }
     const quint64 request = ++request_;
     const QString stored = cameraSource();
     if (!cameraSourceFromRaw(stored)) {
@@ -71,6 +78,21 @@ void CaptureCore::start(std::function<void()> finished) {
             beginWatch();
         }
         if (finished) finished();
+    });
+}
+
+void CaptureCore::startAhead(std::chrono::milliseconds lease) {
+    auto ahead = std::make_shared<AheadStart>();
+    start([ahead] {
+        ahead->over = true;
+        if (ahead->finished) std::exchange(ahead->finished, {})();
+    });
+    ahead->request = request_;
+    ahead_ = ahead;
+    QTimer::singleShot(lease, this, [this, ahead] {
+        if (ahead_ != ahead) return;  // taken over, or replaced by a later offer
+        ahead_.reset();
+        if (request_ == ahead->request) stop();
     });
 }
 

@@ -90,6 +90,13 @@ public:
     // The microphone opens alongside once the session runs.
     // `finished` is called (on the main thread) when this start is over.
     void start(std::function<void()> finished = {});
+    // Starts the camera ahead of the screen that will show it, so that the
+    // session is set up while that screen is still being built: a start as
+    // above, which the first start() within `lease` takes over instead of
+    // starting again (its `finished` is called when this start is over). A
+    // call that decides the status first (stop, use, select) ends the offer;
+    // when nothing has taken it over by the end of the lease, the camera stops.
+    void startAhead(std::chrono::milliseconds lease);
     // Stops frame and sound delivery at once, queues a stop of the session and
     // the microphone, and sets `idle`; a start or switch still waiting for the
     // cameras is dropped.
@@ -186,6 +193,13 @@ private:
     // Counts the calls that decide the status; what an earlier one still
     // waits for is dropped once a later one has come.
     quint64 request_ = 0;
+    // A start made ahead, offered to the next start() while it is the current call.
+    struct AheadStart {
+        quint64 request = 0;
+        bool over = false;
+        std::function<void()> finished;  // the taker's, called once the start is over
+    };
+    std::shared_ptr<AheadStart> ahead_;
 
     bool hasAudio_ = false;
 

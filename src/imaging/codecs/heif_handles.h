@@ -1,6 +1,6 @@
 #pragma once
 
-#include <libheif/heif.h>
+#include "imaging/codecs/heif_functions.h"
 
 #include <QString>
 

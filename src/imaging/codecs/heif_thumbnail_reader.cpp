@@ -1,10 +1,9 @@
 #include "imaging/codecs/heif_thumbnail_reader.h"
 
+#include "imaging/codecs/heif_functions.h"
 #include "imaging/codecs/heif_reader.h"
 
 #include <QFile>
-
-#include <libheif/heif.h>
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
 // The camera made ready while the application starts: GStreamer and the first
 // listing of the cameras run on the configuration thread, the main thread
 // never waits for them, the first start takes that listing instead of probing
-// again, and the core can go while the preparation still runs.
+// again, a start made ahead of the camera tab is taken over by the tab's own,
+// and the core can go while the preparation still runs.
 #include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/devices/test_camera.h"
 #include "camera/stream/capture_core.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -128,6 +130,60 @@ TEST_F(CapturePreparation, TheCoreCanGoWhileItsCamerasAreStillBeingListed) {
     EXPECT_LT(timer.elapsed(), 20000);
     waitUntil([] { return false; }, 50ms);  // anything still queued for the core finds it gone
     EXPECT_FALSE(answered);
+}
+
+// A start made ahead of the camera tab (as the application does at launch) is
+// taken over by the tab's own start, whether that comes while it is still
+// under way or after it: the camera is set up once and the taker hears when
+// the start is over.
+TEST_F(CapturePreparation, AStartMadeAheadIsTakenOverByTheNextStartWithoutStartingAgain) {
+    for (const bool takenOverWhileStarting : {true, false}) {
+        SCOPED_TRACE(takenOverWhileStarting ? "taken over while starting" : "taken over once running");
+        discovery->listings = 0;
+        cameras->setAnswerDelay(takenOverWhileStarting ? 200ms : 0ms);
+        auto core = makeCore(60s);
+        std::vector<CaptureStatus> statuses;
+        QObject::connect(core.get(), &CaptureCore::statusChanged,
+                         [&statuses](const CaptureStatus& status) { statuses.push_back(status); });
+        core->prepare();
+        core->startAhead(60s);
+        if (!takenOverWhileStarting) {
+            ASSERT_TRUE(waitUntil([&core] { return core->status() == CaptureStatus::running(); }));
+        }
+
+        ASSERT_TRUE(startAndWait(*core));
+        EXPECT_EQ(core->status(), CaptureStatus::running());
+        EXPECT_EQ(discovery->listings.load(), 1);
+        EXPECT_EQ(statuses, (std::vector{CaptureStatus::searching(), CaptureStatus::running()}));
+
+        // Only the first start takes it over: a later one starts again.
+        ASSERT_TRUE(startAndWait(*core));
+        EXPECT_EQ(statuses.size(), 4U);
+    }
+}
+
+TEST_F(CapturePreparation, AStartMadeAheadThatNobodyTakesOverStopsTheCamera) {
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds lease;
+        bool stoppedFirst;
+    };
+    for (const Case& test : {Case{"the lease ends", 300ms, false}, Case{"a stop comes first", 60s, true}}) {
+        SCOPED_TRACE(test.what);
+        discovery->listings = 0;
+        auto core = makeCore(60s);
+        core->prepare();
+        core->startAhead(test.lease);
+        if (test.stoppedFirst) {
+            ASSERT_TRUE(waitUntil([&core] { return core->status() == CaptureStatus::running(); }));
+            core->stop();
+        }
+        ASSERT_TRUE(waitUntil([&core] { return core->status() == CaptureStatus::idle(); }));
+        // Nothing is left to take over: the next start is a start of its own.
+        ASSERT_TRUE(startAndWait(*core));
+        EXPECT_EQ(core->status(), CaptureStatus::running());
+        EXPECT_EQ(discovery->listings.load(), 2);
+    }
 }
 
 // With the real GStreamer discovery: the core made, prepared and destroyed at
