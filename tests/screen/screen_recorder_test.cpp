@@ -399,17 +399,22 @@ ScreenVideoBuffer planarPicture(QSize size, QColor colour, std::chrono::nanoseco
     return buffer;
 }
 
-// Writes ten pictures of one colour through a writer and decodes the
-// middle of the movie's first picture.
-QColor writtenColour(QSize frame, QSize movie, QColor colour, ScreenVideoBuffer::Layout layout) {
-    QTemporaryDir folder;
+// A movie plan into `folder` whose pictures come at `frame` and are written at `movie`.
+ScreenCaptureWriter::Plan planFor(const QTemporaryDir& folder, QSize frame, QSize movie) {
     ScreenCaptureWriter::Plan plan;
     plan.folder = folder.path();
     plan.extension = QStringLiteral("mov");
     plan.frameSize = frame;
     plan.settings.width = movie.width();
     plan.settings.height = movie.height();
-    ScreenCaptureWriter writer(plan, {});
+    return plan;
+}
+
+// Writes ten pictures of one colour through a writer and decodes the
+// middle of the movie's first picture.
+QColor writtenColour(QSize frame, QSize movie, QColor colour, ScreenVideoBuffer::Layout layout) {
+    QTemporaryDir folder;
+    ScreenCaptureWriter writer(planFor(folder, frame, movie), {});
     if (!writer.open(false)) return {};
     EXPECT_FALSE(writer.skipsPicture());  // an idle writer has room
     for (int i = 0; i < 10; ++i) {
@@ -465,13 +470,7 @@ TEST(ScreenCaptureWriterTest, PlanarPicturesLookLikeTheSameBgraPictures) {
 // as incomplete, never handed to the encoder.
 TEST(ScreenCaptureWriterTest, MalformedPlanarPicturesAreCountedNotWritten) {
     QTemporaryDir folder;
-    ScreenCaptureWriter::Plan plan;
-    plan.folder = folder.path();
-    plan.extension = QStringLiteral("mov");
-    plan.frameSize = QSize(64, 48);
-    plan.settings.width = 64;
-    plan.settings.height = 48;
-    ScreenCaptureWriter writer(plan, {});
+    ScreenCaptureWriter writer(planFor(folder, {64, 48}, {64, 48}), {});
     ASSERT_TRUE(writer.open(false).has_value());
     auto noChroma = planarPicture({64, 48}, Qt::red, 0ns);
     noChroma.chroma[1] = cv::Mat();
@@ -494,13 +493,7 @@ TEST(ScreenCaptureWriterTest, MalformedPlanarPicturesAreCountedNotWritten) {
 // lose those beyond the queue.
 TEST(ScreenCaptureWriterTest, ASourceThatAsksFirstWaitsForRoomInsteadOfLosingPictures) {
     QTemporaryDir folder;
-    ScreenCaptureWriter::Plan plan;
-    plan.folder = folder.path();
-    plan.extension = QStringLiteral("mov");
-    plan.frameSize = QSize(640, 360);
-    plan.settings.width = 640;
-    plan.settings.height = 360;
-    ScreenCaptureWriter writer(plan, {});
+    ScreenCaptureWriter writer(planFor(folder, {640, 360}, {640, 360}), {});
     ASSERT_TRUE(writer.open(false).has_value());
     constexpr int kPictures = 3 * ScreenCaptureWriter::kQueuedFrames;
     for (int i = 0; i < kPictures; ++i) {
