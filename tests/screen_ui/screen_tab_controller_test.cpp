@@ -270,12 +270,15 @@ TEST_F(ScreenTabControllerTest, TheCardHidesSevenSecondsAfterTheLastSave) {
     EXPECT_FALSE(controller->justRecorded());
     EXPECT_FALSE(controller->isCardTimerRunning());
     spinUntil([&] { return clock.elapsed() >= TimeScale::milliseconds(5); });
-    Q_EMIT recorder.stoppedByItself({}, writeMovie(QStringLiteral("Orlune-1700000012.mov")));
-    ASSERT_TRUE(spinUntil([this] { return controller->justRecorded().has_value(); }));
+    // Timed from before the save, so a slow turn of this loop cannot make the
+    // card look shorter than it was.
+    const CapturedAsset third = writeMovie(QStringLiteral("Orlune-1700000012.mov"));
     QElapsedTimer second;
     second.start();
+    Q_EMIT recorder.stoppedByItself({}, third);
+    ASSERT_TRUE(spinUntil([this] { return controller->justRecorded().has_value(); }));
     ASSERT_TRUE(spinUntil([this] { return !controller->justRecorded(); }));
-    EXPECT_GE(second.elapsed(), card - 2) << "the first timer did not hide the second card";
+    EXPECT_GE(second.elapsed(), card - 1) << "the first timer did not hide the second card";
     EXPECT_GE(clock.elapsed(), TimeScale::milliseconds(12) - 2);
 }
 
