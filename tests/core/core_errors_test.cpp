@@ -1,30 +1,19 @@
 #include "core/profile.h"
 #include "core/profile_error.h"
-
-#include <QSet>
+#include "support/error_sentences.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(CoreErrorsTest, EveryProfileErrorHasItsOwnSentence) {
-    const struct {
-        ProfileError error;
-        const char* description;
-    } table[] = {
+    expectOwnSentences<ProfileError>({
         {ProfileError::notJson(QStringLiteral("unterminated object")), "not JSON: unterminated object"},
         {ProfileError::notAList(), "not a list of profiles"},
         {ProfileError::notAnObject(), "a profile is not an object"},
         {ProfileError::badField(QStringLiteral("profile \"id\" is missing")), "profile \"id\" is missing"},
         {ProfileError::badField({}), "a profile has a wrong member"},
-    };
-    QSet<QString> seen;
-    for (const auto& row : table) {
-        const QString description = row.error.errorDescription();
-        EXPECT_EQ(description, QString::fromUtf8(row.description));
-        EXPECT_FALSE(seen.contains(description)) << row.description;
-        seen.insert(description);
-    }
+    });
 }
 
 TEST(CoreErrorsTest, AnUnreadableProfilesFileSaysWhatIsWrong) {

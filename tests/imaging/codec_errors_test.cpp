@@ -1,16 +1,12 @@
 #include "imaging/codecs/codec_error.h"
-
-#include <QSet>
+#include "support/error_sentences.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(CodecErrorsTest, EveryErrorHasItsOwnSentence) {
-    const struct {
-        CodecError error;
-        const char* description;
-    } table[] = {
+    expectOwnSentences<CodecError>({
         {CodecError::notBgra(), "The picture is not a BGRA image."},
         {CodecError::contextUnavailable(), "The HEIF context could not be made."},
         {CodecError::noThumbnail(), "The HEIF file has no thumbnail."},
@@ -20,14 +16,7 @@ TEST(CodecErrorsTest, EveryErrorHasItsOwnSentence) {
         // The library's own words, when it has some, are the sentence.
         {CodecError::encodingFailed(QStringLiteral("Unsupported encoder parameter")), "Unsupported encoder parameter"},
         {CodecError::decodingFailed(QStringLiteral("Invalid input: No 'ftyp' box")), "Invalid input: No 'ftyp' box"},
-    };
-    QSet<QString> seen;
-    for (const auto& row : table) {
-        const QString description = row.error.errorDescription();
-        EXPECT_EQ(description, QString::fromUtf8(row.description));
-        EXPECT_FALSE(seen.contains(description)) << row.description;
-        seen.insert(description);
-    }
+    });
 }
 
 }  // namespace

@@ -2,33 +2,23 @@
 #include "platform/desktop_color_scheme.h"
 #include "screen/screenshot.h"
 #include "screen/screenshot_error.h"
+#include "support/error_sentences.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/fakes/fake_screen_capture_service.h"
 
 #include <QDBusConnection>
-#include <QSet>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(ScreenErrorsTest, EveryScreenshotErrorHasItsOwnSentence) {
-    const struct {
-        ScreenshotError error;
-        const char* description;
-    } table[] = {
+    expectOwnSentences<ScreenshotError>({
         {ScreenshotError::noPicture(), "There is no picture to save."},
         {ScreenshotError::writeFailed(), "The screenshot could not be written."},
         {ScreenshotError::saveFailed({}), "The screenshot could not be saved."},
         {ScreenshotError::saveFailed(QStringLiteral("No space left on device")), "No space left on device"},
-    };
-    QSet<QString> seen;
-    for (const auto& row : table) {
-        const QString description = row.error.errorDescription();
-        EXPECT_EQ(description, QString::fromUtf8(row.description));
-        EXPECT_FALSE(seen.contains(description)) << row.description;
-        seen.insert(description);
-    }
+    });
 }
 
 TEST(ScreenErrorsTest, NoPictureIsTheReason) {

@@ -1,16 +1,12 @@
 #include "camera/engines/capture_engine_error.h"
-
-#include <QSet>
+#include "support/error_sentences.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(EngineErrorsTest, EveryErrorHasItsOwnSentence) {
-    const struct {
-        CaptureEngineError error;
-        const char* description;
-    } table[] = {
+    expectOwnSentences<CaptureEngineError>({
         {CaptureEngineError::encodingFailed(QStringLiteral("disk full")), "The capture could not be encoded: disk full"},
         {CaptureEngineError::saveFailed(QStringLiteral("/home/ada/Pictures/Tamsel"), QStringLiteral("Permission denied")),
          "The capture could not be saved to /home/ada/Pictures/Tamsel: Permission denied"},
@@ -20,14 +16,7 @@ TEST(EngineErrorsTest, EveryErrorHasItsOwnSentence) {
         {CaptureEngineError::notCapturing(), "There is no capture in progress to finish."},
         {CaptureEngineError::cannotWrite(QStringLiteral("/media/card"), QStringLiteral("Permission denied")),
          "The movie could not be written to /media/card: Permission denied"},
-    };
-    QSet<QString> seen;
-    for (const auto& row : table) {
-        const QString description = row.error.errorDescription();
-        EXPECT_EQ(description, QString::fromUtf8(row.description));
-        EXPECT_FALSE(seen.contains(description)) << row.description;
-        seen.insert(description);
-    }
+    });
 }
 
 }  // namespace
