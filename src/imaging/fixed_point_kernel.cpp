@@ -173,9 +173,15 @@ struct HighHalfSse41 {
 // Whether every pixel of the row has alpha 255.
 inline bool isOpaqueRow(const std::uint32_t* in, int width) {
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    __m128i all = alphaMask;
+    __m128i all = alphaMask, more = alphaMask;
+    const auto at = [in](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)); };
     int x = 0;
-    for (; x + 4 <= width; x += 4) all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)));
+    for (; x + 16 <= width; x += 16) {
+        all = _mm_and_si128(all, _mm_and_si128(at(x), at(x + 4)));
+        more = _mm_and_si128(more, _mm_and_si128(at(x + 8), at(x + 12)));
+    }
+    all = _mm_and_si128(all, more);
+    for (; x + 4 <= width; x += 4) all = _mm_and_si128(all, at(x));
     std::uint32_t rest = 0xFF000000u;
     for (; x < width; ++x) rest &= in[x];
     return _mm_movemask_epi8(_mm_cmpeq_epi32(all, alphaMask)) == 0xFFFF && rest >= 0xFF000000u;
