@@ -6,12 +6,11 @@
 // after the first ("faults"), counted by getrusage over the whole process: a
 // look that asks the system for fresh memory on every frame shows here.
 //
-//   bench_looks [--portable | --kernel=portable|sse4.1|avx2|avx512vbmi] [benchmark flags]
-// --portable runs the fused colour stages as a processor without AVX2 or
-// AVX-512 would: SSE4.1 where this one has it, else the portable kernel (so
-// does ORLUNE_PORTABLE_LOOKS=1; OpenCV's own kernels follow
-// OPENCV_CPU_DISABLE); --kernel= picks any variant this processor can run.
-// The context line names the one used.
+//   bench_looks [--portable | --kernel=portable|avx2|avx512vbmi] [benchmark flags]
+// --portable runs the fused colour stages on the portable kernel, as on a
+// processor without AVX2 or AVX-512 (so does ORLUNE_PORTABLE_LOOKS=1; OpenCV's own
+// kernels follow OPENCV_CPU_DISABLE); --kernel= picks any variant this
+// processor can run (the context line names the one used).
 #include "imaging/fixed_point_kernel.h"
 #include "looks/look_recipes.h"
 #include "looks/render_pipeline.h"
@@ -121,7 +120,7 @@ int main(int argc, char** argv) {
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--portable") == 0) {
-            Imaging::FixedPointKernel::forceVariant(Imaging::FixedPointKernel::withoutAvx2());
+            Imaging::FixedPointKernel::forceVariant(Imaging::FixedPointKernel::Variant::portable);
         } else if (std::strncmp(argv[i], "--kernel=", 9) == 0) {
             for (const auto variant : Imaging::FixedPointKernel::variantsOnThisMachine()) {
                 if (std::strcmp(argv[i] + 9, Imaging::FixedPointKernel::nameOf(variant)) == 0) Imaging::FixedPointKernel::forceVariant(variant);

@@ -156,19 +156,6 @@ __attribute__((always_inline)) inline void runRowPortable(const Tables& t, const
 
 #if defined(ORLUNE_HAS_SSE2_KERNEL) && defined(__x86_64__)
 #define ORLUNE_HAS_SSE2_64_KERNEL 1
-// The high 64 bits of a vector in an integer register: the SSE2 way, and in
-// one instruction where the processor has SSE4.1 (pextrq, written out so
-// that this file needs no SSE4.1 code generation elsewhere).
-struct HighHalfSse2 {
-    static std::uint64_t of(__m128i v) { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v))); }
-};
-struct HighHalfSse41 {
-    static std::uint64_t of(__m128i v) {
-        std::uint64_t high;
-        asm("pextrq $1, %1, %0" : "=r"(high) : "x"(v));
-        return high;
-    }
-};
 
 // Whether every pixel of the row has alpha 255.
 inline bool isOpaqueRow(const std::uint32_t* in, int width) {
@@ -186,9 +173,6 @@ inline bool isOpaqueRow(const std::uint32_t* in, int width) {
     for (; x < width; ++x) rest &= in[x];
     return _mm_movemask_epi8(_mm_cmpeq_epi32(all, alphaMask)) == 0xFFFF && rest >= 0xFF000000u;
 }
-#else
-struct HighHalfSse2 {};
-using HighHalfSse41 = HighHalfSse2;
 #endif
 
 // A matrix then a last curve (not grey), for rows of opaque pixels, as
@@ -199,9 +183,9 @@ using HighHalfSse41 = HighHalfSse2;
 // an integer register, two at a time: one move and one shift per level.
 // (Reading the levels back from memory, or one at a time with pextrw, costs
 // fewer instructions but is slower: the loads and the vector-to-integer
-// moves are what limit the pace there.) Other rows, and matrices whose
-// levels do not fit, run the portable way.
-template <class HighHalf>
+// moves are what limit the pace there; taking the high half with SSE4.1's
+// pextrq measured no faster.) Other rows, and matrices whose levels do not
+// fit, run the portable way.
 __attribute__((always_inline)) inline void runRowMatrixLast(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
     int x = 0;
 #ifdef ORLUNE_HAS_SSE2_64_KERNEL
@@ -235,7 +219,7 @@ __attribute__((always_inline)) inline void runRowMatrixLast(const Tables& t, con
                 for (int o = 0; o < 3; ++o) {
                     if (i % 2 == 0) {
                         const __m128i four = level[o][i / 4];
-                        two[o] = i % 4 == 0 ? static_cast<std::uint64_t>(_mm_cvtsi128_si64(four)) : HighHalf::of(four);
+                        two[o] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(i % 4 == 0 ? four : _mm_unpackhi_epi64(four, four)));
                     }
                     index[o] = static_cast<std::uint32_t>(two[o]);
                     two[o] >>= 32;
@@ -309,7 +293,7 @@ ORLUNE_AVX2 void runRow(const Tables& t, const std::uint32_t* in, std::uint32_t*
 template <bool kFirst, bool kLast, bool kGrey>
 ORLUNE_AVX2 void runRowLevels(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
     if constexpr (!kFirst && kLast && !kGrey) {
-        runRowMatrixLast<HighHalfSse2>(t, in, out, width);
+        runRowMatrixLast(t, in, out, width);
     } else {
         runRowPortable<kFirst, kLast, kGrey>(t, in, out, width);
     }
@@ -540,15 +524,6 @@ ORLUNE_VBMI void runByteCurvesVbmi(const FixedPointKernel::ByteCurves& curves, c
 #undef ORLUNE_VBMI_INLINE
 #endif
 
-bool hasSse41() {
-#ifdef ORLUNE_HAS_SSE2_64_KERNEL
-    static const bool has = __builtin_cpu_supports("sse4.1");
-    return has;
-#else
-    return false;
-#endif
-}
-
 bool hasAvx2() {
 #ifdef ORLUNE_HAS_AVX2_KERNEL
     static const bool has = __builtin_cpu_supports("avx2");
@@ -571,7 +546,6 @@ bool hasVbmi() {
 bool runsOnThisMachine(FixedPointKernel::Variant variant) {
     switch (variant) {
     case FixedPointKernel::Variant::portable: return true;
-    case FixedPointKernel::Variant::sse41: return hasSse41();
     case FixedPointKernel::Variant::avx2: return hasAvx2();
     case FixedPointKernel::Variant::avx512vbmi: return hasVbmi();
     }
@@ -583,9 +557,9 @@ using Variant = FixedPointKernel::Variant;
 Variant chosenVariant() {
     static const Variant chosen = [] {
         const char* portable = std::getenv("ORLUNE_PORTABLE_LOOKS");
-        if (portable && std::strcmp(portable, "1") == 0) return FixedPointKernel::withoutAvx2();
+        if (portable && std::strcmp(portable, "1") == 0) return Variant::portable;
         if (hasVbmi()) return Variant::avx512vbmi;
-        return hasAvx2() ? Variant::avx2 : FixedPointKernel::withoutAvx2();
+        return hasAvx2() ? Variant::avx2 : Variant::portable;
     }();
     return chosen;
 }
@@ -607,7 +581,7 @@ RowRunner rowRunner(Variant variant, bool steps, bool grey) {
     (void)steps;
     if constexpr (kLast) {
         if (grey) return runRowPortable<kFirst, kLast, true>;
-        if constexpr (!kFirst) return variant == Variant::sse41 ? runRowMatrixLast<HighHalfSse41> : runRowMatrixLast<HighHalfSse2>;
+        if constexpr (!kFirst) return runRowMatrixLast;
     }
     (void)grey;
     return runRowPortable<kFirst, kLast>;
@@ -630,7 +604,6 @@ std::int32_t pair(long low, long high) {
 
 std::vector<FixedPointKernel::Variant> FixedPointKernel::variantsOnThisMachine() {
     std::vector<Variant> variants{Variant::portable};
-    if (hasSse41()) variants.push_back(Variant::sse41);
     if (hasAvx2()) variants.push_back(Variant::avx2);
     if (hasVbmi()) variants.push_back(Variant::avx512vbmi);
     return variants;
@@ -639,14 +612,11 @@ std::vector<FixedPointKernel::Variant> FixedPointKernel::variantsOnThisMachine()
 const char* FixedPointKernel::nameOf(Variant variant) {
     switch (variant) {
     case Variant::portable: return "portable";
-    case Variant::sse41: return "sse4.1";
     case Variant::avx2: return "avx2";
     case Variant::avx512vbmi: return "avx512vbmi";
     }
     return "?";
 }
-
-FixedPointKernel::Variant FixedPointKernel::withoutAvx2() { return hasSse41() ? Variant::sse41 : Variant::portable; }
 
 FixedPointKernel::Variant FixedPointKernel::variant() {
     const int forced = forcedVariant.load(std::memory_order_relaxed);
@@ -682,7 +652,7 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
     // (see Tables::pairGA): it then takes the nearest multiple of 255 units,
     // at most a quarter of a level (1/32 of an output step) away.
     bool offsetOnAlpha = last && !first && shift >= 9;
-    std::array<long, 3> alphaCoefficient{}, reachShift{};
+    std::array<long, 3> onAlpha{}, alphaCoefficient{}, reachShift{};
     for (int o = 0; o < 3; ++o) {
         const auto coefficient = [&](int in) { return std::lround(matrix.m[o][in] * outScale / inScale * unit); };
         t->pairBR[o] = pair(coefficient(2), coefficient(0));
@@ -693,17 +663,18 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
         if (offsetOnAlpha) {
             // The lowest level the matrix can give, and the multiple of 255
             // levels that lifts it to 0 or above.
-            long lowest = std::lround(offset / 255) * 255;
+            onAlpha[o] = std::lround(static_cast<double>(t->offset[o]) / 255);
+            long lowest = onAlpha[o] * 255;
             for (int in = 0; in < 3; ++in) lowest += std::min(0L, coefficient(in) * 255);
             const long lift = std::max(0L, (255 - 1 - (lowest >> shift)) / 255);
-            alphaCoefficient[o] = std::lround(offset / 255) + lift * (1L << shift);
+            alphaCoefficient[o] = onAlpha[o] + lift * (1L << shift);
             reachShift[o] = lift * 255;
             offsetOnAlpha = alphaCoefficient[o] <= 32767 && alphaCoefficient[o] >= -32768;
         }
     }
     if (offsetOnAlpha) {
         for (int o = 0; o < 3; ++o) {
-            t->offset[o] = static_cast<std::int32_t>(std::lround(static_cast<double>(t->offset[o]) / 255) * 255);
+            t->offset[o] = static_cast<std::int32_t>(onAlpha[o] * 255);
             t->pairGA[o] = pair(std::lround(matrix.m[o][1] * outScale / inScale * unit), alphaCoefficient[o]);
         }
     }

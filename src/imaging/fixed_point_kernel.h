@@ -23,23 +23,17 @@ namespace Imaging {
 class FixedPointKernel {
 public:
     // How the pixels are run: the portable kernel, with what every x86-64 has
-    // (SSE2; plain integers elsewhere), four or eight pixels at a time; the
-    // same with SSE4.1, which moves the levels of a matrix then a last curve
-    // out of their vectors in fewer instructions (what nearly every processor
-    // without AVX2 runs); AVX2, eight at a time for a matrix alone and the
-    // portable way in AVX's three-operand form for shapes with a curve; or
-    // AVX-512 with byte permutes and byte counts, 64 at a time. All give the
-    // same bytes.
-    enum class Variant { portable, sse41, avx2, avx512vbmi };
+    // (SSE2; plain integers elsewhere), four or eight pixels at a time; AVX2, eight at a
+    // time for a matrix alone and the portable way in AVX's three-operand
+    // form for shapes with a curve; or AVX-512 with byte permutes and byte
+    // counts, 64 at a time. All give the same bytes.
+    enum class Variant { portable, avx2, avx512vbmi };
     static const char* nameOf(Variant variant);
 
     // Every variant this processor can run, portable first.
     static std::vector<Variant> variantsOnThisMachine();
-    // What this processor would run without AVX2: SSE4.1 where it has it,
-    // else the portable variant.
-    static Variant withoutAvx2();
-    // The variant every kernel runs with: the fastest the processor has, or
-    // withoutAvx2() when ORLUNE_PORTABLE_LOOKS=1 is in the environment.
+    // The variant every kernel runs with: the fastest the processor has, or the
+    // portable one when ORLUNE_PORTABLE_LOOKS=1 is in the environment.
     static Variant variant();
     // Makes every kernel run `forced` (tests and benchmarks); nothing goes back
     // to the choice above. A variant the processor lacks is ignored.
