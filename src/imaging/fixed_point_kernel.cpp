@@ -154,6 +154,84 @@ __attribute__((always_inline)) inline void runRowPortable(const Tables& t, const
     for (; x < width; ++x) out[x] = mapPixel<kLast>(t, in[x]);
 }
 
+#if defined(ORLUNE_HAS_SSE2_KERNEL) && defined(__x86_64__)
+#define ORLUNE_HAS_SSE2_64_KERNEL 1
+
+// Whether every pixel of the row has alpha 255.
+inline bool isOpaqueRow(const std::uint32_t* in, int width) {
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    __m128i all = alphaMask, more = alphaMask;
+    const auto at = [in](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)); };
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        all = _mm_and_si128(all, _mm_and_si128(at(x), at(x + 4)));
+        more = _mm_and_si128(more, _mm_and_si128(at(x + 8), at(x + 12)));
+    }
+    all = _mm_and_si128(all, more);
+    for (; x + 4 <= width; x += 4) all = _mm_and_si128(all, at(x));
+    std::uint32_t rest = 0xFF000000u;
+    for (; x < width; ++x) rest &= in[x];
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(all, alphaMask)) == 0xFFFF && rest >= 0xFF000000u;
+}
+#endif
+
+// A matrix then a last curve (not grey), for rows of opaque pixels, as
+// cameras give, eight pixels at a time. The offset rides on alpha and the
+// tables reach every level the matrix gives (see Tables::reach), so each
+// level is two multiply-adds, an addition and a shift, with nothing to clamp.
+// Each level then goes from its 32-bit lane to the table's address through
+// an integer register, two at a time: one move and one shift per level.
+// (Reading the levels back from memory, or one at a time with pextrw, costs
+// fewer instructions but is slower: the loads and the vector-to-integer
+// moves are what limit the pace there; taking the high half with SSE4.1's
+// pextrq measured no faster.) Other rows, and matrices whose levels do not
+// fit, run the portable way.
+__attribute__((always_inline)) inline void runRowMatrixLast(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
+    int x = 0;
+#ifdef ORLUNE_HAS_SSE2_64_KERNEL
+    if (!t.reach[0].empty() && isOpaqueRow(in, width)) {
+        const __m128i shift = _mm_cvtsi32_si128(t.shift);
+        const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+        __m128i pairBR[3], pairGA[3];
+#pragma GCC unroll 3
+        for (int o = 0; o < 3; ++o) {
+            pairBR[o] = _mm_set1_epi32(t.pairBR[o]);
+            pairGA[o] = _mm_set1_epi32(t.pairGA[o]);
+        }
+        const std::int32_t* const table[3] = {t.reach[0].data(), t.reach[2].data(), t.reach[3].data()};
+        for (; x + 8 <= width; x += 8) {
+            const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4));
+            // The bytes in 16-bit halves: (B, R) and (G, A).
+            const __m128i br0 = _mm_and_si128(p0, lowBytes), ga0 = _mm_and_si128(_mm_srli_epi32(p0, 8), lowBytes);
+            const __m128i br1 = _mm_and_si128(p1, lowBytes), ga1 = _mm_and_si128(_mm_srli_epi32(p1, 8), lowBytes);
+            __m128i level[3][2];  // R, G, B of pixels 0–3 and 4–7
+#pragma GCC unroll 3
+            for (int o = 0; o < 3; ++o) {
+                level[o][0] = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(br0, pairBR[o]), _mm_madd_epi16(ga0, pairGA[o])), shift);
+                level[o][1] = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(br1, pairBR[o]), _mm_madd_epi16(ga1, pairGA[o])), shift);
+            }
+            std::uint64_t two[3] = {};
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) {
+                std::size_t index[3];
+#pragma GCC unroll 3
+                for (int o = 0; o < 3; ++o) {
+                    if (i % 2 == 0) {
+                        const __m128i four = level[o][i / 4];
+                        two[o] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(i % 4 == 0 ? four : _mm_unpackhi_epi64(four, four)));
+                    }
+                    index[o] = static_cast<std::uint32_t>(two[o]);
+                    two[o] >>= 32;
+                }
+                out[x + i] = static_cast<std::uint32_t>(table[0][index[0]] | table[1][index[1]] | table[2][index[2]]);
+            }
+        }
+    }
+#endif
+    runRowPortable<false, true>(t, in + x, out + x, width - x);
+}
+
 #ifdef ORLUNE_HAS_AVX2_KERNEL
 #define ORLUNE_AVX2 __attribute__((target("avx2")))
 
@@ -214,7 +292,11 @@ ORLUNE_AVX2 void runRow(const Tables& t, const std::uint32_t* in, std::uint32_t*
 // three-operand form, costs fewer instructions per pixel.
 template <bool kFirst, bool kLast, bool kGrey>
 ORLUNE_AVX2 void runRowLevels(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
-    runRowPortable<kFirst, kLast, kGrey>(t, in, out, width);
+    if constexpr (!kFirst && kLast && !kGrey) {
+        runRowMatrixLast(t, in, out, width);
+    } else {
+        runRowPortable<kFirst, kLast, kGrey>(t, in, out, width);
+    }
 }
 
 #undef ORLUNE_AVX2
@@ -499,6 +581,7 @@ RowRunner rowRunner(Variant variant, bool steps, bool grey) {
     (void)steps;
     if constexpr (kLast) {
         if (grey) return runRowPortable<kFirst, kLast, true>;
+        if constexpr (!kFirst) return runRowMatrixLast;
     }
     (void)grey;
     return runRowPortable<kFirst, kLast>;
@@ -565,6 +648,11 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
     if (largest * (1 << shift) > kLargestCoefficient) return std::nullopt;
     t->shift = shift;
     const double unit = static_cast<double>(1 << shift);
+    // A matrix then a last curve may carry its offset on opaque pixels' alpha
+    // (see Tables::pairGA): it then takes the nearest multiple of 255 units,
+    // at most a quarter of a level (1/32 of an output step) away.
+    bool offsetOnAlpha = last && !first && shift >= 9;
+    std::array<long, 3> onAlpha{}, alphaCoefficient{}, reachShift{};
     for (int o = 0; o < 3; ++o) {
         const auto coefficient = [&](int in) { return std::lround(matrix.m[o][in] * outScale / inScale * unit); };
         t->pairBR[o] = pair(coefficient(2), coefficient(0));
@@ -572,6 +660,23 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
         const double offset = matrix.m[o][3] * outScale * unit + unit / 2;
         if (std::abs(offset) > (1 << 29)) return std::nullopt;
         t->offset[o] = static_cast<std::int32_t>(std::lround(offset));
+        if (offsetOnAlpha) {
+            // The lowest level the matrix can give, and the multiple of 255
+            // levels that lifts it to 0 or above.
+            onAlpha[o] = std::lround(static_cast<double>(t->offset[o]) / 255);
+            long lowest = onAlpha[o] * 255;
+            for (int in = 0; in < 3; ++in) lowest += std::min(0L, coefficient(in) * 255);
+            const long lift = std::max(0L, (255 - 1 - (lowest >> shift)) / 255);
+            alphaCoefficient[o] = onAlpha[o] + lift * (1L << shift);
+            reachShift[o] = lift * 255;
+            offsetOnAlpha = alphaCoefficient[o] <= 32767 && alphaCoefficient[o] >= -32768;
+        }
+    }
+    if (offsetOnAlpha) {
+        for (int o = 0; o < 3; ++o) {
+            t->offset[o] = static_cast<std::int32_t>(onAlpha[o] * 255);
+            t->pairGA[o] = pair(std::lround(matrix.m[o][1] * outScale / inScale * unit), alphaCoefficient[o]);
+        }
     }
 
     // The matrix's contributions per input byte (B, G, R), as lanes in BGRA
@@ -620,6 +725,26 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
             t->finishGrey[i] = t->finish[0][i] | t->finish[1][i] | t->finish[2][i];
             t->finishGreyOpaque[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(t->finishGrey[i]) | 0xFF000000u);
             t->finishOpaque[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(t->finish[0][i]) | 0xFF000000u);
+        }
+        if (offsetOnAlpha) {
+            // Each output's levels from its lowest to its highest, lifted.
+            std::array<long, 3> highest{};
+            bool fits = true;
+            for (int o = 0; o < 3; ++o) {
+                long sum = t->offset[o];
+                for (int in = 0; in < 3; ++in) sum += std::max(0L, std::lround(matrix.m[o][in] * outScale / inScale * unit) * 255);
+                highest[o] = (sum >> shift) + reachShift[o];
+                fits = fits && highest[o] < 32768;
+            }
+            for (int table = 0; fits && table < 4; ++table) {
+                const int o = std::max(0, table - 1);
+                auto& reach = t->reach[static_cast<std::size_t>(table)];
+                reach.resize(static_cast<std::size_t>(highest[o] + 1));
+                for (long i = 0; i <= highest[o]; ++i) {
+                    const int level = static_cast<int>(std::clamp(i - reachShift[o], 0L, static_cast<long>(kLevels - 1)));
+                    reach[static_cast<std::size_t>(i)] = table == 0 ? t->finishOpaque[level] : t->finish[o][level];
+                }
+            }
         }
         t->finishInSteps = true;
         for (int o = 0; o < 3; ++o) {

@@ -23,7 +23,7 @@ namespace Imaging {
 class FixedPointKernel {
 public:
     // How the pixels are run: the portable kernel, with what every x86-64 has
-    // (SSE2; plain integers elsewhere), four pixels at a time; AVX2, eight at a
+    // (SSE2; plain integers elsewhere), four or eight pixels at a time; AVX2, eight at a
     // time for a matrix alone and the portable way in AVX's three-operand
     // form for shapes with a curve; or AVX-512 with byte permutes and byte
     // counts, 64 at a time. All give the same bytes.
@@ -87,6 +87,16 @@ public:
         // after it step up and which step down.
         bool finishInSteps = false;
         std::array<std::array<std::uint8_t, 256>, 3> finishBase{}, finishUp{}, finishDown{};
+        // A matrix then a last curve, read at the matrix's level without
+        // clamping it: each table covers every level the matrix can give,
+        // shifted up by a multiple of 255 to start at 0 (the end entries
+        // repeat beyond 0 … top). Tables R with alpha 255, R, G, B. Empty
+        // where the range is too wide for 16-bit levels.
+        std::array<std::vector<std::int32_t>, 4> reach;
+        // For opaque pixels, the offset and the tables' shift by whole levels
+        // ride on alpha (255) in the (G, A) coefficient pair, so the sum of
+        // products needs no addition (the offset is then a multiple of 255).
+        std::array<std::int32_t, 3> pairGA{};
     };
 
 private:

@@ -81,6 +81,14 @@ TEST(KernelVariantsTest, EveryVariantGivesTheSameBytes) {
         {"curve", [](const Image& i) { return Imaging::temperatureAndTint(i, {7000, 0}, {6500, 0}); }},
         {"matrix", [](const Image& i) { return Imaging::colorControls(i, 1.4f, -0.05f, 1.3f); }},
         {"matrix, curve", [](const Image& i) { return Imaging::photoEffectInstant(i); }},
+        // Levels below 0 and above the top, so the tables reach past both ends.
+        {"saturating matrix, curve", [](const Image& i) {
+             return Imaging::temperatureAndTint(Imaging::colorControls(i, 1.3f, 0.f, 1.06f), {6000, 0}, {5000, 0});
+         }},
+        // Too strong for 16-bit levels: clamped and read in the usual tables.
+        {"strong matrix, curve", [](const Image& i) {
+             return Imaging::temperatureAndTint(Imaging::colorControls(i, 1.f, 0.f, 6.f), {7000, 0}, {6500, 0});
+         }},
         {"grey matrix, curve", [](const Image& i) { return Imaging::photoEffectNoir(i); }},
         {"curve, matrix", [](const Image& i) { return Imaging::colorControls(Imaging::exposureAdjust(i, 0.5f), 0.7f, 0, 1); }},
         {"curve, matrix, curve", [](const Image& i) { return Imaging::photoEffectNoir(Imaging::exposureAdjust(i, -0.4f)); }},
@@ -103,8 +111,14 @@ TEST(KernelVariantsTest, EveryVariantGivesTheSameBytes) {
             for (const auto variant : variants) {
                 const ForcedVariant forced(variant);
                 EXPECT_EQ(FixedPointKernel::variant(), variant);
-                EXPECT_EQ(cv::norm(chain.chain(Image(picture)).render(), portable, cv::NORM_INF), 0)
-                    << chain.name << ", variant " << static_cast<int>(variant) << (picture.data == opaque.data ? ", opaque" : "");
+                const cv::Mat rendered = chain.chain(Image(picture)).render();
+                EXPECT_EQ(cv::norm(rendered, portable, cv::NORM_INF), 0)
+                    << chain.name << ", variant " << FixedPointKernel::nameOf(variant) << (picture.data == opaque.data ? ", opaque" : "");
+                if (picture.data != opaque.data) continue;
+                // The opaque path gives the colours every variant gives the same picture with other alpha.
+                cv::Mat otherAlpha = chain.chain(Image(noise)).render().clone();
+                cv::mixChannels(std::vector<cv::Mat>{alpha}, std::vector<cv::Mat>{otherAlpha}, {0, 3});
+                EXPECT_EQ(cv::norm(rendered, otherAlpha, cv::NORM_INF), 0) << chain.name << ", variant " << FixedPointKernel::nameOf(variant);
             }
         }
     }

@@ -140,22 +140,28 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
         {"curve, matrix, curve", {perChannel, strongMatrix, steep}},
         {"curve, identity, curve", {steep, Imaging::ColorMatrix::identity(), perChannel}},
     };
+    // Opaque pictures, as cameras give, take a path of their own in some variants.
+    cv::Mat opaque = picture.clone();
+    cv::Mat alpha(opaque.size(), CV_8UC1, cv::Scalar(255));
+    cv::mixChannels(std::vector<cv::Mat>{alpha}, std::vector<cv::Mat>{opaque}, {0, 3});
     // Every kernel variant this processor can run.
     for (const auto variant : Imaging::FixedPointKernel::variantsOnThisMachine()) {
         Imaging::FixedPointKernel::forceVariant(variant);
-        for (const auto& c : cases) {
-            Imaging::PointwiseChain chain;
-            for (const auto& stage : c.stages) chain.append(stage);
-            ASSERT_EQ(chain.stageCount(), c.stages.size()) << c.name;
-            cv::Mat fused;
-            chain.apply(picture, fused);
-            // Identical alpha, and colour within one step of 8-bit rounding.
-            EXPECT_LE(cv::norm(fused, referenceRender(picture, c.stages), cv::NORM_INF), 1)
-                << c.name << ", variant " << static_cast<int>(variant);
-            std::vector<cv::Mat> fusedPlanes, inputPlanes;
-            cv::split(fused, fusedPlanes);
-            cv::split(picture, inputPlanes);
-            EXPECT_EQ(cv::norm(fusedPlanes[3], inputPlanes[3], cv::NORM_INF), 0) << c.name;
+        for (const cv::Mat& input : {picture, opaque}) {
+            for (const auto& c : cases) {
+                Imaging::PointwiseChain chain;
+                for (const auto& stage : c.stages) chain.append(stage);
+                ASSERT_EQ(chain.stageCount(), c.stages.size()) << c.name;
+                cv::Mat fused;
+                chain.apply(input, fused);
+                // Identical alpha, and colour within one step of 8-bit rounding.
+                EXPECT_LE(cv::norm(fused, referenceRender(input, c.stages), cv::NORM_INF), 1)
+                    << c.name << ", variant " << Imaging::FixedPointKernel::nameOf(variant) << (input.data == opaque.data ? ", opaque" : "");
+                std::vector<cv::Mat> fusedPlanes, inputPlanes;
+                cv::split(fused, fusedPlanes);
+                cv::split(input, inputPlanes);
+                EXPECT_EQ(cv::norm(fusedPlanes[3], inputPlanes[3], cv::NORM_INF), 0) << c.name;
+            }
         }
     }
     Imaging::FixedPointKernel::forceVariant(std::nullopt);
