@@ -275,6 +275,10 @@ OrluneWindow* OrluneApp::showWindow() {
         QTimer::singleShot(0, this, &OrluneApp::lastWindowClosed);
     });
 
+    // The camera started with the launch is usually running by now: taken
+    // here, its picture is part of the window from the first paint instead
+    // of waiting behind it.
+    capture_->takeReadyAheadStart();
     window->show();
     Boot::mark(QStringLiteral("window shown"));
     return window;

@@ -197,7 +197,7 @@ void ControlButton::step() {
 
 // ---- ControlCluster ----
 
-ControlCluster::ControlCluster(OrluneState& state, QWidget* parent)
+ControlCluster::ControlCluster(OrluneState& state, QWidget* parent, Arrival arrival)
     : QWidget(parent),
       state_(state),
       panel_(GlassSurface::panel(kRadius, this)),
@@ -247,11 +247,13 @@ ControlCluster::ControlCluster(OrluneState& state, QWidget* parent)
     content_->setAutoFillBackground(false);
     scroll_->setWidget(content_);
 
-    fade_ = new FadeTransition(this, state_.clusterExpanded() ? FadeTransition::Start::present
-                                                              : FadeTransition::Start::absent);
+    fade_ = new FadeTransition(this, state_.clusterExpanded() && arrival == Arrival::asTheState
+                                         ? FadeTransition::Start::present
+                                         : FadeTransition::Start::absent);
     connect(&state_, &OrluneState::clusterExpandedChanged, this, &ControlCluster::syncExpanded);
     setCapabilities({});
     syncScrollHeight();
+    if (arrival == Arrival::fadingIn) syncExpanded();
 }
 
 int ControlCluster::maxScrollHeight(double available) {

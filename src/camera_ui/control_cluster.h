@@ -83,7 +83,11 @@ public:
     static constexpr int kColumns = 4;
     static constexpr double kRadius = 22;
 
-    explicit ControlCluster(OrluneState& state, QWidget* parent = nullptr);
+    // How a cluster made while the state already has it expanded comes in:
+    // shown at once, or fading in as when it is opened (made on opening).
+    enum class Arrival { asTheState, fadingIn };
+
+    explicit ControlCluster(OrluneState& state, QWidget* parent = nullptr, Arrival arrival = Arrival::asTheState);
 
     // The tallest the scroll view may be: two rows of buttons below the
     // readout when fewer than three would fit in 42 % of `available`, else three.

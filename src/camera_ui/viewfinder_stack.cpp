@@ -50,19 +50,16 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
                                     this)),
       countdownFade_(new FadeTransition(countdown_, FadeTransition::Start::absent)),
       flashFade_(new FadeTransition(flash_, FadeTransition::Start::absent)),
-      clusterDismissFade_(new FadeTransition(clusterDismiss_, FadeTransition::Start::absent)),
-      cluster_(new ControlCluster(state_, this)),
-      // Made once and only shown or hidden: the camera stops while the window
-      // closes, and a widget born into a window being torn down crashes Qt.
-      fallback_(new ViewfinderFallback(this)) {
-    fallback_->lower();
-    fallback_->hide();
+      clusterDismissFade_(new FadeTransition(clusterDismiss_, FadeTransition::Start::absent)) {
     // Over the picture, under the countdown: grid, level, face guide.
     faceGuide_->hide();
     for (QWidget* aid : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(level_), static_cast<QWidget*>(faceGuide_)})
         aid->stackUnder(countdown_);
-    cluster_->setCapabilities(capture_.capabilities());
-    connect(&capture_, &CaptureCore::capabilitiesChanged, cluster_, &ControlCluster::setCapabilities);
+    // The cluster is made when first opened: at launch nobody sees it.
+    if (state_.clusterExpanded()) makeCluster(false);
+    connect(&state_, &OrluneState::clusterExpandedChanged, this, [this](bool expanded) {
+        if (expanded && !cluster_) makeCluster(true);
+    });
     connect(countdown_, &CountdownOverlay::cancelRequested, this, [this] { controls_.cancelCountdown(); });
     connect(clusterDismiss_, &FillLayer::clicked, this, [this] { state_.setClusterExpanded(false); });
 
@@ -140,6 +137,12 @@ void ViewfinderStack::syncPicture() {
         viewfinder_->deleteLater();
         viewfinder_ = nullptr;
     }
+    // Made the first time the stack is on screen without a picture (a camera
+    // started with the launch is usually running by then), and after that
+    // only shown or hidden: the camera stops while the window closes, and a
+    // widget born into a window being torn down crashes Qt.
+    if (!fallback_ && !running && isVisible()) makeFallback();
+    if (!fallback_) return;
     fallback_->setStatus(capture_.status());
     if (running == fallback_->isHidden()) return;
     if (running) {
@@ -152,7 +155,8 @@ void ViewfinderStack::syncPicture() {
 }
 
 void ViewfinderStack::setOnScan(std::function<void()> onScan) {
-    fallback_->setOnScan(std::move(onScan));
+    onScan_ = std::move(onScan);
+    if (fallback_) fallback_->setOnScan(onScan_);
 }
 
 void ViewfinderStack::syncViewfinderSettings() {
@@ -202,8 +206,42 @@ void ViewfinderStack::syncFlight() {
               });
 }
 
+ViewfinderFallback* ViewfinderStack::fallback() {
+    if (!fallback_) makeFallback();
+    return fallback_;
+}
+
+void ViewfinderStack::makeFallback() {
+    fallback_ = new ViewfinderFallback(this);
+    fallback_->setOnScan(onScan_);
+    fallback_->setStatus(capture_.status());
+    fallback_->setGeometry(rect());
+    fallback_->lower();
+    fallback_->hide();
+}
+
+void ViewfinderStack::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    syncPicture();
+}
+
 void ViewfinderStack::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    layOut();
+}
+
+ControlCluster* ViewfinderStack::controlCluster() {
+    if (!cluster_) makeCluster(false);
+    return cluster_;
+}
+
+void ViewfinderStack::makeCluster(bool fadingIn) {
+    cluster_ = new ControlCluster(state_, this,
+                                  fadingIn ? ControlCluster::Arrival::fadingIn : ControlCluster::Arrival::asTheState);
+    cluster_->setCapabilities(capture_.capabilities());
+    connect(&capture_, &CaptureCore::capabilitiesChanged, cluster_, &ControlCluster::setCapabilities);
+    // Where it stood when it was made with the stack: over every other layer.
+    cluster_->raise();
     layOut();
 }
 
@@ -216,6 +254,7 @@ void ViewfinderStack::layOut() {
         if (layer) layer->setGeometry(rect());
     }
     // The cluster stands at the bottom centre, as tall as its content allows.
+    if (!cluster_) return;
     cluster_->setAvailable(height());
     const int clusterHeight = std::min(cluster_->sizeHint().height(), std::max(0, height() - kClusterBottomMargin));
     cluster_->setGeometry(kClusterSideMargin, height() - kClusterBottomMargin - clusterHeight,

@@ -42,7 +42,9 @@ public:
     // The live picture; none while the camera is not running.
     Viewfinder* viewfinder() const { return viewfinder_; }
     // The status panel; none while the camera runs.
-    ViewfinderFallback* fallback() const { return fallback_; }
+    // What stands in for the picture while the camera does not run; made the
+    // first time it is needed (or asked for).
+    ViewfinderFallback* fallback();
     // What the status panel's "Scan for cameras" does.
     void setOnScan(std::function<void()> onScan);
     // The composition aids over the picture; each is hidden while its setting is off.
@@ -55,19 +57,24 @@ public:
     CaptureFlight* captureFlight() const { return flight_; }
     // The window-wide Escape that closes the control cluster; off while a countdown runs.
     QShortcut* escapeShortcut() const { return escape_; }
-    ControlCluster* controlCluster() const { return cluster_; }
+    // Made the first time it is opened (or asked for): it is hidden until then.
+    ControlCluster* controlCluster();
 
     // The viewfinder's looks as the state gives them: the portrait blur only
     // in portrait and cinematic with depth on.
     static PreviewLook lookFor(const OrluneState& state);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void syncPicture();
     void syncViewfinderSettings();
     void syncOverlays();
+    // Makes the cluster; `fadingIn` when it is made because it is being opened.
+    void makeCluster(bool fadingIn);
+    void makeFallback();
     void syncAids();
     void syncFlight();
     void layOut();
@@ -89,6 +96,7 @@ private:
     FadeTransition* countdownFade_;
     FadeTransition* flashFade_;
     FadeTransition* clusterDismissFade_;
-    ControlCluster* cluster_;
-    ViewfinderFallback* fallback_;
+    ControlCluster* cluster_ = nullptr;
+    ViewfinderFallback* fallback_ = nullptr;
+    std::function<void()> onScan_;
 };

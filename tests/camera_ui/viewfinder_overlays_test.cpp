@@ -5,7 +5,9 @@
 
 #include "camera/stream/frame_stream.h"
 #include "camera_ui/cascade_face_detector.h"
+#include "camera_ui/control_cluster.h"
 #include "camera_ui/countdown_overlay.h"
+#include "camera_ui/fill_layer.h"
 #include "camera_ui/face_detector.h"
 #include "camera_ui/face_guide.h"
 #include "camera_ui/frame_throttle.h"
@@ -471,6 +473,42 @@ TEST_F(OverlaysInTheStackTest, EachAidShowsWhileItsSettingIsOnBetweenThePictureA
     // Leaving the screen with the tab stops the guide's frames too.
     screen->hide();
     EXPECT_EQ(capture->frames().subscriberCount(), othersSubscribed);
+}
+
+// Layers nobody sees when the window opens on a running camera are made when
+// first needed: the stand-in for the picture once the stack is on screen
+// without one, the control cluster when it is first opened (over every other
+// layer, as when it was made with the stack).
+TEST(LayersMadeWhenNeeded, TheStandInOnceOnScreenWithoutAPictureAndTheClusterWhenFirstOpened) {
+    CameraTabRig rig;
+    rig.screen->resize(900, 700);
+    ViewfinderStack* stack = rig.screen->viewfinderStack();
+    EXPECT_EQ(stack->findChild<ViewfinderFallback*>(), nullptr);
+    EXPECT_EQ(stack->findChild<ControlCluster*>(), nullptr);
+
+    rig.screen->show();
+    const auto* standIn = stack->findChild<ViewfinderFallback*>();
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_TRUE(standIn->isVisible());
+    EXPECT_EQ(standIn->geometry(), stack->rect());
+    EXPECT_EQ(stack->findChild<ControlCluster*>(), nullptr);
+
+    rig.state.setClusterExpanded(true);
+    auto* cluster = stack->findChild<ControlCluster*>();
+    ASSERT_NE(cluster, nullptr);
+    EXPECT_TRUE(spinUntil([cluster] { return cluster->isVisible(); }));
+    EXPECT_TRUE(cluster->isPresent());
+    EXPECT_GT(cluster->height(), 0);
+    EXPECT_EQ(cluster->geometry().bottom(), stack->height() - 8 - 1);
+    const QObjectList layers = stack->children();
+    for (QWidget* below : {static_cast<QWidget*>(stack->countdownOverlay()),
+                           static_cast<QWidget*>(stack->clusterDismissLayer()),
+                           static_cast<QWidget*>(stack->gridOverlay())})
+        EXPECT_LT(layers.indexOf(below), layers.indexOf(cluster)) << below->metaObject()->className();
+
+    rig.state.setClusterExpanded(false);
+    EXPECT_FALSE(cluster->isPresent());
+    EXPECT_EQ(stack->findChildren<ControlCluster*>().size(), 1);
 }
 
 }  // namespace

@@ -57,11 +57,7 @@ void CaptureCore::start(std::function<void()> finished) {
         return;
     }
     const quint64 request = ++request_;
-    const QString stored = cameraSource();
-    if (!cameraSourceFromRaw(stored)) {
-        qCInfo(lcCapture).noquote() << QStringLiteral("Migrating stored camera source %1 to mac").arg(stored);
-        setSetting(kCameraSourceKey, toRaw(CameraSource::mac));
-    }
+    migrateStoredSource();
     if (!requestAccess()) {
         setStatus(Status::denied());
         if (finished) finished();
@@ -81,14 +77,44 @@ void CaptureCore::start(std::function<void()> finished) {
     });
 }
 
+void CaptureCore::migrateStoredSource() {
+    const QString stored = cameraSource();
+    if (cameraSourceFromRaw(stored)) return;
+    qCInfo(lcCapture).noquote() << QStringLiteral("Migrating stored camera source %1 to mac").arg(stored);
+    setSetting(kCameraSourceKey, toRaw(CameraSource::mac));
+}
+
 void CaptureCore::startAhead(std::chrono::milliseconds lease) {
+    if (const std::shared_ptr<AheadStart> earlier = std::exchange(aheadPending_, nullptr)) {
+        // Replaced before its outcome came: the session drops its camera.
+        --startsListing_;
+        earlier->over = true;
+        if (earlier->finished) std::exchange(earlier->finished, {})();
+    }
     auto ahead = std::make_shared<AheadStart>();
-    start([ahead] {
-        ahead->over = true;
-        if (ahead->finished) std::exchange(ahead->finished, {})();
-    });
-    ahead->request = request_;
+    ahead->request = ++request_;
     ahead_ = ahead;
+    migrateStoredSource();
+    if (!requestAccess()) {
+        ahead->over = true;
+        setStatus(Status::denied());
+        return;
+    }
+    setStatus(Status::searching());
+    ++startsListing_;
+    aheadPending_ = ahead;
+    // The choice is made from the settings as they are now, as a start's is
+    // from the settings when its listing comes.
+    const CameraSource source = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
+    const QString preferred = preferredCameraID();
+    session_->startAhead(
+        dependencies_.discovery, dependencies_.access,
+        [source, preferred](std::vector<CameraDevice> found, std::optional<CameraDevice>& chosen) {
+            std::vector<CameraDevice> ranked = CameraSelection::ranked(std::move(found));
+            chosen = CameraSelection::chooseForStart(ranked, source, preferred);
+            return ranked;
+        },
+        [this] { takeReadyAheadStart(); });
     QTimer::singleShot(lease, this, [this, ahead] {
         if (ahead_ != ahead) return;  // taken over, or replaced by a later offer
         ahead_.reset();
@@ -96,11 +122,43 @@ void CaptureCore::startAhead(std::chrono::milliseconds lease) {
     });
 }
 
+void CaptureCore::takeReadyAheadStart() {
+    if (!aheadPending_) return;
+    const bool current = aheadPending_->request == request_;
+    std::optional<CaptureSession::AheadStart> outcome = session_->takeAheadStart(current);
+    if (!outcome) return;
+    const std::shared_ptr<AheadStart> ahead = std::exchange(aheadPending_, nullptr);
+    --startsListing_;
+    setAvailableDevices(std::move(outcome->cameras));
+    if (current) {
+        useChosen(outcome->chosen, [&outcome](const CameraDevice&) -> std::optional<CaptureError> {
+            if (outcome->configured) return std::nullopt;
+            return outcome->configured.error();
+        });
+        if (outcome->earlyError && status_.isRunning()) handleSessionError(*outcome->earlyError);
+    }
+    if (watchDeferred_ && startsListing_ == 0) {
+        watchDeferred_ = false;
+        beginWatch();
+    }
+    ahead->over = true;
+    if (ahead->finished) std::exchange(ahead->finished, {})();
+}
+
 void CaptureCore::prepare() { session_->prepare(dependencies_.discovery, dependencies_.preparedListingLifetime); }
 
 void CaptureCore::finishStart() {
     const CameraSource source = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
-    const auto chosen = CameraSelection::chooseForStart(availableDevices_, source, preferredCameraID());
+    useChosen(CameraSelection::chooseForStart(availableDevices_, source, preferredCameraID()),
+              [this](const CameraDevice& camera) {
+                  auto error = configure(camera);
+                  if (!error) session_->startRunning();
+                  return error;
+              });
+}
+
+void CaptureCore::useChosen(const std::optional<CameraDevice>& chosen,
+                            const std::function<std::optional<CaptureError>(const CameraDevice&)>& setUp) {
     if (!chosen) {
         setStatus(Status::noCamera());
         qCCritical(lcCapture) << "No video capture device found";
@@ -114,7 +172,7 @@ void CaptureCore::finishStart() {
                                        .arg(capabilities_.maxHeight)
                                        .arg(capabilities_.maxFrameRate, 0, 'f', 6);
 
-    if (const auto error = configure(*chosen)) {
+    if (const auto error = setUp(*chosen)) {
         if (error->kind() == CaptureError::Kind::accessDenied) {
             setStatus(Status::denied());
             return;
@@ -123,7 +181,6 @@ void CaptureCore::finishStart() {
         qCCritical(lcCapture).noquote() << QStringLiteral("Configuration failed: %1").arg(error->errorDescription());
         return;
     }
-    session_->startRunning();
     microphone_->start();
     setStatus(Status::running());
 }

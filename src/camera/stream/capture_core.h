@@ -96,7 +96,16 @@ public:
     // starting again (its `finished` is called when this start is over). A
     // call that decides the status first (stop, use, select) ends the offer;
     // when nothing has taken it over by the end of the lease, the camera stops.
+    //
+    // The whole start runs on the configuration thread, the camera's pipeline
+    // put together and playing included, so that its first pictures are ready
+    // by the time the window is; the main thread only publishes the outcome.
     void startAhead(std::chrono::milliseconds lease);
+    // Publishes the start made ahead now, when the configuration thread has
+    // finished it, instead of when its queued answer is reached: a caller
+    // about to show the camera's screen has it running from the start.
+    // Does nothing while that start is still under way; never waits.
+    void takeReadyAheadStart();
     // Stops frame and sound delivery at once, queues a stop of the session and
     // the microphone, and sets `idle`; a start or switch still waiting for the
     // cameras is dropped.
@@ -162,7 +171,11 @@ Q_SIGNALS:
 private:
     bool requestAccess();
     std::optional<CaptureError> configure(const CameraDevice& camera);
+    void migrateStoredSource();
     void finishStart();
+    // Publishes the chosen camera and, once `setUp` has its session ready, the running status.
+    void useChosen(const std::optional<CameraDevice>& chosen,
+                   const std::function<std::optional<CaptureError>(const CameraDevice&)>& setUp);
     void refresh(quint64 request, std::function<void(bool current)> then);
     void continueUse(quint64 request, CameraSource source, std::function<void()> finished);
     void handleDevicesChanged();
@@ -200,6 +213,8 @@ private:
         std::function<void()> finished;  // the taker's, called once the start is over
     };
     std::shared_ptr<AheadStart> ahead_;
+    // The start made ahead until its outcome is published.
+    std::shared_ptr<AheadStart> aheadPending_;
 
     bool hasAudio_ = false;
 

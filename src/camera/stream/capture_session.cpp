@@ -34,6 +34,7 @@ CaptureSession::CaptureSession(GstCameraPipeline::FrameHandler onFrame, QObject*
 }
 
 CaptureSession::~CaptureSession() {
+    dropAheadStart();
     if (pipeline_) pipeline_->setDelivering(false);
     // Runs after every start, stop and listing queued before it, and takes the
     // last pipeline down before the session (its error handler's receiver) goes.
@@ -45,20 +46,36 @@ CaptureSession::~CaptureSession() {
 }
 
 std::expected<void, CaptureError> CaptureSession::configure(const CameraDevice& camera, const DeviceAccess& access) {
+    dropAheadStart();
     retirePipeline();
+    auto built = build(camera, access, ++generation_);
+    if (!built) return std::unexpected(built.error());
+    pipeline_ = std::move(*built);
+    return {};
+}
 
+std::expected<std::shared_ptr<GstCameraPipeline>, CaptureError> CaptureSession::build(const CameraDevice& camera,
+                                                                                       const DeviceAccess& access,
+                                                                                       quint64 generation) {
     if (camera.sourceDescription.isEmpty()) {
         const auto allowed = access.check(camera.devicePath);
         if (!allowed && allowed.error() == DeviceAccessError::denied) return std::unexpected(CaptureError::accessDenied());
         // Other problems (a node gone, a busy device) surface in GStreamer's own words when starting.
     }
 
-    const quint64 generation = ++generation_;
+    // Errors come on a GStreamer thread; they count while this pipeline is
+    // the session's, and one that comes before a start made ahead is taken
+    // waits for it.
     auto onError = [this, generation](const QString& message) {
         QMetaObject::invokeMethod(
             this,
             [this, generation, message] {
-                if (generation == generation_) Q_EMIT runtimeError(message);
+                if (generation != generation_) return;
+                if (ahead_ && ahead_->generation == generation) {
+                    if (!ahead_->earlyError) ahead_->earlyError = message;
+                    return;
+                }
+                Q_EMIT runtimeError(message);
             },
             Qt::QueuedConnection);
     };
@@ -72,8 +89,7 @@ std::expected<void, CaptureError> CaptureSession::configure(const CameraDevice& 
         case CameraPipelineBuildError::Stage::output: return std::unexpected(CaptureError::cannotAddOutput());
         }
     }
-    pipeline_ = std::shared_ptr<GstCameraPipeline>(std::move(*built));
-    return {};
+    return std::shared_ptr<GstCameraPipeline>(std::move(*built));
 }
 
 void CaptureSession::startRunning() {
@@ -97,19 +113,93 @@ void CaptureSession::prepare(std::shared_ptr<CameraDiscovery> discovery, std::ch
     });
 }
 
+std::vector<CameraDevice> CaptureSession::takeListing(const CameraDiscovery& discovery) {
+    std::optional<PreparedListing> prepared = std::exchange(prepared_, std::nullopt);
+    const bool fresh = prepared && std::chrono::steady_clock::now() - prepared->takenAt <= prepared->lifetime;
+    return fresh ? std::move(prepared->cameras) : discovery.cameras();
+}
+
 void CaptureSession::listCameras(std::shared_ptr<CameraDiscovery> discovery,
                                  std::function<void(std::vector<CameraDevice>)> answer) {
     // `this` outlives the work: the destructor waits for everything queued before it.
     onConfigThread([this, discovery = std::move(discovery), answer = std::move(answer)] {
-        std::optional<PreparedListing> prepared = std::exchange(prepared_, std::nullopt);
-        const bool fresh =
-            prepared && std::chrono::steady_clock::now() - prepared->takenAt <= prepared->lifetime;
         QMetaObject::invokeMethod(
-            this,
-            [answer, found = fresh ? std::move(prepared->cameras) : discovery->cameras()]() mutable {
-                answer(std::move(found));
-            },
+            this, [answer, found = takeListing(*discovery)]() mutable { answer(std::move(found)); },
             Qt::QueuedConnection);
+    });
+}
+
+void CaptureSession::startAhead(std::shared_ptr<CameraDiscovery> discovery, std::shared_ptr<const DeviceAccess> access,
+                                AheadChoice choose, std::function<void()> ready) {
+    dropAheadStart();
+    auto slot = std::make_shared<AheadSlot>();
+    slot->generation = ++generation_;
+    ahead_ = slot;
+    // `this` outlives the work: the destructor waits for everything queued before it.
+    onConfigThread([this, slot, discovery = std::move(discovery), access = std::move(access),
+                    choose = std::move(choose), ready = std::move(ready)] {
+        AheadStart outcome;
+        outcome.cameras = choose(takeListing(*discovery), outcome.chosen);
+        std::shared_ptr<GstCameraPipeline> pipeline;
+        if (outcome.chosen) {
+            auto built = build(*outcome.chosen, *access, slot->generation);
+            if (built) {
+                pipeline = std::move(*built);
+                // Playing, with its frames held back until the start is taken.
+                pipeline->play();
+            } else {
+                outcome.configured = std::unexpected(built.error());
+            }
+        }
+        {
+            std::lock_guard lock(slot->mutex);
+            slot->outcome = std::move(outcome);
+            slot->pipeline = std::move(pipeline);
+            slot->done = true;
+        }
+        QMetaObject::invokeMethod(this, ready, Qt::QueuedConnection);
+    });
+}
+
+std::optional<CaptureSession::AheadStart> CaptureSession::takeAheadStart(bool keepPipeline) {
+    if (!ahead_) return std::nullopt;
+    const std::shared_ptr<AheadSlot> slot = ahead_;
+    AheadStart outcome;
+    std::shared_ptr<GstCameraPipeline> pipeline;
+    {
+        std::lock_guard lock(slot->mutex);
+        if (!slot->done) return std::nullopt;
+        outcome = std::move(slot->outcome);
+        // A dropped start's pipeline is taken down by the drop's own work.
+        if (!slot->dropped) pipeline = std::move(slot->pipeline);
+    }
+    ahead_.reset();
+    if (pipeline && keepPipeline) {
+        // It keeps the generation it was built with: nothing has configured the session since.
+        if (pipeline_) {
+            pipeline_->setDelivering(false);
+            onConfigThread([former = std::move(pipeline_)] { former->halt(); });
+        }
+        pipeline_ = std::move(pipeline);
+        pipeline_->setDelivering(true);
+        outcome.earlyError = slot->earlyError;
+    } else if (pipeline) {
+        onConfigThread([unused = std::move(pipeline)] { unused->halt(); });
+    }
+    return outcome;
+}
+
+void CaptureSession::dropAheadStart() {
+    if (!ahead_ || ahead_->dropped) return;
+    ahead_->dropped = true;
+    // Queued after the start's own work, so its pipeline is there to take down.
+    onConfigThread([slot = ahead_] {
+        std::shared_ptr<GstCameraPipeline> pipeline;
+        {
+            std::lock_guard lock(slot->mutex);
+            pipeline = std::move(slot->pipeline);
+        }
+        if (pipeline) pipeline->halt();
     });
 }
 

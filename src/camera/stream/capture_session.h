@@ -12,6 +12,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,34 @@ public:
     // listing asked within `lifetime` of that answer is handed the same list
     // instead of probing the devices again.
     void prepare(std::shared_ptr<CameraDiscovery> discovery, std::chrono::milliseconds lifetime);
+    // A start done wholly on the configuration thread, so that the camera's
+    // first pictures do not wait for the main thread: what it found there.
+    struct AheadStart {
+        // Every camera listed, as `choose` handed them back (ranked).
+        std::vector<CameraDevice> cameras;
+        // The camera chosen, if any, and whether its pipeline was set up.
+        std::optional<CameraDevice> chosen;
+        std::expected<void, CaptureError> configured;
+        // An error the pipeline posted before the start was taken.
+        std::optional<QString> earlyError;
+    };
+    using AheadChoice = std::function<std::vector<CameraDevice>(std::vector<CameraDevice> found,
+                                                                std::optional<CameraDevice>& chosen)>;
+    // Lists the cameras (taking the prepared listing while fresh), has
+    // `choose` rank them and pick one, and puts that camera's pipeline
+    // together and starts it, all on the configuration thread; frames are
+    // held back until the start is taken. Then `ready` is queued to the main
+    // thread. The session stays as it was until takeAheadStart() takes the
+    // outcome; a configure() before that takes its pipeline down.
+    void startAhead(std::shared_ptr<CameraDiscovery> discovery, std::shared_ptr<const DeviceAccess> access,
+                    AheadChoice choose, std::function<void()> ready);
+    // The outcome of the start made ahead once the configuration thread is
+    // done with it, and only once; nothing while it is still under way. With
+    // `keepPipeline` its running pipeline becomes the session's (frames flow
+    // from now on); without it, or when a configure() came first, the
+    // pipeline is taken down and `configured` tells so.
+    std::optional<AheadStart> takeAheadStart(bool keepPipeline);
+
     // Has the discovery start following cameras on the configuration thread
     // (starting to watch lists them too); `onChange` runs on the main thread.
     void watchCameras(std::shared_ptr<CameraDiscovery> discovery, std::function<void()> onChange);
@@ -59,6 +88,12 @@ Q_SIGNALS:
 private:
     void onConfigThread(std::function<void()> work);
     void retirePipeline();
+    std::vector<CameraDevice> takeListing(const CameraDiscovery& discovery);
+    // Called on the configuration thread: the pipeline for `camera`, or why there is none.
+    std::expected<std::shared_ptr<GstCameraPipeline>, CaptureError> build(const CameraDevice& camera,
+                                                                           const DeviceAccess& access,
+                                                                           quint64 generation);
+    void dropAheadStart();
 
     // The prepared listing; touched only on the configuration thread.
     struct PreparedListing {
@@ -67,6 +102,19 @@ private:
         std::chrono::milliseconds lifetime;
     };
     std::optional<PreparedListing> prepared_;
+
+    // The start made ahead, handed from the configuration thread to the main thread.
+    struct AheadSlot {
+        std::mutex mutex;
+        quint64 generation = 0;
+        bool done = false;
+        bool dropped = false;  // main thread only
+        AheadStart outcome;
+        std::shared_ptr<GstCameraPipeline> pipeline;
+        // Main thread: an error its pipeline posted before the start was taken.
+        std::optional<QString> earlyError;
+    };
+    std::shared_ptr<AheadSlot> ahead_;
 
     GstCameraPipeline::FrameHandler onFrame_;
     QThread configThread_;

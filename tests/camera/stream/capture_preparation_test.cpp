@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -162,23 +163,71 @@ TEST_F(CapturePreparation, AStartMadeAheadIsTakenOverByTheNextStartWithoutStarti
     }
 }
 
+// The whole start made ahead runs on the configuration thread, pipeline and
+// all: the camera runs, and its frames flow, without the main thread turning
+// once; the main thread only publishes what it finds ready. Its queued
+// answer, reached later, publishes nothing a second time.
+TEST_F(CapturePreparation, AStartMadeAheadRunsTheCameraWithoutTheMainThread) {
+    auto core = makeCore(60s);
+    std::vector<CaptureStatus> statuses;
+    QObject::connect(core.get(), &CaptureCore::statusChanged,
+                     [&statuses](const CaptureStatus& status) { statuses.push_back(status); });
+    std::atomic<int> frames = 0;
+    const FrameSubscription subscription = core->frames().subscribe([&frames](const CameraFrame&) { ++frames; });
+    core->prepare();
+    core->startAhead(60s);
+
+    // No event is processed here: only the configuration thread can get the camera going.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (core->status() != CaptureStatus::running() && std::chrono::steady_clock::now() < deadline) {
+        core->takeReadyAheadStart();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(core->status(), CaptureStatus::running());
+    ASSERT_TRUE(core->device());
+    EXPECT_EQ(core->device()->uniqueID, kCamera.uniqueID);
+    while (frames.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_GT(frames.load(), 0);
+
+    waitUntil([] { return false; }, 100ms);  // the queued answer is reached
+    EXPECT_EQ(statuses, (std::vector{CaptureStatus::searching(), CaptureStatus::running()}));
+    EXPECT_EQ(discovery->listings.load(), 1);
+}
+
 TEST_F(CapturePreparation, AStartMadeAheadThatNobodyTakesOverStopsTheCamera) {
     struct Case {
         const char* what;
         std::chrono::milliseconds lease;
         bool stoppedFirst;
+        bool stoppedWhileStarting;
     };
-    for (const Case& test : {Case{"the lease ends", 300ms, false}, Case{"a stop comes first", 60s, true}}) {
+    for (const Case& test : {Case{"the lease ends", 300ms, false, false}, Case{"a stop comes first", 60s, true, false},
+                             Case{"a stop comes while it is starting", 60s, true, true}}) {
         SCOPED_TRACE(test.what);
         discovery->listings = 0;
+        cameras->setAnswerDelay(test.stoppedWhileStarting ? 200ms : 0ms);
         auto core = makeCore(60s);
+        std::vector<CaptureStatus> statuses;
+        QObject::connect(core.get(), &CaptureCore::statusChanged,
+                         [&statuses](const CaptureStatus& status) { statuses.push_back(status); });
+        std::atomic<int> frames = 0;
+        const FrameSubscription subscription =
+            core->frames().subscribe([&frames](const CameraFrame&) { ++frames; });
         core->prepare();
         core->startAhead(test.lease);
         if (test.stoppedFirst) {
-            ASSERT_TRUE(waitUntil([&core] { return core->status() == CaptureStatus::running(); }));
+            if (!test.stoppedWhileStarting) {
+                ASSERT_TRUE(waitUntil([&core] { return core->status() == CaptureStatus::running(); }));
+            }
             core->stop();
         }
         ASSERT_TRUE(waitUntil([&core] { return core->status() == CaptureStatus::idle(); }));
+        if (test.stoppedWhileStarting) {
+            // Its camera, built meanwhile, never delivers and never reports running.
+            waitUntil([] { return false; }, 500ms);
+            EXPECT_EQ(frames.load(), 0);
+            EXPECT_EQ(statuses, (std::vector{CaptureStatus::searching(), CaptureStatus::idle()}));
+        }
         // Nothing is left to take over: the next start is a start of its own.
         ASSERT_TRUE(startAndWait(*core));
         EXPECT_EQ(core->status(), CaptureStatus::running());
