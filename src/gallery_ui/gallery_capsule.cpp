@@ -1,5 +1,7 @@
 #include "gallery_ui/gallery_capsule.h"
 
+#include "gallery_ui/banded_paint.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,6 +10,9 @@ namespace {
 constexpr int kSidePadding = 10;
 constexpr int kIconSpacing = 4;
 constexpr double kRadius = 12;
+// The rounded ends' anti-aliased edges are several spans a row; a capsule
+// painted whole is enough spans for Qt to hand the fill to its thread pool.
+constexpr int kBandRows = 10;
 
 }  // namespace
 
@@ -17,6 +22,7 @@ GalleryCapsule::GalleryCapsule(const QString& title, QWidget* parent) : QPushBut
     QFont medium = font();
     medium.setWeight(QFont::Medium);
     setFont(medium);
+    BandedPaint::apply(*this, kBandRows);
 }
 
 void GalleryCapsule::setColours(const QColor& ink, const QColor& fill) {

@@ -1,5 +1,6 @@
 #include "gallery_ui/shelf_picker.h"
 
+#include "gallery_ui/banded_paint.h"
 #include "gallery_ui/capture_cells.h"
 #include "ui/palette.h"
 
@@ -13,6 +14,9 @@ constexpr int kPadding = 2;
 constexpr int kSpacing = 2;
 constexpr int kGlyph = 10;
 constexpr int kChipHeight = 4 + 12 + 4;
+// The capsule's hairline is many short spans a row; painted whole it is
+// enough spans for Qt to hand the stroke to its thread pool.
+constexpr int kBandRows = 8;
 
 QFont titleFont() {
     QFont font;
@@ -28,6 +32,7 @@ ShelfPicker::ShelfPicker(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("shelfPicker"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    BandedPaint::apply(*this, kBandRows);
 }
 
 const QList<GalleryShelf>& ShelfPicker::chips() {
