@@ -5,7 +5,30 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
+
+// Where the widget is being painted now (the paint engine and its system
+// clip, in device pixels), or no engine outside a paint.
+std::pair<QPaintEngine*, QRegion> paintingNow(QWidget& widget) {
+    QPainter probe(&widget);
+    QPaintEngine* engine = probe.paintEngine();
+    return {engine, engine ? engine->systemClip() : QRegion()};
+}
+
+// Calls `each` with the system clip narrowed to each band in turn, then
+// puts the whole clip back.
+void forEachBand(QPaintEngine& engine, const QRegion& whole, int rows, const std::function<void()>& each) {
+    const QRect bounds = whole.boundingRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
+        const QRegion band = whole & QRect(bounds.left(), top, bounds.width(), rows);
+        if (band.isEmpty()) continue;
+        engine.setSystemClip(band);
+        each();
+    }
+    engine.setSystemClip(whole);
+}
 
 // Runs the widget's own paint once per band, with the paint engine's system
 // clip (where Qt confines a widget's paint) narrowed to the band.
@@ -18,22 +41,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &widget_ || event->type() != QEvent::Paint || painting_) return false;
-        QPaintEngine* engine = nullptr;
-        {
-            QPainter probe(&widget_);
-            engine = probe.paintEngine();
-        }
-        const QRegion whole = engine ? engine->systemClip() : QRegion();
-        const QRect bounds = whole.boundingRect();
-        if (whole.isEmpty() || bounds.height() <= rows_) return false;
+        const auto [engine, whole] = paintingNow(widget_);
+        if (!engine || whole.boundingRect().height() <= rows_) return false;
         painting_ = true;
-        for (int top = bounds.top(); top <= bounds.bottom(); top += rows_) {
-            const QRegion band = whole & QRect(bounds.left(), top, bounds.width(), rows_);
-            if (band.isEmpty()) continue;
-            engine->setSystemClip(band);
-            static_cast<QObject&>(widget_).event(event);
-        }
-        engine->setSystemClip(whole);
+        forEachBand(*engine, whole, rows_, [&] { static_cast<QObject&>(widget_).event(event); });
         painting_ = false;
         return true;
     }
@@ -47,3 +58,15 @@ private:
 }  // namespace
 
 void BandedPaint::apply(QWidget& widget, int rows) { new BandedPainting(widget, rows); }
+
+void BandedPaint::paint(QWidget& widget, int rows, const std::function<void(QPainter&)>& draw) {
+    const auto [engine, whole] = paintingNow(widget);
+    const auto once = [&] {
+        QPainter painter(&widget);
+        draw(painter);
+    };
+    if (!engine || whole.boundingRect().height() <= rows)
+        once();
+    else
+        forEachBand(*engine, whole, rows, once);
+}

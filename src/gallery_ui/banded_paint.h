@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+class QPainter;
 class QWidget;
 
 // Qt's raster engine hands any fill of more than about a hundred spans to
@@ -17,5 +20,10 @@ inline constexpr int kScrollBarRows = 80;
 
 // From now on `widget` paints in bands of `rows` device rows.
 void apply(QWidget& widget, int rows);
+
+// From a widget's own paint event, with no painter open on it: runs `draw`
+// once per band of `rows` device rows, each time with a new painter confined
+// to the band (the rest of the paint can then follow in one piece).
+void paint(QWidget& widget, int rows, const std::function<void(QPainter&)>& draw);
 
 }  // namespace BandedPaint

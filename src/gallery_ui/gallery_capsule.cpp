@@ -22,7 +22,6 @@ GalleryCapsule::GalleryCapsule(const QString& title, QWidget* parent) : QPushBut
     QFont medium = font();
     medium.setWeight(QFont::Medium);
     setFont(medium);
-    BandedPaint::apply(*this, kBandRows);
 }
 
 void GalleryCapsule::setColours(const QColor& ink, const QColor& fill) {
@@ -49,15 +48,19 @@ QSize GalleryCapsule::sizeHint() const {
 }
 
 void GalleryCapsule::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     const double radius = std::min(kRadius, box.height() / 2);
     QColor fill = fill_;
     if (isDown()) fill.setAlphaF(std::min(1.0, fill.alphaF() * 1.6));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box, radius, radius);
+    BandedPaint::paint(*this, kBandRows, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box, radius, radius);
+    });
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
 
     // The glyph and the title, centred together.
     const QFontMetrics metrics(font());

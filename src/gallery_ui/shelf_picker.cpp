@@ -32,7 +32,6 @@ ShelfPicker::ShelfPicker(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("shelfPicker"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    BandedPaint::apply(*this, kBandRows);
 }
 
 const QList<GalleryShelf>& ShelfPicker::chips() {
@@ -71,14 +70,18 @@ QSize ShelfPicker::sizeHint() const {
 }
 
 void ShelfPicker::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Palette::colorSchemeOf(this);
     const QRectF capsule = QRectF(rect()).adjusted(0.3, 0.3, -0.3, -0.3);
     const double radius = capsule.height() / 2;
-    painter.setBrush(Palette::recess().resolved(scheme));
-    painter.setPen(QPen(Palette::hairline().resolved(scheme), 0.6));
-    painter.drawRoundedRect(capsule, radius, radius);
+    BandedPaint::paint(*this, kBandRows, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Palette::recess().resolved(scheme));
+        painter.setPen(QPen(Palette::hairline().resolved(scheme), 0.6));
+        painter.drawRoundedRect(capsule, radius, radius);
+    });
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     const QList<QRect> rects = layoutChips();
     for (int index = 0; index < rects.size(); ++index) {
         const GalleryShelf& chip = chips().at(index);

@@ -1,8 +1,7 @@
 #include "gallery_ui/banded_paint.h"
-#include "gallery_ui/gallery_capsule.h"
-#include "gallery_ui/shelf_picker.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QScrollBar>
@@ -57,19 +56,43 @@ TEST(BandedPaint, AScrollBarDrawsAsAPlainOne) {
 
 namespace {
 
-TEST(BandedPaint, AntiAliasedEdgesDrawAsWithoutBands) {
-    for (int rows : {4, 6, 8, 12}) {
-        ShelfPicker plainPicker, bandedPicker;
-        GalleryCapsule plainCapsule(QStringLiteral("Delete")), bandedCapsule(QStringLiteral("Delete"));
-        for (GalleryCapsule* capsule : {&plainCapsule, &bandedCapsule}) {
-            capsule->setColours(Qt::red, QColor(255, 0, 0, 30));
-            capsule->resize(capsule->sizeHint());
+// A translucent anti-aliased capsule with a hairline, and a title over it:
+// drawn in one piece, or its capsule in bands.
+class Capsule final : public QWidget {
+public:
+    explicit Capsule(int bandRows) : bandRows_(bandRows) { resize(120, 29); }
+    int draws = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto draw = [this](QPainter& painter) {
+            ++draws;
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor(0, 0, 0, 40), 0.6));
+            painter.setBrush(QColor(255, 0, 0, 30));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.3, 0.3, -0.3, -0.3), 14.2, 14.2);
+        };
+        if (bandRows_ > 0) {
+            BandedPaint::paint(*this, bandRows_, draw);
+        } else {
+            QPainter painter(this);
+            draw(painter);
         }
-        for (ShelfPicker* picker : {&plainPicker, &bandedPicker}) picker->resize(picker->sizeHint());
-        BandedPaint::apply(bandedPicker, rows);
-        BandedPaint::apply(bandedCapsule, rows);
-        EXPECT_TRUE(bandedPicker.grab().toImage() == plainPicker.grab().toImage()) << rows;
-        EXPECT_TRUE(bandedCapsule.grab().toImage() == plainCapsule.grab().toImage()) << rows;
+        QPainter painter(this);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Delete"));
+    }
+
+private:
+    const int bandRows_;
+};
+
+TEST(BandedPaint, AntiAliasedEdgesDrawAsWithoutBands) {
+    Capsule plain(0);
+    const QImage expected = plain.grab().toImage();
+    for (int rows : {4, 8, 10, 28}) {
+        Capsule banded(rows);
+        EXPECT_TRUE(banded.grab().toImage() == expected) << rows << " rows a band";
+        EXPECT_EQ(banded.draws, (29 + rows - 1) / rows);
     }
 }
 
@@ -81,7 +104,6 @@ namespace {
 TEST(BandedPaint, OnScreenTheBandsDrawAsWithoutThem) {
     const auto shown = [](bool banded) {
         QWidget window;
-        window.setAttribute(Qt::WA_DontShowOnScreen, false);
         window.resize(300, 400);
         auto* bar = new CountingBar;
         bar->setParent(&window);
@@ -89,21 +111,17 @@ TEST(BandedPaint, OnScreenTheBandsDrawAsWithoutThem) {
         bar->setPageStep(400);
         bar->setValue(40'000);
         bar->setGeometry(280, 0, 20, 400);
-        auto* picker = new ShelfPicker(&window);
-        picker->setGeometry(QRect(QPoint(10, 10), picker->sizeHint()));
-        auto* capsule = new GalleryCapsule(QStringLiteral("Delete"), &window);
-        capsule->setColours(Qt::red, QColor(255, 0, 0, 30));
-        capsule->setGeometry(QRect(QPoint(10, 60), capsule->sizeHint()));
-        if (banded) {
-            BandedPaint::apply(*bar, BandedPaint::kScrollBarRows);
-            BandedPaint::apply(*picker, 8);
-            BandedPaint::apply(*capsule, 8);
-        }
+        auto* capsule = new Capsule(banded ? 8 : 0);
+        capsule->setParent(&window);
+        capsule->move(10, 60);
+        if (banded) BandedPaint::apply(*bar, BandedPaint::kScrollBarRows);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         bar->paints = 0;
+        capsule->draws = 0;
         window.repaint();
         EXPECT_EQ(bar->paints, banded ? 5 : 1);
+        EXPECT_EQ(capsule->draws, banded ? 4 : 1);
         return window.screen()->grabWindow(window.winId()).toImage();
     };
     const QImage plain = shown(false);
