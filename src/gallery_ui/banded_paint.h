@@ -16,7 +16,7 @@ namespace BandedPaint {
 
 // Rows per band for a scroll bar: below the raster engine's threshold for
 // one fill a row wide.
-inline constexpr int kScrollBarRows = 80;
+inline constexpr int kScrollBarRows = 90;
 
 // From now on `widget` paints in bands of `rows` device rows.
 void apply(QWidget& widget, int rows);

@@ -1,9 +1,10 @@
 #include "gallery_ui/shelf_picker.h"
 
-#include "gallery_ui/banded_paint.h"
 #include "gallery_ui/capture_cells.h"
 #include "ui/palette.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,9 +15,6 @@ constexpr int kPadding = 2;
 constexpr int kSpacing = 2;
 constexpr int kGlyph = 10;
 constexpr int kChipHeight = 4 + 12 + 4;
-// The capsule's hairline is many short spans a row; painted whole it is
-// enough spans for Qt to hand the stroke to its thread pool.
-constexpr int kBandRows = 8;
 
 QFont titleFont() {
     QFont font;
@@ -24,6 +22,17 @@ QFont titleFont() {
     font.setWeight(QFont::Black);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     return font;
+}
+
+// The width of a chip's title, measured once per title and font: the layout
+// and every paint ask for it, and measuring shapes the text anew each time.
+int titleWidth(const QString& title) {
+    static QHash<QString, int> measured;
+    const QFont font = titleFont();
+    const QString key = font.key() + QLatin1Char('|') + title;
+    auto found = measured.constFind(key);
+    if (found == measured.constEnd()) found = measured.insert(key, QFontMetrics(font).horizontalAdvance(title));
+    return *found;
 }
 
 }  // namespace
@@ -49,12 +58,11 @@ void ShelfPicker::setShelf(const GalleryShelf& shelf) {
 
 QList<QRect> ShelfPicker::layoutChips() const {
     QList<QRect> rects;
-    const QFontMetrics metrics(titleFont());
     int x = kPadding;
     for (const GalleryShelf& chip : chips()) {
         const bool chosen = chip == shelf_;
         int width = kGlyph;
-        if (chosen) width += 4 + metrics.horizontalAdvance(chip.title().toUpper()) + 2;
+        if (chosen) width += 4 + titleWidth(chip.title().toUpper()) + 2;
         width += 2 * (chosen ? 9 : 7);
         rects.append(QRect(x, kPadding, width, kChipHeight));
         x += width + kSpacing;
@@ -70,18 +78,14 @@ QSize ShelfPicker::sizeHint() const {
 }
 
 void ShelfPicker::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = Palette::colorSchemeOf(this);
     const QRectF capsule = QRectF(rect()).adjusted(0.3, 0.3, -0.3, -0.3);
     const double radius = capsule.height() / 2;
-    BandedPaint::paint(*this, kBandRows, [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Palette::recess().resolved(scheme));
-        painter.setPen(QPen(Palette::hairline().resolved(scheme), 0.6));
-        painter.drawRoundedRect(capsule, radius, radius);
-    });
-
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Palette::recess().resolved(scheme));
+    painter.setPen(QPen(Palette::hairline().resolved(scheme), 0.6));
+    painter.drawRoundedRect(capsule, radius, radius);
     const QList<QRect> rects = layoutChips();
     for (int index = 0; index < rects.size(); ++index) {
         const GalleryShelf& chip = chips().at(index);
