@@ -132,8 +132,9 @@ public:
     HeroCard* hero() const { return hero_; }
     CaptureShelfView* shelfView() const { return shelfView_; }
     CaptureListModel& captureModel() const { return *model_; }
-    // The shelves other than the captures, and the selection bar, are made
-    // when first needed (asking for one makes it).
+    // The shelves other than the captures, the selection bar and its slot,
+    // and the message row are made when first needed (asking for one makes
+    // it).
     DeletedShelf* deletedShelf();
     PhotosShelf* photosShelf();
     ShelfPicker* shelfPicker() const { return picker_; }
