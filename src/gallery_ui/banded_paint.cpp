@@ -10,11 +10,14 @@
 namespace {
 
 // Where the widget is being painted now (the paint engine and its system
-// clip, in device pixels), or no engine outside a paint.
+// clip, in device pixels), or no engine when it cannot be banded: outside a
+// paint, or on a scaled screen, where Qt maps the system clip through the
+// scale and a narrowed clip would not land where it is meant to.
 std::pair<QPaintEngine*, QRegion> paintingNow(QWidget& widget) {
     QPainter probe(&widget);
     QPaintEngine* engine = probe.paintEngine();
-    return {engine, engine ? engine->systemClip() : QRegion()};
+    if (!engine || probe.device()->devicePixelRatio() != 1.0) return {nullptr, QRegion()};
+    return {engine, engine->systemClip()};
 }
 
 // Calls `each` with the system clip narrowed to each band in turn, then

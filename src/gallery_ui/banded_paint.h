@@ -11,7 +11,7 @@ class QWidget;
 // paint, more than drawing it costs. A banded widget runs its own paint once
 // per band of a few rows, with Qt's clip for the widget narrowed to the
 // band, so the painting thread fills each band itself; the widget draws as it
-// always does, unaware.
+// always does, unaware. On a scaled screen it paints in one piece as before.
 namespace BandedPaint {
 
 // Rows per band for a scroll bar: below the raster engine's threshold for

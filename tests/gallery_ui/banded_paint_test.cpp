@@ -48,7 +48,9 @@ TEST(BandedPaint, AScrollBarDrawsAsAPlainOne) {
         const QImage expected = plain.grab().toImage();
         EXPECT_TRUE(banded.grab().toImage() == expected) << "height " << c.height << ", value " << c.value;
         EXPECT_EQ(plain.paints, 1);
-        EXPECT_EQ(banded.paints, (c.height + BandedPaint::kScrollBarRows - 1) / BandedPaint::kScrollBarRows);
+        if (banded.devicePixelRatio() == 1.0) {
+            EXPECT_EQ(banded.paints, (c.height + BandedPaint::kScrollBarRows - 1) / BandedPaint::kScrollBarRows);
+        }
     }
 }
 
@@ -92,7 +94,9 @@ TEST(BandedPaint, AntiAliasedEdgesDrawAsWithoutBands) {
     for (int rows : {4, 8, 10, 28}) {
         Capsule banded(rows);
         EXPECT_TRUE(banded.grab().toImage() == expected) << rows << " rows a band";
-        EXPECT_EQ(banded.draws, (29 + rows - 1) / rows);
+        if (banded.devicePixelRatio() == 1.0) {
+            EXPECT_EQ(banded.draws, (29 + rows - 1) / rows);
+        }
     }
 }
 
@@ -120,8 +124,9 @@ TEST(BandedPaint, OnScreenTheBandsDrawAsWithoutThem) {
         bar->paints = 0;
         capsule->draws = 0;
         window.repaint();
-        EXPECT_EQ(bar->paints, banded ? 5 : 1);
-        EXPECT_EQ(capsule->draws, banded ? 4 : 1);
+        const bool inBands = banded && window.devicePixelRatio() == 1.0;  // a scaled screen paints whole
+        EXPECT_EQ(bar->paints, inBands ? 5 : 1);
+        EXPECT_EQ(capsule->draws, inBands ? 4 : 1);
         return window.screen()->grabWindow(window.winId()).toImage();
     };
     const QImage plain = shown(false);
