@@ -1,5 +1,7 @@
 #include "gallery_ui/gallery_capsule.h"
 
+#include "gallery_ui/banded_paint.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,6 +10,9 @@ namespace {
 constexpr int kSidePadding = 10;
 constexpr int kIconSpacing = 4;
 constexpr double kRadius = 12;
+// The rounded ends' anti-aliased edges are several spans a row; a capsule
+// painted whole is enough spans for Qt to hand the fill to its thread pool.
+constexpr int kBandRows = 10;
 
 }  // namespace
 
@@ -43,15 +48,19 @@ QSize GalleryCapsule::sizeHint() const {
 }
 
 void GalleryCapsule::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
     const double radius = std::min(kRadius, box.height() / 2);
     QColor fill = fill_;
     if (isDown()) fill.setAlphaF(std::min(1.0, fill.alphaF() * 1.6));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box, radius, radius);
+    BandedPaint::paint(*this, kBandRows, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box, radius, radius);
+    });
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
 
     // The glyph and the title, centred together.
     const QFontMetrics metrics(font());

@@ -4,6 +4,7 @@
 #include "core/time_scale.h"
 #include "core/when_ready.h"
 #include "editing/batch_export.h"
+#include "gallery_ui/banded_paint.h"
 #include "gallery_ui/capture_cells.h"
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/capture_shelf_view.h"
@@ -38,6 +39,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -116,6 +118,7 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->viewport()->setAutoFillBackground(false);
+    BandedPaint::apply(*scroll_->verticalScrollBar(), BandedPaint::kScrollBarRows);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("galleryContent"));
@@ -133,12 +136,15 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     stack->setSpacing(18);
     hero_ = new HeroCard(*player_, models.thumbnails, column);
     stack->addWidget(hero_);
-    stack->addWidget(makeStrip());
+    stack->addLayout(makeStrip(column));
     stack->addStretch(1);
     stack->addSpacing(8);
     scroll_->setWidget(content);
 
     auto* pages = new QStackedLayout(this);
+    // The tab fills whatever it is placed in and never sets the size of the
+    // window it is in: the window's own layout does.
+    pages->setSizeConstraint(QLayout::SetNoConstraint);
     pages->addWidget(scroll_);
 
     connect(hero_, &HeroCard::editRequested, this, &GalleryScreen::edit);
@@ -219,9 +225,35 @@ PhotosShelf* GalleryScreen::photosShelf() {
     return photosShelf_;
 }
 
+QWidget* GalleryScreen::selectionBarSlot() {
+    // Made hidden when first needed, right below the header.
+    if (!selectionBar_) {
+        selectionBar_ = new QWidget(shelfView_->parentWidget());
+        selectionBar_->setObjectName(QStringLiteral("selectionBar"));
+        auto* barLayout = new QVBoxLayout(selectionBar_);
+        barLayout->setContentsMargins(0, 0, 0, 0);
+        selectionBar_->hide();
+        stripColumn_->insertWidget(1, selectionBar_);
+    }
+    return selectionBar_;
+}
+
+QLabel* GalleryScreen::messageLabel() {
+    // Made hidden when first needed, right above the shelf.
+    if (!message_) {
+        message_ = textLabel(QString(), 10.5, QFont::Normal, Palette::dim().in(this), shelfView_->parentWidget());
+        message_->setObjectName(QStringLiteral("exportMessage"));
+        message_->setWordWrap(true);
+        message_->setTextFormat(Qt::PlainText);
+        message_->hide();
+        stripColumn_->insertWidget(stripColumn_->indexOf(shelfView_), message_);
+    }
+    return message_;
+}
+
 SelectionBar* GalleryScreen::selectionBar() {
     if (!bar_) {
-        bar_ = new SelectionBar(selectionBar_);
+        bar_ = new SelectionBar(selectionBarSlot());
         selectionBar_->layout()->addWidget(bar_);
         connect(bar_, &SelectionBar::selectAllRequested, this, &GalleryScreen::selectAll);
         connect(bar_, &SelectionBar::deleteRequested, this, &GalleryScreen::confirmBulkDelete);
@@ -233,10 +265,8 @@ SelectionBar* GalleryScreen::selectionBar() {
     return bar_;
 }
 
-QWidget* GalleryScreen::makeStrip() {
-    auto* strip = new QWidget;
-    strip->setObjectName(QStringLiteral("strip"));
-    auto* column = new QVBoxLayout(strip);
+QVBoxLayout* GalleryScreen::makeStrip(QWidget* strip) {
+    auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
@@ -259,22 +289,11 @@ QWidget* GalleryScreen::makeStrip() {
     header->addWidget(layoutToggle_);
     column->addLayout(header);
 
-    selectionBar_ = new QWidget(strip);
-    selectionBar_->setObjectName(QStringLiteral("selectionBar"));
-    auto* barLayout = new QVBoxLayout(selectionBar_);
-    barLayout->setContentsMargins(0, 0, 0, 0);
+    // The selection bar's slot and the message row, both hidden until
+    // needed, are made when first needed.
     connect(batch_, &BatchExport::isRunningChanged, this, &GalleryScreen::updateExportProgress);
     connect(batch_, &BatchExport::completedChanged, this, &GalleryScreen::updateExportProgress);
     connect(batch_, &BatchExport::totalChanged, this, &GalleryScreen::updateExportProgress);
-    selectionBar_->hide();
-    column->addWidget(selectionBar_);
-
-    message_ = textLabel(QString(), 10.5, QFont::Normal, Palette::dim().in(this), strip);
-    message_->setObjectName(QStringLiteral("exportMessage"));
-    message_->setWordWrap(true);
-    message_->setTextFormat(Qt::PlainText);
-    message_->hide();
-    column->addWidget(message_);
 
     // The other shelves follow the captures when first shown.
     shelfView_ = new CaptureShelfView(*model_, models_.thumbnails, strip);
@@ -289,7 +308,7 @@ QWidget* GalleryScreen::makeStrip() {
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(at);
     });
-    return strip;
+    return column;
 }
 
 // ---- showing and leaving
@@ -387,7 +406,7 @@ void GalleryScreen::setSelection(const QSet<QString>& selection, bool selecting)
     selecting_ = selecting;
     shelfView_->setSelection(selection_, selecting_);
     if (selecting_) selectionBar();
-    selectionBar_->setVisible(selecting_);
+    if (selectionBar_) selectionBar_->setVisible(selecting_);
     if (bar_) bar_->setCounts(selection_.size(), models_.gallery.items().size());
     styleSelectButton();
     Q_EMIT selectionChanged();
@@ -443,11 +462,13 @@ void GalleryScreen::setExportMessage(const std::optional<QString>& message) {
     exportMessage_ = message;
     if (!message) {
         messageTimer_->stop();
-        message_->hide();
-        message_->clear();
+        if (message_) {
+            message_->hide();
+            message_->clear();
+        }
         return;
     }
-    message_->setText(*message);
+    messageLabel()->setText(*message);
     // The wait belongs to the text being shown, not to the message: a second
     // message while one shows goes when the first wait ends.
     if (message_->isHidden()) {

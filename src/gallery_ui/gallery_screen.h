@@ -132,16 +132,17 @@ public:
     HeroCard* hero() const { return hero_; }
     CaptureShelfView* shelfView() const { return shelfView_; }
     CaptureListModel& captureModel() const { return *model_; }
-    // The shelves other than the captures, and the selection bar, are made
-    // when first needed (asking for one makes it).
+    // The shelves other than the captures, the selection bar and its slot,
+    // and the message row are made when first needed (asking for one makes
+    // it).
     DeletedShelf* deletedShelf();
     PhotosShelf* photosShelf();
     ShelfPicker* shelfPicker() const { return picker_; }
     LayoutToggle* layoutToggle() const { return layoutToggle_; }
     QPushButton* selectButton() const { return selectButton_; }
     QLabel* headerLabel() const { return count_; }
-    QLabel* messageLabel() const { return message_; }
-    QWidget* selectionBarSlot() const { return selectionBar_; }
+    QLabel* messageLabel();
+    QWidget* selectionBarSlot();
     SelectionBar* selectionBar();
     QScrollArea* scrollArea() const { return scroll_; }
     QDialog* openSheet() const { return sheet_; }
@@ -164,7 +165,7 @@ protected:
 
 private:
     QWidget* emptyState();
-    QWidget* makeStrip();
+    QVBoxLayout* makeStrip(QWidget* strip);
     void showPage(bool empty);
     void itemsChanged();
     void setFeatured(const std::optional<GalleryItem>& item);
@@ -204,9 +205,9 @@ private:
     QLabel* count_;
     GalleryCapsule* selectButton_;
     LayoutToggle* layoutToggle_;
-    QWidget* selectionBar_;
+    QWidget* selectionBar_ = nullptr;
     SelectionBar* bar_ = nullptr;
-    QLabel* message_;
+    QLabel* message_ = nullptr;
     QTimer* messageTimer_;
     CaptureShelfView* shelfView_;
     QVBoxLayout* stripColumn_ = nullptr;

@@ -3,6 +3,8 @@
 #include "gallery_ui/capture_cells.h"
 #include "ui/palette.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +22,17 @@ QFont titleFont() {
     font.setWeight(QFont::Black);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     return font;
+}
+
+// The width of a chip's title, measured once per title and font: the layout
+// and every paint ask for it, and measuring shapes the text anew each time.
+int titleWidth(const QString& title) {
+    static QHash<QString, int> measured;
+    const QFont font = titleFont();
+    const QString key = font.key() + QLatin1Char('|') + title;
+    auto found = measured.constFind(key);
+    if (found == measured.constEnd()) found = measured.insert(key, QFontMetrics(font).horizontalAdvance(title));
+    return *found;
 }
 
 }  // namespace
@@ -45,12 +58,11 @@ void ShelfPicker::setShelf(const GalleryShelf& shelf) {
 
 QList<QRect> ShelfPicker::layoutChips() const {
     QList<QRect> rects;
-    const QFontMetrics metrics(titleFont());
     int x = kPadding;
     for (const GalleryShelf& chip : chips()) {
         const bool chosen = chip == shelf_;
         int width = kGlyph;
-        if (chosen) width += 4 + metrics.horizontalAdvance(chip.title().toUpper()) + 2;
+        if (chosen) width += 4 + titleWidth(chip.title().toUpper()) + 2;
         width += 2 * (chosen ? 9 : 7);
         rects.append(QRect(x, kPadding, width, kChipHeight));
         x += width + kSpacing;

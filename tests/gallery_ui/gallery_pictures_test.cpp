@@ -1,0 +1,85 @@
+// Pictures of the tab for a person to look at, written into the build
+// folder: the grid, the list, the hero with a movie, selecting with a
+// message, Recently Deleted and the hidden shelf. Each is taken once what the
+// tab shows has settled (pictures loaded, the movie's first frame in), so two
+// builds can be compared pixel for pixel.
+#include "gallery_fixture.h"
+
+#include "core/app_preferences.h"
+#include "core/time_scale.h"
+#include "library/thumbnail_cache.h"
+#include "library/trash.h"
+#include "media/movie_player.h"
+#include "support/spin_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kNow = QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+
+// The window's picture once two grabs a moment apart are the same.
+QImage settledPicture(QWidget& window) {
+    QImage last = window.grab().toImage();
+    QImage now;
+    const bool settled = spinUntil([&] {
+        now = window.grab().toImage();
+        if (now == last) return true;
+        last = now;
+        return false;
+    }, std::chrono::seconds(10));
+    EXPECT_TRUE(settled) << "the tab kept changing";
+    return now;
+}
+
+TEST(GalleryPictures, TheTabIsWrittenOutForAPersonToLookAt) {
+    QLocale::setDefault(QLocale::c());
+    ScopedTimeScale fast{0.01};
+    GalleryFixture fixture;
+    const QString photo = GalleryFixture::writeCapture(QStringLiteral("Orlune-100.jpg"), 1'700'000'100);
+    const QString heif = GalleryFixture::writeCapture(QStringLiteral("Orlune-200.heic"), 1'700'000'200);
+    const QString movie = GalleryFixture::writeCapture(QStringLiteral("Orlune-300.mov"), 1'700'000'300);
+    ASSERT_TRUE(fixture.refreshTo(3));
+    QFile::copy(photo, QDir(Trash::directory()).filePath(Trash::storedName(kNow.toSecsSinceEpoch() - 3600, "Orlune-1.jpg")));
+    const QDir folder(qEnvironmentVariable("ORLUNE_BUILD_DIR"));
+    const auto write = [&](const char* name) {
+        const QImage picture = settledPicture(*fixture.window);
+        EXPECT_TRUE(picture.save(folder.filePath(QString::fromLatin1(name)))) << name;
+    };
+
+    GalleryScreen::Options options;
+    options.trashClock = [] { return kNow; };
+    GalleryScreen& tab = fixture.open(options);
+    ASSERT_TRUE(spinUntil([&] { return !tab.player().frame().isNull(); })) << "the movie's first frame";
+    ThumbnailCache& thumbnails = fixture.shell.thumbnails;
+    ASSERT_TRUE(spinUntil([&] {
+        return thumbnails.contains(photo) && thumbnails.contains(heif) && thumbnails.contains(movie);
+    })) << "every tile's picture";
+    write("gallery-hero-movie.png");
+
+    tab.click(fixture.shell.gallery.items().at(1));  // the HEIF photo
+    write("gallery-grid.png");
+    fixture.shell.preferences.setGalleryLayout(QStringLiteral("list"));
+    write("gallery-list.png");
+    fixture.shell.preferences.setGalleryLayout(QStringLiteral("grid"));
+    tab.toggleSelecting();
+    tab.click(fixture.shell.gallery.items().at(0));
+    tab.setExportMessage(QStringLiteral("Orlune-9.jpg could not be moved to Recently Deleted."));
+    write("gallery-selecting.png");
+    tab.toggleSelecting();
+    tab.setExportMessage(std::nullopt);
+
+    tab.chooseShelf(GalleryShelf::deleted());
+    write("gallery-deleted.png");
+    tab.chooseShelf(GalleryShelf::photos(PhotosAlbums::Section::hidden));
+    ASSERT_TRUE(spinUntil([&] { return !tab.albums().isLoading(); }));
+    write("gallery-hidden.png");
+    QLocale::setDefault(QLocale::system());
+}
+
+}  // namespace
