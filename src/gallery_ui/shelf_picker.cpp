@@ -4,7 +4,6 @@
 #include "ui/palette.h"
 
 #include <QFontMetrics>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,17 +21,6 @@ QFont titleFont() {
     font.setWeight(QFont::Black);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     return font;
-}
-
-// The width of a chip's title, measured once per title and font: the layout
-// and every paint ask for it, and measuring shapes the text anew each time.
-int titleWidth(const QString& title) {
-    static QHash<QString, int> measured;
-    const QFont font = titleFont();
-    const QString key = font.key() + QLatin1Char('|') + title;
-    auto found = measured.constFind(key);
-    if (found == measured.constEnd()) found = measured.insert(key, QFontMetrics(font).horizontalAdvance(title));
-    return *found;
 }
 
 }  // namespace
@@ -54,6 +42,14 @@ void ShelfPicker::setShelf(const GalleryShelf& shelf) {
     shelf_ = shelf;
     updateGeometry();
     update();
+}
+
+int ShelfPicker::titleWidth(const QString& title) const {
+    const QFont font = titleFont();
+    const QString key = font.key() + QLatin1Char('|') + title;
+    auto found = titleWidths_.constFind(key);
+    if (found == titleWidths_.constEnd()) found = titleWidths_.insert(key, QFontMetrics(font).horizontalAdvance(title));
+    return *found;
 }
 
 QList<QRect> ShelfPicker::layoutChips() const {

@@ -2,6 +2,7 @@
 
 #include "gallery_ui/gallery_shelf.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -33,6 +34,11 @@ protected:
 
 private:
     QList<QRect> layoutChips() const;
+    // A chip title's width, measured once per title and font: the layout and
+    // every paint ask for it, and measuring shapes the text anew each time.
+    int titleWidth(const QString& title) const;
+
+    mutable QHash<QString, int> titleWidths_;
 
     GalleryShelf shelf_ = GalleryShelf::captures();
 };
