@@ -25,7 +25,10 @@
 // picture is drawn and about to be shown. Logging only that one category
 // costs gst-launch a handful of lines.
 //
-//   bench_startup [--runs=N] [--orlune=PATH]
+//   bench_startup [--runs=N] [--orlune=PATH] [--baseline=PATH]
+// --baseline: a second build of the application (the one before a change)
+// takes its turn in every run too, so that the two are compared under the
+// same load; its medians and ratio are printed after ours.
 // Run pinned: flock /tmp/cores-A-B.lock taskset -c A,B bench_startup
 #include <fcntl.h>
 #include <poll.h>
@@ -236,6 +239,8 @@ struct Sample {
     double gstLaunch = 0;
     double orlune = 0;
     std::map<std::string, double> orluneMarks;  // exec -> mark, for the steps on the way
+    double baseline = 0;
+    std::map<std::string, double> baselineMarks;
 };
 
 // One launch that waits for a line; the milliseconds from exec to it, or nothing.
@@ -262,12 +267,14 @@ std::optional<double> timeToLine(const std::vector<std::string>& arguments, cons
 int main(int argc, char* argv[]) {
     int runs = 9;
     std::string orlune = ORLUNE_EXECUTABLE;
+    std::string baseline;
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
         if (argument.rfind("--runs=", 0) == 0) runs = std::max(1, std::atoi(argument.c_str() + 7));
         else if (argument.rfind("--orlune=", 0) == 0) orlune = argument.substr(9);
+        else if (argument.rfind("--baseline=", 0) == 0) baseline = argument.substr(11);
         else {
-            std::cerr << "usage: bench_startup [--runs=N] [--orlune=PATH]\n";
+            std::cerr << "usage: bench_startup [--runs=N] [--orlune=PATH] [--baseline=PATH]\n";
             return 2;
         }
     }
@@ -313,8 +320,8 @@ int main(int argc, char* argv[]) {
     const std::vector<std::string> marks{"App.init finished", "window shown", "OrluneScreen: starting capture",
                                          "first camera frame shown"};
 
-    const auto launchOrlune = [&]() -> std::optional<Sample> {
-        Child child({orlune}, orluneEnvironment);
+    const auto launchOrlune = [&](const std::string& executable) -> std::optional<Sample> {
+        Child child({executable}, orluneEnvironment);
         if (!child.isRunning()) return std::nullopt;
         Sample sample;
         for (const std::string& mark : marks) {
@@ -337,19 +344,30 @@ int main(int argc, char* argv[]) {
 
     // Warm-up: the registry, the font cache and the disk's cache of the binaries.
     bool warm = timeToLine({REFERENCE_WINDOW_EXECUTABLE}, environment.entries(), {"first paint"}, "Qt window") &&
-                timeToLine(gstLaunch, gstEnvironment, gstPut, "gst-launch") && launchOrlune();
+                timeToLine(gstLaunch, gstEnvironment, gstPut, "gst-launch") && launchOrlune(orlune) &&
+                (baseline.empty() || launchOrlune(baseline));
     if (!warm) return 1;
 
     std::vector<Sample> samples;
     for (int run = 0; run < runs; ++run) {
         const auto qt = timeToLine({REFERENCE_WINDOW_EXECUTABLE}, environment.entries(), {"first paint"}, "Qt window");
         const auto gst = timeToLine(gstLaunch, gstEnvironment, gstPut, "gst-launch");
-        auto sample = launchOrlune();
+        // Which of the two builds goes first alternates from run to run.
+        std::optional<Sample> before;
+        if (!baseline.empty() && run % 2 == 0 && !(before = launchOrlune(baseline))) return 1;
+        auto sample = launchOrlune(orlune);
+        if (!baseline.empty() && run % 2 == 1 && !(before = launchOrlune(baseline))) return 1;
         if (!qt || !gst || !sample) return 1;
         sample->qtWindow = *qt;
         sample->gstLaunch = *gst;
-        std::printf("run %d: Qt window %.0f ms, gst-launch %.0f ms, orlune %.0f ms\n", run + 1, *qt, *gst,
+        if (before) {
+            sample->baseline = before->orlune;
+            sample->baselineMarks = before->orluneMarks;
+        }
+        std::printf("run %d: Qt window %.0f ms, gst-launch %.0f ms, orlune %.0f ms", run + 1, *qt, *gst,
                     sample->orlune);
+        if (before) std::printf(", baseline %.0f ms", sample->baseline);
+        std::printf("\n");
         samples.push_back(*sample);
     }
 
@@ -371,6 +389,14 @@ int main(int argc, char* argv[]) {
         std::printf("  orlune \"%s\"%*s%7.1f\n", mark.c_str(), static_cast<int>(30 - mark.size() - 9), "",
                     medianOf([&mark](const Sample& sample) { return sample.orluneMarks.at(mark); }));
     std::printf("\nfirst camera frame / (Qt window + gst-launch) = %.2f (target <= 1.30)\n", firstFrame / references);
+    if (!baseline.empty()) {
+        std::printf("\nbaseline %s\n", baseline.c_str());
+        for (const std::string& mark : marks)
+            std::printf("  baseline \"%s\"%*s%7.1f\n", mark.c_str(), static_cast<int>(30 - mark.size() - 11), "",
+                        medianOf([&mark](const Sample& sample) { return sample.baselineMarks.at(mark); }));
+        std::printf("baseline first camera frame / references = %.2f\n",
+                    medianOf([](const Sample& sample) { return sample.baseline; }) / references);
+    }
     std::cout << "load after: " << loadAverage() << "\n";
 
     bus.end();

@@ -1,7 +1,8 @@
 // Start-up with the camera made ready beside the window: the boot trace keeps
 // the order of its steps and marks the first camera frame shown once, without
-// loading the movie and HEIF codecs or the text reader, and a camera that
-// fails once the window exists shows its failure there.
+// loading the movie and HEIF codecs, the text reader, the calendar and sound
+// libraries or the vision module, and a camera that fails once the window
+// exists shows its failure there.
 #include "app/orlune_window.h"
 #include "app/root_view.h"
 #include "camera/devices/test_camera.h"
@@ -131,10 +132,13 @@ TEST(StartUp, TheStepsKeepTheirOrderAndTheFirstCameraFrameShownIsMarkedOnce) {
     EXPECT_EQ(lines.count(QStringLiteral("first camera frame shown")), 1);
     EXPECT_TRUE(app.isRunning());
 
-    // The movie and HEIF codecs and the text reader wait for their first use.
+    // The movie and HEIF codecs, the text reader, the calendar writer, the
+    // event sounds and face detection with optical flow wait for their first use.
     const QString mapped = app.mappedFiles();
     ASSERT_TRUE(mapped.contains(QStringLiteral("libQt6Core"))) << "the process's maps cannot be read";
-    for (const char* library : {"libavcodec", "libavformat", "libheif", "libx265", "libtesseract", "liblept"})
+    for (const char* library : {"libavcodec", "libavformat", "libheif", "libx265", "libtesseract", "liblept", "libical",
+                                "libcanberra", "liborlune_vision", "libopencv_objdetect", "libopencv_video.",
+                                "libopencv_dnn"})
         EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library << " is loaded at start-up";
 }
 

@@ -1,5 +1,7 @@
 #include "camera/engines/optical_flow_interpolator.h"
 
+#include "imaging/vision/vision_module.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -11,10 +13,16 @@ constexpr int kFlowWidth = 640;
 
 }  // namespace
 
-OpticalFlowInterpolator::OpticalFlowInterpolator()
-    : dis_(cv::DISOpticalFlow::create(cv::DISOpticalFlow::PRESET_ULTRAFAST)) {}
+OpticalFlowInterpolator::OpticalFlowInterpolator() {
+    if (const VisionModule* vision = VisionModule::loaded()) dis_ = vision->denseFlow();
+}
+
+OpticalFlowInterpolator::~OpticalFlowInterpolator() = default;
+OpticalFlowInterpolator::OpticalFlowInterpolator(OpticalFlowInterpolator&&) noexcept = default;
+OpticalFlowInterpolator& OpticalFlowInterpolator::operator=(OpticalFlowInterpolator&&) noexcept = default;
 
 std::optional<cv::Mat> OpticalFlowInterpolator::flow(const cv::Mat& from, const cv::Mat& to) {
+    if (!dis_) return std::nullopt;
     const double scale = from.cols > kFlowWidth ? double(kFlowWidth) / from.cols : 1.0;
     const auto grey = [scale](const cv::Mat& image) {
         cv::Mat converted;
@@ -22,8 +30,7 @@ std::optional<cv::Mat> OpticalFlowInterpolator::flow(const cv::Mat& from, const 
         if (scale < 1.0) cv::resize(converted, converted, cv::Size(), scale, scale, cv::INTER_AREA);
         return converted;
     };
-    cv::Mat motion;
-    dis_->calc(grey(from), grey(to), motion);
+    cv::Mat motion = dis_->estimate(grey(from), grey(to));
     if (motion.empty() || motion.type() != CV_32FC2) return std::nullopt;
     if (scale < 1.0) {
         cv::resize(motion, motion, from.size(), 0, 0, cv::INTER_LINEAR);
