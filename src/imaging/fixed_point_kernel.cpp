@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace Imaging {
 namespace {
@@ -160,16 +161,18 @@ __attribute__((always_inline)) inline void runRowPortable(const Tables& t, const
 // Whether every pixel of the row has alpha 255.
 inline bool isOpaqueRow(const std::uint32_t* in, int width) {
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    __m128i all = alphaMask, more = alphaMask;
-    const auto at = [in](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)); };
+    std::uint32_t rest = 0xFF000000u;
     int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        all = _mm_and_si128(all, _mm_and_si128(at(x), at(x + 4)));
-        more = _mm_and_si128(more, _mm_and_si128(at(x + 8), at(x + 12)));
+    // Up to a 16-byte boundary one by one, so that the vector reads below are aligned.
+    for (; x < width && (reinterpret_cast<std::uintptr_t>(in + x) & 15) != 0; ++x) rest &= in[x];
+    __m128i all = alphaMask, more = alphaMask;
+    const auto at = [in](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(in + i)); };
+    for (; x + 32 <= width; x += 32) {
+        all = _mm_and_si128(_mm_and_si128(_mm_and_si128(all, at(x)), _mm_and_si128(at(x + 4), at(x + 8))), at(x + 12));
+        more = _mm_and_si128(_mm_and_si128(_mm_and_si128(more, at(x + 16)), _mm_and_si128(at(x + 20), at(x + 24))), at(x + 28));
     }
     all = _mm_and_si128(all, more);
     for (; x + 4 <= width; x += 4) all = _mm_and_si128(all, at(x));
-    std::uint32_t rest = 0xFF000000u;
     for (; x < width; ++x) rest &= in[x];
     return _mm_movemask_epi8(_mm_cmpeq_epi32(all, alphaMask)) == 0xFFFF && rest >= 0xFF000000u;
 }
@@ -181,11 +184,12 @@ inline bool isOpaqueRow(const std::uint32_t* in, int width) {
 // level is two multiply-adds, an addition and a shift, with nothing to clamp.
 // Each level then goes from its 32-bit lane to the table's address through
 // an integer register, two at a time: one move and one shift per level.
-// (Reading the levels back from memory, or one at a time with pextrw, costs
-// fewer instructions but is slower: the loads and the vector-to-integer
-// moves are what limit the pace there; taking the high half with SSE4.1's
-// pextrq measured no faster.) Other rows, and matrices whose levels do not
-// fit, run the portable way.
+// (Reading the levels back from memory, or some or all of them one at a time
+// with pextrw, costs fewer instructions but is slower: the loads and the
+// vector-to-integer moves are what limit the pace there; taking the high
+// half with SSE4.1's pextrq measured no faster.) While a row runs, the next
+// one is fetched, so that the check for opaque pixels finds it in the cache.
+// Other rows, and matrices whose levels do not fit, run the portable way.
 __attribute__((always_inline)) inline void runRowMatrixLast(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
     int x = 0;
 #ifdef ORLUNE_HAS_SSE2_64_KERNEL
@@ -202,9 +206,12 @@ __attribute__((always_inline)) inline void runRowMatrixLast(const Tables& t, con
         for (; x + 8 <= width; x += 8) {
             const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
             const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4));
-            // The bytes in 16-bit halves: (B, R) and (G, A).
-            const __m128i br0 = _mm_and_si128(p0, lowBytes), ga0 = _mm_and_si128(_mm_srli_epi32(p0, 8), lowBytes);
-            const __m128i br1 = _mm_and_si128(p1, lowBytes), ga1 = _mm_and_si128(_mm_srli_epi32(p1, 8), lowBytes);
+            // Where the next row is, in a frame of rows one after another; a
+            // prefetch of any other address is harmless.
+            _mm_prefetch(reinterpret_cast<const char*>(in + x + width), _MM_HINT_T0);
+            // The bytes in 16-bit halves: (B, R), and (G, A) by one 16-bit shift.
+            const __m128i br0 = _mm_and_si128(p0, lowBytes), ga0 = _mm_srli_epi16(p0, 8);
+            const __m128i br1 = _mm_and_si128(p1, lowBytes), ga1 = _mm_srli_epi16(p1, 8);
             __m128i level[3][2];  // R, G, B of pixels 0–3 and 4–7
 #pragma GCC unroll 3
             for (int o = 0; o < 3; ++o) {
@@ -628,7 +635,70 @@ void FixedPointKernel::forceVariant(std::optional<Variant> forced) {
     forcedVariant.store(forced ? static_cast<int>(*forced) : -1, std::memory_order_relaxed);
 }
 
+namespace {
+
+// Building the tables costs about a twentieth of running a 1080p frame
+// through them, on one thread while the others wait. A look applied to every
+// frame asks for the same ones each time, so the last few are kept, found
+// again by the stages they were built from.
+class TableCache {
+public:
+    std::shared_ptr<const Tables> find(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last) {
+        const std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!entries_[i].matches(first, matrix, last)) continue;
+            std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i), entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return entries_.front().tables;
+        }
+        return nullptr;
+    }
+
+    void keep(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last, std::shared_ptr<const Tables> tables) {
+        const std::lock_guard lock(mutex_);
+        if (entries_.size() == kEntries) entries_.pop_back();
+        entries_.insert(entries_.begin(), Entry{copyOf(first), matrix, copyOf(last), std::move(tables)});
+    }
+
+private:
+    // A look, a style and an exposure curve in one pipeline, with room to spare.
+    static constexpr std::size_t kEntries = 4;
+
+    struct Entry {
+        std::optional<ToneCurves> first;
+        ColorMatrix matrix;
+        std::optional<ToneCurves> last;
+        std::shared_ptr<const Tables> tables;
+
+        bool matches(const ToneCurves* otherFirst, const ColorMatrix& otherMatrix, const ToneCurves* otherLast) const {
+            return std::memcmp(&matrix.m, &otherMatrix.m, sizeof matrix.m) == 0 && same(first, otherFirst) && same(last, otherLast);
+        }
+    };
+
+    static std::optional<ToneCurves> copyOf(const ToneCurves* curves) { return curves ? std::optional<ToneCurves>(*curves) : std::nullopt; }
+
+    static bool same(const std::optional<ToneCurves>& kept, const ToneCurves* other) {
+        if (!kept || !other) return !kept && !other;
+        for (int channel = 0; channel < 3; ++channel) {
+            const float* a = kept->table(channel);
+            const float* b = other->table(channel);
+            if (a != b && std::memcmp(a, b, sizeof(float) * ToneCurves::kSamples) != 0) return false;
+        }
+        return true;
+    }
+
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+TableCache& tableCache() {
+    static TableCache cache;
+    return cache;
+}
+
+}  // namespace
+
 std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last) {
+    if (auto kept = tableCache().find(first, matrix, last)) return FixedPointKernel(std::move(kept));
     auto t = std::make_shared<Tables>();
     t->hasFirst = first != nullptr;
     t->hasLast = last != nullptr;
@@ -760,6 +830,7 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
             }
         }
     }
+    tableCache().keep(first, matrix, last, t);
     return FixedPointKernel(std::move(t));
 }
 
