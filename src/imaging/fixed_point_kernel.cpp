@@ -1,5 +1,7 @@
 #include "imaging/fixed_point_kernel.h"
 
+#include "imaging/recent_results.h"
+
 #include <opencv2/core.hpp>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -16,7 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <optional>
 
 namespace Imaging {
 namespace {
@@ -661,45 +663,18 @@ void FixedPointKernel::forceVariant(std::optional<Variant> forced) {
 
 namespace {
 
-// Building the tables costs about a twentieth of running a 1080p frame
-// through them, on one thread while the others wait. A look applied to every
-// frame asks for the same ones each time, so the last few are kept, found
-// again by the stages they were built from.
-class TableCache {
-public:
-    std::shared_ptr<const Tables> find(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last) {
-        const std::lock_guard lock(mutex_);
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (!entries_[i].matches(first, matrix, last)) continue;
-            std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i), entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return entries_.front().tables;
-        }
-        return nullptr;
+// What a kernel's tables are built from.
+struct TableStages {
+    std::optional<ToneCurves> first;
+    ColorMatrix matrix;
+    std::optional<ToneCurves> last;
+
+    static std::optional<ToneCurves> copyOf(const ToneCurves* curves) {
+        return curves ? std::optional<ToneCurves>(*curves) : std::nullopt;
     }
 
-    void keep(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last, std::shared_ptr<const Tables> tables) {
-        const std::lock_guard lock(mutex_);
-        if (entries_.size() == kEntries) entries_.pop_back();
-        entries_.insert(entries_.begin(), Entry{copyOf(first), matrix, copyOf(last), std::move(tables)});
-    }
-
-private:
-    // A look, a style and an exposure curve in one pipeline, with room to spare.
-    static constexpr std::size_t kEntries = 4;
-
-    struct Entry {
-        std::optional<ToneCurves> first;
-        ColorMatrix matrix;
-        std::optional<ToneCurves> last;
-        std::shared_ptr<const Tables> tables;
-
-        bool matches(const ToneCurves* otherFirst, const ColorMatrix& otherMatrix, const ToneCurves* otherLast) const {
-            return std::memcmp(&matrix.m, &otherMatrix.m, sizeof matrix.m) == 0 && same(first, otherFirst) && same(last, otherLast);
-        }
-    };
-
-    static std::optional<ToneCurves> copyOf(const ToneCurves* curves) { return curves ? std::optional<ToneCurves>(*curves) : std::nullopt; }
-
+    // Curves compare by address first: a look's curves are found again by
+    // their knots, so the same curves usually share their samples.
     static bool same(const std::optional<ToneCurves>& kept, const ToneCurves* other) {
         if (!kept || !other) return !kept && !other;
         for (int channel = 0; channel < 3; ++channel) {
@@ -710,19 +685,22 @@ private:
         return true;
     }
 
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
+    bool matches(const ToneCurves* otherFirst, const ColorMatrix& otherMatrix, const ToneCurves* otherLast) const {
+        return std::memcmp(&matrix.m, &otherMatrix.m, sizeof matrix.m) == 0 && same(first, otherFirst) &&
+               same(last, otherLast);
+    }
 };
-
-TableCache& tableCache() {
-    static TableCache cache;
-    return cache;
-}
 
 }  // namespace
 
 std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last) {
-    if (auto kept = tableCache().find(first, matrix, last)) return FixedPointKernel(std::move(kept));
+    // Building the tables costs about a twentieth of running a 1080p frame
+    // through them, on one thread while the others wait; a look applied to
+    // every frame asks for the same ones each time. Four: a look, a style
+    // and an exposure curve in one pipeline, with room to spare.
+    static RecentResults<TableStages, Tables> kept;
+    if (auto tables = kept.find([&](const TableStages& stages) { return stages.matches(first, matrix, last); }))
+        return FixedPointKernel(std::move(tables));
     auto t = std::make_shared<Tables>();
     t->hasFirst = first != nullptr;
     t->hasLast = last != nullptr;
@@ -854,7 +832,7 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
             }
         }
     }
-    tableCache().keep(first, matrix, last, t);
+    kept.keep(TableStages{TableStages::copyOf(first), matrix, TableStages::copyOf(last)}, t);
     return FixedPointKernel(std::move(t));
 }
 

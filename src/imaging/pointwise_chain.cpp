@@ -1,6 +1,7 @@
 #include "imaging/pointwise_chain.h"
 
 #include "imaging/fixed_point_kernel.h"
+#include "imaging/recent_results.h"
 
 #include <opencv2/core.hpp>
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
 namespace Imaging {
 
@@ -37,38 +37,6 @@ namespace {
 constexpr int kKnots = 256;
 using Knots = std::array<std::array<float, kKnots + 1>, 3>;
 
-// Looks build their curves anew for every frame, mostly the same ones: the
-// last few sampled tables are kept, found again by their knots, which also
-// lets the fixed-point kernel find its own tables for them at once.
-template <class Tables>
-class SampledCurves {
-public:
-    std::shared_ptr<const Tables> find(const Knots& knots) {
-        const std::lock_guard lock(mutex_);
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (std::memcmp(entries_[i].knots.data(), knots.data(), sizeof knots) != 0) continue;
-            std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i), entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return entries_.front().tables;
-        }
-        return nullptr;
-    }
-
-    void keep(const Knots& knots, std::shared_ptr<const Tables> tables) {
-        const std::lock_guard lock(mutex_);
-        if (entries_.size() == kEntries) entries_.pop_back();
-        entries_.insert(entries_.begin(), Entry{knots, std::move(tables)});
-    }
-
-private:
-    static constexpr std::size_t kEntries = 4;
-    struct Entry {
-        Knots knots;
-        std::shared_ptr<const Tables> tables;
-    };
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
-};
-
 }  // namespace
 
 ToneCurves ToneCurves::smooth(const std::function<float(int, float)>& f) {
@@ -76,8 +44,13 @@ ToneCurves ToneCurves::smooth(const std::function<float(int, float)>& f) {
     for (int channel = 0; channel < 3; ++channel) {
         for (int k = 0; k <= kKnots; ++k) knots[channel][k] = f(channel, static_cast<float>(k) / kKnots);
     }
-    static SampledCurves<Tables> kept;
-    if (auto tables = kept.find(knots)) return ToneCurves(std::move(tables));
+    // The same knots give the same tables; found again, they also let the
+    // fixed-point kernel find its own tables for them by address at once.
+    static RecentResults<Knots, Tables> kept;
+    if (auto tables = kept.find([&knots](const Knots& keptKnots) {
+            return std::memcmp(keptKnots.data(), knots.data(), sizeof knots) == 0;
+        }))
+        return ToneCurves(std::move(tables));
     auto tables = std::make_shared<Tables>();
     for (int channel = 0; channel < 3; ++channel) {
         for (int i = 0; i < kSamples; ++i) {
