@@ -2,8 +2,10 @@
 // 3840 × 2160, on two threads, against a plain copy of the frame as the floor.
 // Pin it to two cores (taskset -c 6,7) and compare figures of one run.
 // Besides the time, each look reports its cost in frame copies of the same
-// size ("copies", from the same run) and the minor page faults of one call
-// after the first ("faults"), counted by getrusage over the whole process: a
+// size ("copies", from the same run), its fastest call in milliseconds
+// ("fastest") and that against the fastest copy ("fastestCopies"), figures
+// less disturbed by other work on the machine, and the minor page faults of
+// one call after the first ("faults"), counted by getrusage over the whole process: a
 // look that asks the system for fresh memory on every frame shows here.
 //
 //   bench_looks [--portable | --kernel=portable|avx2|avx512vbmi] [benchmark flags]
@@ -22,6 +24,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -57,6 +60,12 @@ std::map<int, double>& copySeconds() {
     return seconds;
 }
 
+// The fastest single copy, likewise.
+std::map<int, double>& fastestCopySeconds() {
+    static std::map<int, double> seconds;
+    return seconds;
+}
+
 void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)> look) {
     auto* bench = benchmark::RegisterBenchmark(name.c_str(), [name, look](benchmark::State& state) {
         const int height = static_cast<int>(state.range(0));
@@ -65,16 +74,25 @@ void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)
         benchmark::DoNotOptimize(look(picture).data);
         const long faultsBefore = minorFaults();
         const auto start = std::chrono::steady_clock::now();
+        double fastest = 1e9;
         for (auto _ : state) {
+            const auto callStart = std::chrono::steady_clock::now();
             cv::Mat out = look(picture);
             benchmark::DoNotOptimize(out.data);
+            fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - callStart).count());
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double perCall = seconds / static_cast<double>(state.iterations());
         state.counters["faults"] = static_cast<double>(minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
         if (name == "copy") copySeconds()[height] = perCall;
+        if (name == "copy") fastestCopySeconds()[height] = fastest;
         const auto copy = copySeconds().find(height);
         if (copy != copySeconds().end()) state.counters["copies"] = perCall / copy->second;
+        // The fastest call against the fastest copy: on a machine shared with
+        // other work, the figure least disturbed by it.
+        state.counters["fastest"] = fastest * 1e3;
+        const auto fastestCopy = fastestCopySeconds().find(height);
+        if (fastestCopy != fastestCopySeconds().end()) state.counters["fastestCopies"] = fastest / fastestCopy->second;
     });
     bench->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const cv::Size& size : kSizes) bench->Arg(size.height);

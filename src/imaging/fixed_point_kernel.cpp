@@ -1,5 +1,7 @@
 #include "imaging/fixed_point_kernel.h"
 
+#include "imaging/recent_results.h"
+
 #include <opencv2/core.hpp>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace Imaging {
 namespace {
@@ -160,16 +163,18 @@ __attribute__((always_inline)) inline void runRowPortable(const Tables& t, const
 // Whether every pixel of the row has alpha 255.
 inline bool isOpaqueRow(const std::uint32_t* in, int width) {
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    __m128i all = alphaMask, more = alphaMask;
-    const auto at = [in](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)); };
+    std::uint32_t rest = 0xFF000000u;
     int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        all = _mm_and_si128(all, _mm_and_si128(at(x), at(x + 4)));
-        more = _mm_and_si128(more, _mm_and_si128(at(x + 8), at(x + 12)));
+    // Up to a 16-byte boundary one by one, so that the vector reads below are aligned.
+    for (; x < width && (reinterpret_cast<std::uintptr_t>(in + x) & 15) != 0; ++x) rest &= in[x];
+    __m128i all = alphaMask, more = alphaMask;
+    const auto at = [in](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(in + i)); };
+    for (; x + 32 <= width; x += 32) {
+        all = _mm_and_si128(_mm_and_si128(_mm_and_si128(all, at(x)), _mm_and_si128(at(x + 4), at(x + 8))), at(x + 12));
+        more = _mm_and_si128(_mm_and_si128(_mm_and_si128(more, at(x + 16)), _mm_and_si128(at(x + 20), at(x + 24))), at(x + 28));
     }
     all = _mm_and_si128(all, more);
     for (; x + 4 <= width; x += 4) all = _mm_and_si128(all, at(x));
-    std::uint32_t rest = 0xFF000000u;
     for (; x < width; ++x) rest &= in[x];
     return _mm_movemask_epi8(_mm_cmpeq_epi32(all, alphaMask)) == 0xFFFF && rest >= 0xFF000000u;
 }
@@ -181,16 +186,20 @@ inline bool isOpaqueRow(const std::uint32_t* in, int width) {
 // level is two multiply-adds, an addition and a shift, with nothing to clamp.
 // Each level then goes from its 32-bit lane to the table's address through
 // an integer register, two at a time: one move and one shift per level.
-// (Reading the levels back from memory, or one at a time with pextrw, costs
-// fewer instructions but is slower: the loads and the vector-to-integer
-// moves are what limit the pace there; taking the high half with SSE4.1's
-// pextrq measured no faster.) Other rows, and matrices whose levels do not
-// fit, run the portable way.
-__attribute__((always_inline)) inline void runRowMatrixLast(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
-    int x = 0;
+// (Reading the levels back from memory, or some or all of them one at a time
+// with pextrw, costs fewer instructions but is slower: the loads and the
+// vector-to-integer moves are what limit the pace there; taking the high
+// half with SSE4.1's pextrq measured no faster.) While a row runs, the next
+// one is fetched, so that the check for opaque pixels finds it in the cache.
+// The matrix's shift is an immediate, which keeps a register free for the
+// rest (3 % faster). Other rows, and matrices whose levels do not fit, run the
+// portable way.
 #ifdef ORLUNE_HAS_SSE2_64_KERNEL
-    if (!t.reach[0].empty() && isOpaqueRow(in, width)) {
-        const __m128i shift = _mm_cvtsi32_si128(t.shift);
+// Returns how many pixels of the row it took: a multiple of eight.
+template <int kShift>
+__attribute__((always_inline)) inline int runRowMatrixLastShift(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
+    int x = 0;
+    {
         const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
         __m128i pairBR[3], pairGA[3];
 #pragma GCC unroll 3
@@ -202,14 +211,17 @@ __attribute__((always_inline)) inline void runRowMatrixLast(const Tables& t, con
         for (; x + 8 <= width; x += 8) {
             const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
             const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4));
-            // The bytes in 16-bit halves: (B, R) and (G, A).
-            const __m128i br0 = _mm_and_si128(p0, lowBytes), ga0 = _mm_and_si128(_mm_srli_epi32(p0, 8), lowBytes);
-            const __m128i br1 = _mm_and_si128(p1, lowBytes), ga1 = _mm_and_si128(_mm_srli_epi32(p1, 8), lowBytes);
+            // Where the next row is, in a frame of rows one after another; a
+            // prefetch of any other address is harmless.
+            _mm_prefetch(reinterpret_cast<const char*>(in + x + width), _MM_HINT_T0);
+            // The bytes in 16-bit halves: (B, R), and (G, A) by one 16-bit shift.
+            const __m128i br0 = _mm_and_si128(p0, lowBytes), ga0 = _mm_srli_epi16(p0, 8);
+            const __m128i br1 = _mm_and_si128(p1, lowBytes), ga1 = _mm_srli_epi16(p1, 8);
             __m128i level[3][2];  // R, G, B of pixels 0–3 and 4–7
 #pragma GCC unroll 3
             for (int o = 0; o < 3; ++o) {
-                level[o][0] = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(br0, pairBR[o]), _mm_madd_epi16(ga0, pairGA[o])), shift);
-                level[o][1] = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(br1, pairBR[o]), _mm_madd_epi16(ga1, pairGA[o])), shift);
+                level[o][0] = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(br0, pairBR[o]), _mm_madd_epi16(ga0, pairGA[o])), kShift);
+                level[o][1] = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(br1, pairBR[o]), _mm_madd_epi16(ga1, pairGA[o])), kShift);
             }
             std::uint64_t two[3] = {};
 #pragma GCC unroll 8
@@ -226,6 +238,27 @@ __attribute__((always_inline)) inline void runRowMatrixLast(const Tables& t, con
                 }
                 out[x + i] = static_cast<std::uint32_t>(table[0][index[0]] | table[1][index[1]] | table[2][index[2]]);
             }
+        }
+    }
+    return x;
+}
+#endif
+
+__attribute__((always_inline)) inline void runRowMatrixLast(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
+    int x = 0;
+#ifdef ORLUNE_HAS_SSE2_64_KERNEL
+    // The tables reach every level only where the offset rides on alpha, which takes a shift of 9 or more.
+    if (!t.reach[0].empty() && isOpaqueRow(in, width)) {
+        switch (t.shift) {
+        case 9: x = runRowMatrixLastShift<9>(t, in, out, width); break;
+        case 10: x = runRowMatrixLastShift<10>(t, in, out, width); break;
+        case 11: x = runRowMatrixLastShift<11>(t, in, out, width); break;
+        case 12: x = runRowMatrixLastShift<12>(t, in, out, width); break;
+        case 13: x = runRowMatrixLastShift<13>(t, in, out, width); break;
+        case 14: x = runRowMatrixLastShift<14>(t, in, out, width); break;
+        case 15: x = runRowMatrixLastShift<15>(t, in, out, width); break;
+        case 16: x = runRowMatrixLastShift<16>(t, in, out, width); break;
+        default: break;
         }
     }
 #endif
@@ -628,7 +661,46 @@ void FixedPointKernel::forceVariant(std::optional<Variant> forced) {
     forcedVariant.store(forced ? static_cast<int>(*forced) : -1, std::memory_order_relaxed);
 }
 
+namespace {
+
+// What a kernel's tables are built from.
+struct TableStages {
+    std::optional<ToneCurves> first;
+    ColorMatrix matrix;
+    std::optional<ToneCurves> last;
+
+    static std::optional<ToneCurves> copyOf(const ToneCurves* curves) {
+        return curves ? std::optional<ToneCurves>(*curves) : std::nullopt;
+    }
+
+    // Curves compare by address first: a look's curves are found again by
+    // their knots, so the same curves usually share their samples.
+    static bool same(const std::optional<ToneCurves>& kept, const ToneCurves* other) {
+        if (!kept || !other) return !kept && !other;
+        for (int channel = 0; channel < 3; ++channel) {
+            const float* a = kept->table(channel);
+            const float* b = other->table(channel);
+            if (a != b && std::memcmp(a, b, sizeof(float) * ToneCurves::kSamples) != 0) return false;
+        }
+        return true;
+    }
+
+    bool matches(const ToneCurves* otherFirst, const ColorMatrix& otherMatrix, const ToneCurves* otherLast) const {
+        return std::memcmp(&matrix.m, &otherMatrix.m, sizeof matrix.m) == 0 && same(first, otherFirst) &&
+               same(last, otherLast);
+    }
+};
+
+}  // namespace
+
 std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, const ColorMatrix& matrix, const ToneCurves* last) {
+    // Building the tables costs about a twentieth of running a 1080p frame
+    // through them, on one thread while the others wait; a look applied to
+    // every frame asks for the same ones each time. Four: a look, a style
+    // and an exposure curve in one pipeline, with room to spare.
+    static RecentResults<TableStages, Tables> kept;
+    if (auto tables = kept.find([&](const TableStages& stages) { return stages.matches(first, matrix, last); }))
+        return FixedPointKernel(std::move(tables));
     auto t = std::make_shared<Tables>();
     t->hasFirst = first != nullptr;
     t->hasLast = last != nullptr;
@@ -760,6 +832,7 @@ std::optional<FixedPointKernel> FixedPointKernel::make(const ToneCurves* first, 
             }
         }
     }
+    kept.keep(TableStages{TableStages::copyOf(first), matrix, TableStages::copyOf(last)}, t);
     return FixedPointKernel(std::move(t));
 }
 

@@ -1,12 +1,14 @@
 #include "imaging/pointwise_chain.h"
 
 #include "imaging/fixed_point_kernel.h"
+#include "imaging/recent_results.h"
 
 #include <opencv2/core.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace Imaging {
 
@@ -30,19 +32,35 @@ ToneCurves ToneCurves::fromFunction(const std::function<float(int, float)>& f) {
     return ToneCurves(std::move(tables));
 }
 
+namespace {
+
+constexpr int kKnots = 256;
+using Knots = std::array<std::array<float, kKnots + 1>, 3>;
+
+}  // namespace
+
 ToneCurves ToneCurves::smooth(const std::function<float(int, float)>& f) {
-    constexpr int kKnots = 256;
+    Knots knots{};
+    for (int channel = 0; channel < 3; ++channel) {
+        for (int k = 0; k <= kKnots; ++k) knots[channel][k] = f(channel, static_cast<float>(k) / kKnots);
+    }
+    // The same knots give the same tables; found again, they also let the
+    // fixed-point kernel find its own tables for them by address at once.
+    static RecentResults<Knots, Tables> kept;
+    if (auto tables = kept.find([&knots](const Knots& keptKnots) {
+            return std::memcmp(keptKnots.data(), knots.data(), sizeof knots) == 0;
+        }))
+        return ToneCurves(std::move(tables));
     auto tables = std::make_shared<Tables>();
     for (int channel = 0; channel < 3; ++channel) {
-        std::array<float, kKnots + 1> knots{};
-        for (int k = 0; k <= kKnots; ++k) knots[k] = f(channel, static_cast<float>(k) / kKnots);
         for (int i = 0; i < kSamples; ++i) {
             const float position = static_cast<float>(i) * kKnots / (kSamples - 1);
             const int k = std::min(static_cast<int>(position), kKnots - 1);
             const float t = position - k;
-            (*tables)[channel][i] = knots[k] + t * (knots[k + 1] - knots[k]);
+            (*tables)[channel][i] = knots[channel][k] + t * (knots[channel][k + 1] - knots[channel][k]);
         }
     }
+    kept.keep(knots, tables);
     return ToneCurves(std::move(tables));
 }
 

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -74,10 +75,11 @@ TEST(KernelVariantsTest, EveryVariantGivesTheSameBytes) {
     // Noise reaches every byte value; 61 columns leave a ragged end to every row.
     cv::Mat noise(37, 61, CV_8UC4);
     cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
-    const struct {
-        const char* name;
+    struct Chain {
+        std::string name;
         std::function<Image(const Image&)> chain;
-    } chains[] = {
+    };
+    std::vector<Chain> chains = {
         {"curve", [](const Image& i) { return Imaging::temperatureAndTint(i, {7000, 0}, {6500, 0}); }},
         {"matrix", [](const Image& i) { return Imaging::colorControls(i, 1.4f, -0.05f, 1.3f); }},
         {"matrix, curve", [](const Image& i) { return Imaging::photoEffectInstant(i); }},
@@ -94,6 +96,19 @@ TEST(KernelVariantsTest, EveryVariantGivesTheSameBytes) {
         {"curve, matrix, curve", [](const Image& i) { return Imaging::photoEffectNoir(Imaging::exposureAdjust(i, -0.4f)); }},
         {"posterized", [](const Image& i) { return Imaging::colorPosterize(Imaging::colorControls(i, 1.35f, 0.02f, 1.15f), 6); }},
     };
+    // Matrices then a curve, from strong to faint: their fixed-point
+    // coefficients take every shift from 9 to 16 (each halving of the
+    // strongest coefficient adds one).
+    for (int shift = 9; shift <= 16; ++shift) {
+        const float strongest = 0.9f * 16383.f / (2047.f / 255.f * static_cast<float>(1 << shift));
+        Imaging::ColorMatrix matrix;
+        matrix.m = {{{strongest, -0.2f * strongest, 0.1f * strongest, 0.05f},
+                     {-0.1f * strongest, strongest, -0.1f * strongest, 0.05f},
+                     {0.2f * strongest, -0.1f * strongest, strongest, 0.05f}}};
+        chains.push_back({"matrix of strength " + std::to_string(strongest) + ", curve", [matrix](const Image& i) {
+                              return Imaging::temperatureAndTint(i.adjusted(matrix), {6000, 0}, {5000, 0});
+                          }});
+    }
     const std::vector<FixedPointKernel::Variant> variants = FixedPointKernel::variantsOnThisMachine();
     ASSERT_FALSE(variants.empty());
     EXPECT_EQ(variants.front(), FixedPointKernel::Variant::portable);

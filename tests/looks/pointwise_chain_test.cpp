@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -165,6 +167,58 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
         }
     }
     Imaging::FixedPointKernel::forceVariant(std::nullopt);
+}
+
+TEST(PointwiseChainTest, TablesKeptFromEarlierFramesServeOnlyTheirOwnStages) {
+    // Looks rebuild their stages for every frame, and the tables built from
+    // them are kept and found again: stages that differ in one coefficient,
+    // one offset or one channel of one curve must each get their own.
+    cv::Mat picture(23, 45, CV_8UC4);
+    cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));
+    cv::Mat alpha(picture.size(), CV_8UC1, cv::Scalar(255));
+    cv::mixChannels(std::vector<cv::Mat>{alpha}, std::vector<cv::Mat>{picture}, {0, 3});
+    const auto matrix = [](float blueFromRed, float offset) {
+        Imaging::ColorMatrix m;
+        m.m = {{{1.2f, -0.1f, -0.1f, offset}, {-0.1f, 1.2f, -0.1f, 0.f}, {blueFromRed, -0.1f, 1.2f, 0.f}}};
+        return m;
+    };
+    // The curves as looks build them, and the same sampled at every point
+    // without anything kept, for the reference.
+    bool forReference = false;
+    const auto curves = [&forReference](float blueLift, float redPower) {
+        const auto f = [=](int channel, float v) {
+            return channel == 0 ? std::pow(v, redPower) : (channel == 1 ? v : blueLift + (1.f - blueLift) * v);
+        };
+        return forReference ? Imaging::ToneCurves::fromFunction(f) : Imaging::ToneCurves::smooth(f);
+    };
+    const struct {
+        const char* name;
+        std::function<std::vector<Imaging::PointwiseStage>()> stages;
+    } cases[] = {
+        {"matrix, curve", [&] { return std::vector<Imaging::PointwiseStage>{matrix(-0.1f, 0.f), curves(0.f, 1.f)}; }},
+        {"one coefficient other", [&] { return std::vector<Imaging::PointwiseStage>{matrix(0.3f, 0.f), curves(0.f, 1.f)}; }},
+        {"offset other", [&] { return std::vector<Imaging::PointwiseStage>{matrix(-0.1f, 0.1f), curves(0.f, 1.f)}; }},
+        {"blue curve other", [&] { return std::vector<Imaging::PointwiseStage>{matrix(-0.1f, 0.f), curves(0.15f, 1.f)}; }},
+        {"red curve other", [&] { return std::vector<Imaging::PointwiseStage>{matrix(-0.1f, 0.f), curves(0.f, 1.4f)}; }},
+        {"curve first", [&] { return std::vector<Imaging::PointwiseStage>{curves(0.f, 1.f), matrix(-0.1f, 0.f)}; }},
+        {"curve alone", [&] { return std::vector<Imaging::PointwiseStage>{curves(0.15f, 1.4f)}; }},
+    };
+    // Twice round, with more chains than are kept, so that tables are both
+    // found again and built anew.
+    std::vector<cv::Mat> first;
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            Imaging::PointwiseChain chain;
+            for (const auto& stage : cases[i].stages()) chain.append(stage);
+            cv::Mat out;
+            chain.apply(picture, out);
+            forReference = true;
+            EXPECT_LE(cv::norm(out, referenceRender(picture, cases[i].stages()), cv::NORM_INF), 1) << cases[i].name << ", round " << round;
+            forReference = false;
+            if (round == 0) first.push_back(out.clone());
+            else EXPECT_EQ(cv::norm(out, first[i], cv::NORM_INF), 0) << cases[i].name;
+        }
+    }
 }
 
 TEST(PointwiseChainTest, AMatrixAfterACurveOfGreyBecomesPartOfTheCurve) {
