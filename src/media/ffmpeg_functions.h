@@ -32,6 +32,7 @@ extern "C" {
     X(av_audio_fifo_read) \
     X(av_audio_fifo_size) \
     X(av_audio_fifo_write) \
+    X(av_buffer_create) \
     X(av_channel_layout_copy) \
     X(av_channel_layout_default) \
     X(av_channel_layout_uninit) \
@@ -119,6 +120,7 @@ const Functions& functions();
 #define av_audio_fifo_read ::Ffmpeg::functions().av_audio_fifo_read
 #define av_audio_fifo_size ::Ffmpeg::functions().av_audio_fifo_size
 #define av_audio_fifo_write ::Ffmpeg::functions().av_audio_fifo_write
+#define av_buffer_create ::Ffmpeg::functions().av_buffer_create
 #define av_channel_layout_copy ::Ffmpeg::functions().av_channel_layout_copy
 #define av_channel_layout_default ::Ffmpeg::functions().av_channel_layout_default
 #define av_channel_layout_uninit ::Ffmpeg::functions().av_channel_layout_uninit

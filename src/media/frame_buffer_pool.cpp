@@ -36,6 +36,17 @@ cv::Mat FrameBufferPool::makeBgra(int width, int height) {
     return pixels;
 }
 
+cv::Mat FrameBufferPool::makeBytes(int bytes) {
+    cv::Mat buffer;
+    buffer.allocator = this;
+    try {
+        buffer.create(1, bytes, CV_8UC1);
+    } catch (const cv::Exception&) {
+        return {};
+    }
+    return buffer;
+}
+
 void FrameBufferPool::releaseSpare() {
     std::vector<Buffer> spare;
     {
@@ -52,6 +63,13 @@ void FrameBufferPool::releaseSpare() {
 std::size_t FrameBufferPool::buffersInUse() const {
     const std::lock_guard lock(mutex_);
     return inUse_;
+}
+
+std::size_t FrameBufferPool::bytesHeld() const {
+    const std::lock_guard lock(mutex_);
+    std::size_t bytes = bytesInUse_;
+    for (const Buffer& buffer : free_) bytes += buffer.size;
+    return bytes;
 }
 
 std::size_t FrameBufferPool::peakInUse() const {
@@ -101,6 +119,7 @@ cv::UMatData* FrameBufferPool::allocate(int dims, const int* sizes, int type, vo
     block->size = total;
     const std::lock_guard lock(mutex_);
     peak_ = std::max(peak_, ++inUse_);
+    bytesInUse_ += total;
     return block;
 }
 
@@ -118,6 +137,7 @@ void FrameBufferPool::deallocate(cv::UMatData* data) const {
     {
         const std::lock_guard lock(mutex_);
         --inUse_;
+        bytesInUse_ -= size;
         free_.push_back({memory, size});
         if (free_.size() > kKeptBuffers) {
             surplus = free_.front().memory;

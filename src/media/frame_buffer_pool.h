@@ -27,6 +27,9 @@ public:
 
     // A CV_8UC4 matrix of that size from the pool; empty when memory runs out.
     cv::Mat makeBgra(int width, int height);
+    // A 1 × `bytes` CV_8UC1 matrix from the pool, for pictures of other
+    // layouts (4:2:0 planes); empty when memory runs out.
+    cv::Mat makeBytes(int bytes);
 
     // Gives back to the system every kept buffer but kKeptWhenIdle. A
     // recording keeps several frames in flight and their buffers in the
@@ -36,6 +39,8 @@ public:
     // Buffers handed out and not yet given back, and buffers kept for reuse.
     std::size_t buffersInUse() const;
     std::size_t buffersKept() const;
+    // Bytes of the buffers in use and kept.
+    std::size_t bytesHeld() const;
     // The most buffers in use at once since the last reset.
     std::size_t peakInUse() const;
     void resetPeak();
@@ -56,5 +61,6 @@ private:
     mutable std::mutex mutex_;
     mutable std::vector<Buffer> free_;  // most recently returned last
     mutable std::size_t inUse_ = 0;
+    mutable std::size_t bytesInUse_ = 0;
     mutable std::size_t peak_ = 0;
 };

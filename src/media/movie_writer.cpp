@@ -136,8 +136,14 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     picture_->format = AV_PIX_FMT_YUV420P;
     picture_->width = settings_.width;
     picture_->height = settings_.height;
-    if (const int error = av_frame_get_buffer(picture_.get(), 0); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
+    return {};
+}
+
+std::expected<void, MovieError> MovieWriter::writablePicture() {
+    // Made on first use: pictures handed over in the movie's format at its
+    // size never need it.
+    const int error = picture_->buf[0] ? av_frame_make_writable(picture_.get()) : av_frame_get_buffer(picture_.get(), 0);
+    if (error < 0) return std::unexpected(MovieError::fromAverror(error));
     return {};
 }
 
@@ -164,21 +170,9 @@ std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& bgra, st
     if (source.cols - settings_.width == 1 || source.rows - settings_.height == 1)
         source = source(cv::Rect(0, 0, std::min(source.cols, settings_.width), std::min(source.rows, settings_.height)));
 
-    SwsContext* const previous = converter_.get();
-    converter_.reset(sws_getCachedContext(converter_.release(), source.cols, source.rows, AV_PIX_FMT_BGRA,
-                                          settings_.width, settings_.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                          nullptr, nullptr, nullptr));
-    if (!converter_) return std::unexpected(MovieError(MovieError::Kind::conversionFailed));
-    if (converter_.get() != previous) {
-        // The stream is tagged BT.709 limited range; convert with that matrix.
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(converter_.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    }
-    if (const int error = av_frame_make_writable(picture_.get()); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
-    const std::uint8_t* planes[] = {source.data};
-    const int strides[] = {int(source.step[0])};
-    sws_scale(converter_.get(), planes, strides, 0, source.rows, picture_->data, picture_->linesize);
+    if (auto writable = writablePicture(); !writable) return writable;
+    if (!converter_.convertInto(source, settings_.width, settings_.height, picture_->data, picture_->linesize))
+        return std::unexpected(MovieError(MovieError::Kind::conversionFailed));
     return encodePicture(pts);
 }
 
@@ -189,8 +183,11 @@ std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& luma, co
         v.size() != chroma)
         return std::unexpected(MovieError(MovieError::Kind::emptyPicture));
     if (lastPts_ != AV_NOPTS_VALUE && pts <= lastPts_) pts = lastPts_ + 1;
-    if (const int error = av_frame_make_writable(picture_.get()); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
+    // Planes of the movie's size that keep their memory alive go to the
+    // encoder as they are: it copies them into its own picture on the call.
+    if (luma.cols == settings_.width && luma.rows == settings_.height && luma.u && u.u && v.u)
+        return encodeShared(luma, u, v, pts);
+    if (auto writable = writablePicture(); !writable) return writable;
 
     // A picture one pixel larger (odd sizes) is cut, as a BGRA one is; the
     // planes start at the same corner, so cutting is copying less.
@@ -213,8 +210,38 @@ std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& luma, co
 
 std::expected<void, MovieError> MovieWriter::encodePicture(std::int64_t pts) {
     picture_->pts = pts;
-    lastPts_ = pts;
-    if (const int error = avcodec_send_frame(video_.get(), picture_.get()); error < 0)
+    return encode(*picture_);
+}
+
+std::expected<void, MovieError> MovieWriter::encodeShared(const cv::Mat& luma, const cv::Mat& u, const cv::Mat& v,
+                                                         std::int64_t pts) {
+    const Ffmpeg::FramePtr frame(av_frame_alloc());
+    if (!frame) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = settings_.width;
+    frame->height = settings_.height;
+    frame->pts = pts;
+    const cv::Mat* planes[3] = {&luma, &u, &v};
+    for (int i = 0; i < 3; ++i) {
+        const cv::Mat& plane = *planes[i];
+        // Each reference holds a copy of the matrix, so the planes' memory
+        // stays until the encoder lets go of the picture.
+        auto holder = std::make_unique<cv::Mat>(plane);
+        frame->buf[i] = av_buffer_create(
+            plane.data, plane.step[0] * std::size_t(plane.rows),
+            [](void* opaque, std::uint8_t*) { std::unique_ptr<cv::Mat>(static_cast<cv::Mat*>(opaque)).reset(); },
+            holder.get(), AV_BUFFER_FLAG_READONLY);
+        if (!frame->buf[i]) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
+        holder.release();  // owned by the buffer reference now
+        frame->data[i] = plane.data;
+        frame->linesize[i] = int(plane.step[0]);
+    }
+    return encode(*frame);
+}
+
+std::expected<void, MovieError> MovieWriter::encode(const AVFrame& picture) {
+    lastPts_ = picture.pts;
+    if (const int error = avcodec_send_frame(video_.get(), &picture); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
     if (auto drained = drainVideo(); !drained) return drained;
     return keepSoundAlong();

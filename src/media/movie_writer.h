@@ -4,6 +4,7 @@
 #include "media/audio_track_encoder.h"
 #include "media/ffmpeg_handles.h"
 #include "media/movie_error.h"
+#include "media/planar_picture.h"
 
 #include <opencv2/core/mat.hpp>
 
@@ -72,7 +73,10 @@ public:
     // The same for a picture already in 4:2:0, BT.709 limited range (the
     // movie's own format): `luma` is CV_8UC1, `u` and `v` half its size,
     // rounded up. Skips the colour conversion, so a source that converts on
-    // its own threads keeps it off the encoder's.
+    // its own threads keeps it off the encoder's. Planes of the movie's size
+    // that hold their own memory go to the encoder without a copy in between
+    // (it copies them into its own picture before this returns and keeps
+    // no reference); the planes are only read.
     std::expected<void, MovieError> appendVideo(const cv::Mat& luma, const cv::Mat& u, const cv::Mat& v,
                                                 std::int64_t pts);
 
@@ -91,8 +95,14 @@ private:
     explicit MovieWriter(MovieWriterSettings settings);
 
     std::expected<void, MovieError> openVideo();
+    // picture_ with its own buffer, ready to be filled.
+    std::expected<void, MovieError> writablePicture();
     // Encodes picture_, filled, at `pts`.
     std::expected<void, MovieError> encodePicture(std::int64_t pts);
+    // Encodes planes of the movie's size without copying them first.
+    std::expected<void, MovieError> encodeShared(const cv::Mat& luma, const cv::Mat& u, const cv::Mat& v,
+                                                 std::int64_t pts);
+    std::expected<void, MovieError> encode(const AVFrame& picture);
     std::expected<void, MovieError> openAudio();
     std::expected<void, MovieError> drainVideo();
     std::expected<void, MovieError> checkFile() const;
@@ -119,7 +129,7 @@ private:
     std::int64_t heldSoundFrames_ = 0;  // at their own rates
     Ffmpeg::FramePtr picture_;
     Ffmpeg::PacketPtr packet_;
-    Ffmpeg::SwsContextPtr converter_;
+    PlanarConverter converter_;
     Ffmpeg::SwsContextPtr planarScaler_;  // 4:2:0 pictures of another size
     std::int64_t pictureDuration_ = 1;  // in the video encoder's time base
     std::int64_t lastPts_ = AV_NOPTS_VALUE;

@@ -10,9 +10,9 @@
 // passes 1.5 × idle.
 //
 // Where the memory goes is broken down at the idle moment and at the peak:
-// library code and other file pages, camera frames of the frame pool (in use
-// and kept), the C library's heaps, and the rest of the anonymous memory (the
-// encoder's planes, GStreamer's buffers, pictures, thread stacks).
+// library code and other file pages, pictures of the frame pool (in use and
+// kept), the C library's heaps, and the rest of the anonymous memory (the
+// encoder's planes, the camera's buffers, thread stacks).
 //
 // Pinned to two CPUs like the movie benchmark (ORLUNE_BENCH_ALL_CPUS=1 keeps
 // every CPU). ORLUNE_BENCH_RECORDINGS and ORLUNE_BENCH_SECONDS shorten a run.
@@ -89,12 +89,12 @@ double rollupMegabytes(const QByteArray& field) {
 struct Breakdown {
     double resident = 0;
     double files = 0;  // pages of mapped files: the code of the libraries
-    double frames = 0;  // camera frame buffers of the pool, every page touched
+    double frames = 0;  // picture buffers of the pool (4:2:0 pictures waiting for the encoder), every page touched
     std::size_t buffersInUse = 0, buffersKept = 0;
     double heaps = 0;  // the C library's heaps (every thread's arena), as far as they reach
     double otherAnonymous = 0;  // encoder planes, GStreamer's buffers, pictures, stacks
 
-    static Breakdown now(double frameMegabytes) {
+    static Breakdown now() {
         Breakdown b;
         b.resident = residentMegabytes();
         const double anonymous = rollupMegabytes("Anonymous");
@@ -102,15 +102,15 @@ struct Breakdown {
         const FrameBufferPool& pool = FrameBufferPool::instance();
         b.buffersInUse = pool.buffersInUse();
         b.buffersKept = pool.buffersKept();
-        b.frames = double(b.buffersInUse + b.buffersKept) * frameMegabytes;
+        b.frames = double(pool.bytesHeld()) / (1024.0 * 1024.0);
         b.heaps = double(mallinfo2().arena) / (1024.0 * 1024.0);
         b.otherAnonymous = anonymous - b.frames - b.heaps;
         return b;
     }
     void print(const char* moment) const {
-        std::printf("%s: %.1f MB resident = %.1f MB library code and other files + %.1f MB camera frames of the pool "
+        std::printf("%s: %.1f MB resident = %.1f MB library code and other files + %.1f MB pictures of the frame pool "
                     "(%zu in use, %zu kept) + at most %.1f MB C library heaps + %.1f MB other anonymous memory "
-                    "(encoder, GStreamer buffers, pictures, stacks)\n",
+                    "(encoder, camera buffers, stacks)\n",
                     moment, resident, files, frames, buffersInUse, buffersKept, heaps, otherAnonymous);
     }
 };
@@ -157,10 +157,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "The test camera did not start.\n");
         return 2;
     }
-    // A pool buffer is a whole mapping of its own: its pages, rounded up.
-    const double page = double(sysconf(_SC_PAGESIZE));
-    const double frameMegabytes = std::ceil(1920.0 * 1080.0 * 4.0 / page) * page / (1024.0 * 1024.0);
-    const Breakdown idleBreakdown = Breakdown::now(frameMegabytes);
+    const Breakdown idleBreakdown = Breakdown::now();
     const double idle = idleBreakdown.resident;
     std::printf("camera running, sound %s: %.1f MB resident\n", core.hasAudio() ? "on" : "off", idle);
 
@@ -173,7 +170,7 @@ int main(int argc, char** argv) {
         const double now = residentMegabytes();
         if (now <= peak) return;
         peak = now;
-        peakBreakdown = Breakdown::now(frameMegabytes);
+        peakBreakdown = Breakdown::now();
     };
     double afterFirst = 0;
     double afterLast = 0;

@@ -4,9 +4,10 @@
 #include "core/serial_work_queue.h"
 #include "looks/render_pipeline.h"
 #include "media/audio_track_encoder.h"
-#include "media/frame_buffer_pool.h"
 #include "media/movie_writer.h"
 #include "platform/free_memory.h"
+
+#include <opencv2/core.hpp>
 
 #include <QDir>
 #include <QFile>
@@ -40,10 +41,11 @@ std::optional<QString> refusalOf(const QString& folder) {
     return std::nullopt;
 }
 
-// The writer's thread, its stack in ordinary pages like the encoder's.
-std::unique_ptr<SerialWorkQueue> makeWriterQueue() {
+// The writer's and the renderer's threads, their stacks in ordinary pages
+// like the encoder's.
+std::unique_ptr<SerialWorkQueue> makeQueue(const QString& name) {
     FreeMemory::keepPagesSmall();
-    return std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.camera.writer"));
+    return std::make_unique<SerialWorkQueue>(name);
 }
 
 }  // namespace
@@ -53,11 +55,21 @@ bool VideoEngine::isRecordingPartFile(const QString& fileName) {
 }
 
 VideoEngine::VideoEngine(CaptureMode mode)
-    : CaptureEngine(mode, QStringLiteral("mov")), queue_(makeWriterQueue()) {}
+    : CaptureEngine(mode, QStringLiteral("mov")),
+      queue_(makeQueue(QStringLiteral("orlune.camera.writer"))),
+      renderQueue_(makeQueue(QStringLiteral("orlune.camera.render"))) {}
 
 VideoEngine::~VideoEngine() { stopWriting(); }
 
-void VideoEngine::stopWriting() { queue_.reset(); }
+void VideoEngine::stopWriting() {
+    // Rendering first: its work posts to the writer.
+    renderQueue_.reset();
+    queue_.reset();
+}
+
+void VideoEngine::postAfterRendering(std::function<void()> work) {
+    renderQueue_->post([this, work = std::move(work)]() mutable { queue_->post(std::move(work)); });
+}
 
 QString VideoEngine::containerFor(const QString& format) {
     return format == QStringLiteral("mp4") ? QStringLiteral("mp4") : QStringLiteral("mov");
@@ -118,14 +130,24 @@ void VideoEngine::prepareWriter(const CaptureContext& context) {
     const int width = int(context.dimensions.width());
     const int height = int(context.dimensions.height());
     if (started_ || failure_ || width < 2 || height < 2) return;
-    // The movie's size is that of a rendered picture of the camera's size,
-    // drawn in a spare camera buffer rather than in one more of its own.
-    cv::Mat probe = FrameBufferPool::instance().makeBgra(width, height);
-    if (probe.empty()) return;
-    probe.setTo(cv::Scalar(0, 0, 0, 255));
-    const cv::Mat rendered = Looks::process(probe, context);
-    if (rendered.cols < 2 || rendered.rows < 2) return;
-    startWriter(rendered);
+    // The movie's size is that of a rendered picture of the camera's size.
+    // The picture goes back to the system before the encoder opens, rather
+    // than staying in the pool for the whole recording: camera frames are
+    // the camera's own buffers, and the writer takes 4:2:0 pictures.
+    cv::Size size;
+    {
+        FreeMemory::returnLargeBlocksWhenFreed();
+        cv::Mat probe;
+        try {
+            probe.create(height, width, CV_8UC4);
+        } catch (const cv::Exception&) {
+            return;
+        }
+        probe.setTo(cv::Scalar(0, 0, 0, 255));
+        size = Looks::process(probe, context).size();
+    }
+    if (size.width < 2 || size.height < 2) return;
+    startWriter(size);
 }
 
 void VideoEngine::setPaused(bool paused, std::chrono::steady_clock::time_point at) {
@@ -147,11 +169,10 @@ void VideoEngine::receive(const CameraFrame& frame) {
         return;
     }
     const auto movieTime = timeline_.stamp(frame.capturedAt);
+    // In flight until written: the bound holds for the frames waiting to be
+    // rendered and the pictures waiting for the encoder together.
     framesInFlight_.fetch_add(1, std::memory_order_relaxed);
-    queue_->post([this, frame, context = *context(), movieTime] {
-        write(frame, context, movieTime);
-        framesInFlight_.fetch_sub(1, std::memory_order_relaxed);
-    });
+    renderQueue_->post([this, frame, context = *context(), movieTime] { render(frame, context, movieTime); });
 }
 
 void VideoEngine::receive(const AudioBuffer& audio) {
@@ -166,20 +187,21 @@ void VideoEngine::receive(const AudioBuffer& audio) {
     }
     const auto movieTime = *timeline_.position(audio.capturedAt);
     soundInFlightUs_.fetch_add(length.count(), std::memory_order_relaxed);
-    queue_->post([this, audio, movieTime, length] {
+    // Behind the frames queued before it, as it was captured after them.
+    postAfterRendering([this, audio, movieTime, length] {
         appendAudio(audio, movieTime);
         soundInFlightUs_.fetch_sub(length.count(), std::memory_order_relaxed);
     });
 }
 
-bool VideoEngine::startWriter(const cv::Mat& firstImage) {
+bool VideoEngine::startWriter(cv::Size firstImage) {
     // The movie takes the size of the first rendered picture (an aspect crop
     // makes it smaller than the camera's), cut to even numbers for 4:2:0.
     MovieWriterSettings settings;
     settings.path = plan_.temporaryPath;
     settings.container = plan_.container;
-    settings.width = firstImage.cols & ~1;
-    settings.height = firstImage.rows & ~1;
+    settings.width = firstImage.width & ~1;
+    settings.height = firstImage.height & ~1;
     settings.bitRate = bitRate(settings.width, settings.height);
     settings.frameRate = outputFrameRate();
     settings.timeBase = stampsCaptureTimes() ? kCaptureTimeBase : AVRational{1, timeScale()};
@@ -196,29 +218,57 @@ bool VideoEngine::startWriter(const cv::Mat& firstImage) {
     return true;
 }
 
-void VideoEngine::write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime) {
+void VideoEngine::render(const CameraFrame& frame, const CaptureContext& context,
+                         std::chrono::microseconds movieTime) {
+    Rendered rendered;
+    {
+        const cv::Mat image = Looks::process(frame.pixels, context);
+        if (!image.empty() && image.cols >= 2 && image.rows >= 2) {
+            rendered.size = image.size();
+            for (const cv::Mat& picture : transform(image, context)) {
+                auto converted = converter_.convert(picture);
+                if (!converted) {
+                    rendered.converted = false;
+                    break;
+                }
+                rendered.pictures.push_back(std::move(*converted));
+            }
+        }
+    }
+    // Only the converted pictures wait for the writer; the camera's buffer
+    // (held by `frame` and the rendered image) goes back when this returns.
+    queue_->post([this, rendered = std::move(rendered), movieTime] {
+        write(rendered, movieTime);
+        framesInFlight_.fetch_sub(1, std::memory_order_relaxed);
+    });
+}
+
+void VideoEngine::write(const Rendered& rendered, std::chrono::microseconds movieTime) {
     // After a failure the recording is over: the frames still queued go quietly.
     if (failure_) return;
-
-    const cv::Mat rendered = Looks::process(frame.pixels, context);
-    if (rendered.empty() || rendered.cols < 2 || rendered.rows < 2) return;
+    if (rendered.size.empty()) return;
     // A writer prepared for another size than the camera really sends is
     // made again, as long as nothing has been written.
     if (started_ && frameIndex_ == 0 &&
-        ((rendered.cols & ~1) != writer_->width() || (rendered.rows & ~1) != writer_->height())) {
+        ((rendered.size.width & ~1) != writer_->width() || (rendered.size.height & ~1) != writer_->height())) {
         writer_.reset();
         started_ = false;
     }
-    if (!started_ && !startWriter(rendered)) return;
+    if (!started_ && !startWriter(rendered.size)) return;
+    if (!rendered.converted) {
+        fail(CaptureEngineError::cannotWrite(plan_.folder,
+                                             MovieError(MovieError::Kind::conversionFailed).errorDescription()));
+        return;
+    }
 
-    const std::vector<cv::Mat> images = transform(rendered, context);
     const std::int64_t firstPts =
         stampsCaptureTimes() ? av_rescale_q(movieTime.count(), AVRational{1, 1'000'000}, kCaptureTimeBase) : 0;
     const std::int64_t step = std::max<std::int64_t>(
         1, std::llround(double(kCaptureTimeBase.den) / std::max(1.0, outputFrameRate())));
-    for (std::size_t i = 0; i < images.size(); ++i) {
+    for (std::size_t i = 0; i < rendered.pictures.size(); ++i) {
+        const PlanarPicture& picture = rendered.pictures[i];
         const std::int64_t pts = stampsCaptureTimes() ? firstPts + std::int64_t(i) * step : frameIndex_;
-        if (auto appended = writer_->appendVideo(images[i], pts); !appended) {
+        if (auto appended = writer_->appendVideo(picture.luma, picture.u, picture.v, pts); !appended) {
             fail(CaptureEngineError::cannotWrite(plan_.folder, appended.error().errorDescription()));
             return;
         }
@@ -255,7 +305,7 @@ QFuture<VideoEngine::FinishResult> VideoEngine::finish() {
     auto promise = std::make_shared<QPromise<FinishResult>>();
     QFuture<FinishResult> future = promise->future();
     promise->start();
-    queue_->post([this, promise] {
+    postAfterRendering([this, promise] {
         promise->addResult(finishOnWriterThread());
         promise->finish();
     });

@@ -5,6 +5,7 @@
 #include "camera/engines/recording_timeline.h"
 #include "core/captured_asset.h"
 #include "media/audio_buffer.h"
+#include "media/planar_picture.h"
 
 #include <opencv2/core/mat.hpp>
 
@@ -26,9 +27,11 @@ class SerialWorkQueue;
 
 // Records the camera frames of one recording into one H.264 movie, with an
 // AAC track when it is given sound. Every kept frame goes through the render
-// pipeline and transform(); all encoding happens on the engine's own
-// "orlune.camera.writer" thread. The base of the slo-mo, time-lapse and
-// cinematic engines, which change only the overridable answers below.
+// pipeline and transform() and is converted to the movie's 4:2:0 on the
+// engine's "orlune.camera.render" thread, which lets go of the camera's
+// buffer at once; all encoding happens on its "orlune.camera.writer" thread.
+// The base of the slo-mo, time-lapse and cinematic engines, which change only
+// the overridable answers below.
 //
 // The movie is written under a hidden temporary name in the capture folder
 // and gets its capture name only when it is complete; a failed or empty
@@ -36,7 +39,8 @@ class SerialWorkQueue;
 // short by a crash can be recovered at the next start.
 //
 // Memory stays bounded whatever the encoder's speed: at most a few frames
-// wait for the writer (later ones are dropped and counted) and at most a
+// wait for the writer (later ones are dropped and counted), in the movie's
+// format (3 MB at 1080p rather than a camera frame's 8 MB), and at most a
 // second of sound; both counts are logged when the movie is finished.
 class VideoEngine : public CaptureEngine {
 public:
@@ -112,7 +116,7 @@ public:
     virtual int frameStride() const { return 1; }
     virtual bool wantsAudio() const { return true; }
     virtual bool producesSynthesisedFrames() const { return false; }
-    // The images to append for one rendered frame, in order. Writer thread.
+    // The images to append for one rendered frame, in order. Render thread.
     virtual std::vector<cv::Mat> transform(const cv::Mat& image, const CaptureContext& context);
     // Live engines time every picture by when it was captured, so the movie
     // lasts as long as the recording; engines that change speed time
@@ -127,9 +131,9 @@ public:
     int timeScale() const;
 
 protected:
-    // Stops the writer thread, dropping frames not yet written. Every engine
-    // class calls it in its destructor, before its own fields go, because
-    // queued work calls the overridden transform().
+    // Stops the render and writer threads, dropping frames not yet written.
+    // Every engine class calls it in its destructor, before its own fields
+    // go, because queued work calls the overridden transform().
     void stopWriting();
 
 private:
@@ -142,9 +146,19 @@ private:
         bool withAudio = false;
     };
 
-    void write(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime);
+    // The pictures of one rendered frame, in the movie's format.
+    struct Rendered {
+        cv::Size size;  // of the rendered frame, before transform(); empty when nothing was rendered
+        std::vector<PlanarPicture> pictures;
+        bool converted = true;  // false when a picture could not be converted
+    };
+
+    void render(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime);
+    void write(const Rendered& rendered, std::chrono::microseconds movieTime);
+    // Runs `work` on the writer thread after everything queued for rendering before it.
+    void postAfterRendering(std::function<void()> work);
     void prepareWriter(const CaptureContext& context);
-    bool startWriter(const cv::Mat& firstImage);
+    bool startWriter(cv::Size firstImage);
     void appendAudio(const AudioBuffer& audio, std::chrono::microseconds movieTime);
     void fail(const CaptureEngineError& error);
     FinishResult finishOnWriterThread();
@@ -165,6 +179,9 @@ private:
     std::atomic<int> framesInFlight_ = 0;
     std::atomic<std::int64_t> soundInFlightUs_ = 0;
 
+    // Render thread only.
+    PlanarConverter converter_;
+
     // Writer thread only.
     std::unique_ptr<MovieWriter> writer_;
     bool started_ = false;
@@ -172,5 +189,6 @@ private:
     bool soundFailed_ = false;
     std::int64_t frameIndex_ = 0;
 
-    std::unique_ptr<SerialWorkQueue> queue_;
+    std::unique_ptr<SerialWorkQueue> queue_;        // the writer thread
+    std::unique_ptr<SerialWorkQueue> renderQueue_;  // posts into queue_
 };

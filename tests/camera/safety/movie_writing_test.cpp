@@ -7,6 +7,7 @@
 #include "media/frame_buffer_pool.h"
 #include "media/movie_salvage.h"
 #include "media/movie_writer.h"
+#include "media/planar_picture.h"
 #include "support/media/movie_probe.h"
 #include "support/media/synthetic_frames.h"
 
@@ -226,6 +227,90 @@ TEST(FrameBufferPoolTest, CameraFramesReuseAFewBuffersAndGiveBackTheRest) {
     EXPECT_EQ(pool.buffersKept(), FrameBufferPool::kKeptWhenIdle);
     EXPECT_EQ(pool.buffersInUse(), inUse + 1);
     EXPECT_EQ(copyBgraFrame(source.data(), 64 * 4, 64, 48)->data, newest);
+}
+
+// Pictures wait for the encoder in the movie's own 4:2:0, converted where
+// they are made: a third of a camera frame's memory, and the same movie.
+TEST(PlanarPictureTest, ConvertsToEvenSizesInOnePoolBuffer) {
+    struct Case {
+        int width, height;
+        bool converted;
+        int movieWidth, movieHeight;
+    };
+    const Case cases[] = {
+        {64, 48, true, 64, 48},
+        {1279, 721, true, 1278, 720},  // the odd last column and row are cut
+        {2, 2, true, 2, 2},
+        {1, 6, false, 0, 0},
+        {6, 1, false, 0, 0},
+    };
+    FrameBufferPool& pool = FrameBufferPool::instance();
+    PlanarConverter converter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const std::size_t inUse = pool.buffersInUse();
+        const cv::Mat bgra(c.height, c.width, CV_8UC4, cv::Scalar(255, 255, 255, 255));
+        std::optional<PlanarPicture> picture = converter.convert(bgra);
+        ASSERT_EQ(picture.has_value(), c.converted);
+        if (!picture) continue;
+        EXPECT_EQ(picture->luma.size(), cv::Size(c.movieWidth, c.movieHeight));
+        EXPECT_EQ(picture->u.size(), cv::Size(c.movieWidth / 2, c.movieHeight / 2));
+        EXPECT_EQ(picture->v.size(), picture->u.size());
+        // White in limited range: luma 235, both chroma planes 128.
+        EXPECT_EQ(picture->luma.at<std::uint8_t>(c.movieHeight - 1, c.movieWidth - 1), 235);
+        EXPECT_EQ(picture->u.at<std::uint8_t>(0, 0), 128);
+        EXPECT_EQ(picture->v.at<std::uint8_t>(c.movieHeight / 2 - 1, c.movieWidth / 2 - 1), 128);
+        EXPECT_EQ(pool.buffersInUse(), inUse + 1) << "three planes, one buffer";
+        // A plane kept alone keeps the buffer; it goes back with the last.
+        const cv::Mat v = picture->v;
+        picture.reset();
+        EXPECT_EQ(pool.buffersInUse(), inUse + 1);
+        EXPECT_EQ(v.at<std::uint8_t>(0, 0), 128);
+    }
+    EXPECT_FALSE(converter.convert(cv::Mat(8, 8, CV_8UC3)).has_value());
+}
+
+TEST(MovieWritingTest, PicturesConvertedAheadMakeTheSameMovieAndAreLetGoAtOnce) {
+    SyntheticCamera camera;
+    camera.width = 320;
+    camera.height = 240;
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, bool convertAhead) -> QByteArray {
+        MovieWriterSettings settings;
+        settings.path = folder.filePath(name);
+        settings.width = camera.width;
+        settings.height = camera.height;
+        auto writer = MovieWriter::create(settings);
+        EXPECT_TRUE(writer);
+        if (!writer) return {};
+        PlanarConverter converter;
+        FrameBufferPool& pool = FrameBufferPool::instance();
+        for (int i = 0; i < 20; ++i) {
+            const cv::Mat bgra = camera.frame(i).pixels;
+            if (!convertAhead) {
+                EXPECT_TRUE((*writer)->appendVideo(bgra, i));
+                continue;
+            }
+            const std::size_t inUse = pool.buffersInUse();
+            {
+                const std::optional<PlanarPicture> picture = converter.convert(bgra);
+                EXPECT_TRUE(picture);
+                if (!picture) return {};
+                const cv::Mat before = picture->luma.clone();
+                EXPECT_TRUE((*writer)->appendVideo(picture->luma, picture->u, picture->v, i));
+                EXPECT_EQ(cv::norm(before, picture->luma, cv::NORM_INF), 0) << "the encoder only reads";
+            }
+            // The encoder copied the picture; it holds none of ours.
+            EXPECT_EQ(pool.buffersInUse(), inUse);
+        }
+        EXPECT_TRUE((*writer)->finish());
+        QFile file(settings.path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray converted = write(QStringLiteral("by-the-writer.mov"), false);
+    const QByteArray ahead = write(QStringLiteral("converted-ahead.mov"), true);
+    ASSERT_FALSE(converted.isEmpty());
+    EXPECT_TRUE(converted == ahead) << "the same pictures give the same movie, byte for byte";
 }
 
 // Files of this process may not grow past a limit while it lives; writes
