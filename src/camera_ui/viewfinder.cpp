@@ -217,7 +217,7 @@ void Viewfinder::paintEvent(QPaintEvent* event) {
             painter.setClipRect(part);
             painter.drawImage(topLeft, image);
         }
-        Boot::markOnce(QStringLiteral("first camera frame shown"));
+        notePictureShown();
         return;
     }
 
@@ -239,5 +239,12 @@ void Viewfinder::paintEvent(QPaintEvent* event) {
     const QRectF target(whole.left() + source.x * sx, whole.top() + source.y * sy, source.width * sx,
                         source.height * sy);
     painter.drawImage(target, image);
+    notePictureShown();
+}
+
+void Viewfinder::notePictureShown() {
+    if (pictureShown_) return;
+    pictureShown_ = true;
     Boot::markOnce(QStringLiteral("first camera frame shown"));
+    Q_EMIT firstPictureShown();
 }

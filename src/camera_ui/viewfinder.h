@@ -66,6 +66,8 @@ public:
 Q_SIGNALS:
     // A new picture is shown.
     void pictureChanged();
+    // The first picture has been painted.
+    void firstPictureShown();
 
 public:
     // A frame prepared for the view: `image` shows the `source` part of a
@@ -91,12 +93,14 @@ private:
     void stopFrames();
     void showPicture(const Picture& picture);
     void storeGeometry();
+    void notePictureShown();
 
     FrameStream* frames_;
     PreviewLook look_;
     double zoom_ = 1;
     bool mirrored_ = false;
     Picture picture_;
+    bool pictureShown_ = false;
 
     // Shared with the frame handler, the render job and the hand-off; the
     // handler and the job hold it weakly so they stop once the view is gone.

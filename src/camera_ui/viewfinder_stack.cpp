@@ -126,6 +126,9 @@ void ViewfinderStack::syncPicture() {
     setAttribute(Qt::WA_OpaquePaintEvent, running);
     if (running && !viewfinder_) {
         viewfinder_ = new Viewfinder(&capture_.frames(), this);
+        // Queued: the microphone opens after the paint, not inside it.
+        connect(viewfinder_, &Viewfinder::firstPictureShown, &capture_, &CaptureCore::pictureShown,
+                Qt::QueuedConnection);
         viewfinder_->lower();
         viewfinder_->setGeometry(rect());
         viewfinder_->show();

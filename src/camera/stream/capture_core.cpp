@@ -94,6 +94,7 @@ void CaptureCore::startAhead(std::chrono::milliseconds lease) {
     auto ahead = std::make_shared<AheadStart>();
     ahead->request = ++request_;
     ahead_ = ahead;
+    soundWaitsForPicture_ = true;
     migrateStoredSource();
     if (!requestAccess()) {
         ahead->over = true;
@@ -116,6 +117,8 @@ void CaptureCore::startAhead(std::chrono::milliseconds lease) {
         },
         [this] { takeReadyAheadStart(); });
     QTimer::singleShot(lease, this, [this, ahead] {
+        // A picture that never shows (a hidden window) does not keep the microphone closed.
+        pictureShown();
         if (ahead_ != ahead) return;  // taken over, or replaced by a later offer
         ahead_.reset();
         if (request_ == ahead->request) stop();
@@ -143,6 +146,19 @@ void CaptureCore::takeReadyAheadStart() {
     }
     ahead->over = true;
     if (ahead->finished) std::exchange(ahead->finished, {})();
+}
+
+void CaptureCore::pictureShown() {
+    if (!soundWaitsForPicture_) return;
+    soundWaitsForPicture_ = false;
+    if (std::exchange(microphoneWanted_, false) && status_.isRunning()) microphone_->start();
+}
+
+void CaptureCore::startMicrophone() {
+    if (soundWaitsForPicture_)
+        microphoneWanted_ = true;
+    else
+        microphone_->start();
 }
 
 void CaptureCore::prepare() { session_->prepare(dependencies_.discovery, dependencies_.preparedListingLifetime); }
@@ -181,7 +197,7 @@ void CaptureCore::useChosen(const std::optional<CameraDevice>& chosen,
         qCCritical(lcCapture).noquote() << QStringLiteral("Configuration failed: %1").arg(error->errorDescription());
         return;
     }
-    microphone_->start();
+    startMicrophone();
     setStatus(Status::running());
 }
 
@@ -189,6 +205,7 @@ void CaptureCore::stop() {
     ++request_;
     session_->stopRunning();
     microphone_->stop();
+    microphoneWanted_ = false;
     setStatus(Status::idle());
 }
 
@@ -331,7 +348,7 @@ void CaptureCore::select(const CameraDevice& camera) {
         return;
     }
     session_->startRunning();
-    microphone_->start();
+    startMicrophone();
     setStatus(Status::running());
 }
 

@@ -106,6 +106,11 @@ public:
     // about to show the camera's screen has it running from the start.
     // Does nothing while that start is still under way; never waits.
     void takeReadyAheadStart();
+    // The camera's picture is on screen for the first time. A start made
+    // ahead keeps the microphone closed until then (or until its lease ends):
+    // opening it loads the sound server's plugins, which would otherwise run
+    // while the first picture is being prepared.
+    void pictureShown();
     // Stops frame and sound delivery at once, queues a stop of the session and
     // the microphone, and sets `idle`; a start or switch still waiting for the
     // cameras is dropped.
@@ -173,6 +178,8 @@ private:
     std::optional<CaptureError> configure(const CameraDevice& camera);
     void migrateStoredSource();
     void finishStart();
+    // Opens the microphone, or notes it wanted while sound waits for the picture.
+    void startMicrophone();
     // Publishes the chosen camera and, once `setUp` has its session ready, the running status.
     void useChosen(const std::optional<CameraDevice>& chosen,
                    const std::function<std::optional<CaptureError>(const CameraDevice&)>& setUp);
@@ -217,6 +224,10 @@ private:
     std::shared_ptr<AheadStart> aheadPending_;
 
     bool hasAudio_ = false;
+    // Set by a start made ahead until the first picture is shown; meanwhile
+    // a running session only notes that the microphone is wanted.
+    bool soundWaitsForPicture_ = false;
+    bool microphoneWanted_ = false;
 
     FrameStream frames_;
     AudioSampleStream audioSamples_;

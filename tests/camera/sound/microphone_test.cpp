@@ -117,6 +117,48 @@ TEST_F(MicrophoneTest, TheTestMicrophoneFlowsOnTheFramesClockWhileTheCameraRuns)
     }
 }
 
+// The camera started with the launch keeps its microphone closed while its
+// first picture is being prepared: it opens once the picture is shown, or,
+// when no picture is ever shown, once the start's lease ends; the camera's
+// sound then flows as for any start.
+TEST_F(MicrophoneTest, ACameraStartedAheadOpensItsMicrophoneOnceItsPictureIsShown) {
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds lease;
+        bool pictureShown;
+    };
+    for (const Case& test : {Case{"the picture is shown", 60s, true}, Case{"no picture, the lease ends", 1500ms, false}}) {
+        SCOPED_TRACE(test.what);
+        qputenv(TestMicrophone::kEnvironmentVariable, kTone.toUtf8());
+        core.reset();
+        CaptureCore::Dependencies dependencies;
+        dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
+        core = std::make_unique<CaptureCore>(std::move(dependencies));
+        std::atomic<int> buffers = 0;
+        auto listener = core->audioSamples().subscribe([&buffers](const AudioSampleBuffer&) { ++buffers; });
+        core->prepare();
+        core->startAhead(test.lease);
+        core->start();  // the camera tab takes the start over
+        ASSERT_TRUE(waitUntil([this] { return core->status().isRunning(); }));
+        if (test.pictureShown) {
+            waitUntil([] { return false; }, 300ms);  // time enough for sound to come, were it let
+            EXPECT_EQ(buffers.load(), 0);
+            EXPECT_FALSE(core->hasAudio());
+            core->pictureShown();
+        }
+        ASSERT_TRUE(waitUntil([this] { return core->hasAudio(); }));
+        EXPECT_GT(buffers.load(), 0);
+        EXPECT_TRUE(core->status().isRunning());
+
+        // A later start of its own opens the microphone with the camera, as ever.
+        core->stop();
+        EXPECT_FALSE(core->hasAudio());
+        core->start();
+        ASSERT_TRUE(waitUntil([this] { return core->hasAudio(); }));
+        core->stop();
+    }
+}
+
 // Whatever is wrong with the microphone, the camera runs, silently, and the
 // reason is logged once, however often the camera starts.
 TEST_F(MicrophoneTest, AMissingOrBrokenMicrophoneNeverStopsTheCamera) {
