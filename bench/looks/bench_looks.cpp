@@ -54,16 +54,16 @@ long minorFaults() {
     return usage.ru_minflt;
 }
 
-// Seconds per copy of a frame, per frame height, from this run.
-std::map<int, double>& copySeconds() {
-    static std::map<int, double> seconds;
-    return seconds;
-}
+// The copy of a frame, per frame height, from this run: seconds per call and
+// the fastest single call.
+struct CopyFigures {
+    double perCall = 0;
+    double fastest = 0;
+};
 
-// The fastest single copy, likewise.
-std::map<int, double>& fastestCopySeconds() {
-    static std::map<int, double> seconds;
-    return seconds;
+std::map<int, CopyFigures>& copyFigures() {
+    static std::map<int, CopyFigures> figures;
+    return figures;
 }
 
 void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)> look) {
@@ -84,15 +84,14 @@ void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double perCall = seconds / static_cast<double>(state.iterations());
         state.counters["faults"] = static_cast<double>(minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
-        if (name == "copy") copySeconds()[height] = perCall;
-        if (name == "copy") fastestCopySeconds()[height] = fastest;
-        const auto copy = copySeconds().find(height);
-        if (copy != copySeconds().end()) state.counters["copies"] = perCall / copy->second;
+        if (name == "copy") copyFigures()[height] = {perCall, fastest};
+        state.counters["fastest"] = fastest * 1e3;
+        const auto copy = copyFigures().find(height);
+        if (copy == copyFigures().end()) return;
+        state.counters["copies"] = perCall / copy->second.perCall;
         // The fastest call against the fastest copy: on a machine shared with
         // other work, the figure least disturbed by it.
-        state.counters["fastest"] = fastest * 1e3;
-        const auto fastestCopy = fastestCopySeconds().find(height);
-        if (fastestCopy != fastestCopySeconds().end()) state.counters["fastestCopies"] = fastest / fastestCopy->second;
+        state.counters["fastestCopies"] = fastest / copy->second.fastest;
     });
     bench->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const cv::Size& size : kSizes) bench->Arg(size.height);
