@@ -73,6 +73,15 @@ void drain(bool rescanned) {
     QCoreApplication::processEvents();
 }
 
+// Shown, painted once and with every rescan and thumbnail landed: where the
+// steady-state benchmarks start timing.
+void showAtRest(QWidget& widget, bool rescanned) {
+    widget.show();
+    settle();
+    widget.grab();
+    drain(rescanned);
+}
+
 std::unique_ptr<QListView> referenceView(QStringListModel& model) {
     auto view = std::make_unique<QListView>();
     view->setViewMode(QListView::IconMode);
@@ -120,10 +129,7 @@ BENCHMARK(BM_ReferenceFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_TabScrollOneViewport(benchmark::State& state) {
     GalleryScreen tab(models());
     tab.resize(kWindow);
-    tab.show();
-    settle();
-    tab.grab();
-    drain(true);
+    showAtRest(tab, true);
     QScrollBar* bar = tab.scrollArea()->verticalScrollBar();
     for (auto _ : state) {
         const int next = bar->value() + tab.scrollArea()->viewport()->height();
@@ -137,10 +143,7 @@ BENCHMARK(BM_TabScrollOneViewport)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_ReferenceScrollOneViewport(benchmark::State& state) {
     QStringListModel model(names());
     auto view = referenceView(model);
-    view->show();
-    settle();
-    view->grab();
-    drain(false);
+    showAtRest(*view, false);
     QScrollBar* bar = view->verticalScrollBar();
     for (auto _ : state) {
         const int next = bar->value() + view->viewport()->height();
@@ -154,10 +157,7 @@ BENCHMARK(BM_ReferenceScrollOneViewport)->Unit(benchmark::kMillisecond)->UseReal
 void BM_TabOneFileChange(benchmark::State& state) {
     GalleryScreen tab(models());
     tab.resize(kWindow);
-    tab.show();
-    settle();
-    tab.grab();
-    drain(true);
+    showAtRest(tab, true);
     QList<GalleryItem> items = shell().gallery.items();
     for (auto _ : state) {
         items[0].bytes = items[0].bytes == 1 ? 2 : 1;
@@ -171,10 +171,7 @@ BENCHMARK(BM_TabOneFileChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ReferenceOneRowInsert(benchmark::State& state) {
     QStringListModel model(names());
     auto view = referenceView(model);
-    view->show();
-    settle();
-    view->grab();
-    drain(false);
+    showAtRest(*view, false);
     for (auto _ : state) {
         model.insertRows(0, 1);
         model.setData(model.index(0), QStringLiteral("Orlune-1.jpg"));
