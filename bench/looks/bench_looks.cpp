@@ -4,7 +4,8 @@
 // Besides the time, each look reports its cost in frame copies of the same
 // size ("copies", from the same run), its fastest call in milliseconds
 // ("fastest") and that against the fastest copy ("fastestCopies"), figures
-// less disturbed by other work on the machine, and the minor page faults of
+// less disturbed by other work on the machine, its cost against its own at
+// 1920 × 1080 ("vs1080p": 4 would grow with the pixels), and the minor page faults of
 // one call after the first ("faults"), counted by getrusage over the whole process: a
 // look that asks the system for fresh memory on every frame shows here.
 //
@@ -66,6 +67,13 @@ std::map<int, CopyFigures>& copyFigures() {
     return figures;
 }
 
+// Each look's seconds per call at 1920 × 1080 in this run, by name: how its
+// cost grows with the frame ("vs1080p") is taken against it.
+std::map<std::string, double>& fullHdFigures() {
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
 void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)> look) {
     auto* bench = benchmark::RegisterBenchmark(name.c_str(), [name, look](benchmark::State& state) {
         const int height = static_cast<int>(state.range(0));
@@ -86,6 +94,8 @@ void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)
         state.counters["faults"] = static_cast<double>(minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
         if (name == "copy") copyFigures()[height] = {perCall, fastest};
         state.counters["fastest"] = fastest * 1e3;
+        if (height == 1080) fullHdFigures()[name] = perCall;
+        if (const auto fullHd = fullHdFigures().find(name); fullHd != fullHdFigures().end()) state.counters["vs1080p"] = perCall / fullHd->second;
         const auto copy = copyFigures().find(height);
         if (copy == copyFigures().end()) return;
         state.counters["copies"] = perCall / copy->second.perCall;
@@ -104,6 +114,19 @@ void registerAll() {
     registerLook("copy", [copies](const cv::Mat& image) {
         cv::Mat& out = (*copies)[image.rows];
         image.copyTo(out);
+        return out;
+    });
+    // The looks run on two threads, the copy above on one, and their
+    // "copies" stay counted against that one. The same copy made in the
+    // looks' bands on their two threads shows how much of a look's figure
+    // that difference accounts for.
+    auto bandCopies = std::make_shared<std::map<int, cv::Mat>>();
+    registerLook("copy/on two threads", [bandCopies](const cv::Mat& image) {
+        cv::Mat& out = (*bandCopies)[image.rows];
+        out.create(image.size(), image.type());
+        cv::parallel_for_(cv::Range(0, image.rows), [&](const cv::Range& rows) {
+            image.rowRange(rows).copyTo(out.rowRange(rows));
+        }, std::max(1.0, image.rows / 16.0));
         return out;
     });
     for (const FilterPreset& filter : FilterPreset::all()) registerLook("filter/" + filter.id.toStdString(), [filter](const cv::Mat& image) { return Looks::render(filter, image); });
