@@ -1,7 +1,9 @@
+#include "app/app_style.h"
 #include "app/orlune_app.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <memory>
@@ -12,6 +14,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Orlune"));
     QApplication::setApplicationVersion(QStringLiteral(ORLUNE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("orlune"));
+    // The style the desktop or the command line chose, before any widget exists.
+    QApplication::setStyle(new AppStyle(QStyleFactory::create(QApplication::style()->name())));
     const QStringList arguments = QApplication::arguments().mid(1);
 
     // A later launch hands its command line to the running application and

@@ -88,14 +88,8 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
       dialDismiss_(new FillLayer(QColor::fromRgbF(0, 0, 0, kDismissOpacity), FillLayer::Clicks::catchClicks, this)),
       topStrip_(new TopStrip(state, this)),
       sourceToggle_(new CameraSourceToggle(capture, [this] { setShowingContinuityHelp(true); }, this)),
-      arrivedPill_(new IPhoneArrivedPill(this)),
-      arrivedPillFade_(new FadeTransition(arrivedPill_, FadeTransition::Start::absent)),
       flipButton_(new FlipButton(capture, state)),
-      recordingPill_(new RecordingPill(this)),
       bottomBand_(new BottomBand(state, controls_, this)),
-      feedbackToast_(new FeedbackToast(this)),
-      recordingPillFade_(new FadeTransition(recordingPill_, FadeTransition::Start::absent)),
-      feedbackFade_(new FadeTransition(feedbackToast_, FadeTransition::Start::absent)),
       badge_(new SimulatedBadge(state)),
       zoomArea_(new QWidget(this)),
       zoomPills_(new ZoomPills(state, zoomStops(), zoomArea_)),
@@ -110,7 +104,6 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
     connect(dialDismiss_, &FillLayer::clicked, this, [this] { setShowingDial(false); });
     topStrip_->setBadge(badge_);
     bottomBand_->setFlipButton(flipButton_);
-    connect(arrivedPill_, &IPhoneArrivedPill::useRequested, this, &OrluneScreen::useArrivedPhone);
     viewfinderStack_->setOnScan([this] { rescan(); });
 
     // The zoom area sits in the controls column, above the dismiss layer.
@@ -156,7 +149,9 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
     connect(&state_, &OrluneState::modeChanged, this, &OrluneScreen::modeChanged);
     connect(&state_, &OrluneState::isRecordingChanged, this, &OrluneScreen::syncNotice);
     connect(&controls_, &CaptureControls::recordingSecondsChanged, this,
-            [this] { recordingPill_->setSeconds(controls_.recordingSeconds()); });
+            [this] {
+                if (recordingPill_) recordingPill_->setSeconds(controls_.recordingSeconds());
+            });
     connect(&controls_, &CaptureControls::feedbackChanged, this, &OrluneScreen::syncFeedback);
 
     preferencesChanged();
@@ -249,13 +244,49 @@ void OrluneScreen::syncNotice() {
         arrivalTimer_->start(TimeScale::milliseconds(kArrivalSeconds));
     }
 
-    if (arrivalName_) arrivedPill_->setName(*arrivalName_);
-    arrivedPillFade_->setPresent(arrivalName_.has_value(), Timing::easeInOut(0.2));
+    if (arrivalName_) arrivedPill()->setName(*arrivalName_);
+    if (arrivedPillFade_) arrivedPillFade_->setPresent(arrivalName_.has_value(), Timing::easeInOut(0.2));
 
     const bool recording = state_.isRecording();
-    recordingPill_->setSeconds(controls_.recordingSeconds());
-    recordingPillFade_->setPresent(recording, Timing::easeInOut(0.2));
+    if (recording || recordingPill_) {
+        recordingPill()->setSeconds(controls_.recordingSeconds());
+        recordingPillFade_->setPresent(recording, Timing::easeInOut(0.2));
+    }
     layOut();
+}
+
+// Each notice keeps the place among its siblings that it would have had if
+// made with the screen: the arrival notice under the recording pill, both
+// under the bottom band, the feedback toast under the zoom area.
+IPhoneArrivedPill* OrluneScreen::arrivedPill() {
+    if (!arrivedPill_) {
+        arrivedPill_ = new IPhoneArrivedPill(this);
+        arrivedPillFade_ = new FadeTransition(arrivedPill_, FadeTransition::Start::absent);
+        arrivedPill_->stackUnder(recordingPill_ ? static_cast<QWidget*>(recordingPill_) : bottomBand_);
+        connect(arrivedPill_, &IPhoneArrivedPill::useRequested, this, &OrluneScreen::useArrivedPhone);
+        layOutNotices();
+    }
+    return arrivedPill_;
+}
+
+RecordingPill* OrluneScreen::recordingPill() {
+    if (!recordingPill_) {
+        recordingPill_ = new RecordingPill(this);
+        recordingPillFade_ = new FadeTransition(recordingPill_, FadeTransition::Start::absent);
+        recordingPill_->stackUnder(bottomBand_);
+        layOutNotices();
+    }
+    return recordingPill_;
+}
+
+FeedbackToast* OrluneScreen::feedbackToast() {
+    if (!feedbackToast_) {
+        feedbackToast_ = new FeedbackToast(this);
+        feedbackFade_ = new FadeTransition(feedbackToast_, FadeTransition::Start::absent);
+        feedbackToast_->stackUnder(zoomArea_);
+        layOutNotices();
+    }
+    return feedbackToast_;
 }
 
 void OrluneScreen::useArrivedPhone() {
@@ -317,8 +348,8 @@ void OrluneScreen::rescan() {
 
 void OrluneScreen::syncFeedback() {
     const std::optional<CaptureFeedback> feedback = controls_.feedback();
-    if (feedback) feedbackToast_->setFeedback(*feedback);
-    feedbackFade_->setPresent(feedback.has_value(), Timing::spring(0.4, 0.8));
+    if (feedback) feedbackToast()->setFeedback(*feedback);
+    if (feedbackFade_) feedbackFade_->setPresent(feedback.has_value(), Timing::spring(0.4, 0.8));
     if (feedback) feedbackToast_->raise();
     layOut();
 }
@@ -371,19 +402,30 @@ void OrluneScreen::layOut() {
 
     // The camera-source row, then the notice slot right under the top block.
     const QSize chip = sourceToggle_->sizeHint();
-    const int rowTop = stripTop + stripHeight;
-    sourceToggle_->setGeometry((width() - chip.width()) / 2, rowTop, chip.width(), chip.height());
-    const int noticeTop = rowTop + chip.height() + kSourceRowBottomPadding + kNoticeTopPadding;
-    const QSize pill = recordingPill_->sizeHint();
-    recordingPill_->setGeometry((width() - pill.width()) / 2, noticeTop, pill.width(), pill.height());
-    const QSize arrival = arrivedPill_->sizeHint();
-    arrivedPill_->setGeometry((width() - arrival.width()) / 2, noticeTop, arrival.width(), arrival.height());
+    sourceToggle_->setGeometry((width() - chip.width()) / 2, stripTop + stripHeight, chip.width(), chip.height());
 
     bottomBand_->setGeometry(0, height() - BottomBand::kHeight, width(), BottomBand::kHeight);
 
     layOutZoomArea();
+    layOutNotices();
+}
 
-    const QSize toast = feedbackToast_->sizeHint();
-    feedbackToast_->setGeometry((width() - toast.width()) / 2, height() - kToastBottomPadding - toast.height(),
-                                toast.width(), toast.height());
+void OrluneScreen::layOutNotices() {
+    // The notice slot right under the camera-source row.
+    const QString placement = preferences_.navigationPlacement();
+    const int noticeTop = topSpacerHeight(placement) + topStripHeight(placement) + sourceToggle_->sizeHint().height() +
+                          kSourceRowBottomPadding + kNoticeTopPadding;
+    if (recordingPill_) {
+        const QSize pill = recordingPill_->sizeHint();
+        recordingPill_->setGeometry((width() - pill.width()) / 2, noticeTop, pill.width(), pill.height());
+    }
+    if (arrivedPill_) {
+        const QSize arrival = arrivedPill_->sizeHint();
+        arrivedPill_->setGeometry((width() - arrival.width()) / 2, noticeTop, arrival.width(), arrival.height());
+    }
+    if (feedbackToast_) {
+        const QSize toast = feedbackToast_->sizeHint();
+        feedbackToast_->setGeometry((width() - toast.width()) / 2, height() - kToastBottomPadding - toast.height(),
+                                    toast.width(), toast.height());
+    }
 }

@@ -67,8 +67,10 @@ public:
     ViewfinderStack* viewfinderStack() const { return viewfinderStack_; }
     TopStrip* topStrip() const { return topStrip_; }
     BottomBand* bottomBand() const { return bottomBand_; }
-    RecordingPill* recordingPill() const { return recordingPill_; }
-    FeedbackToast* feedbackToast() const { return feedbackToast_; }
+    // The notices are made the first time they are asked for (they are
+    // hidden until a recording, a capture's feedback or an arriving phone).
+    RecordingPill* recordingPill();
+    FeedbackToast* feedbackToast();
     BackdropView* backdrop() const { return backdrop_; }
     FillLayer* dialDismissLayer() const { return dialDismiss_; }
     SimulatedBadge* simulatedBadge() const { return badge_; }
@@ -83,7 +85,7 @@ public:
     // The button at the right end of the shutter row.
     FlipButton* flipButton() const { return flipButton_; }
     // The arrival notice of a newly connected phone, in the notice slot.
-    IPhoneArrivedPill* arrivedPill() const { return arrivedPill_; }
+    IPhoneArrivedPill* arrivedPill();
     // The phone-camera help while showingContinuityHelp holds; none otherwise.
     ContinuityHelpSheet* continuityHelpSheet() const;
     // Moves to the next camera, as the flip button does.
@@ -141,6 +143,7 @@ private:
     void openContinuityHelp();
     void useArrivedPhone();
     void layOut();
+    void layOutNotices();
     void layOutZoomArea();
     void clusterExpandedChanged(bool expanded);
 
@@ -166,15 +169,15 @@ private:
     FillLayer* dialDismiss_;
     TopStrip* topStrip_;
     CameraSourceToggle* sourceToggle_;
-    IPhoneArrivedPill* arrivedPill_;
-    FadeTransition* arrivedPillFade_;
+    IPhoneArrivedPill* arrivedPill_ = nullptr;
+    FadeTransition* arrivedPillFade_ = nullptr;
     FlipButton* flipButton_;
     QPointer<ContinuityHelpSheet> helpSheet_;
-    RecordingPill* recordingPill_;
+    RecordingPill* recordingPill_ = nullptr;
     BottomBand* bottomBand_;
-    FeedbackToast* feedbackToast_;
-    FadeTransition* recordingPillFade_;
-    FadeTransition* feedbackFade_;
+    FeedbackToast* feedbackToast_ = nullptr;
+    FadeTransition* recordingPillFade_ = nullptr;
+    FadeTransition* feedbackFade_ = nullptr;
     SimulatedBadge* badge_;
     QWidget* zoomArea_;
     ZoomPills* zoomPills_;
