@@ -235,6 +235,11 @@ OrluneWindow* OrluneApp::showWindow() {
         return window_;
     }
     Boot::mark(QStringLiteral("WindowGroup content building"));
+    // The palette is in place before the first widget is made. Set once the
+    // widgets exist, it reaches each of them as a change, and the menus and
+    // popovers not yet on screen take theirs only after the first paint,
+    // which then makes the controls over the picture draw themselves again.
+    applyAppearance();
     auto* window = new OrluneWindow;
     window_ = window;
 
@@ -264,7 +269,6 @@ OrluneWindow* OrluneApp::showWindow() {
                                     *menuActions_, OrluneCommands::systemDesktop(), window);
     menu->populate(window->menuBar());
 
-    applyAppearance();
     // The window's scheme follows the appearance setting and, while that
     // follows the system, the desktop: both arrive as a panel-scheme change.
     connect(preferences_.get(), &AppPreferences::panelColorSchemeChanged, window, [this] { applyAppearance(); });

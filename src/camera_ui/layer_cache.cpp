@@ -30,7 +30,24 @@ void LayerCache::watch(QObject* object) {
     }
 }
 
+bool LayerCache::isDrawn(const QObject* watched) const {
+    for (const QObject* object = watched; object != layer_; object = object->parent()) {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        if (widget == nullptr || widget->isWindow()) return false;
+    }
+    return true;
+}
+
 bool LayerCache::eventFilter(QObject* watched, QEvent* event) {
+    if (!isDrawn(watched)) {
+        // A menu or popover of the group: only its own widgets are followed,
+        // for a widget of the group that may be made inside it later.
+        if (event->type() == QEvent::ChildAdded) {
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+                watch(child);
+        }
+        return QGraphicsEffect::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::ChildAdded:
         if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType()) watch(child);

@@ -15,8 +15,10 @@ class QWidget;
 //
 // The picture is drawn again when the group's widget or any widget in it asks
 // to be repainted, is shown, hidden, moved or resized, or its look changes
-// (hover, press, focus, palette, font, style, enabled, screen). Installs
-// itself as the widget's graphics effect.
+// (hover, press, focus, palette, font, style, enabled, screen). Windows that
+// belong to the group (its menus and popovers) are not in the picture: what
+// happens to them leaves it as it is. Installs itself as the widget's
+// graphics effect.
 class LayerCache : public QGraphicsEffect {
     Q_OBJECT
 
@@ -35,6 +37,9 @@ protected:
 
 private:
     void watch(QObject* object);
+    // Whether the widget is part of the picture: inside the group and not a
+    // window of its own.
+    bool isDrawn(const QObject* watched) const;
 
     QPointer<QWidget> layer_;
     QPixmap drawing_;

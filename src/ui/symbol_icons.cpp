@@ -193,7 +193,10 @@ int glyphBox(double pointSize) { return qRound(pointSize * 1.25); }
 QIcon applicationIcon() {
     const QIcon running = QGuiApplication::windowIcon();
     if (!running.isNull() && !running.availableSizes().isEmpty()) return running;
-    return QIcon(iconFile("app"));
+    // Ours is read and drawn once for the process, as icon() keeps its icons:
+    // the tab bar draws it again with every camera frame under it.
+    static const QIcon own(iconFile("app"));
+    return own;
 }
 
 }  // namespace SymbolIcons

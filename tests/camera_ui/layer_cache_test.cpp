@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QWidget>
 
@@ -125,6 +126,21 @@ TEST_F(LayerCacheTest, TheGroupIsDrawnAgainWhenOneOfItsWidgetsChanges) {
         repaintPicture();
         EXPECT_EQ(group_->paints, after) << "drawn again with nothing changed";
     }
+}
+
+// The group's menus are windows of their own: what happens to one while it
+// is closed (the application's palette reaching it late, a new size) leaves
+// the group's picture as it is.
+TEST_F(LayerCacheTest, TheGroupsMenusDoNotRedrawIt) {
+    auto* menu = new QMenu(control_);
+    menu->addAction(QStringLiteral("Item"));
+    repaintPicture();
+    const int before = group_->paints;
+    QCoreApplication::postEvent(menu, new QEvent(QEvent::ApplicationPaletteChange));
+    menu->resize(80, 40);
+    settle();
+    repaintPicture();
+    EXPECT_EQ(group_->paints, before);
 }
 
 TEST_F(LayerCacheTest, OpacityFadesTheGroupWithoutRedrawingIt) {
