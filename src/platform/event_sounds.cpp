@@ -37,9 +37,7 @@ const Canberra* canberra() {
     static const std::unique_ptr<const Canberra> table = [] {
         auto filled = std::make_unique<Canberra>();
         bool complete = true;
-#define ORLUNE_CANBERRA_RESOLVE(name)                                               \
-    filled->name = reinterpret_cast<decltype(&::name)>(library.function(#name)); \
-    complete = complete && filled->name;
+#define ORLUNE_CANBERRA_RESOLVE(name) complete = resolveRequiredFunction(library, filled->name, #name) && complete;
         ORLUNE_CANBERRA_FUNCTIONS(ORLUNE_CANBERRA_RESOLVE)
 #undef ORLUNE_CANBERRA_RESOLVE
         return complete ? std::unique_ptr<const Canberra>(std::move(filled)) : nullptr;

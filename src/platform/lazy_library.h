@@ -65,3 +65,12 @@ void resolveFunction(const LazyLibrary& library, Function& slot, const char* nam
     void* found = library.function(name);
     slot = found ? reinterpret_cast<Function>(found) : &MissingFunction<Function, Failure>::call;
 }
+
+// Fills `slot` from the library and says whether it was found, for callers
+// that use a library whole or not at all (a table of its functions is then
+// kept only when every slot is filled, and nothing is done half).
+template <typename Function>
+bool resolveRequiredFunction(const LazyLibrary& library, Function& slot, const char* name) {
+    slot = reinterpret_cast<Function>(library.function(name));
+    return slot != nullptr;
+}

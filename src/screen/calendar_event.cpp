@@ -42,9 +42,7 @@ const Ical* ical() {
     static const std::unique_ptr<const Ical> table = [] {
         auto filled = std::make_unique<Ical>();
         bool complete = true;
-#define ORLUNE_ICAL_RESOLVE(name)                                                   \
-    filled->name = reinterpret_cast<decltype(&::name)>(library.function(#name)); \
-    complete = complete && filled->name;
+#define ORLUNE_ICAL_RESOLVE(name) complete = resolveRequiredFunction(library, filled->name, #name) && complete;
         ORLUNE_ICAL_FUNCTIONS(ORLUNE_ICAL_RESOLVE)
 #undef ORLUNE_ICAL_RESOLVE
         return complete ? std::unique_ptr<const Ical>(std::move(filled)) : nullptr;

@@ -5,9 +5,8 @@
 const VisionModule* VisionModule::loaded() {
     static const LazyLibrary library{ORLUNE_VISION_MODULE_FILE};
     static const VisionModule* const module = [] {
-        using Entry = const VisionModule* (*)();
-        const auto entry = reinterpret_cast<Entry>(library.function(ORLUNE_VISION_MODULE_ENTRY));
-        return entry ? entry() : nullptr;
+        const VisionModule* (*entry)() = nullptr;
+        return resolveRequiredFunction(library, entry, ORLUNE_VISION_MODULE_ENTRY) ? entry() : nullptr;
     }();
     return module;
 }
