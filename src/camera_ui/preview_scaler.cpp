@@ -34,17 +34,22 @@ PreviewPlacement PreviewPlacement::of(cv::Size frame, const PreviewGeometry& geo
     const double cover = std::max(width / frame.width, height / frame.height);
     // A zoom in narrows the part shown; a zoom out shows the whole part, smaller.
     const double zoomIn = std::max(geometry.zoom, 1.0);
-    const double zoomOut = std::min(geometry.zoom, 1.0);
 
     const int sourceWidth = roundedWithin(width / (cover * zoomIn), 1, frame.width);
     const int sourceHeight = roundedWithin(height / (cover * zoomIn), 1, frame.height);
     placement.source =
         cv::Rect((frame.width - sourceWidth) / 2, (frame.height - sourceHeight) / 2, sourceWidth, sourceHeight);
-    placement.output = cv::Size(std::max(1, static_cast<int>(std::lround(width * zoomOut))),
-                                std::max(1, static_cast<int>(std::lround(height * zoomOut))));
+    placement.output = outputFor(geometry);
     placement.mirrored = geometry.mirrored;
     placement.wholeScale = std::min(1.0, cover * geometry.zoom);
     return placement;
+}
+
+cv::Size PreviewPlacement::outputFor(const PreviewGeometry& geometry) {
+    if (geometry.pixels.isEmpty() || !(geometry.zoom > 0)) return {};
+    const double zoomOut = std::min(geometry.zoom, 1.0);
+    return {std::max(1, static_cast<int>(std::lround(geometry.pixels.width() * zoomOut))),
+            std::max(1, static_cast<int>(std::lround(geometry.pixels.height() * zoomOut)))};
 }
 
 cv::Rect PreviewPlacement::sourceIn(cv::Size rendered, cv::Size frame) const {
@@ -99,6 +104,14 @@ cv::Mat PreviewScaler::shrink(const cv::Mat& frame, double scale) {
                         std::max(1, static_cast<int>(std::lround(frame.rows * scale))));
     cv::resize(frame, shrunk_, size, 0, 0, cv::INTER_AREA);
     return shrunk_;
+}
+
+void PreviewScaler::prepare(cv::Size output) {
+    if (output.empty()) return;
+    cv::Mat buffer = freeBuffer(output);
+    buffer.setTo(cv::Scalar::all(0));
+    // An empty loop over two parts is enough for OpenCV to start its workers.
+    cv::parallel_for_(cv::Range(0, 2), [](const cv::Range&) {});
 }
 
 cv::Mat PreviewScaler::freeBuffer(cv::Size size) {

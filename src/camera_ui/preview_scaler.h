@@ -34,6 +34,8 @@ struct PreviewPlacement {
     double wholeScale = 1;
 
     static PreviewPlacement of(cv::Size frame, const PreviewGeometry& geometry);
+    // The size a picture takes on screen in `geometry`, whatever the frame's size.
+    static cv::Size outputFor(const PreviewGeometry& geometry);
     // The same part of a rendered copy of the frame at another size.
     cv::Rect sourceIn(cv::Size rendered, cv::Size frame) const;
 };
@@ -51,6 +53,10 @@ public:
     // The whole frame at `scale` (below 1), for looks that must see all of
     // it; the buffer is the scaler's until the next call.
     cv::Mat shrink(const cv::Mat& frame, double scale);
+    // Makes the first picture of `output` size cost what later ones do: its
+    // buffer is made and its memory touched, and OpenCV starts the threads
+    // its parallel loops run on, now instead of with the first frame.
+    void prepare(cv::Size output);
 
 private:
     cv::Mat freeBuffer(cv::Size size);

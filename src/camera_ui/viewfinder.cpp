@@ -92,6 +92,12 @@ void Viewfinder::resizeEvent(QResizeEvent* event) {
     storeGeometry();
 }
 
+void Viewfinder::prepareBuffers() {
+    const cv::Size output = PreviewPlacement::outputFor(geometry());
+    if (output.empty()) return;
+    renderQueue_->post([scaler = scaler_, output] { scaler->prepare(output); });
+}
+
 void Viewfinder::stopFrames() { subscription_.reset(); }
 
 void Viewfinder::follow() {

@@ -121,25 +121,24 @@ PreviewLook ViewfinderStack::lookFor(const OrluneState& state) {
 
 void ViewfinderStack::syncPicture() {
     const bool running = capture_.status().isRunning();
+    const bool starting = capture_.status().kind() == CaptureStatus::Kind::searching;
     // While the live picture covers the stack, the stack counts as opaque, so
     // the backdrop behind it is not painted again with every frame.
     setAttribute(Qt::WA_OpaquePaintEvent, running);
-    if (running && !viewfinder_) {
-        viewfinder_ = new Viewfinder(&capture_.frames(), this);
-        // Queued: the microphone opens after the paint, not inside it.
-        connect(viewfinder_, &Viewfinder::firstPictureShown, &capture_, &CaptureCore::pictureShown,
-                Qt::QueuedConnection);
-        viewfinder_->lower();
-        viewfinder_->setGeometry(rect());
-        viewfinder_->show();
-        syncViewfinderSettings();
-    } else if (!running && viewfinder_) {
+    // A view that has shown the camera goes when the camera stops running;
+    // one made ahead for a start stays, hidden, while that start is under way.
+    if (viewfinder_ && !running && !(starting && viewfinder_->isHidden())) {
         // Its frames stop when it goes; a render still in flight then finds
         // the view gone when it hands off.
         viewfinder_->hide();
         viewfinder_->deleteLater();
         viewfinder_ = nullptr;
     }
+    // Made as soon as a start is under way on screen: following the camera
+    // before the start is published, it takes the start's first frame the
+    // moment frames flow and has its picture ready by the time it is shown.
+    if (!viewfinder_ && (running || (starting && isVisible()))) makeViewfinder();
+    if (running && viewfinder_->isHidden()) viewfinder_->show();
     // Made the first time the stack is on screen without a picture (a camera
     // started with the launch is usually running by then), and after that
     // only shown or hidden: the camera stops while the window closes, and a
@@ -207,6 +206,16 @@ void ViewfinderStack::syncFlight() {
               [card](const QImage& picture) {
                   if (card && !picture.isNull()) card->setPicture(picture);
               });
+}
+
+void ViewfinderStack::makeViewfinder() {
+    viewfinder_ = new Viewfinder(&capture_.frames(), this);
+    // Queued: the microphone opens after the paint, not inside it.
+    connect(viewfinder_, &Viewfinder::firstPictureShown, &capture_, &CaptureCore::pictureShown, Qt::QueuedConnection);
+    viewfinder_->lower();
+    viewfinder_->setGeometry(rect());
+    syncViewfinderSettings();
+    viewfinder_->prepareBuffers();
 }
 
 ViewfinderFallback* ViewfinderStack::fallback() {

@@ -39,7 +39,8 @@ public:
     ViewfinderStack(CaptureCore& capture, OrluneState& state, CaptureControls& controls, QWidget* parent = nullptr,
                     std::shared_ptr<FaceDetector> faceDetector = {});
 
-    // The live picture; none while the camera is not running.
+    // The live picture; none while the camera is not running, except that
+    // the one made for a start under way on screen is there, hidden.
     Viewfinder* viewfinder() const { return viewfinder_; }
     // The status panel; none while the camera runs.
     // What stands in for the picture while the camera does not run; made the
@@ -74,6 +75,7 @@ private:
     void syncOverlays();
     // Makes the cluster; `fadingIn` when it is made because it is being opened.
     void makeCluster(bool fadingIn);
+    void makeViewfinder();
     void makeFallback();
     void syncAids();
     void syncFlight();

@@ -214,7 +214,11 @@ void GstCameraPipeline::play() {
 }
 
 void GstCameraPipeline::halt() {
-    pulling_.store(false);
+    {
+        const std::lock_guard lock(gate_);
+        pulling_.store(false);
+    }
+    gateChanged_.notify_all();
     if (puller_) {
         puller_->wait();
         puller_.reset();
@@ -235,9 +239,22 @@ GstBusSyncReply GstCameraPipeline::onBusMessage(GstBus*, GstMessage* message, gp
     return GST_BUS_DROP;
 }
 
+void GstCameraPipeline::setDelivering(bool delivering) {
+    {
+        const std::lock_guard lock(gate_);
+        delivering_.store(delivering);
+    }
+    gateChanged_.notify_all();
+}
+
 void GstCameraPipeline::pullFrames() {
     GstAppSink* appSink = GST_APP_SINK(sink_.get());
-    while (pulling_.load()) {
+    while (true) {
+        {
+            std::unique_lock lock(gate_);
+            gateChanged_.wait(lock, [this] { return !pulling_.load() || delivering_.load(); });
+            if (!pulling_.load()) return;
+        }
         Gst::SamplePtr sample(gst_app_sink_try_pull_sample(appSink, kPullTimeout));
         if (!sample) {
             // A sink that is not playing (yet, or any more after an error)

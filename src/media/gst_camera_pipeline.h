@@ -9,9 +9,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QThread;
@@ -48,11 +50,13 @@ struct CameraPipelineBuildError {
 // One live camera pipeline:
 //   source ! [format caps] ! [jpegdec] ! videoconvert ! video/x-raw,format=BGRA ! appsink
 // The appsink keeps at most one buffer and drops older ones, so a slow
-// receiver costs frames, never memory. While playing, a thread named
-// "orlune.camera.frames" pulls every frame and hands it to the frame handler
-// (only while delivery is on) as a BGRA matrix over the sample's own pixels,
-// which stay mapped while any matrix holds them; a frame from a camera's
-// fixed set of buffers, or with padded rows, is copied instead.
+// receiver costs frames, never memory. While playing and delivering, a thread
+// named "orlune.camera.frames" pulls every frame and hands it to the frame
+// handler as a BGRA matrix over the sample's own pixels, which stay mapped
+// while any matrix holds them; a frame from a camera's fixed set of buffers,
+// or with padded rows, is copied instead. While delivery is off nothing is
+// pulled: the sink holds on to the newest frame alone, and delivery that is
+// turned on later starts with that frame instead of waiting for the next one.
 // Errors the pipeline posts reach the error handler on a GStreamer thread.
 //
 // Built on any thread; play() and halt() are meant for one serial thread.
@@ -85,7 +89,7 @@ public:
     static void resetPeakFramesHeld();
 
     // Gates the frame handler at once, from any thread.
-    void setDelivering(bool delivering) { delivering_.store(delivering); }
+    void setDelivering(bool delivering);
 
 private:
     GstCameraPipeline(FrameHandler onFrame, ErrorHandler onError);
@@ -102,4 +106,7 @@ private:
     std::unique_ptr<QThread> puller_;
     std::atomic<bool> pulling_{false};
     std::atomic<bool> delivering_{false};
+    // The puller waits here while delivery is off.
+    std::mutex gate_;
+    std::condition_variable gateChanged_;
 };

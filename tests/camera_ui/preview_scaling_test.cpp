@@ -1,10 +1,16 @@
 #include "support/media/synthetic_frames.h"
 #include "support/spin_until.h"
 
+#include "camera_tab_rig.h"
+
+#include "camera/devices/test_camera.h"
 #include "camera/stream/frame_stream.h"
 #include "camera_ui/preview_scaler.h"
 #include "camera_ui/viewfinder.h"
+#include "camera_ui/viewfinder_fallback.h"
+#include "camera_ui/viewfinder_stack.h"
 
+#include <QPointer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -119,6 +125,37 @@ TEST(PreviewScalerTest, APictureStillHeldIsNeverWrittenOverAndFreedBuffersAreReu
     }
     EXPECT_EQ(colourAt(held, 100, 100), qColour(kRed)) << "the shown picture keeps its pixels";
     EXPECT_EQ(buffers.size(), 1U) << "a steady stream reuses one free buffer";
+}
+
+// Buffers made ready before the first frame hold nothing of their own: the
+// pictures are those of a scaler that was not prepared, whether the view kept
+// the size it was prepared for or not.
+TEST(PreviewScalerTest, APreparedScalerMakesTheSamePictures) {
+    const cv::Mat frame = quadrantFrame();
+    const struct {
+        const char* what;
+        PreviewGeometry geometry;
+        cv::Size prepared;
+    } cases[] = {
+        {"prepared for the view", {.pixels = {480, 270}}, {480, 270}},
+        {"prepared for a view since zoomed out", {.pixels = {480, 270}, .zoom = 0.5}, {480, 270}},
+        {"prepared for a view since mirrored", {.pixels = {480, 270}, .mirrored = true}, {480, 270}},
+        {"prepared for nothing", {.pixels = {480, 270}}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        const PreviewPlacement placement = PreviewPlacement::of(frame.size(), c.geometry);
+        PreviewScaler plain;
+        const cv::Mat expected = plain.place(frame, placement).clone();
+        PreviewScaler prepared;
+        prepared.prepare(c.prepared);
+        for (int picture = 0; picture < 3; ++picture) {
+            const cv::Mat made = prepared.place(frame, placement);
+            ASSERT_EQ(made.size(), expected.size()) << c.what;
+            EXPECT_EQ(cv::norm(made, expected, cv::NORM_INF), 0) << c.what << ", picture " << picture;
+        }
+    }
+    EXPECT_EQ(PreviewPlacement::outputFor(PreviewGeometry{.pixels = {480, 270}, .zoom = 0.5}), cv::Size(240, 135));
+    EXPECT_TRUE(PreviewPlacement::outputFor(PreviewGeometry{}).empty());
 }
 
 // ---- The viewfinder's prepared pictures ----
@@ -236,6 +273,50 @@ TEST_F(PreviewPicturesTest, TheViewPaintsThePictureOneToOneAndRedrawsAChangedZoo
     const QImage fresh = view.grab().toImage();
     for (const QPoint point : {QPoint(240 - 45, 135), QPoint(240 + 45, 135), QPoint(240 + 55, 100), QPoint(240 - 55, 170)})
         EXPECT_EQ(fresh.pixelColor(point), transformed.pixelColor(point)) << point.x() << ", " << point.y();
+}
+
+// ---- The view made while the camera starts ----
+
+using namespace std::chrono_literals;
+
+// While a start is under way on screen, the view that will show its picture is
+// already there, hidden and taking frames, so that the first frame's picture
+// is made while the start is being published; once the camera runs, that same
+// view is shown. A start that finds no camera leaves no view behind.
+TEST(ViewMadeForAStart, TakesFramesHiddenWhileTheCameraStartsAndIsTheViewShownOnceItRuns) {
+    for (const bool withCamera : {true, false}) {
+        SCOPED_TRACE(withCamera ? "a camera" : "no camera");
+        CameraTabRig rig;
+        if (withCamera) rig.discovery->setCameras({*TestCamera::fromDescription(QStringLiteral("videotestsrc is-live=true"))});
+        rig.discovery->setAnswerDelay(400ms);  // long enough to look at the start under way
+        rig.screen->resize(900, 700);
+        rig.screen->show();
+        ViewfinderStack* stack = rig.screen->viewfinderStack();
+        ASSERT_TRUE(spinUntil([&] { return rig.capture->status() == CaptureStatus::searching(); }));
+
+        QPointer<Viewfinder> view = stack->viewfinder();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isHidden());
+        EXPECT_TRUE(view->isFollowingFrames());
+        EXPECT_EQ(view->size(), stack->size());
+        EXPECT_TRUE(stack->fallback()->isVisible()) << "the stand-in shows while the camera starts";
+
+        rig.capture->frames().publish(CameraFrame{cv::Mat(720, 1280, CV_8UC4, kGreen), std::chrono::steady_clock::now()});
+        ASSERT_TRUE(spinUntil([&] { return !view->picture().isNull(); })) << "a hidden view made for a start takes frames";
+        EXPECT_EQ(view->picture().size(), view->geometry().pixels);
+
+        ASSERT_TRUE(spinUntil([&] { return rig.capture->status() != CaptureStatus::searching(); }, 10s));
+        if (withCamera) {
+            ASSERT_TRUE(rig.capture->status().isRunning()) << describe(rig.capture->status()).toStdString();
+            EXPECT_EQ(stack->viewfinder(), view.data());
+            EXPECT_TRUE(view->isVisible());
+            EXPECT_FALSE(stack->fallback()->isVisible());
+        } else {
+            EXPECT_EQ(rig.capture->status(), CaptureStatus::noCamera());
+            EXPECT_EQ(stack->viewfinder(), nullptr);
+            EXPECT_TRUE(spinUntil([&] { return view.isNull(); }));
+        }
+    }
 }
 
 }  // namespace
