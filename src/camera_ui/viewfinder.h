@@ -63,8 +63,7 @@ public:
 
     // Makes ready on the preview thread, now, what the first frame's picture
     // is scaled into for the view's present size, so that the first picture
-    // comes as quickly as the ones after it. For a view made before its
-    // camera runs.
+    // comes as quickly as the ones after it.
     void prepareBuffers();
 
     static QImage toImage(const cv::Mat& bgra);

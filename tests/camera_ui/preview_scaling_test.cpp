@@ -288,7 +288,7 @@ TEST(ViewMadeForAStart, TakesFramesHiddenWhileTheCameraStartsAndIsTheViewShownOn
         SCOPED_TRACE(withCamera ? "a camera" : "no camera");
         CameraTabRig rig;
         if (withCamera) rig.discovery->setCameras({*TestCamera::fromDescription(QStringLiteral("videotestsrc is-live=true"))});
-        rig.discovery->setAnswerDelay(400ms);  // long enough to look at the start under way
+        rig.discovery->setAnswerDelay(1500ms);  // long enough to look at the start under way
         rig.screen->resize(900, 700);
         rig.screen->show();
         ViewfinderStack* stack = rig.screen->viewfinderStack();
@@ -302,7 +302,9 @@ TEST(ViewMadeForAStart, TakesFramesHiddenWhileTheCameraStartsAndIsTheViewShownOn
         EXPECT_TRUE(stack->fallback()->isVisible()) << "the stand-in shows while the camera starts";
 
         rig.capture->frames().publish(CameraFrame{cv::Mat(720, 1280, CV_8UC4, kGreen), std::chrono::steady_clock::now()});
-        ASSERT_TRUE(spinUntil([&] { return !view->picture().isNull(); })) << "a hidden view made for a start takes frames";
+        ASSERT_TRUE(spinUntil([&] { return view && !view->picture().isNull(); }))
+            << "a hidden view made for a start takes frames";
+        ASSERT_EQ(rig.capture->status(), CaptureStatus::searching()) << "the start ended before the test could look";
         EXPECT_EQ(view->picture().size(), view->geometry().pixels);
 
         ASSERT_TRUE(spinUntil([&] { return rig.capture->status() != CaptureStatus::searching(); }, 10s));
