@@ -39,18 +39,11 @@ public:
 private:
     const QIcon& made() {
         if (!icon_) {
-            icon_ = QIcon();
-            if (style_) {
-                // The style sees the layout direction it would have seen
-                // when the icon was asked for.
-                if (direction_) {
-                    QStyleOption option;
-                    option.direction = *direction_;
-                    icon_ = style_->standardIcon(which_, &option);
-                } else {
-                    icon_ = style_->standardIcon(which_);
-                }
-            }
+            // The style sees the layout direction it would have seen when the
+            // icon was asked for.
+            QStyleOption option;
+            if (direction_) option.direction = *direction_;
+            icon_ = style_ ? style_->standardIcon(which_, direction_ ? &option : nullptr) : QIcon();
         }
         return *icon_;
     }

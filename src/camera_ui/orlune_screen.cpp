@@ -258,35 +258,29 @@ void OrluneScreen::syncNotice() {
 // Each notice keeps the place among its siblings that it would have had if
 // made with the screen: the arrival notice under the recording pill, both
 // under the bottom band, the feedback toast under the zoom area.
+template <typename NoticeWidget>
+NoticeWidget* OrluneScreen::makeNotice(NoticeWidget*& notice, FadeTransition*& fade, QWidget* under) {
+    notice = new NoticeWidget(this);
+    fade = new FadeTransition(notice, FadeTransition::Start::absent);
+    notice->stackUnder(under);
+    layOutNotices();
+    return notice;
+}
+
 IPhoneArrivedPill* OrluneScreen::arrivedPill() {
-    if (!arrivedPill_) {
-        arrivedPill_ = new IPhoneArrivedPill(this);
-        arrivedPillFade_ = new FadeTransition(arrivedPill_, FadeTransition::Start::absent);
-        arrivedPill_->stackUnder(recordingPill_ ? static_cast<QWidget*>(recordingPill_) : bottomBand_);
-        connect(arrivedPill_, &IPhoneArrivedPill::useRequested, this, &OrluneScreen::useArrivedPhone);
-        layOutNotices();
-    }
+    if (arrivedPill_) return arrivedPill_;
+    makeNotice(arrivedPill_, arrivedPillFade_,
+               recordingPill_ ? static_cast<QWidget*>(recordingPill_) : static_cast<QWidget*>(bottomBand_));
+    connect(arrivedPill_, &IPhoneArrivedPill::useRequested, this, &OrluneScreen::useArrivedPhone);
     return arrivedPill_;
 }
 
 RecordingPill* OrluneScreen::recordingPill() {
-    if (!recordingPill_) {
-        recordingPill_ = new RecordingPill(this);
-        recordingPillFade_ = new FadeTransition(recordingPill_, FadeTransition::Start::absent);
-        recordingPill_->stackUnder(bottomBand_);
-        layOutNotices();
-    }
-    return recordingPill_;
+    return recordingPill_ ? recordingPill_ : makeNotice(recordingPill_, recordingPillFade_, bottomBand_);
 }
 
 FeedbackToast* OrluneScreen::feedbackToast() {
-    if (!feedbackToast_) {
-        feedbackToast_ = new FeedbackToast(this);
-        feedbackFade_ = new FadeTransition(feedbackToast_, FadeTransition::Start::absent);
-        feedbackToast_->stackUnder(zoomArea_);
-        layOutNotices();
-    }
-    return feedbackToast_;
+    return feedbackToast_ ? feedbackToast_ : makeNotice(feedbackToast_, feedbackFade_, zoomArea_);
 }
 
 void OrluneScreen::useArrivedPhone() {

@@ -144,6 +144,9 @@ private:
     void useArrivedPhone();
     void layOut();
     void layOutNotices();
+    // Makes a notice with its fade, under `under` among its siblings, and lays it out.
+    template <typename NoticeWidget>
+    NoticeWidget* makeNotice(NoticeWidget*& notice, FadeTransition*& fade, QWidget* under);
     void layOutZoomArea();
     void clusterExpandedChanged(bool expanded);
 
