@@ -1,5 +1,7 @@
 #include "camera_ui/preview_scaler.h"
 
+#include "imaging/large_page_allocator.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -118,7 +120,11 @@ cv::Mat PreviewScaler::freeBuffer(cv::Size size) {
     for (const cv::Mat& buffer : buffers_) {
         if (buffer.size() == size && isFree(buffer)) return buffer;
     }
-    cv::Mat made(size, CV_8UC4);
+    // Kept for the life of the view: a picture of a few megabytes on large
+    // pages costs a handful of page faults instead of a thousand.
+    cv::Mat made;
+    made.allocator = &Imaging::largePageAllocator();
+    made.create(size, CV_8UC4);
     if (buffers_.size() < kBuffers) {
         buffers_.push_back(made);
         return made;

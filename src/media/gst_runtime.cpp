@@ -1,5 +1,7 @@
 #include "media/gst_runtime.h"
 
+#include "media/gst_large_page_allocator.h"
+
 #include <gst/gst.h>
 
 #include <mutex>
@@ -8,7 +10,10 @@ namespace Gst {
 
 void ensureInitialized() {
     static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    std::call_once(once, [] {
+        gst_init(nullptr, nullptr);
+        Gst::useLargePagesByDefault();
+    });
 }
 
 }  // namespace Gst
