@@ -16,17 +16,15 @@ public:
         if (data) return standard->allocate(dims, sizes, type, data, step, flags, usage);
         // Packed rows, as the standard allocator lays them out.
         std::size_t total = CV_ELEM_SIZE(type);
-        for (int i = dims - 1; i >= 0; --i) total *= std::size_t(sizes[i]);
+        for (int i = dims - 1; i >= 0; --i) {
+            if (step) step[i] = total;
+            total *= std::size_t(sizes[i]);
+        }
         if (total < LargePages::kPageBytes) return standard->allocate(dims, sizes, type, nullptr, step, flags, usage);
 
         std::optional<LargePages::Mapping> made = LargePages::Mapping::make(total);
         if (!made) CV_Error(cv::Error::StsNoMem, "No memory for a picture");
         auto mapping = std::make_unique<LargePages::Mapping>(std::move(*made));
-        std::size_t packed = CV_ELEM_SIZE(type);
-        for (int i = dims - 1; i >= 0; --i) {
-            if (step) step[i] = packed;
-            packed *= std::size_t(sizes[i]);
-        }
         // The standard allocator keeps the bookkeeping of memory that stays ours.
         cv::UMatData* block = standard->allocate(dims, sizes, type, mapping->data(), step, flags, usage);
         block->currAllocator = this;

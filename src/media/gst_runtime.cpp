@@ -12,7 +12,7 @@ void ensureInitialized() {
     static std::once_flag once;
     std::call_once(once, [] {
         gst_init(nullptr, nullptr);
-        Gst::useLargePagesByDefault();
+        useLargePagesByDefault();
     });
 }
 
