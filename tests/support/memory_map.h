@@ -24,8 +24,10 @@ inline bool isMapped(const void* data, std::size_t bytes) {
 }
 
 // Whether large pages were asked for where `data` lies (the "hg" flag of its
-// mapping); nothing when the system does not say.
+// mapping); nothing when the system does not say, or has no large pages to
+// ask for.
 inline std::optional<bool> asksForLargePages(const void* data) {
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) return std::nullopt;
     std::ifstream smaps("/proc/self/smaps");
     const auto address = reinterpret_cast<std::uintptr_t>(data);
     bool inside = false;
