@@ -1,6 +1,6 @@
 #include "camera_ui/preview_scaler.h"
 
-#include "imaging/large_page_allocator.h"
+#include "media/large_page_mat_allocator.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -123,7 +123,7 @@ cv::Mat PreviewScaler::freeBuffer(cv::Size size) {
     // Kept for the life of the view: a picture of a few megabytes on large
     // pages costs a handful of page faults instead of a thousand.
     cv::Mat made;
-    made.allocator = &Imaging::largePageAllocator();
+    made.allocator = &LargePageMatAllocator::instance();
     made.create(size, CV_8UC4);
     if (buffers_.size() < kBuffers) {
         buffers_.push_back(made);

@@ -1,5 +1,6 @@
 #include "media/frame_buffer_pool.h"
 
+#include "media/owned_mat_memory.h"
 #include "platform/free_memory.h"
 
 #include <opencv2/core.hpp>
@@ -89,15 +90,9 @@ std::size_t FrameBufferPool::buffersKept() const {
 
 cv::UMatData* FrameBufferPool::allocate(int dims, const int* sizes, int type, void* data, size_t* step,
                                         cv::AccessFlag flags, cv::UMatUsageFlags usage) const {
-    const cv::MatAllocator* standard = cv::Mat::getStdAllocator();
-    if (data) return standard->allocate(dims, sizes, type, data, step, flags, usage);
+    if (data) return cv::Mat::getStdAllocator()->allocate(dims, sizes, type, data, step, flags, usage);
 
-    // Packed rows, as the standard allocator lays them out.
-    std::size_t total = CV_ELEM_SIZE(type);
-    for (int i = dims - 1; i >= 0; --i) {
-        if (step) step[i] = total;
-        total *= std::size_t(sizes[i]);
-    }
+    const std::size_t total = OwnedMatMemory::packedBytes(dims, sizes, type, step);
     void* memory = nullptr;
     {
         const std::lock_guard lock(mutex_);
@@ -112,11 +107,7 @@ cv::UMatData* FrameBufferPool::allocate(int dims, const int* sizes, int type, vo
         memory = std::aligned_alloc(kAlignment, std::max<std::size_t>(rounded, kAlignment));
         if (!memory) CV_Error(cv::Error::StsNoMem, "No memory for a frame");
     }
-    // The standard allocator keeps the bookkeeping; the memory stays ours.
-    cv::UMatData* block = standard->allocate(dims, sizes, type, memory, step, flags, usage);
-    block->currAllocator = this;
-    block->prevAllocator = this;
-    block->size = total;
+    cv::UMatData* block = OwnedMatMemory::adopt(*this, dims, sizes, type, memory, total, step, flags, usage);
     const std::lock_guard lock(mutex_);
     peak_ = std::max(peak_, ++inUse_);
     bytesInUse_ += total;
@@ -131,8 +122,7 @@ void FrameBufferPool::deallocate(cv::UMatData* data) const {
     if (!data) return;
     void* memory = data->origdata;
     const std::size_t size = data->size;
-    // Marked as the caller's memory, so the standard allocator frees only its bookkeeping.
-    cv::Mat::getStdAllocator()->deallocate(data);
+    OwnedMatMemory::releaseBookkeeping(data);
     void* surplus = nullptr;
     {
         const std::lock_guard lock(mutex_);

@@ -1,4 +1,4 @@
-#include "imaging/large_page_allocator.h"
+#include "media/large_page_mat_allocator.h"
 
 #include "support/memory_map.h"
 
@@ -13,14 +13,14 @@ constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
 
 cv::Mat madeWithLargePages(cv::Size size, int type) {
     cv::Mat picture;
-    picture.allocator = &Imaging::largePageAllocator();
+    picture.allocator = &LargePageMatAllocator::instance();
     picture.create(size, type);
     return picture;
 }
 
 // A picture of a large page or more lies on large pages, in packed rows, and
 // its block goes when the last matrix that shows any part of it goes.
-TEST(LargePageAllocatorTest, APictureLiesOnLargePagesUntilItsLastHolderGoes) {
+TEST(LargePageMatAllocatorTest, APictureLiesOnLargePagesUntilItsLastHolderGoes) {
     cv::Mat picture = madeWithLargePages(cv::Size(1020, 1061), CV_8UC4);
     ASSERT_FALSE(picture.empty());
     const std::uint8_t* const data = picture.data;
@@ -47,12 +47,12 @@ TEST(LargePageAllocatorTest, APictureLiesOnLargePagesUntilItsLastHolderGoes) {
 
 // Smaller pictures are not worth a mapping of their own: OpenCV's own
 // allocator makes them.
-TEST(LargePageAllocatorTest, SmallPicturesComeFromOpenCvsOwnAllocator) {
+TEST(LargePageMatAllocatorTest, SmallPicturesComeFromOpenCvsOwnAllocator) {
     const cv::Mat small = madeWithLargePages(cv::Size(64, 48), CV_8UC4);
     ASSERT_FALSE(small.empty());
     EXPECT_EQ(small.u->currAllocator, cv::Mat::getStdAllocator());
     const cv::Mat large = madeWithLargePages(cv::Size(1920, 1080), CV_8UC3);
-    EXPECT_EQ(large.u->currAllocator, &Imaging::largePageAllocator());
+    EXPECT_EQ(large.u->currAllocator, &LargePageMatAllocator::instance());
 }
 
 }  // namespace
