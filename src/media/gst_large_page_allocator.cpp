@@ -40,7 +40,7 @@ namespace {
 GstMemory* allocate(GstAllocator* allocator, gsize size, GstAllocationParams* params) {
     auto* self = reinterpret_cast<OrluneLargePageAllocator*>(allocator);
     const gsize maxsize = size + params->prefix + params->padding;
-    if (maxsize < Gst::largePageBlockBytes()) return gst_allocator_alloc(self->small, size, params);
+    if (maxsize < LargePages::kPageBytes) return gst_allocator_alloc(self->small, size, params);
     // Fresh mappings are zero-filled, as a zeroed prefix or padding asks; a
     // large-page boundary meets any alignment asked for.
     std::optional<LargePages::Mapping> mapping = LargePages::Mapping::make(maxsize);
@@ -98,8 +98,6 @@ static void orlune_large_page_allocator_init(OrluneLargePageAllocator* self) {
 }
 
 namespace Gst {
-
-gsize largePageBlockBytes() { return LargePages::kPageBytes; }
 
 GstAllocator* makeLargePageAllocator(GstAllocator* small) {
     auto* self = static_cast<OrluneLargePageAllocator*>(g_object_new(orlune_large_page_allocator_get_type(), nullptr));

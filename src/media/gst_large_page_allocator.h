@@ -9,9 +9,6 @@
 // camera warms up would otherwise cost a thousand page faults.
 namespace Gst {
 
-// The block size from which the allocator maps blocks of their own.
-gsize largePageBlockBytes();
-
 // A new allocator (a full reference) over `small`, which it keeps a
 // reference to.
 GstAllocator* makeLargePageAllocator(GstAllocator* small);

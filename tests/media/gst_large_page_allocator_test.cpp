@@ -1,6 +1,7 @@
 #include "media/gst_handles.h"
 #include "media/gst_large_page_allocator.h"
 #include "media/gst_runtime.h"
+#include "platform/large_pages.h"
 
 #include "support/memory_map.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr gsize kLarge = 2u << 20;
+constexpr gsize kLarge = LargePages::kPageBytes;
 
 struct MemoryUnref {
     void operator()(GstMemory* memory) const { gst_memory_unref(memory); }

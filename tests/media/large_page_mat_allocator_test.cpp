@@ -1,4 +1,5 @@
 #include "media/large_page_mat_allocator.h"
+#include "platform/large_pages.h"
 
 #include "support/memory_map.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t kLarge = LargePages::kPageBytes;
 
 cv::Mat madeWithLargePages(cv::Size size, int type) {
     cv::Mat picture;
