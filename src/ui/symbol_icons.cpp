@@ -129,6 +129,14 @@ constexpr std::array kTable = std::to_array<SymbolEntry>({
     {"line.3.horizontal", "open-menu-symbolic", "menu"},
 });
 
+// "hicolor" is every icon theme's last resort: it holds applications' own
+// icons, not the action symbols asked for here. It is the theme only where
+// the desktop chose none, and there reading its index (thousands of lines,
+// several milliseconds before the first paint) would only find nothing.
+bool isDesktopTheme(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String("hicolor");
+}
+
 QString iconFile(const char* name) {
     return resourcePath(QStringLiteral("icons/%1.svg").arg(QLatin1String(name)));
 }
@@ -160,8 +168,9 @@ QIcon icon(const QString& symbol) {
     if (const auto found = made.constFind(key); found != made.constEnd()) return *found;
     const QIcon fallback(fallbackPath(symbol));
     const std::optional<SymbolEntry> row = entry(symbol);
-    const QIcon chosen =
-        !row || *row->themeName == '\0' ? fallback : QIcon::fromTheme(QLatin1String(row->themeName), fallback);
+    const QIcon chosen = !row || *row->themeName == '\0' || !isDesktopTheme(QIcon::themeName())
+                             ? fallback
+                             : QIcon::fromTheme(QLatin1String(row->themeName), fallback);
     made.insert(key, chosen);
     return chosen;
 }

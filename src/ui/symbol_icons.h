@@ -25,7 +25,8 @@ std::optional<SymbolEntry> entry(const QString& symbol);
 // The fallback SVG's path for a symbol; the generic glyph for unknown names.
 QString fallbackPath(const QString& symbol);
 
-// The theme's icon when the theme has it, else our own drawing.
+// The desktop's icon theme's icon when it has one, else our own drawing
+// (also where no theme but the last-resort "hicolor" is set).
 QIcon icon(const QString& symbol);
 
 // The glyph at a size in one colour, as symbols are drawn: its shape kept,
