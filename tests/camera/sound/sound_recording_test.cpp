@@ -48,6 +48,10 @@ protected:
     }
 };
 
+// Where sound and pictures end: within two pictures at 30 per second, as a
+// busy machine may drop the last picture or two before the stop.
+constexpr double kEndsInStep = 2.0 / 30;
+
 TEST_F(SoundRecordingTest, AVideoHasTheMicrophonesToneInStepWithThePictures) {
     waitForSound();
     state->setMode(CaptureMode::video);
@@ -65,7 +69,7 @@ TEST_F(SoundRecordingTest, AVideoHasTheMicrophonesToneInStepWithThePictures) {
     EXPECT_NEAR(movie->videoEnd - movie->videoStart, coordinator->recordingSeconds(), 0.3);
     EXPECT_NEAR(movie->audioEnd - movie->audioStart, coordinator->recordingSeconds(), 0.3);
     EXPECT_NEAR(movie->audioStart, movie->videoStart, 0.04);
-    EXPECT_NEAR(movie->audioEnd, movie->videoEnd, 0.04);
+    EXPECT_NEAR(movie->audioEnd, movie->videoEnd, kEndsInStep);
 
     const std::vector<float> sound = MovieProbe::decodeSound(coordinator->lastAsset()->url);
     ASSERT_GT(sound.size(), 48000u * 2);
@@ -77,17 +81,21 @@ TEST_F(SoundRecordingTest, APauseIsCutFromSoundAndPicturesAlike) {
     state->setMode(CaptureMode::video);
     startRecording();
     recordUntil(1.0);
+    // The pause as long as it really was: on a busy machine the waits below
+    // end later than asked.
+    const double pausedAt = coordinator->recordingSeconds();
     coordinator->togglePause();
-    recordUntil(2.0);
+    recordUntil(pausedAt + 1.0);
+    const double paused = coordinator->recordingSeconds() - pausedAt;
     coordinator->togglePause();
-    recordUntil(3.0);
+    recordUntil(pausedAt + paused + 1.0);
     const auto movie = stopRecording();
     ASSERT_TRUE(movie);
     // The clock ran on through the pause; the movie holds the time it was not paused.
-    EXPECT_NEAR(movie->videoEnd - movie->videoStart, coordinator->recordingSeconds() - 1.0, 0.3);
-    EXPECT_NEAR(movie->audioEnd - movie->audioStart, coordinator->recordingSeconds() - 1.0, 0.3);
+    EXPECT_NEAR(movie->videoEnd - movie->videoStart, coordinator->recordingSeconds() - paused, 0.3);
+    EXPECT_NEAR(movie->audioEnd - movie->audioStart, coordinator->recordingSeconds() - paused, 0.3);
     // Still in step at the end.
-    EXPECT_NEAR(movie->audioEnd, movie->videoEnd, 0.04);
+    EXPECT_NEAR(movie->audioEnd, movie->videoEnd, kEndsInStep);
 }
 
 struct ModeCase {

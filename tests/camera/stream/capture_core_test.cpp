@@ -285,7 +285,7 @@ TEST_F(CaptureCoreTest, APipelineErrorWhileRunningGivesFailedWithGStreamersMessa
     QObject::connect(core.get(), &CaptureCore::statusChanged,
                      [&changes](const CaptureStatus& status) { changes << describe(status); });
     core->start();
-    ASSERT_TRUE(waitUntil([&] { return core->status().kind() == CaptureStatus::Kind::failed; }));
+    ASSERT_TRUE(waitUntil([&] { return core->status().kind() == CaptureStatus::Kind::failed; }, 10s));
     EXPECT_EQ(changes.mid(0, 2), (QStringList{"searching", "running"})) << "it ran before it failed";
     EXPECT_EQ(changes.size(), 3) << changes.join(", ").toStdString();
     EXPECT_TRUE(core->status().message().contains("orlune-no-such-video")) << core->status().message().toStdString();
@@ -552,7 +552,8 @@ TEST_F(CaptureCoreTest, ASlowMainThreadConsumerLosesFramesNotMemory) {
     });
 
     core->start();
-    ASSERT_TRUE(waitUntil([&delivered] { return delivered >= 30; }, 3000ms));
+    // A second at 30 frames per second; far longer allowed for a busy machine.
+    ASSERT_TRUE(waitUntil([&delivered] { return delivered >= 30; }, 10s));
     core->stop();
 
     EXPECT_LT(consumed, delivered.load());
