@@ -25,8 +25,8 @@ std::optional<SymbolEntry> entry(const QString& symbol);
 // The fallback SVG's path for a symbol; the generic glyph for unknown names.
 QString fallbackPath(const QString& symbol);
 
-// The desktop's icon theme's icon when it has one, else our own drawing
-// (also where no theme but the last-resort "hicolor" is set).
+// The icon of the desktop's icon theme where it has one, else our own
+// drawing; ours too where the only theme is the last-resort "hicolor".
 QIcon icon(const QString& symbol);
 
 // The glyph at a size in one colour, as symbols are drawn: its shape kept,
