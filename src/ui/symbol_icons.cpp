@@ -164,11 +164,12 @@ QIcon icon(const QString& symbol) {
     // SVG once, not thirty times a second. Icons belong to the GUI thread.
     // Kept per theme, so a change of the desktop's icon theme is followed.
     static QHash<QString, QIcon> made;
-    const QString key = QIcon::themeName() + QLatin1Char('/') + symbol;
+    const QString theme = QIcon::themeName();
+    const QString key = theme + QLatin1Char('/') + symbol;
     if (const auto found = made.constFind(key); found != made.constEnd()) return *found;
     const QIcon fallback(fallbackPath(symbol));
     const std::optional<SymbolEntry> row = entry(symbol);
-    const QIcon chosen = !row || *row->themeName == '\0' || !isDesktopTheme(QIcon::themeName())
+    const QIcon chosen = !row || *row->themeName == '\0' || !isDesktopTheme(theme)
                              ? fallback
                              : QIcon::fromTheme(QLatin1String(row->themeName), fallback);
     made.insert(key, chosen);
