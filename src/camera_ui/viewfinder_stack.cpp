@@ -14,12 +14,16 @@
 #include "camera_ui/viewfinder.h"
 #include "camera_ui/viewfinder_fallback.h"
 #include "core/orlune_state.h"
+#include "core/time_scale.h"
 #include "core/when_ready.h"
 #include "library/picture_loader.h"
 
 #include <QKeySequence>
 #include <QShortcut>
 #include <QtConcurrent>
+
+#include <chrono>
+#include <utility>
 
 namespace {
 
@@ -28,6 +32,12 @@ constexpr double kDismissOpacity = 0.001;
 // The cluster's margins from the picture's sides and bottom.
 constexpr int kClusterSideMargin = 10;
 constexpr int kClusterBottomMargin = 8;
+// How long a window not yet on screen waits for the first picture of a
+// camera start under way. A camera quick to start shows in the first paint,
+// where otherwise the stand-in would be painted first and every later paint
+// would wait for the display server to take that picture; a slower one is
+// not waited for much longer than the first paint takes anyway.
+constexpr auto kFirstPictureWait = std::chrono::milliseconds(50);
 
 }  // namespace
 
@@ -144,6 +154,7 @@ void ViewfinderStack::syncPicture() {
     // only shown or hidden: the camera stops while the window closes, and a
     // widget born into a window being torn down crashes Qt.
     if (!fallback_ && !running && isVisible()) makeFallback();
+    syncFirstPaintHold();
     if (!fallback_) return;
     fallback_->setStatus(capture_.status());
     if (running == fallback_->isHidden()) return;
@@ -216,6 +227,7 @@ void ViewfinderStack::makeViewfinder() {
     viewfinder_->setGeometry(rect());
     syncViewfinderSettings();
     viewfinder_->prepareBuffers();
+    connect(viewfinder_, &Viewfinder::pictureChanged, this, &ViewfinderStack::syncFirstPaintHold);
 }
 
 ViewfinderFallback* ViewfinderStack::fallback() {
@@ -234,7 +246,26 @@ void ViewfinderStack::makeFallback() {
 
 void ViewfinderStack::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!std::exchange(shownBefore_, true)) holdFirstPaint();
     syncPicture();
+}
+
+bool ViewfinderStack::awaitsFirstPicture() const {
+    const CaptureStatus& status = capture_.status();
+    if (status.kind() == CaptureStatus::Kind::searching) return true;
+    if (!status.isRunning()) return false;
+    // A picture made before the view had its size (the camera ran before the
+    // window was laid out) would be painted stretched: the next one is awaited.
+    return !viewfinder_ || viewfinder_->picture().isNull() || viewfinder_->pictureGeometry() != viewfinder_->geometry();
+}
+
+void ViewfinderStack::holdFirstPaint() {
+    if (awaitsFirstPicture())
+        firstPaintHold_ = std::make_unique<FirstPaintHold>(window(), TimeScale::scaled(kFirstPictureWait));
+}
+
+void ViewfinderStack::syncFirstPaintHold() {
+    if (firstPaintHold_ && !awaitsFirstPicture()) firstPaintHold_.reset();
 }
 
 void ViewfinderStack::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 #include "camera_ui/preview_look.h"
 #include "camera_ui/viewfinder.h"
 #include "camera_ui/viewfinder_fallback.h"
+#include "ui/first_paint_hold.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,7 +31,9 @@ class QShortcut;
 // the shutter flash, the flight of the last capture's card, the layer that
 // closes the control cluster on a click outside it, and the cluster itself at
 // the bottom centre. Every layer is
-// derived from the models; the stack keeps no state of its own.
+// derived from the models; the stack keeps no state of its own, but for
+// holding the window's first paint while the camera started with it is
+// moments from its first picture.
 class ViewfinderStack : public QWidget {
     Q_OBJECT
 
@@ -71,6 +74,10 @@ protected:
 
 private:
     void syncPicture();
+    // The camera is starting or running, and the view has no picture made for its size yet.
+    bool awaitsFirstPicture() const;
+    void holdFirstPaint();
+    void syncFirstPaintHold();
     void syncViewfinderSettings();
     void syncOverlays();
     // Makes the cluster; `fadingIn` when it is made because it is being opened.
@@ -101,4 +108,7 @@ private:
     ControlCluster* cluster_ = nullptr;
     ViewfinderFallback* fallback_ = nullptr;
     std::function<void()> onScan_;
+    // The window's first paint waits for the first picture of a start under way.
+    std::unique_ptr<FirstPaintHold> firstPaintHold_;
+    bool shownBefore_ = false;
 };

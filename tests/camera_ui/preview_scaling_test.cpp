@@ -9,6 +9,7 @@
 #include "camera_ui/viewfinder.h"
 #include "camera_ui/viewfinder_fallback.h"
 #include "camera_ui/viewfinder_stack.h"
+#include "core/time_scale.h"
 
 #include <QPointer>
 #include <QThread>
@@ -319,6 +320,67 @@ TEST(ViewMadeForAStart, TakesFramesHiddenWhileTheCameraStartsAndIsTheViewShownOn
             EXPECT_TRUE(spinUntil([&] { return view.isNull(); }));
         }
     }
+}
+
+// Records, at the first paint of anything in a window, whether the camera's
+// picture was there to be painted one to one.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget& window, ViewfinderStack& stack) : window_(window), stack_(stack) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~FirstPaintWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    FirstPaintWatch(const FirstPaintWatch&) = delete;
+    FirstPaintWatch& operator=(const FirstPaintWatch&) = delete;
+
+    bool painted = false;
+    bool hadPicture = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && !painted && widget && widget->window() == &window_) {
+            painted = true;
+            const Viewfinder* view = stack_.viewfinder();
+            hadPicture = view && view->isVisible() && !view->picture().isNull() &&
+                         view->pictureGeometry() == view->geometry();
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    ViewfinderStack& stack_;
+};
+
+TEST(FirstPaintHeldForTheCamera, AWindowShownWhileTheCameraStartsPaintsFirstWithItsPicture) {
+    CameraTabRig rig;
+    // The hold's limit becomes 10 s: here it ends only with the picture or the start.
+    const ScopedTimeScale patient(200);
+    rig.discovery->setCameras({*TestCamera::fromDescription(QStringLiteral("videotestsrc is-live=true"))});
+    rig.screen->resize(900, 700);
+    rig.capture->startAhead(60s);  // as the application starts the camera before its window shows
+    ASSERT_EQ(rig.capture->status(), CaptureStatus::searching());
+    FirstPaintWatch watch(*rig.screen, *rig.screen->viewfinderStack());
+    rig.screen->show();
+
+    ASSERT_TRUE(spinUntil([&] { return watch.painted; }, 20s));
+    EXPECT_TRUE(watch.hadPicture) << "the first paint came before the camera's picture";
+    EXPECT_TRUE(rig.capture->status().isRunning()) << describe(rig.capture->status()).toStdString();
+}
+
+TEST(FirstPaintHeldForTheCamera, AStartThatFindsNoCameraPaintsTheStandInAtOnce) {
+    CameraTabRig rig;
+    const ScopedTimeScale patient(200);
+    rig.discovery->setAnswerDelay(300ms);
+    rig.screen->resize(900, 700);
+    rig.capture->startAhead(60s);
+    rig.screen->show();
+    EXPECT_FALSE(rig.screen->updatesEnabled()) << "held while the start is under way";
+
+    ASSERT_TRUE(spinUntil([&] { return rig.capture->status() != CaptureStatus::searching(); }, 10s));
+    EXPECT_EQ(rig.capture->status(), CaptureStatus::noCamera());
+    EXPECT_TRUE(rig.screen->updatesEnabled()) << "still held once the start found nothing";
 }
 
 }  // namespace
