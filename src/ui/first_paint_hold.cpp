@@ -1,8 +1,13 @@
 #include "ui/first_paint_hold.h"
 
+#include "platform/fresh_memory.h"
+
+#include <QBackingStore>
+#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
+#include <cstddef>
 #include <utility>
 
 FirstPaintHold::FirstPaintHold(QWidget* window, std::chrono::milliseconds limit, QObject* parent)
@@ -14,6 +19,8 @@ FirstPaintHold::FirstPaintHold(QWidget* window, std::chrono::milliseconds limit,
     limit_.setSingleShot(true);
     connect(&limit_, &QTimer::timeout, this, &FirstPaintHold::release);
     limit_.start(limit);
+    // After the show that made the hold has run its course.
+    QTimer::singleShot(0, this, &FirstPaintHold::prepareBackingStore);
 }
 
 FirstPaintHold::~FirstPaintHold() { release(); }
@@ -23,4 +30,22 @@ void FirstPaintHold::release() {
     limit_.stop();
     // Enabled again, the window paints whole.
     if (window_) window_->setUpdatesEnabled(true);
+}
+
+void FirstPaintHold::prepareBackingStore() {
+    if (!holding_ || !window_) return;
+    QBackingStore* store = window_->backingStore();
+    if (!store) return;
+    const QRect area(QPoint(0, 0), window_->size());
+    store->resize(area.size());
+    store->beginPaint(area);
+    if (QPaintDevice* device = store->paintDevice()) {
+        if (device->devType() == QInternal::Image) {
+            QImage* image = static_cast<QImage*>(device);
+            FreshMemory::mapInForWriting(image->bits(), static_cast<std::size_t>(image->sizeInBytes()));
+        }
+        QPainter painter(device);
+        painter.fillRect(area, window_->palette().window());
+    }
+    store->endPaint();
 }

@@ -13,7 +13,9 @@ class QWidget;
 // placeholder that would be painted and replaced at once. Once a window has
 // been painted, every later paint waits for the display server to take the
 // previous picture, so a placeholder first costs more than the moment waited.
-// The hold ends with release(), when its time limit passes, or when it goes.
+// While it holds, the window's backing store is made and written once, so
+// that the first paint does not pay for fresh memory either. The hold ends
+// with release(), when its time limit passes, or when it goes.
 class FirstPaintHold : public QObject {
     Q_OBJECT
 
@@ -29,6 +31,11 @@ public:
     void release();
 
 private:
+    // A window's worth of fresh memory is about a thousand page faults, ten
+    // milliseconds on some virtual machines: paid here, while the window
+    // waits for its content, instead of in the first paint.
+    void prepareBackingStore();
+
     QPointer<QWidget> window_;
     QTimer limit_;
     bool holding_ = false;

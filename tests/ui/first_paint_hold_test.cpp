@@ -4,6 +4,11 @@
 
 #include "support/spin_until.h"
 
+#include <QBackingStore>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,12 +20,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+const QColor kContent(200, 30, 40);
+
+// Paints itself kContent, and counts its paints.
 class PaintCounter : public QWidget {
 public:
     int paints = 0;
 
 protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), kContent);
+    }
 };
 
 bool exposed(const QWidget& window) { return window.windowHandle() && window.windowHandle()->isExposed(); }
@@ -47,12 +58,18 @@ TEST(FirstPaintHold, NothingPaintsUntilTheHoldEnds) {
         ASSERT_TRUE(spinUntil([&] { return exposed(window); }));
         spinUntil([] { return false; }, 100ms);
         EXPECT_EQ(window.paints, 0) << "painted while held";
+        ASSERT_NE(window.backingStore(), nullptr);
+        EXPECT_EQ(window.backingStore()->size(), window.size()) << "the backing store is made while the window waits";
 
         if (c.end == End::released) hold->release();
         if (c.end == End::holdGone) hold.reset();
         EXPECT_TRUE(spinUntil([&] { return window.paints > 0; })) << "no paint after the hold";
         EXPECT_TRUE(window.updatesEnabled());
         EXPECT_TRUE(!hold || !hold->isHolding());
+        // What is on screen is the window's own paint, not what the backing store was made with.
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), kContent);
     }
 }
 
