@@ -8,8 +8,9 @@
 // pages cost a small part of that.
 namespace FreshMemory {
 
-// Maps in, writable, every page of the block. Where the system cannot (Linux
-// before 5.14), nothing happens and the pages come with the first writes. Any thread.
-void mapInForWriting(void* begin, std::size_t bytes);
+// Maps in, writable, every page of the block; its content does not change.
+// False where the system cannot (Linux before 5.14): the pages then come with
+// the first writes. Any thread.
+bool mapInForWriting(const void* begin, std::size_t bytes);
 
 }  // namespace FreshMemory

@@ -41,8 +41,9 @@ void FirstPaintHold::prepareBackingStore() {
     store->beginPaint(area);
     if (QPaintDevice* device = store->paintDevice()) {
         if (device->devType() == QInternal::Image) {
-            QImage* image = static_cast<QImage*>(device);
-            FreshMemory::mapInForWriting(image->bits(), static_cast<std::size_t>(image->sizeInBytes()));
+            // Read through the constant accessor: the other would copy a shared picture.
+            const QImage* image = static_cast<const QImage*>(device);
+            FreshMemory::mapInForWriting(image->constBits(), static_cast<std::size_t>(image->sizeInBytes()));
         }
         QPainter painter(device);
         painter.fillRect(area, window_->palette().window());
