@@ -96,4 +96,20 @@ TEST(FirstPaintHold, AWindowGoneBeforeTheHoldEndsIsLeftAlone) {
     EXPECT_FALSE(hold.isHolding());
 }
 
+// A hold owned by a widget inside the window, as the camera's picture area
+// owns one, goes with the window it holds.
+TEST(FirstPaintHold, AWindowTornDownWithItsHoldInsideIsLeftAlone) {
+    class HoldingChild : public QWidget {
+    public:
+        explicit HoldingChild(QWidget* window) : QWidget(window), hold(window, 60s) {}
+        FirstPaintHold hold;
+    };
+    auto window = std::make_unique<PaintCounter>();
+    auto* child = new HoldingChild(window.get());
+    ASSERT_TRUE(child->hold.isHolding());
+    window->show();
+    ASSERT_TRUE(spinUntil([&] { return exposed(*window); }));
+    window.reset();
+}
+
 }  // namespace
