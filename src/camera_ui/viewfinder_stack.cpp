@@ -23,7 +23,6 @@
 #include <QtConcurrent>
 
 #include <chrono>
-#include <utility>
 
 namespace {
 
@@ -246,7 +245,7 @@ void ViewfinderStack::makeFallback() {
 
 void ViewfinderStack::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!std::exchange(shownBefore_, true)) holdFirstPaint();
+    holdFirstPaint();
     syncPicture();
 }
 

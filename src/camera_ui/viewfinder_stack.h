@@ -108,7 +108,7 @@ private:
     ControlCluster* cluster_ = nullptr;
     ViewfinderFallback* fallback_ = nullptr;
     std::function<void()> onScan_;
-    // The window's first paint waits for the first picture of a start under way.
+    // The window's first paint waits for the first picture of a start under
+    // way; a window already on screen is never held.
     std::unique_ptr<FirstPaintHold> firstPaintHold_;
-    bool shownBefore_ = false;
 };

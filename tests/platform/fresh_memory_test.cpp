@@ -1,23 +1,15 @@
 #include "platform/fresh_memory.h"
 
+#include "support/memory_map.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <vector>
 
 namespace {
-
-// Which pages of a page-aligned block are resident.
-std::vector<bool> residentPages(const unsigned char* block, std::size_t pages, std::size_t pageBytes) {
-    std::vector<unsigned char> resident(pages);
-    EXPECT_EQ(::mincore(const_cast<unsigned char*>(block), pages * pageBytes, resident.data()), 0);
-    std::vector<bool> result;
-    for (const unsigned char page : resident) result.push_back((page & 1) != 0);
-    return result;
-}
 
 // A block that starts and ends inside a page still maps in every page it
 // touches, and nothing else; what was written stays.
@@ -43,7 +35,7 @@ TEST(FreshMemoryTest, EveryPageTheBlockTouchesIsMappedInAndKeepsItsContent) {
     }
     EXPECT_TRUE(done);
     const std::vector<bool> expected{false, true, true, true, true, true, false, true};  // page 7: the probe
-    EXPECT_EQ(residentPages(block, kPages, pageBytes), expected);
+    EXPECT_EQ(MemoryMap::residentPages(block, kPages), expected);
     EXPECT_EQ(block[2 * pageBytes + 5], 0x5A);
     EXPECT_EQ(block[3 * pageBytes], 0);
     ::munmap(mapped, kPages * pageBytes);

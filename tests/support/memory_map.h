@@ -23,6 +23,16 @@ inline bool isMapped(const void* data, std::size_t bytes) {
     return ::mincore(reinterpret_cast<void*>(start), bytes, resident.data()) == 0 || errno != ENOMEM;
 }
 
+// Which of the `pages` pages from the page-aligned `block` are resident.
+inline std::vector<bool> residentPages(const void* block, std::size_t pages) {
+    const auto pageBytes = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident(pages);
+    if (::mincore(const_cast<void*>(block), pages * pageBytes, resident.data()) != 0) return {};
+    std::vector<bool> result;
+    for (const unsigned char page : resident) result.push_back((page & 1) != 0);
+    return result;
+}
+
 // Whether large pages were asked for where `data` lies (the "hg" flag of its
 // mapping); nothing when the system does not say, or has no large pages to
 // ask for.
