@@ -55,11 +55,20 @@ long minorFaults() {
     return usage.ru_minflt;
 }
 
-// The copy of a frame, per frame height, from this run: seconds per call and
-// the fastest single call.
+// The copy of a frame, per frame height, from this run: seconds per call of
+// every repetition, and the fastest single call of any. Repetitions of one
+// benchmark run one after another, so all of the copy's are in before the
+// first look's; the looks are counted against their median, not against
+// whichever repetition happened to run last.
 struct CopyFigures {
-    double perCall = 0;
-    double fastest = 0;
+    std::vector<double> perCall;
+    double fastest = 1e9;
+
+    double medianPerCall() const {
+        std::vector<double> sorted = perCall;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
 };
 
 std::map<int, CopyFigures>& copyFigures() {
@@ -92,13 +101,17 @@ void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double perCall = seconds / static_cast<double>(state.iterations());
         state.counters["faults"] = static_cast<double>(minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
-        if (name == "copy") copyFigures()[height] = {perCall, fastest};
+        if (name == "copy") {
+            CopyFigures& copy = copyFigures()[height];
+            copy.perCall.push_back(perCall);
+            copy.fastest = std::min(copy.fastest, fastest);
+        }
         state.counters["fastest"] = fastest * 1e3;
         if (height == 1080) fullHdFigures()[name] = perCall;
         if (const auto fullHd = fullHdFigures().find(name); fullHd != fullHdFigures().end()) state.counters["vs1080p"] = perCall / fullHd->second;
         const auto copy = copyFigures().find(height);
         if (copy == copyFigures().end()) return;
-        state.counters["copies"] = perCall / copy->second.perCall;
+        state.counters["copies"] = perCall / copy->second.medianPerCall();
         // The fastest call against the fastest copy: on a machine shared with
         // other work, the figure least disturbed by it.
         state.counters["fastestCopies"] = fastest / copy->second.fastest;
