@@ -130,6 +130,8 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
     const Imaging::ToneCurves perChannel = Imaging::ToneCurves::smooth([](int channel, float v) {
         return channel == 0 ? 1.f - (1.f - v) * (1.f - v) : (channel == 1 ? 0.1f + 0.8f * v : 1.2f * v);
     });
+    // Far beyond white, so that the matrix's sums outgrow 16 bits.
+    const Imaging::ToneCurves overexposed = Imaging::ToneCurves::same([](float v) { return 8.f * v; });
     const struct {
         const char* name;
         std::vector<Imaging::PointwiseStage> stages;
@@ -139,6 +141,7 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
         {"matrix, curve", {strongMatrix, steep}},
         {"grey matrix, curve", {grey, perChannel}},
         {"curve, matrix", {perChannel, strongMatrix}},
+        {"curve beyond white, matrix", {overexposed, strongMatrix}},
         {"curve, matrix, curve", {perChannel, strongMatrix, steep}},
         {"curve, identity, curve", {steep, Imaging::ColorMatrix::identity(), perChannel}},
     };
