@@ -10,8 +10,7 @@
 #include <cstddef>
 #include <utility>
 
-FirstPaintHold::FirstPaintHold(QWidget* window, std::chrono::milliseconds limit, QObject* parent)
-    : QObject(parent), window_(window) {
+FirstPaintHold::FirstPaintHold(QWidget* window, std::chrono::milliseconds limit) : window_(window) {
     if (!window_ || !window_->updatesEnabled()) return;
     if (const QWindow* handle = window_->windowHandle(); handle && handle->isExposed()) return;
     holding_ = true;

@@ -21,7 +21,7 @@ class FirstPaintHold : public QObject {
 
 public:
     // Holds nothing when `window` is already on screen.
-    FirstPaintHold(QWidget* window, std::chrono::milliseconds limit, QObject* parent = nullptr);
+    FirstPaintHold(QWidget* window, std::chrono::milliseconds limit);
     ~FirstPaintHold() override;
 
     FirstPaintHold(const FirstPaintHold&) = delete;
@@ -31,9 +31,6 @@ public:
     void release();
 
 private:
-    // A window's worth of fresh memory is about a thousand page faults, ten
-    // milliseconds on some virtual machines: paid here, while the window
-    // waits for its content, instead of in the first paint.
     void prepareBackingStore();
 
     QPointer<QWidget> window_;

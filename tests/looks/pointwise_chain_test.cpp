@@ -130,7 +130,7 @@ TEST(PointwiseChainTest, FusedShapesMatchFloatingPointWithinOneStep) {
     const Imaging::ToneCurves perChannel = Imaging::ToneCurves::smooth([](int channel, float v) {
         return channel == 0 ? 1.f - (1.f - v) * (1.f - v) : (channel == 1 ? 0.1f + 0.8f * v : 1.2f * v);
     });
-    // Far beyond white, so that the matrix's sums outgrow 16 bits.
+    // Far beyond white: first-curve values up to eight times white, where the fixed-point values stop.
     const Imaging::ToneCurves overexposed = Imaging::ToneCurves::same([](float v) { return 8.f * v; });
     const struct {
         const char* name;
