@@ -17,33 +17,20 @@
 //
 // --shot writes what the screen shows of the tab (plain, then noir in
 // FILE's name with "-noir" added) and measures nothing.
-#include "camera/capture_coordinator.h"
-#include "camera/devices/in_memory_camera_settings_store.h"
-#include "camera/devices/test_camera.h"
+#include "camera_tab_harness.h"
+
 #include "camera/stream/capture_core.h"
 #include "camera_ui/orlune_screen.h"
 #include "camera_ui/viewfinder.h"
 #include "camera_ui/viewfinder_stack.h"
-#include "core/app_commands.h"
-#include "core/app_preferences.h"
-#include "core/orlune_state.h"
-#include "core/profile_store.h"
-#include "library/gallery.h"
-#include "library/photo_library.h"
-#include "platform/desktop_color_scheme.h"
-#include "support/fakes/fake_event_sounds.h"
-#include "support/fakes/fake_photos_backend.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -80,12 +67,6 @@ struct Figure {
     double coreShare() const { return wallSeconds > 0 ? 100 * cpuSeconds / wallSeconds : 0; }
 };
 
-void runFor(double secondsToRun) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(secondsToRun * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 double ownCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -110,15 +91,6 @@ double cpuSecondsOf(pid_t pid) {
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double residentMiBOf(const std::string& pid) {
-    std::ifstream file("/proc/" + pid + "/status");
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return 0;
-}
-
 std::string loadAverage() {
     std::ifstream file("/proc/loadavg");
     std::string one, five, fifteen;
@@ -138,77 +110,50 @@ protected:
     }
 };
 
-// The camera tab with the models the application gives it.
+// The camera tab as the application runs it, counting the camera's frames
+// and the pictures the viewfinder shows.
 class CameraTab {
 public:
-    CameraTab() {
-        backend_.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::authorized;
-        CaptureCore::Dependencies dependencies;
-        dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
-        capture_ = std::make_unique<CaptureCore>(std::move(dependencies));
-        coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, state_, profiles_, library_,
-                                                            CaptureCoordinator::Options{.sounds = sounds_});
-        screen_ = std::make_unique<OrluneScreen>(*capture_, state_, profiles_, *coordinator_, gallery_, preferences_,
-                                                 commands_, [] {});
-        counter_ = capture_->frames().subscribe([this](const CameraFrame&) { ++frames_; });
-    }
-    ~CameraTab() {
-        counter_.reset();
-        screen_.reset();
-        coordinator_.reset();
-        capture_->stop();
-        library_.waitForIdle();
-    }
+    CameraTab() { counter_ = tab_.capture().frames().subscribe([this](const CameraFrame&) { ++frames_; }); }
 
-    // Shows the tab in a window 1020 pixels wide (as tall as the application
-    // opens it on this screen) and waits for the first picture.
+    // Shows the tab and waits for the first picture.
     bool show() {
-        const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
-        screen_->resize(QSize(1020, 1180).boundedTo(available));
-        screen_->show();
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            Viewfinder* view = screen_->viewfinderStack()->viewfinder();
-            if (view && !view->picture().isNull()) {
-                if (watched_ != view) {
-                    QObject::connect(view, &Viewfinder::pictureChanged, [this] { ++painted_; });
-                    watched_ = view;
-                }
-                return true;
-            }
+        Viewfinder* view = tab_.showAndWaitForPicture();
+        if (!view) return false;
+        if (watched_ != view) {
+            QObject::connect(view, &Viewfinder::pictureChanged, [this] { ++painted_; });
+            watched_ = view;
         }
-        return false;
+        return true;
     }
 
     // Hidden, the tab stops its camera.
     void hide() {
-        screen_->hide();
+        tab_.screen().hide();
         QElapsedTimer timer;
         timer.start();
-        while (capture_->status().isRunning() && timer.elapsed() < 10000)
+        while (tab_.capture().status().isRunning() && timer.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        runFor(0.5);  // the pipeline goes down on the configuration thread
+        runEventLoopFor(0.5);  // the pipeline goes down on the configuration thread
     }
 
     QSize viewfinderSize() const {
-        const Viewfinder* view = screen_->viewfinderStack()->viewfinder();
+        const Viewfinder* view = tab_.screen().viewfinderStack()->viewfinder();
         return view ? view->size() : QSize();
     }
 
-    void setFilter(const QString& id) { state_.setFilterID(id); }
+    void setFilter(const QString& id) { tab_.state().setFilterID(id); }
 
     // What the X server shows of the tab, once a few frames with the current settings have come.
     bool shoot(const QString& path) {
-        runFor(warmupSeconds);
-        const QRect area(screen_->mapToGlobal(QPoint(0, 0)), screen_->size());
+        runEventLoopFor(warmupSeconds);
+        const QRect area(tab_.screen().mapToGlobal(QPoint(0, 0)), tab_.screen().size());
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
         return shot.save(path);
     }
 
     Figure measure() {
-        runFor(warmupSeconds);
+        runEventLoopFor(warmupSeconds);
         const long framesBefore = frames_.load();
         const long paintedBefore = painted_;
         PaintCounter paints;
@@ -217,7 +162,7 @@ public:
         const double cpuBefore = ownCpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        runFor(seconds);
+        runEventLoopFor(seconds);
         if (countPaints) {
             qApp->removeEventFilter(&paints);
             for (const auto& [name, count] : paints.counts) std::printf("    %-28s %6ld paints\n", name.c_str(), count);
@@ -232,18 +177,7 @@ public:
     }
 
 private:
-    FakePhotosBackend backend_;
-    PhotoLibrary library_{backend_};
-    DesktopColorScheme desktop_{QDBusConnection(QStringLiteral("no bus"))};
-    AppPreferences preferences_{desktop_};
-    AppCommands commands_;
-    OrluneState state_;
-    ProfileStore profiles_;
-    Gallery gallery_;
-    std::shared_ptr<FakeEventSounds> sounds_ = std::make_shared<FakeEventSounds>();
-    std::unique_ptr<CaptureCore> capture_;
-    std::unique_ptr<CaptureCoordinator> coordinator_;
-    std::unique_ptr<OrluneScreen> screen_;
+    CameraTabHarness tab_;
     FrameSubscription counter_;
     std::atomic<long> frames_{0};
     long painted_ = 0;
@@ -265,11 +199,11 @@ Figure measureReference(QSize size) {
     }
     Figure figure;
     if (child < 0) return figure;
-    runFor(warmupSeconds);
+    runEventLoopFor(warmupSeconds);
     const double before = cpuSecondsOf(child);
     QElapsedTimer wall;
     wall.start();
-    runFor(seconds);
+    runEventLoopFor(seconds);
     figure.wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
     figure.cpuSeconds = cpuSecondsOf(child) - before;
     // A live source at 30 frames a second into a sink that keeps time.
@@ -278,7 +212,7 @@ Figure measureReference(QSize size) {
     figure.residentMiB = residentMiBOf(std::to_string(child));
     kill(child, SIGINT);
     int status = 0;
-    for (int tries = 0; tries < 50 && waitpid(child, &status, WNOHANG) == 0; ++tries) runFor(0.05);
+    for (int tries = 0; tries < 50 && waitpid(child, &status, WNOHANG) == 0; ++tries) runEventLoopFor(0.05);
     if (waitpid(child, &status, WNOHANG) == 0) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
@@ -315,16 +249,8 @@ int main(int argc, char** argv) {
         if (argument.rfind("--seconds=", 0) == 0) seconds = std::max(1, std::atoi(argument.c_str() + 10));
         if (argument.rfind("--warmup=", 0) == 0) warmupSeconds = std::max(1, std::atoi(argument.c_str() + 9));
     }
-    // A home of its own: the profiles and settings the tab writes go there.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) qunsetenv(variable);
-    qputenv(TestCamera::kEnvironmentVariable, kCamera);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::cerr << "bench_preview needs an X server: run it under xvfb-run -s \"-screen 0 1920x1080x24\"\n";
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!prepareTabEnvironment(home, kCamera, "bench_preview")) return 1;
     QApplication application(argc, argv);
 
     std::vector<Figure> reference, plain, noir;
