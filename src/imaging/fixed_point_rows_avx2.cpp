@@ -62,9 +62,9 @@ ORLUNE_AVX2 void runRow(const Tables& t, const std::uint32_t* in, std::uint32_t*
 }
 
 // With a curve, eight pixels at a time spend their time moving values
-// between lookups and vectors; the portable kernel's way (first curve folded
-// into per-input sum tables, levels read back from memory), in AVX's
-// three-operand form, costs fewer instructions per pixel.
+// between lookups and vectors; the portable kernel's rows (a first curve
+// folded into per-input sum tables, the last curve read one entry at a time),
+// in AVX's three-operand form, cost fewer instructions per pixel.
 template <bool kFirst, bool kLast, bool kGrey>
 ORLUNE_AVX2 void runRowLevels(const Tables& t, const std::uint32_t* in, std::uint32_t* out, int width) {
     if constexpr (!kFirst && kLast && !kGrey) {
@@ -73,7 +73,6 @@ ORLUNE_AVX2 void runRowLevels(const Tables& t, const std::uint32_t* in, std::uin
         runRowPortable<kFirst, kLast, kGrey>(t, in, out, width);
     }
 }
-
 
 template <bool kFirst, bool kLast>
 RowRunner avx2For(const Tables& t) {
