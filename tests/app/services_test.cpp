@@ -1,7 +1,6 @@
 #include "app/camera_settings_adapter.h"
 #include "core/app_preferences.h"
 #include "menubar/hotkeys.h"
-#include "platform/desktop_color_scheme.h"
 #include "screen/screenshot.h"
 #include "settings/icon_switcher.h"
 #include "support/fakes/fake_desktop_notifications.h"
@@ -20,7 +19,7 @@
 namespace {
 
 TEST(CameraSettingsAdapterTest, KeepsTheCoreSettingsInTheSettingsFile) {
-    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     CameraSettingsAdapter adapter(preferences);
     EXPECT_FALSE(adapter.value(QStringLiteral("cameraSource")).has_value());
@@ -83,7 +82,7 @@ TEST(UpdateCheckTest, TheOfferedVersionOutlivesTheChecker) {
 }
 
 TEST(ScreenshotTest, WritesNamedPngsWithoutReplacingAnother) {
-    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     FakeScreenCaptureService screen;
     FakeDesktopNotifications notifications;
