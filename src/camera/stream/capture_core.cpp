@@ -81,7 +81,7 @@ void CaptureCore::migrateStoredSource() {
     const QString stored = cameraSource();
     if (cameraSourceFromRaw(stored)) return;
     qCInfo(lcCapture).noquote() << QStringLiteral("Migrating stored camera source %1 to mac").arg(stored);
-    setSetting(kCameraSourceKey, toRaw(CameraSource::mac));
+    dependencies_.settings->setCameraSource(toRaw(CameraSource::mac));
 }
 
 void CaptureCore::startAhead(std::chrono::milliseconds lease) {
@@ -273,8 +273,8 @@ void CaptureCore::use(CameraSource source, std::function<void()> finished) {
 
     // A later call (a newer choice of source among them) ends any earlier wait for a phone.
     const quint64 request = ++request_;
-    setSetting(kCameraSourceKey, toRaw(source));
-    setSetting(kPreferredCameraIDKey, QString());
+    dependencies_.settings->setCameraSource(toRaw(source));
+    dependencies_.settings->setPreferredCameraID(QString());
     refresh(request, [this, request, source, finished = std::move(finished)](bool current) mutable {
         if (!current) {
             if (finished) finished();
@@ -332,7 +332,7 @@ void CaptureCore::logNoCameraForSource(CameraSource source) {
 void CaptureCore::select(const CameraDevice& camera) {
     if (device_ && device_->isSameCamera(camera)) return;
     ++request_;
-    setSetting(kPreferredCameraIDKey, camera.uniqueID);
+    dependencies_.settings->setPreferredCameraID(camera.uniqueID);
     session_->stopRunning();
     setDevice(camera);
     setCapabilities(inspect(camera));
@@ -425,11 +425,11 @@ bool CaptureCore::hasContinuityCamera() const {
 void CaptureCore::clearArrivedPhone() { setArrivedPhone(std::nullopt); }
 
 QString CaptureCore::cameraSource() const {
-    return dependencies_.settings->value(kCameraSourceKey).value_or(toRaw(CameraSource::mac));
+    return dependencies_.settings->cameraSource().value_or(toRaw(CameraSource::mac));
 }
 
 QString CaptureCore::preferredCameraID() const {
-    return dependencies_.settings->value(kPreferredCameraIDKey).value_or(QString());
+    return dependencies_.settings->preferredCameraID().value_or(QString());
 }
 
 void CaptureCore::setStatus(Status status) {
@@ -458,8 +458,4 @@ void CaptureCore::setArrivedPhone(std::optional<QString> name) {
     if (name == arrivedPhone_) return;
     arrivedPhone_ = std::move(name);
     Q_EMIT arrivedPhoneChanged();
-}
-
-void CaptureCore::setSetting(const QString& key, const QString& value) {
-    dependencies_.settings->setValue(key, value);
 }
