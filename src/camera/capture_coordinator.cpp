@@ -13,6 +13,7 @@
 #include "camera/stream/latest_frame_slot.h"
 #include "core/capture_file_naming.h"
 #include "core/look_catalogue.h"
+#include "core/main_thread.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
@@ -166,6 +167,7 @@ bool CaptureCoordinator::isRecording() const { return state_.isRecording(); }
 bool CaptureCoordinator::isPaused() const { return state_.isPaused(); }
 
 const CaptureEngine* CaptureCoordinator::currentEngine() const {
+    assertMainThread();
     if (photo_) return photo_.get();
     return movie_.get();
 }
@@ -193,6 +195,7 @@ void CaptureCoordinator::trigger() {
         startCountdown();
         return;
     }
+    assertMainThread();
     // The timer was switched off during a countdown: this press takes the
     // picture now, and the old countdown must not take a second one.
     if (countdownTimer_.isActive()) cancelCountdown();
@@ -311,6 +314,7 @@ void CaptureCoordinator::startRecording() {
     sound_->takeDropped();
     state_.setIsRecording(true);
     startTimer();
+    assertMainThread();
 }
 
 void CaptureCoordinator::writerFailed(const VideoEngine* engine, const QString& description) {
@@ -318,6 +322,7 @@ void CaptureCoordinator::writerFailed(const VideoEngine* engine, const QString& 
     if (movie_.get() != engine || isBusy_) return;
     report(description);
     endCapture();
+    assertMainThread();
 }
 
 void CaptureCoordinator::startRecordingFromSlide() {

@@ -1,6 +1,7 @@
 #include "core/orlune_state.h"
 
 #include "core/look_catalogue.h"
+#include "core/main_thread.h"
 #include "core/profile.h"
 
 #include <algorithm>
@@ -43,7 +44,8 @@ std::optional<OrluneState::Aspect> OrluneState::aspectFromRaw(const QString& raw
 OrluneState::OrluneState(QObject* parent) : QObject(parent) {}
 
 template <typename T, typename Signal>
-void OrluneState::assign(T& field, const T& value, Signal changed) {
+void OrluneState::assign(T& field, const T& value, Signal changed, std::source_location where) {
+    assertMainThread(where);
     if (field == value) return;
     field = value;
     Q_EMIT (this->*changed)(field);

@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 
+#include <source_location>
 struct Profile;
 
 // The one shared, observable state of the camera: mode, zoom, recording
@@ -176,9 +177,11 @@ Q_SIGNALS:
 
 private:
     // Stores the value and announces it through `changed` when it differs
-    // from the one held.
+    // from the one held. Every setter goes through here, which checks the
+    // main-thread rule in the setter's name.
     template <typename T, typename Signal>
-    void assign(T& field, const T& value, Signal changed);
+    void assign(T& field, const T& value, Signal changed,
+                std::source_location where = std::source_location::current());
 
     CaptureMode mode_ = CaptureMode::photo;
     double zoom_ = 1.0;

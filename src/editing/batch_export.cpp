@@ -1,6 +1,7 @@
 #include "editing/batch_export.h"
 
 #include "core/capture_file_naming.h"
+#include "core/main_thread.h"
 #include "imaging/codecs/heif_encoder.h"
 #include "imaging/codecs/heif_reader.h"
 #include "imaging/codecs/jpeg_encoder.h"
@@ -242,6 +243,7 @@ QFuture<QStringList> BatchExport::run(const QList<GalleryItem>& items, const Opt
     setTotal(static_cast<int>(photos.size()));
     setSkipped(static_cast<int>(items.size() - photos.size()));
     setFailures({});
+    assertMainThread();
     if (photos.isEmpty()) {
         setRunning(false);
         return QtFuture::makeReadyFuture(QStringList());
