@@ -250,7 +250,7 @@ void CaptureCoordinator::takePhoto() {
     setBusy(true);
 
     auto engine = std::make_unique<PhotoEngine>(state_.mode());
-    engine->setFormat(state_.format());
+    engine->setFormat(toRaw(state_.format()));
     if (state_.mode() == CaptureMode::portrait) {
         const float radius = state_.portraitBlur();
         engine->setPostProcess([radius](const cv::Mat& image) {

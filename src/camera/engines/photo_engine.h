@@ -3,6 +3,7 @@
 #include "camera/engines/capture_engine.h"
 #include "camera/engines/capture_engine_error.h"
 #include "core/captured_asset.h"
+#include "core/photo_format.h"
 #include "imaging/codecs/codec_error.h"
 
 #include <opencv2/core/mat.hpp>
@@ -53,23 +54,23 @@ public:
     // finishes there too, so watch it from the main thread with a
     // QFutureWatcher or `then(context, …)`. The snap holds copies of all it
     // needs: the engine may be dropped while it runs.
-    QFuture<Snapped> snap(const CaptureContext& context, const QString& format);
+    QFuture<Snapped> snap(const CaptureContext& context, PhotoFormat format);
 
     // The same work, synchronously on the calling thread.
-    Snapped snapNow(const CaptureContext& context, const QString& format);
+    Snapped snapNow(const CaptureContext& context, PhotoFormat format);
 
 private:
     struct Job {
         CameraFrame frame;
         CaptureContext context;
-        QString format;
+        PhotoFormat format;
         CaptureMode mode;
         PostProcess postProcess;
         Encoders encoders;
     };
-    std::optional<Job> prepare(const CaptureContext& context, const QString& format);
+    std::optional<Job> prepare(const CaptureContext& context, PhotoFormat format);
     static Snapped run(const Job& job);
-    static Snapped encode(const cv::Mat& image, const QString& format, CaptureMode mode, const Encoders& encoders);
+    static Snapped encode(const cv::Mat& image, PhotoFormat format, CaptureMode mode, const Encoders& encoders);
 
     Encoders encoders_;
     PostProcess postProcess_;
