@@ -48,29 +48,22 @@ constexpr auto kClockTick = 100ms;
 // microphone's 10 to 20 ms buffers.
 constexpr std::size_t kSoundSlotCapacity = 200;
 
-std::unique_ptr<VideoEngine> movieEngineFor(const OrluneState& state) {
+std::unique_ptr<VideoEngine> movieEngineFor(const OrluneState& state, MovieSettings movie) {
     switch (state.mode()) {
-    case CaptureMode::cinematic: {
-        auto engine = std::make_unique<CinematicEngine>();
-        engine->setBlurRadius(state.portraitBlur());
-        engine->setPullSeconds(state.focusPullSeconds());
-        return engine;
-    }
-    case CaptureMode::sloMo: {
-        auto engine = std::make_unique<SloMoEngine>();
-        engine->setFactor(static_cast<int>(state.sloMoFactor()));
-        return engine;
-    }
-    case CaptureMode::timeLapse: {
-        auto engine = std::make_unique<TimeLapseEngine>();
-        engine->setStride(static_cast<int>(state.timeLapseStride()));
-        return engine;
-    }
+    case CaptureMode::cinematic:
+        return std::make_unique<CinematicEngine>(
+            CinematicSettings{.blurRadius = state.portraitBlur(), .pullSeconds = state.focusPullSeconds()},
+            std::move(movie));
+    case CaptureMode::sloMo:
+        return std::make_unique<SloMoEngine>(SloMoSettings{.factor = static_cast<int>(state.sloMoFactor())},
+                                             std::move(movie));
+    case CaptureMode::timeLapse:
+        return std::make_unique<TimeLapseEngine>(static_cast<int>(state.timeLapseStride()), std::move(movie));
     case CaptureMode::video:
     case CaptureMode::photo:
     case CaptureMode::portrait: break;
     }
-    return std::make_unique<VideoEngine>(CaptureMode::video);
+    return std::make_unique<VideoEngine>(CaptureMode::video, std::move(movie));
 }
 
 bool isPhotoMode(CaptureMode mode) { return mode == CaptureMode::photo || mode == CaptureMode::portrait; }
@@ -249,16 +242,14 @@ void CaptureCoordinator::takePhoto() {
     }
     setBusy(true);
 
-    auto engine = std::make_unique<PhotoEngine>(state_.mode());
-    engine->setFormat(toRaw(state_.format()));
+    PhotoEngine::PostProcess portraitBlur;
     if (state_.mode() == CaptureMode::portrait) {
-        const float radius = state_.portraitBlur();
-        engine->setPostProcess([radius](const cv::Mat& image) {
+        portraitBlur = [radius = state_.portraitBlur()](const cv::Mat& image) {
             const auto mask = PortraitProcessor::personMask(image, PortraitProcessor::Quality::balanced);
             return mask ? PortraitProcessor::composite(image, *mask, radius) : image;
-        });
+        };
     }
-    engine->setContext(context());
+    auto engine = std::make_unique<PhotoEngine>(state_.mode(), PhotoEngine::Encoders::standard(), std::move(portraitBlur));
     engine->setCapturing(true);
     photo_ = std::move(engine);
 
@@ -296,10 +287,9 @@ void CaptureCoordinator::snapPhoto() {
 // ---- Recordings ----
 
 void CaptureCoordinator::startRecording() {
-    std::unique_ptr<VideoEngine> engine = movieEngineFor(state_);
-    engine->setFormat(state_.videoFormat());
     // A movie gets a sound track only when sound is coming.
-    engine->setSoundExpected(capture_.hasAudio());
+    std::unique_ptr<VideoEngine> engine =
+        movieEngineFor(state_, MovieSettings{.format = state_.videoFormat(), .soundExpected = capture_.hasAudio()});
     engine->setOnFailure([this, engine = engine.get()](const CaptureEngineError& error) {
         QMetaObject::invokeMethod(
             this, [this, engine, description = error.errorDescription()] { writerFailed(engine, description); },

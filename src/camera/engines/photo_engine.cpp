@@ -55,8 +55,8 @@ PhotoEngine::Encoders PhotoEngine::Encoders::standard() {
     };
 }
 
-PhotoEngine::PhotoEngine(CaptureMode mode, Encoders encoders)
-    : CaptureEngine(mode, QStringLiteral("heif")), encoders_(std::move(encoders)) {}
+PhotoEngine::PhotoEngine(CaptureMode mode, Encoders encoders, PostProcess postProcess)
+    : CaptureEngine(mode), encoders_(std::move(encoders)), postProcess_(std::move(postProcess)) {}
 
 void PhotoEngine::receive(const CameraFrame& frame) {
     CameraFrame previous;

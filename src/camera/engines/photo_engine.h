@@ -38,19 +38,16 @@ public:
         static Encoders standard();
     };
 
-    explicit PhotoEngine(CaptureMode mode, Encoders encoders = Encoders::standard());
+    // `postProcess`: an extra step after the render pipeline (the portrait blur).
+    explicit PhotoEngine(CaptureMode mode, Encoders encoders = Encoders::standard(), PostProcess postProcess = {});
 
     // Keeps `frame` as the newest one, dropping the previous. Main thread.
     void receive(const CameraFrame& frame) override;
     // Whether a frame has arrived since the engine was made. Any thread.
     bool hasFrame() const;
 
-    // An extra step after the render pipeline (the portrait blur).
-    void setPostProcess(PostProcess step) { postProcess_ = std::move(step); }
-
-    // Renders the newest frame with `context` and writes it as "heif" (.heic),
-    // "png" (.png) or, for any other id and after a failed HEIF or PNG write,
-    // JPEG (.jpg). The work runs on the global thread pool; the future
+    // Renders the newest frame with `context` and writes it in `format`
+    // (.heic, .png or .jpg); a failed HEIF or PNG write falls back to JPEG. The work runs on the global thread pool; the future
     // finishes there too, so watch it from the main thread with a
     // QFutureWatcher or `then(context, …)`. The snap holds copies of all it
     // needs: the engine may be dropped while it runs.

@@ -140,8 +140,7 @@ TEST(PhotoEngine, FailedJpegWriteIsEncodingFailedWithTheReason) {
 }
 
 TEST(PhotoEngine, EmptyRenderedImageIsEncodingFailed) {
-    PhotoEngine engine(CaptureMode::photo);
-    engine.setPostProcess([](const cv::Mat&) { return cv::Mat(); });
+    PhotoEngine engine(CaptureMode::photo, PhotoEngine::Encoders::standard(), [](const cv::Mat&) { return cv::Mat(); });
     engine.receive(syntheticFrame());
 
     const auto asset = engine.snapNow(CaptureContext{}, PhotoFormat::png);
@@ -152,8 +151,8 @@ TEST(PhotoEngine, EmptyRenderedImageIsEncodingFailed) {
 }
 
 TEST(PhotoEngine, PostProcessRunsAfterThePipeline) {
-    PhotoEngine engine(CaptureMode::portrait);
-    engine.setPostProcess([](const cv::Mat& image) { return cv::Mat(image, cv::Rect(0, 0, 100, 50)); });
+    PhotoEngine engine(CaptureMode::portrait, PhotoEngine::Encoders::standard(),
+                       [](const cv::Mat& image) { return cv::Mat(image, cv::Rect(0, 0, 100, 50)); });
     engine.receive(syntheticFrame());
     const auto asset = engine.snapNow(CaptureContext{}, PhotoFormat::png);
     ASSERT_TRUE(asset.has_value());
