@@ -292,7 +292,7 @@ void CaptureCoordinator::startRecording() {
         movieEngineFor(state_, MovieSettings{.format = state_.videoFormat(), .soundExpected = capture_.hasAudio()});
     engine->setOnFailure([this, engine = engine.get()](const CaptureEngineError& error) {
         QMetaObject::invokeMethod(
-            this, [this, engine, description = error.errorDescription()] { writerFailed(engine, description); },
+            this, [this, engine, error] { writerFailed(engine, error); },
             Qt::QueuedConnection);
     });
     // Not current yet: no frame reaches the engine while it starts.
@@ -307,10 +307,10 @@ void CaptureCoordinator::startRecording() {
     assertMainThread();
 }
 
-void CaptureCoordinator::writerFailed(const VideoEngine* engine, const QString& description) {
+void CaptureCoordinator::writerFailed(const VideoEngine* engine, const CaptureEngineError& error) {
     // A failure of an engine already finishing comes back from its finish().
     if (movie_.get() != engine || isBusy_) return;
-    report(description);
+    report(error.errorDescription());
     endCapture();
     assertMainThread();
 }

@@ -298,7 +298,7 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::startNow() {
             Qt::QueuedConnection);
     });
     auto stream = dependencies_.streams->start(request, *writer_);
-    if (!stream) return std::unexpected(ScreenRecorderError::platform(stream.error()));
+    if (!stream) return std::unexpected(stream.error());
     stream_ = std::move(*stream);
     if (auto opened = writer_->open(includesAudio_ && stream_->hasAudio()); !opened) return std::unexpected(opened.error());
 
@@ -348,7 +348,7 @@ void ScreenRecorder::finishRecording(std::function<void(StopResult)> then) {
     setRecording(false);
     std::optional<ScreenRecorderError> stopFailure;
     if (stream_) {
-        if (auto stopped = stream_->stop(); !stopped) stopFailure = ScreenRecorderError::platform(stopped.error());
+        if (auto stopped = stream_->stop(); !stopped) stopFailure = stopped.error();
         stream_.reset();
     }
     // A stream that would not stop still leaves the movie written so far:

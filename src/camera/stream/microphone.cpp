@@ -70,8 +70,8 @@ void Microphone::open(quint64 generation, const QString& description) {
         }
     };
     auto created = GstMicrophonePipeline::create(description, std::move(onSamples), reportFailure);
-    if (!created) return reportFailure(created.error());
-    if (auto played = (*created)->play(); !played) return reportFailure(played.error());
+    if (!created) return reportFailure(created.error().errorDescription());
+    if (auto played = (*created)->play(); !played) return reportFailure(played.error().errorDescription());
     pipeline_ = std::move(*created);
 }
 
