@@ -160,7 +160,6 @@ bool CaptureCoordinator::isRecording() const { return state_.isRecording(); }
 bool CaptureCoordinator::isPaused() const { return state_.isPaused(); }
 
 const CaptureEngine* CaptureCoordinator::currentEngine() const {
-    assertMainThread();
     if (photo_) return photo_.get();
     return movie_.get();
 }
@@ -168,6 +167,7 @@ const CaptureEngine* CaptureCoordinator::currentEngine() const {
 // ---- The shutter ----
 
 void CaptureCoordinator::trigger() {
+    assertMainThread();
     // A recording can always be ended, also after the camera went away
     // during it: what was recorded is kept.
     if (state_.isRecording() && !isBusy_) {
@@ -188,7 +188,6 @@ void CaptureCoordinator::trigger() {
         startCountdown();
         return;
     }
-    assertMainThread();
     // The timer was switched off during a countdown: this press takes the
     // picture now, and the old countdown must not take a second one.
     if (countdownTimer_.isActive()) cancelCountdown();
@@ -196,6 +195,7 @@ void CaptureCoordinator::trigger() {
 }
 
 void CaptureCoordinator::cancelCountdown() {
+    assertMainThread();
     countdownTimer_.stop();
     state_.setCountdown(std::nullopt);
 }
@@ -304,7 +304,6 @@ void CaptureCoordinator::startRecording() {
     sound_->takeDropped();
     state_.setIsRecording(true);
     startTimer();
-    assertMainThread();
 }
 
 void CaptureCoordinator::writerFailed(const VideoEngine* engine, const CaptureEngineError& error) {
@@ -312,10 +311,10 @@ void CaptureCoordinator::writerFailed(const VideoEngine* engine, const CaptureEn
     if (movie_.get() != engine || isBusy_) return;
     report(error.errorDescription());
     endCapture();
-    assertMainThread();
 }
 
 void CaptureCoordinator::startRecordingFromSlide() {
+    assertMainThread();
     // Not while a photo is being taken either: the mode would change and no recording follow.
     if (!isPhotoMode(state_.mode()) || state_.isRecording() || isBusy_ || !capture_.status().isRunning()) return;
     state_.setMode(CaptureMode::video);
@@ -323,6 +322,7 @@ void CaptureCoordinator::startRecordingFromSlide() {
 }
 
 void CaptureCoordinator::togglePause() {
+    assertMainThread();
     if (!movie_ || !state_.isRecording()) return;
     const bool paused = !movie_->isPaused();
     movie_->setPaused(paused);

@@ -243,6 +243,7 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
 }
 
 QFuture<QStringList> BatchExport::run(const QList<GalleryItem>& items, const Options& options) {
+    assertMainThread();
     if (running_) return QtFuture::makeReadyFuture(QStringList());
     QList<GalleryItem> photos;
     for (const GalleryItem& item : items)
@@ -253,7 +254,6 @@ QFuture<QStringList> BatchExport::run(const QList<GalleryItem>& items, const Opt
     setTotal(static_cast<int>(photos.size()));
     setSkipped(static_cast<int>(items.size() - photos.size()));
     setFailures({});
-    assertMainThread();
     if (photos.isEmpty()) {
         setRunning(false);
         return QtFuture::makeReadyFuture(QStringList());
