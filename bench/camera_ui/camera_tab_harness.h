@@ -6,7 +6,6 @@
 #include "core/profile_store.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
-#include "platform/desktop_color_scheme.h"
 #include "support/fakes/fake_event_sounds.h"
 #include "support/fakes/fake_photos_backend.h"
 
@@ -45,7 +44,7 @@ public:
 private:
     FakePhotosBackend backend_;
     PhotoLibrary library_{backend_};
-    DesktopColorScheme desktop_{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop_ = [] { return ColorScheme::light; };
     AppPreferences preferences_{desktop_};
     AppCommands commands_;
     OrluneState state_;

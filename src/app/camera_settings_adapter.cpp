@@ -2,24 +2,28 @@
 
 #include "core/app_preferences.h"
 
-#include <QLoggingCategory>
+namespace {
 
-Q_LOGGING_CATEGORY(lcCameraSettings, "com.renholt.tamsel.app")
-
-CameraSettingsAdapter::CameraSettingsAdapter(AppPreferences& preferences) : preferences_(preferences) {}
-
-std::optional<QString> CameraSettingsAdapter::value(const QString& key) const {
-    const QVariant stored = preferences_.storedValue(key);
+// What is stored under the key when it is text; a missing value or one of
+// another type leaves the core to its default.
+std::optional<QString> storedText(const AppPreferences& preferences, const char* key) {
+    const QVariant stored = preferences.storedValue(QString::fromLatin1(key));
     if (!stored.isValid() || stored.typeId() != QMetaType::QString) return std::nullopt;
     return stored.toString();
 }
 
-void CameraSettingsAdapter::setValue(const QString& key, const QString& value) {
-    if (key == QLatin1String(PreferenceKeys::cameraSource)) {
-        preferences_.setCameraSource(value);
-    } else if (key == QLatin1String(PreferenceKeys::preferredCameraID)) {
-        preferences_.setPreferredCameraID(value);
-    } else {
-        qCWarning(lcCameraSettings) << "camera setting not kept:" << key;
-    }
+}  // namespace
+
+CameraSettingsAdapter::CameraSettingsAdapter(AppPreferences& preferences) : preferences_(preferences) {}
+
+std::optional<QString> CameraSettingsAdapter::cameraSource() const {
+    return storedText(preferences_, PreferenceKeys::cameraSource);
 }
+
+void CameraSettingsAdapter::setCameraSource(const QString& source) { preferences_.setCameraSource(source); }
+
+std::optional<QString> CameraSettingsAdapter::preferredCameraID() const {
+    return storedText(preferences_, PreferenceKeys::preferredCameraID);
+}
+
+void CameraSettingsAdapter::setPreferredCameraID(const QString& id) { preferences_.setPreferredCameraID(id); }

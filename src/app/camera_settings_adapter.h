@@ -4,15 +4,17 @@
 
 class AppPreferences;
 
-// The capture core's two settings ("cameraSource", "preferredCameraID") kept
-// in the application's settings file, through the application's settings
-// store, which must outlive the adapter.
+// The capture core's two settings kept in the application's settings file
+// under "cameraSource" and "preferredCameraID", through the application's
+// settings store, which must outlive the adapter.
 class CameraSettingsAdapter final : public CameraSettingsStore {
 public:
     explicit CameraSettingsAdapter(AppPreferences& preferences);
 
-    std::optional<QString> value(const QString& key) const override;
-    void setValue(const QString& key, const QString& value) override;
+    std::optional<QString> cameraSource() const override;
+    void setCameraSource(const QString& source) override;
+    std::optional<QString> preferredCameraID() const override;
+    void setPreferredCameraID(const QString& id) override;
 
 private:
     AppPreferences& preferences_;

@@ -70,7 +70,9 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     // The services every model and view may borrow. Making them reads and
     // writes no setting.
     desktopScheme_ = std::make_unique<DesktopColorScheme>(QDBusConnection::sessionBus());
-    preferences_ = std::make_unique<AppPreferences>(*desktopScheme_);
+    preferences_ = std::make_unique<AppPreferences>([&desktop = *desktopScheme_] { return desktop.effective(); });
+    connect(desktopScheme_.get(), &DesktopColorScheme::changed, preferences_.get(),
+            &AppPreferences::desktopSchemeChanged);
     commands_ = std::make_unique<AppCommands>();
     activation_ = std::make_unique<ActivationPolicy>();
     menuBarHolder_ = std::make_unique<MenuBarHolder>(*activation_, *preferences_);

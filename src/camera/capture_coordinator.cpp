@@ -13,6 +13,7 @@
 #include "camera/stream/latest_frame_slot.h"
 #include "core/capture_file_naming.h"
 #include "core/look_catalogue.h"
+#include "core/main_thread.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
@@ -47,29 +48,22 @@ constexpr auto kClockTick = 100ms;
 // microphone's 10 to 20 ms buffers.
 constexpr std::size_t kSoundSlotCapacity = 200;
 
-std::unique_ptr<VideoEngine> movieEngineFor(const OrluneState& state) {
+std::unique_ptr<VideoEngine> movieEngineFor(const OrluneState& state, MovieSettings movie) {
     switch (state.mode()) {
-    case CaptureMode::cinematic: {
-        auto engine = std::make_unique<CinematicEngine>();
-        engine->setBlurRadius(state.portraitBlur());
-        engine->setPullSeconds(state.focusPullSeconds());
-        return engine;
-    }
-    case CaptureMode::sloMo: {
-        auto engine = std::make_unique<SloMoEngine>();
-        engine->setFactor(static_cast<int>(state.sloMoFactor()));
-        return engine;
-    }
-    case CaptureMode::timeLapse: {
-        auto engine = std::make_unique<TimeLapseEngine>();
-        engine->setStride(static_cast<int>(state.timeLapseStride()));
-        return engine;
-    }
+    case CaptureMode::cinematic:
+        return std::make_unique<CinematicEngine>(
+            CinematicSettings{.blurRadius = state.portraitBlur(), .pullSeconds = state.focusPullSeconds()},
+            std::move(movie));
+    case CaptureMode::sloMo:
+        return std::make_unique<SloMoEngine>(SloMoSettings{.factor = static_cast<int>(state.sloMoFactor())},
+                                             std::move(movie));
+    case CaptureMode::timeLapse:
+        return std::make_unique<TimeLapseEngine>(static_cast<int>(state.timeLapseStride()), std::move(movie));
     case CaptureMode::video:
     case CaptureMode::photo:
     case CaptureMode::portrait: break;
     }
-    return std::make_unique<VideoEngine>(CaptureMode::video);
+    return std::make_unique<VideoEngine>(CaptureMode::video, std::move(movie));
 }
 
 bool isPhotoMode(CaptureMode mode) { return mode == CaptureMode::photo || mode == CaptureMode::portrait; }
@@ -173,6 +167,7 @@ const CaptureEngine* CaptureCoordinator::currentEngine() const {
 // ---- The shutter ----
 
 void CaptureCoordinator::trigger() {
+    assertMainThread();
     // A recording can always be ended, also after the camera went away
     // during it: what was recorded is kept.
     if (state_.isRecording() && !isBusy_) {
@@ -200,6 +195,7 @@ void CaptureCoordinator::trigger() {
 }
 
 void CaptureCoordinator::cancelCountdown() {
+    assertMainThread();
     countdownTimer_.stop();
     state_.setCountdown(std::nullopt);
 }
@@ -246,16 +242,14 @@ void CaptureCoordinator::takePhoto() {
     }
     setBusy(true);
 
-    auto engine = std::make_unique<PhotoEngine>(state_.mode());
-    engine->setFormat(state_.format());
+    PhotoEngine::PostProcess portraitBlur;
     if (state_.mode() == CaptureMode::portrait) {
-        const float radius = state_.portraitBlur();
-        engine->setPostProcess([radius](const cv::Mat& image) {
+        portraitBlur = [radius = state_.portraitBlur()](const cv::Mat& image) {
             const auto mask = PortraitProcessor::personMask(image, PortraitProcessor::Quality::balanced);
             return mask ? PortraitProcessor::composite(image, *mask, radius) : image;
-        });
+        };
     }
-    engine->setContext(context());
+    auto engine = std::make_unique<PhotoEngine>(state_.mode(), PhotoEngine::Encoders::standard(), std::move(portraitBlur));
     engine->setCapturing(true);
     photo_ = std::move(engine);
 
@@ -293,13 +287,12 @@ void CaptureCoordinator::snapPhoto() {
 // ---- Recordings ----
 
 void CaptureCoordinator::startRecording() {
-    std::unique_ptr<VideoEngine> engine = movieEngineFor(state_);
-    engine->setFormat(state_.videoFormat());
     // A movie gets a sound track only when sound is coming.
-    engine->setSoundExpected(capture_.hasAudio());
+    std::unique_ptr<VideoEngine> engine =
+        movieEngineFor(state_, MovieSettings{.format = state_.videoFormat(), .soundExpected = capture_.hasAudio()});
     engine->setOnFailure([this, engine = engine.get()](const CaptureEngineError& error) {
         QMetaObject::invokeMethod(
-            this, [this, engine, description = error.errorDescription()] { writerFailed(engine, description); },
+            this, [this, engine, error] { writerFailed(engine, error); },
             Qt::QueuedConnection);
     });
     // Not current yet: no frame reaches the engine while it starts.
@@ -313,14 +306,15 @@ void CaptureCoordinator::startRecording() {
     startTimer();
 }
 
-void CaptureCoordinator::writerFailed(const VideoEngine* engine, const QString& description) {
+void CaptureCoordinator::writerFailed(const VideoEngine* engine, const CaptureEngineError& error) {
     // A failure of an engine already finishing comes back from its finish().
     if (movie_.get() != engine || isBusy_) return;
-    report(description);
+    report(error.errorDescription());
     endCapture();
 }
 
 void CaptureCoordinator::startRecordingFromSlide() {
+    assertMainThread();
     // Not while a photo is being taken either: the mode would change and no recording follow.
     if (!isPhotoMode(state_.mode()) || state_.isRecording() || isBusy_ || !capture_.status().isRunning()) return;
     state_.setMode(CaptureMode::video);
@@ -328,6 +322,7 @@ void CaptureCoordinator::startRecordingFromSlide() {
 }
 
 void CaptureCoordinator::togglePause() {
+    assertMainThread();
     if (!movie_ || !state_.isRecording()) return;
     const bool paused = !movie_->isPaused();
     movie_->setPaused(paused);

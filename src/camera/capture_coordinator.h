@@ -133,7 +133,7 @@ private:
     void snapPhoto();
     void startRecording();
     void stopRecording();
-    void writerFailed(const VideoEngine* engine, const QString& description);
+    void writerFailed(const VideoEngine* engine, const CaptureEngineError& error);
     void recoverInterruptedRecordings();
     void store(const CapturedAsset& asset, std::function<void()> stored);
     void report(const QString& description);

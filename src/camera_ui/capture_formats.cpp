@@ -1,6 +1,7 @@
 #include "camera_ui/capture_formats.h"
 
 #include "core/orlune_state.h"
+#include "core/photo_format.h"
 
 namespace {
 
@@ -13,8 +14,11 @@ namespace CaptureFormats {
 QStringList forMode(CaptureMode mode) {
     switch (mode) {
     case CaptureMode::photo:
-    case CaptureMode::portrait:
-        return {QStringLiteral("heif"), QStringLiteral("png"), QStringLiteral("jpeg")};
+    case CaptureMode::portrait: {
+        QStringList photos;
+        for (const PhotoFormat format : kAllPhotoFormats) photos.append(toRaw(format));
+        return photos;
+    }
     case CaptureMode::timeLapse:
     case CaptureMode::sloMo:
     case CaptureMode::video:
@@ -25,14 +29,14 @@ QStringList forMode(CaptureMode mode) {
 }
 
 QString current(const OrluneState& state) {
-    return writesMovies(state.mode()) ? state.videoFormat() : state.format();
+    return writesMovies(state.mode()) ? state.videoFormat() : toRaw(state.format());
 }
 
 void choose(OrluneState& state, const QString& format) {
     if (writesMovies(state.mode()))
         state.setVideoFormat(format);
-    else
-        state.setFormat(format);
+    else if (const auto photo = photoFormatFromRaw(format))
+        state.setFormat(*photo);
 }
 
 }  // namespace CaptureFormats

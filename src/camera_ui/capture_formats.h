@@ -6,9 +6,10 @@
 
 class OrluneState;
 
-// The file formats the camera tab offers: photos in "heif", "png", "jpeg";
-// movies in "mov", "mp4". Which one is in force depends on the mode, and
-// choosing one writes the state's photo or movie format accordingly.
+// The file formats the camera tab offers, by their raw ids: photos in the
+// PhotoFormat order ("heif", "png", "jpeg"); movies in "mov", "mp4". Which one
+// is in force depends on the mode, and choosing one writes the state's photo
+// or movie format accordingly.
 namespace CaptureFormats {
 
 // The menu's entries for a mode, in menu order.
@@ -18,7 +19,8 @@ QStringList forMode(CaptureMode mode);
 // else the photo format.
 QString current(const OrluneState& state);
 
-// Writes the chosen format into the property of the current mode's kind.
+// Writes the chosen format into the property of the current mode's kind; a
+// photo id that names no PhotoFormat changes nothing.
 void choose(OrluneState& state, const QString& format);
 
 }  // namespace CaptureFormats

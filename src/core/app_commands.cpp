@@ -1,5 +1,7 @@
 #include "core/app_commands.h"
 
+#include "core/main_thread.h"
+
 QString toRaw(AppNotification notification) {
     switch (notification) {
     case AppNotification::tamselOpenSettings: return QStringLiteral("tamselOpenSettings");
@@ -25,10 +27,14 @@ std::optional<AppNotification> appNotificationFromRaw(const QString& raw) {
     return std::nullopt;
 }
 
-void AppCommands::post(AppNotification notification) { Q_EMIT posted(toRaw(notification)); }
+void AppCommands::post(AppNotification notification) {
+    assertMainThread();
+    Q_EMIT posted(toRaw(notification));
+}
 
 QMetaObject::Connection AppCommands::observe(AppNotification notification, const QObject* context,
                                              std::function<void()> action, Qt::ConnectionType type) {
+    assertMainThread();
     const QString wanted = toRaw(notification);
     return connect(
         this, &AppCommands::posted, context,

@@ -1,7 +1,6 @@
 #include "core/app_preferences.h"
 
 #include "core/capture_file_naming.h"
-#include "platform/desktop_color_scheme.h"
 #include "platform/json_settings_format.h"
 #include "platform/no_replace_move.h"
 #include "platform/xdg_paths.h"
@@ -15,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcPreferences, "com.renholt.tamsel.preferences")
 
@@ -94,11 +94,9 @@ QString withUnreadableFileKept(const QString& path) {
 
 }  // namespace
 
-AppPreferences::AppPreferences(const DesktopColorScheme& desktop, QObject* parent)
-    : QObject(parent), desktop_(desktop), desktopScheme_(desktop.effective()), filePath_(withUnreadableFileKept(settingsFilePath())),
-      settings_(filePath_, JsonSettingsFormat::format()) {
-    connect(&desktop_, &DesktopColorScheme::changed, this, &AppPreferences::desktopSchemeChanged);
-}
+AppPreferences::AppPreferences(DesktopScheme desktopScheme, QObject* parent)
+    : QObject(parent), desktop_(std::move(desktopScheme)), desktopScheme_(desktop_()),
+      filePath_(withUnreadableFileKept(settingsFilePath())), settings_(filePath_, JsonSettingsFormat::format()) {}
 
 QString AppPreferences::settingsFilePath() { return XdgPaths::configHome() + QStringLiteral("/renholt/tamsel.json"); }
 
@@ -182,7 +180,7 @@ void AppPreferences::store(const char* name, const QVariant& value, Read read, C
 
 void AppPreferences::desktopSchemeChanged() {
     const ColorScheme before = desktopScheme_;
-    desktopScheme_ = desktop_.effective();
+    desktopScheme_ = desktop_();
     if (desktopScheme_ == before) return;
     if (colorSchemeFromRaw(appearance())) return;  // the panels keep the chosen appearance
     Q_EMIT panelColorSchemeChanged(desktopScheme_);
@@ -405,5 +403,5 @@ ColorScheme AppPreferences::panelColorScheme() const {
     const QString chosen = appearance();
     if (chosen == QLatin1String("light")) return ColorScheme::light;
     if (chosen == QLatin1String("dark")) return ColorScheme::dark;
-    return desktop_.effective();
+    return desktop_();
 }

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QVariant>
 
-class DesktopColorScheme;
+#include <functional>
 
 // The keys under which the settings are stored. They are the interface: any
 // component may read a key straight from the settings file and sees what every
@@ -126,10 +126,15 @@ public:
     using PreviewCorner = ::PreviewCorner;
     using DeleteScope = ::DeleteScope;
 
+    // The desktop's own light or dark preference, asked whenever the panels
+    // follow it.
+    using DesktopScheme = std::function<ColorScheme()>;
+
     // Opens the settings file of the current $XDG_CONFIG_HOME; reads and
-    // writes nothing. `desktop` decides the panels' scheme while the
-    // appearance follows the system, and must outlive the store.
-    explicit AppPreferences(const DesktopColorScheme& desktop, QObject* parent = nullptr);
+    // writes nothing. `desktopScheme` decides the panels' scheme while the
+    // appearance follows the system; whoever watches the desktop calls
+    // desktopSchemeChanged() when its answer may have changed.
+    explicit AppPreferences(DesktopScheme desktopScheme, QObject* parent = nullptr);
 
     // $XDG_CONFIG_HOME/renholt/tamsel.json, as the environment says now.
     static QString settingsFilePath();
@@ -231,6 +236,11 @@ public:
     // The raw value stored under a key; invalid when there is none.
     QVariant storedValue(const QString& key) const;
 
+public Q_SLOTS:
+    // Asks the desktop's scheme again and announces the panels' scheme when
+    // it moved while the appearance follows the desktop.
+    void desktopSchemeChanged();
+
 Q_SIGNALS:
     void hasOnboardedChanged(bool hasOnboarded);
     void deleteScopeRawChanged(const QString& deleteScopeRaw);
@@ -281,10 +291,9 @@ private:
     // `read` gives has changed by it.
     template <typename Read, typename Changed>
     void store(const char* key, const QVariant& value, Read read, Changed changed);
-    void desktopSchemeChanged();
     QString chosenFolderOrOutput(const QString& chosenPath) const;
 
-    const DesktopColorScheme& desktop_;
+    DesktopScheme desktop_;
     ColorScheme desktopScheme_;
     QString filePath_;
     mutable QSettings settings_;

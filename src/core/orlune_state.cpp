@@ -1,6 +1,7 @@
 #include "core/orlune_state.h"
 
 #include "core/look_catalogue.h"
+#include "core/main_thread.h"
 #include "core/profile.h"
 
 #include <algorithm>
@@ -43,7 +44,8 @@ std::optional<OrluneState::Aspect> OrluneState::aspectFromRaw(const QString& raw
 OrluneState::OrluneState(QObject* parent) : QObject(parent) {}
 
 template <typename T, typename Signal>
-void OrluneState::assign(T& field, const T& value, Signal changed) {
+void OrluneState::assign(T& field, const T& value, Signal changed, std::source_location where) {
+    assertMainThread(where);
     if (field == value) return;
     field = value;
     Q_EMIT (this->*changed)(field);
@@ -66,7 +68,7 @@ void OrluneState::apply(const Profile& profile) {
     setMirrorCaptures(preferences.mirrorCaptures);
     setTimerSeconds(preferences.timerSeconds);
     setFilterID(preferences.filterID);
-    setFormat(preferences.format);
+    setFormat(photoFormatFromRaw(preferences.format).value_or(PhotoFormat::jpeg));
 }
 
 void OrluneState::toggle(OrluneControl control) {
@@ -106,7 +108,7 @@ void OrluneState::toggle(OrluneControl control) {
     case OrluneControl::grid: setGridEnabled(!gridEnabled_); return;
     case OrluneControl::level: setLevelEnabled(!levelEnabled_); return;
     case OrluneControl::format:
-        setFormat(format_ == QLatin1String("heif") ? QStringLiteral("jpeg") : QStringLiteral("heif"));
+        setFormat(format_ == PhotoFormat::heif ? PhotoFormat::jpeg : PhotoFormat::heif);
         return;
     case OrluneControl::burst: setBurstEnabled(!burstEnabled_); return;
     }
@@ -123,7 +125,7 @@ bool OrluneState::isControlActive(OrluneControl control) const {
     case OrluneControl::nightMode: return nightStrength_ > 0;
     case OrluneControl::grid: return gridEnabled_;
     case OrluneControl::level: return levelEnabled_;
-    case OrluneControl::format: return format_ == QLatin1String("heif");
+    case OrluneControl::format: return format_ == PhotoFormat::heif;
     case OrluneControl::burst: return burstEnabled_;
     }
     return false;
@@ -143,7 +145,7 @@ std::optional<QString> OrluneState::controlValue(OrluneControl control) const {
     case OrluneControl::nightMode:
         if (nightStrength_ == 0) return off;
         return nightStrength_ < kNightHighFrom ? QStringLiteral("LOW") : QStringLiteral("HIGH");
-    case OrluneControl::format: return format_.toUpper();
+    case OrluneControl::format: return ::toRaw(format_).toUpper();
     case OrluneControl::burst: return burstEnabled_ ? QStringLiteral("ON") : off;
     }
     return std::nullopt;
@@ -169,7 +171,7 @@ void OrluneState::setBurstEnabled(bool value) { assign(burstEnabled_, value, &Or
 void OrluneState::setTimerSeconds(qint64 value) { assign(timerSeconds_, value, &OrluneState::timerSecondsChanged); }
 void OrluneState::setNightStrength(double value) { assign(nightStrength_, value, &OrluneState::nightStrengthChanged); }
 void OrluneState::setExposureBias(double value) { assign(exposureBias_, value, &OrluneState::exposureBiasChanged); }
-void OrluneState::setFormat(const QString& value) { assign(format_, value, &OrluneState::formatChanged); }
+void OrluneState::setFormat(PhotoFormat value) { assign(format_, value, &OrluneState::formatChanged); }
 void OrluneState::setVideoFormat(const QString& value) {
     assign(videoFormat_, value, &OrluneState::videoFormatChanged);
 }

@@ -2,12 +2,14 @@
 
 #include "core/capture_mode.h"
 #include "core/orlune_control.h"
+#include "core/photo_format.h"
 
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <optional>
+#include <source_location>
 
 struct Profile;
 
@@ -30,7 +32,7 @@ class OrluneState : public QObject {
     Q_PROPERTY(qint64 timerSeconds READ timerSeconds WRITE setTimerSeconds NOTIFY timerSecondsChanged)
     Q_PROPERTY(double nightStrength READ nightStrength WRITE setNightStrength NOTIFY nightStrengthChanged)
     Q_PROPERTY(double exposureBias READ exposureBias WRITE setExposureBias NOTIFY exposureBiasChanged)
-    Q_PROPERTY(QString format READ format WRITE setFormat NOTIFY formatChanged)
+    Q_PROPERTY(PhotoFormat format READ format WRITE setFormat NOTIFY formatChanged)
     Q_PROPERTY(QString videoFormat READ videoFormat WRITE setVideoFormat NOTIFY videoFormatChanged)
     Q_PROPERTY(Aspect aspect READ aspect WRITE setAspect NOTIFY aspectChanged)
     Q_PROPERTY(QString styleID READ styleID WRITE setStyleID NOTIFY styleIDChanged)
@@ -66,7 +68,8 @@ public:
 
     // Copies a profile's camera preferences in: the mode (photo when its text
     // names no mode, with the mode rule), then grid, level, both mirrorings,
-    // timer, filter and format, unvalidated.
+    // timer and filter, unvalidated, and the photo format (JPEG, which such a
+    // photo was always written as, when its text names no photo format).
     void apply(const Profile& profile);
     // Steps a quick control to its next value.
     void toggle(OrluneControl control);
@@ -102,8 +105,9 @@ public:
     void setNightStrength(double value);
     double exposureBias() const { return exposureBias_; }
     void setExposureBias(double value);
-    QString format() const { return format_; }
-    void setFormat(const QString& value);
+    // The photo format; the movie format is videoFormat().
+    PhotoFormat format() const { return format_; }
+    void setFormat(PhotoFormat value);
     QString videoFormat() const { return videoFormat_; }
     void setVideoFormat(const QString& value);
     Aspect aspect() const { return aspect_; }
@@ -154,7 +158,7 @@ Q_SIGNALS:
     void timerSecondsChanged(qint64 timerSeconds);
     void nightStrengthChanged(double nightStrength);
     void exposureBiasChanged(double exposureBias);
-    void formatChanged(const QString& format);
+    void formatChanged(PhotoFormat format);
     void videoFormatChanged(const QString& videoFormat);
     void aspectChanged(OrluneState::Aspect aspect);
     void styleIDChanged(const QString& styleID);
@@ -176,9 +180,11 @@ Q_SIGNALS:
 
 private:
     // Stores the value and announces it through `changed` when it differs
-    // from the one held.
+    // from the one held. Every setter goes through here, which checks the
+    // main-thread rule in the setter's name.
     template <typename T, typename Signal>
-    void assign(T& field, const T& value, Signal changed);
+    void assign(T& field, const T& value, Signal changed,
+                std::source_location where = std::source_location::current());
 
     CaptureMode mode_ = CaptureMode::photo;
     double zoom_ = 1.0;
@@ -191,7 +197,7 @@ private:
     qint64 timerSeconds_ = 0;
     double nightStrength_ = 0;
     double exposureBias_ = 0;
-    QString format_ = QStringLiteral("heif");
+    PhotoFormat format_ = PhotoFormat::heif;
     QString videoFormat_ = QStringLiteral("mov");
     Aspect aspect_ = Aspect::fourThree;
     QString styleID_ = QStringLiteral("standard");

@@ -24,7 +24,7 @@ struct Profile {
         bool mirrorCaptures = false;
         qint64 timerSeconds = 0;
         QString filterID;
-        QString format;
+        QString format;  // raw value of a PhotoFormat
 
         friend bool operator==(const Preferences&, const Preferences&) = default;
     };

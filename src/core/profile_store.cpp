@@ -1,6 +1,8 @@
 #include "core/profile_store.h"
 
 #include "core/boot_trace.h"
+#include "core/capture_mode.h"
+#include "core/photo_format.h"
 #include "platform/no_replace_move.h"
 #include "platform/user_account.h"
 #include "platform/xdg_paths.h"
@@ -29,14 +31,14 @@ Profile makeFirstProfile() {
     profile.isAdmin = false;
     profile.created = QDateTime::currentDateTimeUtc();
     profile.preferences = Profile::Preferences{
-        .lastMode = QStringLiteral("photo"),
+        .lastMode = toRaw(CaptureMode::photo),
         .gridEnabled = false,
         .levelEnabled = false,
         .mirrorPreview = true,
         .mirrorCaptures = false,
         .timerSeconds = 0,
         .filterID = QStringLiteral("none"),
-        .format = QStringLiteral("heif"),
+        .format = toRaw(PhotoFormat::heif),
     };
     profile.stats = Profile::Stats{};
     return profile;

@@ -1,6 +1,7 @@
 #include "editing/batch_export.h"
 
 #include "core/capture_file_naming.h"
+#include "core/main_thread.h"
 #include "imaging/codecs/heif_encoder.h"
 #include "imaging/codecs/heif_reader.h"
 #include "imaging/codecs/jpeg_encoder.h"
@@ -106,16 +107,16 @@ struct Target {
 };
 
 Target targetFor(BatchExport::Format format, const QString& sourcePath, const BatchExport::Encoders& encoders) {
-    const Target heif{QStringLiteral("heic"), &encoders.heif, true};
-    const Target jpeg{QStringLiteral("jpg"), &encoders.jpeg, true};
-    switch (format) {
-    case BatchExport::Format::keep:
-        return QFileInfo(sourcePath).suffix().toLower() == QLatin1String("heic") ? heif : jpeg;
-    case BatchExport::Format::heif: return heif;
-    case BatchExport::Format::jpeg: return jpeg;
-    case BatchExport::Format::png: return {QStringLiteral("png"), &encoders.png, false};
+    // Keeping the format keeps HEIF photos HEIF; every other source becomes JPEG.
+    const bool heifSource = QFileInfo(sourcePath).suffix().toLower() == fileExtension(PhotoFormat::heif);
+    const PhotoFormat written =
+        BatchExport::photoFormat(format).value_or(heifSource ? PhotoFormat::heif : PhotoFormat::jpeg);
+    switch (written) {
+    case PhotoFormat::heif: return {fileExtension(written), &encoders.heif, true};
+    case PhotoFormat::png: return {fileExtension(written), &encoders.png, false};
+    case PhotoFormat::jpeg: break;
     }
-    return jpeg;
+    return {fileExtension(PhotoFormat::jpeg), &encoders.jpeg, true};
 }
 
 QString exportName(const QString& stem, const QString& extension, int attempt) {
@@ -180,6 +181,16 @@ QString BatchExport::toRaw(Format format) {
     return QStringLiteral("Keep");
 }
 
+std::optional<PhotoFormat> BatchExport::photoFormat(Format format) {
+    switch (format) {
+    case Format::keep: return std::nullopt;
+    case Format::heif: return PhotoFormat::heif;
+    case Format::jpeg: return PhotoFormat::jpeg;
+    case Format::png: return PhotoFormat::png;
+    }
+    return std::nullopt;
+}
+
 std::optional<BatchExport::Format> BatchExport::formatFromRaw(const QString& raw) {
     for (const Format format : kFormats)
         if (toRaw(format) == raw) return format;
@@ -232,6 +243,7 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
 }
 
 QFuture<QStringList> BatchExport::run(const QList<GalleryItem>& items, const Options& options) {
+    assertMainThread();
     if (running_) return QtFuture::makeReadyFuture(QStringList());
     QList<GalleryItem> photos;
     for (const GalleryItem& item : items)

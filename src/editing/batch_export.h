@@ -2,6 +2,7 @@
 
 #include "core/editor_error.h"
 #include "core/gallery_item.h"
+#include "core/photo_format.h"
 #include "editing/image_adjustments.h"
 #include "imaging/codecs/codec_error.h"
 
@@ -46,6 +47,9 @@ public:
     static std::span<const Format> allFormats();
     static QString toRaw(Format format);
     static std::optional<Format> formatFromRaw(const QString& raw);
+    // The photo format a choice writes; none for keep, which writes HEIF
+    // sources as HEIF and every other photo as JPEG.
+    static std::optional<PhotoFormat> photoFormat(Format format);
 
     // Writes a BGRA picture into an open device in one still format.
     using StillEncoder = std::function<std::expected<void, CodecError>(const cv::Mat&, QIODevice&)>;

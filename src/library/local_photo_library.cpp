@@ -99,13 +99,16 @@ std::optional<bool> legacyAnswer(const QString& raw, PhotosAccessLevel level) {
     return std::nullopt;
 }
 
-std::expected<std::optional<QString>, SqliteError> readSetting(sqlite3* database, const char* key) {
+// A value of the settings table; none when the key has no row.
+using StoredSetting = std::optional<QString>;
+
+std::expected<StoredSetting, SqliteError> readSetting(sqlite3* database, const char* key) {
     Statement read(database, "SELECT value FROM settings WHERE key = ?1");
     read.bind(1, QString::fromLatin1(key));
     const auto row = read.next();
     if (!row) return std::unexpected(row.error());
-    if (!*row) return std::optional<QString>();
-    return std::optional<QString>(read.text(0));
+    if (!*row) return StoredSetting();
+    return StoredSetting(read.text(0));
 }
 
 std::expected<void, SqliteError> writeSetting(sqlite3* database, const char* key, const QString& value) {

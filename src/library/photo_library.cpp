@@ -2,6 +2,7 @@
 
 #include "core/capture_file_naming.h"
 #include "core/editor_error.h"
+#include "core/main_thread.h"
 #include "platform/file_error.h"
 
 #include <QDir>
@@ -79,6 +80,7 @@ QFuture<bool> PhotoLibrary::ensureDeleteAccess() {
 }
 
 QFuture<PhotoLibrary::Destination> PhotoLibrary::save(const CapturedAsset& asset) {
+    assertMainThread();
     auto promise = std::make_shared<QPromise<Destination>>();
     promise->start();
     QFuture<Destination> result = promise->future();
@@ -165,6 +167,7 @@ void PhotoLibrary::publish(const Outcome& outcome) {
 }
 
 QFuture<int> PhotoLibrary::deleteFromPhotos(const QStringList& capturePaths) {
+    assertMainThread();
     if (capturePaths.isEmpty()) return QtFuture::makeReadyFuture(0);
     if (const auto available = backend_.availability(); !available) {
         qCCritical(lcLibrary).noquote() << "Photos delete failed: " + available.error().errorDescription();

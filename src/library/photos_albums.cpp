@@ -1,5 +1,7 @@
 #include "library/photos_albums.h"
 
+#include "core/main_thread.h"
+
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -59,6 +61,7 @@ QString PhotosAlbums::accessSentence(Section section) {
 }
 
 QFuture<void> PhotosAlbums::load(Section section) {
+    assertMainThread();
     setLoading(true);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -117,6 +120,7 @@ PhotosAlbums::Entry PhotosAlbums::map(const PhotosAsset& asset, bool countdown, 
 }
 
 QFuture<std::optional<QImage>> PhotosAlbums::thumbnail(const Entry& entry, const QSize& size) {
+    assertMainThread();
     return QtConcurrent::run(&pool_, [this, id = entry.id, size] { return backend_.thumbnail(id, size); });
 }
 

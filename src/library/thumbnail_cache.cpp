@@ -1,5 +1,6 @@
 #include "library/thumbnail_cache.h"
 
+#include "core/main_thread.h"
 #include "core/when_ready.h"
 #include "library/picture_loader.h"
 #include "library/video_thumbnail.h"
@@ -26,6 +27,7 @@ QImage ThumbnailCache::load(const QString& path, bool isVideo) {
 }
 
 QImage ThumbnailCache::thumbnail(const QString& url, bool isVideo) {
+    assertMainThread();
     if (const auto found = pictures_.find(url); found != pictures_.end()) {
         recency_.splice(recency_.begin(), recency_, found->recency);
         return found->image;
@@ -67,6 +69,7 @@ void ThumbnailCache::evictBeyondBudget() {
 }
 
 void ThumbnailCache::removeFromCache(const QString& url) {
+    assertMainThread();
     const auto found = pictures_.find(url);
     if (found == pictures_.end()) return;
     costBytes_ -= found->image.sizeInBytes();
@@ -74,9 +77,13 @@ void ThumbnailCache::removeFromCache(const QString& url) {
     pictures_.erase(found);
 }
 
-void ThumbnailCache::removeFromFailed(const QString& url) { failed_.remove(url); }
+void ThumbnailCache::removeFromFailed(const QString& url) {
+    assertMainThread();
+    failed_.remove(url);
+}
 
 void ThumbnailCache::forget(const QString& url) {
+    assertMainThread();
     removeFromCache(url);
     removeFromFailed(url);
     inFlight_.remove(url);

@@ -1,6 +1,7 @@
 #include "library/trash.h"
 
 #include "core/capture_file_naming.h"
+#include "core/main_thread.h"
 #include "library/capture_admission.h"
 #include "platform/file_error.h"
 #include "platform/folder_handle.h"
@@ -85,6 +86,7 @@ std::expected<FolderHandle, FileError> Trash::openFolder() {
 }
 
 std::expected<void, GalleryError> Trash::trash(const QString& filePath) {
+    assertMainThread();
     const QString name = QFileInfo(filePath).fileName();
     const qint64 seconds = now().toSecsSinceEpoch();
     // A trash folder that is a link would hand the capture to whatever it
@@ -111,6 +113,7 @@ std::expected<void, GalleryError> Trash::trash(const QString& filePath) {
 }
 
 void Trash::refresh() {
+    assertMainThread();
     QList<TrashEntry> listed;
     if (const auto folder = openFolder()) {
         const QString path = directory();
@@ -137,6 +140,7 @@ void Trash::refresh() {
 }
 
 std::expected<void, GalleryError> Trash::putBack(const TrashEntry& entry) {
+    assertMainThread();
     if (!SafeFileName::isBareName(entry.id) || !SafeFileName::isBareName(entry.originalName))
         return std::unexpected(GalleryError::notInTrash(entry.id));
     // Through a trash folder that is a link, the file would come from
@@ -175,11 +179,13 @@ void Trash::removeStoredFiles(const QList<TrashEntry>& entries) {
 }
 
 void Trash::destroy(const TrashEntry& entry) {
+    assertMainThread();
     removeStoredFiles({entry});
     refresh();
 }
 
 void Trash::empty() {
+    assertMainThread();
     removeStoredFiles(entries_);
     refresh();
 }

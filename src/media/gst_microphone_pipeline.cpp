@@ -60,22 +60,22 @@ Gst::DevicePtr defaultMicrophone() {
     return chosen;
 }
 
-std::expected<Gst::ElementPtr, QString> makeSource(const QString& description, QString& name) {
+std::expected<Gst::ElementPtr, MicrophoneError> makeSource(const QString& description, QString& name) {
     if (!description.isEmpty()) {
         GError* error = nullptr;
         GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
-        if (!bin) return std::unexpected(takeErrorMessage(error));
+        if (!bin) return std::unexpected(MicrophoneError(MicrophoneError::Kind::failed, takeErrorMessage(error)));
         if (error) g_error_free(error);
         name = description;
         return Gst::adoptElement(bin);
     }
     Gst::DevicePtr device = defaultMicrophone();
-    if (!device) return std::unexpected(QStringLiteral("No microphone was found."));
+    if (!device) return std::unexpected(MicrophoneError(MicrophoneError::Kind::noMicrophone));
     Gst::CharPtr displayName(gst_device_get_display_name(device.get()));
     name = displayName ? QString::fromUtf8(displayName.get()) : QStringLiteral("microphone");
     // The device makes its own element with its own address: nothing is spliced into a description.
     Gst::ElementPtr source = Gst::adoptElement(gst_device_create_element(device.get(), nullptr));
-    if (!source) return std::unexpected(QStringLiteral("The microphone %1 could not be opened.").arg(name));
+    if (!source) return std::unexpected(MicrophoneError(MicrophoneError::Kind::cannotOpen, name));
     return source;
 }
 
@@ -84,7 +84,7 @@ std::expected<Gst::ElementPtr, QString> makeSource(const QString& description, Q
 GstMicrophonePipeline::GstMicrophonePipeline(SampleHandler onSamples, ErrorHandler onError)
     : onSamples_(std::move(onSamples)), onError_(std::move(onError)) {}
 
-std::expected<std::unique_ptr<GstMicrophonePipeline>, QString> GstMicrophonePipeline::create(
+std::expected<std::unique_ptr<GstMicrophonePipeline>, MicrophoneError> GstMicrophonePipeline::create(
     const QString& description, SampleHandler onSamples, ErrorHandler onError) {
     Gst::ensureInitialized();
     std::unique_ptr<GstMicrophonePipeline> self(new GstMicrophonePipeline(std::move(onSamples), std::move(onError)));
@@ -96,7 +96,7 @@ std::expected<std::unique_ptr<GstMicrophonePipeline>, QString> GstMicrophonePipe
     Gst::ElementPtr filter = makeElement("capsfilter");
     Gst::ElementPtr sink = makeElement("appsink");
     if (!converter || !resampler || !filter || !sink)
-        return std::unexpected(QStringLiteral("The sound conversion elements are not installed."));
+        return std::unexpected(MicrophoneError(MicrophoneError::Kind::noConversion));
     Gst::CapsPtr caps(gst_caps_from_string(kOutputCaps));
     g_object_set(filter.get(), "caps", caps.get(), nullptr);
     g_object_set(sink.get(), "max-buffers", kSinkBuffers, "drop", TRUE, "sync", FALSE, "emit-signals", FALSE, nullptr);
@@ -107,7 +107,7 @@ std::expected<std::unique_ptr<GstMicrophonePipeline>, QString> GstMicrophonePipe
     for (GstElement* element : chain) gst_bin_add(bin, element);
     for (std::size_t index = 0; index + 1 < std::size(chain); ++index) {
         if (!gst_element_link(chain[index], chain[index + 1]))
-            return std::unexpected(QStringLiteral("The microphone could not be connected to the sound conversion."));
+            return std::unexpected(MicrophoneError(MicrophoneError::Kind::cannotConnect));
     }
 
     GstAppSinkCallbacks callbacks;
@@ -127,7 +127,7 @@ GstMicrophonePipeline::~GstMicrophonePipeline() {
     if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
 }
 
-std::expected<void, QString> GstMicrophonePipeline::play() {
+std::expected<void, MicrophoneError> GstMicrophonePipeline::play() {
     {
         std::lock_guard lock(errorMutex_);
         playing_ = false;
@@ -143,7 +143,8 @@ std::expected<void, QString> GstMicrophonePipeline::play() {
     if (refused) {
         gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
         // The error posted while refusing says why; it was held back, not passed on.
-        return std::unexpected(held.isEmpty() ? QStringLiteral("The microphone could not be started.") : held);
+        return std::unexpected(held.isEmpty() ? MicrophoneError(MicrophoneError::Kind::notStarted)
+                                              : MicrophoneError(MicrophoneError::Kind::failed, held));
     }
     // An error that came while starting, but after the pipeline said yes.
     if (!held.isEmpty()) onError_(held);

@@ -2,6 +2,7 @@
 
 #include "media/audio_buffer.h"
 #include "media/gst_handles.h"
+#include "media/microphone_error.h"
 
 #include <QString>
 
@@ -26,11 +27,10 @@ public:
     using SampleHandler = std::function<void(AudioBuffer buffer)>;
     using ErrorHandler = std::function<void(const QString& message)>;
 
-    // `description` empty: the default microphone. The error is a sentence
-    // for the log ("No microphone was found.", GStreamer's own words, …).
-    static std::expected<std::unique_ptr<GstMicrophonePipeline>, QString> create(const QString& description,
-                                                                                SampleHandler onSamples,
-                                                                                ErrorHandler onError);
+    // `description` empty: the default microphone.
+    static std::expected<std::unique_ptr<GstMicrophonePipeline>, MicrophoneError> create(const QString& description,
+                                                                                        SampleHandler onSamples,
+                                                                                        ErrorHandler onError);
 
     ~GstMicrophonePipeline();
     GstMicrophonePipeline(const GstMicrophonePipeline&) = delete;
@@ -38,7 +38,7 @@ public:
 
     // Sets the pipeline playing; the error when it refuses at once (no sound
     // server, say). Later failures arrive through the error handler.
-    std::expected<void, QString> play();
+    std::expected<void, MicrophoneError> play();
     // Takes the pipeline down to NULL, releasing the device; no handler is
     // called once it returns. Safe to call when not playing.
     void halt();

@@ -50,8 +50,12 @@ private:
     bool attached_ = false;
 };
 
-QString errorText(const xcb_generic_error_t& error) {
-    return QStringLiteral("the X server refused the picture (error %1)").arg(error.error_code);
+std::unexpected<ScreenCaptureError> refused(QString why) {
+    return std::unexpected(ScreenCaptureError::grabFailed(std::move(why)));
+}
+
+std::unexpected<ScreenCaptureError> refused(const xcb_generic_error_t& error) {
+    return refused(QStringLiteral("the X server refused the picture (error %1)").arg(error.error_code));
 }
 
 // 24- and 32-bit ZPixmap data: 4 bytes a pixel in the server's (little-endian
@@ -78,16 +82,16 @@ X11Grabber::X11Grabber(const X11Connection& connection) : connection_(connection
     }
 }
 
-std::expected<QImage, QString> X11Grabber::grab(const QRect& display, const QRect& rect) const {
+std::expected<QImage, ScreenCaptureError> X11Grabber::grab(const QRect& display, const QRect& rect) const {
     const QRect clipped = rect.intersected(display);
-    if (clipped.isEmpty()) return std::unexpected(QStringLiteral("the region lies outside its display"));
+    if (clipped.isEmpty()) return refused(QStringLiteral("the region lies outside its display"));
     return read(connection_.root(), clipped, connection_.screen().root_depth);
 }
 
-std::expected<QImage, QString> X11Grabber::grabWindow(uint32_t window) const {
+std::expected<QImage, ScreenCaptureError> X11Grabber::grabWindow(uint32_t window) const {
     xcb_connection_t* c = connection_.get();
     const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    if (!geometry) return std::unexpected(QStringLiteral("the window is gone"));
+    if (!geometry) return refused(QStringLiteral("the window is gone"));
 
     if (composite_ && connection_.compositorActive()) {
         const xcb_pixmap_t pixmap = xcb_generate_id(c);
@@ -103,15 +107,15 @@ std::expected<QImage, QString> X11Grabber::grabWindow(uint32_t window) const {
         }
     }
     const auto frame = X11WindowList::rootGeometry(connection_, window);
-    if (!frame) return std::unexpected(QStringLiteral("the window is gone"));
+    if (!frame) return refused(QStringLiteral("the window is gone"));
     const xcb_screen_t& screen = connection_.screen();
     const QRect root(0, 0, screen.width_in_pixels, screen.height_in_pixels);
     return grab(root, *frame);
 }
 
-std::expected<QImage, QString> X11Grabber::read(uint32_t drawable, const QRect& rect, uint8_t depth) const {
+std::expected<QImage, ScreenCaptureError> X11Grabber::read(uint32_t drawable, const QRect& rect, uint8_t depth) const {
     if (depth != 24 && depth != 32) {
-        return std::unexpected(QStringLiteral("a %1-bit screen cannot be captured").arg(depth));
+        return refused(QStringLiteral("a %1-bit screen cannot be captured").arg(depth));
     }
     if (sharedMemory_ && sharedMemoryAllowed_) {
         if (auto picture = readShared(drawable, rect, depth)) return picture;
@@ -125,20 +129,20 @@ std::expected<QImage, QString> X11Grabber::read(uint32_t drawable, const QRect& 
                       static_cast<uint16_t>(rect.height()), ~0u),
         &rawError));
     const XcbReply<xcb_generic_error_t> error(rawError);
-    if (error) return std::unexpected(errorText(*error));
-    if (!reply) return std::unexpected(QStringLiteral("the X connection was lost"));
+    if (error) return refused(*error);
+    if (!reply) return refused(QStringLiteral("the X connection was lost"));
     const auto needed = static_cast<std::size_t>(rect.width()) * static_cast<std::size_t>(rect.height()) * 4;
     if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < needed) {
-        return std::unexpected(QStringLiteral("the X server sent a short picture"));
+        return refused(QStringLiteral("the X server sent a short picture"));
     }
     return toImage(xcb_get_image_data(reply.get()), rect, depth);
 }
 
-std::expected<QImage, QString> X11Grabber::readShared(uint32_t drawable, const QRect& rect, uint8_t depth) const {
+std::expected<QImage, ScreenCaptureError> X11Grabber::readShared(uint32_t drawable, const QRect& rect, uint8_t depth) const {
     xcb_connection_t* c = connection_.get();
     const auto size = static_cast<std::size_t>(rect.width()) * static_cast<std::size_t>(rect.height()) * 4;
     const SharedSegment segment(c, size);
-    if (!segment.usable()) return std::unexpected(QStringLiteral("no shared memory"));
+    if (!segment.usable()) return refused(QStringLiteral("no shared memory"));
     xcb_generic_error_t* rawError = nullptr;
     const XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         c,
@@ -147,6 +151,7 @@ std::expected<QImage, QString> X11Grabber::readShared(uint32_t drawable, const Q
                           XCB_IMAGE_FORMAT_Z_PIXMAP, segment.segment(), 0),
         &rawError));
     const XcbReply<xcb_generic_error_t> error(rawError);
-    if (error || !reply) return std::unexpected(error ? errorText(*error) : QStringLiteral("no reply"));
+    if (error) return refused(*error);
+    if (!reply) return refused(QStringLiteral("no reply"));
     return toImage(segment.data(), rect, depth);
 }

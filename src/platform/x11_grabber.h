@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/screen_capture_service.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -17,20 +19,20 @@ public:
     explicit X11Grabber(const X11Connection& connection);
 
     // `rect` and `display` are in root pixels; the rectangle is clipped to the
-    // display first. The error is a sentence.
-    std::expected<QImage, QString> grab(const QRect& display, const QRect& rect) const;
+    // display first. Every failure is grabFailed, its detail saying why.
+    std::expected<QImage, ScreenCaptureError> grab(const QRect& display, const QRect& rect) const;
 
     // The window's contents at its own size: its Composite pixmap while a
     // compositing manager redirects windows, else its rectangle of the root.
-    std::expected<QImage, QString> grabWindow(uint32_t window) const;
+    std::expected<QImage, ScreenCaptureError> grabWindow(uint32_t window) const;
 
     // Lets tests take the path without shared memory.
     void setSharedMemoryAllowed(bool allowed) { sharedMemoryAllowed_ = allowed; }
     bool sharedMemoryAvailable() const { return sharedMemory_; }
 
 private:
-    std::expected<QImage, QString> read(uint32_t drawable, const QRect& rect, uint8_t depth) const;
-    std::expected<QImage, QString> readShared(uint32_t drawable, const QRect& rect, uint8_t depth) const;
+    std::expected<QImage, ScreenCaptureError> read(uint32_t drawable, const QRect& rect, uint8_t depth) const;
+    std::expected<QImage, ScreenCaptureError> readShared(uint32_t drawable, const QRect& rect, uint8_t depth) const;
 
     const X11Connection& connection_;
     bool sharedMemory_ = false;

@@ -42,14 +42,10 @@ std::expected<QImage, ScreenCaptureError> X11ScreenCapture::grab(uint32_t displa
     const QRect whole = display->pixels;
     const QRect wanted = pixels ? pixels->translated(whole.topLeft()) : whole;
     if (wanted.intersected(whole).isEmpty()) return std::unexpected(ScreenCaptureError::emptyRegion());
-    auto picture = grabber_->grab(whole, wanted);
-    if (!picture) return std::unexpected(ScreenCaptureError::grabFailed(picture.error()));
-    return std::move(*picture);
+    return grabber_->grab(whole, wanted);
 }
 
 std::expected<QImage, ScreenCaptureError> X11ScreenCapture::grabWindow(uint32_t windowID) {
     if (!X11WindowList::rootGeometry(*connection_, windowID)) return std::unexpected(ScreenCaptureError::noWindow());
-    auto picture = grabber_->grabWindow(windowID);
-    if (!picture) return std::unexpected(ScreenCaptureError::grabFailed(picture.error()));
-    return std::move(*picture);
+    return grabber_->grabWindow(windowID);
 }

@@ -1,5 +1,6 @@
 #include "screen/capture_insight.h"
 
+#include "core/main_thread.h"
 #include "core/when_ready.h"
 #include "platform/xdg_paths.h"
 #include "screen/calendar_event.h"
@@ -21,12 +22,14 @@ CaptureInsight::CaptureInsight(QObject* parent)
 CaptureInsight::~CaptureInsight() = default;
 
 void CaptureInsight::setFindings(QList<Finding> findings) {
+    assertMainThread();
     if (findings == findings_) return;
     findings_ = std::move(findings);
     Q_EMIT findingsChanged(findings_);
 }
 
 void CaptureInsight::examine(const QUuid& shotID, const QImage& image) {
+    assertMainThread();
     Q_UNUSED(shotID);
     const uint64_t examination = ++latestExamination_;
     whenReady(QtConcurrent::run(QThreadPool::globalInstance(), [reader = reader_, image] { return reader(image); }),
@@ -54,6 +57,7 @@ QList<CaptureInsight::Finding> CaptureInsight::findingsIn(const QString& text, c
 }
 
 bool CaptureInsight::addToCalendar(const QDateTime& date, const QString& title) {
+    assertMainThread();
     const QString folder = XdgPaths::appCache() + QStringLiteral("/Events");
     if (!QDir().mkpath(folder)) return false;
     const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);

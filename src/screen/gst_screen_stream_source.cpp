@@ -68,6 +68,11 @@ std::chrono::nanoseconds runningTime(GstSample* sample) {
     return std::chrono::nanoseconds(std::int64_t(running));
 }
 
+// A failure of GStreamer or the X server, passed on in its own words.
+std::unexpected<ScreenRecorderError> failure(QString words) {
+    return std::unexpected(ScreenRecorderError::platform(std::move(words)));
+}
+
 bool flaggedIncomplete(GstBuffer* buffer) {
     return GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_GAP) ||
            GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_CORRUPTED);
@@ -78,14 +83,14 @@ public:
     GstScreenStream(ScreenStreamSink& sink) : sink_(sink) {}
     ~GstScreenStream() override { (void)stop(); }
 
-    std::expected<void, QString> build(const ScreenStreamRequest& request, bool withAudio) {
+    std::expected<void, ScreenRecorderError> build(const ScreenStreamRequest& request, bool withAudio) {
         GError* error = nullptr;
         QString description = GstScreenStreamSource::videoDescription(request);
         pipeline_ = Gst::adoptElement(gst_parse_launch(description.toUtf8().constData(), &error));
-        if (!pipeline_) return std::unexpected(takeErrorMessage(error));
+        if (!pipeline_) return failure(takeErrorMessage(error));
         if (error) g_error_free(error);
         videoSink_.reset(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "videosink"));
-        if (!videoSink_) return std::unexpected(QStringLiteral("The screen stream has no picture output."));
+        if (!videoSink_) return failure(QStringLiteral("The screen stream has no picture output."));
         if (withAudio) {
             const QString audio = GstScreenStreamSource::systemAudioDescription() + QLatin1String(kAudioConversion);
             GError* audioError = nullptr;
@@ -139,22 +144,22 @@ public:
         target.size = request.frameSize;
         target.drawsPointer = request.showsCursor;
         auto grabber = X11FrameGrabber::open(target, kGrabImages);
-        if (!grabber) return std::unexpected(grabber.error());
+        if (!grabber) return failure(grabber.error());
         grabber_ = std::move(*grabber);
         grabSource_.reset(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "grabs"));
-        if (!grabSource_) return std::unexpected(QStringLiteral("The screen stream has no picture input."));
+        if (!grabSource_) return failure(QStringLiteral("The screen stream has no picture input."));
         period_ = std::chrono::nanoseconds(1'000'000'000 / std::max(1, request.frameRate));
         return {};
     }
 
-    std::expected<void, QString> play() {
+    std::expected<void, ScreenRecorderError> play() {
         running_ = true;
         const auto failed = [this] {
             running_ = false;
             gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
             std::lock_guard lock(mutex_);
-            return std::unexpected(firstError_.isEmpty() ? QStringLiteral("The screen stream could not be started.")
-                                                         : firstError_);
+            return failure(firstError_.isEmpty() ? QStringLiteral("The screen stream could not be started.")
+                                                 : firstError_);
         };
         if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return failed();
         // Live throughout, so the pipeline gets there without waiting for a picture.
@@ -171,7 +176,7 @@ public:
         return {};
     }
 
-    std::expected<void, QString> stop() override {
+    std::expected<void, ScreenRecorderError> stop() override {
         running_ = false;
         if (!pipeline_ || stopped_) return {};
         stopped_ = true;
@@ -188,7 +193,7 @@ public:
         delivering_ = false;
         const bool refused = gst_element_set_state(pipeline_.get(), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE;
         if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
-        if (refused) return std::unexpected(QStringLiteral("The screen stream did not stop."));
+        if (refused) return failure(QStringLiteral("The screen stream did not stop."));
         return {};
     }
 
@@ -451,15 +456,15 @@ QString GstScreenStreamSource::videoDescription(const ScreenStreamRequest& reque
                         .arg(kConversionThreads);
 }
 
-std::expected<std::unique_ptr<ScreenStream>, QString> GstScreenStreamSource::start(const ScreenStreamRequest& request,
-                                                                                   ScreenStreamSink& sink) {
+std::expected<std::unique_ptr<ScreenStream>, ScreenRecorderError> GstScreenStreamSource::start(
+    const ScreenStreamRequest& request, ScreenStreamSink& sink) {
     Gst::ensureInitialized();
     auto stream = std::make_unique<GstScreenStream>(sink);
     if (auto built = stream->build(request, request.includesAudio); !built) return std::unexpected(built.error());
     auto played = stream->play();
     if (!played && stream->hasAudioBranch()) {
         // The sound could not start (no sound server): the pictures alone.
-        qCWarning(lcScreen, "Recording without sound: %s", qUtf8Printable(played.error()));
+        qCWarning(lcScreen, "Recording without sound: %s", qUtf8Printable(played.error().errorDescription()));
         stream = std::make_unique<GstScreenStream>(sink);
         if (auto built = stream->build(request, false); !built) return std::unexpected(built.error());
         played = stream->play();

@@ -19,7 +19,7 @@ class GstScreenStreamSource final : public ScreenStreamSource {
 public:
     GstScreenStreamSource();
 
-    std::expected<std::unique_ptr<ScreenStream>, QString> start(const ScreenStreamRequest& request,
+    std::expected<std::unique_ptr<ScreenStream>, ScreenRecorderError> start(const ScreenStreamRequest& request,
                                                                 ScreenStreamSink& sink) override;
 
     // The description that stands in for the system sound.

@@ -1,6 +1,7 @@
 #include "screen/screen_recorder.h"
 
 #include "core/capture_file_naming.h"
+#include "core/main_thread.h"
 #include "screen/gst_screen_stream_source.h"
 #include "screen/recordable_windows.h"
 #include "screen/recording_clock.h"
@@ -99,30 +100,35 @@ ScreenCaptureService& ScreenRecorder::capture() {
 }
 
 void ScreenRecorder::setSelectedDisplayID(std::optional<uint32_t> id) {
+    assertMainThread();
     if (selectedDisplayID_ == id) return;
     selectedDisplayID_ = id;
     Q_EMIT selectedDisplayIDChanged(id);
 }
 
 void ScreenRecorder::setSelectedWindowID(std::optional<uint32_t> id) {
+    assertMainThread();
     if (selectedWindowID_ == id) return;
     selectedWindowID_ = id;
     Q_EMIT selectedWindowIDChanged(id);
 }
 
 void ScreenRecorder::setTarget(Target target) {
+    assertMainThread();
     if (target_ == target) return;
     target_ = target;
     Q_EMIT targetChanged(target);
 }
 
 void ScreenRecorder::setIncludesAudio(bool includesAudio) {
+    assertMainThread();
     if (includesAudio_ == includesAudio) return;
     includesAudio_ = includesAudio;
     Q_EMIT includesAudioChanged(includesAudio);
 }
 
 void ScreenRecorder::setShowsCursor(bool showsCursor) {
+    assertMainThread();
     if (showsCursor_ == showsCursor) return;
     showsCursor_ = showsCursor;
     Q_EMIT showsCursorChanged(showsCursor);
@@ -147,6 +153,7 @@ void ScreenRecorder::setPermissionDenied(bool denied) {
 }
 
 QFuture<void> ScreenRecorder::refreshDisplays() {
+    assertMainThread();
     const auto emptyDisplays = [this] {
         if (availableDisplays_.empty()) return;
         availableDisplays_.clear();
@@ -190,6 +197,7 @@ std::optional<MonitorInfo> ScreenRecorder::currentDisplay() const {
 }
 
 QFuture<std::expected<void, ScreenRecorderError>> ScreenRecorder::start() {
+    assertMainThread();
     using Result = std::expected<void, ScreenRecorderError>;
     // A start while one is starting or running does nothing.
     if (phase_ != Phase::idle) return readyFuture<Result>({});
@@ -290,7 +298,7 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::startNow() {
             Qt::QueuedConnection);
     });
     auto stream = dependencies_.streams->start(request, *writer_);
-    if (!stream) return std::unexpected(ScreenRecorderError::platform(stream.error()));
+    if (!stream) return std::unexpected(stream.error());
     stream_ = std::move(*stream);
     if (auto opened = writer_->open(includesAudio_ && stream_->hasAudio()); !opened) return std::unexpected(opened.error());
 
@@ -309,6 +317,7 @@ void ScreenRecorder::readClock() {
 }
 
 QFuture<std::expected<CapturedAsset, ScreenRecorderError>> ScreenRecorder::stop() {
+    assertMainThread();
     if (phase_ != Phase::recording) return readyFuture<StopResult>(std::unexpected(ScreenRecorderError::notRecording()));
     auto promise = std::make_shared<QPromise<StopResult>>();
     auto future = promise->future();
@@ -339,7 +348,7 @@ void ScreenRecorder::finishRecording(std::function<void(StopResult)> then) {
     setRecording(false);
     std::optional<ScreenRecorderError> stopFailure;
     if (stream_) {
-        if (auto stopped = stream_->stop(); !stopped) stopFailure = ScreenRecorderError::platform(stopped.error());
+        if (auto stopped = stream_->stop(); !stopped) stopFailure = stopped.error();
         stream_.reset();
     }
     // A stream that would not stop still leaves the movie written so far:

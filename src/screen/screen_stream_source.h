@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/audio_buffer.h"
+#include "screen/screen_recorder_error.h"
 
 #include <opencv2/core/mat.hpp>
 
@@ -78,8 +79,8 @@ protected:
 class ScreenStream {
 public:
     virtual ~ScreenStream() = default;
-    // Stops delivering; the error is the source's own words.
-    virtual std::expected<void, QString> stop() = 0;
+    // Stops delivering; the error is a platform one, in the source's own words.
+    virtual std::expected<void, ScreenRecorderError> stop() = 0;
     // False when the sound could not be had (no sound server): the pictures
     // go on alone.
     virtual bool hasAudio() const = 0;
@@ -92,6 +93,7 @@ class ScreenStreamSource {
 public:
     virtual ~ScreenStreamSource() = default;
     // Returns once the stream runs; `sink` must outlive the stream.
-    virtual std::expected<std::unique_ptr<ScreenStream>, QString> start(const ScreenStreamRequest& request,
-                                                                        ScreenStreamSink& sink) = 0;
+    // The error is a platform one, in the source's own words.
+    virtual std::expected<std::unique_ptr<ScreenStream>, ScreenRecorderError> start(const ScreenStreamRequest& request,
+                                                                                    ScreenStreamSink& sink) = 0;
 };

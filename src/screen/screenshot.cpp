@@ -3,6 +3,7 @@
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"
 #include "core/captured_asset.h"
+#include "core/main_thread.h"
 #include "core/time_scale.h"
 #include "library/photo_library.h"
 #include "platform/desktop_notifications.h"
@@ -56,6 +57,7 @@ void Screenshot::setInsight(std::unique_ptr<ShotExamining> insight) { insight_ =
 // ---- Taking ----
 
 void Screenshot::take(Shape shape) {
+    assertMainThread();
     switch (shape) {
     case Shape::region:
         if (!picker_) {
@@ -102,6 +104,7 @@ void Screenshot::scrollingChosen(const RegionPicking::Selection& selection) {
 }
 
 void Screenshot::finishScrolling() {
+    assertMainThread();
     if (!scrolling_) return;
     std::optional<QImage> stitched = scrolling_->finish();
     if (!stitched) return;
@@ -242,6 +245,7 @@ void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QSt
 }
 
 void Screenshot::dismiss(const Shot& shot) {
+    assertMainThread();
     const auto removed = shots_.removeIf([&shot](const Shot& listed) { return listed.id == shot.id; });
     if (removed > 0) Q_EMIT shotsChanged(shots_);
 }

@@ -1,5 +1,6 @@
 #include "screen/scrolling_capture.h"
 
+#include "core/main_thread.h"
 #include "core/serial_work_queue.h"
 #include "core/time_scale.h"
 #include "platform/display_map.h"
@@ -70,6 +71,7 @@ ScrollingCapture::~ScrollingCapture() = default;
 // ---- The capture ----
 
 void ScrollingCapture::begin(const QRectF& region, uint32_t displayID) {
+    assertMainThread();
     if (isCapturing_) return;
     ++generation_;
     setPieces({});
@@ -83,6 +85,7 @@ void ScrollingCapture::begin(const QRectF& region, uint32_t displayID) {
 }
 
 void ScrollingCapture::stop() {
+    assertMainThread();
     poll_.stop();
     const uint64_t stopped = generation_;
     // A sample still on its way belongs to a capture that is over.
@@ -97,6 +100,7 @@ void ScrollingCapture::stop() {
 }
 
 std::optional<QImage> ScrollingCapture::finish() {
+    assertMainThread();
     stop();
     if (pieces_.isEmpty()) return std::nullopt;
     if (pieces_.size() == 1) return pieces_.front();
@@ -105,6 +109,7 @@ std::optional<QImage> ScrollingCapture::finish() {
 }
 
 void ScrollingCapture::cancel() {
+    assertMainThread();
     stop();
     setPieces({});
     setStitched(std::nullopt);

@@ -1,5 +1,6 @@
 #include "screen_ui/desktop_hygiene.h"
 
+#include "core/main_thread.h"
 #include "platform/process_runner.h"
 #include "platform/xdg_paths.h"
 #include "screen/screen_recorder.h"
@@ -104,6 +105,7 @@ QString DesktopHygiene::userScript(const QString& name) const {
 }
 
 void DesktopHygiene::hideDesktopIcons() {
+    assertMainThread();
     if (icons_ || iconBackend_ == IconBackend::none) return;
     const QString backend = iconBackendName(iconBackend_);
     if (iconBackend_ == IconBackend::xfce) {
@@ -124,6 +126,7 @@ void DesktopHygiene::hideDesktopIcons() {
 }
 
 void DesktopHygiene::silenceNotifications() {
+    assertMainThread();
     if (quiet_ || quietBackend_ == QuietBackend::none) return;
     const QString backend = quietBackendName(quietBackend_);
     switch (quietBackend_) {
@@ -152,6 +155,7 @@ void DesktopHygiene::silenceNotifications() {
 }
 
 void DesktopHygiene::restoreDesktopIcons() {
+    assertMainThread();
     if (!icons_) return;
     const Remembered remembered = *icons_;
     icons_.reset();
@@ -160,6 +164,7 @@ void DesktopHygiene::restoreDesktopIcons() {
 }
 
 void DesktopHygiene::restoreNotifications() {
+    assertMainThread();
     if (!quiet_) return;
     const Remembered remembered = *quiet_;
     quiet_.reset();
@@ -168,11 +173,13 @@ void DesktopHygiene::restoreNotifications() {
 }
 
 void DesktopHygiene::restoreAll() {
+    assertMainThread();
     restoreDesktopIcons();
     restoreNotifications();
 }
 
 void DesktopHygiene::restoreAround(const ScreenRecorder& recorder) {
+    assertMainThread();
     connect(&recorder, &ScreenRecorder::recordingEnded, this, &DesktopHygiene::restoreAll);
     // The launched tools are detached, so they finish after we are gone.
     if (QCoreApplication* app = QCoreApplication::instance())

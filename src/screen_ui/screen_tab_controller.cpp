@@ -2,6 +2,7 @@
 
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
+#include "core/main_thread.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
@@ -51,11 +52,13 @@ ScreenTabController::ScreenTabController(const Models& models, std::unique_ptr<R
 ScreenTabController::~ScreenTabController() = default;
 
 void ScreenTabController::observeCommands(AppCommands& commands) {
+    assertMainThread();
     commands.observe(AppNotification::orluneToggleRecording, this, [this] { toggle(); });
     commands.observe(AppNotification::orluneRecordRegion, this, [this] { recordRegion(); });
 }
 
 void ScreenTabController::toggle() {
+    assertMainThread();
     if (busy_) return;
     if (models_.recorder.isRecording()) {
         stop();
@@ -152,6 +155,7 @@ void ScreenTabController::showCard(const CapturedAsset& movie) {
 }
 
 void ScreenTabController::recordRegion() {
+    assertMainThread();
     if (busy_) return;
     if (models_.recorder.isRecording()) {
         toggle();
@@ -173,19 +177,28 @@ void ScreenTabController::recordRegion() {
 }
 
 void ScreenTabController::closeCard() {
+    assertMainThread();
     cardTimer_.stop();
     setJustRecorded(std::nullopt);
 }
 
 void ScreenTabController::editJustRecorded() {
+    assertMainThread();
     if (justRecorded_) setSheet(Sheet{Sheet::Kind::editor, *justRecorded_});
 }
 
-void ScreenTabController::showShortcuts() { setSheet(Sheet{Sheet::Kind::shortcuts, {}}); }
+void ScreenTabController::showShortcuts() {
+    assertMainThread();
+    setSheet(Sheet{Sheet::Kind::shortcuts, {}});
+}
 
-void ScreenTabController::dismissSheet() { setSheet(std::nullopt); }
+void ScreenTabController::dismissSheet() {
+    assertMainThread();
+    setSheet(std::nullopt);
+}
 
 void ScreenTabController::setHidesDesktopIcons(bool hides) {
+    assertMainThread();
     models_.preferences.setHidesDesktopIcons(hides);
     if (hides) {
         models_.hygiene.hideDesktopIcons();

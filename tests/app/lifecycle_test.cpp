@@ -8,7 +8,6 @@
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
-#include "platform/desktop_color_scheme.h"
 
 #include <QFile>
 #include <QScreen>
@@ -27,7 +26,7 @@ using Policy = ActivationPolicy::Policy;
 // no menu-bar controller installed.
 class AppDelegateTest : public ::testing::Test {
 protected:
-    const DesktopColorScheme desktop_{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop_ = [] { return ColorScheme::light; };
     AppPreferences preferences_{desktop_};
     ActivationPolicy policy_;
     MenuBarHolder menuBar_{policy_, preferences_};

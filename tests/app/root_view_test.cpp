@@ -151,7 +151,7 @@ TEST_F(RootViewTest, InsetsFollowThePlacement) {
 }
 
 TEST(RootViewInitialTab, FollowsTheStoredTabOnlyWhenAsked) {
-    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     struct Row {
         bool restore;

@@ -1,7 +1,6 @@
 #include "app/camera_settings_adapter.h"
 #include "core/app_preferences.h"
 #include "menubar/hotkeys.h"
-#include "platform/desktop_color_scheme.h"
 #include "screen/screenshot.h"
 #include "settings/icon_switcher.h"
 #include "support/fakes/fake_desktop_notifications.h"
@@ -20,22 +19,24 @@
 namespace {
 
 TEST(CameraSettingsAdapterTest, KeepsTheCoreSettingsInTheSettingsFile) {
-    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     CameraSettingsAdapter adapter(preferences);
-    EXPECT_FALSE(adapter.value(QStringLiteral("cameraSource")).has_value());
+    EXPECT_FALSE(adapter.cameraSource().has_value());
+    EXPECT_FALSE(adapter.preferredCameraID().has_value());
 
     QSignalSpy sourceChanges(&preferences, &AppPreferences::cameraSourceChanged);
-    adapter.setValue(QStringLiteral("cameraSource"), QStringLiteral("iPhone"));
-    adapter.setValue(QStringLiteral("preferredCameraID"), QStringLiteral("/dev/video2"));
+    adapter.setCameraSource(QStringLiteral("iPhone"));
+    adapter.setPreferredCameraID(QStringLiteral("/dev/video2"));
     EXPECT_EQ(sourceChanges.size(), 1) << "the application's store hears the core's writes";
     const AppPreferences nextRun(desktop);
     EXPECT_EQ(nextRun.cameraSource(), QStringLiteral("iPhone"));
     EXPECT_EQ(nextRun.preferredCameraID(), QStringLiteral("/dev/video2"));
-    EXPECT_EQ(adapter.value(QStringLiteral("cameraSource")), QStringLiteral("iPhone"));
-
-    adapter.setValue(QStringLiteral("somethingElse"), QStringLiteral("x"));
-    EXPECT_FALSE(adapter.value(QStringLiteral("somethingElse")).has_value());
+    EXPECT_EQ(nextRun.storedValue(QStringLiteral("cameraSource")), QVariant(QStringLiteral("iPhone")))
+        << "under the key it always had";
+    EXPECT_EQ(nextRun.storedValue(QStringLiteral("preferredCameraID")), QVariant(QStringLiteral("/dev/video2")));
+    EXPECT_EQ(adapter.cameraSource(), QStringLiteral("iPhone"));
+    EXPECT_EQ(adapter.preferredCameraID(), QStringLiteral("/dev/video2"));
 }
 
 TEST(HotkeysTest, RawValuesRoundTripInOrder) {
@@ -83,7 +84,7 @@ TEST(UpdateCheckTest, TheOfferedVersionOutlivesTheChecker) {
 }
 
 TEST(ScreenshotTest, WritesNamedPngsWithoutReplacingAnother) {
-    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     FakeScreenCaptureService screen;
     FakeDesktopNotifications notifications;

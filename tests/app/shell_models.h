@@ -14,7 +14,6 @@
 #include "menubar/hotkeys.h"
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
-#include "platform/desktop_color_scheme.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
 #include "screen_ui/desktop_hygiene.h"
@@ -39,7 +38,7 @@ struct ShellModels {
 
     RootViewModels rootViewModels();
 
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences{desktop};
     AppCommands commands;
     ActivationPolicy activation;

@@ -37,7 +37,7 @@ protected:
         qputenv(TestCamera::kEnvironmentVariable, "videotestsrc is-live=true pattern=ball");
         models_ = std::make_unique<ShellModels>();
         models_->preferences.setHasOnboarded(true);
-        models_->state.setFormat(QStringLiteral("png"));
+        models_->state.setFormat(PhotoFormat::png);
         commands_ = std::make_unique<OrluneCommands>(
             models_->state, models_->coordinator, models_->capture, models_->gallery, models_->updates,
             models_->commands, models_->menuActions,

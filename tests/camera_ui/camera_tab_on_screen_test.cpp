@@ -18,7 +18,6 @@
 #include "core/profile_store.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
-#include "platform/desktop_color_scheme.h"
 #include "support/fakes/fake_event_sounds.h"
 #include "support/fakes/fake_photos_backend.h"
 
@@ -59,7 +58,7 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     CaptureCore capture;
     qunsetenv(TestCamera::kEnvironmentVariable);
 
-    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     AppCommands commands;
     OrluneState state;

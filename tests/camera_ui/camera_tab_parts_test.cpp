@@ -49,7 +49,7 @@ TEST(CaptureFormats, TheMenuWritesThePhotoOrMovieFormatOfTheMode) {
     EXPECT_EQ(photo[0]->text(), "HEIF");
     EXPECT_TRUE(photo[0]->isChecked());
     photo[1]->trigger();
-    EXPECT_EQ(state.format(), "png");
+    EXPECT_EQ(state.format(), PhotoFormat::png);
 
     state.setMode(CaptureMode::video);
     menu.refreshMenu();
@@ -59,7 +59,7 @@ TEST(CaptureFormats, TheMenuWritesThePhotoOrMovieFormatOfTheMode) {
     EXPECT_TRUE(movie[0]->isChecked());
     movie[1]->trigger();
     EXPECT_EQ(state.videoFormat(), "mp4");
-    EXPECT_EQ(state.format(), "png") << "the photo format is left alone";
+    EXPECT_EQ(state.format(), PhotoFormat::png) << "the photo format is left alone";
     EXPECT_EQ(CaptureFormats::current(state), "mp4");
 }
 

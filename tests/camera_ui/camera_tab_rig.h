@@ -10,7 +10,6 @@
 #include "core/time_scale.h"
 #include "fake_capture_controls.h"
 #include "library/gallery.h"
-#include "platform/desktop_color_scheme.h"
 #include "support/fakes/fake_camera_discovery.h"
 
 #include <QDBusConnection>
@@ -39,7 +38,7 @@ struct CameraTabRig {
 
     ScopedTimeScale instant{0};  // a 5 s notice ends on the next turn of the event loop
     std::shared_ptr<FakeCameraDiscovery> discovery = std::make_shared<FakeCameraDiscovery>();
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences{desktop};
     AppCommands commands;
     OrluneState state;

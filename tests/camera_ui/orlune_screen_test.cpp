@@ -18,7 +18,6 @@
 #include "core/time_scale.h"
 #include "fake_capture_controls.h"
 #include "library/gallery.h"
-#include "platform/desktop_color_scheme.h"
 #include "support/media/synthetic_frames.h"
 #include "support/spin_until.h"
 #include "ui/backdrop_view.h"
@@ -47,7 +46,7 @@ protected:
     }
 
     ScopedTimeScale instant{0};
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences{desktop};
     AppCommands commands;
     OrluneState state;

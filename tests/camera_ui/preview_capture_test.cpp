@@ -20,7 +20,7 @@ protected:
 TEST_F(PreviewCaptureTest, APhotoTakenWhileThePreviewIsSmallIsFullSize) {
     makeCoordinator();
     startCamera();
-    state->setFormat(QStringLiteral("png"));
+    state->setFormat(PhotoFormat::png);
     Viewfinder view(&capture->frames());
     view.resize(160, 90);
     view.setMirrored(true);

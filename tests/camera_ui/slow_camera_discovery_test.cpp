@@ -10,7 +10,6 @@
 #include "core/time_scale.h"
 #include "fake_capture_controls.h"
 #include "library/gallery.h"
-#include "platform/desktop_color_scheme.h"
 #include "support/fakes/fake_camera_discovery.h"
 
 #include <QDBusConnection>
@@ -114,7 +113,7 @@ TEST(SlowCameraDiscovery, TheWindowKeepsRepaintingWhileTheCameraTabStarts) {
     dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
     CaptureCore capture(std::move(dependencies));
 
-    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences{desktop};
     AppCommands commands;
     OrluneState state;

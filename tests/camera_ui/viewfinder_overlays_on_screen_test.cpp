@@ -16,7 +16,6 @@
 #include "core/profile_store.h"
 #include "core/time_scale.h"
 #include "library/gallery.h"
-#include "platform/desktop_color_scheme.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -63,7 +62,7 @@ TEST(OverlaysOnScreen, GridFromTheClusterDrawsThirdsOverTheMovingPicture) {
     CaptureCore capture;
     qunsetenv(TestCamera::kEnvironmentVariable);
 
-    const DesktopColorScheme desktop(QDBusConnection(QStringLiteral("no bus")));
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     AppCommands commands;
     OrluneState state;

@@ -11,7 +11,6 @@
 #include "core/time_scale.h"
 #include "fake_capture_controls.h"
 #include "library/gallery.h"
-#include "platform/desktop_color_scheme.h"
 #include "support/spin_until.h"
 
 #include <QTest>
@@ -130,7 +129,7 @@ protected:
     QPoint pillCentre(int index) const { return screen.zoomPills()->pillRect(index).center().toPoint(); }
 
     ScopedTimeScale instant{0};
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences{desktop};
     AppCommands commands;
     OrluneState state;

@@ -2,7 +2,6 @@
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/url_commands.h"
-#include "platform/desktop_color_scheme.h"
 
 #include <QSignalSpy>
 
@@ -107,7 +106,7 @@ TEST(URLCommandsTest, HandlingPostsTheCommandsName) {
 class MenuActionsTest : public ::testing::Test {
 protected:
     QList<QUrl> opened;
-    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences{desktop};
     AppCommands commands;
     MenuActions actions{commands, preferences, [this](const QUrl& url) { opened << url; }};

@@ -1,9 +1,6 @@
 #include "core/app_preferences.h"
 #include "notify_spies.h"
-#include "platform/desktop_color_scheme.h"
 
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,21 +83,17 @@ std::vector<SettingCase> settingCases() {
     };
 }
 
-// A desktop without a settings portal, whose portal answers the test gives by hand.
+// A desktop whose preference the test sets by hand, as a watcher of the
+// desktop would tell the store.
 class AppPreferencesSignals : public ::testing::Test {
 protected:
-    // What the settings portal sends when the desktop's preference changes.
-    void desktopPrefers(ColorScheme scheme) {
-        QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                          QStringLiteral("org.freedesktop.portal.Settings"),
-                                                          QStringLiteral("SettingChanged"));
-        message << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-                << QVariant::fromValue(QDBusVariant(scheme == ColorScheme::dark ? 1U : 2U));
-        desktop.onSettingChanged(message);
-        ASSERT_EQ(desktop.effective(), scheme);
+    void desktopPrefers(ColorScheme scheme, AppPreferences* store = nullptr) {
+        desktopScheme = scheme;
+        if (store) store->desktopSchemeChanged();
     }
 
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    ColorScheme desktopScheme = ColorScheme::light;
+    const AppPreferences::DesktopScheme desktop = [this] { return desktopScheme; };
 };
 
 TEST_F(AppPreferencesSignals, EachSettingAnnouncesARealChangeOnceWithTheNewValueAndAnEqualValueNever) {
@@ -182,13 +175,13 @@ TEST_F(AppPreferencesSignals, ThePanelSchemeIsAnnouncedWhenTheAppearanceOrTheFol
         EXPECT_EQ(announced(), row.announced) << row.appearance;
     }
 
-    desktopPrefers(ColorScheme::dark);
+    desktopPrefers(ColorScheme::dark, &store);
     EXPECT_EQ(announced(), Schemes{ColorScheme::dark}) << "followed";
-    desktopPrefers(ColorScheme::dark);
+    desktopPrefers(ColorScheme::dark, &store);
     EXPECT_EQ(announced(), Schemes{}) << "no change";
     store.setAppearance(QStringLiteral("dark"));
     EXPECT_EQ(announced(), Schemes{}) << "already dark";
-    desktopPrefers(ColorScheme::light);
+    desktopPrefers(ColorScheme::light, &store);
     EXPECT_EQ(announced(), Schemes{}) << "not followed while the appearance is chosen";
 }
 

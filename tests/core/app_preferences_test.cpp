@@ -1,6 +1,5 @@
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"
-#include "platform/desktop_color_scheme.h"
 #include "platform/json_settings_format.h"
 
 #include <QDir>
@@ -79,10 +78,10 @@ std::vector<SettingRow> settingRows() {
     };
 }
 
-// Stores of a desktop without a settings portal: the palette decides its scheme.
+// Stores of a desktop that prefers light; no settings portal is asked.
 class AppPreferencesTest : public ::testing::Test {
 protected:
-    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
 };
 
 using AppPreferencesMigrationTest = AppPreferencesTest;
@@ -171,14 +170,16 @@ TEST_F(AppPreferencesTest, ScreenshotFolderFallsBackWhileTheChosenFolderIsMissin
 }
 
 TEST_F(AppPreferencesTest, PanelColorSchemeFollowsAnExplicitAppearance) {
-    AppPreferences preferences(desktop);
-    preferences.setAppearance(QStringLiteral("dark"));
-    EXPECT_EQ(preferences.panelColorScheme(), ColorScheme::dark);
-    preferences.setAppearance(QStringLiteral("light"));
-    EXPECT_EQ(preferences.panelColorScheme(), ColorScheme::light);
-    for (const char* other : {"system", "sepia"}) {
-        preferences.setAppearance(QString::fromLatin1(other));
-        EXPECT_EQ(preferences.panelColorScheme(), desktop.effective()) << other;
+    for (const ColorScheme desktopScheme : {ColorScheme::light, ColorScheme::dark}) {
+        AppPreferences preferences([desktopScheme] { return desktopScheme; });
+        preferences.setAppearance(QStringLiteral("dark"));
+        EXPECT_EQ(preferences.panelColorScheme(), ColorScheme::dark);
+        preferences.setAppearance(QStringLiteral("light"));
+        EXPECT_EQ(preferences.panelColorScheme(), ColorScheme::light);
+        for (const char* other : {"system", "sepia"}) {
+            preferences.setAppearance(QString::fromLatin1(other));
+            EXPECT_EQ(preferences.panelColorScheme(), desktopScheme) << other;
+        }
     }
 }
 

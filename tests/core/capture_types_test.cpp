@@ -2,6 +2,7 @@
 #include "core/capture_mode.h"
 #include "core/captured_asset.h"
 #include "core/editor_error.h"
+#include "core/photo_format.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,32 @@ TEST(CaptureModeTest, RawValuesAndLabelsInDeclarationOrder) {
 TEST(CaptureModeTest, OnlyExactRawValuesMatch) {
     for (const char* text : {"Photo", "PHOTO", "photo ", " photo", "pho-to", "slo-mo", ""})
         EXPECT_EQ(captureModeFromRaw(QString::fromLatin1(text)), std::nullopt) << '"' << text << '"';
+}
+
+TEST(PhotoFormatTest, RawValuesAndExtensionsInMenuOrder) {
+    const struct {
+        PhotoFormat format;
+        const char* raw;
+        const char* extension;
+    } table[] = {
+        {PhotoFormat::heif, "heif", "heic"},
+        {PhotoFormat::png, "png", "png"},
+        {PhotoFormat::jpeg, "jpeg", "jpg"},
+    };
+    ASSERT_EQ(std::size(table), kAllPhotoFormats.size());
+    for (std::size_t index = 0; index < std::size(table); ++index) {
+        const auto& row = table[index];
+        EXPECT_EQ(kAllPhotoFormats[index], row.format);
+        EXPECT_EQ(toRaw(row.format), QString::fromLatin1(row.raw));
+        EXPECT_EQ(fileExtension(row.format), QString::fromLatin1(row.extension));
+        EXPECT_EQ(photoFormatFromRaw(QString::fromLatin1(row.raw)), row.format) << row.raw;
+    }
+}
+
+TEST(PhotoFormatTest, UnknownRawValuesGiveNothing) {
+    // Extensions and capitals are not stored forms; "mov" is a movie's.
+    for (const char* text : {"HEIF", "heic", "jpg", "JPEG", "png ", "webp", "mov", ""})
+        EXPECT_EQ(photoFormatFromRaw(QString::fromLatin1(text)), std::nullopt) << '"' << text << '"';
 }
 
 TEST(EditorErrorTest, DescriptionsWrapThePayload) {

@@ -47,7 +47,7 @@ std::vector<FieldCase> fieldCases() {
         field(&S::timerSeconds, &S::setTimerSeconds, &S::timerSecondsChanged, qint64{3}),
         field(&S::nightStrength, &S::setNightStrength, &S::nightStrengthChanged, 0.55),
         field(&S::exposureBias, &S::setExposureBias, &S::exposureBiasChanged, -0.5),
-        field(&S::format, &S::setFormat, &S::formatChanged, QStringLiteral("jpeg")),
+        field(&S::format, &S::setFormat, &S::formatChanged, PhotoFormat::jpeg),
         field(&S::videoFormat, &S::setVideoFormat, &S::videoFormatChanged, QStringLiteral("mp4")),
         field(&S::aspect, &S::setAspect, &S::aspectChanged, S::Aspect::square),
         field(&S::styleID, &S::setStyleID, &S::styleIDChanged, QStringLiteral("vibrant")),

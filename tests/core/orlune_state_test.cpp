@@ -25,7 +25,7 @@ TEST(OrluneStateTest, StartsAtTheInitialValues) {
     const OrluneState state;
     EXPECT_EQ(state.mode(), CaptureMode::photo);
     EXPECT_EQ(state.zoom(), 1.0);
-    EXPECT_EQ(state.format(), QStringLiteral("heif"));
+    EXPECT_EQ(state.format(), PhotoFormat::heif);
     EXPECT_EQ(state.videoFormat(), QStringLiteral("mov"));
     EXPECT_EQ(state.aspect(), OrluneState::Aspect::fourThree);
     EXPECT_EQ(state.styleID(), QStringLiteral("standard"));
@@ -76,7 +76,7 @@ TEST(OrluneStateApplyTest, CopiesTheProfilesPreferencesAfterTheModeRule) {
     EXPECT_FALSE(state.mirrorPreview());
     EXPECT_TRUE(state.mirrorCaptures());
     EXPECT_EQ(state.timerSeconds(), 4) << "copied without validation";
-    EXPECT_EQ(state.format(), QStringLiteral("png"));
+    EXPECT_EQ(state.format(), PhotoFormat::png);
 }
 
 TEST(OrluneStateApplyTest, AnUnknownModeBecomesPhoto) {
@@ -86,6 +86,23 @@ TEST(OrluneStateApplyTest, AnUnknownModeBecomesPhoto) {
     state.apply(profileWith(QStringLiteral("hyperlapse"), QStringLiteral("none")));
     EXPECT_EQ(state.mode(), CaptureMode::photo);
     EXPECT_EQ(state.effectID(), QStringLiteral("none"));
+}
+
+TEST(OrluneStateApplyTest, TheStoredFormatTextBecomesAPhotoFormatAndAnUnknownOneJpeg) {
+    const struct {
+        const char* stored;
+        PhotoFormat read;
+    } table[] = {
+        {"heif", PhotoFormat::heif}, {"png", PhotoFormat::png},   {"jpeg", PhotoFormat::jpeg},
+        {"webp", PhotoFormat::jpeg}, {"HEIF", PhotoFormat::jpeg}, {"", PhotoFormat::jpeg},
+    };
+    for (const auto& row : table) {
+        OrluneState state;
+        Profile profile = profileWith(QStringLiteral("photo"), QStringLiteral("none"));
+        profile.preferences.format = QString::fromLatin1(row.stored);
+        state.apply(profile);
+        EXPECT_EQ(state.format(), row.read) << '"' << row.stored << '"';
+    }
 }
 
 // Steps a control from a starting state and records the value texts on the way.
@@ -109,7 +126,7 @@ TEST(OrluneStateControlTest, StepsShowValuesAndLight) {
          {{"OFF", false}, {"3s", true}, {"5s", true}, {"7s", true}, {"10s", true}, {"15s", true}, {"OFF", false}}},
         {"night mode", OrluneControl::nightMode, [](OrluneState&) {},
          {{"OFF", false}, {"LOW", true}, {"HIGH", true}, {"OFF", false}}},
-        {"format from a profile", OrluneControl::format, [](OrluneState& s) { s.setFormat(QStringLiteral("png")); },
+        {"format from a profile", OrluneControl::format, [](OrluneState& s) { s.setFormat(PhotoFormat::png); },
          {{"PNG", false}, {"HEIF", true}, {"JPEG", false}, {"HEIF", true}}},
         {"styles", OrluneControl::styles, [](OrluneState&) {},
          {{"Standard", false}, {"Rich Contrast", true}, {"Vibrant", true}, {"Warm", true}, {"Cool", true},

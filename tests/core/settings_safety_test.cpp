@@ -1,5 +1,4 @@
 #include "core/app_preferences.h"
-#include "platform/desktop_color_scheme.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,7 +31,7 @@ void becomeUser(const char* name) {
 
 class SettingsSafetyTest : public ::testing::Test {
 protected:
-    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
 };
 
 TEST_F(SettingsSafetyTest, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsStart) {

@@ -343,6 +343,21 @@ TEST_F(BatchExportTest, ARunOutlivesItsExporter) {
     EXPECT_EQ(outputFiles(), (QStringList{"p0-export.jpg", "p1-export.jpg", "p2-export.jpg"}));
 }
 
+TEST(BatchExportFormat, EachChoiceWritesItsPhotoFormatAndKeepNoneOfItsOwn) {
+    const struct {
+        Format format;
+        std::optional<PhotoFormat> written;
+    } table[] = {
+        {Format::keep, std::nullopt},
+        {Format::heif, PhotoFormat::heif},
+        {Format::jpeg, PhotoFormat::jpeg},
+        {Format::png, PhotoFormat::png},
+    };
+    ASSERT_EQ(std::size(table), BatchExport::allFormats().size());
+    for (const auto& row : table)
+        EXPECT_EQ(BatchExport::photoFormat(row.format), row.written) << BatchExport::toRaw(row.format).toStdString();
+}
+
 TEST(BatchExportFormat, RawValuesRoundTrip) {
     QStringList raws;
     for (const Format format : BatchExport::allFormats()) {

@@ -1,4 +1,5 @@
 #include "media/gst_camera_pipeline.h"
+#include "media/microphone_error.h"
 #include "media/movie_error.h"
 #include "media/movie_frame_reader.h"
 #include "media/movie_writer.h"
@@ -37,6 +38,18 @@ TEST(MediaErrorsTest, EveryErrorHasItsOwnSentence) {
         {CameraPipelineBuildError{Stage::output, {}}.errorDescription(), "The BGRA video output could not be connected."},
         {CameraPipelineBuildError{Stage::source, QStringLiteral("The JPEG decoder is not installed.")}.errorDescription(),
          "The JPEG decoder is not installed."},
+        {MicrophoneError(MicrophoneError::Kind::noMicrophone).errorDescription(), "No microphone was found."},
+        {MicrophoneError(MicrophoneError::Kind::cannotOpen, QStringLiteral("USB Mic")).errorDescription(),
+         "The microphone USB Mic could not be opened."},
+        {MicrophoneError(MicrophoneError::Kind::noConversion).errorDescription(),
+         "The sound conversion elements are not installed."},
+        {MicrophoneError(MicrophoneError::Kind::cannotConnect).errorDescription(),
+         "The microphone could not be connected to the sound conversion."},
+        {MicrophoneError(MicrophoneError::Kind::notStarted).errorDescription(), "The microphone could not be started."},
+        {MicrophoneError(MicrophoneError::Kind::failed).errorDescription(), "The microphone failed."},
+        {MicrophoneError(MicrophoneError::Kind::failed, QStringLiteral("Could not connect to the sound server."))
+             .errorDescription(),
+         "Could not connect to the sound server."},
     };
     QSet<QString> seen;
     for (const auto& row : table) {

@@ -1,5 +1,4 @@
 #include "core/app_preferences.h"
-#include "platform/desktop_color_scheme.h"
 #include "screen/screenshot.h"
 #include "screen/screenshot_error.h"
 #include "support/error_sentences.h"
@@ -22,7 +21,7 @@ TEST(ScreenErrorsTest, EveryScreenshotErrorHasItsOwnSentence) {
 }
 
 TEST(ScreenErrorsTest, NoPictureIsTheReason) {
-    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     FakeScreenCaptureService screen;
     FakeDesktopNotifications notifications;

@@ -4,7 +4,6 @@
 #include "core/capture_file_naming.h"
 #include "core/time_scale.h"
 #include "library/photo_library.h"
-#include "platform/desktop_color_scheme.h"
 #include "screen/screenshot.h"
 #include "screen/scrolling_capturing.h"
 #include "screen/shot_examining.h"
@@ -74,7 +73,7 @@ protected:
     }
 
     ScopedTimeScale time_{0.05};
-    DesktopColorScheme desktop_{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop_ = [] { return ColorScheme::light; };
     AppPreferences preferences_{desktop_};
     FakeScreenCaptureService screen_;
     FakeDesktopNotifications notifications_;

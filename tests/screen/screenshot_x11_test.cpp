@@ -2,7 +2,6 @@
 // among real X windows, and the PNG files of display and window shots.
 #include "core/app_preferences.h"
 #include "core/time_scale.h"
-#include "platform/desktop_color_scheme.h"
 #include "platform/x11_screen_capture.h"
 #include "screen/screenshot.h"
 #include "support/fakes/fake_desktop_notifications.h"
@@ -80,7 +79,7 @@ protected:
     }
 
     ScopedTimeScale time_{0};
-    DesktopColorScheme desktop_{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop_ = [] { return ColorScheme::light; };
     AppPreferences preferences_{desktop_};
     FakeDesktopNotifications notifications_;
     std::unique_ptr<X11ScreenCapture> service_;

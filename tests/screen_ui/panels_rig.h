@@ -3,7 +3,6 @@
 // A screenshot engine over a fake screen, with its settings, for the panel tests.
 #include "core/app_preferences.h"
 #include "core/time_scale.h"
-#include "platform/desktop_color_scheme.h"
 #include "screen/screenshot.h"
 #include "screen/shot_examining.h"
 #include "support/fakes/fake_desktop_notifications.h"
@@ -74,7 +73,7 @@ struct PanelsRig {
         return {QUuid::createUuid(), file, image, QDateTime::currentDateTime()};
     }
 
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences{desktop};
     FakeScreenCaptureService screen;
     FakeDesktopNotifications notifications;

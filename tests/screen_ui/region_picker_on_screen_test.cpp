@@ -3,7 +3,6 @@
 // the options menu), drags that end the pick, the crosshair cursor, and
 // pictures at scale two for a person to look at.
 #include "core/app_preferences.h"
-#include "platform/desktop_color_scheme.h"
 #include "platform/display_map.h"
 #include "platform/x11_connection.h"
 #include "platform/x11_screen_capture.h"
@@ -143,7 +142,7 @@ protected:
             << "the line above the hot spot";
     }
 
-    DesktopColorScheme desktop_{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop_ = [] { return ColorScheme::light; };
     AppPreferences preferences_{desktop_};
     std::unique_ptr<X11ScreenCapture> service_;
     std::unique_ptr<X11Connection> x_;

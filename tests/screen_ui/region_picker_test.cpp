@@ -2,7 +2,6 @@
 // overlay per screen, exactly one completion after every overlay is hidden,
 // picks under way ignore new ones, and a picker that goes closes its overlays.
 #include "core/app_preferences.h"
-#include "platform/desktop_color_scheme.h"
 #include "platform/display_map.h"
 #include "platform/screen_capture_service.h"
 #include "screen_ui/region_overlay.h"
@@ -91,7 +90,7 @@ protected:
         QTest::mouseRelease(overlay, Qt::LeftButton, {}, to);
     }
 
-    DesktopColorScheme desktop_{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop_ = [] { return ColorScheme::light; };
     AppPreferences preferences_{desktop_};
     StillService service_;
     std::unique_ptr<RegionPicker> picker_ = std::make_unique<RegionPicker>(service_, preferences_);
@@ -195,7 +194,7 @@ TEST_F(RegionPickerTest, APickerDeletedWhileTakingStillsWaitsUntilItsWorkerLetsG
 }
 
 TEST(RegionOptionsMenuTest, FreshDefaultsAndAChoiceFlipsTheSettingForEveryStore) {
-    const DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     const std::unique_ptr<QMenu> menu(RegionOverlay::makeOptionsMenu(preferences, nullptr));
     QStringList headings, checked, unchecked;

@@ -9,7 +9,6 @@
 #include "library/gallery.h"
 #include "library/photo_library.h"
 #include "library/thumbnail_cache.h"
-#include "platform/desktop_color_scheme.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "screen_ui/screen_tab_controller.h"
@@ -60,7 +59,7 @@ struct ScreenTabRig {
     }
 
     ScopedTimeScale scale{0.01};
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences{desktop};
     AppCommands commands;
     OrluneState state;

@@ -4,7 +4,6 @@
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"
 #include "menubar/hotkeys.h"
-#include "platform/desktop_color_scheme.h"
 #include "platform/display_map.h"
 #include "screen_ui/screen_tab_texts.h"
 
@@ -118,7 +117,7 @@ TEST(ScreenTabTextsTest, PreviewDurationSubtitle) {
 }
 
 TEST(ScreenTabTextsTest, TheResetButtonShowsOnlyForAnotherExistingFolder) {
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     const QString captures = CaptureFileNaming::outputDirectory();
     const auto shows = [&] { return ScreenTabTexts::showsReset(preferences.recordingDirectory(), captures); };
@@ -158,7 +157,7 @@ TEST(ScreenTabTextsTest, ShortcutTextsFromTheStoredCombinations) {
                                              {"hotkey.recordRegion.modifiers", int(Hotkeys::kControl)}})
                        .toJson());
     settings.close();
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     const auto text = [&](Hotkeys::Action action) {
         return Hotkeys::describe(Hotkeys::keyCode(action, preferences), Hotkeys::modifiers(action, preferences));

@@ -9,7 +9,6 @@
 #include "library/gallery.h"
 #include "library/photo_library.h"
 #include "library/thumbnail_cache.h"
-#include "platform/desktop_color_scheme.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "screen_ui/screen_screen.h"
@@ -55,7 +54,7 @@ std::map<QString, QString> probe(const QString& file) {
 
 TEST(ScreenTabOnX11, TwoToggleCommandsTwoSecondsApartRecordTheScreen) {
     if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) GTEST_SKIP() << "ffprobe is not installed";
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences{desktop};
     AppCommands commands;
     OrluneState state;

@@ -175,8 +175,7 @@ int main(int argc, char** argv) {
     double afterFirst = 0;
     double afterLast = 0;
     for (int recording = 1; recording <= recordings; ++recording) {
-        engine = std::make_unique<VideoEngine>();
-        engine->setSoundExpected(core.hasAudio());
+        engine = std::make_unique<VideoEngine>(CaptureMode::video, MovieSettings{.soundExpected = core.hasAudio()});
         if (auto begun = engine->begin(context); !begun) {
             std::fprintf(stderr, "%s\n", qUtf8Printable(begun.error().errorDescription()));
             return 2;

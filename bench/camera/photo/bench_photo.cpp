@@ -137,7 +137,7 @@ void photoEngineSnap(benchmark::State& state) {
     PhotoEngine engine(CaptureMode::photo);
     engine.receive({image, std::chrono::steady_clock::now()});
     for (auto _ : state) {
-        const auto asset = engine.snapNow(CaptureContext{}, QStringLiteral("heif"));
+        const auto asset = engine.snapNow(CaptureContext{}, PhotoFormat::heif);
         if (!asset) {
             state.SkipWithError("snap failed");
             break;

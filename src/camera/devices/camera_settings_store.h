@@ -4,12 +4,18 @@
 
 #include <optional>
 
-// The two camera settings the capture core keeps ("cameraSource",
-// "preferredCameraID") go through this small key/value interface, so the core
-// does not depend on how the application stores its settings.
+// The two camera settings the capture core keeps go through this small
+// interface, so the core does not depend on how the application stores its
+// settings. Each reads nothing when no value of its kind is stored.
 class CameraSettingsStore {
 public:
     virtual ~CameraSettingsStore() = default;
-    virtual std::optional<QString> value(const QString& key) const = 0;
-    virtual void setValue(const QString& key, const QString& value) = 0;
+
+    // The kind of camera the user chose, as its raw value ("mac", "iPhone").
+    virtual std::optional<QString> cameraSource() const = 0;
+    virtual void setCameraSource(const QString& source) = 0;
+
+    // The device id of the camera the user prefers ("" = none).
+    virtual std::optional<QString> preferredCameraID() const = 0;
+    virtual void setPreferredCameraID(const QString& id) = 0;
 };

@@ -2,19 +2,16 @@
 
 #include "camera/devices/camera_settings_store.h"
 
-#include <QHash>
-
 // Keeps the camera settings for the life of the object only: the core's
 // default until the application hands it its settings store, and the tests'.
 class InMemoryCameraSettingsStore final : public CameraSettingsStore {
 public:
-    std::optional<QString> value(const QString& key) const override {
-        const auto found = values_.constFind(key);
-        if (found == values_.constEnd()) return std::nullopt;
-        return *found;
-    }
-    void setValue(const QString& key, const QString& value) override { values_.insert(key, value); }
+    std::optional<QString> cameraSource() const override { return cameraSource_; }
+    void setCameraSource(const QString& source) override { cameraSource_ = source; }
+    std::optional<QString> preferredCameraID() const override { return preferredCameraID_; }
+    void setPreferredCameraID(const QString& id) override { preferredCameraID_ = id; }
 
 private:
-    QHash<QString, QString> values_;
+    std::optional<QString> cameraSource_;
+    std::optional<QString> preferredCameraID_;
 };

@@ -6,17 +6,16 @@
 
 #include <opencv2/core/mat.hpp>
 
-#include <QString>
-
 #include <optional>
 
 // The interface of the capture engines that turn camera frames into one
 // capture file. The coordinator makes a fresh engine for every photo and
-// recording and hands it every camera frame while it is current. The state
-// below is the engine's own: subclasses reach it through the accessors too.
+// recording, with every setting it needs, and hands it every camera frame
+// while it is current. The state below is the engine's own: subclasses reach
+// it through the accessors too.
 class CaptureEngine {
 public:
-    CaptureEngine(CaptureMode mode, QString format) : mode_(mode), format_(std::move(format)) {}
+    explicit CaptureEngine(CaptureMode mode) : mode_(mode) {}
     virtual ~CaptureEngine() = default;
 
     CaptureEngine(const CaptureEngine&) = delete;
@@ -30,16 +29,14 @@ public:
     bool isCapturing() const { return isCapturing_; }
     void setCapturing(bool capturing) { isCapturing_ = capturing; }
 
+    // The context the engine last began or snapped with; none before.
     const std::optional<CaptureContext>& context() const { return context_; }
-    void setContext(std::optional<CaptureContext> context) { context_ = std::move(context); }
 
-    // The file format id: "heif", "png", "jpeg" for photos; "mp4" or "mov" for movies.
-    const QString& format() const { return format_; }
-    void setFormat(QString format) { format_ = std::move(format); }
+protected:
+    void setContext(CaptureContext context) { context_ = std::move(context); }
 
 private:
     const CaptureMode mode_;
     bool isCapturing_ = false;
     std::optional<CaptureContext> context_;
-    QString format_;
 };

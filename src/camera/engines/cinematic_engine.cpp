@@ -12,7 +12,10 @@ constexpr int kFaceDetectionInterval = 10;
 
 }  // namespace
 
-CinematicEngine::CinematicEngine() : VideoEngine(CaptureMode::cinematic) {}
+CinematicEngine::CinematicEngine(CinematicSettings settings, MovieSettings movie)
+    : VideoEngine(CaptureMode::cinematic, std::move(movie)),
+      pullSeconds_(settings.pullSeconds),
+      blurRadius_(settings.blurRadius) {}
 
 CinematicEngine::~CinematicEngine() { stopWriting(); }
 

@@ -3,18 +3,21 @@
 #include "camera/engines/video_engine.h"
 #include "looks/cinematic_processor.h"
 
+// The settings of one cinematic recording.
+struct CinematicSettings {
+    float blurRadius = 14.0f;
+    float pullSeconds = 1.2f;
+};
+
 // Cinematic: the background behind the people in every frame is blurred;
 // sound and timing as in the video engine.
 class CinematicEngine final : public VideoEngine {
 public:
-    CinematicEngine();
+    explicit CinematicEngine(CinematicSettings settings = {}, MovieSettings movie = {});
     ~CinematicEngine() override;
 
-    // Set by the coordinator before begin().
     float pullSeconds() const { return pullSeconds_; }
-    void setPullSeconds(float seconds) { pullSeconds_ = seconds; }
     float blurRadius() const { return blurRadius_; }
-    void setBlurRadius(float radius) { blurRadius_ = radius; }
 
     // Frames transformed so far.
     int frameCount() const { return frameCount_; }
@@ -29,7 +32,7 @@ public:
 
 private:
     CinematicProcessor processor_;
-    float pullSeconds_ = 1.2f;
-    float blurRadius_ = 14.0f;
+    const float pullSeconds_;
+    const float blurRadius_;
     int frameCount_ = 0;
 };

@@ -55,8 +55,8 @@ PhotoEngine::Encoders PhotoEngine::Encoders::standard() {
     };
 }
 
-PhotoEngine::PhotoEngine(CaptureMode mode, Encoders encoders)
-    : CaptureEngine(mode, QStringLiteral("heif")), encoders_(std::move(encoders)) {}
+PhotoEngine::PhotoEngine(CaptureMode mode, Encoders encoders, PostProcess postProcess)
+    : CaptureEngine(mode), encoders_(std::move(encoders)), postProcess_(std::move(postProcess)) {}
 
 void PhotoEngine::receive(const CameraFrame& frame) {
     CameraFrame previous;
@@ -72,7 +72,7 @@ bool PhotoEngine::hasFrame() const {
     return !latest_.empty();
 }
 
-std::optional<PhotoEngine::Job> PhotoEngine::prepare(const CaptureContext& context, const QString& format) {
+std::optional<PhotoEngine::Job> PhotoEngine::prepare(const CaptureContext& context, PhotoFormat format) {
     setContext(context);
     CameraFrame frame;
     {
@@ -83,13 +83,13 @@ std::optional<PhotoEngine::Job> PhotoEngine::prepare(const CaptureContext& conte
     return Job{std::move(frame), context, format, mode(), postProcess_, encoders_};
 }
 
-QFuture<PhotoEngine::Snapped> PhotoEngine::snap(const CaptureContext& context, const QString& format) {
+QFuture<PhotoEngine::Snapped> PhotoEngine::snap(const CaptureContext& context, PhotoFormat format) {
     auto job = prepare(context, format);
     if (!job) return QtFuture::makeReadyFuture<Snapped>(std::unexpected(CaptureEngineError::noFrameAvailable()));
     return QtConcurrent::run([job = std::move(*job)] { return run(job); });
 }
 
-PhotoEngine::Snapped PhotoEngine::snapNow(const CaptureContext& context, const QString& format) {
+PhotoEngine::Snapped PhotoEngine::snapNow(const CaptureContext& context, PhotoFormat format) {
     const auto job = prepare(context, format);
     if (!job) return std::unexpected(CaptureEngineError::noFrameAvailable());
     return run(*job);
@@ -101,22 +101,26 @@ PhotoEngine::Snapped PhotoEngine::run(const Job& job) {
     return encode(image, job.format, job.mode, job.encoders);
 }
 
-PhotoEngine::Snapped PhotoEngine::encode(const cv::Mat& rendered, const QString& format, CaptureMode mode,
+PhotoEngine::Snapped PhotoEngine::encode(const cv::Mat& rendered, PhotoFormat format, CaptureMode mode,
                                          const Encoders& encoders) {
     const cv::Mat image = Looks::normalise(rendered);
     if (image.empty()) return std::unexpected(CaptureEngineError::encodingFailed(QStringLiteral("The processed frame was empty.")));
 
-    // A failed HEIF or PNG write is not an error: the photo is kept as JPEG.
-    if (format == QStringLiteral("heif")) {
-        if (auto path = writeStill(image, QStringLiteral("heic"), encoders.heif)) {
-            return CapturedAsset::make(*path, CapturedAsset::Kind::still, mode);
+    const auto encoderOf = [&encoders](PhotoFormat of) -> const StillEncoder& {
+        switch (of) {
+        case PhotoFormat::heif: return encoders.heif;
+        case PhotoFormat::png: return encoders.png;
+        case PhotoFormat::jpeg: break;
         }
-    } else if (format == QStringLiteral("png")) {
-        if (auto path = writeStill(image, QStringLiteral("png"), encoders.png)) {
+        return encoders.jpeg;
+    };
+    // A failed HEIF or PNG write is not an error: the photo is kept as JPEG.
+    if (format != PhotoFormat::jpeg) {
+        if (auto path = writeStill(image, fileExtension(format), encoderOf(format))) {
             return CapturedAsset::make(*path, CapturedAsset::Kind::still, mode);
         }
     }
-    auto path = writeStill(image, QStringLiteral("jpg"), encoders.jpeg);
+    auto path = writeStill(image, fileExtension(PhotoFormat::jpeg), encoders.jpeg);
     if (!path) return std::unexpected(path.error());
     return CapturedAsset::make(*path, CapturedAsset::Kind::still, mode);
 }

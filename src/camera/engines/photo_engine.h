@@ -3,6 +3,7 @@
 #include "camera/engines/capture_engine.h"
 #include "camera/engines/capture_engine_error.h"
 #include "core/captured_asset.h"
+#include "core/photo_format.h"
 #include "imaging/codecs/codec_error.h"
 
 #include <opencv2/core/mat.hpp>
@@ -37,39 +38,36 @@ public:
         static Encoders standard();
     };
 
-    explicit PhotoEngine(CaptureMode mode, Encoders encoders = Encoders::standard());
+    // `postProcess`: an extra step after the render pipeline (the portrait blur).
+    explicit PhotoEngine(CaptureMode mode, Encoders encoders = Encoders::standard(), PostProcess postProcess = {});
 
     // Keeps `frame` as the newest one, dropping the previous. Main thread.
     void receive(const CameraFrame& frame) override;
     // Whether a frame has arrived since the engine was made. Any thread.
     bool hasFrame() const;
 
-    // An extra step after the render pipeline (the portrait blur).
-    void setPostProcess(PostProcess step) { postProcess_ = std::move(step); }
-
-    // Renders the newest frame with `context` and writes it as "heif" (.heic),
-    // "png" (.png) or, for any other id and after a failed HEIF or PNG write,
-    // JPEG (.jpg). The work runs on the global thread pool; the future
+    // Renders the newest frame with `context` and writes it in `format`
+    // (.heic, .png or .jpg); a failed HEIF or PNG write falls back to JPEG. The work runs on the global thread pool; the future
     // finishes there too, so watch it from the main thread with a
     // QFutureWatcher or `then(context, …)`. The snap holds copies of all it
     // needs: the engine may be dropped while it runs.
-    QFuture<Snapped> snap(const CaptureContext& context, const QString& format);
+    QFuture<Snapped> snap(const CaptureContext& context, PhotoFormat format);
 
     // The same work, synchronously on the calling thread.
-    Snapped snapNow(const CaptureContext& context, const QString& format);
+    Snapped snapNow(const CaptureContext& context, PhotoFormat format);
 
 private:
     struct Job {
         CameraFrame frame;
         CaptureContext context;
-        QString format;
+        PhotoFormat format;
         CaptureMode mode;
         PostProcess postProcess;
         Encoders encoders;
     };
-    std::optional<Job> prepare(const CaptureContext& context, const QString& format);
+    std::optional<Job> prepare(const CaptureContext& context, PhotoFormat format);
     static Snapped run(const Job& job);
-    static Snapped encode(const cv::Mat& image, const QString& format, CaptureMode mode, const Encoders& encoders);
+    static Snapped encode(const cv::Mat& image, PhotoFormat format, CaptureMode mode, const Encoders& encoders);
 
     Encoders encoders_;
     PostProcess postProcess_;

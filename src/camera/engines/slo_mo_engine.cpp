@@ -54,7 +54,8 @@ std::optional<SloMoEngine::Strategy> SloMoEngine::strategyFromRaw(const QString&
     return std::nullopt;
 }
 
-SloMoEngine::SloMoEngine() : VideoEngine(CaptureMode::sloMo) {}
+SloMoEngine::SloMoEngine(SloMoSettings settings, MovieSettings movie)
+    : VideoEngine(CaptureMode::sloMo, std::move(movie)), factor_(settings.factor), flowDisabled_(settings.flowDisabled) {}
 
 SloMoEngine::~SloMoEngine() { stopWriting(); }
 

@@ -9,6 +9,12 @@
 
 class OpticalFlowInterpolator;
 
+// The settings of one slow-motion recording.
+struct SloMoSettings {
+    int factor = 4;
+    bool flowDisabled = true;  // the optical-flow path stays off
+};
+
 // Slow motion: every camera frame after the first becomes `factor` pictures
 // (in-between pictures, then the frame), all played at 30 per second, so a
 // camera at 30 frames per second gives a movie `factor` times slower. No
@@ -21,14 +27,12 @@ public:
     static QString toRaw(Strategy strategy);
     static std::optional<Strategy> strategyFromRaw(const QString& raw);
 
-    SloMoEngine();
+    explicit SloMoEngine(SloMoSettings settings = {}, MovieSettings movie = {});
     ~SloMoEngine() override;
 
-    // Set by the coordinator before begin().
     int factor() const { return factor_; }
-    void setFactor(int factor) { factor_ = factor; }
+    // Whether the optical-flow path is off: as made, or since it failed.
     bool flowDisabled() const { return flowDisabled_; }
-    void setFlowDisabled(bool disabled) { flowDisabled_ = disabled; }
 
     // How the most recent in-between pictures were made. Read after finish().
     Strategy strategy() const { return strategy_; }
@@ -47,9 +51,9 @@ public:
 private:
     std::vector<cv::Mat> interpolate(const cv::Mat& from, const cv::Mat& to, int count);
 
-    int factor_ = 4;
+    const int factor_;
     Strategy strategy_ = Strategy::opticalFlow;
-    bool flowDisabled_ = true;
+    bool flowDisabled_;
     cv::Mat previousImage_;
     std::unique_ptr<OpticalFlowInterpolator> flow_;
 };

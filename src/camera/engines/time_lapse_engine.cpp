@@ -1,5 +1,6 @@
 #include "camera/engines/time_lapse_engine.h"
 
-TimeLapseEngine::TimeLapseEngine() : VideoEngine(CaptureMode::timeLapse) {}
+TimeLapseEngine::TimeLapseEngine(int stride, MovieSettings movie)
+    : VideoEngine(CaptureMode::timeLapse, std::move(movie)), stride_(stride) {}
 
 TimeLapseEngine::~TimeLapseEngine() { stopWriting(); }

@@ -9,12 +9,11 @@
 // 30 frames per second with stride 15 gives a movie 15 times faster. No sound.
 class TimeLapseEngine final : public VideoEngine {
 public:
-    TimeLapseEngine();
+    // Keeps one frame in `stride`.
+    explicit TimeLapseEngine(int stride = 15, MovieSettings movie = {});
     ~TimeLapseEngine() override;
 
-    // Set by the coordinator before begin().
     int stride() const { return stride_; }
-    void setStride(int stride) { stride_ = stride; }
 
     double outputFrameRate() const override { return 30; }
     int frameStride() const override { return std::max(1, stride_); }
@@ -22,5 +21,5 @@ public:
     bool stampsCaptureTimes() const override { return false; }
 
 private:
-    int stride_ = 15;
+    const int stride_;
 };

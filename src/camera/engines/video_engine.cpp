@@ -54,8 +54,9 @@ bool VideoEngine::isRecordingPartFile(const QString& fileName) {
     return fileName.startsWith(kPartPrefix) && fileName.endsWith(kPartSuffix);
 }
 
-VideoEngine::VideoEngine(CaptureMode mode)
-    : CaptureEngine(mode, QStringLiteral("mov")),
+VideoEngine::VideoEngine(CaptureMode mode, MovieSettings settings)
+    : CaptureEngine(mode),
+      settings_(std::move(settings)),
       queue_(makeQueue(QStringLiteral("orlune.camera.writer"))),
       renderQueue_(makeQueue(QStringLiteral("orlune.camera.render"))) {}
 
@@ -116,7 +117,7 @@ std::expected<void, CaptureEngineError> VideoEngine::begin(const CaptureContext&
     if (!avcodec_find_encoder_by_name("libx264"))
         return std::unexpected(
             CaptureEngineError::writerSetupFailed(QStringLiteral("No H.264 encoder is available.")));
-    plan.withAudio = wantsAudio() && soundExpected_;
+    plan.withAudio = wantsAudio() && settings_.soundExpected;
     plan_ = plan;
 
     begun_ = true;

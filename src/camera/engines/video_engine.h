@@ -25,6 +25,15 @@
 class MovieWriter;
 class SerialWorkQueue;
 
+// How a recording is made; fixed when its engine is made.
+struct MovieSettings {
+    // "mp4" gives an MPEG-4 file, anything else (case matters) QuickTime.
+    QString format = QStringLiteral("mov");
+    // Whether sound will come (the microphone is flowing): without it the
+    // movie gets no sound track.
+    bool soundExpected = true;
+};
+
 // Records the camera frames of one recording into one H.264 movie, with an
 // AAC track when it is given sound. Every kept frame goes through the render
 // pipeline and transform() and is converted to the movie's 4:2:0 on the
@@ -63,12 +72,11 @@ public:
     using FailureHandler = std::function<void(const CaptureEngineError& error)>;
     void setOnFailure(FailureHandler handler) { onFailure_ = std::move(handler); }
 
-    // Whether sound will come (the microphone is flowing): without it the
-    // movie gets no sound track. Set before begin(); true at creation.
-    void setSoundExpected(bool expected) { soundExpected_ = expected; }
-
-    explicit VideoEngine(CaptureMode mode = CaptureMode::video);
+    explicit VideoEngine(CaptureMode mode = CaptureMode::video, MovieSettings settings = {});
     ~VideoEngine() override;
+
+    // The file format id, "mov" or "mp4".
+    const QString& format() const { return settings_.format; }
 
     // Prepares the recording with `context` (main thread): checks that the
     // capture folder takes a new file, then opens the writer on the writer
@@ -168,11 +176,11 @@ private:
     std::int64_t sourceFrameCount_ = 0;
     RecordingTimeline timeline_;
     bool begun_ = false;
-    bool soundExpected_ = true;
     std::int64_t framesDropped_ = 0;
     std::int64_t soundDropped_ = 0;
     FailureHandler onFailure_;
 
+    const MovieSettings settings_;
     // Fixed by begin() before any work is queued.
     Plan plan_;
 

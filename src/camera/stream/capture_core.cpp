@@ -6,6 +6,7 @@
 #include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/stream/capture_session.h"
 #include "camera/stream/microphone.h"
+#include "core/main_thread.h"
 #include "platform/node_device_access.h"
 
 #include <QLoggingCategory>
@@ -50,6 +51,7 @@ CaptureCore::~CaptureCore() = default;
 // ---- Session ----
 
 void CaptureCore::start(std::function<void()> finished) {
+    assertMainThread();
     if (const std::shared_ptr<AheadStart> ahead = std::exchange(ahead_, nullptr); ahead && ahead->request == request_) {
         // The start made ahead is still the current call: it becomes this one.
         if (!ahead->over) ahead->finished = std::move(finished);
@@ -81,10 +83,11 @@ void CaptureCore::migrateStoredSource() {
     const QString stored = cameraSource();
     if (cameraSourceFromRaw(stored)) return;
     qCInfo(lcCapture).noquote() << QStringLiteral("Migrating stored camera source %1 to mac").arg(stored);
-    setSetting(kCameraSourceKey, toRaw(CameraSource::mac));
+    dependencies_.settings->setCameraSource(toRaw(CameraSource::mac));
 }
 
 void CaptureCore::startAhead(std::chrono::milliseconds lease) {
+    assertMainThread();
     if (const std::shared_ptr<AheadStart> earlier = std::exchange(aheadPending_, nullptr)) {
         // Replaced before its outcome came: the session drops its camera.
         --startsListing_;
@@ -126,6 +129,7 @@ void CaptureCore::startAhead(std::chrono::milliseconds lease) {
 }
 
 void CaptureCore::takeReadyAheadStart() {
+    assertMainThread();
     if (!aheadPending_) return;
     const bool current = aheadPending_->request == request_;
     std::optional<CaptureSession::AheadStart> outcome = session_->takeAheadStart(current);
@@ -149,6 +153,7 @@ void CaptureCore::takeReadyAheadStart() {
 }
 
 void CaptureCore::pictureShown() {
+    assertMainThread();
     if (!soundWaitsForPicture_) return;
     soundWaitsForPicture_ = false;
     if (std::exchange(microphoneWanted_, false) && status_.isRunning()) microphone_->start();
@@ -161,7 +166,10 @@ void CaptureCore::startMicrophone() {
         microphone_->start();
 }
 
-void CaptureCore::prepare() { session_->prepare(dependencies_.discovery, dependencies_.preparedListingLifetime); }
+void CaptureCore::prepare() {
+    assertMainThread();
+    session_->prepare(dependencies_.discovery, dependencies_.preparedListingLifetime);
+}
 
 void CaptureCore::finishStart() {
     const CameraSource source = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
@@ -202,6 +210,7 @@ void CaptureCore::useChosen(const std::optional<CameraDevice>& chosen,
 }
 
 void CaptureCore::stop() {
+    assertMainThread();
     ++request_;
     session_->stopRunning();
     microphone_->stop();
@@ -244,7 +253,10 @@ CaptureCore::Capabilities CaptureCore::inspect(const CameraDevice& camera) {
     return CameraFormatChoice::inspect(camera);
 }
 
-void CaptureCore::refreshDevices() { refresh(request_, {}); }
+void CaptureCore::refreshDevices() {
+    assertMainThread();
+    refresh(request_, {});
+}
 
 void CaptureCore::refresh(quint64 request, std::function<void(bool current)> then) {
     const Status former = status_;
@@ -264,6 +276,7 @@ void CaptureCore::refresh(quint64 request, std::function<void(bool current)> the
 }
 
 void CaptureCore::use(CameraSource source, std::function<void()> finished) {
+    assertMainThread();
     const auto done = [&finished] {
         if (finished) finished();
     };
@@ -273,8 +286,8 @@ void CaptureCore::use(CameraSource source, std::function<void()> finished) {
 
     // A later call (a newer choice of source among them) ends any earlier wait for a phone.
     const quint64 request = ++request_;
-    setSetting(kCameraSourceKey, toRaw(source));
-    setSetting(kPreferredCameraIDKey, QString());
+    dependencies_.settings->setCameraSource(toRaw(source));
+    dependencies_.settings->setPreferredCameraID(QString());
     refresh(request, [this, request, source, finished = std::move(finished)](bool current) mutable {
         if (!current) {
             if (finished) finished();
@@ -330,9 +343,10 @@ void CaptureCore::logNoCameraForSource(CameraSource source) {
 }
 
 void CaptureCore::select(const CameraDevice& camera) {
+    assertMainThread();
     if (device_ && device_->isSameCamera(camera)) return;
     ++request_;
-    setSetting(kPreferredCameraIDKey, camera.uniqueID);
+    dependencies_.settings->setPreferredCameraID(camera.uniqueID);
     session_->stopRunning();
     setDevice(camera);
     setCapabilities(inspect(camera));
@@ -353,6 +367,7 @@ void CaptureCore::select(const CameraDevice& camera) {
 }
 
 void CaptureCore::watchForDeviceChanges() {
+    assertMainThread();
     if (watching_) return;
     watching_ = true;
     // Queued behind the start's pipeline, so the first picture does not wait for a second probe.
@@ -422,14 +437,17 @@ bool CaptureCore::hasContinuityCamera() const {
     return std::any_of(availableDevices_.begin(), availableDevices_.end(), CameraSelection::isIPhone);
 }
 
-void CaptureCore::clearArrivedPhone() { setArrivedPhone(std::nullopt); }
+void CaptureCore::clearArrivedPhone() {
+    assertMainThread();
+    setArrivedPhone(std::nullopt);
+}
 
 QString CaptureCore::cameraSource() const {
-    return dependencies_.settings->value(kCameraSourceKey).value_or(toRaw(CameraSource::mac));
+    return dependencies_.settings->cameraSource().value_or(toRaw(CameraSource::mac));
 }
 
 QString CaptureCore::preferredCameraID() const {
-    return dependencies_.settings->value(kPreferredCameraIDKey).value_or(QString());
+    return dependencies_.settings->preferredCameraID().value_or(QString());
 }
 
 void CaptureCore::setStatus(Status status) {
@@ -458,8 +476,4 @@ void CaptureCore::setArrivedPhone(std::optional<QString> name) {
     if (name == arrivedPhone_) return;
     arrivedPhone_ = std::move(name);
     Q_EMIT arrivedPhoneChanged();
-}
-
-void CaptureCore::setSetting(const QString& key, const QString& value) {
-    dependencies_.settings->setValue(key, value);
 }

@@ -56,9 +56,6 @@ public:
     using Status = CaptureStatus;
     using Capabilities = CaptureCapabilities;
 
-    static inline const QString kCameraSourceKey = QStringLiteral("cameraSource");
-    static inline const QString kPreferredCameraIDKey = QStringLiteral("preferredCameraID");
-
     // What the core works with; anything left empty gets the real one
     // (GStreamer discovery, device node checks) or, for the settings, an
     // in-memory store.
@@ -197,7 +194,6 @@ private:
     void setAvailableDevices(std::vector<CameraDevice> devices);
     void setDevice(std::optional<CameraDevice> device);
     void setArrivedPhone(std::optional<QString> name);
-    void setSetting(const QString& key, const QString& value);
 
     Dependencies dependencies_;
     Status status_;

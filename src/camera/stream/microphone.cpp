@@ -1,6 +1,7 @@
 #include "camera/stream/microphone.h"
 
 #include "camera/devices/test_microphone.h"
+#include "core/main_thread.h"
 #include "core/serial_work_queue.h"
 #include "media/gst_microphone_pipeline.h"
 
@@ -29,6 +30,7 @@ Microphone::~Microphone() {
 }
 
 void Microphone::start() {
+    assertMainThread();
     if (started_) return;
     started_ = true;
     const quint64 generation = ++generation_;
@@ -38,6 +40,7 @@ void Microphone::start() {
 }
 
 void Microphone::stop() {
+    assertMainThread();
     if (!started_) return;
     started_ = false;
     link_->generation.store(++generation_);
@@ -67,8 +70,8 @@ void Microphone::open(quint64 generation, const QString& description) {
         }
     };
     auto created = GstMicrophonePipeline::create(description, std::move(onSamples), reportFailure);
-    if (!created) return reportFailure(created.error());
-    if (auto played = (*created)->play(); !played) return reportFailure(played.error());
+    if (!created) return reportFailure(created.error().errorDescription());
+    if (auto played = (*created)->play(); !played) return reportFailure(played.error().errorDescription());
     pipeline_ = std::move(*created);
 }
 

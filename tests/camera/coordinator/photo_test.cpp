@@ -81,7 +81,7 @@ TEST_F(PhotoTest, WithPhotosAccessOffTheMessageNamesTheFolder) {
 TEST_F(PhotoTest, FormatAndAspectOfTheStateShapeThePhoto) {
     makeCoordinator();
     startCamera();
-    state->setFormat(QStringLiteral("png"));
+    state->setFormat(PhotoFormat::png);
     state->setAspect(OrluneState::Aspect::square);
 
     coordinator->trigger();

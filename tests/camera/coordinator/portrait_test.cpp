@@ -41,7 +41,7 @@ protected:
     }
 
     double photoSharpness() {
-        state->setFormat(QStringLiteral("png"));
+        state->setFormat(PhotoFormat::png);
         coordinator->trigger();
         if (!waitForStoredCapture(std::chrono::seconds(20))) return -1;
         const cv::Mat photo = cv::imread(coordinator->lastAsset()->url.toStdString(), cv::IMREAD_COLOR);

@@ -179,7 +179,8 @@ TEST_P(RecordingEngineTest, EachModeRecordsWithItsEngineAndItsSettings) {
     const CaptureEngine* engine = coordinator->currentEngine();
     ASSERT_NE(engine, nullptr);
     EXPECT_TRUE(GetParam().matches(*engine));
-    EXPECT_EQ(engine->format(), QStringLiteral("mp4"));
+    ASSERT_NE(coordinator->movieEngine(), nullptr);
+    EXPECT_EQ(coordinator->movieEngine()->format(), QStringLiteral("mp4"));
     recordFrames(15);
     stopRecording();
 

@@ -45,7 +45,7 @@ QByteArray head(const QString& path, int bytes) {
 }
 
 struct FormatCase {
-    QString format;
+    PhotoFormat format;
     QString extension;
     QByteArray magic;      // expected at `magicOffset`
     int magicOffset;
@@ -72,22 +72,21 @@ TEST_P(PhotoFormats, WritesTheFormatItsIdNamesAtTheFrameSize) {
         << "no temporary file is left behind";
 }
 
+// A text naming no format is turned into JPEG where it is read
+// (OrluneState::apply), so the engine only ever sees the three.
 INSTANTIATE_TEST_SUITE_P(
     FormatIds, PhotoFormats,
-    ::testing::Values(FormatCase{QStringLiteral("heif"), QStringLiteral("heic"), QByteArrayLiteral("ftypheic"), 4},
-                      FormatCase{QStringLiteral("png"), QStringLiteral("png"), QByteArrayLiteral("\x89PNG"), 0},
-                      FormatCase{QStringLiteral("jpeg"), QStringLiteral("jpg"), QByteArrayLiteral("\xFF\xD8\xFF"), 0},
-                      FormatCase{QStringLiteral("HEIF"), QStringLiteral("jpg"), QByteArrayLiteral("\xFF\xD8\xFF"), 0},
-                      FormatCase{QString(), QStringLiteral("jpg"), QByteArrayLiteral("\xFF\xD8\xFF"), 0}),
+    ::testing::Values(FormatCase{PhotoFormat::heif, QStringLiteral("heic"), QByteArrayLiteral("ftypheic"), 4},
+                      FormatCase{PhotoFormat::png, QStringLiteral("png"), QByteArrayLiteral("\x89PNG"), 0},
+                      FormatCase{PhotoFormat::jpeg, QStringLiteral("jpg"), QByteArrayLiteral("\xFF\xD8\xFF"), 0}),
     [](const ::testing::TestParamInfo<FormatCase>& info) {
-        const QString id = info.param.format.isEmpty() ? QStringLiteral("empty") : info.param.format;
-        return QStringLiteral("%1_%2").arg(info.index).arg(id).toStdString();
+        return QStringLiteral("%1_%2").arg(info.index).arg(toRaw(info.param.format)).toStdString();
     });
 
 TEST(PhotoEngine, HeifPhotoCarriesAThumbnail) {
     PhotoEngine engine(CaptureMode::portrait);
     engine.receive(syntheticFrame(1280, 720));
-    const auto asset = engine.snapNow(CaptureContext{}, QStringLiteral("heif"));
+    const auto asset = engine.snapNow(CaptureContext{}, PhotoFormat::heif);
     ASSERT_TRUE(asset.has_value());
     EXPECT_EQ(asset->mode, CaptureMode::portrait);
 
@@ -98,14 +97,14 @@ TEST(PhotoEngine, HeifPhotoCarriesAThumbnail) {
 
 TEST(PhotoEngine, NoFrameGivesNoFrameAvailableAndNoFile) {
     PhotoEngine engine(CaptureMode::photo);
-    const auto asset = engine.snapNow(CaptureContext{}, QStringLiteral("heif"));
+    const auto asset = engine.snapNow(CaptureContext{}, PhotoFormat::heif);
     ASSERT_FALSE(asset.has_value());
     EXPECT_EQ(asset.error(), CaptureEngineError::noFrameAvailable());
     EXPECT_TRUE(allEntries(CaptureFileNaming::outputDirectory()).isEmpty());
 }
 
 TEST(PhotoEngine, FailedHeifOrPngWriteFallsBackToJpeg) {
-    for (const QString& format : {QStringLiteral("heif"), QStringLiteral("png")}) {
+    for (const PhotoFormat format : {PhotoFormat::heif, PhotoFormat::png}) {
         auto encoders = PhotoEngine::Encoders::standard();
         const auto refuse = [](const cv::Mat&, QIODevice&) -> std::expected<void, CodecError> {
             return std::unexpected(CodecError::encodingFailed(QStringLiteral("refused")));
@@ -117,7 +116,7 @@ TEST(PhotoEngine, FailedHeifOrPngWriteFallsBackToJpeg) {
 
         const auto asset = engine.snapNow(CaptureContext{}, format);
 
-        ASSERT_TRUE(asset.has_value()) << format.toStdString();
+        ASSERT_TRUE(asset.has_value()) << toRaw(format).toStdString();
         EXPECT_EQ(QFileInfo(asset->url).suffix(), QStringLiteral("jpg"));
         EXPECT_EQ(head(asset->url, 3), QByteArrayLiteral("\xFF\xD8\xFF"));
         EXPECT_TRUE(allEntries(CaptureFileNaming::outputDirectory()).filter(QStringLiteral(".part")).isEmpty());
@@ -133,7 +132,7 @@ TEST(PhotoEngine, FailedJpegWriteIsEncodingFailedWithTheReason) {
     PhotoEngine engine(CaptureMode::photo, encoders);
     engine.receive(syntheticFrame());
 
-    const auto asset = engine.snapNow(CaptureContext{}, QStringLiteral("jpeg"));
+    const auto asset = engine.snapNow(CaptureContext{}, PhotoFormat::jpeg);
 
     ASSERT_FALSE(asset.has_value());
     EXPECT_EQ(asset.error(), CaptureEngineError::encodingFailed(QStringLiteral("disk full")));
@@ -141,11 +140,10 @@ TEST(PhotoEngine, FailedJpegWriteIsEncodingFailedWithTheReason) {
 }
 
 TEST(PhotoEngine, EmptyRenderedImageIsEncodingFailed) {
-    PhotoEngine engine(CaptureMode::photo);
-    engine.setPostProcess([](const cv::Mat&) { return cv::Mat(); });
+    PhotoEngine engine(CaptureMode::photo, PhotoEngine::Encoders::standard(), [](const cv::Mat&) { return cv::Mat(); });
     engine.receive(syntheticFrame());
 
-    const auto asset = engine.snapNow(CaptureContext{}, QStringLiteral("png"));
+    const auto asset = engine.snapNow(CaptureContext{}, PhotoFormat::png);
 
     ASSERT_FALSE(asset.has_value());
     EXPECT_EQ(asset.error().errorDescription(),
@@ -153,10 +151,10 @@ TEST(PhotoEngine, EmptyRenderedImageIsEncodingFailed) {
 }
 
 TEST(PhotoEngine, PostProcessRunsAfterThePipeline) {
-    PhotoEngine engine(CaptureMode::portrait);
-    engine.setPostProcess([](const cv::Mat& image) { return cv::Mat(image, cv::Rect(0, 0, 100, 50)); });
+    PhotoEngine engine(CaptureMode::portrait, PhotoEngine::Encoders::standard(),
+                       [](const cv::Mat& image) { return cv::Mat(image, cv::Rect(0, 0, 100, 50)); });
     engine.receive(syntheticFrame());
-    const auto asset = engine.snapNow(CaptureContext{}, QStringLiteral("png"));
+    const auto asset = engine.snapNow(CaptureContext{}, PhotoFormat::png);
     ASSERT_TRUE(asset.has_value());
     EXPECT_EQ(decodedSize(asset->url), QSize(100, 50));
 }
@@ -168,7 +166,7 @@ TEST(PhotoEngine, KeepsOnlyTheNewestFrameAndStoresTheContext) {
     CaptureContext context;
     context.exposureBias = 0.5;
 
-    const auto asset = engine.snapNow(context, QStringLiteral("png"));
+    const auto asset = engine.snapNow(context, PhotoFormat::png);
 
     ASSERT_TRUE(asset.has_value());
     EXPECT_EQ(decodedSize(asset->url), QSize(96, 64));
@@ -179,8 +177,8 @@ TEST(PhotoEngine, KeepsOnlyTheNewestFrameAndStoresTheContext) {
 TEST(PhotoEngine, TwoPhotosInOneSecondKeepBothFiles) {
     PhotoEngine engine(CaptureMode::photo);
     engine.receive(syntheticFrame());
-    const auto first = engine.snapNow(CaptureContext{}, QStringLiteral("png"));
-    const auto second = engine.snapNow(CaptureContext{}, QStringLiteral("png"));
+    const auto first = engine.snapNow(CaptureContext{}, PhotoFormat::png);
+    const auto second = engine.snapNow(CaptureContext{}, PhotoFormat::png);
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->url, second->url);
     EXPECT_TRUE(QFileInfo::exists(first->url));
@@ -192,7 +190,7 @@ TEST(PhotoEngine, SnapFinishesOffTheMainThreadEvenWhenTheEngineIsGone) {
     engine->receive(syntheticFrame());
     QFutureWatcher<PhotoEngine::Snapped> watcher;
     QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
-    watcher.setFuture(engine->snap(CaptureContext{}, QStringLiteral("jpeg")));
+    watcher.setFuture(engine->snap(CaptureContext{}, PhotoFormat::jpeg));
     engine.reset();
 
     ASSERT_TRUE(finished.wait(10000));
@@ -203,7 +201,7 @@ TEST(PhotoEngine, SnapFinishesOffTheMainThreadEvenWhenTheEngineIsGone) {
 
 TEST(PhotoEngine, AsyncSnapWithoutFrameIsReadyWithTheError) {
     PhotoEngine engine(CaptureMode::photo);
-    const auto future = engine.snap(CaptureContext{}, QStringLiteral("heif"));
+    const auto future = engine.snap(CaptureContext{}, PhotoFormat::heif);
     ASSERT_TRUE(future.isFinished());
     EXPECT_EQ(future.result().error(), CaptureEngineError::noFrameAvailable());
 }

@@ -38,7 +38,7 @@ TEST(PhotoSaveErrorsTest, AFailedWriteNamesTheFolderAndTheSystemsReason) {
     PhotoEngine engine(CaptureMode::photo, encoders);
     engine.receive(grayFrame());
 
-    const auto asset = engine.snapNow(CaptureContext{}, QStringLiteral("jpeg"));
+    const auto asset = engine.snapNow(CaptureContext{}, PhotoFormat::jpeg);
 
     ASSERT_FALSE(asset.has_value());
     const QString folder = QDir::toNativeSeparators(CaptureFileNaming::outputDirectory());

@@ -19,8 +19,7 @@ class SloMoFactorTest : public ::testing::TestWithParam<FactorCase> {};
 
 TEST_P(SloMoFactorTest, EveryFrameAfterTheFirstBecomesFactorPicturesAtThirtyPerSecond) {
     const auto [factor, frames, pictures] = GetParam();
-    SloMoEngine engine;
-    engine.setFactor(factor);
+    SloMoEngine engine({.factor = factor});
     const auto asset = recordFrames(engine, SyntheticCamera{}, frames, /*withSound=*/true);
     ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
     EXPECT_EQ(asset->mode, CaptureMode::sloMo);
@@ -68,8 +67,7 @@ TEST(SloMoDisclosure, NamesTheFactorAndHowFramesWereMade) {
     EXPECT_EQ(untouched.disclosure(), QStringLiteral("4× slow motion · Optical flow. In-between frames were "
                                                      "synthesised from motion between captured frames."));
 
-    SloMoEngine engine;
-    engine.setFactor(8);
+    SloMoEngine engine({.factor = 8});
     ASSERT_TRUE(recordFrames(engine, SyntheticCamera{}, 3));
     EXPECT_EQ(engine.disclosure(), QStringLiteral("8× slow motion · Frame blend. In-between frames were blended "
                                                   "from neighbours. Fast motion may ghost."));
@@ -94,9 +92,7 @@ cv::Mat squareAt(int left) {
 }
 
 TEST(SloMoOpticalFlow, MovesContentAlongItsMotionWhenSwitchedOn) {
-    SloMoEngine engine;
-    engine.setFactor(2);
-    engine.setFlowDisabled(false);
+    SloMoEngine engine({.factor = 2, .flowDisabled = false});
     const CaptureContext context;
     engine.transform(squareAt(40), context);
     const auto pictures = engine.transform(squareAt(48), context);
@@ -113,8 +109,7 @@ TEST(SloMoOpticalFlow, MovesContentAlongItsMotionWhenSwitchedOn) {
 }
 
 TEST(SloMoOpticalFlow, FailureSwitchesItOffAndFallsBack) {
-    SloMoEngine engine;
-    engine.setFlowDisabled(false);
+    SloMoEngine engine({.flowDisabled = false});
     const CaptureContext context;
     engine.transform(plain(0), context);
     const auto pictures = engine.transform(plain(200, {32, 32}), context);

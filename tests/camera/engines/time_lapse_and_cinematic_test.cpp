@@ -11,8 +11,7 @@
 namespace {
 
 TEST(TimeLapse, KeepsOneFrameInStrideAtThirtyPerSecondWithoutSound) {
-    TimeLapseEngine engine;
-    engine.setStride(5);
+    TimeLapseEngine engine(5);
     // Frames 51 to 54 do not complete a stride and are never written.
     const auto asset = recordFrames(engine, SyntheticCamera{}, 54, /*withSound=*/true);
     ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
@@ -26,8 +25,7 @@ TEST(TimeLapse, KeepsOneFrameInStrideAtThirtyPerSecondWithoutSound) {
 }
 
 TEST(TimeLapse, FewerFramesThanOneStrideRecordNothing) {
-    TimeLapseEngine engine;
-    engine.setStride(5);
+    TimeLapseEngine engine(5);
     const auto result = recordFrames(engine, SyntheticCamera{}, 4);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), CaptureEngineError::encodingFailed(QStringLiteral("No frames were recorded.")));

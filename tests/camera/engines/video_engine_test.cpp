@@ -69,8 +69,7 @@ protected:
 };
 
 TEST_F(VideoEngineTest, SixtyFramesAtThirtyGiveTwoSecondsOfH264High) {
-    VideoEngine engine;
-    engine.setFormat(QStringLiteral("mp4"));
+    VideoEngine engine(CaptureMode::video, {.format = QStringLiteral("mp4")});
     const auto asset = record(engine, 60);
     ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
     EXPECT_EQ(asset->kind, CapturedAsset::Kind::movie);
@@ -99,8 +98,7 @@ void PrintTo(const ContainerCase& row, std::ostream* out) { *out << '"' << row.f
 class ContainerTest : public VideoEngineTest, public ::testing::WithParamInterface<ContainerCase> {};
 
 TEST_P(ContainerTest, FormatChoosesTheContainer) {
-    VideoEngine engine;
-    engine.setFormat(QString::fromLatin1(GetParam().format));
+    VideoEngine engine(CaptureMode::video, {.format = QString::fromLatin1(GetParam().format)});
     const auto asset = record(engine, 3);
     ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
     EXPECT_EQ(QFileInfo(asset->url).suffix(), QString::fromLatin1(GetParam().extension));
@@ -271,8 +269,7 @@ TEST_F(VideoEngineTest, TheMovieTakesTheSizeOfTheRenderedPicture) {
 TEST_F(VideoEngineTest, SmallMoviesGetTheFloorBitRate) {
     camera.width = 640;
     camera.height = 480;
-    VideoEngine engine;
-    engine.setFormat(QStringLiteral("mp4"));
+    VideoEngine engine(CaptureMode::video, {.format = QStringLiteral("mp4")});
     const auto asset = record(engine, 2);
     ASSERT_TRUE(asset) << asset.error().errorDescription().toStdString();
     // x264 writes its settings into the stream; the rate is in kb/s.

@@ -130,8 +130,7 @@ TEST(MovieWritingTest, AWriterThatFailsEndsTheRecordingOnceWithTheReason) {
 // a sound track waits for sound that never comes.
 TEST(MovieWritingTest, FragmentsReachTheDiskWhileRecordingWithoutSound) {
     SyntheticCamera camera;
-    VideoEngine engine;
-    engine.setSoundExpected(true);
+    VideoEngine engine(CaptureMode::video, {.soundExpected = true});
     ASSERT_TRUE(engine.begin(contextFor(camera)));
     const QString folder = CaptureFileNaming::outputDirectory();
     for (int i = 0; i < 120; ++i) {

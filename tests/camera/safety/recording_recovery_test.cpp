@@ -25,8 +25,7 @@ QStringList partFiles() {
 // the part file as it stands, while the engine is still recording.
 QByteArray partFileOfARecordingCutShort(int frames, bool mp4 = false) {
     SyntheticCamera camera;
-    VideoEngine engine;
-    if (mp4) engine.setFormat(QStringLiteral("mp4"));
+    VideoEngine engine(CaptureMode::video, {.format = mp4 ? QStringLiteral("mp4") : QStringLiteral("mov")});
     CaptureContext context;
     context.dimensions = QSizeF(camera.width, camera.height);
     context.frameRate = camera.rate;

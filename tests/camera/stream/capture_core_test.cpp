@@ -217,7 +217,7 @@ TEST_F(CaptureCoreTest, WithoutAnyCameraStartGivesNoCameraAndSaysSo) {
 
 TEST_F(CaptureCoreTest, AStoredSourceOfNeitherKindIsRewrittenToMac) {
     LogCapture logs(kCategory);
-    settings->setValue("cameraSource", "android");
+    settings->setCameraSource("android");
     discovery->setCameras({kUsb});
     auto core = makeCore();
     ASSERT_TRUE(startAndWait(*core));
@@ -227,7 +227,7 @@ TEST_F(CaptureCoreTest, AStoredSourceOfNeitherKindIsRewrittenToMac) {
 
 TEST_F(CaptureCoreTest, StartUsesThePreferredCameraOfTheStoredSource) {
     discovery->setCameras({kPhone, kBuiltIn, kUsb});
-    settings->setValue("preferredCameraID", "builtin");
+    settings->setPreferredCameraID("builtin");
     auto core = makeCore();
     ASSERT_TRUE(startAndWait(*core));
     EXPECT_EQ(core->status(), CaptureStatus::running());
@@ -240,7 +240,7 @@ TEST_F(CaptureCoreTest, StartUsesThePreferredCameraOfTheStoredSource) {
 
 TEST_F(CaptureCoreTest, IPhoneSourceWithoutPhoneFallsBackAndKeepsTheSetting) {
     discovery->setCameras({kBuiltIn, kUsb});
-    settings->setValue("cameraSource", "iPhone");
+    settings->setCameraSource("iPhone");
     auto core = makeCore();
     ASSERT_TRUE(startAndWait(*core));
     ASSERT_TRUE(core->device());
@@ -315,7 +315,7 @@ TEST_F(CaptureCoreTest, SelectingTheCameraInUseChangesNothing) {
     discovery->setCameras({kUsb});
     auto core = makeCore();
     ASSERT_TRUE(startAndWait(*core));
-    settings->setValue("preferredCameraID", "something else");
+    settings->setPreferredCameraID("something else");
     QSignalSpy deviceChanges(core.get(), &CaptureCore::deviceChanged);
     core->select(kUsb);
     EXPECT_EQ(core->preferredCameraID(), "something else");
@@ -340,7 +340,7 @@ TEST_F(CaptureCoreTest, UseIPhoneSelectsThePhoneAndStoresTheSource) {
     discovery->setCameras({kUsb, kPhone});
     auto core = makeCore();
     ASSERT_TRUE(startAndWait(*core));
-    settings->setValue("preferredCameraID", "usb");
+    settings->setPreferredCameraID("usb");
     bool finished = false;
     core->use(CameraSource::iPhone, [&finished] { finished = true; });
     ASSERT_TRUE(waitUntil([&finished] { return finished; }));
@@ -355,7 +355,7 @@ TEST_F(CaptureCoreTest, UseOfTheSourceAlreadyInUseDoesNothingOnlyWhenItIsAlsoSto
     auto core = makeCore();
     ASSERT_TRUE(startAndWait(*core));  // source "mac", but the only camera is a phone
     ASSERT_EQ(core->device()->uniqueID, "phone");
-    settings->setValue("preferredCameraID", "phone");
+    settings->setPreferredCameraID("phone");
 
     bool finished = false;
     // The stored source is still "mac": store it, clear the preference.
@@ -364,7 +364,7 @@ TEST_F(CaptureCoreTest, UseOfTheSourceAlreadyInUseDoesNothingOnlyWhenItIsAlsoSto
     EXPECT_EQ(core->cameraSource(), "iPhone");
     EXPECT_EQ(core->preferredCameraID(), "");  // the phone was in use already: select() did nothing
 
-    settings->setValue("preferredCameraID", "kept");
+    settings->setPreferredCameraID("kept");
     QSignalSpy statusChanges(core.get(), &CaptureCore::statusChanged);
     core->use(CameraSource::iPhone);
     EXPECT_EQ(core->preferredCameraID(), "kept");
@@ -374,7 +374,7 @@ TEST_F(CaptureCoreTest, UseOfTheSourceAlreadyInUseDoesNothingOnlyWhenItIsAlsoSto
 TEST_F(CaptureCoreTest, UseMacWithoutAMacCameraGivesNoCameraAtOnce) {
     LogCapture logs(kCategory);
     discovery->setCameras({kPhone});
-    settings->setValue("cameraSource", "iPhone");
+    settings->setCameraSource("iPhone");
     auto core = makeCore();
     ASSERT_TRUE(startAndWait(*core));
     bool finished = false;
@@ -426,7 +426,7 @@ TEST_F(CaptureCoreTest, WatchingTwiceInstallsOneObserver) {
 
 TEST_F(CaptureCoreTest, AnArrivingPhoneIsAnnouncedAndUsedOnlyForTheIPhoneSource) {
     for (const QString source : {"mac", "iPhone"}) {
-        settings->setValue("cameraSource", source);
+        settings->setCameraSource(source);
         discovery->setCameras({kUsb});
         auto core = makeCore();
         ASSERT_TRUE(startAndWait(*core));

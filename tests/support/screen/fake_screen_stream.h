@@ -23,11 +23,11 @@ class FakeScreenStreamSource final : public ScreenStreamSource {
 public:
     class Stream;
 
-    std::expected<std::unique_ptr<ScreenStream>, QString> start(const ScreenStreamRequest& request,
-                                                                ScreenStreamSink& sink) override {
+    std::expected<std::unique_ptr<ScreenStream>, ScreenRecorderError> start(const ScreenStreamRequest& request,
+                                                                            ScreenStreamSink& sink) override {
         requests.push_back(request);
         if (duringStart) duringStart();
-        if (startFailure) return std::unexpected(*startFailure);
+        if (startFailure) return std::unexpected(ScreenRecorderError::platform(*startFailure));
         sink_ = &sink;
         running_ = true;
         return std::unique_ptr<ScreenStream>(new Stream(*this));
@@ -105,9 +105,9 @@ public:
     public:
         explicit Stream(FakeScreenStreamSource& source) : source_(source) {}
         ~Stream() override { source_.running_ = false; }
-        std::expected<void, QString> stop() override {
+        std::expected<void, ScreenRecorderError> stop() override {
             source_.running_ = false;
-            if (source_.stopFailure) return std::unexpected(*source_.stopFailure);
+            if (source_.stopFailure) return std::unexpected(ScreenRecorderError::platform(*source_.stopFailure));
             return {};
         }
         bool hasAudio() const override { return source_.audioAvailable && source_.lastRequest().includesAudio; }
