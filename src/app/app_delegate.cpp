@@ -24,7 +24,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         policy_.setPolicy(wanted);
         if (wanted == ActivationPolicy::Policy::regular) policy_.activate();
     }
-    if (onLaunch) onLaunch();
+    Q_EMIT launched();
 }
 
 bool AppDelegate::shouldTerminate(bool hasMenuBarItem, const QString& onClose) {

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class ActivationPolicy;
 class AppPreferences;
 class MenuBarHolder;
@@ -18,10 +16,7 @@ public:
     AppDelegate(const AppPreferences& preferences, ActivationPolicy& policy, const MenuBarHolder& menuBar,
                 QObject* parent = nullptr);
 
-    // Run at the end of launching; set by the application.
-    std::function<void()> onLaunch;
-
-    // The move offer, then the taskbar presence from "menuBarOnly", then onLaunch.
+    // The move offer, then the taskbar presence from "menuBarOnly", then `launched`.
     void applicationDidFinishLaunching();
 
     // Quit when there is no menu-bar item, or when "onClose" is "quit".
@@ -31,6 +26,10 @@ public:
     // With no visible window, brings back the first hidden main window.
     // Always true: the application's own reopen handling follows.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
+
+Q_SIGNALS:
+    // At the end of launching, unless the move offer took over.
+    void launched();
 
 private:
     const AppPreferences& preferences_;

@@ -129,7 +129,7 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
 
     installMenuBarController();
 
-    delegate_->onLaunch = [this] { launchHook(); };
+    connect(delegate_.get(), &AppDelegate::launched, this, &OrluneApp::launchHook);
 
     // Keys that the menus leave to a text field being edited.
     shortcutGuard_ = std::make_unique<TextFieldShortcutGuard>();
@@ -268,7 +268,7 @@ OrluneWindow* OrluneApp::showWindow() {
     window->setCentralWidget(new RootView(models, RootView::initialTab(*preferences_), window));
 
     auto* menu = new OrluneCommands(*state_, *coordinator_, *capture_, *gallery_, *updates_, *commands_,
-                                    *menuActions_, OrluneCommands::systemDesktop(), window);
+                                    *menuActions_, OrluneCommands::systemHooks(), window);
     menu->populate(window->menuBar());
 
     // The window's scheme follows the appearance setting and, while that

@@ -16,16 +16,16 @@
 #include <QMenu>
 #include <QMenuBar>
 
-OrluneCommands::Desktop OrluneCommands::systemDesktop() {
+OrluneCommands::Hooks OrluneCommands::systemHooks() {
     return {[](const QUrl& url) { QDesktopServices::openUrl(url); },
             [](const QString& file) { FileManagerReveal::reveal(file); }};
 }
 
 OrluneCommands::OrluneCommands(OrluneState& state, CaptureCoordinator& coordinator, CaptureCore& capture, Gallery& gallery,
-                               UpdateCheck& updates, AppCommands& commands, MenuActions& actions, Desktop desktop,
+                               UpdateCheck& updates, AppCommands& commands, MenuActions& actions, Hooks hooks,
                                QObject* parent)
     : QObject(parent), state_(state), coordinator_(coordinator), capture_(capture), gallery_(gallery),
-      updates_(updates), commands_(commands), actions_(actions), desktop_(std::move(desktop)) {}
+      updates_(updates), commands_(commands), actions_(actions), hooks_(std::move(hooks)) {}
 
 QString OrluneCommands::capitalisedWords(const QString& text) {
     QString result = text.toLower();
@@ -121,7 +121,7 @@ void OrluneCommands::fillPhotosMenu(QMenu* menu) {
         [this] { showCapturesFolder(); });
     menu->addSeparator();
     add(menu, QStringLiteral("Show Last Capture in Folder"), {}, [this] {
-        if (const auto& asset = coordinator_.lastAsset()) desktop_.reveal(asset->url);
+        if (const auto& asset = coordinator_.lastAsset()) hooks_.reveal(asset->url);
     });
 }
 
@@ -142,4 +142,4 @@ void OrluneCommands::fillHelpMenu(QMenu* menu) {
     add(menu, QStringLiteral("Release Notes…"), {}, [this] { actions_.showReleases(); });
 }
 
-void OrluneCommands::showCapturesFolder() { desktop_.open(QUrl::fromLocalFile(CaptureFileNaming::outputDirectory())); }
+void OrluneCommands::showCapturesFolder() { hooks_.open(QUrl::fromLocalFile(CaptureFileNaming::outputDirectory())); }

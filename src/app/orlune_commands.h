@@ -27,15 +27,15 @@ class OrluneCommands : public QObject {
 public:
     // How the menu reaches the desktop: opening a folder or page, and showing
     // a file selected in the file manager.
-    struct Desktop {
+    struct Hooks {
         std::function<void(const QUrl&)> open;
         std::function<void(const QString& file)> reveal;
     };
-    static Desktop systemDesktop();
+    static Hooks systemHooks();
 
     OrluneCommands(OrluneState& state, CaptureCoordinator& coordinator, CaptureCore& capture, Gallery& gallery,
                    UpdateCheck& updates, AppCommands& commands, MenuActions& actions,
-                   Desktop desktop = systemDesktop(), QObject* parent = nullptr);
+                   Hooks hooks = systemHooks(), QObject* parent = nullptr);
 
     // Fills the menu bar; the actions live as long as the bar.
     void populate(QMenuBar* bar);
@@ -62,5 +62,5 @@ private:
     UpdateCheck& updates_;
     AppCommands& commands_;
     MenuActions& actions_;
-    Desktop desktop_;
+    Hooks hooks_;
 };

@@ -64,7 +64,8 @@ QMargins RootView::screenInsets(Tab tab, bool sidePlacement) {
 RootView::RootView(const RootViewModels& models, Tab tab, QWidget* parent)
     : QWidget(parent), models_(models), tab_(tab),
       backdrop_(new BackdropView(backdropFromRaw(models.preferences.backdropChoice()).value_or(Backdrop::plain), this)),
-      wiring_(new RootViewWiring(models_, [this] { setShowing(Sheet::whatsNew, true); }, this)) {
+      wiring_(new RootViewWiring(models_, this)) {
+    connect(wiring_, &RootViewWiring::whatsNewDue, this, [this] { setShowing(Sheet::whatsNew, true); });
     setObjectName(QStringLiteral("rootView"));
     setMinimumSize(kMinimumSize);
     screen_ = makeScreen(tab_);
@@ -281,10 +282,11 @@ QDialog* RootView::sheet(Sheet sheet) const { return sheets_[indexOf(sheet)]; }
 QDialog* RootView::makeSheet(Sheet sheet) {
     UpdateCheck& updates = models_.updates;
     switch (sheet) {
-    case Sheet::feedback:
-        return new FeedbackSheet(models_.feedback, [self = QPointer<RootView>(this)] {
-            if (self) self->setShowingThanks(true);
-        }, this);
+    case Sheet::feedback: {
+        auto* feedback = new FeedbackSheet(models_.feedback, this);
+        connect(feedback, &FeedbackSheet::sent, this, [this] { setShowingThanks(true); });
+        return feedback;
+    }
     case Sheet::shortcuts:
         return new ShortcutsSheet(models_.hotkeys, this);
     case Sheet::updateOffer:
@@ -327,9 +329,8 @@ void RootView::setShowingThanks(bool showing) {
         toast_ = nullptr;
         return;
     }
-    toast_ = new ThankYouToast(kToastSeconds, [self = QPointer<RootView>(this)] {
-        if (self) self->setShowingThanks(false);
-    }, this);
+    toast_ = new ThankYouToast(kToastSeconds, this);
+    connect(toast_, &ThankYouToast::dismissed, this, [this] { setShowingThanks(false); });
     layoutChildren();
     raiseOverlays();
     OverlayTransition::enter(toast_, toastTiming(), QPoint(0, -toast_->geometry().bottom()));

@@ -11,8 +11,8 @@
 #include "menubar/hotkeys.h"
 #include "platform/display_map.h"
 #include "platform/screen_capture_service.h"
-#include "screen/capture_insight.h"
 #include "screen/screenshot.h"
+#include "screen/shot_examining.h"
 #include "screen_ui/capture_bar_controller.h"
 #include "screen_ui/pinned_window_controller.h"
 #include "screen_ui/preview_window_controller.h"
@@ -24,8 +24,7 @@
 
 #include <memory>
 
-RootViewWiring::RootViewWiring(const RootViewModels& models, std::function<void()> showWhatsNew, QObject* parent)
-    : QObject(parent), models_(models), showWhatsNew_(std::move(showWhatsNew)) {}
+RootViewWiring::RootViewWiring(const RootViewModels& models, QObject* parent) : QObject(parent), models_(models) {}
 
 PreviewWindowController* RootViewWiring::previewWindow() const { return previewWindow_; }
 PinnedWindowController* RootViewWiring::pinned() const { return pinned_; }
@@ -69,7 +68,7 @@ void RootViewWiring::appear() {
     if (const auto& profile = models_.profiles.current()) models_.state.apply(*profile);
     const auto publish = refreshAndPublish(models_.profiles, models_.gallery);
     publish();
-    models_.coordinator.setOnCapture(publish);
+    connect(&models_.coordinator, &CaptureCoordinator::captureStored, this, publish);
 }
 
 void RootViewWiring::startUpdateTasks() {
@@ -85,8 +84,8 @@ void RootViewWiring::startUpdateTasks() {
         &updates, [&updates, preferences = QPointer<AppPreferences>(&preferences), running,
                    self = QPointer<RootViewWiring>(this)] {
             if (!preferences) return;
-            if (updates.installedNotes() && !preferences->notesShownFor().isEmpty() && self && self->showWhatsNew_) {
-                self->showWhatsNew_();
+            if (updates.installedNotes() && !preferences->notesShownFor().isEmpty() && self) {
+                Q_EMIT self->whatsNewDue();
             }
             preferences->setNotesShownFor(running);
         });
@@ -123,53 +122,32 @@ void RootViewWiring::connectScreenshot() {
     Screenshot& screenshot = models_.screenshot;
     AppPreferences& preferences = models_.preferences;
     screenshot.photos = &models_.library;
-    screenshot.onSaved = [gallery = QPointer<Gallery>(&models_.gallery)](const QString&) {
+    connect(&screenshot, &Screenshot::saved, this, [gallery = QPointer<Gallery>(&models_.gallery)] {
         if (gallery) gallery->refresh();
-    };
+    });
 
-    previewWindow_ = new PreviewWindowController(screenshot, preferences, this);
-    auto* insight = dynamic_cast<CaptureInsight*>(screenshot.insight());
-    if (insight) {
-        previewWindow_->desktop.addToCalendar = [insight = QPointer<CaptureInsight>(insight)](
-                                                     const QDateTime& date, const QString& title,
-                                                     std::function<void()> done) {
-            if (insight) insight->addToCalendar(date, title);  // saved or not, the chip goes
-            done();
-        };
-    }
+    previewWindow_ = new PreviewWindowController(screenshot, preferences, {}, this);
     previewWindow_->build();
-    if (insight) {
+    if (ShotExamining* insight = screenshot.insight()) {
         // The newest findings become the chip on the newest card.
-        const auto offer = [layer = QPointer<ShotPreviewLayer>(previewWindow_->layer())](
-                               const QList<CaptureInsight::Finding>& findings) {
-            if (!layer) return;
-            QList<ShotFinding> offers;
-            for (const CaptureInsight::Finding& finding : findings) {
-                offers.append(finding.kind == CaptureInsight::Finding::Kind::link
-                                  ? ShotFinding::linkFinding(finding.url)
-                                  : ShotFinding::dateFinding(finding.date, finding.title));
-            }
-            layer->setFindings(offers);
-        };
-        connect(insight, &CaptureInsight::findingsChanged, previewWindow_, offer);
-        offer(insight->findings());
+        connect(insight, &ShotExamining::findingsChanged, previewWindow_->layer(), &ShotPreviewLayer::setFindings);
+        previewWindow_->layer()->setFindings(insight->findings());
     }
 
-    pinned_ = new PinnedWindowController(preferences, this);
-    screenshot.onPin = [pinned = pinned_, preferences = QPointer<AppPreferences>(&preferences)](
-                           const Screenshot::Shot& shot) {
-        if (pinned && preferences) pinned->pin(shot, preferences->panelColorScheme());
-    };
+    pinned_ = new PinnedWindowController(preferences, {}, this);
+    connect(&screenshot, &Screenshot::pinRequested, pinned_,
+            [pinned = pinned_.data(), &preferences](const Screenshot::Shot& shot) {
+                pinned->pin(shot, preferences.panelColorScheme());
+            });
 
-    captureBar_ = new CaptureBarController(screenshot, models_.recorder, preferences, models_.commands, this);
+    captureBar_ = new CaptureBarController(screenshot, models_.recorder, preferences, models_.commands, {}, this);
 
-    scrollingBar_ = new ScrollingCaptureBar(screenshot, preferences, this);
-    scrollingBar_->screenOf = [&capture = models_.screenCapture](uint32_t displayID) -> QScreen* {
+    ScrollingCaptureBar::Hooks scrollingHooks;
+    scrollingHooks.screenOf = [&capture = models_.screenCapture](uint32_t displayID) -> QScreen* {
         const auto content = capture.shareableContent();
         if (!content) return nullptr;
         return DisplayMap(content->monitors, QGuiApplication::screens()).screen(displayID);
     };
-    screenshot.showScrollingBar = [bar = scrollingBar_](const QRectF& region) {
-        if (bar) bar->show(region);
-    };
+    scrollingBar_ = new ScrollingCaptureBar(screenshot, preferences, std::move(scrollingHooks), this);
+    connect(&screenshot, &Screenshot::scrollingBegan, scrollingBar_, &ScrollingCaptureBar::show);
 }

@@ -22,8 +22,7 @@ class RootViewWiring : public QObject {
     Q_OBJECT
 
 public:
-    // `showWhatsNew` presents the release notes in the root view.
-    RootViewWiring(const RootViewModels& models, std::function<void()> showWhatsNew, QObject* parent);
+    RootViewWiring(const RootViewModels& models, QObject* parent);
 
     // The appearance work; only the first call does anything.
     void appear();
@@ -42,13 +41,16 @@ public:
     // The widget snapshot's counts of the current profile; none without one.
     static std::optional<WidgetCounts> currentCounts(const ProfileStore& profiles);
 
+Q_SIGNALS:
+    // This version's release notes are due: the root view presents them.
+    void whatsNewDue();
+
 private:
     void startUpdateTasks();
     void installHotkeyHandlers();
     void connectScreenshot();
 
     RootViewModels models_;
-    std::function<void()> showWhatsNew_;
     bool appeared_ = false;
     QPointer<PreviewWindowController> previewWindow_;
     QPointer<PinnedWindowController> pinned_;

@@ -141,7 +141,7 @@ void CaptureCoordinator::recoverInterruptedRecordings() {
     whenReady(QtConcurrent::run([parts, folder] { return RecordingRecovery::recover(parts, folder); }), this,
               [this](const RecordingRecovery::Outcome& outcome) {
                   if (outcome.recovered.isEmpty()) return;
-                  if (onCapture_) onCapture_();
+                  Q_EMIT captureStored();
                   setFeedback(Feedback::info(outcome.recovered.size() == 1
                                                  ? QStringLiteral("A recording was recovered")
                                                  : QStringLiteral("%1 recordings were recovered")
@@ -394,7 +394,7 @@ QString CaptureCoordinator::folderMessage(const std::optional<PhotosError>& prob
 
 void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()> stored) {
     lastAsset_ = asset;
-    Q_EMIT lastAssetChanged();
+    Q_EMIT lastAssetChanged(lastAsset_);
 
     state_.setShutterFlash(true);
     state_.setCapturePulse(true);
@@ -409,7 +409,7 @@ void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()>
                      const auto destination =
                          saved.resultCount() > 0 ? saved.result() : PhotoLibrary::Destination::unknown();
                      profiles_.recordCapture(isVideo);
-                     if (onCapture_) onCapture_();
+                     Q_EMIT captureStored();
                      if (!toldAboutFallbackFolder_ && destination.kind() != PhotoLibrary::Destination::Kind::unknown &&
                          CaptureFileNaming::isInFallbackOutput(asset.url)) {
                          // Said once, in place of where this capture went.
@@ -490,5 +490,5 @@ void CaptureCoordinator::setRecordingSeconds(double seconds) {
 void CaptureCoordinator::setFeedback(std::optional<Feedback> feedback) {
     if (feedback_ == feedback) return;
     feedback_ = std::move(feedback);
-    Q_EMIT feedbackChanged();
+    Q_EMIT feedbackChanged(feedback_);
 }

@@ -87,10 +87,6 @@ public:
     // Pauses a running recording or resumes a paused one; nothing otherwise.
     void togglePause();
 
-    // The after-capture hook, called after every stored capture (the root
-    // view refreshes the gallery and the widget snapshot there).
-    void setOnCapture(std::function<void()> hook) { onCapture_ = std::move(hook); }
-
     // ---- Published state ----
 
     bool isBusy() const { return isBusy_; }
@@ -121,8 +117,11 @@ Q_SIGNALS:
     void isRecordingChanged(bool recording);
     void isPausedChanged(bool paused);
     void recordingSecondsChanged(double seconds);
-    void feedbackChanged();
-    void lastAssetChanged();
+    void feedbackChanged(const std::optional<CaptureFeedback>& feedback);
+    void lastAssetChanged(const std::optional<CapturedAsset>& lastAsset);
+    // After every stored capture, and after interrupted recordings are
+    // recovered (the root view refreshes the gallery and the widget snapshot).
+    void captureStored();
 
 private:
     void fire();
@@ -153,7 +152,6 @@ private:
     ProfileStore& profiles_;
     PhotoLibrary& library_;
     Options options_;
-    std::function<void()> onCapture_;
 
     bool isBusy_ = false;
     double recordingSeconds_ = 0;

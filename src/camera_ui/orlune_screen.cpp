@@ -193,9 +193,11 @@ void OrluneScreen::showEvent(QShowEvent* event) {
 void OrluneScreen::startCapture() {
     Boot::mark(QStringLiteral("OrluneScreen: starting capture"));
     // The cameras are listed off the main thread: the status is known once the start is over.
-    capture_.start([&capture = capture_] {
-        Boot::mark(QStringLiteral("OrluneScreen: capture status ") + describe(capture.status()));
-    });
+    connect(
+        &capture_, &CaptureCore::startFinished, this,
+        [&capture = capture_] { Boot::mark(QStringLiteral("OrluneScreen: capture status ") + describe(capture.status())); },
+        Qt::SingleShotConnection);
+    capture_.start();
     capture_.watchForDeviceChanges();
 }
 

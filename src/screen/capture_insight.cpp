@@ -13,15 +13,15 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-CaptureInsight::CaptureInsight(QObject* parent)
-    : QObject(parent),
-      clock_([] { return QDateTime::currentDateTime(); }),
-      reader_(&CaptureInsight::text),
-      opener_([](const QUrl& file) { return QDesktopServices::openUrl(file); }) {}
+CaptureInsight::CaptureInsight(Hooks hooks, QObject* parent) : ShotExamining(parent), hooks_(std::move(hooks)) {
+    if (!hooks_.clock) hooks_.clock = [] { return QDateTime::currentDateTime(); };
+    if (!hooks_.reader) hooks_.reader = &CaptureInsight::text;
+    if (!hooks_.opener) hooks_.opener = [](const QUrl& file) { return QDesktopServices::openUrl(file); };
+}
 
 CaptureInsight::~CaptureInsight() = default;
 
-void CaptureInsight::setFindings(QList<Finding> findings) {
+void CaptureInsight::setFindings(QList<ShotFinding> findings) {
     assertMainThread();
     if (findings == findings_) return;
     findings_ = std::move(findings);
@@ -32,12 +32,12 @@ void CaptureInsight::examine(const QUuid& shotID, const QImage& image) {
     assertMainThread();
     Q_UNUSED(shotID);
     const uint64_t examination = ++latestExamination_;
-    whenReady(QtConcurrent::run(QThreadPool::globalInstance(), [reader = reader_, image] { return reader(image); }),
+    whenReady(QtConcurrent::run(QThreadPool::globalInstance(), [reader = hooks_.reader, image] { return reader(image); }),
               this, [this, examination](const QString& text) {
                   // A newer shot is being read: these findings would describe an older one.
                   if (examination != latestExamination_) return;
                   if (text.isEmpty()) return;
-                  setFindings(findingsIn(text, clock_()));
+                  setFindings(findingsIn(text, hooks_.clock()));
               });
 }
 
@@ -49,10 +49,10 @@ std::optional<DateDetector::Found> CaptureInsight::firstDate(const QString& text
     return DateDetector::firstDate(text, now);
 }
 
-QList<CaptureInsight::Finding> CaptureInsight::findingsIn(const QString& text, const QDateTime& now) {
-    QList<Finding> found;
-    if (auto link = firstLink(text)) found.append(Finding::link(*link));
-    if (auto date = firstDate(text, now)) found.append(Finding::dateFinding(date->date, date->title));
+QList<ShotFinding> CaptureInsight::findingsIn(const QString& text, const QDateTime& now) {
+    QList<ShotFinding> found;
+    if (auto link = firstLink(text)) found.append(ShotFinding::linkFinding(*link));
+    if (auto date = firstDate(text, now)) found.append(ShotFinding::dateFinding(date->date, date->title));
     return found;
 }
 
@@ -74,7 +74,7 @@ bool CaptureInsight::addToCalendar(const QDateTime& date, const QString& title) 
             return false;
         }
     }
-    if (!opener_ || !opener_(QUrl::fromLocalFile(path))) {
+    if (!hooks_.opener(QUrl::fromLocalFile(path))) {
         QFile::remove(path);
         return false;
     }

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QImage>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -21,39 +20,29 @@
 //
 // Each examination belongs to its shot: one overtaken by a newer `examine`
 // is dropped when it ends, so the findings always describe the newest shot.
-class CaptureInsight : public QObject, public ShotExamining {
+class CaptureInsight : public ShotExamining {
     Q_OBJECT
 
 public:
-    struct Finding {
-        enum class Kind { link, date };
-        Kind kind = Kind::link;
-        QUrl url;        // a link: http or https
-        QDateTime date;  // a date
-        QString title;   // a date's title, 1 to 80 characters
-
-        static Finding link(QUrl url) { return {Kind::link, std::move(url), {}, {}}; }
-        static Finding dateFinding(QDateTime date, QString title) {
-            return {Kind::date, {}, std::move(date), std::move(title)};
-        }
-        // A link compares its URL; a date its date and title.
-        friend bool operator==(const Finding& a, const Finding& b) {
-            if (a.kind != b.kind) return false;
-            return a.kind == Kind::link ? a.url == b.url : a.date == b.date && a.title == b.title;
-        }
-    };
-
     // Reads the text of a picture; any thread.
     using Reader = std::function<QString(const QImage& image)>;
     // Opens a written calendar file; true when it was taken.
     using Opener = std::function<bool(const QUrl& file)>;
 
-    explicit CaptureInsight(QObject* parent = nullptr);
+    // What a test or another desktop replaces; each one left empty is the
+    // system's own: the clock, Tesseract and the desktop's calendar.
+    struct Hooks {
+        DateDetector::Clock clock;
+        Reader reader;
+        Opener opener;
+    };
+
+    explicit CaptureInsight(Hooks hooks = {}, QObject* parent = nullptr);
     ~CaptureInsight() override;
 
     // At most two: the link, then the date; either may be missing.
-    const QList<Finding>& findings() const { return findings_; }
-    void setFindings(QList<Finding> findings);
+    const QList<ShotFinding>& findings() const override { return findings_; }
+    void setFindings(QList<ShotFinding> findings);
     void clearFindings() override { setFindings({}); }
 
     // Reads the shot's text off the main thread, then replaces the findings
@@ -64,12 +53,7 @@ public:
     // $XDG_CACHE_HOME/Tamsel/Events/ and hands it to the opener (the
     // desktop's calendar). True when the file was written and taken; else the
     // file is removed.
-    bool addToCalendar(const QDateTime& date, const QString& title);
-
-    // What a test or another desktop replaces.
-    void setClock(DateDetector::Clock clock) { clock_ = std::move(clock); }
-    void setReader(Reader reader) { reader_ = std::move(reader); }
-    void setOpener(Opener opener) { opener_ = std::move(opener); }
+    bool addToCalendar(const QDateTime& date, const QString& title) override;
 
     // ---- The reading and the detectors, without a screen ----
 
@@ -78,16 +62,11 @@ public:
     static std::optional<QUrl> firstLink(const QString& text);
     static std::optional<DateDetector::Found> firstDate(const QString& text, const QDateTime& now);
     // The findings a text gives: the link, then the date.
-    static QList<Finding> findingsIn(const QString& text, const QDateTime& now);
-
-Q_SIGNALS:
-    void findingsChanged(const QList<CaptureInsight::Finding>& findings);
+    static QList<ShotFinding> findingsIn(const QString& text, const QDateTime& now);
 
 private:
-    QList<Finding> findings_;
-    DateDetector::Clock clock_;
-    Reader reader_;
-    Opener opener_;
+    QList<ShotFinding> findings_;
+    Hooks hooks_;
     // Raised by every examine: an examination that ends with an older one is dropped.
     uint64_t latestExamination_ = 0;
 };

@@ -99,9 +99,11 @@ void Screenshot::regionChosen(const RegionPicking::Selection& selection) {
 void Screenshot::scrollingChosen(const RegionPicking::Selection& selection) {
     QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), this, [this, selection] {
         if (scrolling_) scrolling_->begin(selection.rect, selection.displayID);
-        if (showScrollingBar) showScrollingBar(selection.rect);
+        Q_EMIT scrollingBegan(selection.rect);
     });
 }
+
+void Screenshot::pin(const Shot& shot) { Q_EMIT pinRequested(shot); }
 
 void Screenshot::finishScrolling() {
     assertMainThread();
@@ -227,7 +229,7 @@ void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QSt
             clipboard->setImage(shotImage);
         }
     }
-    if (onSaved) onSaved(url);
+    Q_EMIT saved(url);
     if (preferences_.screenshotsGoToPhotos() && photos) {
         photos->save(CapturedAsset::make(url, CapturedAsset::Kind::still, CaptureMode::photo));
     }

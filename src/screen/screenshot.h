@@ -14,7 +14,6 @@
 #include <QUuid>
 
 #include <expected>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,13 +65,6 @@ public:
 
     // When set (and the setting asks for it) screenshots also go to the photo library.
     PhotoLibrary* photos = nullptr;
-    // Called with the saved file after every saved screenshot.
-    std::function<void(const QString& savedFile)> onSaved;
-    // Called when the user pins a preview; never by the engine itself.
-    std::function<void(const Shot& shot)> onPin;
-    // Called with the capture region (points of its display, origin top-left)
-    // when a scrolling capture begins.
-    std::function<void(const QRectF& region)> showScrollingBar;
 
     // The recent shots, oldest first; at most four after every delivery.
     const QList<Shot>& shots() const { return shots_; }
@@ -84,6 +76,8 @@ public:
     void dismiss(const Shot& shot);
     // Ends the running scrolling capture and delivers its stitched picture.
     void finishScrolling();
+    // The user pinned the preview of a shot: announces it with `pinRequested`.
+    void pin(const Shot& shot);
 
     // Writes the picture as a PNG file into the screenshot folder, named
     // "Orlune Screenshot <yyyy-MM-dd 'at' h.mm.ss a>.png" (numbered when the
@@ -115,7 +109,13 @@ public:
     static QSize captureSize(const QSizeF& points, qreal scale);
 
 Q_SIGNALS:
-    void shotsChanged(const QList<Shot>& shots);
+    void shotsChanged(const QList<Screenshot::Shot>& shots);
+    // The saved file, after every saved screenshot.
+    void saved(const QString& file);
+    // A preview asked for its shot to be pinned; never sent by the engine itself.
+    void pinRequested(const Screenshot::Shot& shot);
+    // A scrolling capture began in that region (points of its display, origin top-left).
+    void scrollingBegan(const QRectF& region);
 
 private:
     void takeDisplay();

@@ -59,7 +59,7 @@ struct ScrollingCapture::SampleResult {
 };
 
 ScrollingCapture::ScrollingCapture(ScreenCaptureService& capture, QObject* parent)
-    : QObject(parent), capture_(capture), stitcher_(std::make_shared<Stitcher>()) {
+    : ScrollingCapturing(parent), capture_(capture), stitcher_(std::make_shared<Stitcher>()) {
     poll_.setSingleShot(true);
     // The gap is a minimum: a coarse timer could end it early.
     poll_.setTimerType(Qt::PreciseTimer);

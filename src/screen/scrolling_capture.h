@@ -30,13 +30,10 @@ class SerialWorkQueue;
 //
 // The grab is of the root window, so our own panels cannot be left out of
 // it: the scrolling capture bar is placed beside the region, never over it.
-class ScrollingCapture : public QObject, public ScrollingCapturing {
+class ScrollingCapture : public ScrollingCapturing {
     Q_OBJECT
     Q_PROPERTY(bool isCapturing READ isCapturing NOTIFY isCapturingChanged)
-    Q_PROPERTY(int frameCount READ frameCount NOTIFY frameCountChanged)
     Q_PROPERTY(QList<QImage> pieces READ pieces NOTIFY piecesChanged)
-    // A null image while there is no stitch.
-    Q_PROPERTY(QImage stitched READ stitchedImage NOTIFY stitchedChanged)
 
 public:
     // A row hash: djb2 over the colour bytes of every eighth pixel of a row.
@@ -47,16 +44,16 @@ public:
 
     // The current stitch of the kept frames (the first frame alone after one).
     const std::optional<QImage>& stitched() const { return stitched_; }
-    QImage stitchedImage() const { return stitched_.value_or(QImage()); }
+    QImage stitchedImage() const override { return stitched_.value_or(QImage()); }
     // The number of kept frames; a cancel keeps it until the next capture.
-    int frameCount() const { return frameCount_; }
+    int frameCount() const override { return frameCount_; }
     // True from `begin` until `stop`.
     bool isCapturing() const { return isCapturing_; }
     // The kept frames, oldest first, in RGBA8888_Premultiplied.
     const QList<QImage>& pieces() const { return pieces_; }
     // The captured region (points of its display, origin top-left) and its display.
     const std::optional<QRectF>& region() const { return region_; }
-    const std::optional<uint32_t>& displayID() const { return displayID_; }
+    std::optional<uint32_t> displayID() const override { return displayID_; }
 
     // Starts a capture; ignored while capturing.
     void begin(const QRectF& region, uint32_t displayID) override;
@@ -65,7 +62,7 @@ public:
     // Stops sampling and keeps everything captured so far.
     void stop();
     // Stops, then forgets the pieces and the stitch; `frameCount` stays.
-    void cancel();
+    void cancel() override;
 
     // ---- The stitching, without a screen ----
 
@@ -86,10 +83,7 @@ public:
 
 Q_SIGNALS:
     void isCapturingChanged(bool isCapturing);
-    void frameCountChanged(int frameCount);
     void piecesChanged(const QList<QImage>& pieces);
-    // A null image when the stitch is gone.
-    void stitchedChanged(const QImage& stitched);
 
 private:
     struct Stitcher;

@@ -1,19 +1,41 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QRectF>
 
 #include <cstdint>
 #include <optional>
 
-// The scrolling capture as the screenshot engine drives it: samples a region
-// while the user scrolls, and stitches the samples into one tall picture.
-class ScrollingCapturing {
+// The scrolling capture as the screenshot engine and its bar drive it:
+// samples a region while the user scrolls, and stitches the samples into one
+// tall picture, publishing the number of kept frames and the stitch so far.
+// Main thread.
+class ScrollingCapturing : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int frameCount READ frameCount NOTIFY frameCountChanged)
+    // A null image while there is no stitch.
+    Q_PROPERTY(QImage stitched READ stitchedImage NOTIFY stitchedChanged)
+
 public:
-    virtual ~ScrollingCapturing() = default;
+    using QObject::QObject;
 
     // Starts sampling the region (points of its display, origin top-left).
     virtual void begin(const QRectF& region, uint32_t displayID) = 0;
     // Stops, and gives the stitched picture when anything was taken.
     virtual std::optional<QImage> finish() = 0;
+    // Stops, then forgets what was taken; the frame count stays.
+    virtual void cancel() = 0;
+
+    // The number of kept frames.
+    virtual int frameCount() const = 0;
+    // The stitch so far; a null image while there is none.
+    virtual QImage stitchedImage() const = 0;
+    // The display of the running (or last) capture; none before the first.
+    virtual std::optional<uint32_t> displayID() const = 0;
+
+Q_SIGNALS:
+    void frameCountChanged(int frameCount);
+    // A null image when the stitch is gone.
+    void stitchedChanged(const QImage& stitched);
 };

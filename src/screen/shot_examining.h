@@ -1,14 +1,30 @@
 #pragma once
 
+#include "screen/shot_finding.h"
+
+#include <QDateTime>
 #include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
 #include <QUuid>
 
 // Looks for dates and links in each screenshot. The engine names the shot,
-// so an examination overtaken by a newer shot can be dropped.
-class ShotExamining {
-public:
-    virtual ~ShotExamining() = default;
+// so an examination overtaken by a newer shot can be dropped. Main thread.
+class ShotExamining : public QObject {
+    Q_OBJECT
 
+public:
+    using QObject::QObject;
+
+    // What the newest examination found: at most the link, then the date.
+    virtual const QList<ShotFinding>& findings() const = 0;
     virtual void clearFindings() = 0;
     virtual void examine(const QUuid& shotID, const QImage& image) = 0;
+    // Hands a one-hour event from `date` to the desktop's calendar; true when
+    // it was taken.
+    virtual bool addToCalendar(const QDateTime& date, const QString& title) = 0;
+
+Q_SIGNALS:
+    void findingsChanged(const QList<ShotFinding>& findings);
 };

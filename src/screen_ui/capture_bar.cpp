@@ -82,8 +82,8 @@ QString CaptureBar::help(Mode mode) {
     return {};
 }
 
-CaptureBar::CaptureBar(Binding binding, AppPreferences& preferences, ScreenRecorder& recorder, QWidget* parent)
-    : QWidget(parent), binding_(std::move(binding)), preferences_(preferences), recorder_(recorder) {
+CaptureBar::CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder& recorder, QWidget* parent)
+    : QWidget(parent), hooks_(std::move(hooks)), preferences_(preferences), recorder_(recorder) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
@@ -105,9 +105,7 @@ CaptureBar::CaptureBar(Binding binding, AppPreferences& preferences, ScreenRecor
     close_->setIcon(glyph(QStringLiteral("xmark"), 11, Palette::chrome().in(this), this));
     close_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 13px; }")
                               .arg(Palette::styleSheetColour(Palette::recess().in(this))));
-    connect(close_, &QToolButton::clicked, this, [this] {
-        if (binding_.dismiss) binding_.dismiss();
-    });
+    connect(close_, &QToolButton::clicked, this, &CaptureBar::dismissRequested);
     row->addWidget(close_);
 
     const auto group = [this, row](int first, int last) {
@@ -152,7 +150,7 @@ CaptureBar::CaptureBar(Binding binding, AppPreferences& preferences, ScreenRecor
     main_->setFont(ShotPainting::font(12.5, QFont::DemiBold));
     main_->setCursor(Qt::PointingHandCursor);
     connect(main_, &QPushButton::clicked, this, [this] {
-        if (binding_.perform && binding_.mode) binding_.perform(binding_.mode());
+        Q_EMIT performRequested(hooks_.mode ? hooks_.mode() : Mode::shotRegion);
     });
     row->addWidget(main_);
 
@@ -172,12 +170,12 @@ QCheckBox* CaptureBar::optionSwitch(const QString& title) const {
 }
 
 void CaptureBar::select(Mode mode) {
-    if (binding_.setMode) binding_.setMode(mode);
+    Q_EMIT modeSelected(mode);
     refresh();
 }
 
 void CaptureBar::refresh() {
-    const Mode selected = binding_.mode ? binding_.mode() : Mode::shotRegion;
+    const Mode selected = hooks_.mode ? hooks_.mode() : Mode::shotRegion;
     const QColor accent = Palette::accent();
     QColor wash = accent;
     wash.setAlphaF(0.16f);

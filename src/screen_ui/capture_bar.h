@@ -36,14 +36,12 @@ public:
     static QString symbol(Mode mode);
     static QString help(Mode mode);
 
-    struct Binding {
+    struct Hooks {
+        // The chosen kind, kept by the bar's owner across bars; region when empty.
         std::function<Mode()> mode;
-        std::function<void(Mode)> setMode;
-        std::function<void(Mode)> perform;  // the main button
-        std::function<void()> dismiss;      // the close button
     };
 
-    CaptureBar(Binding binding, AppPreferences& preferences, ScreenRecorder& recorder, QWidget* parent = nullptr);
+    CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder& recorder, QWidget* parent = nullptr);
 
     QToolButton* modeButton(Mode mode) const;
     QPushButton* mainButton() const { return main_; }
@@ -55,6 +53,14 @@ public:
 
     void toggleOptions();
 
+Q_SIGNALS:
+    // A kind was chosen; the bar shows it once its owner's `mode` gives it.
+    void modeSelected(CaptureBar::Mode mode);
+    // The main button, with the kind chosen then.
+    void performRequested(CaptureBar::Mode mode);
+    // The close button.
+    void dismissRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
@@ -64,7 +70,7 @@ private:
     void select(Mode mode);
     void refresh();
 
-    Binding binding_;
+    Hooks hooks_;
     AppPreferences& preferences_;
     ScreenRecorder& recorder_;
     std::array<QToolButton*, 7> modes_{};

@@ -19,13 +19,15 @@
 #include <QVBoxLayout>
 
 CaptureBarController::CaptureBarController(Screenshot& screenshot, ScreenRecorder& recorder,
-                                           AppPreferences& preferences, AppCommands& commands, QObject* parent)
+                                           AppPreferences& preferences, AppCommands& commands, Hooks hooks,
+                                           QObject* parent)
     : QObject(parent),
-      pointer([] { return QCursor::pos(); }),
+      hooks_(std::move(hooks)),
       screenshot_(screenshot),
       recorder_(recorder),
       preferences_(preferences),
       commands_(commands) {
+    if (!hooks_.pointer) hooks_.pointer = [] { return QCursor::pos(); };
     // A recording started by anyone takes the bar away; its end does not bring it back.
     connect(&recorder_, &ScreenRecorder::isRecordingChanged, this, [this](bool recording) {
         if (!recording) return;
@@ -40,19 +42,8 @@ CaptureBar* CaptureBarController::bar() const { return panel_ ? panel_->findChil
 void CaptureBarController::show() {
     if (panel_ || recorder_.isRecording()) return;
     const QPointer<CaptureBarController> self(this);
-    CaptureBar::Binding binding;
-    binding.mode = [self] { return self ? self->mode_ : Mode::shotRegion; };
-    binding.setMode = [self](Mode mode) {
-        if (self) self->mode_ = mode;
-    };
-    binding.perform = [self](Mode mode) {
-        if (!self) return;
-        self->hide();
-        self->run(mode);
-    };
-    binding.dismiss = [self] {
-        if (self) self->hide();
-    };
+    CaptureBar::Hooks hooks;
+    hooks.mode = [self] { return self ? self->mode_ : Mode::shotRegion; };
 
     FloatingPanel::Options options;
     options.level = FloatingPanel::Level::floating;
@@ -65,11 +56,18 @@ void CaptureBarController::show() {
     Palette::applyColorScheme(panel.get(), preferences_.panelColorScheme());
     auto* column = new QVBoxLayout(panel.get());
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new CaptureBar(std::move(binding), preferences_, recorder_, panel.get()));
+    auto* bar = new CaptureBar(std::move(hooks), preferences_, recorder_, panel.get());
+    connect(bar, &CaptureBar::modeSelected, this, &CaptureBarController::setMode);
+    connect(bar, &CaptureBar::performRequested, this, [this](Mode mode) {
+        hide();
+        run(mode);
+    });
+    connect(bar, &CaptureBar::dismissRequested, this, &CaptureBarController::hide);
+    column->addWidget(bar);
     panel->adjustSize();
     panel->setFixedSize(panel->sizeHint());
 
-    const QPoint at = pointer ? pointer() : QCursor::pos();
+    const QPoint at = hooks_.pointer();
     QScreen* screen = QGuiApplication::screenAt(at);
     if (!screen) screen = DisplayMap::mainScreen();
     if (screen) {
@@ -79,9 +77,8 @@ void CaptureBarController::show() {
     panel_ = std::move(panel);
     panel_->show();
     panel_->raise();
-    escape_ = std::make_unique<EscapeMonitor>([self] {
-        if (self) self->hide();
-    });
+    escape_ = std::make_unique<EscapeMonitor>();
+    connect(escape_.get(), &EscapeMonitor::escapePressed, this, &CaptureBarController::hide);
 }
 
 void CaptureBarController::hide() {

@@ -24,8 +24,13 @@ class CaptureBarController : public QObject {
 public:
     using Mode = CaptureBar::Mode;
 
+    struct Hooks {
+        // Where the pointer is, in desktop points; the desktop's own when empty.
+        std::function<QPoint()> pointer;
+    };
+
     CaptureBarController(Screenshot& screenshot, ScreenRecorder& recorder, AppPreferences& preferences,
-                         AppCommands& commands, QObject* parent = nullptr);
+                         AppCommands& commands, Hooks hooks = {}, QObject* parent = nullptr);
     ~CaptureBarController() override;
 
     bool hasPanel() const { return panel_ != nullptr; }
@@ -41,13 +46,11 @@ public:
     // Safe when hidden.
     void hide();
 
-    // Where the pointer is, in desktop points.
-    std::function<QPoint()> pointer;
-
 private:
     // Carries out a mode 0.12 s later, once the bar is gone from the screen.
     void run(Mode mode);
 
+    Hooks hooks_;
     Screenshot& screenshot_;
     ScreenRecorder& recorder_;
     AppPreferences& preferences_;

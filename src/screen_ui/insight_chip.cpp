@@ -20,8 +20,7 @@ constexpr int kMaxWidth = 300;
 
 }  // namespace
 
-InsightChip::InsightChip(const ShotFinding& finding, Actions actions, QWidget* parent)
-    : QWidget(parent), finding_(finding), actions_(std::move(actions)) {
+InsightChip::InsightChip(const ShotFinding& finding, QWidget* parent) : QWidget(parent), finding_(finding) {
     setAttribute(Qt::WA_TranslucentBackground);
     setMaximumWidth(kMaxWidth);
     auto* row = new QHBoxLayout(this);
@@ -45,15 +44,11 @@ InsightChip::InsightChip(const ShotFinding& finding, Actions actions, QWidget* p
     row->addStretch(1);
 
     if (isDate) {
-        addButton(tr("Add"), [this] {
-            if (actions_.add) actions_.add(finding_);
-        });
+        addButton(tr("Add"), [this] { Q_EMIT addRequested(finding_); });
     } else {
-        addButton(tr("Copy"), [this] {
-            if (actions_.copy) actions_.copy(finding_.url);
-        });
+        addButton(tr("Copy"), [this] { Q_EMIT copyRequested(finding_.url); });
         QPushButton* open = addButton(tr("Open"), [this] {
-            if (opens(finding_.url) && actions_.open) actions_.open(finding_.url);
+            if (opens(finding_.url)) Q_EMIT openRequested(finding_.url);
         });
         open->setEnabled(opens(finding_.url));
         open->setToolTip(finding_.url.toString());

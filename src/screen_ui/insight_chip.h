@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen_ui/shot_finding.h"
+#include "screen/shot_finding.h"
 
 #include <QWidget>
 
@@ -18,13 +18,7 @@ class InsightChip : public QWidget {
     Q_OBJECT
 
 public:
-    struct Actions {
-        std::function<void(const ShotFinding& finding)> add;
-        std::function<void(const QUrl& url)> copy;
-        std::function<void(const QUrl& url)> open;
-    };
-
-    InsightChip(const ShotFinding& finding, Actions actions, QWidget* parent = nullptr);
+    InsightChip(const ShotFinding& finding, QWidget* parent = nullptr);
 
     const ShotFinding& finding() const { return finding_; }
     QString text() const;
@@ -43,6 +37,13 @@ public:
     // The chip's text for a link: its host, else "Link".
     static QString linkText(const QUrl& url);
 
+Q_SIGNALS:
+    // "Add" was pressed on a date.
+    void addRequested(const ShotFinding& finding);
+    // "Copy" was pressed on a link; "Open" on a link that opens.
+    void copyRequested(const QUrl& url);
+    void openRequested(const QUrl& url);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -52,7 +53,6 @@ private:
     void applyPresence();
 
     ShotFinding finding_;
-    Actions actions_;
     AnimatedValue* presence_ = nullptr;
     QPoint base_;
     bool vanishing_ = false;

@@ -31,11 +31,10 @@ Timing easeOut(double seconds) { return Timing::bezier(QPointF(0, 0), QPointF(0.
 
 }  // namespace
 
-PinnedShot::PinnedShot(const Screenshot::Shot& shot, AppPreferences& preferences, Actions actions, QWidget* parent)
+PinnedShot::PinnedShot(const Screenshot::Shot& shot, AppPreferences& preferences, QWidget* parent)
     : QWidget(parent),
       shot_(shot),
       preferences_(preferences),
-      actions_(std::move(actions)),
       hoverFade_(new AnimatedValue(0, this)) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
@@ -249,10 +248,10 @@ void PinnedShot::mouseReleaseEvent(QMouseEvent* event) {
     if (controlAt(event->position()) != pressed) return;
     switch (*pressed) {
     case Control::close:
-        if (actions_.close) actions_.close();
+        Q_EMIT closeRequested();
         break;
     case Control::pinToggle:
-        if (actions_.pinToggle) actions_.pinToggle();
+        Q_EMIT pinToggleRequested();
         break;
     case Control::copy: copy(); break;
     case Control::move: break;
@@ -260,7 +259,7 @@ void PinnedShot::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PinnedShot::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && !controlAt(event->position()) && actions_.open) actions_.open();
+    if (event->button() == Qt::LeftButton && !controlAt(event->position())) Q_EMIT openRequested();
 }
 
 bool PinnedShot::event(QEvent* event) {

@@ -7,7 +7,6 @@
 #include <QRect>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class AnimatedValue;
@@ -21,17 +20,12 @@ class PinnedShot : public QWidget {
     Q_OBJECT
 
 public:
-    struct Actions {
-        std::function<void()> close;
-        std::function<void()> open;
-        std::function<void()> pinToggle;
-    };
     enum class Control { move, close, pinToggle, copy };
 
     // The width of the edges that resize the panel.
     static constexpr int kResizeEdge = 6;
 
-    PinnedShot(const Screenshot::Shot& shot, AppPreferences& preferences, Actions actions, QWidget* parent = nullptr);
+    PinnedShot(const Screenshot::Shot& shot, AppPreferences& preferences, QWidget* parent = nullptr);
 
     const Screenshot::Shot& shot() const { return shot_; }
     bool isHovering() const { return hovering_; }
@@ -47,6 +41,12 @@ public:
     QString copyTooltip() const;
     // The edges a press at that point resizes (none inside).
     Qt::Edges edgesAt(QPointF point) const;
+
+Q_SIGNALS:
+    // The close and level buttons were pressed; the picture was double-clicked.
+    void closeRequested();
+    void pinToggleRequested();
+    void openRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,7 +66,6 @@ private:
 
     Screenshot::Shot shot_;
     AppPreferences& preferences_;
-    Actions actions_;
     bool hovering_ = false;
     bool copied_ = false;
     AnimatedValue* hoverFade_;

@@ -48,11 +48,13 @@ private:
 
 }  // namespace
 
-PinnedWindowController::PinnedWindowController(AppPreferences& preferences, QObject* parent)
-    : QObject(parent),
-      pointer([] { return QCursor::pos(); }),
-      openFile([](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }),
-      preferences_(preferences) {}
+PinnedWindowController::PinnedWindowController(AppPreferences& preferences, Hooks hooks, QObject* parent)
+    : QObject(parent), preferences_(preferences), hooks_(std::move(hooks)) {
+    if (!hooks_.pointer) hooks_.pointer = [] { return QCursor::pos(); };
+    if (!hooks_.openFile) {
+        hooks_.openFile = [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    }
+}
 
 PinnedWindowController::~PinnedWindowController() = default;
 
@@ -65,22 +67,7 @@ void PinnedWindowController::pin(const Screenshot::Shot& shot, ColorScheme schem
     const QSizeF points = QSizeF(shot.image.size()) / std::max<qreal>(shot.image.devicePixelRatio(), 1);
     const QSize size = ShotPanelGeometry::pinSize(points);
 
-    const QPointer<PinnedWindowController> self(this);
     const QUuid id = shot.id;
-    PinnedShot::Actions actions;
-    actions.close = [self, id] {
-        if (self) self->close(id);
-    };
-    actions.open = [self, file = shot.url] {
-        if (self && self->openFile) self->openFile(file);
-    };
-    actions.pinToggle = [self, id] {
-        if (!self) return;
-        FloatingPanel* panel = self->panel(id);
-        if (!panel) return;
-        panel->setLevel(panel->level() == FloatingPanel::Level::floating ? FloatingPanel::Level::normal
-                                                                         : FloatingPanel::Level::floating);
-    };
 
     FloatingPanel::Options options;
     options.level = FloatingPanel::Level::floating;
@@ -90,12 +77,20 @@ void PinnedWindowController::pin(const Screenshot::Shot& shot, ColorScheme schem
     Palette::applyColorScheme(panel.get(), scheme);
     auto* column = new QVBoxLayout(panel.get());
     column->setContentsMargins(0, 0, 0, 0);
-    auto* view = new PinnedShot(shot, preferences_, std::move(actions), panel.get());
+    auto* view = new PinnedShot(shot, preferences_, panel.get());
+    connect(view, &PinnedShot::closeRequested, this, [this, id] { close(id); });
+    connect(view, &PinnedShot::openRequested, this, [this, file = shot.url] { hooks_.openFile(file); });
+    connect(view, &PinnedShot::pinToggleRequested, this, [this, id] {
+        FloatingPanel* panel = this->panel(id);
+        if (!panel) return;
+        panel->setLevel(panel->level() == FloatingPanel::Level::floating ? FloatingPanel::Level::normal
+                                                                         : FloatingPanel::Level::floating);
+    });
     column->addWidget(view);
     panel->resize(size);
     new AspectKeeper(panel.get(), size);
 
-    const QPoint at = pointer ? pointer() : QCursor::pos();
+    const QPoint at = hooks_.pointer();
     QScreen* screen = QGuiApplication::screenAt(at);
     if (!screen) screen = DisplayMap::mainScreen();
     const std::optional<QRectF> visible =

@@ -22,7 +22,14 @@ class PinnedWindowController : public QObject {
     Q_OBJECT
 
 public:
-    explicit PinnedWindowController(AppPreferences& preferences, QObject* parent = nullptr);
+    // What a pinned panel reaches outside the application; each one left
+    // empty is the desktop's own.
+    struct Hooks {
+        std::function<QPoint()> pointer;                     // where the pointer is, in desktop points
+        std::function<void(const QString& file)> openFile;  // opens a file in its default application
+    };
+
+    explicit PinnedWindowController(AppPreferences& preferences, Hooks hooks = {}, QObject* parent = nullptr);
     ~PinnedWindowController() override;
 
     // Pins the shot, drawn in the given scheme; a shot pinned already is
@@ -36,11 +43,6 @@ public:
     FloatingPanel* panel(const QUuid& id) const;
     PinnedShot* view(const QUuid& id) const;
 
-    // Where the pointer is, in desktop points.
-    std::function<QPoint()> pointer;
-    // Opens a file in its default application.
-    std::function<void(const QString& file)> openFile;
-
 private:
     struct Pinned {
         std::unique_ptr<FloatingPanel> panel;
@@ -49,6 +51,7 @@ private:
     };
 
     AppPreferences& preferences_;
+    Hooks hooks_;
     std::map<QUuid, Pinned> panels_;
     int pinCount_ = 0;
 };

@@ -25,14 +25,12 @@ QScreen* screenUnder(QPoint pointer) {
 
 }  // namespace
 
-PreviewWindowController::PreviewWindowController(Screenshot& screenshot, AppPreferences& preferences, QObject* parent)
-    : QObject(parent),
-      pointer([] { return QCursor::pos(); }),
-      desktop{[](const QString& file) { FileManagerReveal::reveal(file); },
-              [](const QUrl& url) { QDesktopServices::openUrl(url); },
-              {}},
-      screenshot_(screenshot),
-      preferences_(preferences) {
+PreviewWindowController::PreviewWindowController(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks,
+                                                 QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)), screenshot_(screenshot), preferences_(preferences) {
+    if (!hooks_.pointer) hooks_.pointer = [] { return QCursor::pos(); };
+    if (!hooks_.cards.reveal) hooks_.cards.reveal = [](const QString& file) { FileManagerReveal::reveal(file); };
+    if (!hooks_.cards.open) hooks_.cards.open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     // Each list is handled on a later turn, in the order the lists came, each with its own list.
     const auto later = [this](const QList<Screenshot::Shot>& shots) {
         QMetaObject::invokeMethod(this, [this, shots] { follow(shots); }, Qt::QueuedConnection);
@@ -54,7 +52,7 @@ void PreviewWindowController::build() {
     Palette::applyColorScheme(panel_.get(), preferences_.panelColorScheme());
     auto* column = new QVBoxLayout(panel_.get());
     column->setContentsMargins(0, 0, 0, 0);
-    layer_ = new ShotPreviewLayer(screenshot_, preferences_, desktop, panel_.get());
+    layer_ = new ShotPreviewLayer(screenshot_, preferences_, hooks_.cards, panel_.get());
     column->addWidget(layer_);
 }
 
@@ -64,7 +62,7 @@ void PreviewWindowController::follow(const QList<Screenshot::Shot>& shots) {
         return;
     }
     build();
-    const QPoint at = pointer ? pointer() : QCursor::pos();
+    const QPoint at = hooks_.pointer();
     if (QScreen* screen = screenUnder(at)) {
         const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
         const QPointF origin =

@@ -22,7 +22,15 @@ class PreviewWindowController : public QObject {
     Q_OBJECT
 
 public:
-    PreviewWindowController(Screenshot& screenshot, AppPreferences& preferences, QObject* parent = nullptr);
+    // What the panel reaches outside the application; each one left empty is
+    // the desktop's own: the pointer, the file manager and the default browser.
+    struct Hooks {
+        std::function<QPoint()> pointer;  // where the pointer is, in desktop points
+        ShotPreviewLayer::Hooks cards;
+    };
+
+    PreviewWindowController(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks = {},
+                            QObject* parent = nullptr);
     ~PreviewWindowController() override;
 
     // Makes the panel without showing it; nothing when it exists already.
@@ -32,15 +40,10 @@ public:
     FloatingPanel* panel() const { return panel_.get(); }
     ShotPreviewLayer* layer() const { return layer_; }
 
-    // Where the pointer is, in desktop points.
-    std::function<QPoint()> pointer;
-    // What the cards reach outside the application; the file manager, the
-    // default browser and no calendar unless set before build().
-    ShotPreviewLayer::Desktop desktop;
-
 private:
     void follow(const QList<Screenshot::Shot>& shots);
 
+    Hooks hooks_;
     Screenshot& screenshot_;
     AppPreferences& preferences_;
     std::unique_ptr<FloatingPanel> panel_;

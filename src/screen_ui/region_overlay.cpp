@@ -74,13 +74,11 @@ QCursor alignedCrosshair(qreal scale) {
 }
 
 RegionOverlay::RegionOverlay(QScreen* screen, const RegionPicking::Confirmation& confirmation,
-                             std::optional<QImage> still, AppPreferences& preferences,
-                             std::function<void(std::optional<QRectF>)> onFinish)
+                             std::optional<QImage> still, AppPreferences& preferences)
     : FloatingPanel({Level::screenSaver, true, false, 0, false}),
       screen_(screen),
       still_(std::move(still)),
       preferences_(preferences),
-      onFinish_(std::move(onFinish)),
       model_(QRectF(QPointF(0, 0), screen->geometry().size()), confirmation) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -98,10 +96,10 @@ void RegionOverlay::act(const RegionSelectionModel::Outcome& outcome) {
     switch (outcome.kind) {
     case Kind::none: break;
     case Kind::finish:
-        if (onFinish_) onFinish_(outcome.rect);
+        Q_EMIT pickEnded(outcome.rect);
         return;
     case Kind::cancel:
-        if (onFinish_) onFinish_(std::nullopt);
+        Q_EMIT pickEnded(std::nullopt);
         return;
     case Kind::options: {
         QMenu* menu = makeOptionsMenu(preferences_, this);

@@ -6,7 +6,6 @@
 
 #include <QImage>
 
-#include <functional>
 #include <optional>
 
 class AppPreferences;
@@ -23,10 +22,8 @@ class RegionOverlay : public FloatingPanel {
     Q_OBJECT
 
 public:
-    // `onFinish` gets the rectangle (points of this screen, origin top-left)
-    // or none to cancel.
     RegionOverlay(QScreen* screen, const RegionPicking::Confirmation& confirmation, std::optional<QImage> still,
-                  AppPreferences& preferences, std::function<void(std::optional<QRectF>)> onFinish);
+                  AppPreferences& preferences);
     ~RegionOverlay() override;
 
     const RegionSelectionModel& model() const { return model_; }
@@ -35,6 +32,11 @@ public:
 
     // The options menu with its three headings and five settings.
     static QMenu* makeOptionsMenu(AppPreferences& preferences, QWidget* parent);
+
+Q_SIGNALS:
+    // The pick ended with a rectangle (points of this screen, origin
+    // top-left), or with none when it was cancelled.
+    void pickEnded(const std::optional<QRectF>& rect);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,7 +52,6 @@ private:
     QScreen* screen_;
     std::optional<QImage> still_;
     AppPreferences& preferences_;
-    std::function<void(std::optional<QRectF>)> onFinish_;
     RegionSelectionModel model_;
 };
 

@@ -82,17 +82,15 @@ void RegionPicker::present(std::map<uint32_t, QImage> stills, bool frozen) {
         std::optional<QImage> still;
         if (const auto found = stills.find(displayID); found != stills.end()) still = found->second;
         const std::optional<QImage> selectionStill = frozen ? still : std::nullopt;
-        auto overlay = std::make_unique<RegionOverlay>(
-            screen, confirmation_, still, preferences_,
-            [self = QPointer<RegionPicker>(this), screen = QPointer<QScreen>(screen), displayID,
-             selectionStill](std::optional<QRectF> rect) {
-                if (!self) return;
-                if (!rect) {
-                    self->finish(std::nullopt);
-                    return;
-                }
-                self->finish(Selection{*rect, displayID, selectionStill});
-            });
+        auto overlay = std::make_unique<RegionOverlay>(screen, confirmation_, still, preferences_);
+        connect(overlay.get(), &RegionOverlay::pickEnded, this,
+                [this, displayID, selectionStill](const std::optional<QRectF>& rect) {
+                    if (!rect) {
+                        finish(std::nullopt);
+                        return;
+                    }
+                    finish(Selection{*rect, displayID, selectionStill});
+                });
         overlays_.push_back(std::move(overlay));
     }
     const QPoint pointer = QCursor::pos();

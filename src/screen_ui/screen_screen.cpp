@@ -106,7 +106,10 @@ ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     controller_ = std::make_unique<ScreenTabController>(
         ScreenTabController::Models{models_.recorder, models_.gallery, models_.library, models_.state,
                                     models_.thumbnails, models_.profiles, models_.preferences, models_.hygiene},
-        std::move(picker), hooks_.publish);
+        std::move(picker));
+    connect(controller_.get(), &ScreenTabController::recordingStored, this, [this] {
+        if (hooks_.publish) hooks_.publish();
+    });
     controller_->observeCommands(models_.commands);
 
     auto* outer = new QVBoxLayout(this);

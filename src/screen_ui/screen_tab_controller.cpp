@@ -20,8 +20,8 @@
 #include <QPointer>
 
 ScreenTabController::ScreenTabController(const Models& models, std::unique_ptr<RegionPicking> picker,
-                                         std::function<void()> publish, QObject* parent)
-    : QObject(parent), models_(models), picker_(std::move(picker)), publish_(std::move(publish)) {
+                                         QObject* parent)
+    : QObject(parent), models_(models), picker_(std::move(picker)) {
     cardTimer_.setSingleShot(true);
     // A coarse timer may fire a little early; the card keeps its full time.
     cardTimer_.setTimerType(Qt::PreciseTimer);
@@ -122,7 +122,7 @@ void ScreenTabController::finish(const CapturedAsset& movie, const QString& pref
             profile->stats.lastCapture = QDateTime::currentDateTime();
             models_.profiles.update(*profile);
         }
-        if (publish_) publish_();
+        Q_EMIT recordingStored();
         models_.gallery.refresh([self = QPointer<ScreenTabController>(this), movie, prefix, toPhotos] {
             if (!self) return;
             self->setBusy(false);

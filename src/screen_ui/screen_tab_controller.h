@@ -7,7 +7,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,10 +55,8 @@ public:
     // before the first frame is taken.
     static constexpr double kAfterPickSeconds = 0.12;
 
-    // `publish` refreshes the gallery and then writes the widget snapshot.
     // Hands the recorder the recording folder now and whenever it changes.
-    ScreenTabController(const Models& models, std::unique_ptr<RegionPicking> picker, std::function<void()> publish,
-                        QObject* parent = nullptr);
+    ScreenTabController(const Models& models, std::unique_ptr<RegionPicking> picker, QObject* parent = nullptr);
     ~ScreenTabController() override;
 
     const std::optional<QString>& message() const { return message_; }
@@ -90,6 +87,8 @@ public:
     void setHidesDesktopIcons(bool hides);
 
 Q_SIGNALS:
+    // A recording was stored and counted: the shell refreshes the gallery and the widget snapshot.
+    void recordingStored();
     void messageChanged(const std::optional<QString>& message);
     void justRecordedChanged(const std::optional<GalleryItem>& item);
     void sheetChanged(const std::optional<Sheet>& sheet);
@@ -109,7 +108,6 @@ private:
 
     Models models_;
     std::unique_ptr<RegionPicking> picker_;
-    std::function<void()> publish_;
     std::optional<QString> message_;
     std::optional<GalleryItem> justRecorded_;
     std::optional<Sheet> sheet_;

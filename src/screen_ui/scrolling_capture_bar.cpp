@@ -3,7 +3,7 @@
 #include "core/app_preferences.h"
 #include "platform/display_map.h"
 #include "screen/screenshot.h"
-#include "screen/scrolling_capture.h"
+#include "screen/scrolling_capturing.h"
 #include "screen_ui/scrolling_capture_controls.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "ui/escape_monitor.h"
@@ -11,27 +11,22 @@
 #include "ui/palette.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
-ScrollingCaptureBar::ScrollingCaptureBar(Screenshot& screenshot, AppPreferences& preferences, QObject* parent)
-    : QObject(parent), screenshot_(screenshot), preferences_(preferences) {}
+ScrollingCaptureBar::ScrollingCaptureBar(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks,
+                                         QObject* parent)
+    : QObject(parent), screenshot_(screenshot), preferences_(preferences), hooks_(std::move(hooks)) {}
 
 ScrollingCaptureBar::~ScrollingCaptureBar() = default;
-
-ScrollingCapture* ScrollingCaptureBar::scrolling() const {
-    return dynamic_cast<ScrollingCapture*>(screenshot_.scrolling());
-}
 
 ScrollingCaptureControls* ScrollingCaptureBar::controls() const {
     return panel_ ? panel_->findChild<ScrollingCaptureControls*>() : nullptr;
 }
 
 void ScrollingCaptureBar::show(const QRectF& region) {
-    ScrollingCapture* capture = scrolling();
+    ScrollingCapturing* capture = screenshot_.scrolling();
     if (panel_ || !capture) return;
-    const QPointer<ScrollingCaptureBar> self(this);
 
     FloatingPanel::Options options;
     options.level = FloatingPanel::Level::status;
@@ -44,21 +39,18 @@ void ScrollingCaptureBar::show(const QRectF& region) {
     Palette::applyColorScheme(panel.get(), preferences_.panelColorScheme());
     auto* column = new QVBoxLayout(panel.get());
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new ScrollingCaptureControls(
-        *capture,
-        [self] {
-            if (self) self->done();
-        },
-        [self] {
-            if (self) self->cancel();
-        },
-        panel.get()));
+    auto* controls = new ScrollingCaptureControls(*capture, panel.get());
+    connect(controls, &ScrollingCaptureControls::doneRequested, this, &ScrollingCaptureBar::done);
+    connect(controls, &ScrollingCaptureControls::cancelRequested, this, &ScrollingCaptureBar::cancel);
+    column->addWidget(controls);
     panel->adjustSize();
     panel->setFixedSize(panel->sizeHint());
 
     // The capture's own display, else the main one; with none the panel stays at the origin.
     QScreen* screen = nullptr;
-    if (const std::optional<uint32_t> display = capture->displayID(); display && screenOf) screen = screenOf(*display);
+    if (const std::optional<uint32_t> display = capture->displayID(); display && hooks_.screenOf) {
+        screen = hooks_.screenOf(*display);
+    }
     if (!screen) screen = DisplayMap::mainScreen();
     if (screen) {
         const QRectF onDesktop = region.translated(QPointF(screen->geometry().topLeft()));
@@ -69,9 +61,8 @@ void ScrollingCaptureBar::show(const QRectF& region) {
     panel_ = std::move(panel);
     panel_->show();
     panel_->raise();
-    escape_ = std::make_unique<EscapeMonitor>([self] {
-        if (self) self->cancel();
-    });
+    escape_ = std::make_unique<EscapeMonitor>();
+    connect(escape_.get(), &EscapeMonitor::escapePressed, this, &ScrollingCaptureBar::cancel);
 }
 
 void ScrollingCaptureBar::hide() {
@@ -89,5 +80,5 @@ void ScrollingCaptureBar::done() {
 
 void ScrollingCaptureBar::cancel() {
     hide();
-    if (ScrollingCapture* capture = scrolling()) capture->cancel();
+    if (ScrollingCapturing* capture = screenshot_.scrolling()) capture->cancel();
 }

@@ -12,7 +12,6 @@ class QScreen;
 class EscapeMonitor;
 class FloatingPanel;
 class Screenshot;
-class ScrollingCapture;
 class ScrollingCaptureControls;
 
 // The Done and Cancel panel of a running scrolling capture, beside the
@@ -22,7 +21,14 @@ class ScrollingCaptureBar : public QObject {
     Q_OBJECT
 
 public:
-    ScrollingCaptureBar(Screenshot& screenshot, AppPreferences& preferences, QObject* parent = nullptr);
+    struct Hooks {
+        // The screen of a display number; the main screen is used when it is
+        // empty or gives none.
+        std::function<QScreen*(uint32_t displayID)> screenOf;
+    };
+
+    ScrollingCaptureBar(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks = {},
+                        QObject* parent = nullptr);
     ~ScrollingCaptureBar() override;
 
     // Shows the panel beside the region (points of the capture's display,
@@ -35,19 +41,15 @@ public:
     FloatingPanel* panel() const { return panel_.get(); }
     ScrollingCaptureControls* controls() const;
 
-    // The screen of a display number; the main screen is used when it gives none.
-    std::function<QScreen*(uint32_t displayID)> screenOf;
-
     // Hides, then has the engine finish the capture and deliver its stitch.
     void done();
     // Hides, then stops the capture and forgets what it took.
     void cancel();
 
 private:
-    ScrollingCapture* scrolling() const;
-
     Screenshot& screenshot_;
     AppPreferences& preferences_;
+    Hooks hooks_;
     std::unique_ptr<FloatingPanel> panel_;
     std::unique_ptr<EscapeMonitor> escape_;
 };

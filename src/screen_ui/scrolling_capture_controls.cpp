@@ -1,6 +1,6 @@
 #include "screen_ui/scrolling_capture_controls.h"
 
-#include "screen/scrolling_capture.h"
+#include "screen/scrolling_capturing.h"
 #include "screen_ui/shot_painting.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "ui/palette.h"
@@ -60,8 +60,7 @@ private:
     QImage image_;
 };
 
-ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapture& scrolling, std::function<void()> done,
-                                                   std::function<void()> cancel, QWidget* parent)
+ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapturing& scrolling, QWidget* parent)
     : QWidget(parent), scrolling_(scrolling) {
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumWidth(kWidth);
@@ -113,20 +112,16 @@ ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapture& scrolling, 
     buttons->addWidget(cancel_);
     buttons->addWidget(done_, 1);
     column->addLayout(buttons);
-    connect(done_, &QPushButton::clicked, this, [done = std::move(done)] {
-        if (done) done();
-    });
-    connect(cancel_, &QPushButton::clicked, this, [cancel = std::move(cancel)] {
-        if (cancel) cancel();
-    });
+    connect(done_, &QPushButton::clicked, this, &ScrollingCaptureControls::doneRequested);
+    connect(cancel_, &QPushButton::clicked, this, &ScrollingCaptureControls::cancelRequested);
 
     // Fixed, so the panel keeps its size while the capture grows: the design's
     // width, or what the header needs in this desktop's font.
     count_->setText(ShotPanelGeometry::frameCountText(88));
     setFixedWidth(std::max(kWidth, sizeHint().width()));
 
-    connect(&scrolling_, &ScrollingCapture::frameCountChanged, this, &ScrollingCaptureControls::refresh);
-    connect(&scrolling_, &ScrollingCapture::stitchedChanged, this, &ScrollingCaptureControls::refresh);
+    connect(&scrolling_, &ScrollingCapturing::frameCountChanged, this, &ScrollingCaptureControls::refresh);
+    connect(&scrolling_, &ScrollingCapturing::stitchedChanged, this, &ScrollingCaptureControls::refresh);
     refresh();
 }
 

@@ -3,11 +3,9 @@
 #include <QImage>
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
-class ScrollingCapture;
+class ScrollingCapturing;
 
 // The content of the scrolling capture bar: the frame count, the stitch as it
 // grows, and Done and Cancel. It follows the capture's count and stitch.
@@ -18,14 +16,17 @@ public:
     static constexpr int kWidth = 186;
     static constexpr QSize kPreviewSize{150, 210};
 
-    ScrollingCaptureControls(ScrollingCapture& scrolling, std::function<void()> done, std::function<void()> cancel,
-                             QWidget* parent = nullptr);
+    explicit ScrollingCaptureControls(ScrollingCapturing& scrolling, QWidget* parent = nullptr);
 
     QString frameCountText() const;
     // Whether the preview shows "Nothing yet" (no stitch yet).
     bool showsPlaceholder() const;
     QPushButton* doneButton() const { return done_; }
     QPushButton* cancelButton() const { return cancel_; }
+
+Q_SIGNALS:
+    void doneRequested();
+    void cancelRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,7 +36,7 @@ private:
     class Preview;
     void refresh();
 
-    ScrollingCapture& scrolling_;
+    ScrollingCapturing& scrolling_;
     QLabel* count_ = nullptr;
     Preview* preview_ = nullptr;
     QPushButton* done_ = nullptr;

@@ -33,13 +33,12 @@ Timing easeIn(double seconds) { return Timing::bezier(QPointF(0.42, 0), QPointF(
 
 }  // namespace
 
-ShotPreview::ShotPreview(const Screenshot::Shot& shot, PreviewCorner corner, double seconds, Actions actions,
-                         int width, QWidget* parent)
+ShotPreview::ShotPreview(const Screenshot::Shot& shot, PreviewCorner corner, double seconds, int width,
+                         QWidget* parent)
     : QWidget(parent),
       shot_(shot),
       corner_(corner),
       seconds_(seconds),
-      actions_(std::move(actions)),
       width_(width),
       hoverFade_(new AnimatedValue(0, this)),
       confirmFade_(new AnimatedValue(0, this)),
@@ -77,10 +76,7 @@ void ShotPreview::leave() {
     if (leaving_) return;
     leaving_ = true;
     leaveProgress_->animateTo(1, easeIn(0.22));
-    // Called also when the card is gone by then: the stack's dismiss finds nothing.
-    QTimer::singleShot(TimeScale::milliseconds(0.24), this, [dismiss = actions_.dismiss] {
-        if (dismiss) dismiss();
-    });
+    QTimer::singleShot(TimeScale::milliseconds(0.24), this, [this] { Q_EMIT dismissRequested(); });
 }
 
 void ShotPreview::setHovering(bool hovering) {
@@ -97,10 +93,10 @@ void ShotPreview::setHovering(bool hovering) {
 
 void ShotPreview::confirm(bool saved) {
     if (saved) {
-        if (actions_.save) actions_.save();
+        Q_EMIT saveRequested();
         saved_ = true;
     } else {
-        if (actions_.copy) actions_.copy();
+        Q_EMIT copyRequested();
         copied_ = true;
     }
     confirmFade_->animateTo(1, easeOut(0.16));
@@ -192,7 +188,7 @@ void ShotPreview::press(Control control) {
     case Control::copy: confirm(false); break;
     case Control::save: confirm(true); break;
     case Control::pin:
-        if (actions_.pin) actions_.pin();
+        Q_EMIT pinRequested();
         break;
     case Control::dismiss: leave(); break;
     }

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class AnimatedValue;
@@ -16,24 +15,18 @@ class AnimatedValue;
 // One floating preview card of a screenshot: the picture, rounded, leaving by
 // itself after the preview time unless the pointer rests on it; "Copy" and
 // "Save" while hovered, a pin and a dismiss button in its top corners, and the
-// screenshot file when dragged out. What the actions do to the shot is the
-// stack's business; the card only changes its own look.
+// screenshot file when dragged out. What the buttons do to the shot is the
+// stack's business: the card announces them and only changes its own look.
 class ShotPreview : public QWidget {
     Q_OBJECT
 
 public:
-    struct Actions {
-        std::function<void()> copy;
-        std::function<void()> save;
-        std::function<void()> pin;
-        std::function<void()> dismiss;
-    };
     enum class Control { copy, save, pin, dismiss };
 
     static constexpr int kWidth = 300;
 
-    ShotPreview(const Screenshot::Shot& shot, PreviewCorner corner, double seconds, Actions actions,
-                int width = kWidth, QWidget* parent = nullptr);
+    ShotPreview(const Screenshot::Shot& shot, PreviewCorner corner, double seconds, int width = kWidth,
+                QWidget* parent = nullptr);
 
     const Screenshot::Shot& shot() const { return shot_; }
     void setCorner(PreviewCorner corner) { corner_ = corner; }
@@ -74,6 +67,12 @@ public:
 
 Q_SIGNALS:
     void hoveringChanged(bool hovering);
+    // "Copy" and "Save" were pressed; the card shows its confirmation.
+    void copyRequested();
+    void saveRequested();
+    void pinRequested();
+    // Once per card, when it has left (by its own countdown or its button).
+    void dismissRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -95,7 +94,6 @@ private:
     Screenshot::Shot shot_;
     PreviewCorner corner_;
     double seconds_;
-    Actions actions_;
     int width_;
 
     bool hovering_ = false;

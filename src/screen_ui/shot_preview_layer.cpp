@@ -24,8 +24,8 @@ constexpr qreal kChipDrop = 26;
 
 }  // namespace
 
-ShotPreviewLayer::ShotPreviewLayer(Screenshot& screenshot, AppPreferences& preferences, Desktop desktop, QWidget* parent)
-    : QWidget(parent), screenshot_(screenshot), preferences_(preferences), desktop_(std::move(desktop)) {
+ShotPreviewLayer::ShotPreviewLayer(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks, QWidget* parent)
+    : QWidget(parent), screenshot_(screenshot), preferences_(preferences), hooks_(std::move(hooks)) {
     setFixedSize(kSize);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&screenshot_, &Screenshot::shotsChanged, this, [this] { sync(true); });
@@ -52,28 +52,23 @@ QList<ShotPreview*> ShotPreviewLayer::cards() const {
 
 ShotPreview* ShotPreviewLayer::makeCard(const Screenshot::Shot& shot) {
     const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
-    const QPointer<ShotPreviewLayer> self(this);
-    ShotPreview::Actions actions;
-    actions.copy = [shot] {
+    auto* preview = new ShotPreview(shot, corner, preferences_.previewSeconds(), ShotPreview::kWidth, this);
+    connect(preview, &ShotPreview::copyRequested, this, [shot] {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         auto* data = new QMimeData;
         data->setImageData(shot.image);
         clipboard->setMimeData(data);
-    };
-    actions.save = [self, file = shot.url] {
-        if (self && self->desktop_.reveal) self->desktop_.reveal(file);
-    };
-    actions.pin = [self, shot] {
-        if (!self) return;
-        if (self->screenshot_.onPin) self->screenshot_.onPin(shot);
-        self->screenshot_.dismiss(shot);
-    };
-    actions.dismiss = [self, shot] {
-        if (self) self->screenshot_.dismiss(shot);
-    };
-    auto* preview = new ShotPreview(shot, corner, preferences_.previewSeconds(), std::move(actions),
-                                    ShotPreview::kWidth, this);
+    });
+    connect(preview, &ShotPreview::saveRequested, this, [this, file = shot.url] {
+        if (hooks_.reveal) hooks_.reveal(file);
+    });
+    connect(preview, &ShotPreview::pinRequested, this, [this, shot] {
+        screenshot_.pin(shot);
+        screenshot_.dismiss(shot);
+    });
+    // A card that leaves after its shot was taken off the list finds nothing to dismiss.
+    connect(preview, &ShotPreview::dismissRequested, this, [this, shot] { screenshot_.dismiss(shot); });
     preview->installEventFilter(this);
     return preview;
 }
@@ -190,30 +185,23 @@ void ShotPreviewLayer::placeChip() {
     }
     if (!chip_ || chip_->finding() != findings_.first()) {
         dropChip();
-        const QPointer<ShotPreviewLayer> self(this);
-        InsightChip::Actions actions;
-        actions.add = [self](const ShotFinding& finding) {
-            if (!self) return;
-            auto done = [self] {
-                if (!self) return;
-                if (ShotExamining* insight = self->screenshot_.insight()) insight->clearFindings();
-                self->setFindings({});
-            };
-            if (self->desktop_.addToCalendar) {
-                self->desktop_.addToCalendar(finding.date, finding.title, std::move(done));
-            } else {
-                done();
+        chip_ = new InsightChip(findings_.first(), this);
+        connect(chip_, &InsightChip::addRequested, this, [this](const ShotFinding& finding) {
+            // Saved or not, the chip goes.
+            if (ShotExamining* insight = screenshot_.insight()) {
+                insight->addToCalendar(finding.date, finding.title);
+                insight->clearFindings();
             }
-        };
-        actions.copy = [](const QUrl& url) {
+            setFindings({});
+        });
+        connect(chip_, &InsightChip::copyRequested, this, [](const QUrl& url) {
             QClipboard* clipboard = QGuiApplication::clipboard();
             clipboard->clear();
             clipboard->setText(url.toString(QUrl::FullyEncoded));
-        };
-        actions.open = [self](const QUrl& url) {
-            if (self && self->desktop_.open) self->desktop_.open(url);
-        };
-        chip_ = new InsightChip(findings_.first(), std::move(actions), this);
+        });
+        connect(chip_, &InsightChip::openRequested, this, [this](const QUrl& url) {
+            if (hooks_.open) hooks_.open(url);
+        });
         chip_->appear();
     }
     // Centred on the newest card, hanging 26 points below its bottom edge.

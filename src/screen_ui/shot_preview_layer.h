@@ -1,8 +1,8 @@
 #pragma once
 
 #include "screen/screenshot.h"
+#include "screen/shot_finding.h"
 #include "screen_ui/insight_chip.h"
-#include "screen_ui/shot_finding.h"
 #include "ui/soft_shadow.h"
 
 #include <QHash>
@@ -28,15 +28,14 @@ class ShotPreviewLayer : public QWidget {
 public:
     static constexpr QSize kSize{400, 320};
 
-    // What the cards' actions reach outside the application.
-    struct Desktop {
+    // What the cards' buttons reach outside the application. A calendar event
+    // goes through the engine's examination.
+    struct Hooks {
         std::function<void(const QString& file)> reveal;  // show the file in the file manager
         std::function<void(const QUrl& url)> open;        // hand a link to its application
-        // Adds a calendar event and calls `done` afterwards, saved or not.
-        std::function<void(const QDateTime& date, const QString& title, std::function<void()> done)> addToCalendar;
     };
 
-    ShotPreviewLayer(Screenshot& screenshot, AppPreferences& preferences, Desktop desktop, QWidget* parent = nullptr);
+    ShotPreviewLayer(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks, QWidget* parent = nullptr);
     ~ShotPreviewLayer() override;
 
     // The newest examination's findings; the first one becomes the chip.
@@ -64,7 +63,7 @@ private:
 
     Screenshot& screenshot_;
     AppPreferences& preferences_;
-    Desktop desktop_;
+    Hooks hooks_;
     QList<QUuid> order_;
     QHash<QUuid, QPointer<ShotPreview>> cards_;
     QList<ShotFinding> findings_;

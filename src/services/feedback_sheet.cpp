@@ -3,8 +3,7 @@
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
-FeedbackSheet::FeedbackSheet(FeedbackStore& store, std::function<void()> onSent, QWidget* parent)
-    : QDialog(parent), store_(store), onSent_(std::move(onSent)) {
+FeedbackSheet::FeedbackSheet(FeedbackStore& store, QWidget* parent) : QDialog(parent), store_(store) {
     setWindowTitle(tr("Report an Issue"));
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);

@@ -2,19 +2,19 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class FeedbackStore;
 
 // The problem-report sheet; once a report went through the store it closes
-// itself and then calls `onSent`.
+// itself and then announces `sent`.
 class FeedbackSheet : public QDialog {
     Q_OBJECT
 
 public:
-    FeedbackSheet(FeedbackStore& store, std::function<void()> onSent, QWidget* parent = nullptr);
+    explicit FeedbackSheet(FeedbackStore& store, QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void sent();
 
 private:
     FeedbackStore& store_;
-    std::function<void()> onSent_;
 };

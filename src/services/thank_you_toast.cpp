@@ -6,9 +6,8 @@
 #include <QLabel>
 #include <QTimer>
 
-ThankYouToast::ThankYouToast(double seconds, std::function<void()> onDismiss, QWidget* parent)
-    : QWidget(parent), seconds_(seconds > 0 ? seconds : kTick), onDismiss_(std::move(onDismiss)),
-      ticker_(new QTimer(this)) {
+ThankYouToast::ThankYouToast(double seconds, QWidget* parent)
+    : QWidget(parent), seconds_(seconds > 0 ? seconds : kTick), ticker_(new QTimer(this)) {
     setObjectName(QStringLiteral("thankYouToast"));
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(new QLabel(tr("Thank you — your report was sent."), this));
@@ -23,5 +22,5 @@ void ThankYouToast::advance() {
     if (progress_ < 1.0) return;
     dismissed_ = true;
     ticker_->stop();
-    if (onDismiss_) onDismiss_();
+    Q_EMIT dismissed();
 }

@@ -6,13 +6,15 @@ ColourPanel::ColourPanel(QObject* parent) : QObject(parent) {}
 
 ColourPanel::~ColourPanel() = default;
 
-void ColourPanel::show(const QColor& current, std::function<void(const QColor&)> onPick) {
-    onPick_ = std::move(onPick);
+void ColourPanel::show(const QColor& current, const QObject* requester) {
+    requester_ = requester;
     if (!panel_) {
         panel_ = std::make_unique<QColorDialog>();
         panel_->setWindowTitle(QStringLiteral("Colours"));
         panel_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
-        connect(panel_.get(), &QColorDialog::currentColorChanged, this, &ColourPanel::picked);
+        connect(panel_.get(), &QColorDialog::currentColorChanged, this, [this](const QColor& colour) {
+            if (requester_) Q_EMIT colourPicked(requester_, colour);
+        });
     }
     panel_->setOption(QColorDialog::ShowAlphaChannel, false);
     {
@@ -23,8 +25,4 @@ void ColourPanel::show(const QColor& current, std::function<void(const QColor&)>
     panel_->show();
     panel_->raise();
     panel_->activateWindow();
-}
-
-void ColourPanel::picked(const QColor& color) {
-    if (onPick_) onPick_(color);
 }

@@ -2,17 +2,19 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 
-#include <functional>
 #include <memory>
 
 class QColorDialog;
 
 // The colour picker through which the user chooses a custom colour: one
 // panel for the whole application (the application makes it and hands it to
-// whoever picks colours), without an opacity control, that reports every
-// colour the user moves to. The callback stays set after the panel is closed
-// until the next show() replaces it.
+// whoever picks colours), without an opacity control, that announces every
+// colour the user moves to along with the requester of the latest show(). A
+// requester listens to `colourPicked` and takes the picks that name it; it
+// keeps getting them after the panel is closed, until the next show() names
+// another.
 class ColourPanel : public QObject {
     Q_OBJECT
 
@@ -20,17 +22,19 @@ public:
     explicit ColourPanel(QObject* parent = nullptr);
     ~ColourPanel() override;
 
-    // Presets the panel to `current`, routes each picked colour to `onPick`
-    // (dropping the previous callback) and brings the panel to the front.
-    void show(const QColor& current, std::function<void(const QColor&)> onPick);
+    // Presets the panel to `current`, names `requester` in every later pick
+    // and brings the panel to the front.
+    void show(const QColor& current, const QObject* requester);
 
-    // Called on every colour change of the panel.
-    void picked(const QColor& color);
-
-    bool hasCallback() const { return static_cast<bool>(onPick_); }
+    // The requester of the latest show(); none before the first or once it is gone.
+    const QObject* requester() const { return requester_; }
     QColorDialog* panel() const { return panel_.get(); }
 
+Q_SIGNALS:
+    // On every colour change of the panel.
+    void colourPicked(const QObject* requester, const QColor& colour);
+
 private:
-    std::function<void(const QColor&)> onPick_;
+    QPointer<const QObject> requester_;
     std::unique_ptr<QColorDialog> panel_;
 };

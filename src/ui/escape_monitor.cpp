@@ -3,8 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-EscapeMonitor::EscapeMonitor(std::function<void()> onEscape, QObject* parent)
-    : QObject(parent), onEscape_(std::move(onEscape)) {
+EscapeMonitor::EscapeMonitor(QObject* parent) : QObject(parent) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -14,7 +13,7 @@ EscapeMonitor::~EscapeMonitor() {
 
 bool EscapeMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (onEscape_) onEscape_();
+        Q_EMIT escapePressed();  // last: a listener may delete this monitor
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -2,21 +2,20 @@
 
 #include <QObject>
 
-#include <functional>
-
 // Watches every key press the application receives while it lives and
-// swallows Escape, calling the action; every other key passes unchanged.
-// Keys pressed in other applications are not seen.
+// swallows Escape, announcing it; every other key passes unchanged. Keys
+// pressed in other applications are not seen. A listener may delete the
+// monitor.
 class EscapeMonitor : public QObject {
     Q_OBJECT
 
 public:
-    explicit EscapeMonitor(std::function<void()> onEscape, QObject* parent = nullptr);
+    explicit EscapeMonitor(QObject* parent = nullptr);
     ~EscapeMonitor() override;
+
+Q_SIGNALS:
+    void escapePressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    std::function<void()> onEscape_;
 };

@@ -50,7 +50,8 @@ TEST_F(AppDelegateTest, MenuBarOnlyWithoutAnItemEndsAsARegularApplication) {
     preferences_.setMenuBarOnly(true);
     ASSERT_EQ(menuBar_.controller(), nullptr);
 
-    delegate_.onLaunch = [this] { menuBar_.applyDockVisibility(preferences_.menuBarOnly()); };
+    QObject::connect(&delegate_, &AppDelegate::launched,
+                     [this] { menuBar_.applyDockVisibility(preferences_.menuBarOnly()); });
     QSignalSpy changes(&policy_, &ActivationPolicy::policyChanged);
     delegate_.applicationDidFinishLaunching();
 
@@ -63,7 +64,7 @@ TEST_F(AppDelegateTest, AFirstLaunchKeepsTheRegularPolicyAndTheDefaults) {
     ASSERT_EQ(policy_.policy(), Policy::regular);
     QSignalSpy changes(&policy_, &ActivationPolicy::policyChanged);
     bool launched = false;
-    delegate_.onLaunch = [&launched] { launched = true; };
+    QObject::connect(&delegate_, &AppDelegate::launched, [&launched] { launched = true; });
     delegate_.applicationDidFinishLaunching();
     EXPECT_TRUE(launched);
     EXPECT_TRUE(changes.isEmpty());

@@ -3,6 +3,7 @@
 #include "core/app_commands.h"
 #include "core/time_scale.h"
 #include "library/widget_bridge.h"
+#include "screen/capture_insight.h"
 #include "screen_ui/capture_bar_controller.h"
 #include "screen_ui/pinned_window_controller.h"
 #include "screen_ui/preview_window_controller.h"
@@ -42,7 +43,8 @@ protected:
 TEST_F(RootViewWiringTest, NothingIsConnectedBeforeTheViewAppears) {
     view_ = std::make_unique<RootView>(models_.rootViewModels(), RootView::Tab::camera);
     EXPECT_TRUE(models_.hotkeys.handlers().empty());
-    EXPECT_FALSE(models_.screenshot.onSaved);
+    EXPECT_EQ(view_->wiring().previewWindow(), nullptr);
+    EXPECT_EQ(models_.screenshot.photos, nullptr);
     EXPECT_FALSE(models_.updates.isWatching());
     view_->show();
     EXPECT_TRUE(models_.updates.isWatching());
@@ -83,19 +85,38 @@ TEST_F(RootViewWiringTest, TheScreenshotEngineIsConnected) {
     QSignalSpy refreshed(&models_.gallery, &Gallery::refreshed);
     refreshed.wait(5000);  // the refresh of the appearance itself
     refreshed.clear();
-    models_.screenshot.onSaved(QStringLiteral("/tmp/Orlune Screenshot.png"));
+    Q_EMIT models_.screenshot.saved(QStringLiteral("/tmp/Orlune Screenshot.png"));
     EXPECT_TRUE(refreshed.wait(5000));
 
     const Screenshot::Shot shot{QUuid::createUuid(), QStringLiteral("/tmp/shot.png"), {}, QDateTime::currentDateTime()};
-    models_.screenshot.onPin(shot);
-    models_.screenshot.onPin(shot);
+    models_.screenshot.pin(shot);
+    models_.screenshot.pin(shot);
     EXPECT_EQ(view.wiring().pinned()->pinnedShots(), QList<QUuid>{shot.id});
     EXPECT_EQ(Palette::colorSchemeOf(view.wiring().pinned()->panel(shot.id)), ColorScheme::dark);
 
     models_.screenshot.setScrolling(std::make_unique<ScrollingCapture>(models_.screenCapture));
-    models_.screenshot.showScrollingBar(QRectF(10, 20, 300, 400));
+    Q_EMIT models_.screenshot.scrollingBegan(QRectF(10, 20, 300, 400));
     EXPECT_TRUE(view.wiring().scrollingBar()->isShown());
     view.wiring().scrollingBar()->hide();
+}
+
+TEST_F(RootViewWiringTest, TheExaminationsFindingsReachThePreviewPanel) {
+    auto examination = std::make_unique<CaptureInsight>();
+    CaptureInsight* insight = examination.get();
+    const QList<ShotFinding> earlier{ShotFinding::linkFinding(QUrl(QStringLiteral("https://example.org/a")))};
+    insight->setFindings(earlier);
+    models_.screenshot.setInsight(std::move(examination));
+    RootView& view = showView();
+    ShotPreviewLayer* layer = view.wiring().previewWindow()->layer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->findings(), earlier) << "the findings of before the view are offered";
+
+    const QList<ShotFinding> later{ShotFinding::dateFinding(QDateTime(QDate(2031, 6, 12), QTime(14, 30)),
+                                                            QStringLiteral("Launch"))};
+    insight->setFindings(later);
+    EXPECT_EQ(layer->findings(), later);
+    insight->clearFindings();
+    EXPECT_TRUE(layer->findings().isEmpty());
 }
 
 TEST_F(RootViewWiringTest, TheCurrentProfileIsAppliedOnceAndTheSnapshotPublished) {
@@ -140,7 +161,7 @@ TEST_F(RootViewWiringTest, ShortcutsOutliveTheViewSafely) {
     showView();
     view_.reset();
     models_.hotkeys.fire(Action::captureBar);  // its controller went with the view: nothing happens
-    models_.screenshot.onPin({QUuid::createUuid(), {}, {}, {}});
+    models_.screenshot.pin({QUuid::createUuid(), {}, {}, {}});
     models_.hotkeys.fire(Action::capture);
     ASSERT_TRUE(models_.coordinator.feedback().has_value()) << "the shutter was not pressed";
 }

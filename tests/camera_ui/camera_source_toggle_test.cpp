@@ -113,9 +113,9 @@ protected:
 
     void startWith(std::vector<CameraDevice> cameras) {
         discovery->setCameras(std::move(cameras));
-        bool started = false;
-        capture->start([&] { started = true; });
-        ASSERT_TRUE(spinUntil([&] { return started; }));
+        QSignalSpy started(capture.get(), &CaptureCore::startFinished);
+        capture->start();
+        ASSERT_TRUE(spinUntil([&] { return started.size() == 1; }));
     }
     QList<QAbstractButton*> pickerButtons() {
         toggle->setShowing(true);

@@ -154,16 +154,20 @@ TEST(InsightDetectors, ADatesTitleIsItsLineCutToEightyCharacters) {
 // ---- Examining ----
 
 TEST(InsightExamination, ADrawnScreenshotGivesItsLinkThenItsDate) {
-    CaptureInsight insight;
-    insight.setClock([] { return kNow; });
+    CaptureInsight insight({.clock = [] { return kNow; }});
+    QList<QList<ShotFinding>> changes;
+    QObject::connect(&insight, &ShotExamining::findingsChanged,
+                     [&](const QList<ShotFinding>& findings) { changes.append(findings); });
     insight.examine(QUuid::createUuid(), screenshotWith({QStringLiteral("Visit https://example.org/launch"),
                                                          QStringLiteral("Launch on 12 June 2031 at 14:30")}));
     ASSERT_TRUE(spinUntil([&] { return !insight.findings().isEmpty(); }, std::chrono::seconds(60)));
     ASSERT_EQ(insight.findings().size(), 2);
-    EXPECT_EQ(insight.findings()[0], CaptureInsight::Finding::link(QUrl(QStringLiteral("https://example.org/launch"))));
+    EXPECT_EQ(insight.findings()[0], ShotFinding::linkFinding(QUrl(QStringLiteral("https://example.org/launch"))));
     EXPECT_EQ(insight.findings()[1],
-              CaptureInsight::Finding::dateFinding(local(2031, 6, 12, 14, 30),
+              ShotFinding::dateFinding(local(2031, 6, 12, 14, 30),
                                                    QStringLiteral("Launch on 12 June 2031 at 14:30")));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first(), insight.findings()) << "the signal carries them";
 
     // A blank shot has no text: the findings stay.
     const auto before = insight.findings();
@@ -175,17 +179,16 @@ TEST(InsightExamination, ADrawnScreenshotGivesItsLinkThenItsDate) {
 }
 
 TEST(InsightExamination, AnExaminationOvertakenByANewerShotIsDropped) {
-    CaptureInsight insight;
-    insight.setClock([] { return kNow; });
     auto letFirstEnd = std::make_shared<std::promise<void>>();
     std::shared_future<void> firstMayEnd = letFirstEnd->get_future().share();
-    insight.setReader([firstMayEnd](const QImage& image) {
-        if (image.width() == 1) {
-            firstMayEnd.wait();
-            return QStringLiteral("https://old.example.org");
-        }
-        return QStringLiteral("https://new.example.org");
-    });
+    CaptureInsight insight({.clock = [] { return kNow; },
+                            .reader = [firstMayEnd](const QImage& image) {
+                                if (image.width() == 1) {
+                                    firstMayEnd.wait();
+                                    return QStringLiteral("https://old.example.org");
+                                }
+                                return QStringLiteral("https://new.example.org");
+                            }});
     insight.examine(QUuid::createUuid(), QImage(1, 1, QImage::Format_ARGB32));
     insight.examine(QUuid::createUuid(), QImage(2, 2, QImage::Format_ARGB32));
     ASSERT_TRUE(spinUntil([&] { return !insight.findings().isEmpty(); }));
@@ -198,12 +201,11 @@ TEST(InsightExamination, AnExaminationOvertakenByANewerShotIsDropped) {
 // ---- The calendar ----
 
 TEST(InsightCalendar, AnEventOfOneHourIsWrittenAndHandedOver) {
-    CaptureInsight insight;
     QUrl opened;
-    insight.setOpener([&](const QUrl& file) {
+    CaptureInsight insight({.opener = [&](const QUrl& file) {
         opened = file;
         return true;
-    });
+    }});
     const QDateTime start = local(2031, 6, 12, 14, 30);
     const QString title = QStringLiteral("Launch, party; a\\b");
     ASSERT_TRUE(insight.addToCalendar(start, title));
@@ -244,8 +246,7 @@ TEST(InsightCalendar, TextReadOffTheScreenCannotAddToTheEvent) {
 }
 
 TEST(InsightCalendar, ARefusedFileIsRemoved) {
-    CaptureInsight insight;
-    insight.setOpener([](const QUrl&) { return false; });
+    CaptureInsight insight({.opener = [](const QUrl&) { return false; }});
     EXPECT_FALSE(insight.addToCalendar(local(2031, 6, 12, 14, 30), QStringLiteral("Launch")));
     EXPECT_TRUE(eventFiles().isEmpty());
 }

@@ -33,6 +33,12 @@ public:
         began = {region, displayID};
     }
     std::optional<QImage> finish() override { return stitched; }
+    void cancel() override { calls.append(QStringLiteral("cancel")); }
+    int frameCount() const override { return 0; }
+    QImage stitchedImage() const override { return stitched.value_or(QImage()); }
+    std::optional<uint32_t> displayID() const override {
+        return began ? std::optional<uint32_t>(began->second) : std::nullopt;
+    }
 
     QStringList calls;
     std::optional<std::pair<QRectF, uint32_t>> began;
@@ -41,11 +47,14 @@ public:
 
 class FakeInsight final : public ShotExamining {
 public:
+    const QList<ShotFinding>& findings() const override { return findings_; }
     void clearFindings() override { calls.append(QStringLiteral("clear")); }
     void examine(const QUuid& shotID, const QImage& image) override {
         calls.append(QStringLiteral("examine"));
         examined.push_back({shotID, image.size()});
     }
+    bool addToCalendar(const QDateTime&, const QString&) override { return false; }
+    QList<ShotFinding> findings_;
     QStringList calls;
     std::vector<std::pair<QUuid, QSize>> examined;
 };
@@ -62,7 +71,7 @@ protected:
         auto insight = std::make_unique<FakeInsight>();
         insight_ = insight.get();
         engine_.setInsight(std::move(insight));
-        engine_.onSaved = [this](const QString& file) { saved_.append(file); };
+        QObject::connect(&engine_, &Screenshot::saved, [this](const QString& file) { saved_.append(file); });
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     }
 
@@ -269,11 +278,11 @@ TEST_F(ScreenshotEngineTest, ACancelledPickDoesNothingAndAPickUnderWayIgnoresAno
 TEST_F(ScreenshotEngineTest, AScrollingPickBeginsTheCaptureThenShowsTheBar) {
     QStringList order;
     std::optional<QRectF> barRegion;
-    engine_.showScrollingBar = [&](const QRectF& region) {
+    QObject::connect(&engine_, &Screenshot::scrollingBegan, [&](const QRectF& region) {
         order = scrolling_->calls;
         order.append(QStringLiteral("bar"));
         barRegion = region;
-    };
+    });
     engine_.take(Screenshot::Shape::scrolling);
     ASSERT_EQ(picker_->picks.size(), 1u);
     EXPECT_FALSE(picker_->picks.front().frozen);

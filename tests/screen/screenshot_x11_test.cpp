@@ -75,7 +75,7 @@ protected:
         auto service = X11ScreenCapture::open();
         if (service) service_ = std::move(*service);
         if (service_) engine_ = std::make_unique<Screenshot>(preferences_, *service_, notifications_);
-        if (engine_) engine_->onSaved = [this](const QString& file) { saved_.append(file); };
+        if (engine_) QObject::connect(engine_.get(), &Screenshot::saved, [this](const QString& file) { saved_.append(file); });
     }
 
     ScopedTimeScale time_{0};

@@ -57,7 +57,6 @@ protected:
         auto picker = std::make_unique<FakeRegionPicker>();
         picker_ = picker.get();
         rig_.engine.setPicker(std::move(picker));
-        bar_.pointer = [] { return QPoint(100, 100); };
     }
 
     ScopedTimeScale time_{0};
@@ -65,7 +64,8 @@ protected:
     ScreenRecorder recorder_;
     AppCommands commands_;
     FakeRegionPicker* picker_ = nullptr;
-    CaptureBarController bar_{rig_.engine, recorder_, rig_.preferences, commands_};
+    CaptureBarController bar_{rig_.engine, recorder_, rig_.preferences, commands_,
+                              {.pointer = [] { return QPoint(100, 100); }}};
 };
 
 TEST_F(CaptureBarTest, ItShowsOnceCentredAboveTheBottomAndARecordingTakesItAway) {
@@ -136,7 +136,7 @@ TEST_F(CaptureBarTest, RecordingTheDisplaySetsTheTargetThenPostsTheToggleAfterTh
     ASSERT_TRUE(posted.wait(2000));
     EXPECT_GE(clock.elapsed(), TimeScale::milliseconds(0.12));
     EXPECT_EQ(recorder_.target(), ScreenRecorder::Target::display);
-    QTest::qWait(TimeScale::milliseconds(0.2));
+    EXPECT_TRUE(staysTrueFor([&] { return posted.size() == 1; }, 0.2)) << "posted once";
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted.first().first().toString(), QStringLiteral("orlune.toggleRecording"));
 }
@@ -155,12 +155,57 @@ TEST_F(CaptureBarTest, RecordingARegionPostsOnlyItsCommand) {
 }
 
 TEST_F(CaptureBarTest, ShotModesGoToTheEngine) {
-    bar_.show();
-    bar_.bar()->modeButton(Mode::shotScrolling)->click();
-    EXPECT_EQ(bar_.bar()->mainButton()->text(), QStringLiteral("Capture"));
-    bar_.bar()->mainButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !picker_->picks.empty(); }));
-    EXPECT_FALSE(bar_.hasPanel());
+    // One shown window, so that a window shot has something to take.
+    ShareableWindow window;
+    window.windowID = 77;
+    window.title = QStringLiteral("Notes");
+    window.applicationName = QStringLiteral("Editor");
+    window.pixels = QRect(40, 40, 400, 300);
+    window.frame = QRectF(40, 40, 400, 300);
+    window.onScreen = true;
+    rig_.screen.windows = {window};
+    // What the engine was asked to do, told apart by what it asked of the screen and the picker.
+    const auto engineCall = [&]() -> QString {
+        if (!picker_->picks.empty()) {
+            const FakeRegionPicker::Pick& pick = picker_->picks.front();
+            if (pick.confirm == RegionPicking::Confirmation::explicitVerb(QStringLiteral("Start")) && !pick.frozen) {
+                return QStringLiteral("scrolling pick");
+            }
+            if (pick.confirm == RegionPicking::Confirmation::onRelease()) return QStringLiteral("region pick");
+            return QStringLiteral("other pick");
+        }
+        if (!rig_.screen.windowGrabs.empty()) return QStringLiteral("window grab of %1").arg(rig_.screen.windowGrabs.front());
+        if (!rig_.screen.grabs.empty()) return QStringLiteral("display grab");
+        return {};
+    };
+    const struct {
+        Mode mode;
+        const char* call;
+    } cases[] = {
+        {Mode::shotDisplay, "display grab"},
+        {Mode::shotWindow, "window grab of 77"},
+        {Mode::shotRegion, "region pick"},
+        {Mode::shotScrolling, "scrolling pick"},
+    };
+    for (const auto& each : cases) {
+        const QString mode = CaptureBar::rawValue(each.mode);
+        picker_->finish(std::nullopt);
+        picker_->picks.clear();
+        rig_.screen.grabs.clear();
+        rig_.screen.windowGrabs.clear();
+        bar_.show();
+        ASSERT_TRUE(bar_.hasPanel()) << mode.toStdString();
+        bar_.bar()->modeButton(each.mode)->click();
+        EXPECT_EQ(bar_.bar()->mainButton()->text(), QStringLiteral("Capture")) << mode.toStdString();
+        bar_.bar()->mainButton()->click();
+        EXPECT_FALSE(bar_.hasPanel()) << mode.toStdString();
+        ASSERT_TRUE(spinUntil([&] { return !engineCall().isEmpty(); })) << mode.toStdString();
+        EXPECT_EQ(engineCall(), QString::fromLatin1(each.call)) << mode.toStdString();
+        if (each.mode == Mode::shotDisplay || each.mode == Mode::shotWindow) {
+            ASSERT_TRUE(spinUntil([&] { return !rig_.engine.shots().isEmpty(); })) << mode.toStdString();
+            rig_.engine.dismiss(rig_.engine.shots().last());
+        }
+    }
 }
 
 TEST_F(CaptureBarTest, TheModeOutlivesHidingAndTheSwitchesWriteAtOnce) {

@@ -12,11 +12,20 @@
 #include <QDBusConnection>
 #include <QPainter>
 
+// Counts the clears and the calendar events; `added` says whether an event is taken.
 class CountingInsight final : public ShotExamining {
 public:
+    const QList<ShotFinding>& findings() const override { return findings_; }
     void clearFindings() override { ++clears; }
     void examine(const QUuid&, const QImage&) override {}
+    bool addToCalendar(const QDateTime& date, const QString& title) override {
+        events.append({date, title});
+        return added;
+    }
+    QList<ShotFinding> findings_;
     int clears = 0;
+    QList<std::pair<QDateTime, QString>> events;
+    bool added = true;
 };
 
 // A page that scrolls by itself: each grab shows it 40 % of the region further

@@ -20,10 +20,6 @@ namespace {
 
 class PinnedShotsTest : public ::testing::Test {
 protected:
-    PinnedShotsTest() {
-        pins_.pointer = [this] { return pointer_; };
-        pins_.openFile = [this](const QString& file) { opened_.append(file); };
-    }
 
     // Sends a mouse event to the view at a point of the view, with the global position it has.
     static void send(PinnedShot* view, QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
@@ -34,7 +30,8 @@ protected:
 
     ScopedTimeScale time_{0};
     PanelsRig rig_;
-    PinnedWindowController pins_{rig_.preferences};
+    PinnedWindowController pins_{rig_.preferences,
+                                 {[this] { return pointer_; }, [this](const QString& file) { opened_.append(file); }}};
     QPoint pointer_{200, 150};
     QStringList opened_;
 };
@@ -105,8 +102,10 @@ TEST_F(PinnedShotsTest, TheCheckMarkLastsItsTimeAndASecondCopyDoesNotExtendIt) {
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), shot.image.size());
     EXPECT_EQ(view->copySymbol(), QStringLiteral("checkmark"));
     EXPECT_EQ(view->copyTooltip(), QStringLiteral("Copied"));
-    QTest::qWait(140);
-    view->copy();  // extended, it would last until 420 ms
+    // Halfway through the check mark's time, a second copy: extended, it would last until 420 ms.
+    ASSERT_TRUE(spinUntil([&] { return clock.elapsed() >= TimeScale::milliseconds(0.7); }));
+    ASSERT_TRUE(view->isCopied());
+    view->copy();
     ASSERT_TRUE(spinUntil([&] { return !view->isCopied(); }));
     EXPECT_GE(clock.elapsed(), 280);
     EXPECT_LT(clock.elapsed(), 400) << "the second copy extended the check mark";

@@ -24,25 +24,24 @@ protected:
     PreviewPanelTest() {
         // Cards stay until the test takes them away: with no time scale a countdown would end at once.
         rig_.preferences.setPreviewSeconds(0);
-        controller_.pointer = [] { return QPoint(100, 100); };
-        controller_.desktop.reveal = [this](const QString& file) { revealed_.append(file); };
-        controller_.desktop.open = [this](const QUrl& url) { opened_.append(url); };
-        // The calendar answers whether the event was saved or refused; the chip goes either way.
-        controller_.desktop.addToCalendar = [this](const QDateTime&, const QString& title, std::function<void()> done) {
-            added_.append(title);
-            done();
-        };
         controller_.build();
+    }
+
+    PreviewWindowController::Hooks hooks() {
+        PreviewWindowController::Hooks hooks;
+        hooks.pointer = [] { return QPoint(100, 100); };
+        hooks.cards.reveal = [this](const QString& file) { revealed_.append(file); };
+        hooks.cards.open = [this](const QUrl& url) { opened_.append(url); };
+        return hooks;
     }
 
     ShotPreviewLayer& layer() { return *controller_.layer(); }
 
     ScopedTimeScale time_{0};
     PanelsRig rig_;
-    PreviewWindowController controller_{rig_.engine, rig_.preferences};
+    PreviewWindowController controller_{rig_.engine, rig_.preferences, hooks()};
     QStringList revealed_;
     QList<QUrl> opened_;
-    QStringList added_;
 };
 
 TEST_F(PreviewPanelTest, ThePanelShowsAtTheCornerWhileShotsAreListedAndHidesWhenTheListEmpties) {
@@ -81,18 +80,18 @@ TEST_F(PreviewPanelTest, PinningAndDismissingGoThroughTheEngine) {
     ASSERT_TRUE(rig_.takeShots(2));
     ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 2; }));
 
-    // Without a pin hook the pin still takes the shot off the list.
+    // With nobody listening the pin still takes the shot off the list.
     ShotPreview* newest = layer().cards().last();
     newest->setHovering(true);
     QTest::mouseClick(newest, Qt::LeftButton, {}, newest->controlRect(ShotPreview::Control::pin).center().toPoint());
     ASSERT_EQ(rig_.engine.shots().size(), 1);
 
-    // With a hook, the hook gets the shot first.
+    // A listener gets the shot first.
     QList<QUuid> pinned;
-    rig_.engine.onPin = [&](const Screenshot::Shot& shot) {
+    QObject::connect(&rig_.engine, &Screenshot::pinRequested, [&](const Screenshot::Shot& shot) {
         pinned.append(shot.id);
         EXPECT_EQ(rig_.engine.shots().size(), 1) << "pinned before it leaves the list";
-    };
+    });
     ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 1; }));
     ShotPreview* last = layer().cards().last();
     const QUuid id = last->shot().id;
@@ -126,17 +125,15 @@ TEST_F(PreviewPanelTest, CopyPutsThePictureOnTheClipboardAndSaveRevealsTheFile) 
 class ShotPreviewCardTest : public ::testing::Test {
 protected:
     std::unique_ptr<ShotPreview> makeCard(double seconds, PreviewCorner corner = PreviewCorner::bottomRight) {
-        ShotPreview::Actions actions;
-        actions.copy = [this] {
+        auto card = std::make_unique<ShotPreview>(PanelsRig::madeUpShot(QSize(640, 400)), corner, seconds);
+        QObject::connect(card.get(), &ShotPreview::copyRequested, [this] {
             ++copies_;
             copiedWhenCalled_ = card_ && card_->isCopied();
-        };
-        actions.dismiss = [this] {
+        });
+        QObject::connect(card.get(), &ShotPreview::dismissRequested, [this] {
             ++dismissals_;
             dismissedAfter_ = clock_.elapsed();
-        };
-        auto card = std::make_unique<ShotPreview>(PanelsRig::madeUpShot(QSize(640, 400)), corner, seconds,
-                                                  std::move(actions));
+        });
         card_ = card.get();
         clock_.start();
         return card;
@@ -161,8 +158,7 @@ TEST_F(ShotPreviewCardTest, AnUntouchedCardLeavesAfterItsSecondsAndIsDismissedOn
     EXPECT_GE(leftAfter, TimeScale::milliseconds(6));
     ASSERT_TRUE(spinUntil([&] { return dismissals_ == 1; }));
     EXPECT_GE(dismissedAfter_, TimeScale::milliseconds(6.24)) << "the dismissal waits for the leaving animation";
-    QTest::qWait(TimeScale::milliseconds(1));
-    EXPECT_EQ(dismissals_, 1);
+    EXPECT_TRUE(staysTrueFor([&] { return dismissals_ == 1; }, 1)) << "dismissed once";
 }
 
 TEST_F(ShotPreviewCardTest, NoPreviewTimeMeansTheCardStays) {
@@ -173,8 +169,7 @@ TEST_F(ShotPreviewCardTest, NoPreviewTimeMeansTheCardStays) {
         card->setHovering(true);
         card->setHovering(false);
         EXPECT_FALSE(card->countdownRunning()) << seconds;
-        QTest::qWait(TimeScale::milliseconds(7));
-        EXPECT_FALSE(card->isLeaving()) << seconds;
+        EXPECT_TRUE(staysTrueFor([&] { return !card->isLeaving(); }, 7)) << seconds;
     }
 }
 
@@ -200,8 +195,8 @@ TEST_F(ShotPreviewCardTest, DismissingDuringTheCountdownStopsIt) {
     EXPECT_FALSE(card->countdownRunning());
     card->setHovering(false);  // the pointer moving off a leaving card starts nothing
     EXPECT_FALSE(card->countdownRunning());
-    QTest::qWait(TimeScale::milliseconds(8));
-    EXPECT_EQ(dismissals_, 1);
+    ASSERT_TRUE(spinUntil([&] { return dismissals_ == 1; }));
+    EXPECT_TRUE(staysTrueFor([&] { return dismissals_ == 1; }, 2)) << "dismissed once";
 }
 
 TEST_F(ShotPreviewCardTest, LeavingCardsSlideTowardTheirSideExceptAtTheCentre) {
@@ -241,7 +236,9 @@ TEST_F(InsightChipTest, TheChipSitsOnTheNewestCardAndAddClearsTheFindings) {
     ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 2; }));
     EXPECT_EQ(layer().chip(), nullptr);
 
+    // The calendar takes the first event and refuses the second; the chip goes either way.
     for (const QString& title : {QStringLiteral("Dentist"), QStringLiteral("Dentist again")}) {
+        rig_.insight->added = title == QStringLiteral("Dentist");
         const QDateTime when(QDate(2026, 3, 5), QTime(16, 7));
         layer().setFindings({ShotFinding::dateFinding(when, title)});
         ASSERT_NE(layer().chip(), nullptr);
@@ -255,7 +252,8 @@ TEST_F(InsightChipTest, TheChipSitsOnTheNewestCardAndAddClearsTheFindings) {
         QPushButton* add = layer().chip()->button(QStringLiteral("Add"));
         ASSERT_NE(add, nullptr);
         add->click();
-        EXPECT_EQ(added_.last(), title);
+        ASSERT_FALSE(rig_.insight->events.isEmpty());
+        EXPECT_EQ(rig_.insight->events.last(), std::make_pair(when, title)) << "the calendar gets the finding's date";
         EXPECT_TRUE(layer().findings().isEmpty());
         EXPECT_EQ(rig_.insight->clears, clearsBefore + 1);
         EXPECT_TRUE(!layer().chip() || !layer().chip()->isVisible());

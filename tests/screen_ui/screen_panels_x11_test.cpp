@@ -111,13 +111,20 @@ void waitExposed(QWidget* widget) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
 }
 
-// The screen where the widget is, a margin around it, once the server has drawn it.
+// The screen where the widget is, a margin around it, once the server has
+// drawn it: two grabs in a row, a turn of the event loop apart, are the same.
 QImage photograph(const QRect& area) {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
-    }
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const auto grab = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    };
+    QImage last = grab();
+    spinUntil([&] {
+        QImage now = grab();
+        const bool settled = now == last;
+        last = std::move(now);
+        return settled;
+    });
+    return last;
 }
 
 TEST(ScreenPanelsX11, DroppingACardHandsOverTheFile) {
@@ -157,8 +164,7 @@ TEST(ScreenPanelsX11, DroppingACardHandsOverTheFile) {
 TEST(ScreenPanelsX11, APinAsksTheWindowManagerToKeepTheShotsProportions) {
     const ScopedTimeScale time(0);
     PanelsRig rig;
-    PinnedWindowController pins(rig.preferences);
-    pins.pointer = [] { return QPoint(100, 100); };
+    PinnedWindowController pins(rig.preferences, {.pointer = [] { return QPoint(100, 100); }});
     const Screenshot::Shot shot = PanelsRig::madeUpShot(QSize(2000, 300));
     pins.pin(shot, ColorScheme::light);
     FloatingPanel* panel = pins.panel(shot.id);
@@ -182,8 +188,7 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
     {
         PictureScreen screen;
         Screenshot engine(rig.preferences, screen, rig.notifications);
-        PreviewWindowController preview(engine, rig.preferences);
-        preview.pointer = [] { return QPoint(200, 200); };
+        PreviewWindowController preview(engine, rig.preferences, {.pointer = [] { return QPoint(200, 200); }});
         preview.build();
         for (int i = 0; i < 3; ++i) {
             engine.take(Screenshot::Shape::display);
@@ -203,8 +208,7 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
     // A hovered pin with its chrome and the blur.
     {
         rig.preferences.setPinnedHoverBlur(true);
-        PinnedWindowController pins(rig.preferences);
-        pins.pointer = [] { return QPoint(300, 200); };
+        PinnedWindowController pins(rig.preferences, {.pointer = [] { return QPoint(300, 200); }});
         const Screenshot::Shot shot = PanelsRig::madeUpShot(QSize(520, 320));
         pins.pin(shot, ColorScheme::dark);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pins.panel(shot.id)));
@@ -217,8 +221,8 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
     {
         ScreenRecorder recorder;
         AppCommands commands;
-        CaptureBarController bar(rig.engine, recorder, rig.preferences, commands);
-        bar.pointer = [] { return QPoint(500, 500); };
+        CaptureBarController bar(rig.engine, recorder, rig.preferences, commands,
+                                 {.pointer = [] { return QPoint(500, 500); }});
         bar.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.panel()));
         bar.bar()->toggleOptions();

@@ -44,7 +44,8 @@ struct ScreenTabRig {
         picker = fake.get();
         controller = std::make_unique<ScreenTabController>(
             ScreenTabController::Models{recorder, gallery, library, state, thumbnails, profiles, preferences, hygiene},
-            std::move(fake), [this] { ++publications; });
+            std::move(fake));
+        QObject::connect(controller.get(), &ScreenTabController::recordingStored, [this] { ++publications; });
     }
 
     // A movie file in the captures folder, named as the gallery lists them.

@@ -26,9 +26,6 @@ protected:
         auto scrolling = std::make_unique<ScrollingCapture>(page_);
         scrolling_ = scrolling.get();
         rig_.engine.setScrolling(std::move(scrolling));
-        bar_.screenOf = [this](uint32_t displayID) {
-            return DisplayMap(page_.screens.monitors, QGuiApplication::screens()).screen(displayID);
-        };
     }
 
     uint32_t displayNamed(const QString& name) const {
@@ -48,7 +45,10 @@ protected:
     PanelsRig rig_;
     ScrollingScreen page_;
     ScrollingCapture* scrolling_ = nullptr;
-    ScrollingCaptureBar bar_{rig_.engine, rig_.preferences};
+    ScrollingCaptureBar bar_{rig_.engine, rig_.preferences,
+                             {.screenOf = [this](uint32_t displayID) {
+                                 return DisplayMap(page_.screens.monitors, QGuiApplication::screens()).screen(displayID);
+                             }}};
 };
 
 TEST_F(ScrollingCaptureBarTest, ItStandsBesideTheRegionOnTheCapturesOwnScreen) {
@@ -116,8 +116,7 @@ TEST_F(ScrollingCaptureBarTest, EscLeavesTheCaptureStoppedAndEmptyWithNothingWri
     EXPECT_FALSE(scrolling_->isCapturing());
     EXPECT_TRUE(scrolling_->pieces().isEmpty());
     EXPECT_FALSE(scrolling_->stitched().has_value());
-    QTest::qWait(50);
-    EXPECT_TRUE(rig_.engine.shots().isEmpty());
+    EXPECT_TRUE(staysTrueFor([&] { return rig_.engine.shots().isEmpty(); }, 0.5)) << "no shot is delivered";
     EXPECT_TRUE(QDir(rig_.preferences.screenshotDirectory())
                     .entryList({QStringLiteral("*.png")}, QDir::Files)
                     .isEmpty());

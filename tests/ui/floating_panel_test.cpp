@@ -124,7 +124,8 @@ TEST(FloatingPanelTest, TheEscapeMonitorSwallowsOnlyEscape) {
     field.activateWindow();
     ASSERT_TRUE(spinUntil([&] { return QGuiApplication::focusWindow() == field.windowHandle(); }));
     {
-        const EscapeMonitor monitor([&escapes] { ++escapes; });
+        const EscapeMonitor monitor;
+        QObject::connect(&monitor, &EscapeMonitor::escapePressed, [&escapes] { ++escapes; });
         QTest::keyClick(&field, Qt::Key_A);
         QTest::keyClick(&field, Qt::Key_Escape);
         QTest::keyClick(&field, Qt::Key_B);

@@ -125,11 +125,17 @@ TEST(AdaptiveColours, ApplicationSchemeReachesEveryWidget) {
 
 namespace {
 
-TEST(ColourPanel, RoutesEveryPickToTheLatestCallback) {
+TEST(ColourPanel, RoutesEveryPickToTheLatestRequester) {
     ColourPanel panel;
+    const QObject firstPicker;
+    const QObject secondPicker;
     std::vector<QColor> first;
     std::vector<QColor> second;
-    panel.show(QColor(Qt::red), [&first](const QColor& c) { first.push_back(c); });
+    QObject::connect(&panel, &ColourPanel::colourPicked, [&](const QObject* requester, const QColor& c) {
+        if (requester == &firstPicker) first.push_back(c);
+        if (requester == &secondPicker) second.push_back(c);
+    });
+    panel.show(QColor(Qt::red), &firstPicker);
     ASSERT_NE(panel.panel(), nullptr);
     EXPECT_EQ(panel.panel()->currentColor(), QColor(Qt::red));
     EXPECT_FALSE(panel.panel()->testOption(QColorDialog::ShowAlphaChannel));
@@ -140,12 +146,26 @@ TEST(ColourPanel, RoutesEveryPickToTheLatestCallback) {
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first.back(), QColor(Qt::green));
 
-    panel.show(QColor(Qt::white), [&second](const QColor& c) { second.push_back(c); });
+    panel.show(QColor(Qt::white), &secondPicker);
+    EXPECT_EQ(panel.requester(), &secondPicker);
     panel.panel()->close();
     panel.panel()->setCurrentColor(QColor(Qt::yellow));
     EXPECT_EQ(first.size(), 2u);
-    ASSERT_EQ(second.size(), 1u);  // still set after the panel closed
+    ASSERT_EQ(second.size(), 1u);  // still named after the panel closed
     EXPECT_EQ(second.front(), QColor(Qt::yellow));
+}
+
+TEST(ColourPanel, APickForARequesterThatIsGoneGoesNowhere) {
+    ColourPanel panel;
+    int picks = 0;
+    QObject::connect(&panel, &ColourPanel::colourPicked, [&] { ++picks; });
+    {
+        const QObject gone;
+        panel.show(QColor(Qt::red), &gone);
+    }
+    EXPECT_EQ(panel.requester(), nullptr);
+    panel.panel()->setCurrentColor(QColor(Qt::blue));
+    EXPECT_EQ(picks, 0);
 }
 
 }  // namespace

@@ -50,24 +50,24 @@ CaptureCore::~CaptureCore() = default;
 
 // ---- Session ----
 
-void CaptureCore::start(std::function<void()> finished) {
+void CaptureCore::start() {
     assertMainThread();
     if (const std::shared_ptr<AheadStart> ahead = std::exchange(ahead_, nullptr); ahead && ahead->request == request_) {
         // The start made ahead is still the current call: it becomes this one.
-        if (!ahead->over) ahead->finished = std::move(finished);
-        else if (finished) finished();
+        if (!ahead->over) ahead->taken = true;
+        else Q_EMIT startFinished();
         return;
     }
     const quint64 request = ++request_;
     migrateStoredSource();
     if (!requestAccess()) {
         setStatus(Status::denied());
-        if (finished) finished();
+        Q_EMIT startFinished();
         return;
     }
     setStatus(Status::searching());
     ++startsListing_;
-    allCameras([this, request, finished = std::move(finished)](std::vector<CameraDevice> found) {
+    allCameras([this, request](std::vector<CameraDevice> found) {
         --startsListing_;
         setAvailableDevices(std::move(found));
         if (request == request_) finishStart();
@@ -75,7 +75,7 @@ void CaptureCore::start(std::function<void()> finished) {
             watchDeferred_ = false;
             beginWatch();
         }
-        if (finished) finished();
+        Q_EMIT startFinished();
     });
 }
 
@@ -92,7 +92,7 @@ void CaptureCore::startAhead(std::chrono::milliseconds lease) {
         // Replaced before its outcome came: the session drops its camera.
         --startsListing_;
         earlier->over = true;
-        if (earlier->finished) std::exchange(earlier->finished, {})();
+        if (std::exchange(earlier->taken, false)) Q_EMIT startFinished();
     }
     auto ahead = std::make_shared<AheadStart>();
     ahead->request = ++request_;
@@ -149,7 +149,7 @@ void CaptureCore::takeReadyAheadStart() {
         beginWatch();
     }
     ahead->over = true;
-    if (ahead->finished) std::exchange(ahead->finished, {})();
+    if (std::exchange(ahead->taken, false)) Q_EMIT startFinished();
 }
 
 void CaptureCore::pictureShown() {

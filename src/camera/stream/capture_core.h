@@ -85,12 +85,12 @@ public:
     // then preference), configures the session and queues its start. `status`
     // ends running, denied, noCamera or failed, unless a later call took over.
     // The microphone opens alongside once the session runs.
-    // `finished` is called (on the main thread) when this start is over.
-    void start(std::function<void()> finished = {});
+    // `startFinished` follows, once for every start, when that start is over.
+    void start();
     // Starts the camera ahead of the screen that will show it, so that the
     // session is set up while that screen is still being built: a start as
     // above, which the first start() within `lease` takes over instead of
-    // starting again (its `finished` is called when this start is over). A
+    // starting again (its `startFinished` comes when this start is over). A
     // call that decides the status first (stop, use, select) ends the offer;
     // when nothing has taken it over by the end of the lease, the camera stops.
     //
@@ -169,6 +169,8 @@ Q_SIGNALS:
     void deviceChanged();
     void arrivedPhoneChanged();
     void hasAudioChanged(bool hasAudio);
+    // A start() is over (on the main thread): once for every start, also when a later call took over.
+    void startFinished();
 
 private:
     bool requestAccess();
@@ -213,7 +215,7 @@ private:
     struct AheadStart {
         quint64 request = 0;
         bool over = false;
-        std::function<void()> finished;  // the taker's, called once the start is over
+        bool taken = false;  // by a start(), which is told once this start is over
     };
     std::shared_ptr<AheadStart> ahead_;
     // The start made ahead until its outcome is published.

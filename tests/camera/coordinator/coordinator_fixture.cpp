@@ -44,7 +44,7 @@ void CoordinatorFixture::TearDown() {
 void CoordinatorFixture::makeCoordinator(CaptureCoordinator::Options options) {
     if (!options.sounds) options.sounds = sounds;
     coordinator = std::make_unique<CaptureCoordinator>(*capture, *state, *profiles, *library, std::move(options));
-    coordinator->setOnCapture([this] { ++hookCalls; });
+    QObject::connect(coordinator.get(), &CaptureCoordinator::captureStored, [this] { ++hookCalls; });
 }
 
 void CoordinatorFixture::startCamera() {

@@ -21,9 +21,10 @@ TEST_F(FallbackFolderTest, TheUserIsToldOnceWhereCapturesGoWhenPicturesCannotTak
     makeCoordinator();
     startCamera();
     QStringList messages;
-    QObject::connect(coordinator.get(), &CaptureCoordinator::feedbackChanged, [&] {
-        if (coordinator->feedback()) messages.append(coordinator->feedback()->text);
-    });
+    QObject::connect(coordinator.get(), &CaptureCoordinator::feedbackChanged,
+                     [&](const std::optional<CaptureFeedback>& feedback) {
+                         if (feedback) messages.append(feedback->text);
+                     });
 
     coordinator->trigger();
     ASSERT_TRUE(waitForStoredCapture());

@@ -20,9 +20,14 @@ TEST_F(PhotoTest, ShutterWithTheCameraRunningStoresOnePhotoAndCountsIt) {
     QObject::connect(state.get(), &OrluneState::shutterFlashChanged, [&](bool flash) { flashes.push_back(flash); });
     QSignalSpy busy(coordinator.get(), &CaptureCoordinator::isBusyChanged);
     std::vector<CaptureCoordinator::Feedback> messages;
-    QObject::connect(coordinator.get(), &CaptureCoordinator::feedbackChanged, [&] {
-        if (coordinator->feedback()) messages.push_back(*coordinator->feedback());
-    });
+    QObject::connect(coordinator.get(), &CaptureCoordinator::feedbackChanged,
+                     [&](const std::optional<CaptureFeedback>& feedback) {
+                         EXPECT_EQ(feedback, coordinator->feedback()) << "the signal carries the new value";
+                         if (feedback) messages.push_back(*feedback);
+                     });
+    std::vector<std::optional<CapturedAsset>> assets;
+    QObject::connect(coordinator.get(), &CaptureCoordinator::lastAssetChanged,
+                     [&](const std::optional<CapturedAsset>& asset) { assets.push_back(asset); });
 
     coordinator->trigger();
     ASSERT_TRUE(waitForStoredCapture());
@@ -32,6 +37,8 @@ TEST_F(PhotoTest, ShutterWithTheCameraRunningStoresOnePhotoAndCountsIt) {
     ASSERT_TRUE(coordinator->lastAsset());
     EXPECT_EQ(QFileInfo(coordinator->lastAsset()->url).fileName(), photos.first());
     EXPECT_EQ(coordinator->lastAsset()->kind, CapturedAsset::Kind::still);
+    ASSERT_EQ(assets.size(), 1U);
+    EXPECT_EQ(assets.front(), coordinator->lastAsset()) << "the signal carries the stored asset";
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_EQ(messages.front().text, QStringLiteral("Saved to Photos"));
     EXPECT_FALSE(messages.front().isError);

@@ -41,9 +41,9 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 2000ms) 
 // Starts the core and runs the main thread's events until the start is over
 // (the cameras are listed on the configuration thread).
 bool startAndWait(CaptureCore& core, std::chrono::milliseconds timeout = 2000ms) {
-    const auto over = std::make_shared<bool>(false);
-    core.start([over] { *over = true; });
-    return waitUntil([over] { return *over; }, timeout);
+    QSignalSpy over(&core, &CaptureCore::startFinished);
+    core.start();
+    return waitUntil([&over] { return over.size() == 1; }, timeout);
 }
 
 // Runs the main thread's events until everything the core has asked of its

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <atomic>
@@ -50,9 +51,9 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 10000ms)
 }
 
 bool startAndWait(CaptureCore& core) {
-    const auto over = std::make_shared<bool>(false);
-    core.start([over] { *over = true; });
-    return waitUntil([over] { return *over; });
+    QSignalSpy over(&core, &CaptureCore::startFinished);
+    core.start();
+    return waitUntil([&over] { return over.size() == 1; });
 }
 
 const CameraDevice kCamera = liveTestCamera("usb", "USB Camera");
@@ -122,7 +123,8 @@ TEST_F(CapturePreparation, TheCoreCanGoWhileItsCamerasAreStillBeingListed) {
     auto core = makeCore(60s);
     core->prepare();
     bool answered = false;
-    core->start([&answered] { answered = true; });
+    QObject::connect(core.get(), &CaptureCore::startFinished, [&answered] { answered = true; });
+    core->start();
     QElapsedTimer timer;
     timer.start();
     core.reset();  // as when the window closes and the application quits
