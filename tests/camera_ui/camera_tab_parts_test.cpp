@@ -9,8 +9,8 @@
 #include "camera_ui/controls/shutter_button.h"
 #include "camera_ui/controls/thumbnail_well.h"
 #include "camera_ui/notices/feedback_toast.h"
-#include "camera_ui/notices/recording_clock.h"
 #include "camera_ui/notices/recording_pill.h"
+#include "camera_ui/notices/recording_time_format.h"
 #include "camera_ui/viewfinder/preview_look.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
@@ -34,7 +34,7 @@ TEST(RecordingClock, FormatsWholeMinutesAndSeconds) {
         {-3, "00:00"},   {std::numeric_limits<double>::quiet_NaN(), "00:00"},
         {std::numeric_limits<double>::infinity(), "00:00"},
     };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(formatClock(seconds), text) << seconds;
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(formatRecordingTime(seconds), text) << seconds;
 }
 
 TEST(CaptureFormats, TheMenuWritesThePhotoOrMovieFormatOfTheMode) {

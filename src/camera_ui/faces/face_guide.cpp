@@ -1,6 +1,6 @@
 #include "camera_ui/faces/face_guide.h"
 
-#include "camera_ui/faces/face_detector.h"
+#include "camera_ui/faces/face_finding.h"
 #include "core/cover_placement.h"
 #include "core/serial_work_queue.h"
 #include "core/time_scale.h"
@@ -29,7 +29,7 @@ QRectF lerp(const QRectF& from, const QRectF& to, double t) {
 
 }  // namespace
 
-FaceGuide::FaceGuide(FrameStream* frames, std::shared_ptr<FaceDetector> detector, QWidget* parent,
+FaceGuide::FaceGuide(FrameStream* frames, std::shared_ptr<FaceFinding> detector, QWidget* parent,
                      FrameThrottle::Clock clock)
     : QWidget(parent),
       frames_(frames),
@@ -81,7 +81,7 @@ void FaceGuide::observe() {
     const unsigned generation = ++generation_;
     auto busy = std::make_shared<std::atomic<bool>>(false);
     SerialWorkQueue* worker = worker_.get();
-    std::shared_ptr<FaceDetector> detector = detector_;
+    std::shared_ptr<FaceFinding> detector = detector_;
     QPointer<FaceGuide> guide(this);
 
     // Runs on the frame thread or, from the flush timer, on the main thread.

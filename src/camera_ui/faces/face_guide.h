@@ -15,7 +15,7 @@
 #include <vector>
 
 class AnimatedValue;
-class FaceDetector;
+class FaceFinding;
 class SerialWorkQueue;
 
 // Outlines the faces in the camera picture with rounded boxes, a few times a
@@ -38,7 +38,7 @@ public:
     // A face is drawn only when the detector is surer of it than this.
     static constexpr double kMinimumConfidence = 0.5;
 
-    FaceGuide(FrameStream* frames, std::shared_ptr<FaceDetector> detector, QWidget* parent = nullptr,
+    FaceGuide(FrameStream* frames, std::shared_ptr<FaceFinding> detector, QWidget* parent = nullptr,
               FrameThrottle::Clock clock = {});
     ~FaceGuide() override;
 
@@ -77,7 +77,7 @@ private:
     void applyResult(unsigned generation, QSize frameSize, std::vector<QRectF> faces);
 
     FrameStream* frames_;
-    std::shared_ptr<FaceDetector> detector_;
+    std::shared_ptr<FaceFinding> detector_;
     FrameThrottle::Clock clock_;
     bool mirrored_ = false;
     double zoom_ = 1;

@@ -1,6 +1,6 @@
 #include "camera_ui/notices/recording_pill.h"
 
-#include "camera_ui/notices/recording_clock.h"
+#include "camera_ui/notices/recording_time_format.h"
 #include "ui/palette.h"
 
 #include <QFontMetricsF>
@@ -16,7 +16,7 @@ constexpr double kFillOpacity = 0.55;
 
 }  // namespace
 
-RecordingPill::RecordingPill(QWidget* parent) : QWidget(parent), text_(formatClock(0)) {
+RecordingPill::RecordingPill(QWidget* parent) : QWidget(parent), text_(formatRecordingTime(0)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(sizeHint());
@@ -31,7 +31,7 @@ QFont RecordingPill::clockFont() const {
 }
 
 void RecordingPill::setSeconds(double seconds) {
-    const QString text = formatClock(seconds);
+    const QString text = formatRecordingTime(seconds);
     if (text == text_) return;
     text_ = text;
     updateGeometry();

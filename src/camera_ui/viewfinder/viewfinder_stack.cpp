@@ -41,7 +41,7 @@ constexpr auto kFirstPictureWait = std::chrono::milliseconds(50);
 }  // namespace
 
 ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, CaptureControls& controls,
-                                 QWidget* parent, std::shared_ptr<FaceDetector> faceDetector)
+                                 QWidget* parent, std::shared_ptr<FaceFinding> faceDetector)
     : QWidget(parent),
       capture_(capture),
       state_(state),

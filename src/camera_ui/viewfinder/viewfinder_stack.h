@@ -16,7 +16,7 @@ class CaptureControls;
 class CaptureCore;
 class ControlCluster;
 class CountdownOverlay;
-class FaceDetector;
+class FaceFinding;
 class FaceGuide;
 class FadeTransition;
 class FillLayer;
@@ -40,7 +40,7 @@ class ViewfinderStack : public QWidget {
 public:
     // The face guide searches with `faceDetector`; OpenCV's face cascade when none is given.
     ViewfinderStack(CaptureCore& capture, OrluneState& state, CaptureControls& controls, QWidget* parent = nullptr,
-                    std::shared_ptr<FaceDetector> faceDetector = {});
+                    std::shared_ptr<FaceFinding> faceDetector = {});
 
     // The live picture; none while the camera is not running, except that
     // the one made for a start under way on screen is there, hidden.

@@ -1,9 +1,9 @@
-#include "camera_ui/notices/recording_clock.h"
+#include "camera_ui/notices/recording_time_format.h"
 
 #include <cmath>
 #include <limits>
 
-QString formatClock(double seconds) {
+QString formatRecordingTime(double seconds) {
     // A clock that cannot be read is shown as zero rather than as garbage.
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
     const double capped = std::min(seconds, static_cast<double>(std::numeric_limits<qint64>::max() / 2));

@@ -19,9 +19,9 @@ struct DetectedFace {
 // Finds faces in camera frames for the face guide. It is called on the guide's
 // worker thread, one frame at a time; an implementation that cannot run (a
 // missing model, a failed search) returns no faces.
-class FaceDetector {
+class FaceFinding {
 public:
-    virtual ~FaceDetector() = default;
+    virtual ~FaceFinding() = default;
 
     // The faces of a BGRA picture (CV_8UC4), in the detector's order.
     virtual std::vector<DetectedFace> detect(const cv::Mat& bgra) = 0;
