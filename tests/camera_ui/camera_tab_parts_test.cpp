@@ -1,17 +1,17 @@
 #include "fake_capture_controls.h"
 
-#include "camera_ui/bottom_band.h"
-#include "camera_ui/capture_formats.h"
-#include "camera_ui/controls_capsule_button.h"
-#include "camera_ui/feedback_toast.h"
-#include "camera_ui/format_menu_button.h"
-#include "camera_ui/pause_button.h"
-#include "camera_ui/preview_look.h"
-#include "camera_ui/recording_clock.h"
-#include "camera_ui/recording_pill.h"
-#include "camera_ui/shutter_button.h"
-#include "camera_ui/thumbnail_well.h"
-#include "camera_ui/top_strip.h"
+#include "camera_ui/bands/bottom_band.h"
+#include "camera_ui/bands/top_strip.h"
+#include "camera_ui/controls/capture_formats.h"
+#include "camera_ui/controls/controls_capsule_button.h"
+#include "camera_ui/controls/format_menu_button.h"
+#include "camera_ui/controls/pause_button.h"
+#include "camera_ui/controls/shutter_button.h"
+#include "camera_ui/controls/thumbnail_well.h"
+#include "camera_ui/notices/feedback_toast.h"
+#include "camera_ui/notices/recording_pill.h"
+#include "camera_ui/notices/recording_time_format.h"
+#include "camera_ui/viewfinder/preview_look.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
 #include "ui/palette.h"
@@ -34,7 +34,7 @@ TEST(RecordingClock, FormatsWholeMinutesAndSeconds) {
         {-3, "00:00"},   {std::numeric_limits<double>::quiet_NaN(), "00:00"},
         {std::numeric_limits<double>::infinity(), "00:00"},
     };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(formatClock(seconds), text) << seconds;
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(formatRecordingTime(seconds), text) << seconds;
 }
 
 TEST(CaptureFormats, TheMenuWritesThePhotoOrMovieFormatOfTheMode) {

@@ -4,18 +4,18 @@
 #include "support/spin_until.h"
 
 #include "camera/stream/frame_stream.h"
-#include "camera_ui/cascade_face_detector.h"
-#include "camera_ui/control_cluster.h"
-#include "camera_ui/countdown_overlay.h"
-#include "camera_ui/fill_layer.h"
-#include "camera_ui/face_detector.h"
-#include "camera_ui/face_guide.h"
-#include "camera_ui/frame_throttle.h"
-#include "camera_ui/grid_overlay.h"
-#include "camera_ui/level_overlay.h"
-#include "camera_ui/viewfinder.h"
-#include "camera_ui/viewfinder_fallback.h"
-#include "camera_ui/viewfinder_stack.h"
+#include "camera_ui/controls/control_cluster.h"
+#include "camera_ui/faces/cascade_face_detector.h"
+#include "camera_ui/faces/face_finding.h"
+#include "camera_ui/faces/face_guide.h"
+#include "camera_ui/faces/frame_throttle.h"
+#include "camera_ui/notices/countdown_overlay.h"
+#include "camera_ui/viewfinder/fill_layer.h"
+#include "camera_ui/viewfinder/grid_overlay.h"
+#include "camera_ui/viewfinder/level_overlay.h"
+#include "camera_ui/viewfinder/viewfinder.h"
+#include "camera_ui/viewfinder/viewfinder_fallback.h"
+#include "camera_ui/viewfinder/viewfinder_stack.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -51,7 +51,7 @@ private:
 // Gives back the faces the test sets, notes the frames it was shown (by the
 // number each test frame carries in its first pixel) and the thread it ran on,
 // and, when gated, holds each search until the test lets it go.
-class FakeFaceDetector : public FaceDetector {
+class FakeFaceFinding : public FaceFinding {
 public:
     std::vector<DetectedFace> detect(const cv::Mat& bgra) override {
         std::unique_lock lock(mutex_);
@@ -162,7 +162,7 @@ TEST(CompositionAids, GridThirdsAndACentredLevelLineThatTakeNoClicks) {
 
     GridOverlay gridView;
     LevelOverlay levelView;
-    FaceGuide guide(nullptr, std::make_shared<FakeFaceDetector>());
+    FaceGuide guide(nullptr, std::make_shared<FakeFaceFinding>());
     for (QWidget* aid : {static_cast<QWidget*>(&gridView), static_cast<QWidget*>(&levelView), static_cast<QWidget*>(&guide)})
         EXPECT_TRUE(aid->testAttribute(Qt::WA_TransparentForMouseEvents)) << aid->metaObject()->className();
 
@@ -236,7 +236,7 @@ protected:
     ScopedTimeScale instant{0};
     ManualClock clock;
     FrameStream frames;
-    std::shared_ptr<FakeFaceDetector> detector = std::make_shared<FakeFaceDetector>();
+    std::shared_ptr<FakeFaceFinding> detector = std::make_shared<FakeFaceFinding>();
     std::unique_ptr<FaceGuide> guide = std::make_unique<FaceGuide>(&frames, detector, nullptr, clock.function());
     QSignalSpy applied{guide.get(), &FaceGuide::facesChanged};
 };
