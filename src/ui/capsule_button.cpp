@@ -27,7 +27,7 @@ struct Metrics {
     int symbolBox;        // pixels of a symbol's square
     double symbolSpacing; // between the symbol and the title
     int minimumWidth;     // -1: Qt's own least size; 0: the whole hint; else this width at the hint's height
-    bool leading;         // the title starts at the padding rather than centred
+    bool leading;         // the symbol (or title) starts at the padding rather than centred
     bool marksCheck;      // a check mark trails the title while checked
     bool banded;          // the fill is painted in bands (a bar repaints with every scroll)
     bool wholeMetrics;    // measured in whole pixels, as a label beside it is
@@ -49,7 +49,7 @@ const Metrics& metrics(CapsuleButton::Size size) {
     static const Metrics field{12, QFont::DemiBold, 10, 5, 0, 0, 0, 14, 6, -1, false, false, false, false, false};
     static const Metrics medium{11.5, QFont::Medium, 12, 6, 0, 0, 1, 14, 6, -1, false, false, false, false, false};
     static const Metrics large{12.5, QFont::DemiBold, 18, 7, 0, 0, 1, 14, 6, -1, false, false, false, false, false};
-    static const Metrics prominent{12, QFont::DemiBold, 16, 9, 0, 0, 0, 14, 6, -1, false, false, false, false, false};
+    static const Metrics prominent{12, QFont::DemiBold, 16, 9, 0, 0, 0, 14, 6, -1, true, false, false, false, false};
     static const Metrics footer{12, QFont::DemiBold, 7, 7, 0, 0, 0, 14, 7, -1, false, false, false, false, false};
     static const Metrics bar{0, QFont::Medium, 10, 6, 12, 0, 0, 12, 4, 0, false, false, true, true, true};
     static const Metrics barSlim{0, QFont::Medium, 10, 5, 12, 0, 0, 12, 4, 0, false, false, true, true, true};
@@ -231,12 +231,12 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
         return;
     }
 
-    // The symbol and the title, centred together.
+    // The symbol and the title, centred together or from the leading padding.
     const int symbolBox = measures.symbolBox;
     const double advance = type.horizontalAdvance(text());
     const double group = symbolBox + (text().isEmpty() ? 0 : measures.symbolSpacing + advance);
-    const double x = std::floor((box.width() - group) / 2);
-    painter.drawPixmap(QPointF(x, std::floor((box.height() - symbolBox) / 2)),
+    const double x = measures.leading ? measures.paddingX : (box.width() - group) / 2;
+    painter.drawPixmap(QPointF(x, (box.height() - symbolBox) / 2),
                        SymbolIcons::tinted(symbol_, QSize(symbolBox, symbolBox), inkColour, dpr));
     if (text().isEmpty()) return;
     painter.setPen(inkColour);
