@@ -15,26 +15,26 @@
 
 namespace {
 
-// The measures of one size. A font of 0 pixels keeps the widget's size.
+// The measures of one size, in pixels. A font of 0 pixels keeps the widget's size.
 struct Metrics {
-    double pixels;
-    QFont::Weight weight;
-    double paddingX;
-    double paddingY;
-    double corner;        // 0: a capsule, its ends half its height
-    double minWidth;      // the hint's least width
-    double slack;         // added to the hint's width
-    int symbolBox;        // pixels of a symbol's square
-    double symbolSpacing; // between the symbol and the title
-    int minimumWidth;     // -1: Qt's own least size; 0: the whole hint; else this width at the hint's height
-    bool leading;         // the symbol (or title) starts at the padding rather than centred
-    bool marksCheck;      // a check mark trails the title while checked
-    bool banded;          // the fill is painted in bands (a bar repaints with every scroll)
-    bool wholeMetrics;    // measured in whole pixels, as a label beside it is
-    bool placedWhole;     // its title and symbol placed on whole pixels
+    double pixels = 0;
+    QFont::Weight weight = QFont::Normal;
+    double paddingX = 0;
+    double paddingY = 0;
+    double corner = 0;         // 0: a capsule, its ends half its height
+    double minWidth = 0;       // the hint's least width
+    double slack = 0;          // added to the hint's width (a pixel keeps a fractional advance from clipping)
+    int symbolBox = 14;        // a symbol's square: SymbolIcons::glyphBox(11)
+    double symbolSpacing = 6;  // between the symbol and the title
+    int minimumWidth = -1;     // -1: Qt's own least size; 0: the whole hint; else this width at the hint's height
+    bool leading = false;      // the symbol and title start at the padding rather than centred
+    bool marksCheck = false;   // the title leads, and a check mark trails it while checked
+    bool banded = false;       // the fill is painted in bands (a bar repaints with every scroll)
+    bool wholeMetrics = false; // measured in whole pixels, as a label beside it is
+    bool placedWhole = false;  // its title and symbol placed on whole pixels
 };
 
-constexpr int kCheckBox = 10;        // SymbolIcons::glyphBox(8)
+constexpr int kCheckBox = 10;  // SymbolIcons::glyphBox(8)
 constexpr double kCheckSpacing = 5;
 // Rows per band of a banded fill: the rounded ends' anti-aliased edges are
 // several spans a row, and a capsule painted whole is enough spans for Qt to
@@ -43,18 +43,39 @@ constexpr int kBandRows = 10;
 
 const Metrics& metrics(CapsuleButton::Size size) {
     using Size = CapsuleButton::Size;
-    static const Metrics text{11, QFont::Normal, 0, 0, 0, 0, 0, 14, 6, -1, false, false, false, true, false};
-    static const Metrics pill{11, QFont::Bold, 8, 5, 0, 34, 0, 14, 6, -1, false, false, false, false, false};
-    static const Metrics small{11, QFont::DemiBold, 11, 5, 0, 0, 1, 14, 6, -1, false, false, false, false, false};
-    static const Metrics field{12, QFont::DemiBold, 10, 5, 0, 0, 0, 14, 6, -1, false, false, false, false, false};
-    static const Metrics medium{11.5, QFont::Medium, 12, 6, 0, 0, 1, 14, 6, -1, false, false, false, false, false};
-    static const Metrics large{12.5, QFont::DemiBold, 18, 7, 0, 0, 1, 14, 6, -1, false, false, false, false, false};
-    static const Metrics prominent{12, QFont::DemiBold, 16, 9, 0, 0, 0, 14, 6, -1, true, false, false, false, false};
-    static const Metrics footer{12, QFont::DemiBold, 7, 7, 0, 0, 0, 14, 7, -1, false, false, false, false, false};
-    static const Metrics bar{0, QFont::Medium, 10, 6, 12, 0, 0, 12, 4, 0, false, false, true, true, true};
-    static const Metrics barSlim{0, QFont::Medium, 10, 5, 12, 0, 0, 12, 4, 0, false, false, true, true, true};
-    static const Metrics chip{11.5, QFont::Normal, 8, 8, 7, 0, 0, 14, 6, -1, false, false, false, false, false};
-    static const Metrics checkChip{11, QFont::Normal, 10, 7, 7, 0, kCheckBox + kCheckSpacing, 14, 6, 10, true, true, false, false, false};
+    static const Metrics text{.pixels = 11, .wholeMetrics = true};
+    static const Metrics pill{.pixels = 11, .weight = QFont::Bold, .paddingX = 8, .paddingY = 5, .minWidth = 34};
+    static const Metrics small{.pixels = 11, .weight = QFont::DemiBold, .paddingX = 11, .paddingY = 5, .slack = 1};
+    static const Metrics field{.pixels = 12, .weight = QFont::DemiBold, .paddingX = 10, .paddingY = 5};
+    static const Metrics medium{.pixels = 11.5, .weight = QFont::Medium, .paddingX = 12, .paddingY = 6, .slack = 1};
+    static const Metrics large{.pixels = 12.5, .weight = QFont::DemiBold, .paddingX = 18, .paddingY = 7, .slack = 1};
+    static const Metrics prominent{
+        .pixels = 12, .weight = QFont::DemiBold, .paddingX = 16, .paddingY = 9, .leading = true};
+    static const Metrics footer{
+        .pixels = 12, .weight = QFont::DemiBold, .paddingX = 7, .paddingY = 7, .symbolSpacing = 7};
+    static const Metrics bar{.weight = QFont::Medium,
+                             .paddingX = 10,
+                             .paddingY = 6,
+                             .corner = 12,
+                             .symbolBox = 12,
+                             .symbolSpacing = 4,
+                             .minimumWidth = 0,
+                             .banded = true,
+                             .wholeMetrics = true,
+                             .placedWhole = true};
+    static const Metrics barSlim = [] {
+        Metrics slim = bar;
+        slim.paddingY = 5;
+        return slim;
+    }();
+    static const Metrics chip{.pixels = 11.5, .paddingX = 8, .paddingY = 8, .corner = 7};
+    static const Metrics checkChip{.pixels = 11,
+                                   .paddingX = 10,
+                                   .paddingY = 7,
+                                   .corner = 7,
+                                   .slack = kCheckBox + kCheckSpacing,
+                                   .minimumWidth = 10,
+                                   .marksCheck = true};
     switch (size) {
     case Size::text: return text;
     case Size::pill: return pill;
