@@ -9,10 +9,10 @@
 //
 //   bench_face_guide [--phase_seconds=N] [benchmark flags]
 #include "camera/stream/frame_stream.h"
-#include "camera_ui/cascade_face_detector.h"
-#include "camera_ui/face_guide.h"
-#include "camera_ui/preview_look.h"
-#include "camera_ui/viewfinder.h"
+#include "camera_ui/faces/cascade_face_detector.h"
+#include "camera_ui/faces/face_guide.h"
+#include "camera_ui/viewfinder/preview_look.h"
+#include "camera_ui/viewfinder/viewfinder.h"
 #include "support/media/test_picture.h"
 
 #include <opencv2/imgproc.hpp>

@@ -5,8 +5,8 @@
 #include "camera/devices/test_camera.h"
 #include "camera/stream/capture_core.h"
 #include "camera_ui/orlune_screen.h"
-#include "camera_ui/viewfinder.h"
-#include "camera_ui/viewfinder_stack.h"
+#include "camera_ui/viewfinder/viewfinder.h"
+#include "camera_ui/viewfinder/viewfinder_stack.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

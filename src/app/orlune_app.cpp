@@ -10,7 +10,7 @@
 #include "app/text_field_shortcut_guard.h"
 #include "camera/capture_coordinator.h"
 #include "camera/stream/capture_core.h"
-#include "camera_ui/countdown_presenter.h"
+#include "camera_ui/notices/countdown_presenter.h"
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/boot_trace.h"

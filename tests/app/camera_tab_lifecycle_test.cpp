@@ -6,7 +6,7 @@
 #include "app/root_view.h"
 #include "camera/devices/test_camera.h"
 #include "camera_ui/orlune_screen.h"
-#include "camera_ui/viewfinder_stack.h"
+#include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/boot_trace.h"
 #include "shell_models.h"
 

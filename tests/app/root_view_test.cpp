@@ -1,6 +1,6 @@
 #include "app/orlune_commands.h"
 #include "app/root_view.h"
-#include "camera_ui/bottom_band.h"
+#include "camera_ui/bands/bottom_band.h"
 #include "camera_ui/orlune_screen.h"
 #include "core/app_commands.h"
 #include "core/time_scale.h"

@@ -6,7 +6,7 @@
 #include "app/orlune_window.h"
 #include "app/root_view.h"
 #include "camera/devices/test_camera.h"
-#include "camera_ui/viewfinder_fallback.h"
+#include "camera_ui/viewfinder/viewfinder_fallback.h"
 #include "core/boot_trace.h"
 #include "private_bus.h"
 #include "shell_models.h"

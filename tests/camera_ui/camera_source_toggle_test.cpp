@@ -1,6 +1,6 @@
 #include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/stream/capture_core.h"
-#include "camera_ui/camera_source_toggle.h"
+#include "camera_ui/controls/camera_source_toggle.h"
 #include "core/time_scale.h"
 #include "support/fakes/fake_camera_discovery.h"
 #include "support/spin_until.h"

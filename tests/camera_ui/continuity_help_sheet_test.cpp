@@ -1,6 +1,6 @@
-#include "camera_ui/camera_source_toggle.h"
-#include "camera_ui/continuity_help_sheet.h"
 #include "camera_tab_rig.h"
+#include "camera_ui/controls/camera_source_toggle.h"
+#include "camera_ui/notices/continuity_help_sheet.h"
 #include "core/time_scale.h"
 #include "support/spin_until.h"
 #include "ui/popover.h"

@@ -1,5 +1,5 @@
-#include "camera_ui/control_cluster.h"
-#include "camera_ui/hardware_readout.h"
+#include "camera_ui/controls/control_cluster.h"
+#include "camera_ui/controls/hardware_readout.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
 #include "ui/palette.h"

@@ -1,4 +1,4 @@
-#include "camera_ui/countdown_presenter.h"
+#include "camera_ui/notices/countdown_presenter.h"
 #include "core/time_scale.h"
 #include "support/spin_until.h"
 #include "ui/floating_panel.h"

@@ -1,4 +1,4 @@
-#include "camera_ui/fade_transition.h"
+#include "camera_ui/bands/fade_transition.h"
 
 #include "core/time_scale.h"
 

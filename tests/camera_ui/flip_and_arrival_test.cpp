@@ -1,7 +1,7 @@
-#include "camera_ui/bottom_band.h"
-#include "camera_ui/flip_button.h"
-#include "camera_ui/iphone_arrived_pill.h"
 #include "camera_tab_rig.h"
+#include "camera_ui/bands/bottom_band.h"
+#include "camera_ui/controls/flip_button.h"
+#include "camera_ui/notices/iphone_arrived_pill.h"
 #include "core/time_scale.h"
 #include "support/spin_until.h"
 

@@ -1,4 +1,4 @@
-#include "camera_ui/layer_cache.h"
+#include "camera_ui/bands/layer_cache.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "camera_ui/mode_options.h"
+#include "camera_ui/controls/mode_options.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
 #include "ui/palette.h"

@@ -1,5 +1,5 @@
-#include "camera_ui/mode_carousel.h"
-#include "camera_ui/simulated_badge.h"
+#include "camera_ui/bands/simulated_badge.h"
+#include "camera_ui/controls/mode_carousel.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
 #include "ui/popover.h"

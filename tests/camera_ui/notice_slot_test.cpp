@@ -1,5 +1,5 @@
-#include "camera_ui/fill_layer.h"
 #include "camera_tab_rig.h"
+#include "camera_ui/viewfinder/fill_layer.h"
 #include "core/time_scale.h"
 #include "support/media/synthetic_frames.h"
 #include "support/spin_until.h"

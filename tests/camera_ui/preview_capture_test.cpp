@@ -1,7 +1,7 @@
 #include "camera/coordinator/coordinator_fixture.h"
 #include "support/spin_until.h"
 
-#include "camera_ui/viewfinder.h"
+#include "camera_ui/viewfinder/viewfinder.h"
 
 #include <QImage>
 

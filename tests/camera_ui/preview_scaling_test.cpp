@@ -5,10 +5,10 @@
 
 #include "camera/devices/test_camera.h"
 #include "camera/stream/frame_stream.h"
-#include "camera_ui/preview_scaler.h"
-#include "camera_ui/viewfinder.h"
-#include "camera_ui/viewfinder_fallback.h"
-#include "camera_ui/viewfinder_stack.h"
+#include "camera_ui/viewfinder/preview_scaler.h"
+#include "camera_ui/viewfinder/viewfinder.h"
+#include "camera_ui/viewfinder/viewfinder_fallback.h"
+#include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/time_scale.h"
 
 #include <QPointer>

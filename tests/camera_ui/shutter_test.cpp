@@ -1,5 +1,5 @@
-#include "camera_ui/shutter_button.h"
-#include "camera_ui/shutter_gesture.h"
+#include "camera_ui/controls/shutter_button.h"
+#include "camera_ui/controls/shutter_gesture.h"
 #include "core/time_scale.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "camera_ui/scanning_pulse.h"
-#include "camera_ui/viewfinder_fallback.h"
+#include "camera_ui/viewfinder/scanning_pulse.h"
+#include "camera_ui/viewfinder/viewfinder_fallback.h"
 #include "core/time_scale.h"
 
 #include <QAbstractButton>

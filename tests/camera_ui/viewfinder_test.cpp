@@ -2,7 +2,7 @@
 #include "support/spin_until.h"
 
 #include "camera/stream/frame_stream.h"
-#include "camera_ui/viewfinder.h"
+#include "camera_ui/viewfinder/viewfinder.h"
 
 #include <QThread>
 

@@ -1,4 +1,4 @@
-#include "camera_ui/capture_flight.h"
+#include "camera_ui/viewfinder/capture_flight.h"
 #include "core/time_scale.h"
 #include "ui/backdrop.h"
 #include "ui/iris_path.h"

@@ -2,7 +2,7 @@
 // into PNG files under $ORLUNE_BUILD_DIR/visual for a person to look at.
 #include "app/navigation/side_nav_column.h"
 #include "app/navigation/top_tab_bar.h"
-#include "camera_ui/capture_flight.h"
+#include "camera_ui/viewfinder/capture_flight.h"
 #include "core/time_scale.h"
 #include "ui/backdrop_view.h"
 #include "ui/capsule_button.h"

@@ -1,0 +1,46 @@
+#include "camera_ui/controls/controls_capsule_button.h"
+
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr double kCapsuleOpacity = 0.11;
+constexpr double kSymbolSize = 13;
+
+}  // namespace
+
+ControlsCapsuleButton::ControlsCapsuleButton(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(sizeHint());
+    setToolTip(tr("More controls"));
+    setAccessibleName(tr("More controls"));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ControlsCapsuleButton::setExpanded(bool expanded) {
+    if (expanded_ == expanded) return;
+    expanded_ = expanded;
+    update();
+}
+
+QColor ControlsCapsuleButton::symbolColor() const {
+    return expanded_ ? Palette::accent() : Palette::chrome().in(this);
+}
+
+void ControlsCapsuleButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    const double radius = bounds.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, kCapsuleOpacity));
+    painter.drawRoundedRect(bounds, radius, radius);
+
+    const int box = SymbolIcons::glyphBox(kSymbolSize);
+    const QPixmap glyph =
+        SymbolIcons::tinted(QStringLiteral("circle.grid.3x3.fill"), QSize(box, box), symbolColor(), devicePixelRatioF());
+    painter.drawPixmap(bounds.center() - QPointF(box / 2.0, box / 2.0), glyph);
+}

@@ -1,0 +1,118 @@
+#include "camera_ui/controls/hardware_readout.h"
+
+#include "ui/palette.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kPlateRadius = 9;
+constexpr double kPlateOpacity = 0.06;
+constexpr double kDividerWidth = 0.6;
+constexpr int kDividerHeight = 14;
+
+QFont valueFont(const QWidget* widget) {
+    QFont font = widget->font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QFont captionFont(const QWidget* widget) {
+    QFont font = widget->font();
+    // Pixel sizes are whole numbers; a point size gives the half pixel.
+    font.setPointSizeF(8.5 * 72.0 / widget->logicalDpiY());
+    font.setWeight(QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return font;
+}
+
+// A thin vertical rule in the hairline colour.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedSize(1, kDividerHeight); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRectF(0, 0, kDividerWidth, height()), Palette::hairline().in(this));
+    }
+};
+
+}  // namespace
+
+HardwareReadout::HardwareReadout(QWidget* parent)
+    : QWidget(parent),
+      fps_(new QLabel(this)),
+      fpsLabel_(new QLabel(tr("FPS"), this)),
+      resolution_(new QLabel(this)),
+      resolutionLabel_(new QLabel(tr("RES"), this)),
+      divider_(new Divider(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 7, 10, 7);
+    row->setSpacing(14);
+    const auto reading = [row](QLabel* value, QLabel* caption) {
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(5);
+        pair->addWidget(value, 0, Qt::AlignVCenter);
+        pair->addWidget(caption, 0, Qt::AlignVCenter);
+        row->addLayout(pair);
+    };
+    for (QLabel* value : {fps_, resolution_}) value->setFont(valueFont(this));
+    for (QLabel* caption : {fpsLabel_, resolutionLabel_}) caption->setFont(captionFont(this));
+    reading(fps_, fpsLabel_);
+    row->addWidget(divider_, 0, Qt::AlignVCenter);
+    reading(resolution_, resolutionLabel_);
+    row->addStretch(1);
+    setCapabilities({});
+    recolour();
+}
+
+void HardwareReadout::setCapabilities(const CaptureCapabilities& capabilities) {
+    fps_->setText(frameRateText(capabilities.maxFrameRate));
+    resolution_->setText(resolutionText(capabilities.maxHeight));
+}
+
+QString HardwareReadout::frameRateText(double maxFrameRate) {
+    const double whole = std::trunc(maxFrameRate);
+    if (!std::isfinite(whole) || std::abs(whole) > std::numeric_limits<int>::max()) return QStringLiteral("—");
+    return QString::number(static_cast<int>(whole));
+}
+
+QString HardwareReadout::resolutionText(std::int32_t maxHeight) {
+    if (maxHeight < 1) return QStringLiteral("—");
+    return QString::number(maxHeight) + QLatin1Char('p');
+}
+
+QString HardwareReadout::frameRateValue() const { return fps_->text(); }
+
+QString HardwareReadout::resolutionValue() const { return resolution_->text(); }
+
+void HardwareReadout::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, kPlateOpacity));
+    painter.drawRoundedRect(QRectF(rect()), kPlateRadius, kPlateRadius);
+}
+
+void HardwareReadout::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) recolour();
+}
+
+void HardwareReadout::recolour() {
+    const auto tint = [](QLabel* label, const QColor& color) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    };
+    for (QLabel* value : {fps_, resolution_}) tint(value, Palette::chrome().in(this));
+    for (QLabel* caption : {fpsLabel_, resolutionLabel_}) tint(caption, Palette::dim().in(this));
+}

@@ -1,0 +1,72 @@
+#include "camera_ui/look_pickers/filter_button.h"
+
+#include "camera_ui/look_pickers/filter_strip.h"
+#include "camera_ui/look_pickers/look_capsule_button.h"
+#include "core/look_catalogue.h"
+#include "core/orlune_state.h"
+#include "ui/palette.h"
+#include "ui/popover.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+FilterButton::FilterButton(OrluneState& state, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      capsule_(new LookCapsuleButton(QStringLiteral("camera.filters"), this)),
+      popover_(new Popover(this, Popover::Side::above, kPopoverWidth)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    capsule_->setAccessibleName(tr("Filter"));
+    connect(capsule_, &QAbstractButton::clicked, this, [this] { setOpen(!isOpen()); });
+    connect(popover_, &Popover::closed, capsule_, [this] { capsule_->setOpen(false); });
+    connect(&state_, &OrluneState::filterIDChanged, this, &FilterButton::sync);
+    sync();
+}
+
+FilterButton::~FilterButton() { disconnect(popover_, nullptr, capsule_, nullptr); }
+
+bool FilterButton::isOpen() const { return popover_->isOpen(); }
+
+void FilterButton::setOpen(bool open) {
+    if (open == isOpen()) return;
+    if (open) {
+        // The strip is built afresh for each opening.
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+        column->setSpacing(8);
+        auto* title = new QLabel(tr("FILTER"));
+        QFont font = title->font();
+        font.setPixelSize(9);
+        font.setWeight(QFont::ExtraBold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        title->setFont(font);
+        QPalette colours = title->palette();
+        colours.setColor(QPalette::WindowText, Palette::dim().in(this));
+        title->setPalette(colours);
+        column->addWidget(title);
+        strip_ = new FilterStrip([this] { return state_.filterID(); },
+                                 [this](const QString& id) { state_.setFilterID(id); });
+        column->addWidget(strip_);
+        popover_->setContent(content);
+        popover_->open();
+    } else {
+        popover_->close();
+    }
+    capsule_->setOpen(open);
+}
+
+void FilterButton::sync() {
+    const QString id = state_.filterID();
+    capsule_->setName(FilterPreset::preset(id).name);
+    capsule_->setHighlighted(id != QLatin1String("none"));
+    if (strip_ && isOpen()) strip_->refresh();
+    updateGeometry();
+}
+
+QSize FilterButton::sizeHint() const { return capsule_->sizeHint(); }
+
+void FilterButton::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    capsule_->setGeometry(rect());
+}

@@ -1,0 +1,118 @@
+#include "camera_ui/look_pickers/filter_strip.h"
+
+#include "core/look_catalogue.h"
+#include "ui/palette.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPaddingY = 8;
+constexpr double kRadius = 7;
+constexpr double kTextSize = 11.5;
+
+// One preset's name on a rounded chip: black on the accent when it is the
+// current filter, chrome on the raised surface otherwise.
+class FilterChip : public QAbstractButton {
+public:
+    explicit FilterChip(const FilterPreset& preset, QWidget* parent) : QAbstractButton(parent) {
+        setText(preset.name);
+        setToolTip(preset.name);
+        setCheckable(true);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QFont chipFont() const {
+        QFont font = QWidget::font();
+        font.setPointSizeF(kTextSize * 72.0 / logicalDpiY());
+        font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
+        return font;
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(chipFont());
+        return QSizeF(metrics.horizontalAdvance(text()) + 16, metrics.height() + 2 * kPaddingY).toSize();
+    }
+
+protected:
+    void nextCheckState() override {}  // the strip decides which chip is lit
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isChecked() ? Palette::accent() : Palette::surface().in(this));
+        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+        painter.setFont(chipFont());
+        painter.setPen(isChecked() ? QColor(Qt::black) : Palette::chrome().in(this));
+        const QFontMetricsF metrics(chipFont());
+        painter.drawText(rect(), Qt::AlignCenter, metrics.elidedText(text(), Qt::ElideRight, width() - 8));
+    }
+};
+
+}  // namespace
+
+FilterStrip::FilterStrip(std::function<QString()> selected, std::function<void(const QString&)> select, QWidget* parent)
+    : QWidget(parent), selected_(std::move(selected)), select_(std::move(select)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    for (const FilterPreset& preset : FilterPreset::all()) {
+        auto* chip = new FilterChip(preset, this);
+        const QString id = preset.id;
+        connect(chip, &QAbstractButton::clicked, this, [this, id] {
+            select_(id);
+            refresh();
+        });
+        chips_.push_back(chip);
+    }
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    refresh();
+}
+
+int FilterStrip::columns(int width) { return std::max(1, (width + kSpacing) / (kMinColumnWidth + kSpacing)); }
+
+void FilterStrip::refresh() {
+    const QString current = selected_();
+    const auto presets = FilterPreset::all();
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
+        chips_[i]->setChecked(presets[i].id == current);
+        chips_[i]->update();
+    }
+}
+
+int FilterStrip::chipHeight() const { return chips_.empty() ? 0 : chips_.front()->sizeHint().height(); }
+
+int FilterStrip::heightForWidth(int width) const {
+    const int perRow = columns(width);
+    const int rows = (static_cast<int>(chips_.size()) + perRow - 1) / perRow;
+    return rows > 0 ? rows * chipHeight() + (rows - 1) * kSpacing : 0;
+}
+
+QSize FilterStrip::sizeHint() const {
+    const int width = 2 * kMinColumnWidth + kSpacing;
+    return {width, heightForWidth(width)};
+}
+
+void FilterStrip::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void FilterStrip::layOut() {
+    const int perRow = columns(width());
+    const double columnWidth = (width() - (perRow - 1) * kSpacing) / static_cast<double>(perRow);
+    const int height = chipHeight();
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
+        const int row = static_cast<int>(i) / perRow;
+        const int column = static_cast<int>(i) % perRow;
+        const double x = column * (columnWidth + kSpacing);
+        chips_[i]->setGeometry(QRectF(x, row * (height + kSpacing), columnWidth, height).toRect());
+    }
+}

@@ -1,0 +1,32 @@
+#include "camera_ui/viewfinder/grid_overlay.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr double kOpacity = 0.28;
+constexpr double kLineWidth = 0.5;
+
+}  // namespace
+
+GridOverlay::GridOverlay(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+std::array<QLineF, 4> GridOverlay::lines(const QSizeF& size) {
+    const double w = size.width();
+    const double h = size.height();
+    return {QLineF(w / 3, 0, w / 3, h), QLineF(0, h / 3, w, h / 3), QLineF(2 * w / 3, 0, 2 * w / 3, h),
+            QLineF(0, 2 * h / 3, w, 2 * h / 3)};
+}
+
+void GridOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    for (const QLineF& line : lines(size())) {
+        path.moveTo(line.p1());
+        path.lineTo(line.p2());
+    }
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, kOpacity), kLineWidth));
+    painter.drawPath(path);
+}

@@ -1,0 +1,198 @@
+#include "camera_ui/viewfinder/viewfinder_fallback.h"
+
+#include "camera_ui/viewfinder/scanning_pulse.h"
+#include "platform/privacy_settings.h"
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSpacing = 14;
+constexpr int kDetailWidth = 260;
+constexpr double kSymbolSize = 42;
+
+QFont sized(QFont font, int pixels, QFont::Weight weight) {
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+void tint(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+// The accent capsule with a turning-arrow glyph and "Scan for cameras".
+class ScanButton : public QAbstractButton {
+public:
+    explicit ScanButton(QWidget* parent) : QAbstractButton(parent) {
+        setText(ViewfinderFallback::tr("Scan for cameras"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(labelFont());
+        return QSizeF(16 + SymbolIcons::glyphBox(11) + 6 + metrics.horizontalAdvance(text()) + 16, 9 + metrics.height() + 9)
+            .toSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::accent());
+        const QRectF bounds(rect());
+        painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+        const int box = SymbolIcons::glyphBox(11);
+        painter.drawPixmap(QPointF(16, (height() - box) / 2.0),
+                           SymbolIcons::tinted(QStringLiteral("arrow.clockwise"), QSize(box, box), Qt::black,
+                                               devicePixelRatioF()));
+        painter.setFont(labelFont());
+        painter.setPen(Qt::black);
+        painter.drawText(bounds.adjusted(16 + box + 6, 0, -16, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    QFont labelFont() const { return sized(font(), 12, QFont::DemiBold); }
+};
+
+}  // namespace
+
+ViewfinderFallback::ViewfinderFallback(QWidget* parent)
+    : QWidget(parent),
+      symbol_(new QLabel(this)),
+      pulse_(new ScanningPulse(this)),
+      title_(new QLabel(this)),
+      detail_(new QLabel(this)),
+      privacy_(new QPushButton(tr("Open Privacy Settings"), this)),
+      scan_(new ScanButton(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(kSpacing);
+    column->addStretch(1);
+    column->addWidget(symbol_, 0, Qt::AlignHCenter);
+    column->addWidget(pulse_, 0, Qt::AlignHCenter);
+    column->addWidget(title_, 0, Qt::AlignHCenter);
+    column->addWidget(detail_, 0, Qt::AlignHCenter);
+    column->addWidget(privacy_, 0, Qt::AlignHCenter);
+    auto* scanRow = new QVBoxLayout;
+    scanRow->setContentsMargins(0, 4, 0, 0);
+    scanRow->addWidget(scan_, 0, Qt::AlignHCenter);
+    column->addLayout(scanRow);
+    column->addStretch(1);
+
+    title_->setFont(sized(font(), 15, QFont::DemiBold));
+    detail_->setFont(sized(font(), 12, QFont::Normal));
+    detail_->setWordWrap(true);
+    detail_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    detail_->setMaximumWidth(kDetailWidth);
+    tint(title_, QPalette::WindowText, Palette::chrome().in(this));
+    tint(detail_, QPalette::WindowText, Palette::dim().in(this));
+
+    auto* privacy = static_cast<QPushButton*>(privacy_);
+    privacy->setFlat(true);
+    privacy->setFont(sized(font(), 12, QFont::Medium));
+    privacy->setCursor(Qt::PointingHandCursor);
+    privacy->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+                               .arg(Palette::accent().name()));
+    connect(privacy_, &QAbstractButton::clicked, this, [] { PrivacySettings::openCameraPage(); });
+    connect(scan_, &QAbstractButton::clicked, this, [this] {
+        if (onScan_) onScan_();
+    });
+    sync();
+}
+
+QString ViewfinderFallback::title(const CaptureStatus& status) {
+    switch (status.kind()) {
+    case CaptureStatus::Kind::idle: return QStringLiteral("Starting…");
+    case CaptureStatus::Kind::searching: return QStringLiteral("Looking for a camera");
+    case CaptureStatus::Kind::denied: return QStringLiteral("Camera access is off");
+    case CaptureStatus::Kind::noCamera: return QStringLiteral("No camera found");
+    case CaptureStatus::Kind::running: return {};
+    case CaptureStatus::Kind::failed: return QStringLiteral("The camera could not start");
+    }
+    return {};
+}
+
+QString ViewfinderFallback::detail(const CaptureStatus& status) {
+    switch (status.kind()) {
+    case CaptureStatus::Kind::idle: return {};
+    case CaptureStatus::Kind::searching:
+        return QStringLiteral("Checking every camera this computer can reach, including a phone used as a webcam.");
+    case CaptureStatus::Kind::denied:
+        return QStringLiteral("This account may not open the camera. Add it to the video group and sign in again, or "
+                              "allow the camera in your desktop's privacy settings.");
+    case CaptureStatus::Kind::noCamera: return QStringLiteral("Connect a USB webcam, or a phone that works as a webcam.");
+    case CaptureStatus::Kind::running: return {};
+    case CaptureStatus::Kind::failed: return status.message();
+    }
+    return {};
+}
+
+QString ViewfinderFallback::symbol(const CaptureStatus& status) {
+    switch (status.kind()) {
+    case CaptureStatus::Kind::idle:
+    case CaptureStatus::Kind::running: return QStringLiteral("camera.fill");
+    case CaptureStatus::Kind::searching: return {};
+    case CaptureStatus::Kind::denied: return QStringLiteral("lock.fill");
+    case CaptureStatus::Kind::noCamera: return QStringLiteral("video.slash.fill");
+    case CaptureStatus::Kind::failed: return QStringLiteral("exclamationmark.triangle.fill");
+    }
+    return {};
+}
+
+void ViewfinderFallback::setStatus(const CaptureStatus& status) {
+    if (status_ == status) return;
+    status_ = status;
+    sync();
+}
+
+void ViewfinderFallback::setOnScan(std::function<void()> onScan) {
+    onScan_ = std::move(onScan);
+    sync();
+}
+
+QString ViewfinderFallback::titleText() const { return title_->text(); }
+
+QString ViewfinderFallback::detailText() const { return detail_->text(); }
+
+QAbstractButton* ViewfinderFallback::scanButton() const { return scan_->isVisibleTo(this) ? scan_ : nullptr; }
+
+QAbstractButton* ViewfinderFallback::privacyButton() const {
+    return privacy_->isVisibleTo(this) ? privacy_ : nullptr;
+}
+
+void ViewfinderFallback::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+}
+
+void ViewfinderFallback::sync() {
+    const CaptureStatus::Kind kind = status_.kind();
+    const bool searching = kind == CaptureStatus::Kind::searching;
+    pulse_->setVisible(searching);
+    symbol_->setVisible(!searching);
+    if (!searching) {
+        const int box = SymbolIcons::glyphBox(kSymbolSize);
+        symbol_->setPixmap(SymbolIcons::tinted(symbol(status_), QSize(box, box), Palette::dim().in(this),
+                                               devicePixelRatioF()));
+    }
+    title_->setText(title(status_));
+    detail_->setText(detail(status_));
+    detail_->setVisible(!detail_->text().isEmpty());
+    // Where the desktop has no camera page to open, there is no button.
+    privacy_->setVisible(kind == CaptureStatus::Kind::denied && PrivacySettings::isAvailable());
+    scan_->setVisible(onScan_ && (searching || kind == CaptureStatus::Kind::noCamera));
+    scan_->setEnabled(!searching);
+}
