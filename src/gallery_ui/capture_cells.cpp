@@ -1,6 +1,8 @@
 #include "gallery_ui/capture_cells.h"
 
+#include "core/cover_placement.h"
 #include "core/thumbnail_source.h"
+#include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/symbol_icons.h"
 #include "ui/thumbnail_painting.h"
@@ -26,12 +28,7 @@ QPainterPath rounded(const QRectF& rect, double radius) {
     return path;
 }
 
-QFont font(int pixels, QFont::Weight weight) {
-    QFont f;
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
-}
+QFont font(int pixels, QFont::Weight weight) { return pixelFont(QFont(), pixels, weight); }
 
 void drawSymbol(QPainter& painter, const QString& name, const QRectF& box, const QColor& colour) {
     painter.drawPixmap(box.topLeft(), symbol(name, QSize(qRound(box.width()), qRound(box.height())), colour,
@@ -58,11 +55,8 @@ void drawCheckCircle(QPainter& painter, const QRectF& box, const QColor& colour,
 
 // The picture covering `size` device pixels, centred and cut to it.
 QImage coverImage(const QImage& picture, const QSize& size, double ratio) {
-    const QSize pixels = (QSizeF(size) * ratio).toSize();
-    if (pixels.isEmpty()) return {};
-    const QImage scaled = picture.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QImage cut = scaled.copy((scaled.width() - pixels.width()) / 2, (scaled.height() - pixels.height()) / 2,
-                             pixels.width(), pixels.height());
+    QImage cut = coverCrop(picture, (QSizeF(size) * ratio).toSize());
+    if (cut.isNull()) return {};
     cut.setDevicePixelRatio(ratio);
     return cut;
 }

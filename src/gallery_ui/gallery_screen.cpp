@@ -4,12 +4,10 @@
 #include "core/time_scale.h"
 #include "core/when_ready.h"
 #include "editing/batch_export.h"
-#include "gallery_ui/banded_paint.h"
 #include "gallery_ui/capture_cells.h"
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/capture_shelf_view.h"
 #include "gallery_ui/deleted_shelf.h"
-#include "gallery_ui/gallery_capsule.h"
 #include "gallery_ui/hero_card.h"
 #include "gallery_ui/layout_toggle.h"
 #include "gallery_ui/photos_shelf.h"
@@ -23,6 +21,8 @@
 #include "platform/file_manager_reveal.h"
 #include "services/transcript_sheet.h"
 #include "services/transcription.h"
+#include "ui/banded_paint.h"
+#include "ui/capsule_button.h"
 #include "ui/palette.h"
 #include "ui/share_menu.h"
 
@@ -277,9 +277,8 @@ QVBoxLayout* GalleryScreen::makeStrip(QWidget* strip) {
     picker_ = new ShelfPicker(strip);
     count_ = textLabel(QString(), 11, QFont::Normal, Palette::dim().in(this), strip);
     count_->setObjectName(QStringLiteral("stripCount"));
-    selectButton_ = new GalleryCapsule(QString(), strip);
+    selectButton_ = new CapsuleButton(QString(), CapsuleButton::Style::tinted, CapsuleButton::Size::barSlim, strip);
     selectButton_->setObjectName(QStringLiteral("selectButton"));
-    selectButton_->setVerticalPadding(5);
     layoutToggle_ = new LayoutToggle(models_.preferences, strip);
     header->addWidget(picker_);
     header->addStretch(1);
@@ -301,7 +300,7 @@ QVBoxLayout* GalleryScreen::makeStrip(QWidget* strip) {
     stripColumn_ = column;
 
     connect(picker_, &ShelfPicker::tapped, this, &GalleryScreen::chooseShelf);
-    connect(selectButton_, &QPushButton::clicked, this, &GalleryScreen::toggleSelecting);
+    connect(selectButton_, &QAbstractButton::clicked, this, &GalleryScreen::toggleSelecting);
     connect(shelfView_, &CaptureShelfView::clicked, this, &GalleryScreen::click);
     connect(shelfView_, &CaptureShelfView::menuRequested, this, [this](const GalleryItem& item, const QPoint& at) {
         QMenu* menu = menuFor(item, this);
@@ -413,11 +412,8 @@ void GalleryScreen::setSelection(const QSet<QString>& selection, bool selecting)
 }
 
 void GalleryScreen::styleSelectButton() {
-    const QColor accent = Palette::accent();
-    QColor faint = accent;
-    faint.setAlphaF(0.12f);
     selectButton_->setText(selecting_ ? tr("Done") : tr("Select"));
-    selectButton_->setColours(selecting_ ? QColor(Qt::black) : accent, selecting_ ? accent : faint);
+    selectButton_->setButtonStyle(selecting_ ? CapsuleButton::Style::accent : CapsuleButton::Style::tinted);
 }
 
 // ---- shelves and layout

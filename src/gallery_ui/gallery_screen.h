@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/gallery_item.h"
-#include "gallery_ui/gallery_capsule.h"
 #include "gallery_ui/gallery_shelf.h"
 #include "library/photos_albums.h"
 #include "library/trash.h"
@@ -35,7 +34,7 @@ class PhotosShelf;
 class QLabel;
 class QMenu;
 
-class QPushButton;
+class CapsuleButton;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
@@ -139,7 +138,7 @@ public:
     PhotosShelf* photosShelf();
     ShelfPicker* shelfPicker() const { return picker_; }
     LayoutToggle* layoutToggle() const { return layoutToggle_; }
-    QPushButton* selectButton() const { return selectButton_; }
+    CapsuleButton* selectButton() const { return selectButton_; }
     QLabel* headerLabel() const { return count_; }
     QLabel* messageLabel();
     QWidget* selectionBarSlot();
@@ -203,7 +202,7 @@ private:
     HeroCard* hero_;
     ShelfPicker* picker_;
     QLabel* count_;
-    GalleryCapsule* selectButton_;
+    CapsuleButton* selectButton_;
     LayoutToggle* layoutToggle_;
     QWidget* selectionBar_ = nullptr;
     SelectionBar* bar_ = nullptr;

@@ -1,8 +1,8 @@
 #include "gallery_ui/hero_card.h"
 
 #include "gallery_ui/capture_cells.h"
-#include "gallery_ui/gallery_capsule.h"
 #include "core/thumbnail_source.h"
+#include "ui/capsule_button.h"
 #include "ui/palette.h"
 #include "ui/thinking_dots.h"
 #include "ui/thumbnail_painting.h"
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -47,16 +46,12 @@ QPainterPath cardShape(const QRect& rect) {
 
 }  // namespace
 
-QPushButton* HeroCard::makeAction(const QString& symbol, const QString& title, bool destructive, QWidget* parent) {
-    const QColor ink = destructive ? Palette::recording() : Palette::accent();
-    auto* button = new GalleryCapsule(title, parent);
+QAbstractButton* HeroCard::makeAction(const QString& symbol, const QString& title, bool destructive, QWidget* parent) {
+    auto* button = new CapsuleButton(title, destructive ? CapsuleButton::Style::destructive : CapsuleButton::Style::tinted,
+                                     CapsuleButton::Size::bar, parent);
     button->setObjectName(title);
-    button->setIcon(CaptureCells::symbol(symbol, QSize(12, 12), ink, parent ? parent->devicePixelRatioF() : 1.0));
-    button->setIconSize(QSize(12, 12));
+    button->setSymbol(symbol);
     button->setToolTip(title);
-    QColor fill = ink;
-    fill.setAlphaF(0.12f);
-    button->setColours(ink, fill);
     return button;
 }
 
@@ -122,8 +117,8 @@ HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* pa
         {"trash", tr("Delete"), true, &HeroCard::deleteRequested},
     };
     for (const Action& action : all) {
-        QPushButton* button = makeAction(QLatin1String(action.symbol), action.title, action.destructive, bar_);
-        connect(button, &QPushButton::clicked, this, [this, signal = action.signal] {
+        QAbstractButton* button = makeAction(QLatin1String(action.symbol), action.title, action.destructive, bar_);
+        connect(button, &QAbstractButton::clicked, this, [this, signal = action.signal] {
             if (item_) Q_EMIT(this->*signal)(*item_);
         });
         row->addWidget(button);

@@ -10,7 +10,7 @@
 
 class MoviePlayer;
 class QLabel;
-class QPushButton;
+class QAbstractButton;
 class QVariantAnimation;
 class ThumbnailSource;
 class VideoPlayerWidget;
@@ -45,14 +45,14 @@ public:
     QLabel* dateLabel() const { return date_; }
     QLabel* sizeLabel() const { return size_; }
     // Edit, Share, Folder, Delete.
-    QList<QPushButton*> actions() const { return actions_; }
+    QList<QAbstractButton*> actions() const { return actions_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
     // A capsule action of the bar.
-    static QPushButton* makeAction(const QString& symbol, const QString& title, bool destructive, QWidget* parent);
+    static QAbstractButton* makeAction(const QString& symbol, const QString& title, bool destructive, QWidget* parent);
 
 Q_SIGNALS:
     void editRequested(const GalleryItem& item);
@@ -81,5 +81,5 @@ private:
     QWidget* bar_;
     QLabel* date_;
     QLabel* size_;
-    QList<QPushButton*> actions_;
+    QList<QAbstractButton*> actions_;
 };

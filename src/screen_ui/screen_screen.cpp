@@ -11,6 +11,8 @@
 #include "screen_ui/screen_tab_controller.h"
 #include "screen_ui/screen_tab_texts.h"
 #include "screen_ui/screen_tab_widgets.h"
+#include "ui/capsule_button.h"
+#include "ui/fonts.h"
 #include "ui/glass_surface.h"
 #include "ui/palette.h"
 #include "ui/thumbnail.h"
@@ -201,7 +203,7 @@ QWidget* ScreenScreen::buildPermissionCard() {
     // A fixed width lets the wrapped lines take the height they need.
     body->setFixedWidth(300);
     stack->addWidget(body, 0, Qt::AlignHCenter);
-    auto* again = new CapsuleButton(QStringLiteral("Check Again"), CapsuleButton::Style::link, 11, {}, card);
+    auto* again = new CapsuleButton(QStringLiteral("Check Again"), CapsuleButton::Style::link, CapsuleButton::Size::text, card);
     again->setObjectName(QStringLiteral("checkAgainButton"));
     connect(again, &QAbstractButton::clicked, this, [this] { models_.recorder.refreshDisplays(); });
     stack->addWidget(again, 0, Qt::AlignHCenter);
@@ -247,7 +249,9 @@ QWidget* ScreenScreen::buildSources() {
     auto* headerRow = new QHBoxLayout;
     headerRow->addWidget(header(QStringLiteral("WINDOW"), windowList_));
     headerRow->addStretch(1);
-    auto* refresh = new CapsuleButton(QStringLiteral("Refresh"), CapsuleButton::Style::link, 10, {}, windowList_);
+    auto* refresh = new CapsuleButton(QStringLiteral("Refresh"), CapsuleButton::Style::link, CapsuleButton::Size::text,
+                                      windowList_);
+    refresh->setFont(pixelFont(refresh->font(), 10, QFont::Normal));
     refresh->setObjectName(QStringLiteral("refreshButton"));
     connect(refresh, &QAbstractButton::clicked, this, [this] { models_.recorder.refreshDisplays(); });
     headerRow->addWidget(refresh);
@@ -561,7 +565,7 @@ QWidget* ScreenScreen::folderRow(const QString& title, bool recordings) {
     });
     layout->addWidget(reset);
 
-    auto* choose = new CapsuleButton(QStringLiteral("Choose…"), CapsuleButton::Style::recessed, 11.5, {10, 5, 10, 5}, row);
+    auto* choose = new CapsuleButton(QStringLiteral("Choose…"), CapsuleButton::Style::recessed, CapsuleButton::Size::field, row);
     choose->setObjectName(QStringLiteral("chooseButton"));
     connect(choose, &QAbstractButton::clicked, this, [this, title, recordings] { chooseFolder(title, recordings); });
     layout->addWidget(choose);
@@ -683,7 +687,7 @@ void ScreenScreen::rebuildCard() {
     labels->addWidget(size);
     row->addLayout(labels);
     row->addStretch(1);
-    auto* edit = new CapsuleButton(QStringLiteral("Edit"), CapsuleButton::Style::accent, 11, {11, 5, 11, 5}, card);
+    auto* edit = new CapsuleButton(QStringLiteral("Edit"), CapsuleButton::Style::accent, CapsuleButton::Size::small, card);
     edit->setObjectName(QStringLiteral("editButton"));
     connect(edit, &QAbstractButton::clicked, controller_.get(), &ScreenTabController::editJustRecorded);
     row->addWidget(edit);

@@ -1,6 +1,7 @@
 #include "screen_ui/screen_tab_widgets.h"
 
 #include "core/time_scale.h"
+#include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/symbol_icons.h"
 
@@ -13,10 +14,7 @@ namespace ScreenTabWidgets {
 
 QLabel* text(const QString& text, double pixels, QFont::Weight weight, const AdaptiveColor& colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(qRound(pixels));
-    font.setWeight(weight);
-    label->setFont(font);
+    label->setFont(pixelFont(label->font(), pixels, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour.in(parent));
     label->setPalette(palette);
@@ -80,43 +78,6 @@ void PlainRowButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Palette::accent(), 1.5));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-}
-
-CapsuleButton::CapsuleButton(const QString& text, Style style, double pixels, QMargins padding, QWidget* parent)
-    : QAbstractButton(parent), style_(style), padding_(padding) {
-    setText(text);
-    QFont font = this->font();
-    font.setPixelSize(qRound(pixels));
-    font.setWeight(style == Style::link ? QFont::Normal : QFont::DemiBold);
-    setFont(font);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize CapsuleButton::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(text()), metrics.height()).grownBy(padding_);
-}
-
-void CapsuleButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
-    QColor textColour = Palette::accent();
-    if (style_ == Style::accent) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::accent());
-        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        textColour = Qt::black;
-    } else if (style_ == Style::recessed) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::recess().in(this));
-        painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    }
-    if (!isEnabled()) painter.setOpacity(0.5);
-    if (isDown()) textColour = textColour.darker(130);
-    painter.setPen(textColour);
-    painter.setFont(font());
-    painter.drawText(box, Qt::AlignCenter, text());
 }
 
 ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent), slide_(this, "position") {

@@ -39,24 +39,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A capsule button: text on a filled capsule (the accent with black text, or
-// the recessed fill with accent text).
-class CapsuleButton : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    enum class Style { accent, recessed, link };
-    CapsuleButton(const QString& text, Style style, double pixels, QMargins padding, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Style style_;
-    QMargins padding_;
-};
-
 // A painted on/off switch in the accent colour; its knob slides.
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "screen_ui/shot_painting.h"
 
+#include "core/cover_placement.h"
+#include "ui/fonts.h"
 #include "ui/symbol_icons.h"
 
 #include <QPainter>
@@ -12,12 +14,7 @@
 
 namespace ShotPainting {
 
-QFont font(double pointSize, QFont::Weight weight) {
-    QFont result;
-    result.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize))));
-    result.setWeight(weight);
-    return result;
-}
+QFont font(double pointSize, QFont::Weight weight) { return pixelFont(QFont(), pointSize, weight); }
 
 void circleButton(QPainter& painter, const QRectF& rect, const QString& symbol, double glyphPoints,
                   const QColor& glyph, const QColor& fill) {
@@ -54,9 +51,7 @@ QImage filled(const QImage& picture, QSize size) {
         blank.fill(Qt::black);
         return blank;
     }
-    const QImage scaled = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QPoint corner((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2);
-    return scaled.copy(QRect(corner, size)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return coverCrop(picture, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage blurred(const QImage& picture, double radius) {

@@ -1,4 +1,4 @@
-#include "gallery_ui/banded_paint.h"
+#include "ui/banded_paint.h"
 
 #include <QImage>
 #include <QPainter>

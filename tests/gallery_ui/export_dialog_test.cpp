@@ -6,6 +6,7 @@
 #include "gallery_ui/selection_bar.h"
 #include "support/media/test_media.h"
 #include "support/spin_until.h"
+#include "ui/capsule_button.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

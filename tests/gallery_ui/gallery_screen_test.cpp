@@ -11,6 +11,7 @@
 #include "services/transcript_sheet.h"
 #include "services/transcription.h"
 #include "support/spin_until.h"
+#include "ui/capsule_button.h"
 #include "ui/video_player_widget.h"
 
 #include <QAction>
@@ -284,7 +285,7 @@ TEST_F(GalleryTab, MenusAndSizeLabels) {
     }
     EXPECT_EQ(tab.hero()->sizeLabel()->text(), GalleryScreen::sizeLabel(listed(movie)));
     QStringList actions;
-    for (QPushButton* button : tab.hero()->actions()) actions.append(button->text());
+    for (QAbstractButton* button : tab.hero()->actions()) actions.append(button->text());
     EXPECT_EQ(actions, (QStringList{"Edit", "Share", "Folder", "Delete"}));
 }
 

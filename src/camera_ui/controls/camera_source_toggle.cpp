@@ -2,6 +2,8 @@
 
 #include "camera/stream/capture_core.h"
 #include "ui/animated_value.h"
+#include "ui/capsule_button.h"
+#include "ui/fonts.h"
 #include "ui/glass_painter.h"
 #include "ui/palette.h"
 #include "ui/popover.h"
@@ -35,13 +37,6 @@ constexpr double kHoverScale = 0.03;
 // Room around the capsule for its shadow and its growth under the pointer.
 constexpr int kMargin = 5;
 constexpr QChar kEllipsis(0x2026);
-
-QFont sizedFont(const QWidget* widget, double pixels, QFont::Weight weight) {
-    QFont font = widget->font();
-    font.setPointSizeF(pixels * 72.0 / widget->logicalDpiY());
-    font.setWeight(weight);
-    return font;
-}
 
 bool isSpaceOrTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
@@ -126,48 +121,6 @@ protected:
 private:
     CameraDevice camera_;
     bool current_;
-};
-
-// The accent capsule that asks how to connect a phone.
-class ConnectButton : public QAbstractButton {
-public:
-    static constexpr double kPaddingY = 7;
-    static constexpr double kSpacing = 7;
-
-    explicit ConnectButton(QWidget* parent) : QAbstractButton(parent) {
-        setText(CameraSourceToggle::tr("Connect an iPhone"));
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(sizedFont(this, 12, QFont::DemiBold));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        const int box = SymbolIcons::glyphBox(11);
-        return QSizeF(box + kSpacing + metrics.horizontalAdvance(text()) + 2 * kPaddingY,
-                      std::max<double>(metrics.height(), box) + 2 * kPaddingY)
-            .toSize();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds(rect());
-        painter.fillPath(GlassPainter::capsulePath(bounds), Palette::accent());
-        const QFontMetricsF metrics(font());
-        const int box = SymbolIcons::glyphBox(11);
-        const double width = box + kSpacing + metrics.horizontalAdvance(text());
-        const double x = (bounds.width() - width) / 2;
-        painter.drawPixmap(QPointF(x, bounds.center().y() - box / 2.0),
-                           SymbolIcons::tinted(QStringLiteral("iphone.gen3"), QSize(box, box), Qt::black,
-                                               devicePixelRatioF()));
-        painter.setFont(font());
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(x + box + kSpacing, 0, bounds.width(), bounds.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
 };
 
 }  // namespace
@@ -332,7 +285,11 @@ void CameraSourceToggle::rebuildPicker() {
         layout->addSpacing(5);
         layout->addWidget(divider);
         layout->addSpacing(5);
-        auto* offer = new ConnectButton(list);
+        auto* offer = new CapsuleButton(tr("Connect an iPhone"), CapsuleButton::Style::accent, CapsuleButton::Size::footer,
+                                        list);
+        offer->setSymbol(QStringLiteral("iphone.gen3"));
+        offer->setFocusPolicy(Qt::NoFocus);
+        offer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(offer, &QAbstractButton::clicked, this, [this] {
             setShowing(false);
             if (onExplain_) onExplain_();

@@ -1,5 +1,6 @@
 #include "camera_ui/controls/hardware_readout.h"
 
+#include "ui/fonts.h"
 #include "ui/palette.h"
 
 #include <QEvent>
@@ -17,18 +18,10 @@ constexpr double kPlateOpacity = 0.06;
 constexpr double kDividerWidth = 0.6;
 constexpr int kDividerHeight = 14;
 
-QFont valueFont(const QWidget* widget) {
-    QFont font = widget->font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
+QFont valueFont(const QWidget* widget) { return pixelFont(widget->font(), 11, QFont::DemiBold); }
 
 QFont captionFont(const QWidget* widget) {
-    QFont font = widget->font();
-    // Pixel sizes are whole numbers; a point size gives the half pixel.
-    font.setPointSizeF(8.5 * 72.0 / widget->logicalDpiY());
-    font.setWeight(QFont::Bold);
+    QFont font = sizedFont(widget, 8.5, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     return font;
 }

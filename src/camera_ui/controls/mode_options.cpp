@@ -3,6 +3,8 @@
 #include "camera_ui/bands/simulated_badge.h"
 #include "core/orlune_state.h"
 #include "ui/animated_value.h"
+#include "ui/capsule_button.h"
+#include "ui/fonts.h"
 #include "ui/glass_painter.h"
 #include "ui/palette.h"
 #include "ui/popover.h"
@@ -43,19 +45,6 @@ QString oneDecimal(double value) {
     return QString::fromLatin1(text);
 }
 
-QFont sizedFont(const QWidget* widget, double size, QFont::Weight weight) {
-    QFont font = widget->font();
-    font.setPixelSize(static_cast<int>(std::round(size)));
-    font.setWeight(weight);
-    return font;
-}
-
-QFont fractionalFont(const QWidget* widget, double size) {
-    QFont font = widget->font();
-    font.setPointSizeF(size * 72.0 / widget->logicalDpiY());  // in pixels; pixel sizes are whole
-    return font;
-}
-
 void tint(QLabel* label, const QColor& colour) {
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, colour);
@@ -69,50 +58,6 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, 
     tint(label, colour);
     return label;
 }
-
-// One choice of a pill row: bold text on a capsule, black on the accent when
-// it is the current choice, chrome on the raised surface otherwise.
-class Pill : public QAbstractButton {
-public:
-    static constexpr double kMinWidth = 34;
-    static constexpr double kPaddingY = 5;
-    static constexpr double kPaddingX = 8;
-
-    Pill(const QString& title, QWidget* parent = nullptr) : QAbstractButton(parent) {
-        setText(title);
-        setCheckable(false);
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(sizedFont(this, 11, QFont::Bold));
-    }
-
-    void setActive(bool active) {
-        if (active_ == active) return;
-        active_ = active;
-        update();
-    }
-    bool isActive() const { return active_; }
-
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        return QSizeF(std::max(kMinWidth, metrics.horizontalAdvance(text()) + 2 * kPaddingX),
-                      metrics.height() + 2 * kPaddingY)
-            .toSize();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(GlassPainter::capsulePath(QRectF(rect())),
-                         active_ ? Palette::accent() : Palette::surface().in(this));
-        painter.setPen(active_ ? QColor(Qt::black) : Palette::chrome().in(this));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    bool active_ = false;
-};
 
 QString sliderStyle(const QColor& accent, int groove, int handle) {
     return QStringLiteral("QSlider::groove:horizontal { height: %1px; border-radius: %2px; background: rgba(128,128,128,90); }"
@@ -201,7 +146,7 @@ QString ModeOptions::symbol() const {
     }
 }
 
-QFont ModeOptions::summaryFont() const { return sizedFont(this, 11, QFont::DemiBold); }
+QFont ModeOptions::summaryFont() const { return pixelFont(font(), 11, QFont::DemiBold); }
 
 QSize ModeOptions::sizeHint() const {
     const QFontMetricsF metrics(summaryFont());
@@ -235,11 +180,11 @@ void ModeOptions::rebuildPanel() {
     column->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
     column->setSpacing(14);
 
-    QFont titleFont = sizedFont(this, 9, QFont::ExtraBold);
+    QFont titleFont = pixelFont(font(), 9, QFont::ExtraBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     column->addWidget(textLabel(label(mode).toUpper(), titleFont, dim));
 
-    const QFont rowFont = sizedFont(this, 11, QFont::Normal);
+    const QFont rowFont = pixelFont(font(), 11, QFont::Normal);
     const auto pillRow = [&](const QString& heading, auto values, auto write) {
         auto* group = new QVBoxLayout;
         group->setSpacing(8);
@@ -247,7 +192,9 @@ void ModeOptions::rebuildPanel() {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
         for (const qint64 value : values) {
-            auto* pill = new Pill(QString::number(value) + kTimes);
+            auto* pill = new CapsuleButton(QString::number(value) + kTimes, CapsuleButton::Style::choice,
+                                           CapsuleButton::Size::pill);
+            pill->setFocusPolicy(Qt::NoFocus);
             pill->setProperty("choice", value);
             connect(pill, &QAbstractButton::clicked, this, [write, value] { write(value); });
             row->addWidget(pill);
@@ -260,17 +207,17 @@ void ModeOptions::rebuildPanel() {
 
     if (mode == CaptureMode::timeLapse) {
         auto* group = pillRow(tr("Speed"), kStrides, [this](qint64 stride) { state_.setTimeLapseStride(stride); });
-        caption_ = textLabel(QString(), fractionalFont(this, 9.5), dim, true);
+        caption_ = textLabel(QString(), sizedFont(this, 9.5), dim, true);
         group->addWidget(caption_);
         column->addLayout(group);
     } else if (mode == CaptureMode::sloMo) {
         auto* group = pillRow(tr("Factor"), kFactors, [this](qint64 factor) { state_.setSloMoFactor(factor); });
         group->addWidget(textLabel(QStringLiteral("This camera captures at 30 fps, so the frames between are invented. "
                                                   "Higher factors invent more, and motion softens."),
-                                   fractionalFont(this, 9.5), dim, true));
+                                   sizedFont(this, 9.5), dim, true));
         column->addLayout(group);
     } else if (mode == CaptureMode::portrait || mode == CaptureMode::cinematic) {
-        const QFont valueFont = sizedFont(this, 11, QFont::DemiBold);
+        const QFont valueFont = pixelFont(font(), 11, QFont::DemiBold);
         const auto sliderGroup = [&](const QString& heading, QLabel* value, QSlider* slider) {
             auto* group = new QVBoxLayout;
             group->setSpacing(5);
@@ -325,7 +272,7 @@ void ModeOptions::rebuildPanel() {
                                             devicePixelRatioF()));
         wand->setAlignment(Qt::AlignTop);
         note->addWidget(wand, 0, Qt::AlignTop);
-        auto* reason = textLabel(SimulatedBadge::reason(mode), sizedFont(this, 10, QFont::Normal), dim, true);
+        auto* reason = textLabel(SimulatedBadge::reason(mode), pixelFont(font(), 10, QFont::Normal), dim, true);
         reason->setObjectName(QStringLiteral("reason"));
         note->addWidget(reason, 1);
         column->addLayout(note);
@@ -339,7 +286,7 @@ void ModeOptions::refresh() {
         if (!pill) continue;
         const qint64 choice = pill->property("choice").toLongLong();
         const qint64 current = state_.mode() == CaptureMode::timeLapse ? state_.timeLapseStride() : state_.sloMoFactor();
-        static_cast<Pill*>(pill.data())->setActive(choice == current);
+        pill->setChecked(choice == current);
     }
     if (caption_)
         caption_->setText(QStringLiteral("A minute of real time becomes about ") + secondsFor(state_.timeLapseStride()) +

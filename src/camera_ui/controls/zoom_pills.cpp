@@ -1,6 +1,7 @@
 #include "camera_ui/controls/zoom_pills.h"
 
 #include "core/orlune_state.h"
+#include "ui/fonts.h"
 #include "ui/glass_painter.h"
 #include "ui/palette.h"
 
@@ -74,10 +75,7 @@ QString ZoomPills::pillToolTip(int index) const {
 }
 
 QFont ZoomPills::pillFont(bool selected) const {
-    QFont font = QWidget::font();
-    font.setPointSizeF((selected ? 14.5 : 13) * 72.0 / logicalDpiY());  // in pixels; pixel sizes are whole
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return sizedFont(this, selected ? 14.5 : 13, QFont::DemiBold);
 }
 
 QSizeF ZoomPills::pillSize(int index) const {

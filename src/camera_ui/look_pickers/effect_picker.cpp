@@ -3,6 +3,8 @@
 #include "camera_ui/look_pickers/look_capsule_button.h"
 #include "core/look_catalogue.h"
 #include "core/orlune_state.h"
+#include "ui/capsule_button.h"
+#include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/popover.h"
 #include "ui/symbol_icons.h"
@@ -26,59 +28,6 @@
 namespace {
 
 constexpr int kPadding = 14;
-constexpr double kChipRadius = 7;
-constexpr double kChipPaddingX = 10;
-constexpr double kChipPaddingY = 7;
-
-// One effect's name on a rounded chip, with a check mark when it is the
-// current effect (black on the accent), chrome on the raised surface otherwise.
-class EffectChip : public QAbstractButton {
-public:
-    EffectChip(const CreativeEffect& effect, bool lit) {
-        setText(effect.name);
-        setCheckable(true);
-        setChecked(lit);
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    QFont chipFont() const {
-        QFont font = QWidget::font();
-        font.setPixelSize(11);
-        font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
-        return font;
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(chipFont());
-        return QSizeF(metrics.horizontalAdvance(text()) + 2 * kChipPaddingX + 15, metrics.height() + 2 * kChipPaddingY)
-            .toSize();
-    }
-    QSize minimumSizeHint() const override { return {10, sizeHint().height()}; }
-
-protected:
-    void nextCheckState() override {}
-
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? Palette::accent() : Palette::surface().in(this));
-        painter.drawRoundedRect(QRectF(rect()), kChipRadius, kChipRadius);
-        const QColor ink = isChecked() ? QColor(Qt::black) : Palette::chrome().in(this);
-        const int check = SymbolIcons::glyphBox(8);
-        const QRectF text(kChipPaddingX, 0, width() - 2 * kChipPaddingX - (isChecked() ? check + 5 : 0), height());
-        painter.setFont(chipFont());
-        painter.setPen(ink);
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(chipFont()).elidedText(this->text(), Qt::ElideRight, text.width()));
-        if (isChecked())
-            painter.drawPixmap(QPointF(width() - kChipPaddingX - check, (height() - check) / 2.0),
-                               SymbolIcons::tinted(QStringLiteral("checkmark"), QSize(check, check), ink,
-                                                   devicePixelRatioF()));
-    }
-};
 
 QLabel* dimLabel(const QString& text, const QFont& font, const QWidget* scheme) {
     auto* label = new QLabel(text);
@@ -153,7 +102,11 @@ QWidget* EffectPicker::buildContent() {
     const QString current = state_.effectID();
     const double limit = maxHeight(visibleHeight());
     const auto chip = [this, &current](const CreativeEffect& effect) {
-        auto* button = new EffectChip(effect, effect.id == current);
+        // The effect's name, with a check mark while it is the current one.
+        auto* button = new CapsuleButton(effect.name, CapsuleButton::Style::choice, CapsuleButton::Size::checkChip);
+        button->setChecked(effect.id == current);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const QString id = effect.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] {
             state_.setEffectID(id);
@@ -221,9 +174,7 @@ QWidget* EffectPicker::buildContent() {
         chevron->setPixmap(SymbolIcons::tinted(QStringLiteral("chevron.down"), QSize(box, box), Palette::dim().in(this),
                                                devicePixelRatioF()));
         hint->addWidget(chevron);
-        QFont hintFont = font();
-        hintFont.setPointSizeF(9.5 * 72.0 / logicalDpiY());
-        hintFont.setWeight(QFont::Medium);
+        const QFont hintFont = sizedFont(this, 9.5, QFont::Medium);
         hint->addWidget(dimLabel(tr("Scroll for more"), hintFont, this));
         hint->addStretch(1);
         column->addLayout(hint);

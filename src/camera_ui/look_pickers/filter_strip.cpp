@@ -1,68 +1,21 @@
 #include "camera_ui/look_pickers/filter_strip.h"
 
 #include "core/look_catalogue.h"
-#include "ui/palette.h"
+#include "ui/capsule_button.h"
 
 #include <QAbstractButton>
-#include <QFontMetricsF>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr double kPaddingY = 8;
-constexpr double kRadius = 7;
-constexpr double kTextSize = 11.5;
-
-// One preset's name on a rounded chip: black on the accent when it is the
-// current filter, chrome on the raised surface otherwise.
-class FilterChip : public QAbstractButton {
-public:
-    explicit FilterChip(const FilterPreset& preset, QWidget* parent) : QAbstractButton(parent) {
-        setText(preset.name);
-        setToolTip(preset.name);
-        setCheckable(true);
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-    QFont chipFont() const {
-        QFont font = QWidget::font();
-        font.setPointSizeF(kTextSize * 72.0 / logicalDpiY());
-        font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
-        return font;
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(chipFont());
-        return QSizeF(metrics.horizontalAdvance(text()) + 16, metrics.height() + 2 * kPaddingY).toSize();
-    }
-
-protected:
-    void nextCheckState() override {}  // the strip decides which chip is lit
-
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? Palette::accent() : Palette::surface().in(this));
-        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-        painter.setFont(chipFont());
-        painter.setPen(isChecked() ? QColor(Qt::black) : Palette::chrome().in(this));
-        const QFontMetricsF metrics(chipFont());
-        painter.drawText(rect(), Qt::AlignCenter, metrics.elidedText(text(), Qt::ElideRight, width() - 8));
-    }
-};
-
-}  // namespace
 
 FilterStrip::FilterStrip(std::function<QString()> selected, std::function<void(const QString&)> select, QWidget* parent)
     : QWidget(parent), selected_(std::move(selected)), select_(std::move(select)) {
     setAttribute(Qt::WA_TranslucentBackground);
     for (const FilterPreset& preset : FilterPreset::all()) {
-        auto* chip = new FilterChip(preset, this);
+        // The preset's name, lit while it is the current filter.
+        auto* chip = new CapsuleButton(preset.name, CapsuleButton::Style::choice, CapsuleButton::Size::chip, this);
+        chip->setToolTip(preset.name);
+        chip->setFocusPolicy(Qt::NoFocus);
         const QString id = preset.id;
         connect(chip, &QAbstractButton::clicked, this, [this, id] {
             select_(id);

@@ -1,5 +1,7 @@
 #include "camera_ui/notices/continuity_help_sheet.h"
 
+#include "ui/capsule_button.h"
+#include "ui/fonts.h"
 #include "ui/glass_painter.h"
 #include "ui/palette.h"
 #include "ui/symbol_icons.h"
@@ -13,13 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont sizedFont(const QWidget* widget, double pixels, QFont::Weight weight) {
-    QFont font = widget->font();
-    font.setPointSizeF(pixels * 72.0 / widget->logicalDpiY());
-    font.setWeight(weight);
-    return font;
-}
 
 QLabel* textLabel(QWidget* owner, const QString& text, double size, QFont::Weight weight, const QColor& colour,
                   bool wraps) {
@@ -41,40 +36,6 @@ QLabel* symbolLabel(QWidget* owner, const QString& symbol, double size, const QC
     label->setFixedSize(box, box);
     return label;
 }
-
-// A capsule button of the sheet: a fill, a text colour and its own padding.
-class CapsuleButton : public QAbstractButton {
-public:
-    CapsuleButton(const QString& text, QFont font, QColor fill, QColor ink, QSizeF padding, QWidget* parent)
-        : QAbstractButton(parent), fill_(std::move(fill)), ink_(std::move(ink)), padding_(padding) {
-        setText(text);
-        setFont(font);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        return QSizeF(metrics.horizontalAdvance(text()) + 2 * padding_.width() + 1,
-                      metrics.height() + 2 * padding_.height())
-            .toSize();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(isDown() ? 0.7 : 1);
-        painter.fillPath(GlassPainter::capsulePath(QRectF(rect())), fill_);
-        painter.setFont(font());
-        painter.setPen(ink_);
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    QColor fill_;
-    QColor ink_;
-    QSizeF padding_;
-};
 
 // The round number of a condition.
 class NumberBadge : public QWidget {
@@ -210,10 +171,8 @@ ContinuityHelpSheet::ContinuityHelpSheet(ContinuityStatus status, std::function<
     column->addSpacing(14);
 
     auto* buttons = new QHBoxLayout;
-    lookAgain_ = new CapsuleButton(tr("Look Again"), sizedFont(this, 11.5, QFont::Medium), Palette::surface().in(this),
-                                   chrome, QSizeF(12, 6), this);
-    done_ = new CapsuleButton(tr("Done"), sizedFont(this, 12.5, QFont::DemiBold), Palette::accent(), Qt::black,
-                              QSizeF(18, 7), this);
+    lookAgain_ = new CapsuleButton(tr("Look Again"), CapsuleButton::Style::raised, CapsuleButton::Size::medium, this);
+    done_ = new CapsuleButton(tr("Done"), CapsuleButton::Style::accent, CapsuleButton::Size::large, this);
     buttons->addWidget(lookAgain_);
     buttons->addStretch(1);
     buttons->addWidget(done_);

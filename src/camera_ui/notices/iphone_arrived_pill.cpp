@@ -1,5 +1,7 @@
 #include "camera_ui/notices/iphone_arrived_pill.h"
 
+#include "ui/capsule_button.h"
+#include "ui/fonts.h"
 #include "ui/glass_painter.h"
 #include "ui/palette.h"
 #include "ui/symbol_icons.h"
@@ -20,45 +22,12 @@ constexpr double kSymbolSize = 12;
 constexpr double kFillOpacity = 0.62;
 constexpr double kSubtitleOpacity = 0.7;
 
-QFont sizedFont(const QWidget* widget, double pixels, QFont::Weight weight) {
-    QFont font = widget->font();
-    font.setPointSizeF(pixels * 72.0 / widget->logicalDpiY());
-    font.setWeight(weight);
-    return font;
-}
-
-// "Use it": black text on an accent capsule.
-class UseButton : public QAbstractButton {
-public:
-    static constexpr double kPaddingX = 11;
-    static constexpr double kPaddingY = 5;
-
-    explicit UseButton(QWidget* parent) : QAbstractButton(parent) {
-        setText(IPhoneArrivedPill::tr("Use it"));
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFont(sizedFont(this, 11, QFont::DemiBold));
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        return QSizeF(metrics.horizontalAdvance(text()) + 2 * kPaddingX + 1, metrics.height() + 2 * kPaddingY).toSize();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(GlassPainter::capsulePath(QRectF(rect())), Palette::accent());
-        painter.setFont(font());
-        painter.setPen(Qt::black);
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
 }  // namespace
 
-IPhoneArrivedPill::IPhoneArrivedPill(QWidget* parent) : QWidget(parent), useButton_(new UseButton(this)) {
+IPhoneArrivedPill::IPhoneArrivedPill(QWidget* parent)
+    : QWidget(parent),
+      useButton_(new CapsuleButton(tr("Use it"), CapsuleButton::Style::accent, CapsuleButton::Size::small, this)) {
+    useButton_->setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(useButton_, &QAbstractButton::clicked, this, &IPhoneArrivedPill::useRequested);
     resize(sizeHint());

@@ -2,6 +2,8 @@
 
 #include "camera_ui/viewfinder/scanning_pulse.h"
 #include "platform/privacy_settings.h"
+#include "ui/capsule_button.h"
+#include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/symbol_icons.h"
 
@@ -19,12 +21,6 @@ constexpr int kSpacing = 14;
 constexpr int kDetailWidth = 260;
 constexpr double kSymbolSize = 42;
 
-QFont sized(QFont font, int pixels, QFont::Weight weight) {
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 void tint(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(role, color);
@@ -32,41 +28,13 @@ void tint(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
 }
 
 // The accent capsule with a turning-arrow glyph and "Scan for cameras".
-class ScanButton : public QAbstractButton {
-public:
-    explicit ScanButton(QWidget* parent) : QAbstractButton(parent) {
-        setText(ViewfinderFallback::tr("Scan for cameras"));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(labelFont());
-        return QSizeF(16 + SymbolIcons::glyphBox(11) + 6 + metrics.horizontalAdvance(text()) + 16, 9 + metrics.height() + 9)
-            .toSize();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        painter.setOpacity(isEnabled() ? 1.0 : 0.5);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::accent());
-        const QRectF bounds(rect());
-        painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-        const int box = SymbolIcons::glyphBox(11);
-        painter.drawPixmap(QPointF(16, (height() - box) / 2.0),
-                           SymbolIcons::tinted(QStringLiteral("arrow.clockwise"), QSize(box, box), Qt::black,
-                                               devicePixelRatioF()));
-        painter.setFont(labelFont());
-        painter.setPen(Qt::black);
-        painter.drawText(bounds.adjusted(16 + box + 6, 0, -16, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    QFont labelFont() const { return sized(font(), 12, QFont::DemiBold); }
-};
+QAbstractButton* makeScanButton(QWidget* parent) {
+    auto* button = new CapsuleButton(ViewfinderFallback::tr("Scan for cameras"), CapsuleButton::Style::accent,
+                                     CapsuleButton::Size::prominent, parent);
+    button->setSymbol(QStringLiteral("arrow.clockwise"));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
 
 }  // namespace
 
@@ -77,7 +45,7 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
       title_(new QLabel(this)),
       detail_(new QLabel(this)),
       privacy_(new QPushButton(tr("Open Privacy Settings"), this)),
-      scan_(new ScanButton(this)) {
+      scan_(makeScanButton(this)) {
     auto* column = new QVBoxLayout(this);
     column->setSpacing(kSpacing);
     column->addStretch(1);
@@ -92,8 +60,8 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
     column->addLayout(scanRow);
     column->addStretch(1);
 
-    title_->setFont(sized(font(), 15, QFont::DemiBold));
-    detail_->setFont(sized(font(), 12, QFont::Normal));
+    title_->setFont(pixelFont(font(), 15, QFont::DemiBold));
+    detail_->setFont(pixelFont(font(), 12, QFont::Normal));
     detail_->setWordWrap(true);
     detail_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     detail_->setMaximumWidth(kDetailWidth);
@@ -102,7 +70,7 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
 
     auto* privacy = static_cast<QPushButton*>(privacy_);
     privacy->setFlat(true);
-    privacy->setFont(sized(font(), 12, QFont::Medium));
+    privacy->setFont(pixelFont(font(), 12, QFont::Medium));
     privacy->setCursor(Qt::PointingHandCursor);
     privacy->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
                                .arg(Palette::accent().name()));

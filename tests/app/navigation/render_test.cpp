@@ -5,9 +5,9 @@
 #include "camera_ui/viewfinder/capture_flight.h"
 #include "core/time_scale.h"
 #include "ui/backdrop_view.h"
+#include "ui/capsule_button.h"
 #include "ui/orlune_mark.h"
 #include "ui/palette.h"
-#include "ui/sheet_button.h"
 #include "ui/thinking_dots.h"
 
 #include <QDir>
@@ -146,16 +146,31 @@ TEST(KitRender, MarkDotsButtonsAndFlight) {
         each->resize(each->sizeHint() * 2);
         dots.push_back(each);
     }
-    auto* prominent = new SheetButton(QStringLiteral("Install"), true, &sheet);
-    prominent->move(40, 260);
-    prominent->resize(prominent->sizeHint());
-    auto* plain = new SheetButton(QStringLiteral("Later"), false, &sheet);
-    plain->move(160, 260);
-    plain->resize(plain->sizeHint());
-    auto* disabled = new SheetButton(QStringLiteral("Disabled"), false, &sheet);
-    disabled->setEnabled(false);
-    disabled->move(260, 260);
-    disabled->resize(disabled->sizeHint());
+    // The kit's capsule buttons: a sheet's pair, a disabled one, a lit
+    // choice and a link.
+    const struct {
+        QString text;
+        CapsuleButton::Style style;
+        CapsuleButton::Size size;
+        bool enabled;
+        bool checked;
+    } buttons[] = {
+        {QStringLiteral("Install"), CapsuleButton::Style::accent, CapsuleButton::Size::large, true, false},
+        {QStringLiteral("Later"), CapsuleButton::Style::raised, CapsuleButton::Size::medium, true, false},
+        {QStringLiteral("Disabled"), CapsuleButton::Style::raised, CapsuleButton::Size::medium, false, false},
+        {QStringLiteral("Vivid"), CapsuleButton::Style::choice, CapsuleButton::Size::chip, true, true},
+        {QStringLiteral("Refresh"), CapsuleButton::Style::link, CapsuleButton::Size::text, true, false},
+    };
+    QPoint place(40, 260);
+    for (const auto& each : buttons) {
+        auto* button = new CapsuleButton(each.text, each.style, each.size, &sheet);
+        button->setEnabled(each.enabled);
+        button->setChecked(each.checked);
+        button->resize(button->sizeHint());
+        if (place.x() + button->width() > 330) place = QPoint(40, place.y() + 44);  // clear of the capture card
+        button->move(place);
+        place.rx() += button->width() + 12;
+    }
 
     auto* flight = new CaptureFlight(QUrl::fromLocalFile(QStringLiteral("/nowhere/Orlune-1.heic")), false, &sheet);
     flight->setGeometry(340, 20, 520, 380);

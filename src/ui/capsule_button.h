@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// The kit's text button: a title, optionally after a symbol, on a filled
+// capsule (or a chip with rounded corners). A style says what it is filled
+// with and in which ink it is written; a size gives its type, room and shape.
+// Pressed it shows at 0.7 of its opacity, disabled at 0.5.
+class CapsuleButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    enum class Style {
+        accent,       // black on the accent: the action a place leads with
+        raised,       // chrome on the raised surface: the action beside it
+        recessed,     // accent on the recessed fill
+        tinted,       // accent on a faint wash of the accent
+        destructive,  // the recording red on a faint wash of itself
+        link,         // accent text alone
+        // One of a set of choices: raised, or accent (and at least semibold)
+        // while checked. Its owner lights it: a click does not check it.
+        choice,
+    };
+
+    enum class Size {
+        text,      // 11 px, no room around it, in whole pixels as a label is: a link in a line of text
+        pill,      // 11 px bold, 8 x 5, at least 34 wide: one of a row of few choices
+        small,     // 11 px, 11 x 5: an action inside a notice or a card
+        field,     // 12 px, 10 x 5: beside a value in a row of settings
+        medium,    // 11.5 px, 12 x 6: a sheet's secondary action
+        large,     // 12.5 px, 18 x 7: a sheet's leading action
+        prominent, // 12 px, 16 x 9, with a symbol: the one action of an empty place
+        footer,    // 12 px, 7 x 7, with a symbol: an action at the foot of a menu
+        bar,       // the widget's own type, medium, 10 x 6, corners of 12: an action in a bar
+        barSlim,   // the same, 10 x 5
+        chip,      // 11.5 px, 8 x 8, corners of 7: a choice in a grid of choices
+        // 11 px, 10 x 7, corners of 7, the title leading and a check mark
+        // trailing while checked: a choice in a list of named choices.
+        checkChip,
+    };
+
+    CapsuleButton(const QString& text, Style style, Size size, QWidget* parent = nullptr);
+
+    Style buttonStyle() const { return style_; }
+    void setButtonStyle(Style style);
+    Size buttonSize() const { return size_; }
+    // A symbol before the title, in the title's ink; empty for none.
+    QString symbol() const { return symbol_; }
+    void setSymbol(const QString& name);
+
+    // The ink and the fill the style gives now (the fill may be transparent).
+    QColor ink() const;
+    QColor fill() const;
+    // The title's font: the button's, at least semibold while a choice is checked.
+    QFont labelFont() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override;
+
+private:
+    void paintFill(QPainter& painter, const QColor& fill);
+
+    Style style_;
+    Size size_;
+    QString symbol_;
+};

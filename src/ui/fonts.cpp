@@ -1,0 +1,25 @@
+#include "ui/fonts.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+QFont sizedFont(const QWidget* widget, double pixels, QFont::Weight weight) {
+    QFont font = sizedFont(widget, pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont sizedFont(const QWidget* widget, double pixels) {
+    QFont font = widget->font();
+    // Pixel sizes are whole; a point size at the widget's resolution is not.
+    font.setPointSizeF(pixels * 72.0 / widget->logicalDpiY());
+    return font;
+}
+
+QFont pixelFont(QFont base, double pixels, QFont::Weight weight) {
+    base.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+    base.setWeight(weight);
+    return base;
+}

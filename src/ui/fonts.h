@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QFont>
+
+class QWidget;
+
+// The type of the kit, sized in pixels as the looks are measured.
+
+// The widget's font `pixels` tall at its logical resolution, in `weight`. A
+// fractional size is kept (it is set as the point size that lands on it).
+QFont sizedFont(const QWidget* widget, double pixels, QFont::Weight weight);
+// The same, keeping the widget's weight.
+QFont sizedFont(const QWidget* widget, double pixels);
+
+// `base` at `pixels` rounded to whole pixels (at least one), in `weight`.
+QFont pixelFont(QFont base, double pixels, QFont::Weight weight);
