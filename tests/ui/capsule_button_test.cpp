@@ -172,6 +172,34 @@ TEST_F(CapsuleButtonTest, ASymbolWidensTheButtonBesideTheTitle) {
     EXPECT_EQ(button.sizeHint().width(), bare + 14 + 6);
 }
 
+// A check chip marks its check at the trailing end only while checked; its
+// title stays at the leading padding.
+TEST_F(CapsuleButtonTest, ACheckChipMarksItsCheckAtTheTrailingEnd) {
+    for (const bool checked : {false, true}) {
+        CapsuleButton chip(QStringLiteral("Noir"), Style::choice, Size::checkChip, &host);
+        chip.setChecked(checked);
+        chip.resize(140, chip.sizeHint().height());
+        const QImage picture = drawn(chip);
+        // Something drawn over the fill: far from its colour.
+        const QColor fill = chip.fill();
+        const auto inkIn = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                for (int y = 3; y < picture.height() - 3; ++y) {
+                    const QColor seen = picture.pixelColor(x, y);
+                    if (std::abs(seen.red() - fill.red()) + std::abs(seen.green() - fill.green()) +
+                            std::abs(seen.blue() - fill.blue()) + std::abs(seen.alpha() - fill.alpha()) >
+                        90)
+                        return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_EQ(inkIn(140 - 10 - 10, 140 - 10), checked) << "checked " << checked;
+        EXPECT_TRUE(inkIn(10, 30)) << "the title leads, checked " << checked;
+        EXPECT_FALSE(inkIn(60, 110)) << "nothing between the title and the check, checked " << checked;
+    }
+}
+
 // A choice is lit by its owner: clicks report, they do not check it, and the
 // checked title is at least semibold (a bold one stays bold).
 TEST_F(CapsuleButtonTest, AChoiceIsLitByItsOwner) {
