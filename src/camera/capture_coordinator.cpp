@@ -249,7 +249,8 @@ void CaptureCoordinator::takePhoto() {
             return mask ? PortraitProcessor::composite(image, *mask, radius) : image;
         };
     }
-    auto engine = std::make_unique<PhotoEngine>(state_.mode(), PhotoEngine::Encoders::standard(), std::move(portraitBlur));
+    auto engine =
+        std::make_unique<PhotoEngine>(state_.mode(), PhotoEngine::Encoders::standard(), std::move(portraitBlur));
     engine->setCapturing(true);
     photo_ = std::move(engine);
 

@@ -43,6 +43,6 @@ std::unique_ptr<ScreenCaptureService> ScreenCaptureService::system() {
             QStringLiteral("the desktop is not an X11 session"));
     }
     auto service = X11ScreenCapture::open();
-    if (!service) return std::make_unique<UnavailableScreenCapture>(service.error());
+    if (!service) return std::make_unique<UnavailableScreenCapture>(service.error().detail());
     return std::move(*service);
 }

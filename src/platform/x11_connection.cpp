@@ -2,19 +2,21 @@
 
 #include <cstring>
 
-std::expected<std::unique_ptr<X11Connection>, QString> X11Connection::open(const QByteArray& display) {
+std::expected<std::unique_ptr<X11Connection>, ScreenCaptureError> X11Connection::open(const QByteArray& display) {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
     const QString name = display.isEmpty() ? qEnvironmentVariable("DISPLAY") : QString::fromLocal8Bit(display);
     if (!connection || xcb_connection_has_error(connection)) {
         if (connection) xcb_disconnect(connection);
-        return std::unexpected(QStringLiteral("Could not connect to the X display “%1”.").arg(name));
+        return std::unexpected(
+            ScreenCaptureError::unavailable(QStringLiteral("Could not connect to the X display “%1”.").arg(name)));
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
     if (!screens.rem || !screens.data) {
         xcb_disconnect(connection);
-        return std::unexpected(QStringLiteral("The X display “%1” has no screen.").arg(name));
+        return std::unexpected(
+            ScreenCaptureError::unavailable(QStringLiteral("The X display “%1” has no screen.").arg(name)));
     }
     return std::unique_ptr<X11Connection>(new X11Connection(connection, screens.data, screenNumber));
 }

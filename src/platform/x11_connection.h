@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/screen_capture_service.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,9 +25,9 @@ using XcbReply = std::unique_ptr<T, XcbFree>;
 // itself) without ever waiting on the event loop. Closed with the object.
 class X11Connection {
 public:
-    // Connects to $DISPLAY (or `display` when given). The error is a sentence
-    // naming the display.
-    static std::expected<std::unique_ptr<X11Connection>, QString> open(const QByteArray& display = {});
+    // Connects to $DISPLAY (or `display` when given). The error is
+    // `unavailable`, its detail a sentence naming the display.
+    static std::expected<std::unique_ptr<X11Connection>, ScreenCaptureError> open(const QByteArray& display = {});
 
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;

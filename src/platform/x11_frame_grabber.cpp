@@ -153,12 +153,12 @@ private:
     bool cancelled_ = false;         // guarded by mutex_
 };
 
-std::expected<std::unique_ptr<X11FrameGrabber>, QString> X11FrameGrabber::open(const Target& target, int images,
-                                                                               const QByteArray& display) {
+std::expected<std::unique_ptr<X11FrameGrabber>, X11FrameGrabber::Error> X11FrameGrabber::open(
+    const Target& target, int images, const QByteArray& display) {
     if (target.size.width() <= 0 || target.size.height() <= 0)
-        return std::unexpected(QStringLiteral("There is nothing to record."));
+        return std::unexpected(Error{Error::Kind::refused, QStringLiteral("There is nothing to record.")});
     auto opened = X11Connection::open(display);
-    if (!opened) return std::unexpected(opened.error());
+    if (!opened) return std::unexpected(Error{Error::Kind::connectionLost, opened.error().detail()});
     std::shared_ptr<X11Connection> connection = std::move(*opened);
     xcb_connection_t* c = connection->get();
 
@@ -166,12 +166,14 @@ std::expected<std::unique_ptr<X11FrameGrabber>, QString> X11FrameGrabber::open(c
     if (target.window) {
         const XcbReply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(c, xcb_get_geometry(c, *target.window), nullptr));
-        if (!geometry) return std::unexpected(QStringLiteral("The recorded window was closed."));
+        if (!geometry)
+            return std::unexpected(Error{Error::Kind::windowGone, QStringLiteral("The recorded window was closed.")});
         depth = geometry->depth;
     }
     // 24- and 32-bit pictures are 4 bytes a pixel in ZPixmap.
     if (depth != 24 && depth != 32)
-        return std::unexpected(QStringLiteral("A %1-bit screen cannot be recorded.").arg(depth));
+        return std::unexpected(
+            Error{Error::Kind::refused, QStringLiteral("A %1-bit screen cannot be recorded.").arg(depth)});
 
     bool share = false;
     if (const auto* shm = xcb_get_extension_data(c, &xcb_shm_id); shm && shm->present) {

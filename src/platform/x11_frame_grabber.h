@@ -43,7 +43,7 @@ public:
     struct Error {
         enum class Kind {
             windowGone,      // the recorded window was destroyed
-            connectionLost,  // the X server went away
+            connectionLost,  // the X server went away, or could not be reached
             refused,         // this picture could not be had (an unmapped window); the next may
             cancelled,       // cancel() was called
         };
@@ -52,9 +52,9 @@ public:
     };
 
     // Connects to $DISPLAY (or `display`) and readies `images` images. The
-    // error is a sentence.
-    static std::expected<std::unique_ptr<X11FrameGrabber>, QString> open(const Target& target, int images,
-                                                                        const QByteArray& display = {});
+    // error's message is a sentence.
+    static std::expected<std::unique_ptr<X11FrameGrabber>, Error> open(const Target& target, int images,
+                                                                      const QByteArray& display = {});
     ~X11FrameGrabber();
     X11FrameGrabber(const X11FrameGrabber&) = delete;
     X11FrameGrabber& operator=(const X11FrameGrabber&) = delete;

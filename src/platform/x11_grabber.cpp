@@ -138,7 +138,8 @@ std::expected<QImage, ScreenCaptureError> X11Grabber::read(uint32_t drawable, co
     return toImage(xcb_get_image_data(reply.get()), rect, depth);
 }
 
-std::expected<QImage, ScreenCaptureError> X11Grabber::readShared(uint32_t drawable, const QRect& rect, uint8_t depth) const {
+std::expected<QImage, ScreenCaptureError> X11Grabber::readShared(uint32_t drawable, const QRect& rect,
+                                                                 uint8_t depth) const {
     xcb_connection_t* c = connection_.get();
     const auto size = static_cast<std::size_t>(rect.width()) * static_cast<std::size_t>(rect.height()) * 4;
     const SharedSegment segment(c, size);

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-std::expected<std::unique_ptr<X11ScreenCapture>, QString> X11ScreenCapture::open(const QByteArray& display) {
+std::expected<std::unique_ptr<X11ScreenCapture>, ScreenCaptureError> X11ScreenCapture::open(const QByteArray& display) {
     auto connection = X11Connection::open(display);
     if (!connection) return std::unexpected(connection.error());
     return std::unique_ptr<X11ScreenCapture>(new X11ScreenCapture(std::move(*connection)));

@@ -12,7 +12,7 @@ class X11Grabber;
 // The screen-capture service of an X11 session, on a connection of its own.
 class X11ScreenCapture final : public ScreenCaptureService {
 public:
-    static std::expected<std::unique_ptr<X11ScreenCapture>, QString> open(const QByteArray& display = {});
+    static std::expected<std::unique_ptr<X11ScreenCapture>, ScreenCaptureError> open(const QByteArray& display = {});
     ~X11ScreenCapture() override;
 
     std::expected<ShareableContent, ScreenCaptureError> shareableContent() override;

@@ -144,7 +144,7 @@ public:
         target.size = request.frameSize;
         target.drawsPointer = request.showsCursor;
         auto grabber = X11FrameGrabber::open(target, kGrabImages);
-        if (!grabber) return failure(grabber.error());
+        if (!grabber) return failure(grabber.error().message);
         grabber_ = std::move(*grabber);
         grabSource_.reset(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "grabs"));
         if (!grabSource_) return failure(QStringLiteral("The screen stream has no picture input."));

@@ -18,7 +18,7 @@ namespace {
 
 std::unique_ptr<X11ScreenCapture> openService() {
     auto service = X11ScreenCapture::open();
-    EXPECT_TRUE(service.has_value()) << (service ? "" : service.error().toStdString());
+    EXPECT_TRUE(service.has_value()) << (service ? "" : service.error().errorDescription().toStdString());
     return service ? std::move(*service) : nullptr;
 }
 

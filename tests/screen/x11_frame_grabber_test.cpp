@@ -61,7 +61,7 @@ TEST(X11FrameGrabberTest, ReadsARectangleOfTheScreenOrAWindowFromItsCorner) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto grabber = X11FrameGrabber::open(c.target, 2);
-        ASSERT_TRUE(grabber.has_value()) << grabber.error().toStdString();
+        ASSERT_TRUE(grabber.has_value()) << grabber.error().message.toStdString();
         const auto frame = (*grabber)->grab();
         ASSERT_TRUE(frame.has_value()) << frame.error().message.toStdString();
         EXPECT_EQ(frame->size, c.target.size);
@@ -74,7 +74,7 @@ TEST(X11FrameGrabberTest, APictureHoldsItsImageAndAGrabWaitsForAFreeOne) {
     const int before = ourSegments();
     {
         auto grabber = X11FrameGrabber::open({std::nullopt, QRect(0, 0, 64, 64), QSize(64, 64), false}, 2);
-        ASSERT_TRUE(grabber.has_value()) << grabber.error().toStdString();
+        ASSERT_TRUE(grabber.has_value()) << grabber.error().message.toStdString();
         X11FrameGrabber& grab = **grabber;
         if (grab.sharesMemory()) {
             EXPECT_EQ(ourSegments(), before + 2);
@@ -116,7 +116,7 @@ TEST(X11FrameGrabberTest, ThePointerIsDrawnOnlyWhenAsked) {
     for (const bool drawn : {false, true}) {
         SCOPED_TRACE(drawn ? "drawn" : "left out");
         auto grabber = X11FrameGrabber::open({std::nullopt, QRect(400, 250, 200, 200), QSize(200, 200), drawn}, 1);
-        ASSERT_TRUE(grabber.has_value()) << grabber.error().toStdString();
+        ASSERT_TRUE(grabber.has_value()) << grabber.error().message.toStdString();
         const auto frame = (*grabber)->grab();
         ASSERT_TRUE(frame.has_value()) << frame.error().message.toStdString();
         if (drawn) {
@@ -132,7 +132,7 @@ TEST(X11FrameGrabberTest, AWindowThatGoesEndsItsGrabs) {
     const uint32_t window = scene->addWindow({QRect(100, 100, 200, 150), kRed, QStringLiteral("Red"), std::nullopt});
     scene->sync();
     auto grabber = X11FrameGrabber::open({window, QRect(100, 100, 200, 150), QSize(200, 150), true}, 2);
-    ASSERT_TRUE(grabber.has_value()) << grabber.error().toStdString();
+    ASSERT_TRUE(grabber.has_value()) << grabber.error().message.toStdString();
     ASSERT_TRUE((*grabber)->grab().has_value());
     scene.reset();  // the window goes
     const auto after = (*grabber)->grab();

@@ -47,10 +47,11 @@ public:
     bool hasFrame() const;
 
     // Renders the newest frame with `context` and writes it in `format`
-    // (.heic, .png or .jpg); a failed HEIF or PNG write falls back to JPEG. The work runs on the global thread pool; the future
-    // finishes there too, so watch it from the main thread with a
-    // QFutureWatcher or `then(context, …)`. The snap holds copies of all it
-    // needs: the engine may be dropped while it runs.
+    // (.heic, .png or .jpg); a failed HEIF or PNG write falls back to JPEG.
+    // The work runs on the global thread pool; the future finishes there
+    // too, so watch it from the main thread with a QFutureWatcher or
+    // `then(context, …)`. The snap holds copies of all it needs: the engine
+    // may be dropped while it runs.
     QFuture<Snapped> snap(const CaptureContext& context, PhotoFormat format);
 
     // The same work, synchronously on the calling thread.

@@ -55,7 +55,9 @@ std::optional<SloMoEngine::Strategy> SloMoEngine::strategyFromRaw(const QString&
 }
 
 SloMoEngine::SloMoEngine(SloMoSettings settings, MovieSettings movie)
-    : VideoEngine(CaptureMode::sloMo, std::move(movie)), factor_(settings.factor), flowDisabled_(settings.flowDisabled) {}
+    : VideoEngine(CaptureMode::sloMo, std::move(movie)),
+      factor_(settings.factor),
+      flowDisabled_(settings.flowDisabled) {}
 
 SloMoEngine::~SloMoEngine() { stopWriting(); }
 
