@@ -18,7 +18,7 @@ class InsightChip : public QWidget {
     Q_OBJECT
 
 public:
-    InsightChip(const ShotFinding& finding, QWidget* parent = nullptr);
+    explicit InsightChip(const ShotFinding& finding, QWidget* parent = nullptr);
 
     const ShotFinding& finding() const { return finding_; }
     QString text() const;

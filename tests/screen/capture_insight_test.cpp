@@ -153,8 +153,14 @@ TEST(InsightDetectors, ADatesTitleIsItsLineCutToEightyCharacters) {
 
 // ---- Examining ----
 
+// The examination's stand-ins; each one left empty is the system's own.
+CaptureInsight::Hooks hooks(DateDetector::Clock clock, CaptureInsight::Reader reader = {},
+                            CaptureInsight::Opener opener = {}) {
+    return {std::move(clock), std::move(reader), std::move(opener)};
+}
+
 TEST(InsightExamination, ADrawnScreenshotGivesItsLinkThenItsDate) {
-    CaptureInsight insight({.clock = [] { return kNow; }});
+    CaptureInsight insight(hooks([] { return kNow; }));
     QList<QList<ShotFinding>> changes;
     QObject::connect(&insight, &ShotExamining::findingsChanged,
                      [&](const QList<ShotFinding>& findings) { changes.append(findings); });
@@ -181,14 +187,13 @@ TEST(InsightExamination, ADrawnScreenshotGivesItsLinkThenItsDate) {
 TEST(InsightExamination, AnExaminationOvertakenByANewerShotIsDropped) {
     auto letFirstEnd = std::make_shared<std::promise<void>>();
     std::shared_future<void> firstMayEnd = letFirstEnd->get_future().share();
-    CaptureInsight insight({.clock = [] { return kNow; },
-                            .reader = [firstMayEnd](const QImage& image) {
-                                if (image.width() == 1) {
-                                    firstMayEnd.wait();
-                                    return QStringLiteral("https://old.example.org");
-                                }
-                                return QStringLiteral("https://new.example.org");
-                            }});
+    CaptureInsight insight(hooks([] { return kNow; }, [firstMayEnd](const QImage& image) {
+        if (image.width() == 1) {
+            firstMayEnd.wait();
+            return QStringLiteral("https://old.example.org");
+        }
+        return QStringLiteral("https://new.example.org");
+    }));
     insight.examine(QUuid::createUuid(), QImage(1, 1, QImage::Format_ARGB32));
     insight.examine(QUuid::createUuid(), QImage(2, 2, QImage::Format_ARGB32));
     ASSERT_TRUE(spinUntil([&] { return !insight.findings().isEmpty(); }));
@@ -202,10 +207,10 @@ TEST(InsightExamination, AnExaminationOvertakenByANewerShotIsDropped) {
 
 TEST(InsightCalendar, AnEventOfOneHourIsWrittenAndHandedOver) {
     QUrl opened;
-    CaptureInsight insight({.opener = [&](const QUrl& file) {
+    CaptureInsight insight(hooks({}, {}, [&](const QUrl& file) {
         opened = file;
         return true;
-    }});
+    }));
     const QDateTime start = local(2031, 6, 12, 14, 30);
     const QString title = QStringLiteral("Launch, party; a\\b");
     ASSERT_TRUE(insight.addToCalendar(start, title));
@@ -246,7 +251,7 @@ TEST(InsightCalendar, TextReadOffTheScreenCannotAddToTheEvent) {
 }
 
 TEST(InsightCalendar, ARefusedFileIsRemoved) {
-    CaptureInsight insight({.opener = [](const QUrl&) { return false; }});
+    CaptureInsight insight(hooks({}, {}, [](const QUrl&) { return false; }));
     EXPECT_FALSE(insight.addToCalendar(local(2031, 6, 12, 14, 30), QStringLiteral("Launch")));
     EXPECT_TRUE(eventFiles().isEmpty());
 }

@@ -200,7 +200,7 @@ TEST_F(CaptureBarTest, ShotModesGoToTheEngine) {
         bar_.bar()->mainButton()->click();
         EXPECT_FALSE(bar_.hasPanel()) << mode.toStdString();
         ASSERT_TRUE(spinUntil([&] { return !engineCall().isEmpty(); })) << mode.toStdString();
-        EXPECT_EQ(engineCall(), QString::fromLatin1(each.call)) << mode.toStdString();
+        EXPECT_EQ(engineCall().toStdString(), each.call) << mode.toStdString();
         if (each.mode == Mode::shotDisplay || each.mode == Mode::shotWindow) {
             ASSERT_TRUE(spinUntil([&] { return !rig_.engine.shots().isEmpty(); })) << mode.toStdString();
             rig_.engine.dismiss(rig_.engine.shots().last());

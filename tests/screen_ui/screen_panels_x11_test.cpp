@@ -132,7 +132,7 @@ TEST(ScreenPanelsX11, DroppingACardHandsOverTheFile) {
     const QString file = QDir::temp().filePath(QStringLiteral("Orlune Screenshot drag.png"));
     const Screenshot::Shot shot = PanelsRig::madeUpShot(QSize(640, 400), file);
     ASSERT_TRUE(shot.image.save(file));
-    ShotPreview card(shot, PreviewCorner::bottomRight, 0, {});
+    ShotPreview card(shot, PreviewCorner::bottomRight, 0);
     card.setWindowFlags(Qt::FramelessWindowHint);
     card.move(100, 100);
     waitExposed(&card);
@@ -164,7 +164,7 @@ TEST(ScreenPanelsX11, DroppingACardHandsOverTheFile) {
 TEST(ScreenPanelsX11, APinAsksTheWindowManagerToKeepTheShotsProportions) {
     const ScopedTimeScale time(0);
     PanelsRig rig;
-    PinnedWindowController pins(rig.preferences, {.pointer = [] { return QPoint(100, 100); }});
+    PinnedWindowController pins(rig.preferences, {[] { return QPoint(100, 100); }, {}});
     const Screenshot::Shot shot = PanelsRig::madeUpShot(QSize(2000, 300));
     pins.pin(shot, ColorScheme::light);
     FloatingPanel* panel = pins.panel(shot.id);
@@ -188,7 +188,7 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
     {
         PictureScreen screen;
         Screenshot engine(rig.preferences, screen, rig.notifications);
-        PreviewWindowController preview(engine, rig.preferences, {.pointer = [] { return QPoint(200, 200); }});
+        PreviewWindowController preview(engine, rig.preferences, {[] { return QPoint(200, 200); }, {}});
         preview.build();
         for (int i = 0; i < 3; ++i) {
             engine.take(Screenshot::Shape::display);
@@ -208,7 +208,7 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
     // A hovered pin with its chrome and the blur.
     {
         rig.preferences.setPinnedHoverBlur(true);
-        PinnedWindowController pins(rig.preferences, {.pointer = [] { return QPoint(300, 200); }});
+        PinnedWindowController pins(rig.preferences, {[] { return QPoint(300, 200); }, {}});
         const Screenshot::Shot shot = PanelsRig::madeUpShot(QSize(520, 320));
         pins.pin(shot, ColorScheme::dark);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pins.panel(shot.id)));

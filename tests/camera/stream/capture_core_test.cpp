@@ -198,8 +198,10 @@ TEST_F(CaptureCoreTest, StartAgainWhileRunningKeepsDelivering) {
     auto core = makeCore();
     FrameLog log;
     auto subscription = core->frames().subscribe([&log](const CameraFrame& frame) { log.record(frame); });
+    QSignalSpy over(core.get(), &CaptureCore::startFinished);
     core->start();
-    ASSERT_TRUE(startAndWait(*core));
+    core->start();
+    ASSERT_TRUE(waitUntil([&over] { return over.size() == 2; })) << "each start is told when it is over";
     EXPECT_EQ(core->status(), CaptureStatus::running());
     EXPECT_TRUE(waitUntil([&log] { return log.frames() >= 3; }));
 }
