@@ -210,7 +210,7 @@ TEST_F(CameraSourcesOnScreen, ThePickerTheArrivalNoticeAndTheHelpSheetForAPerson
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     QTest::qWait(200);
     saveShot(sheet->grab().toImage(), QStringLiteral("camera_phone_help_sheet.png"));
-    ContinuityHelpSheet unavailable(ContinuityStatus::unavailable(), [] {});
+    ContinuityHelpSheet unavailable(ContinuityStatus::unavailable());
     unavailable.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&unavailable));
     saveShot(unavailable.grab().toImage(), QStringLiteral("camera_phone_help_sheet_conditions.png"));

@@ -71,8 +71,8 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     CaptureCoordinator coordinator(capture, state, profiles, library, options);
     Gallery gallery;
     int libraryOpened = 0;
-    OrluneScreen screen(capture, state, profiles, coordinator, gallery, preferences, commands,
-                        [&] { ++libraryOpened; });
+    OrluneScreen screen(capture, state, profiles, coordinator, gallery, preferences, commands);
+    QObject::connect(&screen, &OrluneScreen::showLibraryRequested, [&] { ++libraryOpened; });
     screen.resize(1100, 760);
     screen.setWindowTitle(QStringLiteral("Orlune camera tab"));
     screen.show();

@@ -27,8 +27,7 @@ struct CameraTabRig {
         dependencies.access = std::make_shared<FakeDeviceAccess>();
         dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
         capture = std::make_unique<CaptureCore>(std::move(dependencies));
-        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands,
-                                                [] {});
+        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands);
     }
     ~CameraTabRig() {
         screen.reset();

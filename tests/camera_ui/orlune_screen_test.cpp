@@ -41,8 +41,8 @@ protected:
             qunsetenv(TestCamera::kEnvironmentVariable);
         capture = std::make_unique<CaptureCore>();
         qunsetenv(TestCamera::kEnvironmentVariable);
-        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands,
-                                                [this] { ++libraryOpened; });
+        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands);
+        QObject::connect(screen.get(), &OrluneScreen::showLibraryRequested, [this] { ++libraryOpened; });
         screen->resize(1000, 700);
     }
 

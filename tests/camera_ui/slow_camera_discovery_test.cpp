@@ -125,7 +125,7 @@ TEST(SlowCameraDiscovery, TheWindowKeepsRepaintingWhileTheCameraTabStarts) {
     window.resize(900, 600);
     auto* tabs = new QStackedLayout(&window);
     auto* otherTab = new QWidget;
-    auto* cameraTab = new OrluneScreen(capture, state, profiles, controls, gallery, preferences, commands, [] {});
+    auto* cameraTab = new OrluneScreen(capture, state, profiles, controls, gallery, preferences, commands);
     tabs->addWidget(otherTab);
     tabs->addWidget(cameraTab);
     window.show();

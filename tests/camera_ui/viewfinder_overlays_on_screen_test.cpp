@@ -70,7 +70,7 @@ TEST(OverlaysOnScreen, GridFromTheClusterDrawsThirdsOverTheMovingPicture) {
     ProfileStore profiles;
     FakeCaptureControls controls;
     Gallery gallery;
-    OrluneScreen screen(capture, state, profiles, controls, gallery, preferences, commands, [] {});
+    OrluneScreen screen(capture, state, profiles, controls, gallery, preferences, commands);
     screen.resize(1100, 760);
     screen.setWindowTitle(QStringLiteral("Orlune camera tab"));
     screen.show();

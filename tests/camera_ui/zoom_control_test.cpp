@@ -138,7 +138,7 @@ protected:
     FakeCaptureControls controls;
     Gallery gallery;
     CaptureCore capture;
-    OrluneScreen screen{capture, state, profiles, controls, gallery, preferences, commands, [] {}};
+    OrluneScreen screen{capture, state, profiles, controls, gallery, preferences, commands};
 };
 
 TEST_F(ZoomAreaTest, TheZoomControlStandsAboveTheBandAndDimsStopsTheCameraCannotResolve) {
