@@ -11,6 +11,7 @@
 #include "camera_ui/orlune_screen.h"
 #include "camera_ui/viewfinder/viewfinder.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
+#include "picture_spread.h"
 #include "core/capture_file_naming.h"
 #include "core/orlune_state.h"
 #include "library/photo_library.h"
@@ -85,7 +86,9 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
         return !state.capturePulse() && (flight == nullptr || flight->isLanded());
     }, 5s);
     const QString photoShot = buildFile("camera_tab.png");
-    ASSERT_TRUE(shotOf(screen).save(photoShot));
+    const QImage afterPhoto = shotOf(screen);
+    EXPECT_TRUE(showsSomething(afterPhoto)) << "the tab is blank";
+    ASSERT_TRUE(afterPhoto.save(photoShot));
     std::cout << "screenshot: " << photoShot.toStdString() << '\n';
 
     // Sliding the shutter right starts a video recording while the pointer is
@@ -104,7 +107,9 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     EXPECT_TRUE(screen.recordingPill()->isVisible());
     EXPECT_EQ(screen.recordingPill()->text(), "00:01");
     const QString recordingShot = buildFile("camera_tab_recording.png");
-    ASSERT_TRUE(shotOf(screen).save(recordingShot));
+    const QImage whileRecording = shotOf(screen);
+    EXPECT_TRUE(showsSomething(whileRecording)) << "the tab is blank";
+    ASSERT_TRUE(whileRecording.save(recordingShot));
     std::cout << "screenshot: " << recordingShot.toStdString() << '\n';
 
     QTest::mouseClick(shutter, Qt::LeftButton, {}, shutter->rect().center());
