@@ -27,7 +27,7 @@ CameraTabHarness::CameraTabHarness() {
     coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, state_, profiles_, library_,
                                                         CaptureCoordinator::Options{.sounds = sounds_});
     screen_ = std::make_unique<OrluneScreen>(*capture_, state_, profiles_, *coordinator_, gallery_, preferences_,
-                                             commands_, [] {});
+                                             commands_);
 }
 
 CameraTabHarness::~CameraTabHarness() {

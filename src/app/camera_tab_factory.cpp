@@ -4,6 +4,8 @@
 #include "camera_ui/orlune_screen.h"
 
 QWidget* makeCameraScreen(const RootViewModels& models, std::function<void()> onShowLibrary, QWidget* parent) {
-    return new OrluneScreen(models.capture, models.state, models.profiles, models.coordinator, models.gallery,
-                            models.preferences, models.commands, std::move(onShowLibrary), parent);
+    auto* screen = new OrluneScreen(models.capture, models.state, models.profiles, models.coordinator, models.gallery,
+                                    models.preferences, models.commands, parent);
+    QObject::connect(screen, &OrluneScreen::showLibraryRequested, screen, std::move(onShowLibrary));
+    return screen;
 }

@@ -58,20 +58,18 @@ QRegion roundedRegion(const QRect& rect, int radius) {
 
 OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                            CaptureCoordinator& coordinator, Gallery& gallery, AppPreferences& preferences,
-                           AppCommands& commands, std::function<void()> onShowLibrary, QWidget* parent)
+                           AppCommands& commands, QWidget* parent)
     : OrluneScreen(capture, state, profiles, std::make_unique<CoordinatorControls>(coordinator), nullptr, gallery,
-                   preferences, commands, std::move(onShowLibrary), parent) {}
+                   preferences, commands, parent) {}
 
 OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                            CaptureControls& controls, Gallery& gallery, AppPreferences& preferences,
-                           AppCommands& commands, std::function<void()> onShowLibrary, QWidget* parent)
-    : OrluneScreen(capture, state, profiles, nullptr, &controls, gallery, preferences, commands,
-                   std::move(onShowLibrary), parent) {}
+                           AppCommands& commands, QWidget* parent)
+    : OrluneScreen(capture, state, profiles, nullptr, &controls, gallery, preferences, commands, parent) {}
 
 OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                            std::unique_ptr<CaptureControls> ownedControls, CaptureControls* controls,
-                           Gallery& gallery, AppPreferences& preferences, AppCommands& commands,
-                           std::function<void()> onShowLibrary, QWidget* parent)
+                           Gallery& gallery, AppPreferences& preferences, AppCommands& commands, QWidget* parent)
     : QWidget(parent),
       capture_(capture),
       state_(state),
@@ -80,14 +78,13 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
       controls_(controls ? *controls : *ownedControls_),
       gallery_(gallery),
       preferences_(preferences),
-      onShowLibrary_(std::move(onShowLibrary)),
       lastMode_(state.mode()),
       arrivalTimer_(new QTimer(this)),
       backdrop_(new BackdropView(Backdrop::plain, this)),
       viewfinderStack_(new ViewfinderStack(capture, state, controls_, this)),
       dialDismiss_(new FillLayer(QColor::fromRgbF(0, 0, 0, kDismissOpacity), FillLayer::Clicks::catchClicks, this)),
       topStrip_(new TopStrip(state, this)),
-      sourceToggle_(new CameraSourceToggle(capture, [this] { setShowingContinuityHelp(true); }, this)),
+      sourceToggle_(new CameraSourceToggle(capture, this)),
       flipButton_(new FlipButton(capture, state)),
       bottomBand_(new BottomBand(state, controls_, this)),
       badge_(new SimulatedBadge(state)),
@@ -104,7 +101,7 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
     connect(dialDismiss_, &FillLayer::clicked, this, [this] { setShowingDial(false); });
     topStrip_->setBadge(badge_);
     bottomBand_->setFlipButton(flipButton_);
-    viewfinderStack_->setOnScan([this] { rescan(); });
+    connect(viewfinderStack_, &ViewfinderStack::scanRequested, this, &OrluneScreen::rescan);
 
     // The zoom area sits in the controls column, above the dismiss layer.
     zoomArea_->setAttribute(Qt::WA_TranslucentBackground);
@@ -141,9 +138,8 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
     connect(&capture_, &CaptureCore::arrivedPhoneChanged, this, &OrluneScreen::syncNotice);
     commands.observe(AppNotification::tamselShowContinuityHelp, this, [this] { setShowingContinuityHelp(true); });
 
-    connect(bottomBand_, &BottomBand::showLibraryRequested, this, [this] {
-        if (onShowLibrary_) onShowLibrary_();
-    });
+    connect(sourceToggle_, &CameraSourceToggle::explainRequested, this, [this] { setShowingContinuityHelp(true); });
+    connect(bottomBand_, &BottomBand::showLibraryRequested, this, &OrluneScreen::showLibraryRequested);
     connect(&preferences_, &AppPreferences::backdropChoiceChanged, this, &OrluneScreen::preferencesChanged);
     connect(&preferences_, &AppPreferences::navigationPlacementChanged, this, &OrluneScreen::preferencesChanged);
     connect(&state_, &OrluneState::modeChanged, this, &OrluneScreen::modeChanged);
@@ -329,8 +325,8 @@ void OrluneScreen::setShowingContinuityHelp(bool showing) {
 }
 
 void OrluneScreen::openContinuityHelp() {
-    auto* sheet = new ContinuityHelpSheet(ContinuityStatus::current(capture_.availableDevices()),
-                                          [this] { rescan(); }, this);
+    auto* sheet = new ContinuityHelpSheet(ContinuityStatus::current(capture_.availableDevices()), this);
+    connect(sheet, &ContinuityHelpSheet::scanRequested, this, &OrluneScreen::rescan);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, this, [this] { setShowingContinuityHelp(false); });
     helpSheet_ = sheet;

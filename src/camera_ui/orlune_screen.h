@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,12 +55,10 @@ public:
 
     // `commands` brings the request for the Continuity help.
     OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, CaptureCoordinator& coordinator,
-                 Gallery& gallery, AppPreferences& preferences, AppCommands& commands,
-                 std::function<void()> onShowLibrary, QWidget* parent = nullptr);
+                 Gallery& gallery, AppPreferences& preferences, AppCommands& commands, QWidget* parent = nullptr);
     // The same tab driving any implementation of the coordinator's controls.
     OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, CaptureControls& controls,
-                 Gallery& gallery, AppPreferences& preferences, AppCommands& commands,
-                 std::function<void()> onShowLibrary, QWidget* parent = nullptr);
+                 Gallery& gallery, AppPreferences& preferences, AppCommands& commands, QWidget* parent = nullptr);
     ~OrluneScreen() override;
 
     ViewfinderStack* viewfinderStack() const { return viewfinderStack_; }
@@ -118,6 +115,8 @@ public:
 Q_SIGNALS:
     void showingDialChanged(bool showing);
     void showingContinuityHelpChanged(bool showing);
+    // The last-capture well was clicked: the owner shows the gallery.
+    void showLibraryRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -129,8 +128,7 @@ protected:
 private:
     OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                  std::unique_ptr<CaptureControls> ownedControls, CaptureControls* controls, Gallery& gallery,
-                 AppPreferences& preferences, AppCommands& commands, std::function<void()> onShowLibrary,
-                 QWidget* parent);
+                 AppPreferences& preferences, AppCommands& commands, QWidget* parent);
 
     void startCapture();
     // Stops the camera when the tab stops being shown, however that happens.
@@ -157,7 +155,6 @@ private:
     CaptureControls& controls_;
     Gallery& gallery_;
     AppPreferences& preferences_;
-    std::function<void()> onShowLibrary_;
 
     CaptureMode lastMode_;
     quint64 startRequest_ = 0;  // a start still queued runs only if no hide came in between

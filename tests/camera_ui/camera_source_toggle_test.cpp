@@ -102,7 +102,8 @@ protected:
         dependencies.access = std::make_shared<FakeDeviceAccess>();
         dependencies.settings = settings;
         capture = std::make_unique<CaptureCore>(std::move(dependencies));
-        toggle = std::make_unique<CameraSourceToggle>(*capture, [this] { ++explained; });
+        toggle = std::make_unique<CameraSourceToggle>(*capture);
+        QObject::connect(toggle.get(), &CameraSourceToggle::explainRequested, [this] { ++explained; });
         toggle->resize(toggle->sizeHint());
         toggle->show();
     }

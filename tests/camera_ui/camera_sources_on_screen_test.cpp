@@ -7,11 +7,13 @@
 #include "camera_ui/viewfinder/viewfinder.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/time_scale.h"
+#include "picture_spread.h"
 #include "support/spin_until.h"
 #include "ui/floating_panel.h"
 #include "ui/popover.h"
 
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -37,6 +39,7 @@ struct FreeDeleter {
 QString buildFile(const QString& name) { return QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath(name); }
 
 void saveShot(const QImage& image, const QString& name) {
+    EXPECT_TRUE(showsSomething(image)) << name.toStdString() << " is blank";
     const QString path = buildFile(name);
     ASSERT_TRUE(image.save(path));
     std::cout << "screenshot: " << path.toStdString() << '\n';
@@ -87,6 +90,19 @@ private:
     xcb_connection_t* connection_;
 };
 
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 class ClickCounter : public QWidget {
 public:
     int clicks = 0;
@@ -108,7 +124,7 @@ TEST(CountdownPanelOnScreen, FloatsAboveOnEveryDesktopTakesNoFocusAndLetsClicksT
     below.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
     below.activateWindow();
-    QTest::qWait(100);
+    ASSERT_TRUE(spinUntil([&] { return server.focus() == static_cast<xcb_window_t>(below.winId()); }));
     const xcb_window_t focusBefore = server.focus();
 
     CountdownPresenter presenter;
@@ -116,18 +132,22 @@ TEST(CountdownPanelOnScreen, FloatsAboveOnEveryDesktopTakesNoFocusAndLetsClicksT
     FloatingPanel* panel = presenter.window();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-    QTest::qWait(100);
     const auto id = static_cast<xcb_window_t>(panel->winId());
 
-    const std::vector<uint32_t> states = server.property(id, "_NET_WM_STATE", XCB_ATOM_ATOM);
-    EXPECT_NE(std::find(states.begin(), states.end(), server.atom("_NET_WM_STATE_ABOVE")), states.end());
-    EXPECT_NE(std::find(states.begin(), states.end(), server.atom("_NET_WM_STATE_STICKY")), states.end());
+    const auto hasState = [&](const char* state) {
+        const std::vector<uint32_t> states = server.property(id, "_NET_WM_STATE", XCB_ATOM_ATOM);
+        return std::find(states.begin(), states.end(), server.atom(state)) != states.end();
+    };
+    EXPECT_TRUE(spinUntil([&] { return hasState("_NET_WM_STATE_ABOVE"); }));
+    EXPECT_TRUE(hasState("_NET_WM_STATE_STICKY"));
     EXPECT_EQ(server.property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>({0xFFFFFFFF}));
     EXPECT_EQ(server.focus(), focusBefore) << "showing the panel moves no focus";
 
     const QRect frame = panel->frameGeometry();
     ASSERT_TRUE(below.frameGeometry().contains(frame)) << "the test window lies under the panel";
-    saveShot(screenArea(frame.adjusted(-20, -20, 20, 20)), QStringLiteral("countdown_panel.png"));
+    const QRect around = frame.adjusted(-20, -20, 20, 20);
+    EXPECT_TRUE(spinUntil([&] { return showsSomething(screenArea(around)); })) << "the panel is drawn on the plain window";
+    saveShot(screenArea(around), QStringLiteral("countdown_panel.png"));
 
     server.click(frame.center());
     ASSERT_TRUE(spinUntil([&] { return below.clicks == 1; }, 3s)) << "the click went to the panel";
@@ -181,10 +201,11 @@ TEST_F(CameraSourcesOnScreen, ThePickerTheArrivalNoticeAndTheHelpSheetForAPerson
                  colourCamera("built-in", "Integrated Camera", "smpte"),
                  colourCamera("studio", "Studio Display Camera", "snow")});
     CameraSourceToggle* chip = screen->sourceToggle();
+    PaintCount popoverPaints(chip->popover());
     QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
     ASSERT_TRUE(chip->isShowing());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chip->popover()));
-    QTest::qWait(300);
+    ASSERT_TRUE(spinUntil([&] { return popoverPaints.count > 0; })) << "the popover is drawn before it is photographed";
     saveShot(screenArea(chip->popover()->frameGeometry().united(QRect(chip->mapToGlobal(QPoint()), chip->size()))
                             .adjusted(-30, -30, 30, 30)),
              QStringLiteral("camera_source_popover.png"));
@@ -199,8 +220,13 @@ TEST_F(CameraSourcesOnScreen, ThePickerTheArrivalNoticeAndTheHelpSheetForAPerson
         QSignalSpy arrived(capture.get(), &CaptureCore::arrivedPhoneChanged);
         discovery->announceChange();
         ASSERT_TRUE(arrived.wait());
-        ASSERT_TRUE(screen->arrivedPill()->isVisible());
-        QTest::qWait(500);
+        IPhoneArrivedPill* pill = screen->arrivedPill();
+        ASSERT_TRUE(pill->isVisible());
+        // Faded in fully, the pill's fade switches its effect off.
+        ASSERT_TRUE(spinUntil([pill] {
+            const QGraphicsEffect* fade = pill->graphicsEffect();
+            return fade == nullptr || !fade->isEnabled();
+        }));
         saveShot(tabShot(), QStringLiteral("camera_arrival_pill.png"));
     }
 
@@ -208,9 +234,8 @@ TEST_F(CameraSourcesOnScreen, ThePickerTheArrivalNoticeAndTheHelpSheetForAPerson
     ContinuityHelpSheet* sheet = screen->continuityHelpSheet();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-    QTest::qWait(200);
     saveShot(sheet->grab().toImage(), QStringLiteral("camera_phone_help_sheet.png"));
-    ContinuityHelpSheet unavailable(ContinuityStatus::unavailable(), [] {});
+    ContinuityHelpSheet unavailable(ContinuityStatus::unavailable());
     unavailable.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&unavailable));
     saveShot(unavailable.grab().toImage(), QStringLiteral("camera_phone_help_sheet_conditions.png"));

@@ -2,8 +2,8 @@
 #include "support/spin_until.h"
 
 #include "camera/capture_coordinator.h"
-#include "camera/devices/test_camera.h"
 #include "camera/stream/capture_core.h"
+#include "camera_tab_rig.h"
 #include "camera_ui/bands/bottom_band.h"
 #include "camera_ui/controls/shutter_button.h"
 #include "camera_ui/controls/thumbnail_well.h"
@@ -11,15 +11,10 @@
 #include "camera_ui/orlune_screen.h"
 #include "camera_ui/viewfinder/viewfinder.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
-#include "core/app_commands.h"
-#include "core/app_preferences.h"
+#include "picture_spread.h"
 #include "core/capture_file_naming.h"
 #include "core/orlune_state.h"
-#include "core/profile_store.h"
-#include "library/gallery.h"
 #include "library/photo_library.h"
-#include "support/fakes/fake_event_sounds.h"
-#include "support/fakes/fake_photos_backend.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,24 +49,13 @@ QStringList captures(const QString& extension) {
 // with the shutter, and screenshots left in the build folder for a person.
 TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecording) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    qputenv(TestCamera::kEnvironmentVariable, "videotestsrc is-live=true pattern=ball");
-    CaptureCore capture;
-    qunsetenv(TestCamera::kEnvironmentVariable);
-
-    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
-    AppPreferences preferences(desktop);
-    AppCommands commands;
-    OrluneState state;
-    ProfileStore profiles;
-    FakePhotosBackend backend;
-    PhotoLibrary library(backend);
-    CaptureCoordinator::Options options;
-    options.sounds = std::make_shared<FakeEventSounds>();
-    CaptureCoordinator coordinator(capture, state, profiles, library, options);
-    Gallery gallery;
-    int libraryOpened = 0;
-    OrluneScreen screen(capture, state, profiles, coordinator, gallery, preferences, commands,
-                        [&] { ++libraryOpened; });
+    CameraTabRig rig({.cameras = CameraTabRig::Cameras::testCamera,
+                      .controls = CameraTabRig::Controls::coordinator,
+                      .timeScale = std::nullopt});
+    CaptureCore& capture = *rig.capture;
+    OrluneState& state = rig.state;
+    CaptureCoordinator& coordinator = *rig.coordinator;
+    OrluneScreen& screen = *rig.screen;
     screen.resize(1100, 760);
     screen.setWindowTitle(QStringLiteral("Orlune camera tab"));
     screen.show();
@@ -102,7 +86,9 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
         return !state.capturePulse() && (flight == nullptr || flight->isLanded());
     }, 5s);
     const QString photoShot = buildFile("camera_tab.png");
-    ASSERT_TRUE(shotOf(screen).save(photoShot));
+    const QImage afterPhoto = shotOf(screen);
+    EXPECT_TRUE(showsSomething(afterPhoto)) << "the tab is blank";
+    ASSERT_TRUE(afterPhoto.save(photoShot));
     std::cout << "screenshot: " << photoShot.toStdString() << '\n';
 
     // Sliding the shutter right starts a video recording while the pointer is
@@ -121,7 +107,9 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     EXPECT_TRUE(screen.recordingPill()->isVisible());
     EXPECT_EQ(screen.recordingPill()->text(), "00:01");
     const QString recordingShot = buildFile("camera_tab_recording.png");
-    ASSERT_TRUE(shotOf(screen).save(recordingShot));
+    const QImage whileRecording = shotOf(screen);
+    EXPECT_TRUE(showsSomething(whileRecording)) << "the tab is blank";
+    ASSERT_TRUE(whileRecording.save(recordingShot));
     std::cout << "screenshot: " << recordingShot.toStdString() << '\n';
 
     QTest::mouseClick(shutter, Qt::LeftButton, {}, shutter->rect().center());
@@ -133,11 +121,11 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     // The well opens the gallery.
     ThumbnailWell* well = screen.bottomBand()->thumbnailWell();
     QTest::mouseClick(well, Qt::LeftButton, {}, well->rect().center());
-    EXPECT_EQ(libraryOpened, 1);
+    EXPECT_EQ(rig.libraryRequests, 1);
 
     screen.hide();
     EXPECT_EQ(capture.status(), CaptureStatus::idle());
-    library.waitForIdle();
+    rig.library->waitForIdle();
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ QStringList conditionTexts(const ContinuityHelpSheet& sheet) {
 }
 
 TEST(ContinuityHelpSheet, WithoutAPhoneItListsFiveLinuxConditions) {
-    ContinuityHelpSheet sheet(ContinuityStatus::unavailable(), [] {});
+    ContinuityHelpSheet sheet(ContinuityStatus::unavailable());
     EXPECT_EQ(sheet.subtitle(), "No iPhone is offering its camera");
     EXPECT_TRUE(sheet.readyText().isEmpty());
     EXPECT_EQ(sheet.findChildren<QLabel*>(QStringLiteral("readyText")).size(), 0);
@@ -47,7 +47,7 @@ TEST(ContinuityHelpSheet, WithoutAPhoneItListsFiveLinuxConditions) {
 }
 
 TEST(ContinuityHelpSheet, WithAPhoneItNamesItInTheReadyRowAndListsNothing) {
-    ContinuityHelpSheet sheet(ContinuityStatus::available("iPhone 15"), [] {});
+    ContinuityHelpSheet sheet(ContinuityStatus::available("iPhone 15"));
     EXPECT_EQ(sheet.subtitle(), "An iPhone is ready to use.");
     EXPECT_EQ(sheet.readyText(), "iPhone 15 is connected and ready to use.");
     const auto ready = sheet.findChildren<QLabel*>(QStringLiteral("readyText"));
@@ -60,7 +60,8 @@ TEST(ContinuityHelpSheet, WithAPhoneItNamesItInTheReadyRowAndListsNothing) {
 TEST(ContinuityHelpSheet, LookAgainScansOnceThenClosesAndDoneNeverScans) {
     int scans = 0;
     {
-        ContinuityHelpSheet sheet(ContinuityStatus::unavailable(), [&] { ++scans; });
+        ContinuityHelpSheet sheet(ContinuityStatus::unavailable());
+        QObject::connect(&sheet, &ContinuityHelpSheet::scanRequested, [&] { ++scans; });
         sheet.show();
         QSignalSpy finished(&sheet, &QDialog::finished);
         sheet.lookAgainButton()->click();
@@ -69,7 +70,8 @@ TEST(ContinuityHelpSheet, LookAgainScansOnceThenClosesAndDoneNeverScans) {
         EXPECT_FALSE(sheet.isVisible());
     }
     {
-        ContinuityHelpSheet sheet(ContinuityStatus::unavailable(), [&] { ++scans; });
+        ContinuityHelpSheet sheet(ContinuityStatus::unavailable());
+        QObject::connect(&sheet, &ContinuityHelpSheet::scanRequested, [&] { ++scans; });
         sheet.show();
         QSignalSpy finished(&sheet, &QDialog::finished);
         sheet.doneButton()->click();

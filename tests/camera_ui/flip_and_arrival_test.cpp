@@ -3,6 +3,7 @@
 #include "camera_ui/controls/flip_button.h"
 #include "camera_ui/notices/iphone_arrived_pill.h"
 #include "core/time_scale.h"
+#include "idle_for.h"
 #include "support/spin_until.h"
 
 #include <QAbstractButton>
@@ -135,7 +136,7 @@ TEST_F(FlipAndArrivalTest, AnArrivingPhoneIsOfferedForFiveSecondsOnly) {
 
     ASSERT_TRUE(spinUntil([&] { return pill->isHidden(); }));
     EXPECT_FALSE(capture->arrivedPhone());
-    QTest::qWait(100);
+    idleFor(10s);
     EXPECT_TRUE(pill->isHidden()) << "it does not come back";
     EXPECT_EQ(current(), "desk");
 }

@@ -1,5 +1,5 @@
-#include "camera/devices/test_camera.h"
 #include "camera/stream/capture_core.h"
+#include "camera_tab_rig.h"
 #include "camera_ui/bands/bottom_band.h"
 #include "camera_ui/bands/top_strip.h"
 #include "camera_ui/controls/shutter_button.h"
@@ -10,14 +10,9 @@
 #include "camera_ui/orlune_screen.h"
 #include "camera_ui/viewfinder/fill_layer.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
-#include "core/app_commands.h"
-#include "core/app_preferences.h"
 #include "core/boot_trace.h"
 #include "core/orlune_state.h"
-#include "core/profile_store.h"
 #include "core/time_scale.h"
-#include "fake_capture_controls.h"
-#include "library/gallery.h"
 #include "support/media/synthetic_frames.h"
 #include "support/spin_until.h"
 #include "ui/backdrop_view.h"
@@ -29,38 +24,17 @@
 
 namespace {
 
-class OrluneScreenTest : public ::testing::Test {
+class OrluneScreenTest : public ::testing::Test, protected CameraTabRig {
 protected:
-    // Made before the capture core, which reads it when it is created.
-    explicit OrluneScreenTest(bool withTestCamera = false) {
-        if (withTestCamera)
-            qputenv(TestCamera::kEnvironmentVariable,
-                    "videotestsrc is-live=true pattern=ball ! capsfilter caps=video/x-raw,width=320,height=240,framerate=30/1");
-        else
-            qunsetenv(TestCamera::kEnvironmentVariable);
-        capture = std::make_unique<CaptureCore>();
-        qunsetenv(TestCamera::kEnvironmentVariable);
-        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands,
-                                                [this] { ++libraryOpened; });
-        screen->resize(1000, 700);
-    }
-
-    ScopedTimeScale instant{0};
-    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
-    AppPreferences preferences{desktop};
-    AppCommands commands;
-    OrluneState state;
-    ProfileStore profiles;
-    FakeCaptureControls controls;
-    Gallery gallery;
-    std::unique_ptr<CaptureCore> capture;
-    std::unique_ptr<OrluneScreen> screen;
-    int libraryOpened = 0;
+    explicit OrluneScreenTest(const Options& options = {}) : CameraTabRig(options) { screen->resize(1000, 700); }
 };
 
 class OrluneScreenWithTestCamera : public OrluneScreenTest {
 protected:
-    OrluneScreenWithTestCamera() : OrluneScreenTest(true) {}
+    OrluneScreenWithTestCamera()
+        : OrluneScreenTest({.cameras = Cameras::testCamera,
+                            .testCamera = "videotestsrc is-live=true pattern=ball ! capsfilter "
+                                          "caps=video/x-raw,width=320,height=240,framerate=30/1"}) {}
 };
 
 TEST_F(OrluneScreenWithTestCamera, ShowingStartsTheCameraAndHidingStopsItEveryTime) {
@@ -202,7 +176,7 @@ TEST_F(OrluneScreenTest, TheWellOpensTheLibrary) {
     screen->show();
     ThumbnailWell* well = screen->bottomBand()->thumbnailWell();
     QTest::mouseClick(well, Qt::LeftButton, {}, well->rect().center());
-    EXPECT_EQ(libraryOpened, 1);
+    EXPECT_EQ(libraryRequests, 1);
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ TEST_P(ShutterPress, GestureCallsActionOnReleaseOrSlidesOnce) {
     button.setMode(row.mode);
     int triggers = 0;
     int slides = 0;
-    button.setAction([&] { ++triggers; });
-    button.setOnSlideToRecord([&] { ++slides; });
+    QObject::connect(&button, &ShutterButton::triggered, [&] { ++triggers; });
+    QObject::connect(&button, &ShutterButton::slidToRecord, [&] { ++slides; });
 
     const QPointF centre = QRectF(button.rect()).center();
     send(button, QEvent::MouseButtonPress, centre, Qt::LeftButton);
@@ -79,7 +79,7 @@ TEST(ShutterGesture, ASlideWithoutHandlerStillSwallowsTheReleaseAndTheNextPressS
 
     ShutterButton button;
     int triggers = 0;
-    button.setAction([&] { ++triggers; });
+    QObject::connect(&button, &ShutterButton::triggered, [&] { ++triggers; });
     const QPointF centre = QRectF(button.rect()).center();
     send(button, QEvent::MouseButtonPress, centre, Qt::LeftButton);
     send(button, QEvent::MouseMove, centre + QPointF(60, 0), Qt::LeftButton);
@@ -90,7 +90,7 @@ TEST(ShutterGesture, ASlideWithoutHandlerStillSwallowsTheReleaseAndTheNextPressS
 TEST(ShutterButton, PressesOutsideTheCircleOrOnADisabledShutterDoNothing) {
     ShutterButton button;
     int triggers = 0;
-    button.setAction([&] { ++triggers; });
+    QObject::connect(&button, &ShutterButton::triggered, [&] { ++triggers; });
 
     send(button, QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton);  // a corner, outside the ring
     send(button, QEvent::MouseButtonRelease, QPointF(1, 1), Qt::NoButton);

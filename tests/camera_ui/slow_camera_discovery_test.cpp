@@ -1,18 +1,10 @@
 // Listing the cameras can take seconds (several cameras, a slow V4L2 node).
 // The camera tab must start without the window standing still meanwhile.
-#include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/stream/capture_core.h"
+#include "camera_tab_rig.h"
 #include "camera_ui/orlune_screen.h"
-#include "core/app_commands.h"
-#include "core/app_preferences.h"
-#include "core/orlune_state.h"
-#include "core/profile_store.h"
-#include "core/time_scale.h"
-#include "fake_capture_controls.h"
-#include "library/gallery.h"
 #include "support/fakes/fake_camera_discovery.h"
 
-#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -105,26 +97,16 @@ std::optional<qint64> largestGapWhileStarting(QStackedLayout& tabs, OrluneScreen
 }
 
 TEST(SlowCameraDiscovery, TheWindowKeepsRepaintingWhileTheCameraTabStarts) {
-    ScopedTimeScale instant{0};
-    auto discovery = std::make_shared<FakeCameraDiscovery>(std::vector{liveTestCamera("usb", "USB Camera")});
-    CaptureCore::Dependencies dependencies;
-    dependencies.discovery = discovery;
-    dependencies.access = std::make_shared<FakeDeviceAccess>();
-    dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
-    CaptureCore capture(std::move(dependencies));
-
-    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
-    AppPreferences preferences{desktop};
-    AppCommands commands;
-    OrluneState state;
-    ProfileStore profiles;
-    FakeCaptureControls controls;
-    Gallery gallery;
+    // The window outlives the rig, which takes its tab out of it when it goes.
     QWidget window;
+    CameraTabRig rig;
+    const std::shared_ptr<FakeCameraDiscovery>& discovery = rig.discovery;
+    discovery->setCameras({liveTestCamera("usb", "USB Camera")});
+    CaptureCore& capture = *rig.capture;
     window.resize(900, 600);
     auto* tabs = new QStackedLayout(&window);
     auto* otherTab = new QWidget;
-    auto* cameraTab = new OrluneScreen(capture, state, profiles, controls, gallery, preferences, commands, [] {});
+    OrluneScreen* cameraTab = rig.screen.get();
     tabs->addWidget(otherTab);
     tabs->addWidget(cameraTab);
     window.show();

@@ -61,7 +61,8 @@ TEST(ViewfinderFallbackTest, EachStatusShowsItsRowWithAndWithoutScan) {
         const std::string name = describe(row.status).toStdString() + (row.withScan ? " with scan" : " without scan");
         int scans = 0;
         ViewfinderFallback fallback;
-        if (row.withScan) fallback.setOnScan([&scans] { ++scans; });
+        fallback.setOffersScan(row.withScan);
+        QObject::connect(&fallback, &ViewfinderFallback::scanRequested, [&scans] { ++scans; });
         fallback.setStatus(row.status);
         fallback.resize(600, 500);
         fallback.show();
@@ -95,7 +96,7 @@ TEST(ViewfinderFallbackTest, ThePrivacyButtonOpensGnomesCameraPageOnlyWhereThere
         ScopedEnv path("PATH", bin.path().toUtf8() + ':' + qgetenv("PATH"));
         ScopedEnv desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
         ViewfinderFallback fallback;
-        fallback.setOnScan([] {});
+        fallback.setOffersScan(true);
         fallback.setStatus(CaptureStatus::denied());
         fallback.show();
         EXPECT_EQ(fallback.scanButton(), nullptr) << "never a scan button when access is off";

@@ -1,7 +1,6 @@
-#include "fake_capture_controls.h"
+#include "camera_tab_rig.h"
 #include "support/spin_until.h"
 
-#include "camera/devices/test_camera.h"
 #include "camera/stream/capture_core.h"
 #include "camera_ui/bands/top_strip.h"
 #include "camera_ui/controls/control_cluster.h"
@@ -10,14 +9,9 @@
 #include "camera_ui/viewfinder/grid_overlay.h"
 #include "camera_ui/viewfinder/viewfinder.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
-#include "core/app_commands.h"
-#include "core/app_preferences.h"
 #include "core/orlune_state.h"
-#include "core/profile_store.h"
-#include "core/time_scale.h"
-#include "library/gallery.h"
+#include "picture_spread.h"
 
-#include <QDBusConnection>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -57,19 +51,11 @@ int rowsWithALineAt(const QImage& shot, int x, int top, int bottom) {
 // GRID draws the thirds over the picture. A screenshot is left in the build folder.
 TEST(OverlaysOnScreen, GridFromTheClusterDrawsThirdsOverTheMovingPicture) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    const ScopedTimeScale instant(0);  // the cluster opens and the grid fades in at once
-    qputenv(TestCamera::kEnvironmentVariable, "videotestsrc is-live=true pattern=ball");
-    CaptureCore capture;
-    qunsetenv(TestCamera::kEnvironmentVariable);
-
-    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
-    AppPreferences preferences(desktop);
-    AppCommands commands;
-    OrluneState state;
-    ProfileStore profiles;
-    FakeCaptureControls controls;
-    Gallery gallery;
-    OrluneScreen screen(capture, state, profiles, controls, gallery, preferences, commands, [] {});
+    // In instant time the cluster opens and the grid fades in at once.
+    CameraTabRig rig(CameraTabRig::Options{.cameras = CameraTabRig::Cameras::testCamera});
+    CaptureCore& capture = *rig.capture;
+    OrluneState& state = rig.state;
+    OrluneScreen& screen = *rig.screen;
     screen.resize(1100, 760);
     screen.setWindowTitle(QStringLiteral("Orlune camera tab"));
     screen.show();
@@ -118,6 +104,7 @@ TEST(OverlaysOnScreen, GridFromTheClusterDrawsThirdsOverTheMovingPicture) {
     EXPECT_TRUE(view->picture() != first) << "the picture stopped moving";
 
     const QString path = buildFile("camera_tab_grid.png");
+    EXPECT_TRUE(showsSomething(shot)) << "the tab is blank";
     ASSERT_TRUE(shot.save(path));
     std::cout << "screenshot: " << path.toStdString() << '\n';
 

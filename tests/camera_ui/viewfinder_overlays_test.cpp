@@ -1,4 +1,5 @@
 #include "camera_tab_rig.h"
+#include "picture_spread.h"
 #include "support/media/synthetic_frames.h"
 #include "support/media/test_picture.h"
 #include "support/spin_until.h"
@@ -408,7 +409,9 @@ TEST(CascadeFaceGuide, FindsTheFaceOfTheTestPictureFedAsFrames) {
     EXPECT_EQ(guide.frameSize(), QSize(1280, 720));
     const QString path = QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath(QStringLiteral("face_guide.png"));
     ASSERT_TRUE(spinUntil([&] { return !view->picture().isNull(); }));
-    EXPECT_TRUE(host.grab().save(path));
+    const QImage shot = host.grab().toImage();
+    EXPECT_TRUE(showsSomething(shot)) << "the view with its face box is blank";
+    EXPECT_TRUE(shot.save(path));
     std::cout << "screenshot: " << path.toStdString() << '\n';
 
     ASSERT_TRUE(feed(LooksTest::testPicture(size, false)));

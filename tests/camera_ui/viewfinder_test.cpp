@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -195,7 +196,11 @@ TEST_F(ViewfinderTest, AViewRemovedDuringARenderTakesNoPictureAndNothingCrashes)
     ASSERT_TRUE(renderer.waitForStarted(1));
 
     std::thread release([&] {
-        std::this_thread::sleep_for(20ms);
+        // A view that has stopped taking frames is being destroyed and is
+        // about to wait for its render.
+        const auto giveUp = std::chrono::steady_clock::now() + 5s;
+        while (frames.subscriberCount() != 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(1ms);
         renderer.releaseOne();
     });
     view.reset();  // waits for the running render; its hand-off finds the view gone

@@ -1,16 +1,11 @@
-#include "camera/stream/capture_core.h"
+#include "camera_tab_rig.h"
 #include "camera_ui/controls/focal_dial.h"
 #include "camera_ui/controls/long_press.h"
 #include "camera_ui/controls/zoom_pills.h"
 #include "camera_ui/orlune_screen.h"
 #include "camera_ui/viewfinder/fill_layer.h"
-#include "core/app_commands.h"
-#include "core/app_preferences.h"
 #include "core/orlune_state.h"
-#include "core/profile_store.h"
 #include "core/time_scale.h"
-#include "fake_capture_controls.h"
-#include "library/gallery.h"
 #include "support/spin_until.h"
 
 #include <QTest>
@@ -128,16 +123,9 @@ protected:
 
     QPoint pillCentre(int index) const { return screen.zoomPills()->pillRect(index).center().toPoint(); }
 
-    ScopedTimeScale instant{0};
-    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
-    AppPreferences preferences{desktop};
-    AppCommands commands;
-    OrluneState state;
-    ProfileStore profiles;
-    FakeCaptureControls controls;
-    Gallery gallery;
-    CaptureCore capture;
-    OrluneScreen screen{capture, state, profiles, controls, gallery, preferences, commands, [] {}};
+    CameraTabRig rig;
+    OrluneState& state = rig.state;
+    OrluneScreen& screen = *rig.screen;
 };
 
 TEST_F(ZoomAreaTest, TheZoomControlStandsAboveTheBandAndDimsStopsTheCameraCannotResolve) {

@@ -34,8 +34,8 @@ BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* p
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(kHeight);
 
-    shutter_->setAction([this] { controls_.trigger(); });
-    shutter_->setOnSlideToRecord([this] { controls_.startRecordingFromSlide(); });
+    connect(shutter_, &ShutterButton::triggered, this, [this] { controls_.trigger(); });
+    connect(shutter_, &ShutterButton::slidToRecord, this, [this] { controls_.startRecordingFromSlide(); });
     connect(pause_, &QAbstractButton::clicked, this, [this] { controls_.togglePause(); });
     connect(well_, &ThumbnailWell::clicked, this, &BottomBand::showLibraryRequested);
 

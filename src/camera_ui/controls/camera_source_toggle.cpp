@@ -125,10 +125,9 @@ private:
 
 }  // namespace
 
-CameraSourceToggle::CameraSourceToggle(CaptureCore& capture, std::function<void()> onExplain, QWidget* parent)
+CameraSourceToggle::CameraSourceToggle(CaptureCore& capture, QWidget* parent)
     : QWidget(parent),
       capture_(capture),
-      onExplain_(std::move(onExplain)),
       popover_(new Popover(this, Popover::Side::below, kPopoverWidth)),
       dots_(new ThinkingDots(5 * 0.7, 3 * 0.7, std::nullopt, tr("Switching camera"), this)),
       hover_(new AnimatedValue(0, this)),
@@ -292,7 +291,7 @@ void CameraSourceToggle::rebuildPicker() {
         offer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(offer, &QAbstractButton::clicked, this, [this] {
             setShowing(false);
-            if (onExplain_) onExplain_();
+            Q_EMIT explainRequested();
         });
         layout->addWidget(offer);
     }

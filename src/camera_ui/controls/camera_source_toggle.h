@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,8 +26,7 @@ public:
     static constexpr int kPopoverWidth = 236;
     static constexpr int kMaxNameLength = 18;  // in grapheme clusters, the ellipsis included
 
-    // `onExplain` asks the owner to explain how to connect a phone.
-    CameraSourceToggle(CaptureCore& capture, std::function<void()> onExplain, QWidget* parent = nullptr);
+    explicit CameraSourceToggle(CaptureCore& capture, QWidget* parent = nullptr);
     // Its popover closes while it is being destroyed; that close must not
     // reach it any more.
     ~CameraSourceToggle() override;
@@ -64,6 +62,8 @@ public:
 Q_SIGNALS:
     void switchingChanged(bool switching);
     void showingChanged(bool showing);
+    // The popover's offer was taken: the owner explains how to connect a phone.
+    void explainRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,7 +81,6 @@ private:
     bool isCurrent(const CameraDevice& camera) const;
 
     CaptureCore& capture_;
-    std::function<void()> onExplain_;
     bool switching_ = false;
     bool hovering_ = false;
     bool showing_ = false;

@@ -108,10 +108,10 @@ void ShutterButton::run(ShutterGesture::Outcome outcome) {
     case ShutterGesture::Outcome::nothing:
         return;
     case ShutterGesture::Outcome::slideToRecord:
-        if (onSlideToRecord_) onSlideToRecord_();
+        Q_EMIT slidToRecord();
         return;
     case ShutterGesture::Outcome::trigger:
-        if (action_) action_();
+        Q_EMIT triggered();
         return;
     }
 }

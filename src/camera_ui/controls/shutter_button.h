@@ -5,14 +5,12 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class AnimatedValue;
 
 // The round shutter: a white disc in the still modes, a red disc in the movie
 // modes that turns into a small rounded square while recording. A release
-// calls `action`; in photo or portrait a press dragged more than 48 points to
-// the right calls `onSlideToRecord` once instead. The button holds no capture
+// emits `triggered`; in photo or portrait a press dragged more than 48 points
+// to the right emits `slidToRecord` once instead. The button holds no capture
 // logic; its owner passes the mode and the recording flag in. A disabled
 // shutter takes no presses and is drawn at half opacity.
 class ShutterButton : public QWidget {
@@ -29,15 +27,16 @@ public:
     bool isRecording() const { return isRecording_; }
     void setRecording(bool recording);
 
-    void setAction(std::function<void()> action) { action_ = std::move(action); }
-    void setOnSlideToRecord(std::function<void()> onSlide) { onSlideToRecord_ = std::move(onSlide); }
-
     bool isPressed() const { return gesture_.isPressed(); }
 
     // "Take photo" in the still modes, else "Stop recording" or "Start recording".
     static QString accessibilityLabel(CaptureMode mode, bool isRecording);
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void triggered();
+    void slidToRecord();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,8 +54,6 @@ private:
 
     CaptureMode mode_ = CaptureMode::photo;
     bool isRecording_ = false;
-    std::function<void()> action_;
-    std::function<void()> onSlideToRecord_;
     ShutterGesture gesture_;
     QPointF pressPoint_;
     AnimatedValue* press_;      // 0 at rest, 1 pressed

@@ -45,8 +45,9 @@ void FilterButton::setOpen(bool open) {
         colours.setColor(QPalette::WindowText, Palette::dim().in(this));
         title->setPalette(colours);
         column->addWidget(title);
-        strip_ = new FilterStrip([this] { return state_.filterID(); },
-                                 [this](const QString& id) { state_.setFilterID(id); });
+        strip_ = new FilterStrip;
+        strip_->setSelected(state_.filterID());
+        connect(strip_, &FilterStrip::chosen, this, [this](const QString& id) { state_.setFilterID(id); });
         column->addWidget(strip_);
         popover_->setContent(content);
         popover_->open();
@@ -60,7 +61,7 @@ void FilterButton::sync() {
     const QString id = state_.filterID();
     capsule_->setName(FilterPreset::preset(id).name);
     capsule_->setHighlighted(id != QLatin1String("none"));
-    if (strip_ && isOpen()) strip_->refresh();
+    if (strip_ && isOpen()) strip_->setSelected(id);
     updateGeometry();
 }
 

@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-FilterStrip::FilterStrip(std::function<QString()> selected, std::function<void(const QString&)> select, QWidget* parent)
-    : QWidget(parent), selected_(std::move(selected)), select_(std::move(select)) {
+FilterStrip::FilterStrip(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     for (const FilterPreset& preset : FilterPreset::all()) {
         // The preset's name, lit while it is the current filter.
@@ -18,24 +17,28 @@ FilterStrip::FilterStrip(std::function<QString()> selected, std::function<void(c
         chip->setFocusPolicy(Qt::NoFocus);
         const QString id = preset.id;
         connect(chip, &QAbstractButton::clicked, this, [this, id] {
-            select_(id);
-            refresh();
+            Q_EMIT chosen(id);
+            light();  // a click toggled the chip; the host's selection decides
         });
         chips_.push_back(chip);
     }
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    refresh();
+    light();
 }
 
 int FilterStrip::columns(int width) { return std::max(1, (width + kSpacing) / (kMinColumnWidth + kSpacing)); }
 
-void FilterStrip::refresh() {
-    const QString current = selected_();
+void FilterStrip::setSelected(const QString& id) {
+    selected_ = id;
+    light();
+}
+
+void FilterStrip::light() {
     const auto presets = FilterPreset::all();
     for (std::size_t i = 0; i < chips_.size(); ++i) {
-        chips_[i]->setChecked(presets[i].id == current);
+        chips_[i]->setChecked(presets[i].id == selected_);
         chips_[i]->update();
     }
 }

@@ -2,16 +2,16 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
 class QAbstractButton;
 
 // The grid of filter chips, one per preset in table order: the chip of the
-// current filter id (an exact match) is lit, and a click on a chip sets its
-// id. The strip reads and writes the id through the host's getter and setter
-// (the camera's state, an edit recipe); a host whose id changed elsewhere
-// calls refresh(). As many columns of at least 104 points as fit, 7 apart.
+// selected filter id (an exact match) is lit, and a click on a chip announces
+// its id. The strip keeps no filter of its own: its host (the camera's state,
+// an edit recipe) sets the id it holds, also after a click, and a click
+// changes no chip until the host has done so. As many columns of at least 104
+// points as fit, 7 apart.
 class FilterStrip : public QWidget {
     Q_OBJECT
 
@@ -19,12 +19,13 @@ public:
     static constexpr int kMinColumnWidth = 104;
     static constexpr int kSpacing = 7;
 
-    FilterStrip(std::function<QString()> selected, std::function<void(const QString&)> select,
-                QWidget* parent = nullptr);
+    explicit FilterStrip(QWidget* parent = nullptr);
 
     static int columns(int width);
 
-    void refresh();
+    // The id whose chip is lit; none at first.
+    void setSelected(const QString& id);
+    const QString& selected() const { return selected_; }
     // The chips in table order; the lit one is checked.
     const std::vector<QAbstractButton*>& chips() const { return chips_; }
 
@@ -32,14 +33,18 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // A chip was clicked, the lit one too.
+    void chosen(const QString& id);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void layOut();
+    void light();
     int chipHeight() const;
 
-    std::function<QString()> selected_;
-    std::function<void(const QString&)> select_;
+    QString selected_;
     std::vector<QAbstractButton*> chips_;
 };

@@ -100,8 +100,8 @@ QStringList ContinuityHelpSheet::conditions() {
     };
 }
 
-ContinuityHelpSheet::ContinuityHelpSheet(ContinuityStatus status, std::function<void()> onScan, QWidget* parent)
-    : QDialog(parent), status_(std::move(status)), onScan_(std::move(onScan)) {
+ContinuityHelpSheet::ContinuityHelpSheet(ContinuityStatus status, QWidget* parent)
+    : QDialog(parent), status_(std::move(status)) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("Using an iPhone as the camera"));
     setFixedWidth(kWidth);
@@ -179,7 +179,7 @@ ContinuityHelpSheet::ContinuityHelpSheet(ContinuityStatus status, std::function<
     column->addLayout(buttons);
 
     connect(lookAgain_, &QAbstractButton::clicked, this, [this] {
-        if (onScan_) onScan_();
+        Q_EMIT scanRequested();
         accept();
     });
     connect(done_, &QAbstractButton::clicked, this, &QDialog::accept);

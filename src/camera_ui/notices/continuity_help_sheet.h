@@ -5,8 +5,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <functional>
-
 class QAbstractButton;
 
 // The sheet that explains how to use a phone as the camera: it confirms that
@@ -20,8 +18,7 @@ class ContinuityHelpSheet : public QDialog {
 public:
     static constexpr int kWidth = 440;
 
-    // `onScan` asks the owner to look for cameras again.
-    ContinuityHelpSheet(ContinuityStatus status, std::function<void()> onScan, QWidget* parent = nullptr);
+    explicit ContinuityHelpSheet(ContinuityStatus status, QWidget* parent = nullptr);
 
     // What must hold for a phone to offer its camera here, in order.
     static QStringList conditions();
@@ -35,12 +32,15 @@ public:
     QAbstractButton* lookAgainButton() const { return lookAgain_; }
     QAbstractButton* doneButton() const { return done_; }
 
+Q_SIGNALS:
+    // "Look Again" was clicked: the owner looks for cameras again.
+    void scanRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     ContinuityStatus status_;
-    std::function<void()> onScan_;
     QStringList shownConditions_;
     QAbstractButton* lookAgain_;
     QAbstractButton* done_;

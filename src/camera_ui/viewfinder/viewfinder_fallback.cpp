@@ -75,9 +75,7 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
     privacy->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
                                .arg(Palette::accent().name()));
     connect(privacy_, &QAbstractButton::clicked, this, [] { PrivacySettings::openCameraPage(); });
-    connect(scan_, &QAbstractButton::clicked, this, [this] {
-        if (onScan_) onScan_();
-    });
+    connect(scan_, &QAbstractButton::clicked, this, &ViewfinderFallback::scanRequested);
     sync();
 }
 
@@ -126,8 +124,8 @@ void ViewfinderFallback::setStatus(const CaptureStatus& status) {
     sync();
 }
 
-void ViewfinderFallback::setOnScan(std::function<void()> onScan) {
-    onScan_ = std::move(onScan);
+void ViewfinderFallback::setOffersScan(bool offers) {
+    offersScan_ = offers;
     sync();
 }
 
@@ -161,6 +159,6 @@ void ViewfinderFallback::sync() {
     detail_->setVisible(!detail_->text().isEmpty());
     // Where the desktop has no camera page to open, there is no button.
     privacy_->setVisible(kind == CaptureStatus::Kind::denied && PrivacySettings::isAvailable());
-    scan_->setVisible(onScan_ && (searching || kind == CaptureStatus::Kind::noCamera));
+    scan_->setVisible(offersScan_ && (searching || kind == CaptureStatus::Kind::noCamera));
     scan_->setEnabled(!searching);
 }

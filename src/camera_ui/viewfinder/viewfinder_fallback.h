@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QAbstractButton;
 class QLabel;
 class ScanningPulse;
@@ -21,8 +19,8 @@ public:
 
     void setStatus(const CaptureStatus& status);
     const CaptureStatus& status() const { return status_; }
-    // What the scan button does; without it there is no scan button.
-    void setOnScan(std::function<void()> onScan);
+    // Whether a scan button is offered (off at first); its click emits scanRequested.
+    void setOffersScan(bool offers);
 
     // The title and detail of a status, as shown.
     static QString title(const CaptureStatus& status);
@@ -37,6 +35,9 @@ public:
     QAbstractButton* scanButton() const;
     QAbstractButton* privacyButton() const;
 
+Q_SIGNALS:
+    void scanRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -44,7 +45,7 @@ private:
     void sync();
 
     CaptureStatus status_;
-    std::function<void()> onScan_;
+    bool offersScan_ = false;
     QLabel* symbol_;
     ScanningPulse* pulse_;
     QLabel* title_;

@@ -166,11 +166,6 @@ void ViewfinderStack::syncPicture() {
     }
 }
 
-void ViewfinderStack::setOnScan(std::function<void()> onScan) {
-    onScan_ = std::move(onScan);
-    if (fallback_) fallback_->setOnScan(onScan_);
-}
-
 void ViewfinderStack::syncViewfinderSettings() {
     if (!viewfinder_) return;
     viewfinder_->apply(lookFor(state_));
@@ -236,7 +231,8 @@ ViewfinderFallback* ViewfinderStack::fallback() {
 
 void ViewfinderStack::makeFallback() {
     fallback_ = new ViewfinderFallback(this);
-    fallback_->setOnScan(onScan_);
+    fallback_->setOffersScan(true);
+    connect(fallback_, &ViewfinderFallback::scanRequested, this, &ViewfinderStack::scanRequested);
     fallback_->setStatus(capture_.status());
     fallback_->setGeometry(rect());
     fallback_->lower();

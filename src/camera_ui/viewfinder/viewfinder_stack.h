@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class CaptureControls;
@@ -49,8 +48,6 @@ public:
     // What stands in for the picture while the camera does not run; made the
     // first time it is needed (or asked for).
     ViewfinderFallback* fallback();
-    // What the status panel's "Scan for cameras" does.
-    void setOnScan(std::function<void()> onScan);
     // The composition aids over the picture; each is hidden while its setting is off.
     GridOverlay* gridOverlay() const { return grid_; }
     LevelOverlay* levelOverlay() const { return level_; }
@@ -67,6 +64,10 @@ public:
     // The viewfinder's looks as the state gives them: the portrait blur only
     // in portrait and cinematic with depth on.
     static PreviewLook lookFor(const OrluneState& state);
+
+Q_SIGNALS:
+    // The status panel's "Scan for cameras" was clicked.
+    void scanRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -107,7 +108,6 @@ private:
     FadeTransition* clusterDismissFade_;
     ControlCluster* cluster_ = nullptr;
     ViewfinderFallback* fallback_ = nullptr;
-    std::function<void()> onScan_;
     // The window's first paint waits for the first picture of a start under
     // way; a window already on screen is never held.
     std::unique_ptr<FirstPaintHold> firstPaintHold_;
