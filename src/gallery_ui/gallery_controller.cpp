@@ -322,6 +322,13 @@ void GalleryController::askToEmptyTrash() {
     });
 }
 
+void GalleryController::putBack(const TrashEntry& entry) {
+    if (auto back = trash_->putBack(entry); !back)
+        qCWarning(lcGallery, "Could not put back: %s", qUtf8Printable(back.error().errorDescription()));
+}
+
+void GalleryController::destroy(const TrashEntry& entry) { trash_->destroy(entry); }
+
 void GalleryController::deleteItems(const QList<GalleryItem>& items, bool bulk) {
     if (items.isEmpty()) return;
     // The deletion outlives the tab: it holds the trash and reaches the

@@ -132,6 +132,10 @@ public:
     void askToDelete(const GalleryItem& item);
     void askToDeleteSelection();
     void askToEmptyTrash();
+    // Recently Deleted's own buttons, which ask nothing: the file back where
+    // it was (the gallery sees it by its folder watch), or gone for good.
+    void putBack(const TrashEntry& entry);
+    void destroy(const TrashEntry& entry);
 
 Q_SIGNALS:
     void featuredChanged(const std::optional<GalleryItem>& featured);

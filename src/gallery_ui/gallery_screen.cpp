@@ -198,6 +198,8 @@ DeletedShelf* GalleryScreen::deletedShelf() {
         deletedShelf_->setVisible(controller_->shelf().kind() == GalleryShelf::Kind::deleted);
         stripColumn_->addWidget(deletedShelf_);
         connect(deletedShelf_, &DeletedShelf::emptyRequested, controller_.get(), &GalleryController::askToEmptyTrash);
+        connect(deletedShelf_, &DeletedShelf::putBackRequested, controller_.get(), &GalleryController::putBack);
+        connect(deletedShelf_, &DeletedShelf::destroyRequested, controller_.get(), &GalleryController::destroy);
     }
     return deletedShelf_;
 }

@@ -222,6 +222,28 @@ TEST_F(GalleryControllerTest, EveryShelfTapReloads) {
     EXPECT_TRUE(spinUntil([&] { return !tab.albums().isLoading() && tab.albums().entries().size() == 1; }));
 }
 
+TEST_F(GalleryControllerTest, RecentlyDeletedPutsBackAndDeletesForGood) {
+    writeThree();
+    const QDir trash(Trash::directory());
+    QFile::copy(photo, trash.filePath(Trash::storedName(1'700'000'000, "Orlune-1.jpg")));
+    QFile::copy(photo, trash.filePath(Trash::storedName(1'700'000'001, "Orlune-2.jpg")));
+    GalleryController& tab = make();
+    tab.chooseShelf(GalleryShelf::deleted());
+    ASSERT_EQ(tab.trash().entries().size(), 2);
+
+    const TrashEntry back = tab.trash().entries().first();
+    tab.putBack(back);
+    EXPECT_EQ(tab.trash().entries().size(), 1);
+    EXPECT_TRUE(spinUntil([&] { return gallery.items().size() == 4; })) << "the gallery lists it again";
+    EXPECT_TRUE(questions.isEmpty()) << "putting back asks nothing";
+
+    const TrashEntry gone = tab.trash().entries().first();
+    tab.destroy(gone);
+    EXPECT_TRUE(tab.trash().entries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(gone.url)) << "deleted for good";
+    EXPECT_TRUE(questions.isEmpty()) << "nor does deleting one for good";
+}
+
 TEST_F(GalleryControllerTest, OneSheetAtATime) {
     writeThree();
     GalleryController& tab = make();
