@@ -161,7 +161,7 @@ void BM_TabOneFileChange(benchmark::State& state) {
     QList<GalleryItem> items = shell().gallery.items();
     for (auto _ : state) {
         items[0].bytes = items[0].bytes == 1 ? 2 : 1;
-        tab.captureModel().setItems(items);
+        tab.controller().captures().setItems(items);
         settle();
         benchmark::DoNotOptimize(tab.grab());
     }

@@ -78,9 +78,9 @@ QList<GalleryItem> onScreen(GalleryScreen& tab) {
     CaptureShelfView* view = tab.shelfView();
     QWidget* viewport = tab.scrollArea()->viewport();
     const QRect window(QPoint(0, 0), viewport->size());
-    for (int row = 0; row < tab.captureModel().rowCount(); ++row) {
+    for (int row = 0; row < tab.controller().captures().rowCount(); ++row) {
         const QRect cell(view->mapTo(viewport, view->cellRect(row).topLeft()), view->cellRect(row).size());
-        if (cell.intersects(window)) shown.append(tab.captureModel().item(row));
+        if (cell.intersects(window)) shown.append(tab.controller().captures().item(row));
     }
     return shown;
 }

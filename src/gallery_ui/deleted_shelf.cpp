@@ -161,17 +161,13 @@ QWidget* DeletedShelf::makeCell(const TrashEntry& entry) {
     destroy->setCursor(Qt::PointingHandCursor);
     destroy->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 10.5px; }")
                                .arg(Palette::recording().name()));
-    // The buttons act on the entry as it was listed; the trash re-reads itself
+    // The buttons ask for the entry as it was listed; the trash re-reads itself
     // afterwards, which rebuilds the cells (so they are left by a queued call).
     connect(putBack, &QPushButton::clicked, this, [this, entry] {
-        QMetaObject::invokeMethod(this, [this, entry] {
-            if (trash_) (void)trash_->putBack(entry);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, entry] { Q_EMIT putBackRequested(entry); }, Qt::QueuedConnection);
     });
     connect(destroy, &QPushButton::clicked, this, [this, entry] {
-        QMetaObject::invokeMethod(this, [this, entry] {
-            if (trash_) trash_->destroy(entry);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, entry] { Q_EMIT destroyRequested(entry); }, Qt::QueuedConnection);
     });
     auto* actions = new QHBoxLayout;
     actions->setSpacing(6);

@@ -13,7 +13,8 @@ class Trash;
 
 // The Recently Deleted shelf: the files in the trash with the days each has
 // left, each with Put Back and Delete, and Empty Now for all of them (which
-// the gallery confirms first). A plain note when the trash is empty.
+// the gallery confirms first). A plain note when the trash is empty. It only
+// reads the trash; what its buttons ask for, the gallery does.
 class DeletedShelf final : public QWidget {
     Q_OBJECT
 
@@ -32,6 +33,9 @@ public:
 
 Q_SIGNALS:
     void emptyRequested();
+    // After the click has been handled, since doing it rebuilds the cells.
+    void putBackRequested(const TrashEntry& entry);
+    void destroyRequested(const TrashEntry& entry);
 
 private:
     void rebuild();

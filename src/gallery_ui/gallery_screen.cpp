@@ -1,8 +1,6 @@
 #include "gallery_ui/gallery_screen.h"
 
 #include "core/app_preferences.h"
-#include "core/time_scale.h"
-#include "core/when_ready.h"
 #include "editing/batch_export.h"
 #include "gallery_ui/capture_cells.h"
 #include "gallery_ui/capture_list_model.h"
@@ -14,11 +12,9 @@
 #include "gallery_ui/selection_bar.h"
 #include "gallery_ui/shelf_picker.h"
 #include "library/gallery.h"
-#include "library/photo_library.h"
 #include "library/picture_loader.h"
 #include "library/thumbnail_cache.h"
 #include "media/movie_player.h"
-#include "platform/file_manager_reveal.h"
 #include "services/transcript_sheet.h"
 #include "services/transcription.h"
 #include "ui/banded_paint.h"
@@ -27,28 +23,22 @@
 #include "ui/share_menu.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcGallery, "com.renholt.tamsel.gallery")
 
 // A label in the system font at a size in pixels (a fractional size keeps
 // the application's size) and weight, in one colour.
@@ -64,30 +54,14 @@ QLabel* textLabel(const QString& text, double pixels, QFont::Weight weight, cons
     return label;
 }
 
-bool deletesFromPhotos(const AppPreferences& preferences) {
-    return preferences.deleteScopeRaw() == QLatin1String("both");
-}
-
-// The desktop's folder dialog, window-modal over the tab.
-void chooseFolderInDialog(QWidget* parent, const QString& title, const GalleryScreen::FolderChosen& chosen) {
-    auto* dialog = new QFileDialog(parent, title);
-    dialog->setObjectName(QStringLiteral("exportFolderDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::Accept, QCoreApplication::translate("GalleryScreen", "Export Here"));
-    // One answer per dialog: a folder, or nothing when it closes without one.
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen, answered](const QString& folder) {
-        if (std::exchange(*answered, true)) return;
-        chosen(folder.isEmpty() ? std::nullopt : std::optional<QString>(folder));
-    });
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [chosen, answered](int) {
-        if (!std::exchange(*answered, true)) chosen(std::nullopt);
-    });
-    dialog->open();
+// The object name of each kind of confirmation, by which tests find it.
+QString questionName(GalleryController::Confirmation::Kind kind) {
+    switch (kind) {
+    case GalleryController::Confirmation::Kind::deleteOne: return QStringLiteral("deleteConfirmation");
+    case GalleryController::Confirmation::Kind::deleteSelection: return QStringLiteral("bulkDeleteConfirmation");
+    case GalleryController::Confirmation::Kind::emptyTrash: return QStringLiteral("emptyTrashConfirmation");
+    }
+    return {};
 }
 
 }  // namespace
@@ -95,21 +69,22 @@ void chooseFolderInDialog(QWidget* parent, const QString& title, const GallerySc
 GalleryScreen::GalleryScreen(const Models& models, QWidget* parent) : GalleryScreen(models, Options{}, parent) {}
 
 GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* parent)
-    : QWidget(parent),
-      models_(models),
-      options_(std::move(options)),
-      trash_(std::make_shared<Trash>(options_.trashClock)),
-      transcription_(new Transcription(this)),
-      albums_(new PhotosAlbums(models.photos, {}, this)),
-      player_(new MoviePlayer(this)),
-      batch_(new BatchExport(this)),
-      model_(new CaptureListModel(this)),
-      messageTimer_(new QTimer(this)) {
+    : QWidget(parent), models_(models), options_(std::move(options)) {
     setObjectName(QStringLiteral("galleryScreen"));
     if (!options_.deletedLoader) options_.deletedLoader = &PictureLoader::loadCapture;
-    if (!options_.chooseFolder) options_.chooseFolder = &chooseFolderInDialog;
-    messageTimer_->setSingleShot(true);
-    connect(messageTimer_, &QTimer::timeout, this, [this] { setExportMessage(std::nullopt); });
+    GalleryController::Hooks hooks;
+    hooks.trashClock = options_.trashClock;
+    hooks.chooseFolder = options_.chooseFolder;
+    if (!hooks.chooseFolder)
+        hooks.chooseFolder = [this](const QString& title, GalleryController::FolderChosen chosen) {
+            chooseFolderInDialog(title, chosen);
+        };
+    hooks.confirm = [this](const GalleryController::Confirmation& question, std::function<void()> confirmed) {
+        ask(question, std::move(confirmed));
+    };
+    controller_ = std::make_unique<GalleryController>(
+        GalleryController::Models{models.gallery, models.library, models.preferences, models.photos}, std::move(hooks));
+    GalleryController* controller = controller_.get();
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("galleryScroll"));
@@ -134,7 +109,7 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(18, 18, 18, 18);
     stack->setSpacing(18);
-    hero_ = new HeroCard(*player_, models.thumbnails, column);
+    hero_ = new HeroCard(controller->player(), models.thumbnails, column);
     stack->addWidget(hero_);
     stack->addLayout(makeStrip(column));
     stack->addStretch(1);
@@ -147,28 +122,39 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     pages->setSizeConstraint(QLayout::SetNoConstraint);
     pages->addWidget(scroll_);
 
-    connect(hero_, &HeroCard::editRequested, this, &GalleryScreen::edit);
-    connect(hero_, &HeroCard::shareRequested, this, [this](const GalleryItem& item) { share({item.url}); });
-    connect(hero_, &HeroCard::revealRequested, this, &GalleryScreen::reveal);
-    connect(hero_, &HeroCard::deleteRequested, this, &GalleryScreen::confirmDelete);
-    connect(&models.gallery, &Gallery::itemsChanged, this, &GalleryScreen::itemsChanged);
-    connect(&models.gallery, &Gallery::itemsChanged, this, &GalleryScreen::updateHeader);
+    connect(hero_, &HeroCard::editRequested, controller, &GalleryController::edit);
+    connect(hero_, &HeroCard::shareRequested, controller, [controller](const GalleryItem& item) { controller->share({item.url}); });
+    connect(hero_, &HeroCard::revealRequested, controller, &GalleryController::reveal);
+    connect(hero_, &HeroCard::deleteRequested, controller, &GalleryController::askToDelete);
+
+    connect(controller, &GalleryController::capturesChanged, this, &GalleryScreen::refreshList);
+    connect(controller, &GalleryController::featuredChanged, this, &GalleryScreen::refreshFeatured);
+    connect(controller, &GalleryController::selectionChanged, this, &GalleryScreen::refreshSelection);
+    connect(controller, &GalleryController::selectingChanged, this, &GalleryScreen::refreshSelection);
+    connect(controller, &GalleryController::shelfChanged, this, &GalleryScreen::refreshShelf);
+    connect(controller, &GalleryController::exportMessageChanged, this, &GalleryScreen::refreshMessage);
+    connect(controller, &GalleryController::exportingChanged, this, &GalleryScreen::refreshExportProgress);
+    connect(&controller->batch(), &BatchExport::completedChanged, this, &GalleryScreen::refreshExportProgress);
+    connect(&controller->batch(), &BatchExport::totalChanged, this, &GalleryScreen::refreshExportProgress);
+    connect(controller, &GalleryController::editingChanged, this, &GalleryScreen::showEditor);
+    connect(controller, &GalleryController::transcribingChanged, this, &GalleryScreen::showTranscript);
+    connect(controller, &GalleryController::shareRequested, this, [](const QStringList& files) { ShareMenu::popUp(files); });
+    connect(controller, &GalleryController::questionsWithdrawn, this, &GalleryScreen::closeQuestions);
     connect(&models.preferences, &AppPreferences::galleryLayoutChanged, this, &GalleryScreen::applyLayoutSetting);
 
-    model_->setItems(models.gallery.items());
     applyLayoutSetting();
     styleSelectButton();
     updateHeader();
-    updateShelfContent();
+    refreshShelf();
     showPage(models.gallery.items().isEmpty());
 }
 
 GalleryScreen::~GalleryScreen() {
-    // The player stops before the widgets that show it go.
-    player_->clear();
+    // The player stops before the widgets that show it go, and a sheet still
+    // open no longer reaches the controller.
+    controller_->player().clear();
+    if (sheet_) sheet_->disconnect(this);
 }
-
-QString GalleryScreen::sizeLabel(const GalleryItem& item) { return CaptureCells::sizeLabel(item); }
 
 bool GalleryScreen::showsEmptyState() const {
     return emptyState_ && !emptyState_->isHidden() && scroll_->isHidden();
@@ -208,18 +194,20 @@ QWidget* GalleryScreen::emptyState() {
 
 DeletedShelf* GalleryScreen::deletedShelf() {
     if (!deletedShelf_) {
-        deletedShelf_ = new DeletedShelf(*trash_, options_.deletedLoader, shelfView_->parentWidget());
-        deletedShelf_->setVisible(shelf_.kind() == Shelf::Kind::deleted);
+        deletedShelf_ = new DeletedShelf(controller_->trash(), options_.deletedLoader, shelfView_->parentWidget());
+        deletedShelf_->setVisible(controller_->shelf().kind() == GalleryShelf::Kind::deleted);
         stripColumn_->addWidget(deletedShelf_);
-        connect(deletedShelf_, &DeletedShelf::emptyRequested, this, &GalleryScreen::confirmEmptyTrash);
+        connect(deletedShelf_, &DeletedShelf::emptyRequested, controller_.get(), &GalleryController::askToEmptyTrash);
+        connect(deletedShelf_, &DeletedShelf::putBackRequested, controller_.get(), &GalleryController::putBack);
+        connect(deletedShelf_, &DeletedShelf::destroyRequested, controller_.get(), &GalleryController::destroy);
     }
     return deletedShelf_;
 }
 
 PhotosShelf* GalleryScreen::photosShelf() {
     if (!photosShelf_) {
-        photosShelf_ = new PhotosShelf(*albums_, shelfView_->parentWidget());
-        photosShelf_->setVisible(shelf_.kind() == Shelf::Kind::photos);
+        photosShelf_ = new PhotosShelf(controller_->albums(), shelfView_->parentWidget());
+        photosShelf_->setVisible(controller_->shelf().kind() == GalleryShelf::Kind::photos);
         stripColumn_->addWidget(photosShelf_);
     }
     return photosShelf_;
@@ -255,12 +243,13 @@ SelectionBar* GalleryScreen::selectionBar() {
     if (!bar_) {
         bar_ = new SelectionBar(selectionBarSlot());
         selectionBar_->layout()->addWidget(bar_);
-        connect(bar_, &SelectionBar::selectAllRequested, this, &GalleryScreen::selectAll);
-        connect(bar_, &SelectionBar::deleteRequested, this, &GalleryScreen::confirmBulkDelete);
-        connect(bar_, &SelectionBar::shareRequested, this, [this] { share(selectedFiles()); });
-        connect(bar_, &SelectionBar::exportRequested, this, &GalleryScreen::exportSelection);
-        bar_->setCounts(selection_.size(), models_.gallery.items().size());
-        updateExportProgress();
+        GalleryController* controller = controller_.get();
+        connect(bar_, &SelectionBar::selectAllRequested, controller, &GalleryController::selectAll);
+        connect(bar_, &SelectionBar::deleteRequested, controller, &GalleryController::askToDeleteSelection);
+        connect(bar_, &SelectionBar::shareRequested, controller, [controller] { controller->share(controller->selectedFiles()); });
+        connect(bar_, &SelectionBar::exportRequested, controller, &GalleryController::exportSelection);
+        bar_->setCounts(controller->selection().size(), models_.gallery.items().size());
+        refreshExportProgress();
     }
     return bar_;
 }
@@ -289,19 +278,16 @@ QVBoxLayout* GalleryScreen::makeStrip(QWidget* strip) {
     column->addLayout(header);
 
     // The selection bar's slot and the message row, both hidden until
-    // needed, are made when first needed.
-    connect(batch_, &BatchExport::isRunningChanged, this, &GalleryScreen::updateExportProgress);
-    connect(batch_, &BatchExport::completedChanged, this, &GalleryScreen::updateExportProgress);
-    connect(batch_, &BatchExport::totalChanged, this, &GalleryScreen::updateExportProgress);
-
-    // The other shelves follow the captures when first shown.
-    shelfView_ = new CaptureShelfView(*model_, models_.thumbnails, strip);
+    // needed, are made when first needed; the other shelves follow the
+    // captures when first shown.
+    shelfView_ = new CaptureShelfView(controller_->captures(), models_.thumbnails, strip);
     column->addWidget(shelfView_);
     stripColumn_ = column;
 
-    connect(picker_, &ShelfPicker::tapped, this, &GalleryScreen::chooseShelf);
-    connect(selectButton_, &QAbstractButton::clicked, this, &GalleryScreen::toggleSelecting);
-    connect(shelfView_, &CaptureShelfView::clicked, this, &GalleryScreen::click);
+    GalleryController* controller = controller_.get();
+    connect(picker_, &ShelfPicker::tapped, controller, &GalleryController::chooseShelf);
+    connect(selectButton_, &QAbstractButton::clicked, controller, &GalleryController::toggleSelecting);
+    connect(shelfView_, &CaptureShelfView::clicked, controller, &GalleryController::click);
     connect(shelfView_, &CaptureShelfView::menuRequested, this, [this](const GalleryItem& item, const QPoint& at) {
         QMenu* menu = menuFor(item, this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -314,23 +300,7 @@ QVBoxLayout* GalleryScreen::makeStrip(QWidget* strip) {
 
 void GalleryScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (appeared_) return;
-    appeared_ = true;
-    if (!featured_ && !models_.gallery.items().isEmpty()) setFeatured(models_.gallery.items().first());
-    // The rescan lands on a worker's schedule; the rule for a changed list
-    // applies when it does. It is asked for once the tab's first frame is
-    // out: starting it lets go of the last scan's list, which for a large
-    // library takes longer than drawing the tab.
-    QPointer<GalleryScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self) return;
-            self->models_.gallery.refresh([self] {
-                if (self) self->itemsChanged();
-            });
-        },
-        Qt::QueuedConnection);
+    controller_->appear();
 }
 
 void GalleryScreen::hideEvent(QHideEvent* event) {
@@ -338,107 +308,46 @@ void GalleryScreen::hideEvent(QHideEvent* event) {
     // Leaving the tab (or the window going away) stops and empties the
     // player, and a message on screen goes at once.
     if (event->spontaneous()) return;
-    player_->clear();
-    setExportMessage(std::nullopt);
-    appeared_ = false;
+    controller_->leave();
 }
 
-// ---- the list and the featured capture
+// ---- drawing what the controller holds
 
-void GalleryScreen::itemsChanged() {
-    const QList<GalleryItem>& items = models_.gallery.items();
-    model_->setItems(items);
-    const bool empty = items.isEmpty();
-    showPage(empty);
-    if (empty) closeDialogs();
-    // The featured capture stays while its file is listed, as it was.
-    const bool listed = featured_ && model_->rowOf(featured_->url) >= 0;
-    if (!listed) setFeatured(empty ? std::nullopt : std::optional<GalleryItem>(items.first()));
+void GalleryScreen::refreshList() {
+    showPage(models_.gallery.items().isEmpty());
     updateHeader();
-    if (bar_) bar_->setCounts(selection_.size(), items.size());
+    if (bar_) bar_->setCounts(controller_->selection().size(), models_.gallery.items().size());
 }
 
-void GalleryScreen::setFeatured(const std::optional<GalleryItem>& item) {
-    const bool sameFile = featured_.has_value() == item.has_value() && (!item || featured_->url == item->url);
-    featured_ = item;
+void GalleryScreen::refreshFeatured() {
+    const std::optional<GalleryItem>& item = controller_->featured();
     hero_->setItem(item);
     shelfView_->setFeatured(item ? std::optional<QString>(item->url) : std::nullopt);
-    if (!sameFile) {
-        if (item && item->isVideo)
-            player_->load(item->url);
-        else
-            player_->clear();
-    }
-    Q_EMIT featuredChanged(featured_);
 }
 
-void GalleryScreen::click(const GalleryItem& item) {
-    if (selecting_) {
-        toggle(item);
-        return;
-    }
-    setFeatured(item);
-}
-
-// ---- selection
-
-void GalleryScreen::toggle(const GalleryItem& item) {
-    QSet<QString> selection = selection_;
-    if (!selection.remove(item.url)) selection.insert(item.url);
-    setSelection(selection, selecting_);
-}
-
-void GalleryScreen::toggleSelecting() {
-    const bool selecting = !selecting_;
-    setSelection(selecting ? selection_ : QSet<QString>(), selecting);
-}
-
-void GalleryScreen::selectAll() {
-    QSet<QString> all;
-    for (const GalleryItem& item : models_.gallery.items()) all.insert(item.url);
-    setSelection(all, selecting_);
-}
-
-void GalleryScreen::setSelection(const QSet<QString>& selection, bool selecting) {
-    if (selection == selection_ && selecting == selecting_) return;
-    selection_ = selection;
-    selecting_ = selecting;
-    shelfView_->setSelection(selection_, selecting_);
-    if (selecting_) selectionBar();
-    if (selectionBar_) selectionBar_->setVisible(selecting_);
-    if (bar_) bar_->setCounts(selection_.size(), models_.gallery.items().size());
+void GalleryScreen::refreshSelection() {
+    const bool selecting = controller_->selecting();
+    shelfView_->setSelection(controller_->selection(), selecting);
+    if (selecting) selectionBar();
+    if (selectionBar_) selectionBar_->setVisible(selecting);
+    if (bar_) bar_->setCounts(controller_->selection().size(), models_.gallery.items().size());
     styleSelectButton();
-    Q_EMIT selectionChanged();
 }
 
 void GalleryScreen::styleSelectButton() {
-    selectButton_->setText(selecting_ ? tr("Done") : tr("Select"));
-    selectButton_->setButtonStyle(selecting_ ? CapsuleButton::Style::accent : CapsuleButton::Style::tinted);
+    const bool selecting = controller_->selecting();
+    selectButton_->setText(selecting ? tr("Done") : tr("Select"));
+    selectButton_->setButtonStyle(selecting ? CapsuleButton::Style::accent : CapsuleButton::Style::tinted);
 }
 
-// ---- shelves and layout
-
-void GalleryScreen::chooseShelf(const Shelf& shelf) {
-    shelf_ = shelf;
+void GalleryScreen::refreshShelf() {
+    const GalleryShelf& shelf = controller_->shelf();
     picker_->setShelf(shelf);
-    setSelection({}, false);
-    updateShelfContent();
-    switch (shelf.kind()) {
-    case Shelf::Kind::captures: break;
-    case Shelf::Kind::deleted: trash_->refresh(); break;
-    case Shelf::Kind::photos:
-        photosShelf()->setSection(shelf.section());
-        (void)albums_->load(shelf.section());
-        break;
-    }
-}
-
-void GalleryScreen::updateShelfContent() {
-    shelfView_->setVisible(shelf_.kind() == Shelf::Kind::captures);
-    if (shelf_.kind() == Shelf::Kind::deleted) deletedShelf();
-    if (shelf_.kind() == Shelf::Kind::photos) photosShelf();
-    if (deletedShelf_) deletedShelf_->setVisible(shelf_.kind() == Shelf::Kind::deleted);
-    if (photosShelf_) photosShelf_->setVisible(shelf_.kind() == Shelf::Kind::photos);
+    shelfView_->setVisible(shelf.kind() == GalleryShelf::Kind::captures);
+    if (shelf.kind() == GalleryShelf::Kind::deleted) deletedShelf();
+    if (shelf.kind() == GalleryShelf::Kind::photos) photosShelf()->setSection(shelf.section());
+    if (deletedShelf_) deletedShelf_->setVisible(shelf.kind() == GalleryShelf::Kind::deleted);
+    if (photosShelf_) photosShelf_->setVisible(shelf.kind() == GalleryShelf::Kind::photos);
 }
 
 void GalleryScreen::applyLayoutSetting() {
@@ -452,12 +361,9 @@ void GalleryScreen::updateHeader() {
                         .arg(QLocale().formattedDataSize(models_.gallery.totalBytes(), 1, QLocale::DataSizeSIFormat)));
 }
 
-// ---- the message row
-
-void GalleryScreen::setExportMessage(const std::optional<QString>& message) {
-    exportMessage_ = message;
+void GalleryScreen::refreshMessage() {
+    const std::optional<QString>& message = controller_->exportMessage();
     if (!message) {
-        messageTimer_->stop();
         if (message_) {
             message_->hide();
             message_->clear();
@@ -465,231 +371,131 @@ void GalleryScreen::setExportMessage(const std::optional<QString>& message) {
         return;
     }
     messageLabel()->setText(*message);
-    // The wait belongs to the text being shown, not to the message: a second
-    // message while one shows goes when the first wait ends.
-    if (message_->isHidden()) {
-        message_->show();
-        messageTimer_->start(TimeScale::milliseconds(kMessageSeconds));
-    }
+    message_->show();
 }
 
-// ---- actions
+void GalleryScreen::refreshExportProgress() {
+    const BatchExport& batch = controller_->batch();
+    if (bar_) bar_->setExport(controller_->exporting(), batch.progress(), batch.completed(), batch.total());
+}
 
-void GalleryScreen::edit(const GalleryItem& item) {
-    if (!options_.editor || sheet_) return;
-    QDialog* sheet = options_.editor(item, this);
-    if (!sheet) return;
-    editing_ = item;
+// ---- sheets
+
+void GalleryScreen::showEditor() {
+    const std::optional<GalleryItem>& item = controller_->editing();
+    if (!item) {
+        closeSheetDialog();
+        return;
+    }
+    if (sheet_) return;
+    QDialog* sheet = options_.editor ? options_.editor(*item, this) : nullptr;
+    if (!sheet) {
+        controller_->closeSheet();
+        return;
+    }
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    connect(sheet, &QDialog::finished, this, [this] { editing_.reset(); });
+    connect(sheet, &QDialog::finished, this, [this] {
+        sheet_ = nullptr;
+        controller_->closeSheet();
+    });
     sheet_ = sheet;
     sheet->open();
 }
 
-void GalleryScreen::transcribe(const GalleryItem& item) {
+void GalleryScreen::showTranscript() {
+    const std::optional<GalleryItem>& item = controller_->transcribing();
+    if (!item) {
+        closeSheetDialog();
+        return;
+    }
     if (sheet_) return;
-    transcription_->setState(Transcription::State::idle());
-    transcribing_ = item;
-    QPointer<GalleryScreen> self(this);
-    auto* sheet = new TranscriptSheet(item, *transcription_, [self, item](const QString& title) {
-        if (!self) return;
-        (void)self->models_.gallery.rename(item, title);
-        self->transcribing_.reset();
-        if (self->sheet_) self->sheet_->close();
+    QPointer<GalleryController> controller(controller_.get());
+    auto* sheet = new TranscriptSheet(*item, controller_->transcription(), [controller](const QString& title) {
+        if (controller) controller->renameTranscribed(title);
     }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    connect(sheet, &QDialog::finished, this, [this] { transcribing_.reset(); });
+    connect(sheet, &QDialog::finished, this, [this] {
+        sheet_ = nullptr;
+        controller_->closeSheet();
+    });
     sheet_ = sheet;
     sheet->open();
 }
 
-void GalleryScreen::share(const QStringList& files) {
-    if (!files.isEmpty()) ShareMenu::popUp(files);
+void GalleryScreen::closeSheetDialog() {
+    if (QDialog* open = sheet_) {
+        sheet_ = nullptr;
+        open->close();
+    }
 }
 
-QStringList GalleryScreen::selectedFiles() const {
-    // In the gallery's order; identities it no longer lists drop out.
-    QStringList files;
-    for (const GalleryItem& item : models_.gallery.items())
-        if (selection_.contains(item.url)) files.append(item.url);
-    return files;
-}
-
-void GalleryScreen::reveal(const GalleryItem& item) { FileManagerReveal::reveal(item.url); }
-
-void GalleryScreen::exportSelection() {
-    // The progress stands in the bar's place while a run goes on.
-    if (batch_->isRunning()) return;
-    QList<GalleryItem> items;
-    for (const GalleryItem& item : models_.gallery.items())
-        if (selection_.contains(item.url)) items.append(item);
-    if (items.isEmpty()) return;
-    const QString title = tr("Choose where to save %1 exported captures.").arg(items.size());
-    QPointer<GalleryScreen> self(this);
-    options_.chooseFolder(this, title, [self, items](const std::optional<QString>& folder) {
-        if (!self || !folder || folder->isEmpty() || self->batch_->isRunning()) return;
-        BatchExport::Options options;
-        options.destination = *folder;
-        self->exportPending_ = true;
-        // The run outlives the tab: the file is shown even when the tab has
-        // gone, and only the tab's own message and selection are dropped.
-        whenReady(self->batch_->run(items, options), QCoreApplication::instance(),
-                  [self, count = items.size()](const QStringList& written) {
-                      if (!written.isEmpty()) FileManagerReveal::reveal(written.first());
-                      if (self) self->exportFinished(written, count);
-                  });
-    });
-}
-
-void GalleryScreen::exportFinished(const QStringList& written, qsizetype items) {
-    const QStringList& failures = batch_->failures();
-    if (failures.size() == 1)
-        setExportMessage(failures.first());
-    else if (!failures.isEmpty())
-        setExportMessage(tr("%1 of %2 could not be exported.").arg(failures.size()).arg(items));
-    else if (batch_->skipped() > 0)
-        setExportMessage(tr("%1 exported · %2 videos skipped").arg(written.size()).arg(batch_->skipped()));
-    exportPending_ = false;
-    setSelection({}, false);
-    updateExportProgress();
-}
-
-void GalleryScreen::updateExportProgress() {
-    // The bar keeps showing the progress until the tab has taken in the run's
-    // end (its message, the selection ended), so the buttons never flash back.
-    if (bar_)
-        bar_->setExport(batch_->isRunning() || exportPending_, batch_->progress(), batch_->completed(), batch_->total());
-}
+// ---- the context menu
 
 QMenu* GalleryScreen::menuFor(const GalleryItem& item, QWidget* parent) {
+    GalleryController* controller = controller_.get();
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("captureMenu"));
-    menu->addAction(tr("Edit"), this, [this, item] { edit(item); });
-    if (item.isVideo) menu->addAction(tr("Transcribe…"), this, [this, item] { transcribe(item); });
-    menu->addAction(tr("Share…"), this, [this, item] { share({item.url}); });
-    menu->addAction(tr("Show in Folder"), this, [this, item] { reveal(item); });
+    menu->addAction(tr("Edit"), controller, [controller, item] { controller->edit(item); });
+    if (item.isVideo) menu->addAction(tr("Transcribe…"), controller, [controller, item] { controller->transcribe(item); });
+    menu->addAction(tr("Share…"), controller, [controller, item] { controller->share({item.url}); });
+    menu->addAction(tr("Show in Folder"), controller, [controller, item] { controller->reveal(item); });
     menu->addSeparator();
-    menu->addAction(tr("Delete…"), this, [this, item] { confirmDelete(item); });
+    menu->addAction(tr("Delete…"), controller, [controller, item] { controller->askToDelete(item); });
     return menu;
 }
 
-// ---- deleting
+// ---- what the controller asks
 
-QMessageBox* GalleryScreen::makeConfirmation(const QString& title, const QString& message, const QString& destructive) {
+void GalleryScreen::ask(const GalleryController::Confirmation& question, std::function<void()> confirmed) {
+    // One open question of each kind: asking again replaces it.
+    QPointer<QMessageBox>& open = questions_.at(std::size_t(question.kind));
+    if (open) open->close();
     auto* box = new QMessageBox(this);
+    box->setObjectName(questionName(question.kind));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setWindowTitle(title);
-    box->setText(title);
+    box->setWindowTitle(question.title);
+    box->setText(question.title);
     box->setIcon(QMessageBox::Warning);
-    if (!message.isEmpty()) box->setInformativeText(message);
-    QPushButton* confirm = box->addButton(destructive, QMessageBox::DestructiveRole);
+    if (!question.message.isEmpty()) box->setInformativeText(question.message);
+    QPushButton* confirm = box->addButton(question.confirm, QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("confirm"));
     QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    return box;
-}
-
-QMessageBox* GalleryScreen::confirmDelete(const GalleryItem& item) {
-    if (deleteDialog_) deleteDialog_->close();
-    const QString message =
-        deletesFromPhotos(models_.preferences)
-            ? tr("It moves to Recently Deleted, and its copy in your photo library is removed as well.")
-            : tr("It moves to Recently Deleted, where you can put it back for 30 days. A copy in your photo library is "
-                 "not affected.");
-    QMessageBox* box = makeConfirmation(tr("Delete this capture?"), message, tr("Delete"));
-    connect(box, &QMessageBox::buttonClicked, this, [this, box, item](QAbstractButton* button) {
-        if (button == box->findChild<QPushButton*>(QStringLiteral("confirm"))) deleteItems({item}, false);
+    connect(box, &QMessageBox::buttonClicked, this, [confirm, confirmed](QAbstractButton* button) {
+        if (button == confirm) confirmed();
     });
-    deleteDialog_ = box;
+    open = box;
     box->open();
-    return box;
 }
 
-QMessageBox* GalleryScreen::confirmBulkDelete() {
-    if (bulkDialog_) bulkDialog_->close();
-    const qsizetype count = selection_.size();
-    const QString message = deletesFromPhotos(models_.preferences)
-                                ? tr("These are removed from your Photos library as well. These are moved to Recently "
-                                     "Deleted in your photo library as well.")
-                                : QString();
-    QMessageBox* box = makeConfirmation(tr("Delete these captures?"), message,
-                                        tr("Delete %1 capture%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
-    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
-        if (button != box->findChild<QPushButton*>(QStringLiteral("confirm"))) return;
-        // The captures still listed, newest first; stale selections drop out.
-        QList<GalleryItem> doomed;
-        for (const GalleryItem& item : models_.gallery.items())
-            if (selection_.contains(item.url)) doomed.append(item);
-        setSelection({}, false);
-        deleteItems(doomed, true);
+void GalleryScreen::closeQuestions() {
+    for (const QPointer<QMessageBox>& question : questions_)
+        if (question) question->reject();
+}
+
+// The desktop's folder dialog, window-modal over the tab.
+void GalleryScreen::chooseFolderInDialog(const QString& title, const GalleryController::FolderChosen& chosen) {
+    auto* dialog = new QFileDialog(this, title);
+    dialog->setObjectName(QStringLiteral("exportFolderDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, tr("Export Here"));
+    // One answer per dialog: a folder, or nothing when it closes without one.
+    auto answered = std::make_shared<bool>(false);
+    connect(dialog, &QFileDialog::fileSelected, dialog, [chosen, answered](const QString& folder) {
+        if (std::exchange(*answered, true)) return;
+        chosen(folder.isEmpty() ? std::nullopt : std::optional<QString>(folder));
     });
-    bulkDialog_ = box;
-    box->open();
-    return box;
-}
-
-QMessageBox* GalleryScreen::confirmEmptyTrash() {
-    if (emptyDialog_) emptyDialog_->close();
-    const qsizetype count = trash_->entries().size();
-    QMessageBox* box = makeConfirmation(tr("Delete everything in Recently Deleted?"),
-                                        tr("These cannot be recovered afterwards. Copies in Photos are not affected."),
-                                        QStringLiteral("Delete %1 item%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
-    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
-        if (button == box->findChild<QPushButton*>(QStringLiteral("confirm"))) trash_->empty();
+    connect(dialog, &QFileDialog::finished, dialog, [chosen, answered](int) {
+        if (!std::exchange(*answered, true)) chosen(std::nullopt);
     });
-    emptyDialog_ = box;
-    box->open();
-    return box;
-}
-
-void GalleryScreen::deleteItems(const QList<GalleryItem>& items, bool bulk) {
-    if (items.isEmpty()) return;
-    // The deletion outlives the tab: it holds the trash and reaches the tab
-    // only while it still exists.
-    Gallery& gallery = models_.gallery;
-    std::shared_ptr<Trash> trash = trash_;
-    QPointer<GalleryScreen> self(this);
-    auto moveFiles = [&gallery, trash, self, items, bulk] {
-        QStringList failed;
-        for (const GalleryItem& item : items) {
-            auto moved = gallery.remove(item, trash.get());
-            if (!moved) {
-                qCWarning(lcGallery, "Could not move to Recently Deleted: %s", qUtf8Printable(moved.error().errorDescription()));
-                failed.append(QFileInfo(item.url).fileName());
-            }
-        }
-        if (self) self->deletionEnded(failed, bulk);
-    };
-    if (!deletesFromPhotos(models_.preferences)) {
-        moveFiles();
-        return;
-    }
-    QStringList paths;
-    for (const GalleryItem& item : items) paths.append(item.url);
-    whenFinished(models_.library.deleteFromPhotos(paths), &gallery, [moveFiles](const QFuture<int>&) { moveFiles(); });
-}
-
-void GalleryScreen::deletionEnded(const QStringList& failed, bool bulk) {
-    const QList<GalleryItem>& items = models_.gallery.items();
-    // A bulk deletion features the newest remaining capture; a single one
-    // only when it took the featured capture away.
-    if (bulk || !featured_ || model_->rowOf(featured_->url) < 0)
-        setFeatured(items.isEmpty() ? std::nullopt : std::optional<GalleryItem>(items.first()));
-    if (failed.size() == 1 && !bulk)
-        setExportMessage(tr("%1 could not be moved to Recently Deleted.").arg(failed.first()));
-    else if (!failed.isEmpty())
-        setExportMessage(tr("%1 capture%2 could not be moved to Recently Deleted.")
-                             .arg(failed.size())
-                             .arg(failed.size() == 1 ? QString() : QStringLiteral("s")));
-    Q_EMIT deletionFinished();
-}
-
-void GalleryScreen::closeDialogs() {
-    for (const QPointer<QMessageBox>& dialog : {deleteDialog_, bulkDialog_, emptyDialog_})
-        if (dialog) dialog->reject();
+    dialog->open();
 }

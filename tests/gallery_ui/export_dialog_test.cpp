@@ -8,6 +8,7 @@
 #include "support/spin_until.h"
 #include "ui/capsule_button.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -48,10 +49,10 @@ TEST(ExportDialog, ExportsIntoTheFolderChosenInTheDialog) {
 
     GalleryScreen& tab = fixture.open({}, 1000);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.window.get()));
-    QTest::mouseClick(tab.selectButton(), Qt::LeftButton);
-    QTest::mouseClick(tab.selectionBar()->selectAllButton(), Qt::LeftButton);
-    ASSERT_EQ(tab.selection().size(), 7);
-    QTest::mouseClick(tab.selectionBar()->exportButton(), Qt::LeftButton);
+    QTest::mouseClick(fixture.part<QAbstractButton>(QStringLiteral("selectButton")), Qt::LeftButton);
+    QTest::mouseClick(fixture.part<SelectionBar>()->selectAllButton(), Qt::LeftButton);
+    ASSERT_EQ(tab.controller().selection().size(), 7);
+    QTest::mouseClick(fixture.part<SelectionBar>()->exportButton(), Qt::LeftButton);
 
     QFileDialog* dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (dialog = openFolderDialog()) != nullptr; }));
@@ -75,7 +76,7 @@ TEST(ExportDialog, ExportsIntoTheFolderChosenInTheDialog) {
 
     const QString pictures = qEnvironmentVariable("ORLUNE_BUILD_DIR");
     bool grabbed = false;
-    QObject::connect(&tab.batch(), &BatchExport::completedChanged, &tab, [&](int completed) {
+    QObject::connect(&tab.controller().batch(), &BatchExport::completedChanged, &tab, [&](int completed) {
         if (completed != 2 || grabbed) return;
         grabbed = fixture.window->grab().save(QDir(pictures).filePath("export-progress.png"));
     });
@@ -84,14 +85,14 @@ TEST(ExportDialog, ExportsIntoTheFolderChosenInTheDialog) {
     QTest::mouseClick(accept, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !open || !open->isVisible(); })) << "the dialog took the folder";
 
-    ASSERT_TRUE(spinUntil([&] { return !tab.selecting() && !tab.batch().isRunning(); }, std::chrono::seconds(90)))
-        << "running " << tab.batch().isRunning() << ", " << tab.batch().completed() << " of " << tab.batch().total()
-        << ", selecting " << tab.selecting() << ", in the folder: "
+    ASSERT_TRUE(spinUntil([&] { return !tab.controller().selecting() && !tab.controller().batch().isRunning(); }, std::chrono::seconds(90)))
+        << "running " << tab.controller().batch().isRunning() << ", " << tab.controller().batch().completed() << " of " << tab.controller().batch().total()
+        << ", selecting " << tab.controller().selecting() << ", in the folder: "
         << qPrintable(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(' '));
     EXPECT_TRUE(grabbed);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 6);
-    EXPECT_EQ(tab.exportMessage(), QStringLiteral("6 exported · 1 videos skipped"));
-    ASSERT_TRUE(spinUntil([&] { return tab.messageLabel()->isVisible(); }));
+    EXPECT_EQ(tab.controller().exportMessage(), QStringLiteral("6 exported · 1 videos skipped"));
+    ASSERT_TRUE(spinUntil([&] { return fixture.part<QLabel>(QStringLiteral("exportMessage"))->isVisible(); }));
     // The strip lays itself out again without the bar before the picture is taken.
     for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.window->grab().save(QDir(pictures).filePath("export-message.png")));

@@ -53,7 +53,7 @@ protected:
     }
     GalleryScreen::Options chooser() {
         GalleryScreen::Options options;
-        options.chooseFolder = [this](QWidget*, const QString& title, const GalleryScreen::FolderChosen& chosen) {
+        options.chooseFolder = [this](const QString& title, const GalleryController::FolderChosen& chosen) {
             ++asked;
             this->title = title;
             chosen(answer);
@@ -62,12 +62,12 @@ protected:
     }
     GalleryScreen& openSelectingAll() {
         GalleryScreen& tab = fixture.open(chooser());
-        tab.toggleSelecting();
-        tab.selectAll();
+        tab.controller().toggleSelecting();
+        tab.controller().selectAll();
         return tab;
     }
     static bool ended(const GalleryScreen& tab) {
-        return spinUntil([&] { return !tab.selecting() && !tab.batch().isRunning(); }, std::chrono::seconds(60));
+        return spinUntil([&] { return !tab.controller().selecting() && !tab.controller().batch().isRunning(); }, std::chrono::seconds(60));
     }
     QStringList exported() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
@@ -83,16 +83,16 @@ protected:
 TEST_F(ExportSelection, NothingListedAsksForNoFolder) {
     const QStringList paths = writeCaptures(QStringLiteral("pp"));
     GalleryScreen& tab = fixture.open(chooser());
-    tab.toggleSelecting();
-    EXPECT_FALSE(tab.selectionBar()->exportButton()->isEnabled()) << "nothing selected";
-    tab.exportSelection();
+    tab.controller().toggleSelecting();
+    EXPECT_FALSE(fixture.part<SelectionBar>()->exportButton()->isEnabled()) << "nothing selected";
+    tab.controller().exportSelection();
     EXPECT_EQ(asked, 0);
 
-    tab.selectAll();
-    EXPECT_TRUE(tab.selectionBar()->exportButton()->isEnabled());
+    tab.controller().selectAll();
+    EXPECT_TRUE(fixture.part<SelectionBar>()->exportButton()->isEnabled());
     for (const QString& path : paths) QFile::remove(path);
     ASSERT_TRUE(fixture.refreshTo(0));
-    tab.exportSelection();
+    tab.controller().exportSelection();
     EXPECT_EQ(asked, 0) << "every selected file is gone";
 }
 
@@ -100,13 +100,13 @@ TEST_F(ExportSelection, CancellingKeepsTheSelection) {
     writeCaptures(QStringLiteral("ppv"));
     answer.reset();
     GalleryScreen& tab = openSelectingAll();
-    tab.selectionBar()->exportButton()->click();
+    fixture.part<SelectionBar>()->exportButton()->click();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(title, "Choose where to save 3 exported captures.") << "videos count too";
-    EXPECT_TRUE(tab.selecting());
-    EXPECT_EQ(tab.selection().size(), 3);
-    EXPECT_FALSE(tab.batch().isRunning());
-    EXPECT_EQ(tab.batch().total(), 0);
+    EXPECT_TRUE(tab.controller().selecting());
+    EXPECT_EQ(tab.controller().selection().size(), 3);
+    EXPECT_FALSE(tab.controller().batch().isRunning());
+    EXPECT_EQ(tab.controller().batch().total(), 0);
     EXPECT_TRUE(exported().isEmpty());
 }
 
@@ -131,10 +131,10 @@ TEST_F(ExportSelection, TheOutcomeShapesTheMessageAndTheFirstFileIsShown) {
         for (const QString& name : exported()) QFile::remove(QDir(folder.path()).filePath(name));
         const QStringList paths = writeCaptures(QString::fromLatin1(row.kinds));
         GalleryScreen& tab = openSelectingAll();
-        tab.exportSelection();
+        tab.controller().exportSelection();
         ASSERT_TRUE(ended(tab)) << row.selection;
-        EXPECT_EQ(tab.exportMessage(), row.message) << row.selection;
-        EXPECT_TRUE(tab.selection().isEmpty()) << row.selection;
+        EXPECT_EQ(tab.controller().exportMessage(), row.message) << row.selection;
+        EXPECT_TRUE(tab.controller().selection().isEmpty()) << row.selection;
         EXPECT_EQ(exported().size(), row.written) << row.selection;
         if (row.written > 0) {
             ++reveals;
@@ -146,7 +146,7 @@ TEST_F(ExportSelection, TheOutcomeShapesTheMessageAndTheFirstFileIsShown) {
                 << row.selection;
         }
     }
-    QTest::qWait(50);
+    waitToSeeNothingHappen(std::chrono::seconds(5));
     EXPECT_EQ(fileManager.manager().calls().size(), reveals) << "nothing is shown when nothing was written";
     EXPECT_TRUE(opened.urls.isEmpty());
 }
@@ -154,7 +154,7 @@ TEST_F(ExportSelection, TheOutcomeShapesTheMessageAndTheFirstFileIsShown) {
 TEST_F(ExportSelection, TheBarShowsTheProgressInPlaceOfTheButtons) {
     writeCaptures(QStringLiteral("ppppppp"));
     GalleryScreen& tab = openSelectingAll();
-    SelectionBar& bar = *tab.selectionBar();
+    SelectionBar& bar = *fixture.part<SelectionBar>();
     struct Seen {
         QString count;
         bool progress;
@@ -167,7 +167,7 @@ TEST_F(ExportSelection, TheBarShowsTheProgressInPlaceOfTheButtons) {
             buttons = buttons || !button->isHidden();
         seen.append({bar.exportCount()->text(), !bar.exportProgress()->isHidden(), buttons});
     };
-    QObject::connect(&tab.batch(), &BatchExport::completedChanged, &tab, look);
+    QObject::connect(&tab.controller().batch(), &BatchExport::completedChanged, &tab, look);
     bar.exportButton()->click();
     look();
     ASSERT_TRUE(ended(tab));
@@ -180,8 +180,8 @@ TEST_F(ExportSelection, TheBarShowsTheProgressInPlaceOfTheButtons) {
         EXPECT_FALSE(step.buttons) << i;
     }
     EXPECT_EQ(bar.exportProgress()->value(), bar.exportProgress()->maximum());
-    EXPECT_FALSE(tab.selectionBarSlot()->isVisible()) << "selection mode ended with the export";
-    EXPECT_FALSE(tab.exportMessage().has_value()) << "a clean export says nothing";
+    EXPECT_FALSE(fixture.part<QWidget>(QStringLiteral("selectionBar"))->isVisible()) << "selection mode ended with the export";
+    EXPECT_FALSE(tab.controller().exportMessage().has_value()) << "a clean export says nothing";
     EXPECT_TRUE(bar.exportProgress()->isHidden()) << "the buttons are back for the next time";
     EXPECT_FALSE(bar.exportButton()->isHidden());
 }
@@ -189,13 +189,13 @@ TEST_F(ExportSelection, TheBarShowsTheProgressInPlaceOfTheButtons) {
 TEST_F(ExportSelection, ARunGoesOnWhenTheTabIsLeft) {
     writeCaptures(QStringLiteral("pppp"));
     GalleryScreen& tab = openSelectingAll();
-    tab.exportSelection();
-    ASSERT_TRUE(tab.batch().isRunning());
+    tab.controller().exportSelection();
+    ASSERT_TRUE(tab.controller().batch().isRunning());
     fixture.close();
     const auto published = [&] { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); };
     EXPECT_TRUE(spinUntil([&] { return published().size() == 4; }, std::chrono::seconds(60)));
     GalleryScreen& again = openSelectingAll();
-    again.exportSelection();
+    again.controller().exportSelection();
     ASSERT_TRUE(ended(again));
     EXPECT_EQ(published().size(), 8) << "the second export took new names";
     EXPECT_EQ(exported().size(), 8) << "no temporary file is left";

@@ -89,6 +89,24 @@ protected:
             if (item.url == path) return item;
         return {};
     }
+    // Each asks the tab's controller and answers with the confirmation on show.
+    QMessageBox* confirmDelete(const GalleryItem& item) {
+        fixture.screen->controller().askToDelete(item);
+        return shown(QStringLiteral("deleteConfirmation"));
+    }
+    QMessageBox* confirmBulkDelete() {
+        fixture.screen->controller().askToDeleteSelection();
+        return shown(QStringLiteral("bulkDeleteConfirmation"));
+    }
+    QMessageBox* confirmEmptyTrash() {
+        fixture.screen->controller().askToEmptyTrash();
+        return shown(QStringLiteral("emptyTrashConfirmation"));
+    }
+    QMessageBox* shown(const QString& name) {
+        QMessageBox* box = fixture.question(name);
+        EXPECT_NE(box, nullptr) << qPrintable(name);
+        return box;
+    }
     int deletedAssets() {
         auto deleted = backend.real.assets(PhotosScope::recentlyDeleted);
         return deleted ? int(deleted->size()) : -1;
@@ -121,12 +139,12 @@ TEST_F(Deleting, BothScopesRemoveFromTheLibraryFirst) {
     fixture.shell.preferences.setDeleteScopeRaw(QStringLiteral("both"));
     GalleryScreen& tab = openWith(fixture, library, backend);
     backend.watched = paths.at(0);
-    QMessageBox* box = tab.confirmDelete(listed(paths.at(0)));
+    QMessageBox* box = confirmDelete(listed(paths.at(0)));
     EXPECT_EQ(box->text(), "Delete this capture?");
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     EXPECT_EQ(box->informativeText(),
               "It moves to Recently Deleted, and its copy in your photo library is removed as well.");
-    QSignalSpy finished(&tab, &GalleryScreen::deletionFinished);
+    QSignalSpy finished(&tab.controller(), &GalleryController::deletionFinished);
     button(box, "confirm")->click();
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(backend.calls.load(), 1);
@@ -145,18 +163,18 @@ TEST_F(Deleting, BulkDeletionMakesOneLibraryCall) {
         fixture.shell.preferences.setDeleteScopeRaw(QLatin1String(scope));
         const int callsBefore = backend.calls.load();
         GalleryScreen& tab = openWith(fixture, library, backend);
-        tab.toggleSelecting();
-        tab.selectAll();
+        tab.controller().toggleSelecting();
+        tab.controller().selectAll();
         GalleryItem stale;
         stale.url = QStringLiteral("/nowhere/Orlune-9.jpg");
-        tab.toggle(stale);
-        QMessageBox* box = tab.confirmBulkDelete();
+        tab.controller().toggle(stale);
+        QMessageBox* box = confirmBulkDelete();
         EXPECT_EQ(button(box, "confirm")->text(), "Delete 4 captures") << "the button counts the selection";
         EXPECT_EQ(box->informativeText().isEmpty(), QLatin1String(scope) != QLatin1String("both"));
-        QSignalSpy finished(&tab, &GalleryScreen::deletionFinished);
+        QSignalSpy finished(&tab.controller(), &GalleryController::deletionFinished);
         button(box, "confirm")->click();
-        EXPECT_TRUE(tab.selection().isEmpty()) << "cleared at once";
-        EXPECT_FALSE(tab.selecting());
+        EXPECT_TRUE(tab.controller().selection().isEmpty()) << "cleared at once";
+        EXPECT_FALSE(tab.controller().selecting());
         ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
         EXPECT_EQ(backend.calls.load() - callsBefore, QLatin1String(scope) == QLatin1String("both") ? 1 : 0);
         EXPECT_TRUE(fixture.shell.gallery.items().isEmpty());
@@ -170,25 +188,25 @@ TEST_F(Deleting, BulkDeletionMakesOneLibraryCall) {
 
 TEST_F(Deleting, DialogTitlesCountWhatTheyDelete) {
     GalleryScreen& tab = openWith(fixture, library, backend);
-    tab.toggleSelecting();
-    tab.click(listed(paths.at(0)));
-    QMessageBox* one = tab.confirmBulkDelete();
+    tab.controller().toggleSelecting();
+    tab.controller().click(listed(paths.at(0)));
+    QMessageBox* one = confirmBulkDelete();
     EXPECT_EQ(one->text(), "Delete these captures?");
     EXPECT_EQ(button(one, "confirm")->text(), "Delete 1 capture");
     EXPECT_EQ(button(one, "cancel")->text(), "Cancel");
     button(one, "cancel")->click();
-    EXPECT_EQ(tab.selection().size(), 1) << "Cancel changes nothing";
-    tab.selectAll();
-    EXPECT_EQ(button(tab.confirmBulkDelete(), "confirm")->text(), "Delete 3 captures");
+    EXPECT_EQ(tab.controller().selection().size(), 1) << "Cancel changes nothing";
+    tab.controller().selectAll();
+    EXPECT_EQ(button(confirmBulkDelete(), "confirm")->text(), "Delete 3 captures");
 
     QFile::copy(paths.at(0), Trash::directory() + QStringLiteral("/") + Trash::storedName(1'700'000'000, "Orlune-1.jpg"));
-    tab.trash().refresh();
-    QMessageBox* empty = tab.confirmEmptyTrash();
+    tab.controller().trash().refresh();
+    QMessageBox* empty = confirmEmptyTrash();
     EXPECT_EQ(empty->text(), "Delete everything in Recently Deleted?");
     EXPECT_EQ(empty->informativeText(), "These cannot be recovered afterwards. Copies in Photos are not affected.");
     EXPECT_EQ(button(empty, "confirm")->text(), "Delete 1 item");
     button(empty, "confirm")->click();
-    EXPECT_TRUE(tab.trash().entries().isEmpty());
+    EXPECT_TRUE(tab.controller().trash().entries().isEmpty());
 }
 
 TEST_F(Deleting, AFileTheTrashCannotTakeStaysListedWithAMessage) {
@@ -197,26 +215,26 @@ TEST_F(Deleting, AFileTheTrashCannotTakeStaysListedWithAMessage) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     GalleryScreen& tab = openWith(fixture, library, backend);
-    QSignalSpy finished(&tab, &GalleryScreen::deletionFinished);
-    button(tab.confirmDelete(listed(paths.at(1))), "confirm")->click();
+    QSignalSpy finished(&tab.controller(), &GalleryController::deletionFinished);
+    button(confirmDelete(listed(paths.at(1))), "confirm")->click();
     ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
     EXPECT_TRUE(QFileInfo::exists(paths.at(1)));
     EXPECT_EQ(fixture.shell.gallery.items().size(), 3);
-    EXPECT_EQ(tab.exportMessage().value_or(QString()), "Orlune-2.jpg could not be moved to Recently Deleted.");
+    EXPECT_EQ(tab.controller().exportMessage().value_or(QString()), "Orlune-2.jpg could not be moved to Recently Deleted.");
 
-    tab.toggleSelecting();
-    tab.selectAll();
-    button(tab.confirmBulkDelete(), "confirm")->click();
+    tab.controller().toggleSelecting();
+    tab.controller().selectAll();
+    button(confirmBulkDelete(), "confirm")->click();
     ASSERT_TRUE(spinUntil([&] { return finished.count() == 2; }));
-    EXPECT_EQ(tab.exportMessage().value_or(QString()), "3 captures could not be moved to Recently Deleted.");
+    EXPECT_EQ(tab.controller().exportMessage().value_or(QString()), "3 captures could not be moved to Recently Deleted.");
     QFile::remove(blocker.fileName());
 }
 
 TEST_F(Deleting, LeavingTheTabDuringThePhotosStepStillMovesTheFile) {
     fixture.shell.preferences.setDeleteScopeRaw(QStringLiteral("both"));
-    GalleryScreen& tab = openWith(fixture, library, backend);
+    openWith(fixture, library, backend);
     backend.hold = true;
-    button(tab.confirmDelete(listed(paths.at(2))), "confirm")->click();
+    button(confirmDelete(listed(paths.at(2))), "confirm")->click();
     fixture.close();  // the tab goes while the library waits
     backend.hold = false;
     EXPECT_TRUE(spinUntil([&] { return inTrash(QStringLiteral("Orlune-3.jpg")); }));
@@ -226,14 +244,14 @@ TEST_F(Deleting, LeavingTheTabDuringThePhotosStepStillMovesTheFile) {
 
 TEST_F(Deleting, DeletingTheFeaturedCaptureFeaturesTheNewestRemaining) {
     GalleryScreen& tab = openWith(fixture, library, backend);
-    ASSERT_EQ(tab.featured()->url, paths.at(2));
-    QSignalSpy finished(&tab, &GalleryScreen::deletionFinished);
-    button(tab.confirmDelete(listed(paths.at(0))), "confirm")->click();
+    ASSERT_EQ(tab.controller().featured()->url, paths.at(2));
+    QSignalSpy finished(&tab.controller(), &GalleryController::deletionFinished);
+    button(confirmDelete(listed(paths.at(0))), "confirm")->click();
     ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
-    EXPECT_EQ(tab.featured()->url, paths.at(2)) << "another capture's deletion leaves it";
-    button(tab.confirmDelete(listed(paths.at(2))), "confirm")->click();
+    EXPECT_EQ(tab.controller().featured()->url, paths.at(2)) << "another capture's deletion leaves it";
+    button(confirmDelete(listed(paths.at(2))), "confirm")->click();
     ASSERT_TRUE(finished.count() > 1 || finished.wait(5000));
-    EXPECT_EQ(tab.featured()->url, paths.at(1));
+    EXPECT_EQ(tab.controller().featured()->url, paths.at(1));
     EXPECT_EQ(backend.calls.load(), 0) << "the default scope leaves the library alone";
 }
 

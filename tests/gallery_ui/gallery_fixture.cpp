@@ -57,6 +57,13 @@ GalleryScreen& GalleryFixture::open(GalleryScreen::Options options, int width) {
     return *screen;
 }
 
+QMessageBox* GalleryFixture::question(const QString& name) const {
+    if (!screen) return nullptr;
+    for (QMessageBox* box : screen->findChildren<QMessageBox*>(name))
+        if (box->isVisible()) return box;
+    return nullptr;
+}
+
 void GalleryFixture::close() {
     screen = nullptr;
     window.reset();

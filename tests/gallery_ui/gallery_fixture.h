@@ -1,12 +1,27 @@
 #pragma once
 
 #include "app/shell_models.h"
+#include "core/time_scale.h"
 #include "gallery_ui/gallery_screen.h"
+#include "support/spin_until.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QString>
 
+#include <chrono>
 #include <memory>
+
+// Runs the event loop for `length` on the time scale, for a check that
+// something does not happen (a late answer, a second call): there is no
+// condition to wait for, only time for the wrong thing to show itself.
+inline void waitToSeeNothingHappen(std::chrono::milliseconds length) {
+    const std::chrono::milliseconds scaled = TimeScale::scaled(length);
+    QElapsedTimer timer;
+    timer.start();
+    spinUntil([&] { return timer.elapsed() >= scaled.count(); }, scaled + std::chrono::seconds(1));
+}
 
 // A gallery tab over the shell's models in the test's own home, with real
 // capture files in the output folder.
@@ -28,6 +43,16 @@ public:
     // A new tab, shown in a window `width` wide.
     GalleryScreen& open(GalleryScreen::Options options = {}, int width = 900);
     void close();
+
+    // A part of the open tab by its object name (the first of its type when
+    // no name is given); parts made when first needed exist once shown.
+    template <class Part>
+    Part* part(const QString& name = {}) const {
+        return screen ? screen->findChild<Part*>(name) : nullptr;
+    }
+    // The confirmation of that name ("deleteConfirmation",
+    // "bulkDeleteConfirmation", "emptyTrashConfirmation") on show, if any.
+    QMessageBox* question(const QString& name) const;
 
     ShellModels shell;
     std::unique_ptr<QWidget> window;

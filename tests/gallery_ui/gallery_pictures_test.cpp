@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QDateTime kNow = QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
@@ -37,6 +40,26 @@ QImage settledPicture(QWidget& window) {
     return now;
 }
 
+// The spread of the picture's grey values (their standard deviation, over
+// every fourth pixel of every fourth row): a blank or one-colour picture has
+// next to none.
+double spreadOfValues(const QImage& picture) {
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0, squares = 0;
+    qint64 count = 0;
+    for (int y = 0; y < grey.height(); y += 4) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); x += 4) {
+            sum += row[x];
+            squares += double(row[x]) * row[x];
+            ++count;
+        }
+    }
+    if (count == 0) return 0;
+    const double mean = sum / double(count);
+    return std::sqrt(std::max(0.0, squares / double(count) - mean * mean));
+}
+
 TEST(GalleryPictures, TheTabIsWrittenOutForAPersonToLookAt) {
     QLocale::setDefault(QLocale::c());
     ScopedTimeScale fast{0.01};
@@ -49,35 +72,36 @@ TEST(GalleryPictures, TheTabIsWrittenOutForAPersonToLookAt) {
     const QDir folder(qEnvironmentVariable("ORLUNE_BUILD_DIR"));
     const auto write = [&](const char* name) {
         const QImage picture = settledPicture(*fixture.window);
+        EXPECT_GT(spreadOfValues(picture), 8.0) << name << " is all but blank";
         EXPECT_TRUE(picture.save(folder.filePath(QString::fromLatin1(name)))) << name;
     };
 
     GalleryScreen::Options options;
     options.trashClock = [] { return kNow; };
     GalleryScreen& tab = fixture.open(options);
-    ASSERT_TRUE(spinUntil([&] { return !tab.player().frame().isNull(); })) << "the movie's first frame";
+    ASSERT_TRUE(spinUntil([&] { return !tab.controller().player().frame().isNull(); })) << "the movie's first frame";
     ThumbnailCache& thumbnails = fixture.shell.thumbnails;
     ASSERT_TRUE(spinUntil([&] {
         return thumbnails.contains(photo) && thumbnails.contains(heif) && thumbnails.contains(movie);
     })) << "every tile's picture";
     write("gallery-hero-movie.png");
 
-    tab.click(fixture.shell.gallery.items().at(1));  // the HEIF photo
+    tab.controller().click(fixture.shell.gallery.items().at(1));  // the HEIF photo
     write("gallery-grid.png");
     fixture.shell.preferences.setGalleryLayout(QStringLiteral("list"));
     write("gallery-list.png");
     fixture.shell.preferences.setGalleryLayout(QStringLiteral("grid"));
-    tab.toggleSelecting();
-    tab.click(fixture.shell.gallery.items().at(0));
-    tab.setExportMessage(QStringLiteral("Orlune-9.jpg could not be moved to Recently Deleted."));
+    tab.controller().toggleSelecting();
+    tab.controller().click(fixture.shell.gallery.items().at(0));
+    tab.controller().setExportMessage(QStringLiteral("Orlune-9.jpg could not be moved to Recently Deleted."));
     write("gallery-selecting.png");
-    tab.toggleSelecting();
-    tab.setExportMessage(std::nullopt);
+    tab.controller().toggleSelecting();
+    tab.controller().setExportMessage(std::nullopt);
 
-    tab.chooseShelf(GalleryShelf::deleted());
+    tab.controller().chooseShelf(GalleryShelf::deleted());
     write("gallery-deleted.png");
-    tab.chooseShelf(GalleryShelf::photos(PhotosAlbums::Section::hidden));
-    ASSERT_TRUE(spinUntil([&] { return !tab.albums().isLoading(); }));
+    tab.controller().chooseShelf(GalleryShelf::photos(PhotosAlbums::Section::hidden));
+    ASSERT_TRUE(spinUntil([&] { return !tab.controller().albums().isLoading(); }));
     write("gallery-hidden.png");
     QLocale::setDefault(QLocale::system());
 }

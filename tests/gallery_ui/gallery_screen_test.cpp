@@ -2,6 +2,7 @@
 
 #include "core/app_preferences.h"
 #include "core/time_scale.h"
+#include "gallery_ui/capture_cells.h"
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/capture_shelf_view.h"
 #include "gallery_ui/hero_card.h"
@@ -14,7 +15,9 @@
 #include "ui/capsule_button.h"
 #include "ui/video_player_widget.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLayout>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -35,6 +38,16 @@ QStringList menuTitles(QMenu* menu) {
     QStringList titles;
     for (QAction* action : menu->actions()) titles.append(action->isSeparator() ? QStringLiteral("—") : action->text());
     return titles;
+}
+
+// The tab has been laid out in its window: the scroll area's content as wide
+// as its viewport, the column's layout over the whole column and the strip
+// as wide as the layout gives it.
+bool laidOut(const GalleryScreen& tab) {
+    const QWidget* content = tab.scrollArea()->widget();
+    const QWidget* column = tab.shelfView()->parentWidget();
+    return content->width() == tab.scrollArea()->viewport()->width() && column->layout()->geometry() == column->rect() &&
+           tab.shelfView()->width() == column->layout()->contentsRect().width();
 }
 
 class GalleryTab : public ::testing::Test {
@@ -66,84 +79,84 @@ protected:
 TEST_F(GalleryTab, TheFeaturedCaptureFollowsTheList) {
     writeThree();
     GalleryScreen& tab = fixture.open();
-    EXPECT_EQ(nameOf(tab.featured()), "Orlune-300.mov") << "the first show features the newest";
-    EXPECT_EQ(tab.player().path(), movie) << "a featured movie is loaded";
-    EXPECT_EQ(tab.player().state(), MoviePlayer::State::paused) << "…and does not play";
+    EXPECT_EQ(nameOf(tab.controller().featured()), "Orlune-300.mov") << "the first show features the newest";
+    EXPECT_EQ(tab.controller().player().path(), movie) << "a featured movie is loaded";
+    EXPECT_EQ(tab.controller().player().state(), MoviePlayer::State::paused) << "…and does not play";
     EXPECT_TRUE(tab.hero()->videoView()->isVisible());
 
     QFile::remove(movie);  // from outside: the folder watch notices
     ASSERT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().size() == 2; }));
-    EXPECT_EQ(nameOf(tab.featured()), "Orlune-200.heic") << "the newest remaining";
-    EXPECT_EQ(tab.player().state(), MoviePlayer::State::empty) << "a featured photo empties the player";
-    EXPECT_TRUE(tab.player().isPipelineNull());
+    EXPECT_EQ(nameOf(tab.controller().featured()), "Orlune-200.heic") << "the newest remaining";
+    EXPECT_EQ(tab.controller().player().state(), MoviePlayer::State::empty) << "a featured photo empties the player";
+    EXPECT_TRUE(tab.controller().player().isPipelineNull());
 
-    const GalleryItem before = *tab.featured();
+    const GalleryItem before = *tab.controller().featured();
     GalleryFixture::touch(heif, 1'700'000'050);  // now the oldest, still listed
     fixture.shell.gallery.refresh();
     ASSERT_TRUE(spinUntil([&] { return QFileInfo(fixture.shell.gallery.items().last().url).fileName() == "Orlune-200.heic"; }));
-    EXPECT_EQ(tab.featured(), before) << "touching it keeps the featured value as it was";
+    EXPECT_EQ(tab.controller().featured(), before) << "touching it keeps the featured value as it was";
 
     GalleryFixture::writeCapture(QStringLiteral("Orlune-400.jpg"), 1'700'000'400);
     ASSERT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().size() == 3; }));
-    EXPECT_EQ(nameOf(tab.featured()), "Orlune-200.heic") << "a new capture does not take over";
+    EXPECT_EQ(nameOf(tab.controller().featured()), "Orlune-200.heic") << "a new capture does not take over";
 
     for (const GalleryItem& item : fixture.shell.gallery.items()) QFile::remove(item.url);
     ASSERT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().isEmpty(); }));
-    EXPECT_FALSE(tab.featured().has_value());
+    EXPECT_FALSE(tab.controller().featured().has_value());
     EXPECT_TRUE(tab.showsEmptyState());
     EXPECT_FALSE(tab.hero()->isVisible());
-    EXPECT_EQ(tab.player().state(), MoviePlayer::State::empty);
+    EXPECT_EQ(tab.controller().player().state(), MoviePlayer::State::empty);
 }
 
 TEST_F(GalleryTab, ARevisitStartsAfresh) {
     writeThree();
     GalleryScreen& first = fixture.open();
-    first.click(listed(photo));
-    first.chooseShelf(GalleryShelf::deleted());
-    first.toggleSelecting();
+    first.controller().click(listed(photo));
+    first.controller().chooseShelf(GalleryShelf::deleted());
+    first.controller().toggleSelecting();
     first.hide();
-    EXPECT_EQ(first.player().state(), MoviePlayer::State::empty) << "leaving empties the player";
+    EXPECT_EQ(first.controller().player().state(), MoviePlayer::State::empty) << "leaving empties the player";
 
     GalleryScreen& again = fixture.open();
-    EXPECT_EQ(nameOf(again.featured()), "Orlune-300.mov");
-    EXPECT_EQ(again.shelf(), GalleryShelf::captures());
-    EXPECT_TRUE(again.selection().isEmpty());
-    EXPECT_FALSE(again.selecting());
-    EXPECT_EQ(again.openSheet(), nullptr);
+    EXPECT_EQ(nameOf(again.controller().featured()), "Orlune-300.mov");
+    EXPECT_EQ(again.controller().shelf(), GalleryShelf::captures());
+    EXPECT_TRUE(again.controller().selection().isEmpty());
+    EXPECT_FALSE(again.controller().selecting());
+    EXPECT_EQ(again.sheetDialog(), nullptr);
 }
 
 TEST_F(GalleryTab, ClicksFeatureOrSelect) {
     writeThree();
     GalleryScreen& tab = fixture.open();
     const GalleryItem item = listed(photo);
-    tab.click(item);
-    EXPECT_EQ(tab.featured(), item);
+    tab.controller().click(item);
+    EXPECT_EQ(tab.controller().featured(), item);
 
-    tab.toggleSelecting();
-    EXPECT_EQ(tab.selectButton()->text(), "Done");
-    EXPECT_TRUE(tab.selectionBarSlot()->isVisible());
+    tab.controller().toggleSelecting();
+    EXPECT_EQ(fixture.part<QAbstractButton>(QStringLiteral("selectButton"))->text(), "Done");
+    EXPECT_TRUE(fixture.part<QWidget>(QStringLiteral("selectionBar"))->isVisible());
     const GalleryItem other = listed(heif);
-    tab.click(other);
-    EXPECT_EQ(tab.selection(), QSet<QString>{other.url});
-    tab.click(other);
-    EXPECT_TRUE(tab.selection().isEmpty()) << "two clicks restore the selection";
-    EXPECT_EQ(tab.featured(), item) << "selection mode never features";
+    tab.controller().click(other);
+    EXPECT_EQ(tab.controller().selection(), QSet<QString>{other.url});
+    tab.controller().click(other);
+    EXPECT_TRUE(tab.controller().selection().isEmpty()) << "two clicks restore the selection";
+    EXPECT_EQ(tab.controller().featured(), item) << "selection mode never features";
 
     // A real click on the first tile (the newest) toggles it too.
     CaptureShelfView* view = tab.shelfView();
     QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(0).center());
-    EXPECT_EQ(tab.selection(), QSet<QString>{movie});
+    EXPECT_EQ(tab.controller().selection(), QSet<QString>{movie});
 
-    tab.toggleSelecting();  // Done
-    EXPECT_FALSE(tab.selecting());
-    EXPECT_TRUE(tab.selection().isEmpty());
+    tab.controller().toggleSelecting();  // Done
+    EXPECT_FALSE(tab.controller().selecting());
+    EXPECT_TRUE(tab.controller().selection().isEmpty());
 
-    tab.toggleSelecting();
-    tab.selectAll();
-    EXPECT_EQ(tab.selection().size(), 3);
-    tab.chooseShelf(GalleryShelf::deleted());
-    EXPECT_FALSE(tab.selecting()) << "a shelf switch ends selection mode";
-    EXPECT_TRUE(tab.selection().isEmpty());
+    tab.controller().toggleSelecting();
+    tab.controller().selectAll();
+    EXPECT_EQ(tab.controller().selection().size(), 3);
+    tab.controller().chooseShelf(GalleryShelf::deleted());
+    EXPECT_FALSE(tab.controller().selecting()) << "a shelf switch ends selection mode";
+    EXPECT_TRUE(tab.controller().selection().isEmpty());
 }
 
 TEST_F(GalleryTab, TheHeaderCountsTheCapturesOnEveryShelf) {
@@ -151,32 +164,32 @@ TEST_F(GalleryTab, TheHeaderCountsTheCapturesOnEveryShelf) {
     GalleryScreen& tab = fixture.open();
     const QString size = QLocale().formattedDataSize(fixture.shell.gallery.totalBytes(), 1, QLocale::DataSizeSIFormat);
     for (const GalleryShelf& shelf : ShelfPicker::chips()) {
-        tab.chooseShelf(shelf);
-        EXPECT_EQ(tab.headerLabel()->text(), QStringLiteral("3 · ") + size) << shelf.title().toStdString();
+        tab.controller().chooseShelf(shelf);
+        EXPECT_EQ(fixture.part<QLabel>(QStringLiteral("stripCount"))->text(), QStringLiteral("3 · ") + size) << shelf.title().toStdString();
     }
 }
 
 TEST_F(GalleryTab, ARefreshKeepsRowsMarksAndSelectedIds) {
     writeThree();
     GalleryScreen& tab = fixture.open();
-    QSignalSpy resets(&tab.captureModel(), &QAbstractItemModel::modelReset);
-    QSignalSpy removed(&tab.captureModel(), &QAbstractItemModel::rowsRemoved);
-    tab.toggleSelecting();
-    tab.click(listed(photo));
+    QSignalSpy resets(&tab.controller().captures(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&tab.controller().captures(), &QAbstractItemModel::rowsRemoved);
+    tab.controller().toggleSelecting();
+    tab.controller().click(listed(photo));
     QFile::remove(photo);
     ASSERT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().size() == 2; }));
-    EXPECT_EQ(tab.captureModel().rowCount(), 2);
+    EXPECT_EQ(tab.controller().captures().rowCount(), 2);
     EXPECT_EQ(removed.count(), 1) << "one row removed";
     EXPECT_EQ(resets.count(), 0) << "never a reset";
-    EXPECT_TRUE(tab.selection().contains(photo)) << "the id stays until selection mode ends";
+    EXPECT_TRUE(tab.controller().selection().contains(photo)) << "the id stays until selection mode ends";
 }
 
 TEST_F(GalleryTab, TheLayoutSettingChoosesGridOrList) {
     writeThree();
     EXPECT_EQ(fixture.shell.preferences.galleryLayout(), "grid");
     GalleryScreen& tab = fixture.open();
-    EXPECT_EQ(tab.layoutToggle()->litSegment(), 0);
-    QTest::mouseClick(tab.layoutToggle(), Qt::LeftButton, {}, tab.layoutToggle()->segmentRect(1).center());
+    EXPECT_EQ(fixture.part<LayoutToggle>()->litSegment(), 0);
+    QTest::mouseClick(fixture.part<LayoutToggle>(), Qt::LeftButton, {}, fixture.part<LayoutToggle>()->segmentRect(1).center());
     EXPECT_EQ(tab.shelfView()->layoutMode(), CaptureShelfView::Layout::list);
 
     // The choice is stored: another store of the same file and a new tab see it.
@@ -184,11 +197,11 @@ TEST_F(GalleryTab, TheLayoutSettingChoosesGridOrList) {
     EXPECT_EQ(other.galleryLayout(), "list");
     GalleryScreen& again = fixture.open();
     EXPECT_EQ(again.shelfView()->layoutMode(), CaptureShelfView::Layout::list);
-    EXPECT_EQ(again.layoutToggle()->litSegment(), 1);
+    EXPECT_EQ(fixture.part<LayoutToggle>()->litSegment(), 1);
 
     fixture.shell.preferences.setGalleryLayout(QStringLiteral("mosaic"));
     EXPECT_EQ(again.shelfView()->layoutMode(), CaptureShelfView::Layout::list) << "an unknown value shows the list";
-    EXPECT_EQ(again.layoutToggle()->litSegment(), -1) << "…with neither segment lit";
+    EXPECT_EQ(fixture.part<LayoutToggle>()->litSegment(), -1) << "…with neither segment lit";
 }
 
 TEST_F(GalleryTab, TheGridHasFourColumnsAtAnyWidth) {
@@ -197,8 +210,8 @@ TEST_F(GalleryTab, TheGridHasFourColumnsAtAnyWidth) {
     ASSERT_TRUE(fixture.refreshTo(6));
     for (const int width : {600, 1200}) {
         GalleryScreen& tab = fixture.open({}, width);
-        QTest::qWait(0);
         CaptureShelfView* view = tab.shelfView();
+        ASSERT_TRUE(spinUntil([&] { return laidOut(tab); })) << width;
         EXPECT_EQ(view->columnCount(), 4);
         EXPECT_EQ(view->cellRect(3).top(), view->cellRect(0).top()) << width;
         EXPECT_GT(view->cellRect(4).top(), view->cellRect(0).bottom()) << width;
@@ -218,11 +231,19 @@ TEST_F(GalleryTab, OnlyTilesOnScreenArePaintedAndAskedFor) {
     ASSERT_TRUE(fixture.refreshTo(80));
     GalleryScreen& tab = fixture.open({}, 900);
     fixture.window->resize(900, 600);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.window.get())) << "nothing is painted before";
+    CaptureShelfView* view = tab.shelfView();
+    ASSERT_TRUE(spinUntil([&] {
+        return tab.height() == 600 && laidOut(tab) && view->height() == view->heightForWidth(view->width());
+    })) << "the strip is as tall as its rows";
     // Scrolled so the strip's tiles fill the window.
     QWidget* content = tab.scrollArea()->widget();
-    tab.scrollArea()->verticalScrollBar()->setValue(tab.shelfView()->mapTo(content, QPoint(0, 0)).y());
-    QTest::qWait(50);
+    QScrollBar* bar = tab.scrollArea()->verticalScrollBar();
+    const int strip = view->mapTo(content, QPoint(0, 0)).y();
+    ASSERT_TRUE(spinUntil([&] { return bar->maximum() >= strip; })) << "the content is as tall as the strip";
+    bar->setValue(strip);
+    ASSERT_EQ(bar->value(), strip);
+    ASSERT_TRUE(spinUntil([&] { return content->y() == -bar->value(); })) << "the strip scrolled into the window";
     tab.shelfView()->repaint();
     const QList<int> painted = tab.shelfView()->lastPainted();
     EXPECT_FALSE(painted.isEmpty());
@@ -238,19 +259,19 @@ TEST_F(GalleryTab, OnlyTilesOnScreenArePaintedAndAskedFor) {
 TEST_F(GalleryTab, TheMessageClearsAfterSixSecondsAndOnLeaving) {
     writeThree();
     GalleryScreen& tab = fixture.open();
-    tab.setExportMessage(QStringLiteral("first"));
-    EXPECT_TRUE(tab.messageLabel()->isVisible());
-    QTest::qWait(20);
-    tab.setExportMessage(QStringLiteral("second"));
-    EXPECT_EQ(tab.messageLabel()->text(), "second");
-    ASSERT_TRUE(spinUntil([&] { return !tab.exportMessage(); }, std::chrono::seconds(2)));
-    EXPECT_FALSE(tab.messageLabel()->isVisible());
+    tab.controller().setExportMessage(QStringLiteral("first"));
+    ASSERT_NE(fixture.part<QLabel>(QStringLiteral("exportMessage")), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return fixture.part<QLabel>(QStringLiteral("exportMessage"))->isVisible(); }));
+    tab.controller().setExportMessage(QStringLiteral("second"));
+    EXPECT_EQ(fixture.part<QLabel>(QStringLiteral("exportMessage"))->text(), "second");
+    ASSERT_TRUE(spinUntil([&] { return !tab.controller().exportMessage(); }, std::chrono::seconds(2)));
+    EXPECT_FALSE(fixture.part<QLabel>(QStringLiteral("exportMessage"))->isVisible());
 
     {
         ScopedTimeScale slow(1);
-        tab.setExportMessage(QStringLiteral("third"));
+        tab.controller().setExportMessage(QStringLiteral("third"));
         tab.hide();
-        EXPECT_FALSE(tab.exportMessage().has_value()) << "leaving clears it at once";
+        EXPECT_FALSE(tab.controller().exportMessage().has_value()) << "leaving clears it at once";
     }
 }
 
@@ -264,13 +285,13 @@ TEST_F(GalleryTab, MenusAndSizeLabels) {
     EXPECT_EQ(menuTitles(movieMenu.get()),
               (QStringList{"Edit", "Transcribe…", "Share…", "Show in Folder", "—", "Delete…"}));
 
-    tab.transcription().setState(Transcription::State::failed(QStringLiteral("no network")));
+    tab.controller().transcription().setState(Transcription::State::failed(QStringLiteral("no network")));
     movieMenu->actions().at(1)->trigger();
-    EXPECT_EQ(tab.transcription().state(), Transcription::State::idle()) << "Transcribe resets the transcription";
-    EXPECT_EQ(nameOf(tab.transcribing()), "Orlune-300.mov");
-    ASSERT_NE(tab.openSheet(), nullptr);
-    tab.openSheet()->reject();
-    EXPECT_FALSE(tab.transcribing().has_value());
+    EXPECT_EQ(tab.controller().transcription().state(), Transcription::State::idle()) << "Transcribe resets the transcription";
+    EXPECT_EQ(nameOf(tab.controller().transcribing()), "Orlune-300.mov");
+    ASSERT_NE(tab.sheetDialog(), nullptr);
+    tab.sheetDialog()->reject();
+    EXPECT_FALSE(tab.controller().transcribing().has_value());
 
     const struct {
         bool isVideo;
@@ -281,9 +302,9 @@ TEST_F(GalleryTab, MenusAndSizeLabels) {
         GalleryItem item;
         item.isVideo = row.isVideo;
         item.bytes = row.bytes;
-        EXPECT_EQ(GalleryScreen::sizeLabel(item), QString::fromUtf8(row.label));
+        EXPECT_EQ(CaptureCells::sizeLabel(item), QString::fromUtf8(row.label));
     }
-    EXPECT_EQ(tab.hero()->sizeLabel()->text(), GalleryScreen::sizeLabel(listed(movie)));
+    EXPECT_EQ(tab.hero()->sizeLabel()->text(), CaptureCells::sizeLabel(listed(movie)));
     QStringList actions;
     for (QAbstractButton* button : tab.hero()->actions()) actions.append(button->text());
     EXPECT_EQ(actions, (QStringList{"Edit", "Share", "Folder", "Delete"}));
@@ -292,12 +313,12 @@ TEST_F(GalleryTab, MenusAndSizeLabels) {
 TEST_F(GalleryTab, RenamingFromTheTranscriptClosesTheSheet) {
     writeThree();
     GalleryScreen& tab = fixture.open();
-    tab.transcribe(listed(movie));
-    auto* sheet = qobject_cast<TranscriptSheet*>(tab.openSheet());
+    tab.controller().transcribe(listed(movie));
+    auto* sheet = qobject_cast<TranscriptSheet*>(tab.sheetDialog());
     ASSERT_NE(sheet, nullptr);
     QPointer<QDialog> watched(sheet);
     sheet->acceptTitle(QStringLiteral("Beach walk"));
-    EXPECT_FALSE(tab.transcribing().has_value());
+    EXPECT_FALSE(tab.controller().transcribing().has_value());
     EXPECT_TRUE(spinUntil([&] { return !watched || !watched->isVisible(); }));
     EXPECT_FALSE(QFileInfo::exists(movie)) << "the clip was renamed";
 }
@@ -314,11 +335,11 @@ TEST_F(GalleryTab, EditOpensTheEditorSheet) {
     tab.hero()->actions().at(0)->click();
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(made.first().url, movie);
-    EXPECT_EQ(tab.editing(), made.first());
-    ASSERT_NE(tab.openSheet(), nullptr);
-    EXPECT_EQ(tab.openSheet()->windowModality(), Qt::WindowModal);
-    tab.openSheet()->reject();
-    EXPECT_FALSE(tab.editing().has_value());
+    EXPECT_EQ(tab.controller().editing(), made.first());
+    ASSERT_NE(tab.sheetDialog(), nullptr);
+    EXPECT_EQ(tab.sheetDialog()->windowModality(), Qt::WindowModal);
+    tab.sheetDialog()->reject();
+    EXPECT_FALSE(tab.controller().editing().has_value());
 }
 
 }  // namespace

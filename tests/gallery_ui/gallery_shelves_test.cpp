@@ -62,21 +62,21 @@ protected:
 
 TEST_F(Shelves, EveryChipTapResetsTheSelectionAndReloads) {
     GalleryScreen& tab = open();
-    ShelfPicker* picker = tab.shelfPicker();
+    ShelfPicker* picker = fixture.part<ShelfPicker>();
     putInTrash(photo, QStringLiteral("Orlune-1.jpg"), kNow);
     for (int tap = 0; tap < 2; ++tap) {
-        tab.toggleSelecting();
-        tab.selectAll();
+        tab.controller().toggleSelecting();
+        tab.controller().selectAll();
         QTest::mouseClick(picker, Qt::LeftButton, {}, picker->chipRect(1).center());
-        EXPECT_EQ(tab.shelf(), GalleryShelf::deleted());
-        EXPECT_FALSE(tab.selecting());
-        EXPECT_TRUE(tab.selection().isEmpty());
-        EXPECT_EQ(tab.trash().entries().size(), tap + 1) << "the trash is read again on every tap";
-        EXPECT_TRUE(tab.deletedShelf()->isVisible());
+        EXPECT_EQ(tab.controller().shelf(), GalleryShelf::deleted());
+        EXPECT_FALSE(tab.controller().selecting());
+        EXPECT_TRUE(tab.controller().selection().isEmpty());
+        EXPECT_EQ(tab.controller().trash().entries().size(), tap + 1) << "the trash is read again on every tap";
+        EXPECT_TRUE(fixture.part<DeletedShelf>()->isVisible());
         EXPECT_FALSE(tab.shelfView()->isVisible());
         putInTrash(photo, QStringLiteral("Orlune-2.jpg"), kNow);
     }
-    EXPECT_EQ(tab.trash().entries().size(), 2);
+    EXPECT_EQ(tab.controller().trash().entries().size(), 2);
 
     fixture.shell.photosBackend.status[PhotosAccessLevel::readWrite] = PhotosAuthorization::authorized;
     PhotosAsset hidden;
@@ -84,26 +84,26 @@ TEST_F(Shelves, EveryChipTapResetsTheSelectionAndReloads) {
     hidden.hidden = true;
     fixture.shell.photosBackend.assetList.push_back(hidden);
     QTest::mouseClick(picker, Qt::LeftButton, {}, picker->chipRect(2).center());
-    ASSERT_TRUE(spinUntil([&] { return tab.photosShelf()->tiles().size() == 1 && !tab.albums().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return fixture.part<PhotosShelf>()->tiles().size() == 1 && !tab.controller().albums().isLoading(); }));
     hidden.id = QStringLiteral("h2");
     fixture.shell.photosBackend.assetList.push_back(hidden);
     QTest::mouseClick(picker, Qt::LeftButton, {}, picker->chipRect(2).center());
-    EXPECT_TRUE(spinUntil([&] { return tab.photosShelf()->tiles().size() == 2; })) << "a re-tap reloads the section";
+    EXPECT_TRUE(spinUntil([&] { return fixture.part<PhotosShelf>()->tiles().size() == 2; })) << "a re-tap reloads the section";
 }
 
 TEST_F(Shelves, RecentlyDeletedCountsDaysAndItems) {
     GalleryScreen& tab = open();
     putInTrash(photo, QStringLiteral("Orlune-1.jpg"), kNow.addSecs(-qint64(29.5 * 86400)));
-    tab.chooseShelf(GalleryShelf::deleted());
-    ASSERT_EQ(tab.deletedShelf()->cells().size(), 1);
-    EXPECT_EQ(badge(tab.deletedShelf()->cells().first()), "1d left");
-    EXPECT_TRUE(tab.deletedShelf()->headerText().startsWith(QStringLiteral("1 item · ")));
+    tab.controller().chooseShelf(GalleryShelf::deleted());
+    ASSERT_EQ(fixture.part<DeletedShelf>()->cells().size(), 1);
+    EXPECT_EQ(badge(fixture.part<DeletedShelf>()->cells().first()), "1d left");
+    EXPECT_TRUE(fixture.part<DeletedShelf>()->headerText().startsWith(QStringLiteral("1 item · ")));
 
     putInTrash(movie, QStringLiteral("Orlune-2.mov"), kNow.addSecs(-60));
-    tab.chooseShelf(GalleryShelf::deleted());
-    ASSERT_EQ(tab.deletedShelf()->cells().size(), 2);
-    EXPECT_TRUE(tab.deletedShelf()->headerText().startsWith(QStringLiteral("2 items · ")));
-    EXPECT_TRUE(badge(tab.deletedShelf()->cells().first()).endsWith(QStringLiteral("30d left")))
+    tab.controller().chooseShelf(GalleryShelf::deleted());
+    ASSERT_EQ(fixture.part<DeletedShelf>()->cells().size(), 2);
+    EXPECT_TRUE(fixture.part<DeletedShelf>()->headerText().startsWith(QStringLiteral("2 items · ")));
+    EXPECT_TRUE(badge(fixture.part<DeletedShelf>()->cells().first()).endsWith(QStringLiteral("30d left")))
         << "the newest deletion first, a movie with its glyph";
 }
 
@@ -111,31 +111,31 @@ TEST_F(Shelves, PutBackDeleteAndEmptyNow) {
     GalleryScreen& tab = open();
     putInTrash(photo, QStringLiteral("Orlune-5.jpg"), kNow);
     putInTrash(photo, QStringLiteral("Orlune-6.jpg"), kNow.addSecs(-10));
-    tab.chooseShelf(GalleryShelf::deleted());
-    ASSERT_EQ(tab.deletedShelf()->cells().size(), 2);
+    tab.controller().chooseShelf(GalleryShelf::deleted());
+    ASSERT_EQ(fixture.part<DeletedShelf>()->cells().size(), 2);
 
     // Cancel on Empty Now keeps everything.
-    tab.deletedShelf()->emptyButton()->click();
+    fixture.part<DeletedShelf>()->emptyButton()->click();
     QMessageBox* box = openMessageBox();
     ASSERT_NE(box, nullptr);
     box->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
-    EXPECT_EQ(tab.trash().entries().size(), 2);
+    EXPECT_EQ(tab.controller().trash().entries().size(), 2);
 
     // Put Back: the capture is in the grid again (the gallery sees it by its folder watch).
-    tab.deletedShelf()->cells().at(0)->findChild<QPushButton*>(QStringLiteral("putBack"))->click();
-    ASSERT_TRUE(spinUntil([&] { return tab.trash().entries().size() == 1; }));
+    fixture.part<DeletedShelf>()->cells().at(0)->findChild<QPushButton*>(QStringLiteral("putBack"))->click();
+    ASSERT_TRUE(spinUntil([&] { return tab.controller().trash().entries().size() == 1; }));
     EXPECT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().size() == 3; }));
-    tab.chooseShelf(GalleryShelf::captures());
-    EXPECT_EQ(tab.captureModel().rowCount(), 3);
+    tab.controller().chooseShelf(GalleryShelf::captures());
+    EXPECT_EQ(tab.controller().captures().rowCount(), 3);
 
     // Delete asks nothing.
-    tab.chooseShelf(GalleryShelf::deleted());
-    const QString stored = tab.trash().entries().first().url;
-    tab.deletedShelf()->cells().at(0)->findChild<QPushButton*>(QStringLiteral("destroy"))->click();
-    ASSERT_TRUE(spinUntil([&] { return tab.trash().entries().isEmpty(); }));
+    tab.controller().chooseShelf(GalleryShelf::deleted());
+    const QString stored = tab.controller().trash().entries().first().url;
+    fixture.part<DeletedShelf>()->cells().at(0)->findChild<QPushButton*>(QStringLiteral("destroy"))->click();
+    ASSERT_TRUE(spinUntil([&] { return tab.controller().trash().entries().isEmpty(); }));
     EXPECT_EQ(openMessageBox(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(stored));
-    EXPECT_TRUE(tab.deletedShelf()->showsEmptyState());
+    EXPECT_TRUE(fixture.part<DeletedShelf>()->showsEmptyState());
 }
 
 TEST_F(Shelves, TheHiddenShelfFollowsTheLibrary) {
@@ -143,20 +143,20 @@ TEST_F(Shelves, TheHiddenShelfFollowsTheLibrary) {
     photos.status[PhotosAccessLevel::readWrite] = PhotosAuthorization::denied;
     photos.answer = PhotosAuthorization::denied;
     GalleryScreen& tab = open();
-    tab.chooseShelf(GalleryShelf::photos(PhotosAlbums::Section::hidden));
-    ASSERT_TRUE(spinUntil([&] { return tab.photosShelf()->showing() == PhotosShelf::Showing::unavailable; }));
-    EXPECT_EQ(tab.photosShelf()->message(), tab.albums().unavailableText());
-    auto* sentence = tab.photosShelf()->findChild<QLabel*>(QStringLiteral("unavailable"));
+    tab.controller().chooseShelf(GalleryShelf::photos(PhotosAlbums::Section::hidden));
+    ASSERT_TRUE(spinUntil([&] { return fixture.part<PhotosShelf>()->showing() == PhotosShelf::Showing::unavailable; }));
+    EXPECT_EQ(fixture.part<PhotosShelf>()->message(), tab.controller().albums().unavailableText());
+    auto* sentence = fixture.part<PhotosShelf>()->findChild<QLabel*>(QStringLiteral("unavailable"));
     ASSERT_NE(sentence, nullptr);
     EXPECT_TRUE(spinUntil([&] { return sentence->height() >= sentence->heightForWidth(sentence->width()); }))
         << "every line of the sentence shows";
-    EXPECT_NE(tab.photosShelf()->findChild<QLabel*>(QStringLiteral("lock")), nullptr);
+    EXPECT_NE(fixture.part<PhotosShelf>()->findChild<QLabel*>(QStringLiteral("lock")), nullptr);
 
     photos.status[PhotosAccessLevel::readWrite] = PhotosAuthorization::authorized;
     GalleryScreen& again = open();
-    again.chooseShelf(GalleryShelf::photos(PhotosAlbums::Section::hidden));
-    ASSERT_TRUE(spinUntil([&] { return again.photosShelf()->showing() == PhotosShelf::Showing::nothing; }));
-    EXPECT_EQ(again.photosShelf()->message(), "Nothing hidden.");
+    again.controller().chooseShelf(GalleryShelf::photos(PhotosAlbums::Section::hidden));
+    ASSERT_TRUE(spinUntil([&] { return fixture.part<PhotosShelf>()->showing() == PhotosShelf::Showing::nothing; }));
+    EXPECT_EQ(fixture.part<PhotosShelf>()->message(), "Nothing hidden.");
 
     for (const auto& [id, type] : {std::pair{"p", PhotosMediaType::image}, std::pair{"v", PhotosMediaType::video}}) {
         PhotosAsset asset;
@@ -166,14 +166,14 @@ TEST_F(Shelves, TheHiddenShelfFollowsTheLibrary) {
         photos.assetList.push_back(asset);
         photos.thumbnails[asset.id] = QImage(32, 24, QImage::Format_RGB32);
     }
-    again.chooseShelf(GalleryShelf::photos(PhotosAlbums::Section::hidden));
-    ASSERT_TRUE(spinUntil([&] { return again.photosShelf()->tiles().size() == 2; }));
-    EXPECT_EQ(again.photosShelf()->showing(), PhotosShelf::Showing::grid);
+    again.controller().chooseShelf(GalleryShelf::photos(PhotosAlbums::Section::hidden));
+    ASSERT_TRUE(spinUntil([&] { return fixture.part<PhotosShelf>()->tiles().size() == 2; }));
+    EXPECT_EQ(fixture.part<PhotosShelf>()->showing(), PhotosShelf::Showing::grid);
     int videos = 0;
-    for (PhotosThumbnail* tile : again.photosShelf()->tiles()) videos += tile->entry().isVideo ? 1 : 0;
+    for (PhotosThumbnail* tile : fixture.part<PhotosShelf>()->tiles()) videos += tile->entry().isVideo ? 1 : 0;
     EXPECT_EQ(videos, 1);
     EXPECT_TRUE(spinUntil([&] {
-        for (PhotosThumbnail* tile : again.photosShelf()->tiles())
+        for (PhotosThumbnail* tile : fixture.part<PhotosShelf>()->tiles())
             if (tile->image().isNull()) return false;
         return true;
     }));
@@ -188,7 +188,7 @@ TEST(PhotosTile, DropsAPictureForAnEntryItNoLongerShows) {
     tile.show();  // asks for a
     tile.setEntry({QStringLiteral("b"), {}, false, std::nullopt});  // asks for b
     ASSERT_TRUE(spinUntil([&] { return !tile.image().isNull(); }));
-    QTest::qWait(50);
+    waitToSeeNothingHappen(std::chrono::milliseconds(50));
     EXPECT_EQ(tile.image().width(), 16) << "a's late picture was dropped";
 }
 

@@ -45,9 +45,11 @@ protected:
 
 TEST_F(SelectionBarTest, FollowsTheSelection) {
     GalleryScreen& tab = fixture.open();
-    SelectionBar& bar = *tab.selectionBar();
-    EXPECT_FALSE(tab.selectionBarSlot()->isVisible());
-    tab.toggleSelecting();
+    const QWidget* slot = fixture.part<QWidget>(QStringLiteral("selectionBar"));
+    EXPECT_TRUE(slot == nullptr || !slot->isVisible()) << "no bar before selecting";
+    tab.controller().toggleSelecting();
+    ASSERT_NE(fixture.part<SelectionBar>(), nullptr);
+    SelectionBar& bar = *fixture.part<SelectionBar>();
     EXPECT_TRUE(bar.isVisible());
 
     const struct {
@@ -56,9 +58,9 @@ TEST_F(SelectionBarTest, FollowsTheSelection) {
         Look expected;
     } table[] = {
         {"none selected", [] {}, {"Select captures", true, false, false}},
-        {"some", [&] { tab.click(listed(paths.at(0))); tab.click(listed(paths.at(1))); }, {"2 selected", true, true, true}},
+        {"some", [&] { tab.controller().click(listed(paths.at(0))); tab.controller().click(listed(paths.at(1))); }, {"2 selected", true, true, true}},
         {"all", [&] { bar.selectAllButton()->click(); }, {"3 selected", false, true, true}},
-        {"one out again", [&] { tab.click(listed(paths.at(2))); }, {"2 selected", true, true, true}},
+        {"one out again", [&] { tab.controller().click(listed(paths.at(2))); }, {"2 selected", true, true, true}},
     };
     for (const auto& row : table) {
         row.act();
@@ -72,27 +74,27 @@ TEST_F(SelectionBarTest, FollowsTheSelection) {
 
 TEST_F(SelectionBarTest, StaleIdsCountButAreNotShared) {
     GalleryScreen& tab = fixture.open();
-    tab.toggleSelecting();
-    tab.selectAll();
+    tab.controller().toggleSelecting();
+    tab.controller().selectAll();
     QFile::remove(paths.at(1));
     ASSERT_TRUE(fixture.refreshTo(2));
-    SelectionBar& bar = *tab.selectionBar();
+    SelectionBar& bar = *fixture.part<SelectionBar>();
     EXPECT_EQ(bar.countLabel()->text(), "3 selected") << "the gone file's identity still counts";
     EXPECT_TRUE(bar.selectAllButton()->isEnabled()) << "3 selected of 2 listed";
-    EXPECT_EQ(tab.selectedFiles(), (QStringList{paths.at(2), paths.at(0)})) << "newest first, listed files only";
+    EXPECT_EQ(tab.controller().selectedFiles(), (QStringList{paths.at(2), paths.at(0)})) << "newest first, listed files only";
 }
 
 TEST_F(SelectionBarTest, DeleteOnlyOpensTheBulkDialog) {
     GalleryScreen& tab = fixture.open();
-    tab.toggleSelecting();
-    tab.selectAll();
-    tab.selectionBar()->deleteButton()->click();
+    tab.controller().toggleSelecting();
+    tab.controller().selectAll();
+    fixture.part<SelectionBar>()->deleteButton()->click();
     QMessageBox* box = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* found = qobject_cast<QMessageBox*>(widget); found && found->isVisible()) box = found;
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Delete these captures?");
-    EXPECT_EQ(tab.selection().size(), 3) << "nothing else changed";
+    EXPECT_EQ(tab.controller().selection().size(), 3) << "nothing else changed";
     EXPECT_EQ(fixture.shell.gallery.items().size(), 3);
     box->reject();
 }

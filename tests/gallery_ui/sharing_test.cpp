@@ -48,7 +48,7 @@ TEST_F(Sharing, RevealAsksTheFileManagerFromBothPlaces) {
     OpenedUrls opened;
     GalleryScreen& tab = fixture.open();
     tab.hero()->actions().at(2)->click();  // Folder
-    std::unique_ptr<QMenu> menu(tab.menuFor(*tab.featured(), nullptr));
+    std::unique_ptr<QMenu> menu(tab.menuFor(*tab.controller().featured(), nullptr));
     action(menu.get(), QStringLiteral("Show in Folder"))->trigger();
     ASSERT_TRUE(spinUntil([&] { return fileManager.manager().calls().size() == 2; }));
     const QString uri = QUrl::fromLocalFile(capture).toString();
@@ -56,8 +56,8 @@ TEST_F(Sharing, RevealAsksTheFileManagerFromBothPlaces) {
         EXPECT_EQ(call.first, QStringList{uri});
         EXPECT_EQ(call.second, QString());
     }
-    QTest::qWait(50);
-    EXPECT_TRUE(opened.urls.isEmpty());
+    waitToSeeNothingHappen(std::chrono::milliseconds(50));
+    EXPECT_TRUE(opened.urls.isEmpty()) << "a file manager that answers is not bypassed";
 }
 
 TEST_F(Sharing, WithoutAFileManagerTheFolderOpens) {
