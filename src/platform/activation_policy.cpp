@@ -2,10 +2,9 @@
 
 #include "platform/x11_taskbar_hint.h"
 
-#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QWidget>
 #include <QWindow>
 
 Q_LOGGING_CATEGORY(lcActivation, "com.renholt.tamsel.app")
@@ -25,10 +24,13 @@ void ActivationPolicy::setPolicy(Policy policy) {
 }
 
 void ActivationPolicy::activate() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible() || widget->windowType() != Qt::Window) continue;
-        widget->raise();
-        widget->activateWindow();
+    // Through the windows rather than the widgets, which a main window is
+    // too: raising and activating a widget window is raising and activating
+    // its window, and the platform layer stays free of the widget library.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || window->type() != Qt::Window) continue;
+        window->raise();
+        window->requestActivate();
         return;
     }
 }

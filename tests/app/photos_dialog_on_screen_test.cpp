@@ -3,6 +3,7 @@
 // readable on screen, above the window it belongs to.
 #include "app/orlune_window.h"
 #include "app/photos_access_dialog.h"
+#include "support/picture_checks.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -97,6 +98,7 @@ TEST(PhotosDialogProbe, DISABLED_ShowsTheQuestionOverItsWindow) {
     const QString saved = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/photos-dialog-%1.png")
                                                                         .arg(qEnvironmentVariable(kProbeVariable));
     shot.save(saved);
+    EXPECT_TRUE(isNotBlank(shot)) << saved.toStdString();
     EXPECT_TRUE(readable) << "read on screen: " << text.toStdString() << " (picture in " << saved.toStdString() << ")";
     EXPECT_GE(dialog->width(), dialog->sizeHint().width());
     for (const PhotosGrant grant : {PhotosGrant::denied, PhotosGrant::addOnly, PhotosGrant::full})

@@ -10,6 +10,7 @@
 #include "core/boot_trace.h"
 #include "private_bus.h"
 #include "shell_models.h"
+#include "support/quiet_period.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +103,9 @@ TEST(StartUp, TheStepsKeepTheirOrderAndTheFirstCameraFrameShownIsMarkedOnce) {
     LaunchedApplication app(QStringLiteral("videotestsrc is-live=true pattern=ball"));
     ASSERT_TRUE(app.waitForLine(QStringLiteral("first camera frame shown")));
     // Frames go on being painted; the mark is the first one's alone.
-    QTest::qWait(500);
+    EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(500), [] {
+        return bootLines(launchedBootLog()).count(QStringLiteral("first camera frame shown")) > 1;
+    }));
     const QStringList lines = bootLines(launchedBootLog());
 
     const QStringList steps{QStringLiteral("=== Orlune launch ==="),

@@ -1,4 +1,5 @@
 #include "core/boot_trace.h"
+#include "support/spin_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +7,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -176,10 +176,12 @@ TEST(BootTraceProcess, ApplicationLaunchWritesTheTrace) {
     application.start(QStringLiteral(ORLUNE_EXECUTABLE), {});
     ASSERT_TRUE(application.waitForStarted(10000));
     QStringList lines;
-    for (int attempt = 0; attempt < 100 && !lines.join(QLatin1Char('\n')).contains(QStringLiteral("window shown")); ++attempt) {
-        QThread::msleep(50);
-        lines = readLines(stateLog());
-    }
+    static_cast<void>(spinUntil(
+        [&] {
+            lines = readLines(stateLog());
+            return lines.join(QLatin1Char('\n')).contains(QStringLiteral("window shown"));
+        },
+        std::chrono::seconds(5)));
     application.kill();
     application.waitForFinished(5000);
     ASSERT_FALSE(lines.isEmpty());

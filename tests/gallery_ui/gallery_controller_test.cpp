@@ -12,7 +12,6 @@
 #include "library/photo_library.h"
 #include "library/trash.h"
 #include "media/movie_player.h"
-#include "platform/desktop_color_scheme.h"
 #include "services/transcription.h"
 #include "support/fakes/fake_photos_backend.h"
 #include "support/media/test_media.h"
@@ -98,7 +97,7 @@ protected:
 
     ScopedTimeScale fast{0.01};
     OpenedUrls opened;  // an exported file shown when no file manager answers stays in the test
-    DesktopColorScheme desktop{QDBusConnection(QStringLiteral("no bus"))};
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences{desktop};
     FakePhotosBackend photos;
     PhotoLibrary library{photos};

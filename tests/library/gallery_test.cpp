@@ -6,6 +6,7 @@
 #include "library/gallery_scanner.h"
 #include "library/trash.h"
 #include "platform/safe_file_name.h"
+#include "support/quiet_period.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,7 +142,9 @@ TEST(GalleryWatchTest, BurstOfChangesGivesOneRefreshAfterTheLast) {
     const qint64 delay = sinceLast.elapsed();
     EXPECT_GE(delay, debounce - 20);
     EXPECT_LT(delay, debounce + 400);
-    QTest::qWait(debounce + 100);  // no second refresh follows
+    // No second refresh follows: watched for the debounce and a margin, at the test's time scale.
+    EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(Gallery::kDebounceMs + 200),
+                                     [&] { return refreshed.size() > 1; }));
     EXPECT_EQ(refreshed.size(), 1);
     EXPECT_EQ(gallery.items().size(), 10);
 }

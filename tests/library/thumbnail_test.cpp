@@ -6,6 +6,7 @@
 #include "support/media/test_media.h"
 #include "ui/async_thumbnail.h"
 #include "ui/thumbnail.h"
+#include "support/quiet_period.h"
 #include "support/spin_until.h"
 
 #include <QDir>
@@ -158,8 +159,9 @@ TEST(ThumbnailCacheTest, ForgettingDuringALoadDropsItsStaleResult) {
     QSignalSpy changed(&cache, &ThumbnailCache::changed);
     ASSERT_TRUE(changed.wait(5000));
     ASSERT_TRUE(waitUntil([&] { return gated.calls->load() == 2; }));
-    QTest::qWait(50);
-    EXPECT_EQ(changed.size(), 1) << "only the fresh load reports";
+    EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(50), [&] { return changed.size() > 1; }))
+        << "only the fresh load reports";
+    EXPECT_EQ(changed.size(), 1);
     EXPECT_TRUE(cache.contains(url));
 }
 

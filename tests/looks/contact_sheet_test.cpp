@@ -1,5 +1,6 @@
 #include "looks/look_recipes.h"
 #include "support/media/test_picture.h"
+#include "support/picture_checks.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -35,6 +36,8 @@ TEST(ContactSheetTest, WritesEveryLookIntoOneSheet) {
         cv::putText(sheet, tiles[i].first.toStdString(), {x + 6, y + tile.height + 16}, cv::FONT_HERSHEY_SIMPLEX, 0.5,
                     cv::Scalar(235, 235, 235, 255), 1, cv::LINE_AA);
     }
+    // BGRA rows, as a QImage reads them on a little-endian machine.
+    EXPECT_TRUE(isNotBlank(QImage(sheet.data, sheet.cols, sheet.rows, static_cast<qsizetype>(sheet.step), QImage::Format_ARGB32)));
     const QString path = QDir(buildDir).filePath(QStringLiteral("looks-contact-sheet.png"));
     ASSERT_TRUE(cv::imwrite(path.toStdString(), sheet));
     EXPECT_GT(QFileInfo(path).size(), 0);

@@ -1,5 +1,6 @@
 #include "media/movie_player.h"
 
+#include "support/quiet_period.h"
 #include "support/spin_until.h"
 #include "ui/video_player_widget.h"
 
@@ -46,8 +47,9 @@ TEST_F(MoviePlayerTest, LoadShowsTheFirstFrameAndWaits) {
     EXPECT_EQ(player.state(), MoviePlayer::State::paused);
     ASSERT_TRUE(spinUntil([&] { return !player.frame().isNull(); })) << player.errorMessage().toStdString();
     EXPECT_EQ(player.frame().size(), QSize(320, 240));
-    QTest::qWait(500);
-    EXPECT_EQ(player.position(), 0) << "a loaded movie does not play";
+    EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(500), [&] { return player.position() != 0; }))
+        << "a loaded movie does not play";
+    EXPECT_EQ(player.position(), 0);
     EXPECT_TRUE(spinUntil([&] { return player.duration() > 1900; }));
     EXPECT_LT(player.duration(), 2200);
 }
@@ -99,10 +101,9 @@ TEST_F(MoviePlayerTest, TheWidgetPaintsTheFrameWithItsControls) {
     view.show();
     player.load(clip);
     ASSERT_TRUE(spinUntil([&] { return !player.frame().isNull(); }));
-    QTest::qWait(20);
-    const QImage shown = view.grab().toImage();
     // testsrc's picture is colourful; the black around a fitted frame is not.
-    EXPECT_NE(shown.pixelColor(200, 100), QColor(Qt::black));
+    EXPECT_TRUE(spinUntil([&] { return view.grab().toImage().pixelColor(200, 100) != QColor(Qt::black); }))
+        << "the frame is painted";
     EXPECT_EQ(VideoPlayerWidget::timeText(0, 2000), "0:00 / 0:02");
     EXPECT_EQ(VideoPlayerWidget::timeText(65'400, 125'000), "1:05 / 2:05");
     view.playButton()->click();

@@ -1,6 +1,7 @@
 // Event sounds on a machine without any sound output: the application must
 // not notice beyond one log line.
 #include "platform/event_sounds.h"
+#include "support/spin_until.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,8 +48,10 @@ TEST(EventSoundsTest, WithoutASoundServerPlayingNeitherBlocksNorLeavesAThreadAnd
         clock.start();
         qint64 lastTick = 0;
         qint64 longestGap = 0;
+        int ticks = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++ticks;
             longestGap = std::max(longestGap, clock.elapsed() - lastTick);
             lastTick = clock.elapsed();
         });
@@ -68,7 +71,9 @@ TEST(EventSoundsTest, WithoutASoundServerPlayingNeitherBlocksNorLeavesAThreadAnd
                 call.start();
                 sounds->play(sound, clip);
                 longestPlay = std::max(longestPlay, call.elapsed());
-                QTest::qWait(20);
+                // The timer ticks between two plays, so a stall after a play is measured.
+                const int ticked = ticks;
+                EXPECT_TRUE(spinUntil([&] { return ticks >= ticked + 2; }));
             }
         }
         EXPECT_LT(longestPlay, 250) << "a sound held up the main thread (ms)";

@@ -5,6 +5,7 @@
 #include "platform/x11_screen_capture.h"
 #include "screen/screenshot.h"
 #include "support/fakes/fake_desktop_notifications.h"
+#include "support/picture_checks.h"
 #include "support/spin_until.h"
 #include "support/x11/x11_scene.h"
 
@@ -130,6 +131,7 @@ TEST_F(ScreenshotX11Test, ADisplayShotIsTheWholeScreenAsA72DpiPngWithAlpha) {
     EXPECT_EQ(png.dotsPerUnitX, 2835u);
     EXPECT_EQ(png.dotsPerUnitY, 2835u);
     EXPECT_EQ(png.unit, 1) << "metre";
+    EXPECT_TRUE(isNotBlank(QImage(file)));
     EXPECT_EQ(QImage(file).pixelColor(100, 100), QColor(40, 90, 200));
     ASSERT_EQ(engine_->shots().size(), 1);
     EXPECT_EQ(engine_->shots().front().image.deviceIndependentSize(), QSizeF(1920, 1080));

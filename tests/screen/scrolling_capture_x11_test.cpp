@@ -4,6 +4,7 @@
 #include "platform/display_map.h"
 #include "platform/x11_screen_capture.h"
 #include "screen/scrolling_capture.h"
+#include "support/picture_checks.h"
 #include "support/spin_until.h"
 
 #include <QDir>
@@ -127,6 +128,7 @@ TEST(ScrollingCaptureX11, AScrolledPageIsStitchedBackWhole) {
 
     const QString look =
         QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR", QStringLiteral(SCREEN_TESTS_BUILD_DIR))).filePath(QStringLiteral("scrolling-capture-stitched.png"));
+    EXPECT_TRUE(isNotBlank(*stitched));
     EXPECT_TRUE(stitched->save(look));
     EXPECT_EQ(stitched->size(), page.size());
     EXPECT_TRUE(stitched->convertToFormat(QImage::Format_RGB32) == page) << "see " << look.toStdString();

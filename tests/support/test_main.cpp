@@ -1,8 +1,18 @@
-// The one main of every test binary: a QApplication on the offscreen platform
-// (unless the test was registered for X11) and an isolated HOME per test.
+// The one main of every test binary: an application object on the offscreen
+// platform (unless the test was registered for X11) and an isolated HOME per
+// test. Built twice: with ORLUNE_TEST_WIDGETS for tests from ui/ up, whose
+// widgets need a QApplication; without it for the layers below, which run in
+// a QGuiApplication (pictures, fonts and screens, no widgets) and so link no
+// widget library.
 #include "support/isolated_home.h"
 
+#ifdef ORLUNE_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,7 +36,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("ORLUNE_BUILD_DIR")) qputenv("ORLUNE_BUILD_DIR", ORLUNE_BUILD_DIR_DEFAULT);
     ::testing::InitGoogleMock(&argc, argv);
-    QApplication application(argc, argv);
+    TestApplication application(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedHomePerTest);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "app/navigation/top_tab_bar.h"
 #include "camera_ui/viewfinder/capture_flight.h"
 #include "core/time_scale.h"
+#include "support/picture_checks.h"
 #include "ui/backdrop_view.h"
 #include "ui/capsule_button.h"
 #include "ui/orlune_mark.h"
@@ -82,6 +83,7 @@ protected:
         const QImage image = window.grab().toImage();
         const QString name = QStringLiteral("nav-%1-%2-%3.png")
                                  .arg(side ? QStringLiteral("side") : QStringLiteral("top"), toRaw(backdrop), toRaw(scheme));
+        EXPECT_TRUE(isNotBlank(image)) << name.toStdString();
         EXPECT_TRUE(image.save(outputFolder() + QLatin1Char('/') + name));
         return image;
     }
@@ -181,7 +183,9 @@ TEST(KitRender, MarkDotsButtonsAndFlight) {
     sheet.show();
     for (size_t i = 0; i < dots.size(); ++i) dots[i]->setPhase(0.07 * static_cast<double>(i));
     EXPECT_FALSE(mark->isOpen());
-    ASSERT_TRUE(sheet.grab().toImage().save(outputFolder() + QStringLiteral("/kit-dark.png")));
+    const QImage kit = sheet.grab().toImage();
+    EXPECT_TRUE(isNotBlank(kit));
+    ASSERT_TRUE(kit.save(outputFolder() + QStringLiteral("/kit-dark.png")));
 
     // The open mark, on its own.
     ScopedTimeScale stopped(0);
@@ -193,7 +197,9 @@ TEST(KitRender, MarkDotsButtonsAndFlight) {
     lightSheet.resize(open->sizeHint());
     lightSheet.show();
     EXPECT_DOUBLE_EQ(open->openness(), 1);
-    ASSERT_TRUE(lightSheet.grab().toImage().save(outputFolder() + QStringLiteral("/mark-open-light.png")));
+    const QImage openMark = lightSheet.grab().toImage();
+    EXPECT_TRUE(isNotBlank(openMark));
+    ASSERT_TRUE(openMark.save(outputFolder() + QStringLiteral("/mark-open-light.png")));
 }
 
 }  // namespace
