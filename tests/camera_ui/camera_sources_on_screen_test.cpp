@@ -7,7 +7,7 @@
 #include "camera_ui/viewfinder/viewfinder.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/time_scale.h"
-#include "picture_spread.h"
+#include "support/picture_checks.h"
 #include "support/spin_until.h"
 #include "ui/floating_panel.h"
 #include "ui/popover.h"
@@ -39,7 +39,7 @@ struct FreeDeleter {
 QString buildFile(const QString& name) { return QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath(name); }
 
 void saveShot(const QImage& image, const QString& name) {
-    EXPECT_TRUE(showsSomething(image)) << name.toStdString() << " is blank";
+    EXPECT_TRUE(isNotBlank(image)) << name.toStdString() << " is blank";
     const QString path = buildFile(name);
     ASSERT_TRUE(image.save(path));
     std::cout << "screenshot: " << path.toStdString() << '\n';
@@ -146,7 +146,7 @@ TEST(CountdownPanelOnScreen, FloatsAboveOnEveryDesktopTakesNoFocusAndLetsClicksT
     const QRect frame = panel->frameGeometry();
     ASSERT_TRUE(below.frameGeometry().contains(frame)) << "the test window lies under the panel";
     const QRect around = frame.adjusted(-20, -20, 20, 20);
-    EXPECT_TRUE(spinUntil([&] { return showsSomething(screenArea(around)); })) << "the panel is drawn on the plain window";
+    EXPECT_TRUE(spinUntil([&] { return !isBlank(screenArea(around)); })) << "the panel is drawn on the plain window";
     saveShot(screenArea(around), QStringLiteral("countdown_panel.png"));
 
     server.click(frame.center());

@@ -11,7 +11,7 @@
 #include "camera_ui/orlune_screen.h"
 #include "camera_ui/viewfinder/viewfinder.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
-#include "picture_spread.h"
+#include "support/picture_checks.h"
 #include "core/capture_file_naming.h"
 #include "core/orlune_state.h"
 #include "library/photo_library.h"
@@ -87,7 +87,7 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     }, 5s);
     const QString photoShot = buildFile("camera_tab.png");
     const QImage afterPhoto = shotOf(screen);
-    EXPECT_TRUE(showsSomething(afterPhoto)) << "the tab is blank";
+    EXPECT_TRUE(isNotBlank(afterPhoto)) << "the tab is blank";
     ASSERT_TRUE(afterPhoto.save(photoShot));
     std::cout << "screenshot: " << photoShot.toStdString() << '\n';
 
@@ -108,7 +108,7 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     EXPECT_EQ(screen.recordingPill()->text(), "00:01");
     const QString recordingShot = buildFile("camera_tab_recording.png");
     const QImage whileRecording = shotOf(screen);
-    EXPECT_TRUE(showsSomething(whileRecording)) << "the tab is blank";
+    EXPECT_TRUE(isNotBlank(whileRecording)) << "the tab is blank";
     ASSERT_TRUE(whileRecording.save(recordingShot));
     std::cout << "screenshot: " << recordingShot.toStdString() << '\n';
 

@@ -1,6 +1,6 @@
 #include "camera_ui/notices/countdown_presenter.h"
 #include "core/time_scale.h"
-#include "idle_for.h"
+#include "support/quiet_period.h"
 #include "support/spin_until.h"
 #include "ui/floating_panel.h"
 
@@ -81,7 +81,7 @@ TEST(CountdownPresenter, ACountdownBegunWhileTheLastOneClosesSurvivesThatClose) 
     ASSERT_TRUE(spinUntil([&] { return presenter.remaining() == 0; }, 2s));
     ASSERT_NE(presenter.window(), nullptr) << "still showing 0";
     presenter.begin(2);
-    idleFor(700ms);  // past the earlier countdown's close
+    waitProvingNothing(700ms);  // past the earlier countdown's close
     EXPECT_NE(presenter.window(), nullptr);
     EXPECT_EQ(presenter.remaining(), 2);
     EXPECT_TRUE(presenter.ticker() && presenter.ticker()->isActive());

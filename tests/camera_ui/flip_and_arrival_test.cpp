@@ -3,7 +3,7 @@
 #include "camera_ui/controls/flip_button.h"
 #include "camera_ui/notices/iphone_arrived_pill.h"
 #include "core/time_scale.h"
-#include "idle_for.h"
+#include "support/quiet_period.h"
 #include "support/spin_until.h"
 
 #include <QAbstractButton>
@@ -136,7 +136,7 @@ TEST_F(FlipAndArrivalTest, AnArrivingPhoneIsOfferedForFiveSecondsOnly) {
 
     ASSERT_TRUE(spinUntil([&] { return pill->isHidden(); }));
     EXPECT_FALSE(capture->arrivedPhone());
-    idleFor(10s);
+    waitProvingNothing(10s);
     EXPECT_TRUE(pill->isHidden()) << "it does not come back";
     EXPECT_EQ(current(), "desk");
 }

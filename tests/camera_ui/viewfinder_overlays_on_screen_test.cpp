@@ -10,7 +10,7 @@
 #include "camera_ui/viewfinder/viewfinder.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/orlune_state.h"
-#include "picture_spread.h"
+#include "support/picture_checks.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -104,7 +104,7 @@ TEST(OverlaysOnScreen, GridFromTheClusterDrawsThirdsOverTheMovingPicture) {
     EXPECT_TRUE(view->picture() != first) << "the picture stopped moving";
 
     const QString path = buildFile("camera_tab_grid.png");
-    EXPECT_TRUE(showsSomething(shot)) << "the tab is blank";
+    EXPECT_TRUE(isNotBlank(shot)) << "the tab is blank";
     ASSERT_TRUE(shot.save(path));
     std::cout << "screenshot: " << path.toStdString() << '\n';
 

@@ -1,5 +1,5 @@
 #include "camera_tab_rig.h"
-#include "picture_spread.h"
+#include "support/picture_checks.h"
 #include "support/media/synthetic_frames.h"
 #include "support/media/test_picture.h"
 #include "support/spin_until.h"
@@ -410,7 +410,7 @@ TEST(CascadeFaceGuide, FindsTheFaceOfTheTestPictureFedAsFrames) {
     const QString path = QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath(QStringLiteral("face_guide.png"));
     ASSERT_TRUE(spinUntil([&] { return !view->picture().isNull(); }));
     const QImage shot = host.grab().toImage();
-    EXPECT_TRUE(showsSomething(shot)) << "the view with its face box is blank";
+    EXPECT_TRUE(isNotBlank(shot)) << "the view with its face box is blank";
     EXPECT_TRUE(shot.save(path));
     std::cout << "screenshot: " << path.toStdString() << '\n';
 

@@ -1,5 +1,6 @@
 #include "fake_file_manager.h"
 #include "gallery_fixture.h"
+#include "support/quiet_period.h"
 
 #include "core/capture_file_naming.h"
 #include "core/time_scale.h"
@@ -146,7 +147,7 @@ TEST_F(ExportSelection, TheOutcomeShapesTheMessageAndTheFirstFileIsShown) {
                 << row.selection;
         }
     }
-    waitToSeeNothingHappen(std::chrono::seconds(5));
+    waitProvingNothing(std::chrono::seconds(5));
     EXPECT_EQ(fileManager.manager().calls().size(), reveals) << "nothing is shown when nothing was written";
     EXPECT_TRUE(opened.urls.isEmpty());
 }

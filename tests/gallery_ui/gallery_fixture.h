@@ -13,16 +13,6 @@
 #include <chrono>
 #include <memory>
 
-// Runs the event loop for `length` on the time scale, for a check that
-// something does not happen (a late answer, a second call): there is no
-// condition to wait for, only time for the wrong thing to show itself.
-inline void waitToSeeNothingHappen(std::chrono::milliseconds length) {
-    const std::chrono::milliseconds scaled = TimeScale::scaled(length);
-    QElapsedTimer timer;
-    timer.start();
-    spinUntil([&] { return timer.elapsed() >= scaled.count(); }, scaled + std::chrono::seconds(1));
-}
-
 // A gallery tab over the shell's models in the test's own home, with real
 // capture files in the output folder.
 class GalleryFixture {

@@ -4,6 +4,7 @@
 // tab shows has settled (pictures loaded, the movie's first frame in), so two
 // builds can be compared pixel for pixel.
 #include "gallery_fixture.h"
+#include "support/picture_checks.h"
 
 #include "core/app_preferences.h"
 #include "core/time_scale.h"
@@ -40,26 +41,6 @@ QImage settledPicture(QWidget& window) {
     return now;
 }
 
-// The spread of the picture's grey values (their standard deviation, over
-// every fourth pixel of every fourth row): a blank or one-colour picture has
-// next to none.
-double spreadOfValues(const QImage& picture) {
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    double sum = 0, squares = 0;
-    qint64 count = 0;
-    for (int y = 0; y < grey.height(); y += 4) {
-        const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); x += 4) {
-            sum += row[x];
-            squares += double(row[x]) * row[x];
-            ++count;
-        }
-    }
-    if (count == 0) return 0;
-    const double mean = sum / double(count);
-    return std::sqrt(std::max(0.0, squares / double(count) - mean * mean));
-}
-
 TEST(GalleryPictures, TheTabIsWrittenOutForAPersonToLookAt) {
     QLocale::setDefault(QLocale::c());
     ScopedTimeScale fast{0.01};
@@ -72,7 +53,7 @@ TEST(GalleryPictures, TheTabIsWrittenOutForAPersonToLookAt) {
     const QDir folder(qEnvironmentVariable("ORLUNE_BUILD_DIR"));
     const auto write = [&](const char* name) {
         const QImage picture = settledPicture(*fixture.window);
-        EXPECT_GT(spreadOfValues(picture), 8.0) << name << " is all but blank";
+        EXPECT_TRUE(isNotBlank(picture)) << name;
         EXPECT_TRUE(picture.save(folder.filePath(QString::fromLatin1(name)))) << name;
     };
 

@@ -1,4 +1,5 @@
 #include "gallery_fixture.h"
+#include "support/quiet_period.h"
 
 #include "core/time_scale.h"
 #include "gallery_ui/capture_list_model.h"
@@ -188,7 +189,7 @@ TEST(PhotosTile, DropsAPictureForAnEntryItNoLongerShows) {
     tile.show();  // asks for a
     tile.setEntry({QStringLiteral("b"), {}, false, std::nullopt});  // asks for b
     ASSERT_TRUE(spinUntil([&] { return !tile.image().isNull(); }));
-    waitToSeeNothingHappen(std::chrono::milliseconds(50));
+    waitProvingNothing(std::chrono::milliseconds(50));
     EXPECT_EQ(tile.image().width(), 16) << "a's late picture was dropped";
 }
 

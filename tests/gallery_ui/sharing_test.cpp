@@ -1,5 +1,6 @@
 #include "fake_file_manager.h"
 #include "gallery_fixture.h"
+#include "support/quiet_period.h"
 
 #include "gallery_ui/hero_card.h"
 #include "support/spin_until.h"
@@ -56,7 +57,7 @@ TEST_F(Sharing, RevealAsksTheFileManagerFromBothPlaces) {
         EXPECT_EQ(call.first, QStringList{uri});
         EXPECT_EQ(call.second, QString());
     }
-    waitToSeeNothingHappen(std::chrono::milliseconds(50));
+    waitProvingNothing(std::chrono::milliseconds(50));
     EXPECT_TRUE(opened.urls.isEmpty()) << "a file manager that answers is not bypassed";
 }
 

@@ -7,6 +7,7 @@
 #include "screen_ui/capture_bar_controller.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "support/fakes/fake_region_picker.h"
+#include "support/quiet_period.h"
 #include "ui/floating_panel.h"
 #include "ui/popover.h"
 

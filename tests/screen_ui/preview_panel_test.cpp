@@ -5,6 +5,7 @@
 #include "screen_ui/preview_window_controller.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "screen_ui/shot_preview.h"
+#include "support/quiet_period.h"
 #include "ui/floating_panel.h"
 
 #include <QClipboard>

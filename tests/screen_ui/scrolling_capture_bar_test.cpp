@@ -6,6 +6,7 @@
 #include "screen_ui/scrolling_capture_bar.h"
 #include "screen_ui/scrolling_capture_controls.h"
 #include "screen_ui/shot_panel_geometry.h"
+#include "support/quiet_period.h"
 #include "ui/floating_panel.h"
 
 #include <QDir>

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 
 // Waits that prove something does not happen. A test can wait on a condition
@@ -33,4 +34,12 @@ inline bool nothingHappensWithin(std::chrono::milliseconds length, const std::fu
 // has had its chance to happen and did not: an absence, not a delay.
 inline void waitProvingNothing(std::chrono::milliseconds length) {
     static_cast<void>(nothingHappensWithin(length, [] { return false; }));
+}
+
+// For a check that nothing happens: runs the event loop for `seconds` of
+// scaled time and tells whether `condition` held all along; it stops at the
+// first turn where it does not.
+inline bool staysTrueFor(const std::function<bool()>& condition, double seconds) {
+    return nothingHappensWithin(std::chrono::milliseconds(std::llround(seconds * 1000)),
+                                [&] { return !condition(); });
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/time_scale.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -23,17 +21,3 @@ inline bool spinUntil(const std::function<bool()>& condition, std::chrono::milli
     return true;
 }
 
-// For a check that nothing happens: runs the event loop for `seconds` of
-// scaled time (TimeScale) and tells whether the condition held all along;
-// it stops at the first turn where it does not.
-inline bool staysTrueFor(const std::function<bool()>& condition, double seconds) {
-    QElapsedTimer timer;
-    timer.start();
-    const qint64 length = TimeScale::milliseconds(seconds);
-    do {
-        if (!condition()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    } while (timer.elapsed() < length);
-    return condition();
-}
