@@ -1,6 +1,7 @@
 #include "app/app_style.h"
 #include "app/orlune_app.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -21,6 +22,15 @@ int main(int argc, char* argv[]) {
     // A later launch hands its command line to the running application and
     // ends before it touches anything the running one owns (its boot trace).
     std::unique_ptr<OrluneApp> app;
+    // A logout's SIGTERM, or SIGHUP, ends the application as Quit does:
+    // what it records is saved first.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &application, [&app] {
+        if (app)
+            app->requestQuit();
+        else
+            QCoreApplication::quit();
+    });
     SingleInstance instance;
     instance.claim([&](SingleInstance::Role role) {
         if (role == SingleInstance::Role::secondary) {

@@ -2,11 +2,13 @@
 
 #include "app/camera_settings_adapter.h"
 #include "app/menu_actions.h"
+#include "app/orderly_quit.h"
 #include "app/orlune_commands.h"
 #include "app/orlune_window.h"
 #include "app/photos_access_dialog.h"
 #include "app/photos_delete_dialog.h"
 #include "app/root_view.h"
+#include "app/startup_recovery.h"
 #include "app/text_field_shortcut_guard.h"
 #include "camera/capture_coordinator.h"
 #include "camera/stream/capture_core.h"
@@ -14,6 +16,7 @@
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/boot_trace.h"
+#include "core/capture_file_naming.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
@@ -47,6 +50,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QThreadPool>
@@ -126,6 +130,25 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     hygiene_->restoreAround(*recorder_);
     updates_ = std::make_unique<UpdateCheck>();
     coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, *state_, *profiles_, *library_);
+
+    // Unfinished movies are listed now, before this run can start a
+    // recording of its own; what they hold is published in the background.
+    Boot::mark(QStringLiteral("recovering interrupted captures"));
+    QStringList writtenFolders{CaptureFileNaming::outputDirectory(), preferences_->screenshotDirectory(),
+                               preferences_->recordingDirectory()};
+    if (QDir(CaptureFileNaming::fallbackOutputDirectory()).exists())
+        writtenFolders << CaptureFileNaming::fallbackOutputDirectory();
+    startupRecovery_ = std::make_unique<StartupRecovery>(writtenFolders);
+    connect(startupRecovery_.get(), &StartupRecovery::finished, this,
+            [this](const RecordingRecovery::Outcome& movies, const QStringList&) {
+                coordinator_->announceRecoveredRecordings(int(movies.recovered.size()));
+            });
+    orderlyQuit_ = std::make_unique<OrderlyQuit>(*coordinator_, *recorder_,
+                                                 OrderlyQuit::Hooks{{}, [this](bool shown) {
+                                                     if (window_)
+                                                         window_->showNotice(shown ? OrderlyQuit::kSavingText
+                                                                                   : QString());
+                                                 }});
 
     installMenuBarController();
 
@@ -267,8 +290,10 @@ OrluneWindow* OrluneApp::showWindow() {
                           *hygiene_};
     window->setCentralWidget(new RootView(models, RootView::initialTab(*preferences_), window));
 
+    OrluneCommands::Hooks menuHooks = OrluneCommands::systemHooks();
+    menuHooks.quit = [this] { requestQuit(); };
     auto* menu = new OrluneCommands(*state_, *coordinator_, *capture_, *gallery_, *updates_, *commands_,
-                                    *menuActions_, OrluneCommands::systemHooks(), window);
+                                    *menuActions_, std::move(menuHooks), window);
     menu->populate(window->menuBar());
 
     // The window's scheme follows the appearance setting and, while that
@@ -301,8 +326,10 @@ void OrluneApp::lastWindowClosed() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && widget->windowType() == Qt::Window) return;
     }
-    if (delegate_->applicationShouldTerminateAfterLastWindowClosed()) QCoreApplication::quit();
+    if (delegate_->applicationShouldTerminateAfterLastWindowClosed()) requestQuit();
 }
+
+void OrluneApp::requestQuit() { orderlyQuit_->request(); }
 
 void OrluneApp::reopen() {
     bool hasVisibleWindows = false;

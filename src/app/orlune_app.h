@@ -28,11 +28,13 @@ class MenuActions;
 class MenuBarController;
 class MenuBarHolder;
 class OrluneState;
+class OrderlyQuit;
 class OrluneWindow;
 class PhotoLibrary;
 class ProfileStore;
 class RootView;
 class ScreenCaptureService;
+class StartupRecovery;
 class SystemProcessRunner;
 class ScreenRecorder;
 class Screenshot;
@@ -68,6 +70,14 @@ public:
     void openUrl(const QUrl& url);
 
     AppDelegate& delegate() { return *delegate_; }
+
+    // Quit, the last window closing, SIGTERM and SIGHUP: the application
+    // ends once every running recording is finished and published.
+    void requestQuit();
+    OrderlyQuit& orderlyQuit() const { return *orderlyQuit_; }
+    // What a crash left in the folders the application writes to, dealt
+    // with in the background from start-up on.
+    StartupRecovery& startupRecovery() const { return *startupRecovery_; }
 
     // ---- Models ----
     CaptureCore& capture() const { return *capture_; }
@@ -133,5 +143,7 @@ private:
     std::unique_ptr<FeedbackStore> feedback_;
     std::unique_ptr<MenuBarController> menuBar_;
     std::unique_ptr<TextFieldShortcutGuard> shortcutGuard_;
+    std::unique_ptr<StartupRecovery> startupRecovery_;
+    std::unique_ptr<OrderlyQuit> orderlyQuit_;
     QPointer<OrluneWindow> window_;
 };

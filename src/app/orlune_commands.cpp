@@ -66,7 +66,12 @@ void OrluneCommands::fillApplicationMenu(QMenu* menu) {
     add(menu, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
         [this] { commands_.post(AppNotification::tamselOpenSettings); });
     menu->addSeparator();
-    auto* quit = add(menu, QStringLiteral("Quit Orlune"), QKeySequence::Quit, [] { QApplication::quit(); });
+    auto* quit = add(menu, QStringLiteral("Quit Orlune"), QKeySequence::Quit, [this] {
+        if (hooks_.quit)
+            hooks_.quit();
+        else
+            QApplication::quit();
+    });
     quit->setMenuRole(QAction::QuitRole);
 }
 

@@ -30,6 +30,9 @@ public:
     struct Hooks {
         std::function<void(const QUrl&)> open;
         std::function<void(const QString& file)> reveal;
+        // Quit: ends the application once what it records is saved; empty:
+        // QApplication::quit().
+        std::function<void()> quit = {};
     };
     static Hooks systemHooks();
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
 
 // The application's one window: the main menu and the root view. It keeps
 // the desktop's own title bar and frame.
@@ -16,10 +19,21 @@ public:
 
     explicit OrluneWindow(QWidget* parent = nullptr);
 
+    // A notice in the middle of the window, over its content (the
+    // application saving a recording before it ends); empty text hides it.
+    void showNotice(const QString& text);
+    QString notice() const;
+
 Q_SIGNALS:
     // The user closed the window; it is deleted afterwards.
     void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeNotice();
+
+    QPointer<QLabel> notice_;
 };

@@ -3,7 +3,6 @@
 #include "camera/engines/capture_engine_error.h"
 #include "camera/engines/cinematic_engine.h"
 #include "camera/engines/photo_engine.h"
-#include "camera/engines/recording_recovery.h"
 #include "camera/engines/slo_mo_engine.h"
 #include "camera/engines/time_lapse_engine.h"
 #include "camera/engines/video_engine.h"
@@ -128,26 +127,15 @@ CaptureCoordinator::CaptureCoordinator(CaptureCore& capture, OrluneState& state,
     });
     feedbackClear_.setSingleShot(true);
     connect(&feedbackClear_, &QTimer::timeout, this, [this] { setFeedback(std::nullopt); });
-
-    recoverInterruptedRecordings();
 }
 
-void CaptureCoordinator::recoverInterruptedRecordings() {
-    // The part files are listed now, before any recording of this run can
-    // start one of its own; reading and moving them happens off the main thread.
-    const QString folder = CaptureFileNaming::outputDirectory();
-    const QStringList parts = RecordingRecovery::partFiles(folder);
-    if (parts.isEmpty()) return;
-    whenReady(QtConcurrent::run([parts, folder] { return RecordingRecovery::recover(parts, folder); }), this,
-              [this](const RecordingRecovery::Outcome& outcome) {
-                  if (outcome.recovered.isEmpty()) return;
-                  Q_EMIT captureStored();
-                  setFeedback(Feedback::info(outcome.recovered.size() == 1
-                                                 ? QStringLiteral("A recording was recovered")
-                                                 : QStringLiteral("%1 recordings were recovered")
-                                                       .arg(outcome.recovered.size())));
-                  clearFeedbackLater();
-              });
+void CaptureCoordinator::announceRecoveredRecordings(int count) {
+    assertMainThread();
+    if (count <= 0) return;
+    Q_EMIT captureStored();
+    setFeedback(Feedback::info(count == 1 ? QStringLiteral("A recording was recovered")
+                                          : QStringLiteral("%1 recordings were recovered").arg(count)));
+    clearFeedbackLater();
 }
 
 CaptureCoordinator::~CaptureCoordinator() {

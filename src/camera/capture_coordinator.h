@@ -39,9 +39,6 @@ class VideoEngine;
 // latest-frame slot: when the main thread falls behind, older frames are
 // dropped, so memory stays flat. Sound crosses in order through a bounded
 // slot of its own and goes to the movie engine while one records.
-//
-// At its creation it looks in the capture folder for movies a crash cut
-// short: what they hold is published and the user told, empty ones removed.
 class CaptureCoordinator : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
@@ -86,6 +83,9 @@ public:
     void startRecordingFromSlide();
     // Pauses a running recording or resumes a paused one; nothing otherwise.
     void togglePause();
+    // Movies a crash or a kill cut short were published at start-up: the
+    // user is told, and the gallery lists them. Nothing for zero.
+    void announceRecoveredRecordings(int count);
 
     // ---- Published state ----
 
@@ -133,7 +133,6 @@ private:
     void startRecording();
     void stopRecording();
     void writerFailed(const VideoEngine* engine, const CaptureEngineError& error);
-    void recoverInterruptedRecordings();
     void store(const CapturedAsset& asset, std::function<void()> stored);
     void report(const QString& description);
     void endCapture();

@@ -1,6 +1,7 @@
 #include "media/movie_writer.h"
 
 #include "media/frame_buffer_pool.h"
+#include "media/movie_salvage.h"
 #include "platform/free_memory.h"
 
 extern "C" {
@@ -37,8 +38,17 @@ MovieWriter::MovieWriter(MovieWriterSettings settings)
     : settings_(std::move(settings)), picture_(av_frame_alloc()), packet_(av_packet_alloc()) {}
 
 MovieWriter::~MovieWriter() {
-    output_.reset();
-    if (fileCreated_ && !finished_) QFile::remove(settings_.path);
+    output_.reset();  // writes out what the muxer has buffered
+    if (fileCreated_ && !finished_) {
+        // A movie that was never finished is deleted only when nothing in it
+        // plays: a complete fragment is the user's recording, and what the
+        // next start recovers.
+        const auto salvage = MovieSalvage::inspect(settings_.path);
+        if (salvage && salvage->isPlayable())
+            qCWarning(lcMovieWriter).noquote() << "An unfinished movie is left for recovery:" << settings_.path;
+        else
+            QFile::remove(settings_.path);
+    }
     // The frames a recording kept in flight are spare now.
     FrameBufferPool::instance().releaseSpare();
 }

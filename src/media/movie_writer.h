@@ -41,8 +41,9 @@ struct MovieWriterSettings {
 // optional AAC track. The encoder is set up for live pictures: no B-pictures
 // and no look-ahead, so it holds no picture back. Each held picture would
 // cost the memory of a full-size picture and its encoder planes (at 1080p a
-// few hundred megabytes in all with the presets' defaults), and delay it. The file appears when the writer is created and is
-// deleted again unless finish() succeeds. Used on one thread only.
+// few hundred megabytes in all with the presets' defaults), and delay it. The file appears when the writer is created; a
+// writer that goes without finishing deletes it unless it holds a complete
+// fragment, which is left for recovery. Used on one thread only.
 //
 // The movie is fragmented, one fragment per second (a key picture each
 // second starts one): what was written before a crash stays a playable movie
@@ -88,7 +89,7 @@ public:
     std::expected<void, MovieError> appendAudio(const AudioBuffer& buffer, std::int64_t startSample);
 
     // Drains the encoders and completes the file. On failure the file is
-    // deleted when the writer goes.
+    // deleted when the writer goes, unless part of it plays.
     std::expected<void, MovieError> finish();
 
 private:

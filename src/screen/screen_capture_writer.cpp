@@ -59,7 +59,9 @@ ScreenCaptureWriter::~ScreenCaptureWriter() {
     }
     room_.notify_all();
     queue_.reset();  // joins the thread before the movie goes
-    movie_.reset();  // an unfinished movie deletes its file
+    // An unfinished movie deletes its file unless part of it plays; that part
+    // is left for the next start to recover.
+    movie_.reset();
 }
 
 std::expected<void, ScreenRecorderError> ScreenCaptureWriter::open(bool withAudio) {

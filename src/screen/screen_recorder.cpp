@@ -88,7 +88,8 @@ ScreenRecorder::ScreenRecorder(Dependencies dependencies, QObject* parent)
 }
 
 ScreenRecorder::~ScreenRecorder() {
-    // The stream goes before its sink; an unfinished movie deletes its file.
+    // The stream goes before its sink. An unfinished movie is deleted unless
+    // part of it plays, which the next start recovers.
     stream_.reset();
     writer_.reset();
 }

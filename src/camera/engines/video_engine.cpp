@@ -60,6 +60,8 @@ VideoEngine::VideoEngine(CaptureMode mode, MovieSettings settings)
       queue_(makeQueue(QStringLiteral("orlune.camera.writer"))),
       renderQueue_(makeQueue(QStringLiteral("orlune.camera.render"))) {}
 
+// An engine dropped while it records (the application quits in a hurry)
+// leaves its movie as far as it plays, for the next start to recover.
 VideoEngine::~VideoEngine() { stopWriting(); }
 
 void VideoEngine::stopWriting() {

@@ -1,0 +1,75 @@
+#include "app/orderly_quit.h"
+
+#include "camera/capture_coordinator.h"
+#include "core/main_thread.h"
+#include "core/when_ready.h"
+#include "screen/screen_recorder.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcQuit, "com.renholt.tamsel.app")
+
+OrderlyQuit::OrderlyQuit(CaptureCoordinator& camera, ScreenRecorder& screen, Hooks hooks, QObject* parent)
+    : QObject(parent), camera_(camera), screen_(screen), hooks_(std::move(hooks)) {
+    if (!hooks_.quit) hooks_.quit = [] { QCoreApplication::quit(); };
+    savingNotice_.setSingleShot(true);
+    savingNotice_.setInterval(kSavingNoticeDelay);
+    connect(&savingNotice_, &QTimer::timeout, this, [this] {
+        if (hooks_.showSaving) hooks_.showSaving(true);
+    });
+}
+
+void OrderlyQuit::request() {
+    assertMainThread();
+    if (quitting_) return;
+    quitting_ = true;
+    Q_EMIT isQuittingChanged(true);
+
+    const bool cameraRecords = camera_.isRecording();
+    const bool screenRecords = screen_.isRecording();
+    if (cameraRecords || screenRecords || camera_.isBusy())
+        qCInfo(lcQuit, "Quitting once %s saved", cameraRecords && screenRecords ? "both recordings are"
+                                                 : cameraRecords || screenRecords ? "the recording is"
+                                                                                  : "the capture is");
+
+    // The camera publishes its movie, then adds it to Photos: the
+    // application need not wait for Photos (which may ask a question first);
+    // the movie is in the captures folder either way.
+    connect(&camera_, &CaptureCoordinator::lastAssetChanged, this, [this] {
+        cameraPublished_ = true;
+        quitWhenDone();
+    });
+    connect(&camera_, &CaptureCoordinator::isBusyChanged, this, &OrderlyQuit::quitWhenDone);
+    connect(&camera_, &CaptureCoordinator::isRecordingChanged, this, &OrderlyQuit::quitWhenDone);
+    if (cameraRecords && !camera_.isBusy()) camera_.trigger();
+
+    if (screenRecords) {
+        screenStopping_ = true;
+        whenFinished(screen_.stop(), this,
+                     [this](const QFuture<std::expected<CapturedAsset, ScreenRecorderError>>& done) {
+                         screenStopping_ = false;
+                         if (done.resultCount() > 0 && done.result())
+                             qCInfo(lcQuit).noquote() << "Screen recording saved before quitting:" << done.result()->url;
+                         else if (done.resultCount() > 0)
+                             qCWarning(lcQuit).noquote() << "The screen recording ended without a movie:"
+                                                        << done.result().error().errorDescription();
+                         quitWhenDone();
+                     });
+    }
+    savingNotice_.start();
+    quitWhenDone();
+}
+
+bool OrderlyQuit::cameraIsDone() const {
+    if (camera_.isRecording()) return false;
+    return !camera_.isBusy() || cameraPublished_;
+}
+
+void OrderlyQuit::quitWhenDone() {
+    if (!quitting_ || quit_) return;
+    if (!cameraIsDone() || screenStopping_) return;
+    quit_ = true;
+    savingNotice_.stop();
+    hooks_.quit();
+}

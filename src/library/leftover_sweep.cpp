@@ -1,0 +1,45 @@
+#include "library/leftover_sweep.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSet>
+
+Q_LOGGING_CATEGORY(lcSweep, "com.renholt.tamsel.gallery")
+
+namespace LeftoverSweep {
+
+bool isLeftoverName(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\.(screenshot-[A-Za-z0-9]{6}\.png|export-[A-Za-z0-9]{6}\.[A-Za-z0-9]{1,5}\.part|Orlune-[A-Za-z0-9]{6}\.[A-Za-z0-9]{1,5}\.part)$)"));
+    return pattern.match(fileName).hasMatch();
+}
+
+QStringList sweep(const QStringList& folders, const QDateTime& now) {
+    QStringList removed;
+    QSet<QString> seen;
+    const QDateTime before = now.addSecs(-kMinimumAge.count());
+    for (const QString& folder : folders) {
+        if (folder.isEmpty()) continue;
+        const QDir directory(folder);
+        const QString canonical = directory.canonicalPath();
+        if (canonical.isEmpty() || seen.contains(canonical)) continue;
+        seen.insert(canonical);
+        for (const QFileInfo& info : directory.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!isLeftoverName(info.fileName()) || info.isSymLink() || !info.isFile()) continue;
+            if (info.lastModified().toUTC() >= before) continue;
+            if (QFile::remove(info.filePath())) {
+                removed << info.filePath();
+                qCInfo(lcSweep).noquote() << "Removed the leftover of an interrupted save:" << info.filePath();
+            } else {
+                qCWarning(lcSweep).noquote() << "The leftover of an interrupted save could not be removed:"
+                                             << info.filePath();
+            }
+        }
+    }
+    return removed;
+}
+
+}  // namespace LeftoverSweep

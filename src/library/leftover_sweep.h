@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+// Hidden files a crash left behind while a still was being written: each
+// writer makes its file under a hidden temporary name in the destination
+// folder and moves it to its capture name when it is complete, so a file
+// still under such a name long after it was last written belongs to no
+// running writer. The names (QTemporaryFile templates, six random letters or
+// digits in place of the X):
+//   ".screenshot-XXXXXX.png"         a screenshot
+//   ".export-XXXXXX.<ext>.part"      an exported photo
+//   ".Orlune-XXXXXX.<ext>.part"      a camera photo
+// Movie parts are not among them: what they hold is recovered instead.
+namespace LeftoverSweep {
+
+// A leftover is left alone for this long after it was last written: a writer
+// of another instance or of this one may still be at work on it.
+inline constexpr std::chrono::seconds kMinimumAge{60};
+
+bool isLeftoverName(const QString& fileName);
+
+// Removes the leftovers in `folders` last written before `now` less
+// kMinimumAge; links and other files stay. The paths removed; each is logged.
+// Any thread; blocking.
+QStringList sweep(const QStringList& folders, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+}  // namespace LeftoverSweep
