@@ -25,6 +25,7 @@ void OrderlyQuit::request() {
     if (quitting_) return;
     quitting_ = true;
     Q_EMIT isQuittingChanged(true);
+    savingNotice_.start();
 
     const bool cameraRecords = camera_.isRecording();
     const bool screenRecords = screen_.isRecording();
@@ -57,7 +58,6 @@ void OrderlyQuit::request() {
                          quitWhenDone();
                      });
     }
-    savingNotice_.start();
     quitWhenDone();
 }
 

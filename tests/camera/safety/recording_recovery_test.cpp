@@ -42,7 +42,12 @@ QByteArray partFileOfARecordingCutShort(int frames, bool mp4 = false) {
     QFile part(QDir(folder()).filePath(parts.front()));
     if (!part.open(QIODevice::ReadOnly)) return {};
     return part.readAll();
-    // The engine goes here without finishing, and removes its own file.
+    // The engine goes here without finishing, and leaves its part, which
+    // plays, for the next start to recover.
+}
+
+void removePartFiles() {
+    for (const QString& part : partFiles()) QFile::remove(QDir(folder()).filePath(part));
 }
 
 void writePart(const QString& name, const QByteArray& bytes) {
@@ -54,7 +59,8 @@ void writePart(const QString& name, const QByteArray& bytes) {
 TEST(MovieSalvageTest, ARecordingCutShortKeepsEveryCompleteFragment) {
     const QByteArray cut = partFileOfARecordingCutShort(130);
     ASSERT_FALSE(cut.isEmpty());
-    ASSERT_TRUE(partFiles().isEmpty()) << "the dropped engine removed its file";
+    ASSERT_EQ(partFiles().size(), 1) << "the dropped engine keeps a part that plays";
+    removePartFiles();
     const struct {
         const char* name;
         qsizetype length;  // of the cut file kept; -1: all of it
@@ -80,43 +86,30 @@ TEST(MovieSalvageTest, ARecordingCutShortKeepsEveryCompleteFragment) {
     }
 }
 
+// What was recovered at start-up (tests/app: startup_recovery_test) is told
+// on the camera tab, and the gallery lists it.
 class RecordingRecoveryTest : public CoordinatorFixture {};
 
-TEST_F(RecordingRecoveryTest, AtTheNextStartACrashedRecordingIsPublishedAndEmptyOnesRemoved) {
-    // Over four seconds recorded at 30 frames per second.
-    const QByteArray cut = partFileOfARecordingCutShort(130);
-    ASSERT_FALSE(cut.isEmpty());
-    writePart(QStringLiteral(".orlune-recording-crashed.part"), cut);
-    writePart(QStringLiteral(".orlune-recording-empty.part"), {});
-    writePart(QStringLiteral(".orlune-recording-headers.part"), cut.left(40));
-    // Not ours: left alone.
-    writePart(QStringLiteral(".someone-else.part"), cut);
-
+TEST_F(RecordingRecoveryTest, RecoveredRecordingsAreToldAndListed) {
+    const struct {
+        int count;
+        const char* told;  // nullptr: nothing
+    } rows[] = {{0, nullptr}, {1, "A recording was recovered"}, {3, "3 recordings were recovered"}};
     makeCoordinator();
-    ASSERT_TRUE(waitUntil([&] { return coordinator->feedback().has_value(); }));
-    EXPECT_EQ(coordinator->feedback()->text, QStringLiteral("A recording was recovered"));
-    EXPECT_FALSE(coordinator->feedback()->isError);
-    EXPECT_EQ(hookCalls, 1) << "the gallery lists it";
-
-    EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(u',').toStdString();
-    EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(QStringLiteral(".someone-else.part"))));
-    const QStringList movies = captureFiles(QStringLiteral("mov"));
-    ASSERT_EQ(movies.size(), 1);
-    const auto movie = MovieProbe::read(QDir(folder()).filePath(movies.front()));
-    ASSERT_TRUE(movie);
-    EXPECT_EQ(movie->videoCodec, QStringLiteral("h264"));
-    EXPECT_GE(movie->videoSeconds, 2.0);
-    EXPECT_EQ(movie->audioStreams, 1);
-}
-
-TEST_F(RecordingRecoveryTest, NothingToRecoverSaysNothing) {
-    writePart(QStringLiteral(".orlune-recording-empty.part"), {});
-    makeCoordinator();
-    ASSERT_TRUE(waitUntil([&] { return partFiles().isEmpty(); }));
-    settle();
-    EXPECT_FALSE(coordinator->feedback());
-    EXPECT_EQ(hookCalls, 0);
-    EXPECT_TRUE(captureFiles(QStringLiteral("mov")).isEmpty());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.count);
+        const int listed = hookCalls;
+        coordinator->announceRecoveredRecordings(row.count);
+        if (!row.told) {
+            EXPECT_FALSE(coordinator->feedback());
+            EXPECT_EQ(hookCalls, listed);
+            continue;
+        }
+        ASSERT_TRUE(coordinator->feedback());
+        EXPECT_EQ(coordinator->feedback()->text, QString::fromUtf8(row.told));
+        EXPECT_FALSE(coordinator->feedback()->isError);
+        EXPECT_EQ(hookCalls, listed + 1) << "the gallery lists it";
+    }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ public:
     std::optional<QString> stopFailure;   // stop() fails with these words
     bool audioAvailable = true;           // false: as without a sound server
     std::function<void()> duringStart;    // runs inside start(), before it answers
+    std::function<void()> duringStop;     // runs inside the stream's stop(), before it answers
 
     std::vector<ScreenStreamRequest> requests;
     bool isRunning() const { return running_; }
@@ -107,6 +108,7 @@ public:
         ~Stream() override { source_.running_ = false; }
         std::expected<void, ScreenRecorderError> stop() override {
             source_.running_ = false;
+            if (source_.duringStop) source_.duringStop();
             if (source_.stopFailure) return std::unexpected(ScreenRecorderError::platform(*source_.stopFailure));
             return {};
         }

@@ -1,0 +1,133 @@
+// Quit (and the last window closing, SIGTERM, SIGHUP) while something
+// records: the recording is finished and published first, the application
+// then ends, and when that takes a while the window says so.
+#include "app/orderly_quit.h"
+#include "camera/coordinator/coordinator_fixture.h"
+#include "core/capture_file_naming.h"
+#include "screen/screen_recorder.h"
+#include "support/fakes/fake_screen_capture_service.h"
+#include "support/media/movie_probe.h"
+#include "support/screen/fake_screen_stream.h"
+#include "support/spin_until.h"
+#include "unfinished_recordings.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class OrderlyQuitTest : public CoordinatorFixture {
+protected:
+    void SetUp() override {
+        CoordinatorFixture::SetUp();
+        makeCoordinator();
+        auto capture = std::make_shared<FakeScreenCaptureService>();
+        capture->monitors = {{11, QStringLiteral("only"), QRect(0, 0, 320, 240), true}};
+        auto streams = std::make_unique<FakeScreenStreamSource>();
+        streams_ = streams.get();
+        ScreenRecorder::Dependencies dependencies;
+        dependencies.capture = capture;
+        dependencies.streams = std::move(streams);
+        dependencies.clock = &clock_;
+        recorder_ = std::make_unique<ScreenRecorder>(std::move(dependencies));
+        recorder_->recordingDirectory = screenFolder_.path();
+        quit_ = std::make_unique<OrderlyQuit>(*coordinator, *recorder_,
+                                              OrderlyQuit::Hooks{[this] { ++quits_; },
+                                                                 [this](bool shown) { notices_ << shown; }});
+    }
+
+    void TearDown() override {
+        quit_.reset();
+        recorder_.reset();
+        CoordinatorFixture::TearDown();
+    }
+
+    void recordTheScreen(int frames) {
+        auto started = recorder_->start();
+        ASSERT_TRUE(spinUntil([&] { return started.isFinished(); }, 20s));
+        ASSERT_TRUE(started.result()) << started.result().error().errorDescription().toStdString();
+        streams_->pushFrames(frames, 30);
+        for (int i = 0; i < frames / 3; ++i) streams_->pushAudio(std::chrono::milliseconds(i * 100), 100ms);
+    }
+
+    void recordTheCamera() {
+        startCamera();
+        state->setMode(CaptureMode::video);
+        coordinator->trigger();
+        ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            const VideoEngine* movie = coordinator->movieEngine();
+            return movie && movie->sourceFrameCount() >= 45;
+        }));
+    }
+
+    static void expectOneMovieIn(const QString& folder, double atLeastSeconds) {
+        EXPECT_TRUE(UnfinishedRecordings::partsIn(folder).isEmpty());
+        const QStringList movies = QDir(folder).entryList({QStringLiteral("Orlune-*.mov")}, QDir::Files);
+        ASSERT_EQ(movies.size(), 1);
+        const auto movie = MovieProbe::read(QDir(folder).filePath(movies.front()));
+        ASSERT_TRUE(movie) << "ffprobe cannot read " << movies.front().toStdString();
+        EXPECT_EQ(movie->videoCodec, QStringLiteral("h264"));
+        EXPECT_GE(movie->videoSeconds, atLeastSeconds);
+    }
+
+    QTemporaryDir screenFolder_;
+    FakeClock clock_;
+    FakeScreenStreamSource* streams_ = nullptr;
+    std::unique_ptr<ScreenRecorder> recorder_;
+    std::unique_ptr<OrderlyQuit> quit_;
+    int quits_ = 0;
+    QList<bool> notices_;
+};
+
+TEST_F(OrderlyQuitTest, WithNothingRecordingItQuitsAtOnceWithoutANotice) {
+    quit_->request();
+    EXPECT_EQ(quits_, 1);
+    settle();
+    EXPECT_TRUE(notices_.isEmpty());
+}
+
+TEST_F(OrderlyQuitTest, AScreenRecordingIsFinishedAndPublishedBeforeTheApplicationEnds) {
+    recordTheScreen(60);
+    quit_->request();
+    quit_->request();  // a second Ctrl+Q while it saves changes nothing
+    ASSERT_TRUE(spinUntil([&] { return quits_ > 0; }, 20s));
+    EXPECT_FALSE(recorder_->isRecording());
+    expectOneMovieIn(screenFolder_.path(), 1.5);
+    settle();
+    EXPECT_EQ(quits_, 1);
+}
+
+TEST_F(OrderlyQuitTest, ACameraRecordingIsFinishedAndPublishedBeforeTheApplicationEnds) {
+    recordTheCamera();
+    quit_->request();
+    ASSERT_TRUE(waitUntil([&] { return quits_ > 0; }));
+    EXPECT_FALSE(coordinator->isRecording());
+    expectOneMovieIn(CaptureFileNaming::outputDirectory(), 1.0);
+}
+
+TEST_F(OrderlyQuitTest, BothRecordingsAreFinishedBeforeTheApplicationEnds) {
+    recordTheCamera();
+    recordTheScreen(60);
+    quit_->request();
+    ASSERT_TRUE(waitUntil([&] { return quits_ > 0; }));
+    expectOneMovieIn(screenFolder_.path(), 1.5);
+    expectOneMovieIn(CaptureFileNaming::outputDirectory(), 1.0);
+}
+
+TEST_F(OrderlyQuitTest, SavingThatTakesLongerThanHalfASecondIsShown) {
+    recordTheScreen(30);
+    // The stream takes its time to stop: the notice comes while it does.
+    streams_->duringStop = [this] { spinUntil([&] { return !notices_.isEmpty(); }, 20s); };
+    quit_->request();
+    ASSERT_TRUE(spinUntil([&] { return quits_ > 0; }, 20s));
+    ASSERT_EQ(notices_, QList<bool>{true});
+    EXPECT_EQ(OrderlyQuit::kSavingText, QStringLiteral("Saving the recording…"));
+    expectOneMovieIn(screenFolder_.path(), 0.5);
+}
+
+}  // namespace
