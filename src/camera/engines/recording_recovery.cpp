@@ -28,21 +28,15 @@ Outcome recover(const QStringList& partPaths, const QString& folder) {
         const QFileInfo info(path);
         // Refuse links: only a file of our own is cut or moved.
         if (info.isSymLink() || !info.isFile()) continue;
-        const auto salvage = MovieSalvage::inspect(path);
+        const auto salvage = MovieSalvage::cut(path);
         if (!salvage) {
-            qCWarning(lcRecovery).noquote() << QStringLiteral("An interrupted recording could not be read: %1: %2")
+            qCWarning(lcRecovery).noquote() << QStringLiteral("An interrupted recording could not be read or cut: %1: %2")
                                                    .arg(path, salvage.error().errorDescription());
             continue;
         }
         if (!salvage->isPlayable()) {
             if (QFile::remove(path)) ++outcome.removed;
             qCInfo(lcRecovery).noquote() << QStringLiteral("Removed an interrupted recording with nothing in it: %1").arg(path);
-            continue;
-        }
-        QFile file(path);
-        if (salvage->keptBytes < info.size() && !file.resize(salvage->keptBytes)) {
-            qCWarning(lcRecovery).noquote()
-                << QStringLiteral("An interrupted recording could not be cut: %1: %2").arg(path, file.errorString());
             continue;
         }
         const auto published =
