@@ -43,9 +43,10 @@ struct MovieSettings {
 // the overridable answers below.
 //
 // The movie is written under a hidden temporary name in the capture folder
-// and gets its capture name only when it is complete; a failed or empty
-// recording leaves no file behind. The file is fragmented, so a recording cut
-// short by a crash can be recovered at the next start.
+// and gets its capture name only when it is complete; an empty recording
+// leaves no file behind. The file is fragmented, so a recording cut short by
+// a crash can be recovered at the next start, and one whose writing fails (a
+// full disk) keeps its complete fragments at once.
 //
 // Memory stays bounded whatever the encoder's speed: at most a few frames
 // wait for the writer (later ones are dropped and counted), in the movie's
