@@ -502,7 +502,8 @@ TEST(ScreenCaptureWriterTest, ASourceThatAsksFirstWaitsForRoomInsteadOfLosingPic
     constexpr int kPictures = 3 * ScreenCaptureWriter::kQueuedFrames;
     for (int i = 0; i < kPictures; ++i) {
         ASSERT_FALSE(writer.skipsPicture()) << "picture " << i;
-        writer.video(planarPicture({640, 360}, QColor(20 * (i % 12), 90, 160), std::chrono::milliseconds(i * 16)));
+        // A frame of the plan's 30 a second apart: none is too close to be written.
+        writer.video(planarPicture({640, 360}, QColor(20 * (i % 12), 90, 160), std::chrono::milliseconds(i * 34)));
     }
     EXPECT_EQ(writer.framesDropped(), 0);
     auto finished = writer.finish();
