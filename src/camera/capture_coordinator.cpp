@@ -47,22 +47,24 @@ constexpr auto kClockTick = 100ms;
 // microphone's 10 to 20 ms buffers.
 constexpr std::size_t kSoundSlotCapacity = 200;
 
-std::unique_ptr<VideoEngine> movieEngineFor(const OrluneState& state, MovieSettings movie) {
+std::unique_ptr<VideoEngine> movieEngineFor(const OrluneState& state, MovieSettings movie,
+                                            VideoEngine::Hooks hooks) {
     switch (state.mode()) {
     case CaptureMode::cinematic:
         return std::make_unique<CinematicEngine>(
             CinematicSettings{.blurRadius = state.portraitBlur(), .pullSeconds = state.focusPullSeconds()},
-            std::move(movie));
+            std::move(movie), std::move(hooks));
     case CaptureMode::sloMo:
         return std::make_unique<SloMoEngine>(SloMoSettings{.factor = static_cast<int>(state.sloMoFactor())},
-                                             std::move(movie));
+                                             std::move(movie), std::move(hooks));
     case CaptureMode::timeLapse:
-        return std::make_unique<TimeLapseEngine>(static_cast<int>(state.timeLapseStride()), std::move(movie));
+        return std::make_unique<TimeLapseEngine>(static_cast<int>(state.timeLapseStride()), std::move(movie),
+                                                 std::move(hooks));
     case CaptureMode::video:
     case CaptureMode::photo:
     case CaptureMode::portrait: break;
     }
-    return std::make_unique<VideoEngine>(CaptureMode::video, std::move(movie));
+    return std::make_unique<VideoEngine>(CaptureMode::video, std::move(movie), std::move(hooks));
 }
 
 bool isPhotoMode(CaptureMode mode) { return mode == CaptureMode::photo || mode == CaptureMode::portrait; }
@@ -277,13 +279,17 @@ void CaptureCoordinator::snapPhoto() {
 
 void CaptureCoordinator::startRecording() {
     // A movie gets a sound track only when sound is coming.
+    // The engine is known by its serial: a failure may be told after another
+    // recording has begun.
+    const std::uint64_t serial = ++movieSerial_;
+    VideoEngine::Hooks hooks;
+    // The engine logs the failure, and its finish() gives it with what was kept.
+    hooks.onFailure = [this, serial](const CaptureEngineError&) {
+        QMetaObject::invokeMethod(this, [this, serial] { writerFailed(serial); }, Qt::QueuedConnection);
+    };
     std::unique_ptr<VideoEngine> engine =
-        movieEngineFor(state_, MovieSettings{.format = state_.videoFormat(), .soundExpected = capture_.hasAudio()});
-    engine->setOnFailure([this, engine = engine.get()](const CaptureEngineError& error) {
-        QMetaObject::invokeMethod(
-            this, [this, engine, error] { writerFailed(engine, error); },
-            Qt::QueuedConnection);
-    });
+        movieEngineFor(state_, MovieSettings{.format = state_.videoFormat(), .soundExpected = capture_.hasAudio()},
+                       std::move(hooks));
     // Not current yet: no frame reaches the engine while it starts.
     if (const auto begun = engine->begin(context()); !begun) {
         report(begun.error().errorDescription());
@@ -295,11 +301,11 @@ void CaptureCoordinator::startRecording() {
     startTimer();
 }
 
-void CaptureCoordinator::writerFailed(const VideoEngine* engine, const CaptureEngineError& error) {
-    // A failure of an engine already finishing comes back from its finish().
-    if (movie_.get() != engine || isBusy_) return;
-    report(error.errorDescription());
-    endCapture();
+void CaptureCoordinator::writerFailed(std::uint64_t serial) {
+    // An engine already finishing keeps what it wrote in its finish().
+    if (!movie_ || serial != movieSerial_ || isBusy_) return;
+    // Stopped at once, as by the shutter: what reached the disk is kept.
+    stopRecording();
 }
 
 void CaptureCoordinator::startRecordingFromSlide() {
@@ -340,9 +346,17 @@ void CaptureCoordinator::stopRecording() {
             return;
         }
         store(*finished, [this] {
-            // How a changed-speed movie was made replaces the plain "saved" notice.
-            if (const QString disclosure = movie_ ? movie_->disclosure() : QString(); !disclosure.isEmpty())
+            const std::optional<CaptureEngineError> interruption =
+                movie_ ? movie_->interruption() : std::optional<CaptureEngineError>();
+            if (interruption) {
+                // A movie cut short says why and how much of it was kept, in
+                // place of the plain "saved" notice.
+                qCWarning(lcCoordinator, "Recording cut short: %s", qUtf8Printable(interruption->errorDescription()));
+                setFeedback(Feedback::error(interruption->errorDescription()));
+            } else if (const QString disclosure = movie_ ? movie_->disclosure() : QString(); !disclosure.isEmpty()) {
+                // How a changed-speed movie was made replaces the plain "saved" notice.
                 setFeedback(Feedback::info(disclosure));
+            }
             endCapture();
         });
     });

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -132,7 +133,8 @@ private:
     void snapPhoto();
     void startRecording();
     void stopRecording();
-    void writerFailed(const VideoEngine* engine, const CaptureEngineError& error);
+    // The engine with `serial` can write no more: its recording stops now.
+    void writerFailed(std::uint64_t serial);
     void store(const CapturedAsset& asset, std::function<void()> stored);
     void report(const QString& description);
     void endCapture();
@@ -163,6 +165,7 @@ private:
     // The current engine, held by its kind; never both.
     std::unique_ptr<PhotoEngine> photo_;
     std::unique_ptr<VideoEngine> movie_;
+    std::uint64_t movieSerial_ = 0;  // of the newest movie engine made
     // After the engines, so they stop feeding them before they go.
     std::unique_ptr<LatestFrameSlot> frames_;
     std::unique_ptr<AudioSampleSlot> sound_;

@@ -2,7 +2,11 @@
 
 #include "media/ffmpeg_handles.h"
 
-MovieError MovieError::fromAverror(int code) { return MovieError(Kind::failed, Ffmpeg::errorText(code)); }
+#include <cerrno>
+
+MovieError MovieError::fromAverror(int code) {
+    return MovieError(code == AVERROR(ENOSPC) ? Kind::diskFull : Kind::failed, Ffmpeg::errorText(code));
+}
 
 MovieError MovieError::invalidSize(int width, int height) {
     return MovieError(Kind::invalidSize, QStringLiteral("%1 × %2").arg(width).arg(height));
@@ -21,6 +25,7 @@ QString MovieError::errorDescription() const {
     case Kind::soundUnreadable: return QStringLiteral("The sound buffer could not be read.");
     case Kind::noVideoTrack: return QStringLiteral("The file has no video track.");
     case Kind::noFrame: return QStringLiteral("No frame could be decoded at that time.");
+    case Kind::diskFull: return QStringLiteral("The disk is full.");
     case Kind::failed: break;
     }
     return detail_.isEmpty() ? QStringLiteral("The writer failed.") : detail_;

@@ -18,11 +18,13 @@ public:
         soundUnreadable,     // queued sound could not be read back
         noVideoTrack,        // the file to read has no video track
         noFrame,             // no frame at or after the time asked for could be decoded
+        diskFull,            // the file's disk has no room left (detail: the system's words)
         failed,              // FFmpeg failed (detail: its message)
     };
 
     explicit MovieError(Kind kind, QString detail = {}) : kind_(kind), detail_(std::move(detail)) {}
-    // The failure of an FFmpeg call that returned `code` (a negative AVERROR).
+    // The failure of an FFmpeg call that returned `code` (a negative AVERROR);
+    // a full disk is diskFull.
     static MovieError fromAverror(int code);
     static MovieError invalidSize(int width, int height);
 

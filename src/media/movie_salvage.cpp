@@ -1,7 +1,15 @@
 #include "media/movie_salvage.h"
 
+#include "media/ffmpeg_handles.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <QFile>
 #include <QtEndian>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -30,6 +38,22 @@ std::optional<Box> readBox(QFile& file, std::int64_t offset, std::int64_t fileSi
     }
     if (size < headerSize || size > fileSize - offset) return std::nullopt;
     return Box{header.mid(4, 4), offset, offset + size};
+}
+
+// How long the pictures of a movie file play, as its demuxer reads the
+// fragments' own times; 0 when it cannot tell.
+double picturesSeconds(const QString& path) {
+    AVFormatContext* raw = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0) return 0;
+    const Ffmpeg::InputContextPtr input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0) return 0;
+    const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0) return 0;
+    const AVStream* stream = input->streams[video];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) return double(stream->duration) * av_q2d(stream->time_base);
+    if (input->duration != AV_NOPTS_VALUE && input->duration > 0) return double(input->duration) / AV_TIME_BASE;
+    return 0;
 }
 
 }  // namespace
@@ -63,4 +87,25 @@ std::expected<MovieSalvage, MovieError> MovieSalvage::inspect(const QString& pat
     }
     if (salvage.fragments == 0) salvage.keptBytes = 0;
     return salvage;
+}
+
+std::expected<MovieSalvage, MovieError> MovieSalvage::cut(const QString& path) {
+    auto salvage = inspect(path);
+    if (!salvage || !salvage->isPlayable()) return salvage;
+    QFile file(path);
+    if (salvage->keptBytes < file.size() && !file.resize(salvage->keptBytes))
+        return std::unexpected(MovieError(MovieError::Kind::failed, file.errorString()));
+    salvage->keptSeconds = picturesSeconds(path);
+    return salvage;
+}
+
+QString MovieSalvage::lengthWords(int seconds) {
+    seconds = std::max(0, seconds);
+    const auto unit = [](int count, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+    };
+    if (seconds < 60) return unit(seconds, "second", "seconds");
+    const QString minutes = unit(seconds / 60, "minute", "minutes");
+    if (seconds % 60 == 0) return minutes;
+    return minutes + QStringLiteral(" and ") + unit(seconds % 60, "second", "seconds");
 }

@@ -39,7 +39,7 @@ MovieWriter::MovieWriter(MovieWriterSettings settings)
 
 MovieWriter::~MovieWriter() {
     output_.reset();  // writes out what the muxer has buffered
-    if (fileCreated_ && !finished_) {
+    if (fileCreated_ && !finished_ && !abandoned_) {
         // A movie that was never finished is deleted only when nothing in it
         // plays: a complete fragment is the user's recording, and what the
         // next start recovers.
@@ -119,8 +119,10 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     video_->colorspace = AVCOL_SPC_BT709;
     video_->color_primaries = AVCOL_PRI_BT709;
     video_->color_trc = AVCOL_TRC_BT709;
-    // A key picture every second, so every second starts a fragment.
-    video_->gop_size = std::max(1, int(std::lround(settings_.frameRate)));
+    // Key pictures are asked for by time (encode()), one a second, so every
+    // second starts a fragment however few pictures it holds; the encoder's
+    // own limit only backs that up.
+    video_->gop_size = 2 * std::max(1, int(std::lround(settings_.frameRate)));
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video_->priv_data, "preset", settings_.preset.toUtf8().constData(), 0);
     av_opt_set(video_->priv_data, "profile", "high", 0);
@@ -172,6 +174,7 @@ std::expected<void, MovieError> MovieWriter::openAudio() {
 }
 
 std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& bgra, std::int64_t pts) {
+    if (abandoned_) return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("The movie was abandoned.")));
     if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(MovieError(MovieError::Kind::emptyPicture));
     if (lastPts_ != AV_NOPTS_VALUE && pts <= lastPts_) pts = lastPts_ + 1;
 
@@ -188,6 +191,7 @@ std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& bgra, st
 
 std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& luma, const cv::Mat& u, const cv::Mat& v,
                                                         std::int64_t pts) {
+    if (abandoned_) return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("The movie was abandoned.")));
     const cv::Size chroma((luma.cols + 1) / 2, (luma.rows + 1) / 2);
     if (luma.empty() || luma.type() != CV_8UC1 || u.type() != CV_8UC1 || v.type() != CV_8UC1 || u.size() != chroma ||
         v.size() != chroma)
@@ -249,8 +253,18 @@ std::expected<void, MovieError> MovieWriter::encodeShared(const cv::Mat& luma, c
     return encode(*frame);
 }
 
-std::expected<void, MovieError> MovieWriter::encode(const AVFrame& picture) {
+std::expected<void, MovieError> MovieWriter::encode(AVFrame& picture) {
     lastPts_ = picture.pts;
+    // A key picture once a second of movie time: a screen that stands still
+    // is written sparsely, and a count of pictures would leave it without a
+    // fragment for a long time.
+    const std::int64_t second = av_rescale_q(1, AVRational{1, 1}, video_->time_base);
+    if (lastKeyPts_ == AV_NOPTS_VALUE || picture.pts - lastKeyPts_ >= second) {
+        picture.pict_type = AV_PICTURE_TYPE_I;
+        lastKeyPts_ = picture.pts;
+    } else {
+        picture.pict_type = AV_PICTURE_TYPE_NONE;
+    }
     if (const int error = avcodec_send_frame(video_.get(), &picture); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
     if (auto drained = drainVideo(); !drained) return drained;
@@ -312,6 +326,7 @@ std::expected<void, MovieError> MovieWriter::checkFile() const {
 }
 
 std::expected<void, MovieError> MovieWriter::appendAudio(const AudioBuffer& buffer, std::int64_t startSample) {
+    if (abandoned_) return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("The movie was abandoned.")));
     if (!audio_ || !buffer.isValid()) return {};
     heldSound_.push_back({buffer, startSample});
     heldSoundFrames_ += buffer.frameCount();
@@ -354,8 +369,17 @@ std::expected<void, MovieError> MovieWriter::encodeHeldSound(std::int64_t until,
     return {};
 }
 
+void MovieWriter::abandon() {
+    if (finished_ || abandoned_) return;
+    abandoned_ = true;
+    // What the output buffer still holds may not fit either; a torn box at
+    // the end is what the salvage cuts off.
+    if (output_ && output_->pb) avio_closep(&output_->pb);
+}
+
 std::expected<void, MovieError> MovieWriter::finish() {
     if (finished_) return {};
+    if (abandoned_) return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("The movie was abandoned.")));
     if (const int error = avcodec_send_frame(video_.get(), nullptr); error < 0 && error != AVERROR_EOF)
         return std::unexpected(MovieError::fromAverror(error));
     if (auto drained = drainVideo(); !drained) return drained;

@@ -45,8 +45,8 @@ struct MovieWriterSettings {
 // writer that goes without finishing deletes it unless it holds a complete
 // fragment, which is left for recovery. Used on one thread only.
 //
-// The movie is fragmented, one fragment per second (a key picture each
-// second starts one): what was written before a crash stays a playable movie
+// The movie is fragmented, one fragment per second of movie time (a key
+// picture each second starts one): what was written before a crash stays a playable movie
 // up to its last complete fragment. The muxer holds at most a second of
 // packets while it waits for the other track, so a sound track that gets no
 // sound costs no memory.
@@ -89,8 +89,15 @@ public:
     std::expected<void, MovieError> appendAudio(const AudioBuffer& buffer, std::int64_t startSample);
 
     // Drains the encoders and completes the file. On failure the file is
-    // deleted when the writer goes, unless part of it plays.
+    // deleted when the writer goes, unless part of it plays or it was
+    // abandoned.
     std::expected<void, MovieError> finish();
+
+    // Gives the movie up where it stands (a write failed: the disk is full)
+    // and closes its file as written so far, for MovieSalvage to keep its
+    // complete fragments. Nothing more is written, and the file stays when
+    // the writer goes.
+    void abandon();
 
 private:
     explicit MovieWriter(MovieWriterSettings settings);
@@ -103,7 +110,7 @@ private:
     // Encodes planes of the movie's size without copying them first.
     std::expected<void, MovieError> encodeShared(const cv::Mat& luma, const cv::Mat& u, const cv::Mat& v,
                                                  std::int64_t pts);
-    std::expected<void, MovieError> encode(const AVFrame& picture);
+    std::expected<void, MovieError> encode(AVFrame& picture);
     std::expected<void, MovieError> openAudio();
     std::expected<void, MovieError> drainVideo();
     std::expected<void, MovieError> checkFile() const;
@@ -134,6 +141,8 @@ private:
     Ffmpeg::SwsContextPtr planarScaler_;  // 4:2:0 pictures of another size
     std::int64_t pictureDuration_ = 1;  // in the video encoder's time base
     std::int64_t lastPts_ = AV_NOPTS_VALUE;
+    std::int64_t lastKeyPts_ = AV_NOPTS_VALUE;  // of the last key picture asked for
     bool fileCreated_ = false;
     bool finished_ = false;
+    bool abandoned_ = false;
 };

@@ -8,6 +8,7 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/video/video.h>
 
+#include <QHashFunctions>
 #include <QLoggingCategory>
 
 #include <pthread.h>
@@ -16,7 +17,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcScreen)
 
@@ -30,9 +33,8 @@ constexpr int kConversionThreads = 2;
 // grab rarely waits for an image, each a whole picture of memory.
 constexpr int kGrabImages = 3;
 
-// A grab later than this behind its schedule starts the schedule again
-// instead of making up every picture it missed.
-constexpr std::chrono::seconds kLongestCatchUp{1};
+// The longest a screen that stands still goes without a picture in the movie.
+constexpr std::chrono::seconds kLongestStill{1};
 
 constexpr char kGrabThreadName[] = "orlune.screen.grab";
 
@@ -202,22 +204,39 @@ public:
     bool hasAudioBranch() const { return audioSink_ != nullptr; }
 
 private:
-    // Keeps a count of pictures as x11grab does: picture n is due at start +
-    // n periods. A grab that comes late is taken at once and the next one is
-    // still due at its own time, so lateness costs the grabs' spacing, not
-    // pictures. Only a stall longer than kLongestCatchUp restarts the count.
+    // Grabs on a schedule of one picture a period. A grab that comes late is
+    // taken at once and the schedule goes on from there, never sooner than a
+    // period after the one before (on the clock the pictures are stamped
+    // with): lateness is not made up by a burst of grabs that would take the
+    // same screen again a few milliseconds later. A picture that shows nothing new is held back;
+    // the newest of those goes out once kLongestStill has passed without a
+    // picture, and at the stop, so the movie's fragments keep coming and it
+    // lasts to its end.
     void grabLoop() {
         using Steady = std::chrono::steady_clock;
         auto due = Steady::now();
         bool warmedUp = false;
+        std::optional<GstClockTime> lastAt;   // when the last picture was taken
+        std::optional<std::size_t> lastLook;  // what it showed
+        GstClockTime lastSentAt = 0;
+        std::optional<std::pair<X11FrameGrabber::Frame, GstClockTime>> still;  // held back, unchanged
+        const auto sendStill = [&] {
+            if (!still) return;
+            lastSentAt = still->second;
+            push(std::move(still->first), still->second, false);
+            still.reset();
+        };
         while (true) {
             {
                 std::unique_lock lock(wakeMutex_);
                 wake_.wait_until(lock, due, [this] { return stopping_; });
-                if (stopping_) return;
+                if (stopping_) {
+                    sendStill();
+                    return;
+                }
             }
-            if (Steady::now() - due > kLongestCatchUp) due = Steady::now();
-            due += period_;
+            // A late grab moves the schedule on rather than owing pictures.
+            due = std::max(due + period_, Steady::now());
             // Before the sink takes pictures one is enough to set the
             // conversion up; more would hold the grab images that the first
             // pictures of the recording need.
@@ -227,6 +246,11 @@ private:
             auto frame = grabber_->grab([&] {
                 early = !sink_.takesPictures();
                 at = gst_clock_get_time(clock_.get());
+                if (lastAt && at < *lastAt + GstClockTime(period_.count())) {
+                    // Woken early against the pictures' clock: no two pictures closer than a period.
+                    std::this_thread::sleep_for(std::chrono::nanoseconds(*lastAt + period_.count() - at));
+                    at = gst_clock_get_time(clock_.get());
+                }
             });
             if (!frame) {
                 switch (frame.error().kind) {
@@ -244,7 +268,22 @@ private:
                 }
             }
             warmedUp = warmedUp || early;
-            push(std::move(*frame), at, early);
+            lastAt = at;
+            if (early) {
+                push(std::move(*frame), at, true);
+                continue;
+            }
+            const std::size_t look = qHashBits(frame->pixels.get(), frame->bytes());
+            const bool unchanged = lastLook == look;
+            lastLook = look;
+            if (unchanged && at - lastSentAt < GstClockTime(std::chrono::nanoseconds(kLongestStill).count())) {
+                still.emplace(std::move(*frame), at);
+                continue;
+            }
+            // A new picture: the still before it added nothing the last one sent did not show.
+            still.reset();
+            lastSentAt = at;
+            push(std::move(*frame), at, false);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "core/capture_file_naming.h"
 #include "core/serial_work_queue.h"
 #include "media/audio_track_encoder.h"
+#include "media/movie_salvage.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(lcScreen)
 
@@ -137,39 +139,74 @@ void ScreenCaptureWriter::stoppedByItself(const QString& reason) {
     if (onStopped_) onStopped_(reason);
 }
 
-std::chrono::nanoseconds ScreenCaptureWriter::sinceStart(std::chrono::nanoseconds time) {
-    if (!timeZero_) timeZero_ = time;
-    return time - *timeZero_;
-}
-
 void ScreenCaptureWriter::writeVideo(const ScreenVideoBuffer& buffer) {
     if (failure_ || !movie_) return;
-    const auto offset = sinceStart(buffer.time);
-    // A picture stamped before the sound that started the movie shows from its start.
-    const std::int64_t pts = std::max<std::int64_t>(
-        0, av_rescale_q(offset.count(), AVRational{1, 1'000'000'000}, kVideoTimeBase));
+    // Two pictures closer than the frame rate allows (grabs that came in a
+    // burst) would show one of them for a moment only: the later is left out.
+    const auto interval = ScreenStreamRequest::pictureInterval(int(std::lround(plan_.settings.frameRate)));
+    if (lastPicture_ && buffer.time - *lastPicture_ < interval) {
+        ++framesDropped_;
+        return;
+    }
+    const bool first = !timeZero_;
+    if (first) timeZero_ = buffer.time;
+    const auto offset = buffer.time - *timeZero_;
+    std::int64_t pts = av_rescale_q(offset.count(), AVRational{1, 1'000'000'000}, kVideoTimeBase);
+    // Rounding to the movie's clock never brings two pictures closer than the interval.
+    if (lastPicture_)
+        pts = std::max(pts, lastPts_ + av_rescale_q(interval.count(), AVRational{1, 1'000'000'000}, kVideoTimeBase));
     const auto appended = buffer.layout == ScreenVideoBuffer::Layout::i420
                               ? movie_->appendVideo(buffer.pixels, buffer.chroma[0], buffer.chroma[1], pts)
                               : movie_->appendVideo(buffer.pixels, pts);
     if (!appended) {
-        fail(appended.error().errorDescription());
+        fail(appended.error());
         return;
     }
+    lastPicture_ = buffer.time;
+    lastPts_ = pts;
     ++framesWritten_;
+    if (first) {
+        // The sound that came before the first picture: what of it belongs
+        // after the picture's time goes in, the rest is cut.
+        std::deque<ScreenAudioBuffer> early;
+        early.swap(earlySound_);
+        for (const ScreenAudioBuffer& sound : early) writeAudio(sound);
+    }
+}
+
+void ScreenCaptureWriter::holdEarlySound(const ScreenAudioBuffer& buffer) {
+    earlySound_.push_back(buffer);
+    // Only the newest sound can still reach past the first picture.
+    const auto length = [](const ScreenAudioBuffer& sound) {
+        return std::chrono::nanoseconds(std::int64_t(sound.sound.frameCount()) * 1'000'000'000 /
+                                        std::max(1, sound.sound.sampleRate));
+    };
+    while (earlySound_.size() > 1 &&
+           buffer.time + length(buffer) - earlySound_.front().time > std::chrono::nanoseconds(kLongestEarlySound))
+        earlySound_.pop_front();
 }
 
 void ScreenCaptureWriter::writeAudio(const ScreenAudioBuffer& buffer) {
     if (failure_ || !movie_ || !hasAudio_) return;
-    const auto offset = sinceStart(buffer.time);
+    if (!timeZero_) {
+        holdEarlySound(buffer);
+        return;
+    }
+    const auto offset = buffer.time - *timeZero_;
+    // Negative for sound that began before the first picture: the track cuts that part.
     const std::int64_t startSample =
         av_rescale_q(offset.count(), AVRational{1, 1'000'000'000}, AVRational{1, AudioTrackEncoder::kSampleRate});
-    if (auto appended = movie_->appendAudio(buffer.sound, startSample); !appended) fail(appended.error().errorDescription());
+    if (auto appended = movie_->appendAudio(buffer.sound, startSample); !appended) fail(appended.error());
 }
 
-void ScreenCaptureWriter::fail(const QString& message) {
+void ScreenCaptureWriter::fail(const MovieError& error) {
     if (failure_) return;
-    failure_ = message;
-    qCWarning(lcScreen, "The recording cannot be written: %s", qUtf8Printable(message));
+    failure_ = error.kind() == MovieError::Kind::diskFull ? ScreenRecorderError::diskFull()
+                                                          : ScreenRecorderError::writeFailed(error.errorDescription());
+    qCWarning(lcScreen, "The recording cannot be written: %s", qUtf8Printable(error.errorDescription()));
+    // Nothing more can be written: the recording stops now, and its stop
+    // keeps what the file already holds.
+    stoppedByItself(failure_->errorDescription());
 }
 
 QFuture<std::expected<CapturedAsset, ScreenRecorderError>> ScreenCaptureWriter::finish() {
@@ -189,22 +226,19 @@ QFuture<std::expected<CapturedAsset, ScreenRecorderError>> ScreenCaptureWriter::
 }
 
 std::expected<CapturedAsset, ScreenRecorderError> ScreenCaptureWriter::finishOnWriterThread() {
-    const auto discard = [this] {
-        movie_.reset();  // an unfinished movie deletes its file
-        QFile::remove(temporaryPath_);
-    };
-    if (failure_) {
-        discard();
-        return std::unexpected(ScreenRecorderError::writeFailed(*failure_));
-    }
+    if (failure_) return salvage(*failure_);
     // Sound alone is no movie: without a picture there is nothing to show.
     if (!movie_ || framesWritten_.load() == 0) {
-        discard();
+        movie_.reset();  // an unfinished movie deletes its file
+        QFile::remove(temporaryPath_);
         return std::unexpected(ScreenRecorderError::noFrames());
     }
     if (auto finished = movie_->finish(); !finished) {
-        discard();
-        return std::unexpected(ScreenRecorderError::writeFailed(finished.error().errorDescription()));
+        qCWarning(lcScreen, "The recording could not be completed: %s",
+                  qUtf8Printable(finished.error().errorDescription()));
+        return salvage(finished.error().kind() == MovieError::Kind::diskFull
+                           ? ScreenRecorderError::diskFull()
+                           : ScreenRecorderError::writeFailed(finished.error().errorDescription()));
     }
     movie_.reset();
     auto published = CaptureFileNaming::publishCaptureFile(temporaryPath_, plan_.extension, plan_.folder, plan_.began);
@@ -212,5 +246,33 @@ std::expected<CapturedAsset, ScreenRecorderError> ScreenCaptureWriter::finishOnW
         QFile::remove(temporaryPath_);
         return std::unexpected(ScreenRecorderError::writeFailed(published.error().errorDescription()));
     }
+    return CapturedAsset::make(*published, CapturedAsset::Kind::movie, CaptureMode::video);
+}
+
+std::expected<CapturedAsset, ScreenRecorderError> ScreenCaptureWriter::salvage(const ScreenRecorderError& cause) {
+    // What reached the disk before the failure is the user's: the file is
+    // cut back to its last complete fragment and published, never deleted.
+    interruption_ = cause;
+    if (!movie_) {
+        QFile::remove(temporaryPath_);
+        return std::unexpected(cause);
+    }
+    movie_->abandon();
+    movie_.reset();
+    const auto kept = MovieSalvage::cut(temporaryPath_);
+    if (!kept || !kept->isPlayable()) {
+        QFile::remove(temporaryPath_);
+        return std::unexpected(cause);
+    }
+    auto published = CaptureFileNaming::publishCaptureFile(temporaryPath_, plan_.extension, plan_.folder, plan_.began);
+    if (!published) {
+        // Left for the recovery at the next start, which tries again.
+        qCWarning(lcScreen, "The kept part of the recording could not be named: %s",
+                  qUtf8Printable(published.error().errorDescription()));
+        return std::unexpected(cause);
+    }
+    interruption_ = ScreenRecorderError::cutShort(cause, std::max(1, int(std::lround(kept->keptSeconds))));
+    qCInfo(lcScreen, "Kept %d fragments (%.1f s) of the recording as %s", kept->fragments, kept->keptSeconds,
+           qUtf8Printable(*published));
     return CapturedAsset::make(*published, CapturedAsset::Kind::movie, CaptureMode::video);
 }

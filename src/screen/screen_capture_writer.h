@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -31,17 +32,23 @@ class SerialWorkQueue;
 // instead of losing them. Pictures may come as BGRA or already in the movie's
 // 4:2:0, which is only encoded.
 //
-// The movie's time zero is the first buffer the writer accepts, picture or
-// sound. A buffer flagged incomplete, or a picture of another size than the
-// source's, is dropped and counted. The movie is written under a hidden name
-// in its folder and gets its capture name (numbered when taken, never
-// replacing a file) only when finished; a failed or empty recording leaves
-// no file.
+// The movie's time zero is its first picture: sound from before it is left
+// out, so the movie never opens on sound without a picture. Each picture
+// keeps the time it was captured at; one closer to the last than the
+// frame rate allows is left out. A buffer flagged incomplete, or a picture of
+// another size than the source's, is dropped and counted. The movie is
+// written under a hidden name in its folder and gets its capture name
+// (numbered when taken, never replacing a file) only when finished; an empty
+// recording leaves no file. When a write fails (a full disk) the recording
+// is told to stop at once, and finish() keeps the file up to its last
+// complete fragment.
 class ScreenCaptureWriter final : public ScreenStreamSink {
 public:
     static constexpr int kQueuedFrames = 6;
     static constexpr std::chrono::milliseconds kRoomWait{250};
     static constexpr const char* kThreadName = "camera.screen.capture";
+    // Sound held while it waits for the first picture, at most.
+    static constexpr std::chrono::seconds kLongestEarlySound{2};
 
     struct Plan {
         QString folder;         // where the movie goes; must exist
@@ -56,7 +63,8 @@ public:
     // The hidden file the movie is written to: ".orlune-screen-<id>.part".
     static bool isPartFile(const QString& fileName);
 
-    // `onStopped` hears of a stream that ended by itself.
+    // `onStopped` hears of a stream that ended by itself, and of a movie
+    // that can be written no more.
     ScreenCaptureWriter(Plan plan, StopHandler onStopped);
     ~ScreenCaptureWriter();
 
@@ -77,8 +85,14 @@ public:
 
     // Completes the movie after every buffer accepted so far and publishes
     // it. The future finishes on the writer thread. Call once, after the
-    // stream has stopped.
+    // stream has stopped. After a write failure the movie is cut back to its
+    // last complete fragment and published all the same; with no complete
+    // fragment the failure is the result.
     QFuture<std::expected<CapturedAsset, ScreenRecorderError>> finish();
+
+    // Set when a write failed: a cutShort error saying why and how much was
+    // kept, or the failure itself when nothing could be. Read after finish().
+    const std::optional<ScreenRecorderError>& interruption() const { return interruption_; }
 
     // Counts, any thread.
     std::int64_t framesWritten() const { return framesWritten_.load(); }
@@ -90,9 +104,10 @@ public:
 private:
     void writeVideo(const ScreenVideoBuffer& buffer);
     void writeAudio(const ScreenAudioBuffer& buffer);
-    // Fixes time zero at the first accepted buffer; the buffer's offset from it.
-    std::chrono::nanoseconds sinceStart(std::chrono::nanoseconds time);
-    void fail(const QString& message);
+    void holdEarlySound(const ScreenAudioBuffer& buffer);
+    void fail(const MovieError& error);
+    // Keeps the complete fragments of a movie that `cause` ended.
+    std::expected<CapturedAsset, ScreenRecorderError> salvage(const ScreenRecorderError& cause);
     std::expected<CapturedAsset, ScreenRecorderError> finishOnWriterThread();
 
     const Plan plan_;
@@ -111,8 +126,12 @@ private:
 
     // Writer thread only (made on the main thread before any buffer is taken).
     std::unique_ptr<MovieWriter> movie_;
-    std::optional<std::chrono::nanoseconds> timeZero_;
-    std::optional<QString> failure_;
+    std::optional<std::chrono::nanoseconds> timeZero_;  // the first picture's time
+    std::optional<std::chrono::nanoseconds> lastPicture_;  // the time of the last picture written
+    std::int64_t lastPts_ = 0;                             // and its place in the movie
+    std::deque<ScreenAudioBuffer> earlySound_;          // before the first picture
+    std::optional<ScreenRecorderError> failure_;
+    std::optional<ScreenRecorderError> interruption_;   // read after finish()
 
     std::unique_ptr<SerialWorkQueue> queue_;
 };

@@ -323,7 +323,7 @@ QFuture<std::expected<CapturedAsset, ScreenRecorderError>> ScreenRecorder::stop(
     auto promise = std::make_shared<QPromise<StopResult>>();
     auto future = promise->future();
     promise->start();
-    finishRecording([this, promise](StopResult result) {
+    finishRecording([this, promise](StopResult result, std::optional<ScreenRecorderError>) {
         promise->addResult(std::move(result));
         promise->finish();
         Q_EMIT recordingEnded();
@@ -334,15 +334,18 @@ QFuture<std::expected<CapturedAsset, ScreenRecorderError>> ScreenRecorder::stop(
 void ScreenRecorder::endedByItself(const QString& reason) {
     if (phase_ != Phase::recording) return;
     qCCritical(lcScreen, "Stream stopped: %s", qUtf8Printable(reason));
-    finishRecording([this, reason](StopResult result) {
+    finishRecording([this, reason](StopResult result, std::optional<ScreenRecorderError> interruption) {
         std::optional<CapturedAsset> movie;
         if (result) movie = *result;
-        Q_EMIT stoppedByItself(reason, movie);
+        if (interruption)
+            Q_EMIT cutShort(*interruption, movie);
+        else
+            Q_EMIT stoppedByItself(reason, movie);
         Q_EMIT recordingEnded();
     });
 }
 
-void ScreenRecorder::finishRecording(std::function<void(StopResult)> then) {
+void ScreenRecorder::finishRecording(std::function<void(StopResult, std::optional<ScreenRecorderError>)> then) {
     phase_ = Phase::stopping;
     readClock();
     clockTimer_.stop();
@@ -364,10 +367,11 @@ void ScreenRecorder::finishRecording(std::function<void(StopResult)> then) {
                static_cast<long long>(writer_->framesWritten()), static_cast<long long>(writer_->framesDropped()),
                static_cast<long long>(writer_->buffersIncomplete()));
         if (!result) qCWarning(lcScreen, "The recording ended without a movie: %s", qUtf8Printable(result.error().errorDescription()));
+        const std::optional<ScreenRecorderError> interruption = writer_->interruption();
         writer_.reset();
         phase_ = Phase::idle;
         if (stopFailure) result = std::unexpected(*stopFailure);
-        then(std::move(result));
+        then(std::move(result), interruption);
     });
     watcher->setFuture(writer_->finish());
 }

@@ -131,6 +131,10 @@ Q_SIGNALS:
     // The stream ended without stop() (a closed window, a display server
     // error). The movie, when anything was recorded, is finished and given.
     void stoppedByItself(const QString& reason, const std::optional<CapturedAsset>& movie);
+    // The movie could not be written on (a full disk): the recording stopped
+    // at once. `why` says so and how much was kept (a cutShort error when
+    // anything was); `movie` is what was kept.
+    void cutShort(const ScreenRecorderError& why, const std::optional<CapturedAsset>& movie);
 
 private:
     enum class Phase { idle, starting, recording, stopping };
@@ -143,8 +147,9 @@ private:
     void readClock();
     void endedByItself(const QString& reason);
     // Stops the stream and finishes the movie; `then` runs on the main thread
-    // with the outcome, after the recorder is idle again.
-    void finishRecording(std::function<void(StopResult)> then);
+    // with the outcome and, when a write failed, the writer's word on it,
+    // after the recorder is idle again.
+    void finishRecording(std::function<void(StopResult, std::optional<ScreenRecorderError>)> then);
     ScreenCaptureService& capture();
 
     Dependencies dependencies_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/movie_salvage.h"
+
 #include <QString>
 
 // Why a screen recording could not start or end; errorDescription() is the
@@ -14,6 +16,8 @@ public:
         noFrames,        // the recording ended before any picture or sound arrived
         writerRejected,  // the encoder refused the source's size
         platform,        // a failure of the capture system, passed on in its own words
+        diskFull,        // the recording folder's disk has no room left
+        cutShort,        // a write failure stopped the recording; its first seconds were kept (detail: why)
     };
 
     static ScreenRecorderError writeFailed(QString message) { return {Kind::writeFailed, std::move(message)}; }
@@ -23,9 +27,17 @@ public:
     static ScreenRecorderError noFrames() { return {Kind::noFrames, {}}; }
     static ScreenRecorderError writerRejected() { return {Kind::writerRejected, {}}; }
     static ScreenRecorderError platform(QString message) { return {Kind::platform, std::move(message)}; }
+    static ScreenRecorderError diskFull() { return {Kind::diskFull, {}}; }
+    // `cause` stopped the recording; the first `keptSeconds` (whole seconds) were saved.
+    static ScreenRecorderError cutShort(const ScreenRecorderError& cause, int keptSeconds) {
+        ScreenRecorderError error{Kind::cutShort, cause.errorDescription()};
+        error.keptSeconds_ = keptSeconds;
+        return error;
+    }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
+    int keptSeconds() const { return keptSeconds_; }
     QString errorDescription() const {
         switch (kind_) {
         case Kind::writeFailed: return QStringLiteral("The recording could not be saved: ") + detail_;
@@ -37,6 +49,13 @@ public:
         case Kind::noFrames: return QStringLiteral("No frames were captured.");
         case Kind::writerRejected: return QStringLiteral("The recorder could not be set up for this display.");
         case Kind::platform: break;
+        case Kind::diskFull: return QStringLiteral("The disk is full.");
+        case Kind::cutShort: {
+            const QString cause = detail_.endsWith(QLatin1Char('.')) ? detail_ : detail_ + QLatin1Char('.');
+            return cause + QStringLiteral(" The recording stopped and its first %1 %2 saved.")
+                               .arg(MovieSalvage::lengthWords(keptSeconds_),
+                                    keptSeconds_ == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+        }
         }
         return detail_;
     }
@@ -48,4 +67,5 @@ private:
 
     Kind kind_;
     QString detail_;
+    int keptSeconds_ = 0;
 };

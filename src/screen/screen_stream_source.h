@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -24,6 +25,11 @@ struct ScreenStreamRequest {
     bool showsCursor = true;
     bool includesAudio = true;
     int frameRate = 60;                // at most this many pictures a second
+
+    // The least time between two pictures at `frameRate` pictures a second.
+    static std::chrono::nanoseconds pictureInterval(int frameRate) {
+        return std::chrono::nanoseconds(1'000'000'000 / std::max(1, frameRate));
+    }
 };
 
 // One picture of the stream: BGRA (the fourth byte may be padding), or

@@ -41,6 +41,16 @@ ScreenTabController::ScreenTabController(const Models& models, std::unique_ptr<R
                     setMessage(stopped);
                 }
             });
+    connect(&recorder, &ScreenRecorder::cutShort, this,
+            [this](const ScreenRecorderError& why, const std::optional<CapturedAsset>& movie) {
+                models_.hygiene.restoreAll();
+                // What happened and how much was kept comes first; where it went follows.
+                if (movie) {
+                    finish(*movie, why.errorDescription() + QLatin1Char(' '));
+                } else {
+                    setMessage(why.errorDescription());
+                }
+            });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) models_.recorder.refreshDisplays();

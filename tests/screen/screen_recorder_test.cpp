@@ -220,7 +220,7 @@ TEST_F(ScreenRecorderTest, WithoutBuffersNothingIsLeft) {
     EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
 }
 
-TEST_F(ScreenRecorderTest, SoundFirstStartsTheMovieAndThePicturesFollowByTheGap) {
+TEST_F(ScreenRecorderTest, SoundBeforeTheFirstPictureIsLeftOut) {
     recorder_->setTarget(ScreenRecorder::Target::region);
     recorder_->regionRect = QRectF(0, 0, 160, 90);
     recorder_->regionDisplayID = 22;
@@ -238,8 +238,12 @@ TEST_F(ScreenRecorderTest, SoundFirstStartsTheMovieAndThePicturesFollowByTheGap)
     EXPECT_EQ(probe->height, 90);
     EXPECT_EQ(probe->audioChannels, 2);
     EXPECT_EQ(probe->audioSampleRate, 48000);
-    EXPECT_NEAR(probe->videoStart - probe->audioStart, 0.5, 0.05);
-    EXPECT_NEAR(probe->audioEnd, probe->videoEnd, 0.03);
+    // The movie starts at its first picture; the sound encoder's priming
+    // (1024 samples) is all that comes before it.
+    EXPECT_NEAR(probe->videoStart - probe->audioStart, 0, 0.03);
+    // The sound ends with the last picture, to within one sound frame (1024
+    // samples) and the last picture's own length.
+    EXPECT_NEAR(probe->audioEnd, probe->videoEnd, 1024.0 / 48000 + 1.0 / 30);
     EXPECT_EQ(files(), QStringList{QFileInfo(movie->url).fileName()});
 }
 
@@ -498,7 +502,8 @@ TEST(ScreenCaptureWriterTest, ASourceThatAsksFirstWaitsForRoomInsteadOfLosingPic
     constexpr int kPictures = 3 * ScreenCaptureWriter::kQueuedFrames;
     for (int i = 0; i < kPictures; ++i) {
         ASSERT_FALSE(writer.skipsPicture()) << "picture " << i;
-        writer.video(planarPicture({640, 360}, QColor(20 * (i % 12), 90, 160), std::chrono::milliseconds(i * 16)));
+        // A frame of the plan's 30 a second apart: none is too close to be written.
+        writer.video(planarPicture({640, 360}, QColor(20 * (i % 12), 90, 160), std::chrono::milliseconds(i * 34)));
     }
     EXPECT_EQ(writer.framesDropped(), 0);
     auto finished = writer.finish();

@@ -102,6 +102,24 @@ TEST_F(ScreenTabControllerTest, AStreamThatEndsByItselfIsSavedLikeAStop) {
     EXPECT_EQ(profiles.current()->stats.videoCount, videosBefore + 1);
 }
 
+// A full disk stopped the recording: the tab says so, and how much was kept,
+// before where it went; the kept movie is saved, counted and shown.
+TEST_F(ScreenTabControllerTest, ARecordingCutShortSaysWhyAndHowMuchWasKept) {
+    photos.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::denied;
+    const qint64 videosBefore = profiles.current()->stats.videoCount;
+    const ScreenRecorderError why = ScreenRecorderError::cutShort(ScreenRecorderError::diskFull(), 10);
+    Q_EMIT recorder.cutShort(why, writeMovie());
+    ASSERT_TRUE(spinUntil([this] { return !controller->isBusy() && controller->justRecorded(); }));
+    EXPECT_EQ(controller->message(), QStringLiteral("The disk is full. The recording stopped and its first 10 seconds "
+                                                    "were saved. Saved to your captures folder"));
+    EXPECT_EQ(profiles.current()->stats.videoCount, videosBefore + 1);
+
+    // Nothing could be kept: the reason alone.
+    Q_EMIT recorder.cutShort(ScreenRecorderError::diskFull(), std::nullopt);
+    EXPECT_EQ(controller->message(), QStringLiteral("The disk is full."));
+    EXPECT_EQ(profiles.current()->stats.videoCount, videosBefore + 1);
+}
+
 TEST_F(ScreenTabControllerTest, AFinishedMovieIsSavedCountedAndShownOnTheCard) {
     struct Case {
         const char* name;

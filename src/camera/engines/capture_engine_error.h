@@ -1,11 +1,13 @@
 #pragma once
 
+#include "media/movie_salvage.h"
+
 #include <QString>
 
 // The error of every capture engine; its description is what the user sees.
 class CaptureEngineError {
 public:
-    enum class Kind { encodingFailed, saveFailed, writerSetupFailed, noFrameAvailable, notCapturing, cannotWrite };
+    enum class Kind { encodingFailed, saveFailed, writerSetupFailed, noFrameAvailable, notCapturing, cannotWrite, diskFull, cutShort };
 
     static CaptureEngineError encodingFailed(QString detail) { return {Kind::encodingFailed, std::move(detail)}; }
     // Writing the file failed: the detail names the folder and the system's
@@ -20,9 +22,19 @@ public:
     static CaptureEngineError cannotWrite(const QString& folder, const QString& reason) {
         return {Kind::cannotWrite, folder + QStringLiteral(": ") + reason};
     }
+    // The disk of the movie's folder has no room left; the detail is the folder.
+    static CaptureEngineError diskFull(QString folder) { return {Kind::diskFull, std::move(folder)}; }
+    // A recording that `cause` stopped, of which the first `keptSeconds`
+    // (whole seconds) were saved.
+    static CaptureEngineError cutShort(const CaptureEngineError& cause, int keptSeconds) {
+        CaptureEngineError error{Kind::cutShort, cause.errorDescription()};
+        error.keptSeconds_ = keptSeconds;
+        return error;
+    }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
+    int keptSeconds() const { return keptSeconds_; }
 
     QString errorDescription() const {
         switch (kind_) {
@@ -32,6 +44,12 @@ public:
         case Kind::noFrameAvailable: return QStringLiteral("No camera frame was available to capture.");
         case Kind::notCapturing: return QStringLiteral("There is no capture in progress to finish.");
         case Kind::cannotWrite: return QStringLiteral("The movie could not be written to ") + detail_;
+        case Kind::diskFull: return QStringLiteral("The disk is full.");
+        case Kind::cutShort: {
+            const QString cause = detail_.endsWith(QLatin1Char('.')) ? detail_ : detail_ + QLatin1Char('.');
+            return cause + QStringLiteral(" The recording stopped and its first %1 %2 saved.")
+                               .arg(MovieSalvage::lengthWords(keptSeconds_), keptSeconds_ == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+        }
         }
         return detail_;
     }
@@ -43,4 +61,5 @@ private:
 
     Kind kind_;
     QString detail_;
+    int keptSeconds_ = 0;
 };

@@ -12,8 +12,8 @@ constexpr int kFaceDetectionInterval = 10;
 
 }  // namespace
 
-CinematicEngine::CinematicEngine(CinematicSettings settings, MovieSettings movie)
-    : VideoEngine(CaptureMode::cinematic, std::move(movie)),
+CinematicEngine::CinematicEngine(CinematicSettings settings, MovieSettings movie, Hooks hooks)
+    : VideoEngine(CaptureMode::cinematic, std::move(movie), std::move(hooks)),
       pullSeconds_(settings.pullSeconds),
       blurRadius_(settings.blurRadius) {}
 

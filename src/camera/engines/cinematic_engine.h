@@ -13,7 +13,7 @@ struct CinematicSettings {
 // sound and timing as in the video engine.
 class CinematicEngine final : public VideoEngine {
 public:
-    explicit CinematicEngine(CinematicSettings settings = {}, MovieSettings movie = {});
+    explicit CinematicEngine(CinematicSettings settings = {}, MovieSettings movie = {}, Hooks hooks = {});
     ~CinematicEngine() override;
 
     float pullSeconds() const { return pullSeconds_; }

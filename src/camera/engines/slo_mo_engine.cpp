@@ -54,8 +54,8 @@ std::optional<SloMoEngine::Strategy> SloMoEngine::strategyFromRaw(const QString&
     return std::nullopt;
 }
 
-SloMoEngine::SloMoEngine(SloMoSettings settings, MovieSettings movie)
-    : VideoEngine(CaptureMode::sloMo, std::move(movie)),
+SloMoEngine::SloMoEngine(SloMoSettings settings, MovieSettings movie, Hooks hooks)
+    : VideoEngine(CaptureMode::sloMo, std::move(movie), std::move(hooks)),
       factor_(settings.factor),
       flowDisabled_(settings.flowDisabled) {}
 

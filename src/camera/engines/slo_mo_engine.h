@@ -27,7 +27,7 @@ public:
     static QString toRaw(Strategy strategy);
     static std::optional<Strategy> strategyFromRaw(const QString& raw);
 
-    explicit SloMoEngine(SloMoSettings settings = {}, MovieSettings movie = {});
+    explicit SloMoEngine(SloMoSettings settings = {}, MovieSettings movie = {}, Hooks hooks = {});
     ~SloMoEngine() override;
 
     int factor() const { return factor_; }

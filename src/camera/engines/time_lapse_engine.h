@@ -10,7 +10,7 @@
 class TimeLapseEngine final : public VideoEngine {
 public:
     // Keeps one frame in `stride`.
-    explicit TimeLapseEngine(int stride = 15, MovieSettings movie = {});
+    explicit TimeLapseEngine(int stride = 15, MovieSettings movie = {}, Hooks hooks = {});
     ~TimeLapseEngine() override;
 
     int stride() const { return stride_; }

@@ -4,6 +4,7 @@
 #include "core/serial_work_queue.h"
 #include "looks/render_pipeline.h"
 #include "media/audio_track_encoder.h"
+#include "media/movie_salvage.h"
 #include "media/movie_writer.h"
 #include "platform/free_memory.h"
 
@@ -54,8 +55,9 @@ bool VideoEngine::isRecordingPartFile(const QString& fileName) {
     return fileName.startsWith(kPartPrefix) && fileName.endsWith(kPartSuffix);
 }
 
-VideoEngine::VideoEngine(CaptureMode mode, MovieSettings settings)
+VideoEngine::VideoEngine(CaptureMode mode, MovieSettings settings, Hooks hooks)
     : CaptureEngine(mode),
+      hooks_(std::move(hooks)),
       settings_(std::move(settings)),
       queue_(makeQueue(QStringLiteral("orlune.camera.writer"))),
       renderQueue_(makeQueue(QStringLiteral("orlune.camera.render"))) {}
@@ -213,7 +215,7 @@ bool VideoEngine::startWriter(cv::Size firstImage) {
     auto writer = MovieWriter::create(settings);
     if (!writer) {
         qCCritical(lcVideo, "startWriting failed: %s", qUtf8Printable(writer.error().errorDescription()));
-        fail(CaptureEngineError::cannotWrite(plan_.folder, writer.error().errorDescription()));
+        fail(writeError(writer.error()));
         return false;
     }
     writer_ = std::move(*writer);
@@ -272,7 +274,7 @@ void VideoEngine::write(const Rendered& rendered, std::chrono::microseconds movi
         const PlanarPicture& picture = rendered.pictures[i];
         const std::int64_t pts = stampsCaptureTimes() ? firstPts + std::int64_t(i) * step : frameIndex_;
         if (auto appended = writer_->appendVideo(picture.luma, picture.u, picture.v, pts); !appended) {
-            fail(CaptureEngineError::cannotWrite(plan_.folder, appended.error().errorDescription()));
+            fail(writeError(appended.error()));
             return;
         }
         ++frameIndex_;
@@ -283,7 +285,12 @@ void VideoEngine::fail(const CaptureEngineError& error) {
     if (failure_) return;
     failure_ = error;
     qCCritical(lcVideo, "Recording ended: %s", qUtf8Printable(error.errorDescription()));
-    if (onFailure_) onFailure_(error);
+    if (hooks_.onFailure) hooks_.onFailure(error);
+}
+
+CaptureEngineError VideoEngine::writeError(const MovieError& error) const {
+    if (error.kind() == MovieError::Kind::diskFull) return CaptureEngineError::diskFull(plan_.folder);
+    return CaptureEngineError::cannotWrite(plan_.folder, error.errorDescription());
 }
 
 void VideoEngine::appendAudio(const AudioBuffer& audio, std::chrono::microseconds movieTime) {
@@ -316,18 +323,15 @@ QFuture<VideoEngine::FinishResult> VideoEngine::finish() {
 }
 
 VideoEngine::FinishResult VideoEngine::finishOnWriterThread() {
-    if (failure_) {
-        writer_.reset();  // deletes the incomplete file
-        return std::unexpected(*failure_);
-    }
+    if (failure_) return salvage(*failure_);
     if (!started_ || !writer_ || frameIndex_ == 0) {
         writer_.reset();  // deletes a file prepared for pictures that never came
         return std::unexpected(CaptureEngineError::encodingFailed(QStringLiteral("No frames were recorded.")));
     }
-    const auto completed = writer_->finish();
-    if (!completed) {
-        writer_.reset();  // deletes the incomplete file
-        return std::unexpected(CaptureEngineError::cannotWrite(plan_.folder, completed.error().errorDescription()));
+    if (const auto completed = writer_->finish(); !completed) {
+        const CaptureEngineError cause = writeError(completed.error());
+        qCCritical(lcVideo, "Recording ended: %s", qUtf8Printable(cause.errorDescription()));
+        return salvage(cause);
     }
     writer_.reset();
     // The encoder's buffers and the frames of the recording are gone; the
@@ -338,5 +342,30 @@ VideoEngine::FinishResult VideoEngine::finishOnWriterThread() {
         QFile::remove(plan_.temporaryPath);
         return std::unexpected(CaptureEngineError::encodingFailed(published.error().errorDescription()));
     }
+    return CapturedAsset::make(*published, CapturedAsset::Kind::movie, mode());
+}
+
+VideoEngine::FinishResult VideoEngine::salvage(const CaptureEngineError& cause) {
+    // What reached the disk before the failure is the user's: the file is
+    // cut back to its last complete fragment and published, never deleted.
+    if (!writer_) return std::unexpected(cause);
+    writer_->abandon();
+    writer_.reset();
+    FreeMemory::returnToSystem();
+    const auto kept = MovieSalvage::cut(plan_.temporaryPath);
+    if (!kept || !kept->isPlayable()) {
+        QFile::remove(plan_.temporaryPath);
+        return std::unexpected(cause);
+    }
+    const auto published = CaptureFileNaming::publishCaptureFile(plan_.temporaryPath, plan_.extension, plan_.folder, plan_.began);
+    if (!published) {
+        // Left for the recovery at the next start, which tries again.
+        qCWarning(lcVideo, "The kept part of the recording could not be named: %s",
+                  qUtf8Printable(published.error().errorDescription()));
+        return std::unexpected(cause);
+    }
+    interruption_ = CaptureEngineError::cutShort(cause, std::max(1, int(std::lround(kept->keptSeconds))));
+    qCInfo(lcVideo, "Kept %d fragments (%.1f s) of the recording as %s", kept->fragments, kept->keptSeconds,
+           qUtf8Printable(*published));
     return CapturedAsset::make(*published, CapturedAsset::Kind::movie, mode());
 }

@@ -43,9 +43,10 @@ struct MovieSettings {
 // the overridable answers below.
 //
 // The movie is written under a hidden temporary name in the capture folder
-// and gets its capture name only when it is complete; a failed or empty
-// recording leaves no file behind. The file is fragmented, so a recording cut
-// short by a crash can be recovered at the next start.
+// and gets its capture name only when it is complete; an empty recording
+// leaves no file behind. The file is fragmented, so a recording cut short by
+// a crash can be recovered at the next start, and one whose writing fails (a
+// full disk) keeps its complete fragments at once.
 //
 // Memory stays bounded whatever the encoder's speed: at most a few frames
 // wait for the writer (later ones are dropped and counted), in the movie's
@@ -66,13 +67,14 @@ public:
     // The hidden name of a movie being written: ".orlune-recording-<id>.part".
     static bool isRecordingPartFile(const QString& fileName);
 
-    // Called once, on the writer thread, when the movie cannot be written
-    // any more (the folder refuses the file, the disk is full): the recording
-    // is over and finish() gives the same error.
-    using FailureHandler = std::function<void(const CaptureEngineError& error)>;
-    void setOnFailure(FailureHandler handler) { onFailure_ = std::move(handler); }
+    struct Hooks {
+        // Called once, on the writer thread, when the movie cannot be written
+        // any more (the folder refuses the file, the disk is full): the
+        // recording is over, and finish() keeps what the file already holds.
+        std::function<void(const CaptureEngineError& error)> onFailure;
+    };
 
-    explicit VideoEngine(CaptureMode mode = CaptureMode::video, MovieSettings settings = {});
+    explicit VideoEngine(CaptureMode mode = CaptureMode::video, MovieSettings settings = {}, Hooks hooks = {});
     ~VideoEngine() override;
 
     // The file format id, "mov" or "mp4".
@@ -96,7 +98,15 @@ public:
     // before the call. The future's result comes from the writer thread;
     // attach a continuation with a context object (future.then(this, …)) to
     // handle it on the main thread. A second call gives notCapturing.
+    // After a write failure the movie is cut back to its last complete
+    // fragment and given all the same; interruption() then says why it is
+    // short. With no complete fragment the failure is the result.
     QFuture<FinishResult> finish();
+
+    // Why a movie that finish() gave stopped early, and how much of it was
+    // kept (a cutShort error); none for a movie recorded to its end. Read
+    // after finish().
+    const std::optional<CaptureEngineError>& interruption() const { return interruption_; }
 
     // The pause button: while paused, frames and sound are neither counted
     // nor written, and the paused time is cut out of the movie.
@@ -169,6 +179,10 @@ private:
     bool startWriter(cv::Size firstImage);
     void appendAudio(const AudioBuffer& audio, std::chrono::microseconds movieTime);
     void fail(const CaptureEngineError& error);
+    // The error of a movie file that cannot be written.
+    CaptureEngineError writeError(const MovieError& error) const;
+    // Keeps the complete fragments of a movie that `cause` ended.
+    FinishResult salvage(const CaptureEngineError& cause);
     FinishResult finishOnWriterThread();
 
     // Main thread.
@@ -178,7 +192,7 @@ private:
     bool begun_ = false;
     std::int64_t framesDropped_ = 0;
     std::int64_t soundDropped_ = 0;
-    FailureHandler onFailure_;
+    const Hooks hooks_;
 
     const MovieSettings settings_;
     // Fixed by begin() before any work is queued.
@@ -194,6 +208,7 @@ private:
     std::unique_ptr<MovieWriter> writer_;
     bool started_ = false;
     std::optional<CaptureEngineError> failure_;
+    std::optional<CaptureEngineError> interruption_;  // read on the main thread after finish()
     bool soundFailed_ = false;
     std::int64_t frameIndex_ = 0;
 

@@ -8,7 +8,10 @@
 #include "media/movie_salvage.h"
 #include "media/movie_writer.h"
 #include "media/planar_picture.h"
+#include "support/file_size_limit.h"
+#include "support/media/ffprobe.h"
 #include "support/media/movie_probe.h"
+#include "support/small_file_system.h"
 #include "support/media/synthetic_frames.h"
 
 #include <QDir>
@@ -23,6 +26,8 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <iostream>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -90,13 +95,12 @@ TEST(MovieWritingTest, AWriterThatFailsEndsTheRecordingOnceWithTheReason) {
     LogCapture log(QStringLiteral("com.renholt.tamsel.video"));
 
     SyntheticCamera camera;
-    VideoEngine engine;
     std::atomic<int> failures = 0;
     std::optional<CaptureEngineError> failure;
-    engine.setOnFailure([&](const CaptureEngineError& error) {
-        failure = error;
-        ++failures;
-    });
+    VideoEngine engine(CaptureMode::video, {}, {.onFailure = [&](const CaptureEngineError& error) {
+                           failure = error;
+                           ++failures;
+                       }});
     // Without the camera's size the writer opens with the first picture.
     CaptureContext context = contextFor(camera, folder);
     context.dimensions = QSizeF();
@@ -312,28 +316,6 @@ TEST(MovieWritingTest, PicturesConvertedAheadMakeTheSameMovieAndAreLetGoAtOnce) 
     EXPECT_TRUE(converted == ahead) << "the same pictures give the same movie, byte for byte";
 }
 
-// Files of this process may not grow past a limit while it lives; writes
-// beyond it fail ("File too large") instead of stopping the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limited{bytes, previous_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 class FailingRecordingTest : public CoordinatorFixture {};
 
 TEST_F(FailingRecordingTest, ARecordingThatCannotWriteEndsAtOnceWithTheReason) {
@@ -345,9 +327,11 @@ TEST_F(FailingRecordingTest, ARecordingThatCannotWriteEndsAtOnceWithTheReason) {
     ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }));
     const QString folder = CaptureFileNaming::outputDirectory();
     {
-        // The disk fills up: the first second's fragment does not fit.
-        const FileSizeLimit full(16 * 1024);
+        // The disk fills up: not even the first second's fragment fits.
+        const FileSizeLimit full(1024);
         ASSERT_TRUE(waitUntil([&] { return !coordinator->isRecording(); }, 10000ms)) << "the recording goes on";
+        // What the file holds is looked at before the user is told.
+        ASSERT_TRUE(waitUntil([&] { return !coordinator->isBusy(); }));
     }
     ASSERT_TRUE(coordinator->feedback());
     EXPECT_TRUE(coordinator->feedback()->isError);
@@ -359,6 +343,94 @@ TEST_F(FailingRecordingTest, ARecordingThatCannotWriteEndsAtOnceWithTheReason) {
     EXPECT_TRUE(captureFiles(QStringLiteral("mov")).isEmpty());
     settle();
     EXPECT_EQ(log.messages().size(), 1) << log.messages().join(u'\n').toStdString();
+}
+
+// Fills what room is left on the disk of `folder` with a hidden file.
+void fillDisk(const QString& folder) {
+    QFile filler(QDir(folder).filePath(QStringLiteral(".filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(64 * 1024, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    // The last bytes that fit in a smaller piece.
+    while (filler.write(block.left(512)) == 512 && filler.flush()) {
+    }
+}
+
+// A recording whose disk fills up stops at once, keeps the fragments that
+// reached the disk, publishes them and says how much was kept.
+TEST_F(FailingRecordingTest, ARecordingWhoseDiskFillsUpKeepsWhatItWroteAndSaysHowMuch) {
+    makeCoordinator();
+    startCamera();
+    state->setMode(CaptureMode::video);
+    const QString folder = CaptureFileNaming::outputDirectory();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A small disk of its own over the captures folder where one can be
+    // mounted; elsewhere files may not grow past a limit instead.
+    const auto disk = SmallFileSystem::mount(folder, 64 * 1024 * 1024);
+    coordinator->trigger();
+    ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }));
+    QString part;
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList parts = partFilesIn(folder);
+        if (parts.size() != 1) return false;
+        part = QDir(folder).filePath(parts.front());
+        const auto salvage = MovieSalvage::inspect(part);
+        return salvage && salvage->fragments >= 2;
+    }, 60000ms)) << "two seconds reach the disk";
+    std::optional<FileSizeLimit> limit;
+    if (disk)
+        fillDisk(folder);
+    else
+        limit.emplace(rlim_t(QFileInfo(part).size() + 1024));
+    ASSERT_TRUE(waitUntil([&] { return !coordinator->isRecording(); }, 60000ms)) << "the recording goes on";
+    ASSERT_TRUE(waitForStoredCapture(60000ms));
+    limit.reset();
+
+    ASSERT_TRUE(coordinator->lastAsset()) << "what was written is kept";
+    const QString movie = coordinator->lastAsset()->url;
+    EXPECT_TRUE(QFileInfo(movie).fileName().startsWith(QStringLiteral("Orlune-")));
+    const auto probe = Ffprobe::read(movie);
+    ASSERT_TRUE(probe) << "ffprobe reads the kept movie";
+    const int kept = int(std::lround(probe->videoSeconds));
+    EXPECT_GE(kept, 2);
+    const QString cause = disk ? QStringLiteral("The disk is full.")
+                               : QStringLiteral("The movie could not be written to %1: File too large.").arg(folder);
+    ASSERT_TRUE(coordinator->feedback());
+    EXPECT_TRUE(coordinator->feedback()->isError);
+    EXPECT_EQ(coordinator->feedback()->text,
+              cause + QStringLiteral(" The recording stopped and its first %1 seconds were saved.").arg(kept));
+    EXPECT_TRUE(partFilesIn(folder).isEmpty());
+    EXPECT_FALSE(coordinator->isBusy());
+    EXPECT_EQ(coordinator->movieEngine(), nullptr);
+    if (!disk) std::cout << "No small file system could be mounted: a file size limit stood in for it.\n";
+}
+
+// The movie's clock starts at its first picture: sound captured before it
+// is left out, so a movie never opens on sound with no picture.
+TEST(MovieClockTest, SoundCapturedBeforeTheFirstPictureIsLeftOut) {
+    SyntheticCamera camera;
+    VideoEngine engine;
+    ASSERT_TRUE(engine.begin(contextFor(camera)));
+    // A busy start: the first picture comes 0.8 s after sound began, and
+    // the sound of those 0.8 s reaches the engine after it.
+    CameraFrame first = camera.frame(24);
+    engine.receive(first);
+    for (int i = 0; i < 24; ++i) engine.receive(camera.tone(i, 1 / camera.rate));
+    for (int i = 25; i < 60; ++i) {
+        waitForWriter(engine);
+        engine.receive(camera.frame(i));
+        engine.receive(camera.tone(i, 1 / camera.rate));
+    }
+    QFuture<VideoEngine::FinishResult> future = engine.finish();
+    future.waitForFinished();
+    ASSERT_TRUE(future.result()) << future.result().error().errorDescription().toStdString();
+    const auto probe = Ffprobe::read(future.result()->url);
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(probe->hasAudio);
+    // The sound encoder's priming (1024 samples) is all that may come first.
+    EXPECT_GE(probe->audioStart, probe->videoStart - 0.03) << "sound before the first picture";
+    QFile::remove(future.result()->url);
 }
 
 }  // namespace
