@@ -123,16 +123,17 @@ void waitFor(std::chrono::milliseconds time) {
 }
 
 std::optional<Figures> recordOurs(int fps, const QString& preset, const QString& folder) {
-    ScreenRecorder::Dependencies dependencies;
-    dependencies.frameRate = fps;
-    dependencies.encoderPreset = preset;
-    ScreenRecorder recorder(std::move(dependencies));
+    ScreenRecorder::Hooks hooks;
+    hooks.frameRate = fps;
+    hooks.encoderPreset = preset;
+    ScreenRecorder recorder(std::move(hooks));
     recorder.recordingDirectory = folder;
     recorder.setIncludesAudio(false);
     recorder.setShowsCursor(false);
     const double before = selfCpu();
     auto started = recorder.start();
-    started.waitForFinished();
+    // The start reports back through the event loop.
+    while (!started.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!started.result()) {
         std::fprintf(stderr, "start failed: %s\n", qPrintable(started.result().error().errorDescription()));
         return std::nullopt;
@@ -146,7 +147,7 @@ std::optional<Figures> recordOurs(int fps, const QString& preset, const QString&
         std::fprintf(stderr, "stop failed: %s\n", qPrintable(stopped.result().error().errorDescription()));
         return std::nullopt;
     }
-    const auto probed = probe(stopped.result()->url);
+    const auto probed = probe(stopped.result()->movie.url);
     if (!probed) return std::nullopt;
     figures.probe = *probed;
     return figures;

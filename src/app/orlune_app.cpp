@@ -216,14 +216,29 @@ Hotkeys& OrluneApp::hotkeys() {
 }
 
 URLCommands& OrluneApp::urls() {
-    if (!urls_) urls_ = std::make_unique<URLCommands>(*commands_);
+    if (!urls_) {
+        URLCommands::Hooks hooks;
+        // Recordings start only in the screen tab.
+        hooks.recordingRequestHeard = [this] {
+            const RootView* root = rootView();
+            return recorder_->isRecording() || recorder_->isStarting() || (root && root->tab() == NavTab::screen);
+        };
+        hooks.recordingRequestUnheard = [this] {
+            notifications().notify(ScreenRecorderError::noScreenTab().errorDescription());
+        };
+        urls_ = std::make_unique<URLCommands>(*commands_, std::move(hooks));
+    }
     return *urls_;
+}
+
+DesktopNotifications& OrluneApp::notifications() {
+    if (!notifications_) notifications_ = DesktopNotifications::system();
+    return *notifications_;
 }
 
 Screenshot& OrluneApp::screenshot() {
     if (!screenshot_) {
-        notifications_ = DesktopNotifications::system();
-        screenshot_ = std::make_unique<Screenshot>(*preferences_, screenCapture(), *notifications_);
+        screenshot_ = std::make_unique<Screenshot>(*preferences_, screenCapture(), notifications());
         screenshot_->setPicker(std::make_unique<RegionPicker>(screenCapture(), *preferences_));
         screenshot_->setScrolling(std::make_unique<ScrollingCapture>(screenCapture()));
         screenshot_->setInsight(std::make_unique<CaptureInsight>());

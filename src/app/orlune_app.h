@@ -102,6 +102,7 @@ public:
     ThumbnailCache& thumbnails();
     Hotkeys& hotkeys();
     URLCommands& urls();
+    DesktopNotifications& notifications();
     Screenshot& screenshot();
     ScreenCaptureService& screenCapture();
     CountdownPresenter& countdown();

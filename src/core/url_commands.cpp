@@ -34,5 +34,11 @@ std::optional<AppNotification> URLCommands::command(const QUrl& url) {
 }
 
 void URLCommands::handle(const QUrl& url) const {
-    if (const std::optional<AppNotification> notification = command(url)) commands_.post(*notification);
+    const std::optional<AppNotification> notification = command(url);
+    if (!notification) return;
+    // A request from outside that nobody carries out would end in silence.
+    if (*notification == AppNotification::orluneToggleRecording && hooks_.recordingRequestHeard &&
+        !hooks_.recordingRequestHeard() && hooks_.recordingRequestUnheard)
+        hooks_.recordingRequestUnheard();
+    commands_.post(*notification);
 }

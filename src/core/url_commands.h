@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // The commands that arrive through the "orlune" URL scheme:
@@ -11,7 +12,17 @@
 // app-wide command; anything else is ignored without a word.
 class URLCommands {
 public:
-    explicit URLCommands(AppCommands& commands) : commands_(commands) {}
+    struct Hooks {
+        // Whether a "record-screen" reaches someone who carries it out: the
+        // screen tab while it is shown, or a recording under way. Unset: it
+        // always does.
+        std::function<bool()> recordingRequestHeard;
+        // Tells the user, through the desktop, why a "record-screen" that
+        // reaches nobody starts nothing.
+        std::function<void()> recordingRequestUnheard;
+    };
+
+    explicit URLCommands(AppCommands& commands, Hooks hooks = {}) : commands_(commands), hooks_(std::move(hooks)) {}
 
     // Acts on the URL.
     void handle(const QUrl& url) const;
@@ -22,4 +33,5 @@ public:
 
 private:
     AppCommands& commands_;
+    Hooks hooks_;
 };

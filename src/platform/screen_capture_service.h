@@ -72,6 +72,15 @@ public:
     // window frames in points come from the toolkit's screens.
     virtual std::expected<ShareableContent, ScreenCaptureError> shareableContent() = 0;
 
+    // The same listing taken on any thread, for a caller that keeps the main
+    // thread free of the display server's round trips: what needs the
+    // toolkit's screens (the window frames in points) is left to
+    // placeInPoints(), on the main thread. By default the whole listing, for
+    // a service whose listing reads no toolkit screen.
+    virtual std::expected<ShareableContent, ScreenCaptureError> listShareable() { return shareableContent(); }
+    // Main thread: completes a listing of listShareable().
+    virtual void placeInPoints(ShareableContent& content) const { (void)content; }
+
     // A rectangle of one display in its own pixels (origin at its top-left
     // corner), clipped to the display first; the whole display without one.
     // Any thread.

@@ -23,15 +23,24 @@ X11ScreenCapture::~X11ScreenCapture() = default;
 void X11ScreenCapture::setSharedMemoryAllowed(bool allowed) { grabber_->setSharedMemoryAllowed(allowed); }
 
 std::expected<ShareableContent, ScreenCaptureError> X11ScreenCapture::shareableContent() {
+    auto content = listShareable();
+    if (content) placeInPoints(*content);
+    return content;
+}
+
+std::expected<ShareableContent, ScreenCaptureError> X11ScreenCapture::listShareable() {
     if (xcb_connection_has_error(connection_->get())) {
         return std::unexpected(ScreenCaptureError::unavailable(QStringLiteral("the X connection was lost")));
     }
     ShareableContent content;
     content.monitors = X11Displays::monitors(*connection_);
     content.windows = X11WindowList::windows(*connection_);
+    return content;
+}
+
+void X11ScreenCapture::placeInPoints(ShareableContent& content) const {
     const DisplayMap map(content.monitors, QGuiApplication::screens());
     for (ShareableWindow& window : content.windows) window.frame = map.toPoints(window.pixels);
-    return content;
 }
 
 std::expected<QImage, ScreenCaptureError> X11ScreenCapture::grab(uint32_t displayID, std::optional<QRect> pixels) {

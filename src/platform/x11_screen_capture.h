@@ -16,6 +16,9 @@ public:
     ~X11ScreenCapture() override;
 
     std::expected<ShareableContent, ScreenCaptureError> shareableContent() override;
+    // The server's round trips, any thread; the frames in points are placeInPoints()'s.
+    std::expected<ShareableContent, ScreenCaptureError> listShareable() override;
+    void placeInPoints(ShareableContent& content) const override;
     std::expected<QImage, ScreenCaptureError> grab(uint32_t displayID, std::optional<QRect> pixels) override;
     std::expected<QImage, ScreenCaptureError> grabWindow(uint32_t windowID) override;
 

@@ -2,6 +2,8 @@
 
 #include "core/capture_file_naming.h"
 #include "core/main_thread.h"
+#include "core/serial_work_queue.h"
+#include "core/when_ready.h"
 #include "screen/gst_screen_stream_source.h"
 #include "screen/recordable_windows.h"
 #include "screen/recording_clock.h"
@@ -11,12 +13,14 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPromise>
 #include <QScreen>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -49,6 +53,16 @@ bool systemIsWaylandSession() {
     return qgetenv("XDG_SESSION_TYPE") == "wayland" || !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
 
+// Why the folder does not take a new file, in the system's words; none when it does.
+std::optional<QString> refusalOf(const QString& folder) {
+    QFile probe(QDir(folder).filePath(QStringLiteral(".orlune-screen-") +
+                                      QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".probe")));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return probe.errorString();
+    probe.close();
+    probe.remove();
+    return std::nullopt;
+}
+
 const MonitorInfo* listed(const std::vector<MonitorInfo>& displays, std::optional<uint32_t> id) {
     if (!id) return nullptr;
     const auto found = std::find_if(displays.begin(), displays.end(),
@@ -74,30 +88,51 @@ std::optional<ScreenRecorder::Target> ScreenRecorder::targetFromRaw(const QStrin
     return std::nullopt;
 }
 
-ScreenRecorder::ScreenRecorder(QObject* parent) : ScreenRecorder(Dependencies{}, parent) {}
+// What one start asks of the stream and the writer.
+struct ScreenRecorder::Plan {
+    ScreenStreamRequest request;
+    ScreenCaptureWriter::Plan writer;
+    bool includesAudio = true;
+    QSize pixels;  // of the movie
+};
 
-ScreenRecorder::ScreenRecorder(Dependencies dependencies, QObject* parent)
-    : QObject(parent), dependencies_(std::move(dependencies)) {
-    if (!dependencies_.streams) dependencies_.streams = std::make_unique<GstScreenStreamSource>();
-    if (!dependencies_.clock) dependencies_.clock = &Clock::system();
-    if (!dependencies_.pointer) dependencies_.pointer = systemPointer;
-    if (!dependencies_.isWaylandSession) dependencies_.isWaylandSession = systemIsWaylandSession;
-    if (dependencies_.encoderPreset.isEmpty()) dependencies_.encoderPreset = QString::fromLatin1(kEncoderPreset);
+// One start's work on the recorder's thread and what it made.
+struct ScreenRecorder::Launch {
+    Plan plan;
+    ScreenCaptureWriter::StopHandler onStopped;
+    std::unique_ptr<ScreenCaptureWriter> writer;
+    std::unique_ptr<ScreenStream> stream;  // after its sink, so it goes first
+    StartResult outcome;
+};
+
+ScreenRecorder::ScreenRecorder(QObject* parent) : ScreenRecorder(Hooks{}, parent) {}
+
+ScreenRecorder::ScreenRecorder(Hooks hooks, QObject* parent)
+    : QObject(parent),
+      hooks_(std::move(hooks)),
+      worker_(std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.recorder"))) {
+    if (!hooks_.streams) hooks_.streams = std::make_unique<GstScreenStreamSource>();
+    if (!hooks_.clock) hooks_.clock = &Clock::system();
+    if (!hooks_.pointer) hooks_.pointer = systemPointer;
+    if (!hooks_.isWaylandSession) hooks_.isWaylandSession = systemIsWaylandSession;
+    if (hooks_.encoderPreset.isEmpty()) hooks_.encoderPreset = QString::fromLatin1(kEncoderPreset);
     clockTimer_.setInterval(kClockInterval);
     connect(&clockTimer_, &QTimer::timeout, this, &ScreenRecorder::readClock);
 }
 
 ScreenRecorder::~ScreenRecorder() {
-    // The stream goes before its sink. An unfinished movie is deleted unless
-    // part of it plays, which the next start recovers.
+    // A listing or start under way ends first; a start's stream and writer
+    // then go with its report, the stream before its sink. An unfinished
+    // movie is deleted unless part of it plays, which the next start recovers.
+    worker_.reset();
     stream_.reset();
     writer_.reset();
 }
 
-ScreenCaptureService& ScreenRecorder::capture() {
+std::shared_ptr<ScreenCaptureService> ScreenRecorder::capture() {
     // Opened on first use: a recorder that never lists never connects.
-    if (!dependencies_.capture) dependencies_.capture = ScreenCaptureService::system();
-    return *dependencies_.capture;
+    if (!hooks_.capture) hooks_.capture = ScreenCaptureService::system();
+    return hooks_.capture;
 }
 
 void ScreenRecorder::setSelectedDisplayID(std::optional<uint32_t> id) {
@@ -135,6 +170,12 @@ void ScreenRecorder::setShowsCursor(bool showsCursor) {
     Q_EMIT showsCursorChanged(showsCursor);
 }
 
+void ScreenRecorder::setPhase(Phase phase) {
+    const bool wasStarting = isStarting();
+    phase_ = phase;
+    if (isStarting() != wasStarting) Q_EMIT isStartingChanged(isStarting());
+}
+
 void ScreenRecorder::setRecording(bool recording) {
     if (isRecording_ == recording) return;
     isRecording_ = recording;
@@ -155,25 +196,46 @@ void ScreenRecorder::setPermissionDenied(bool denied) {
 
 QFuture<void> ScreenRecorder::refreshDisplays() {
     assertMainThread();
-    const auto emptyDisplays = [this] {
-        if (availableDisplays_.empty()) return;
-        availableDisplays_.clear();
-        Q_EMIT availableDisplaysChanged();
-    };
-    if (dependencies_.isWaylandSession()) {
+    if (hooks_.isWaylandSession()) {
         // X grabs of a Wayland session see only other X clients, not the screen.
         qCCritical(lcScreen, "Could not list displays: screen capture needs an X11 session");
-        emptyDisplays();
+        if (!availableDisplays_.empty()) {
+            availableDisplays_.clear();
+            Q_EMIT availableDisplaysChanged();
+        }
         setPermissionDenied(true);
         return QtFuture::makeReadyFuture();
     }
-    auto content = capture().shareableContent();
+    // One round trip to the display server per window: on the recorder's
+    // thread, so a desktop full of windows never holds up the main thread.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    worker_->post([this, service = capture(), promise] {
+        auto content = std::make_shared<std::expected<ShareableContent, ScreenCaptureError>>(service->listShareable());
+        QMetaObject::invokeMethod(
+            this,
+            [this, service, content, promise] {
+                applyListing(*service, std::move(*content));
+                promise->finish();
+            },
+            Qt::QueuedConnection);
+    });
+    return future;
+}
+
+void ScreenRecorder::applyListing(const ScreenCaptureService& service,
+                                  std::expected<ShareableContent, ScreenCaptureError> content) {
     if (!content) {
         qCCritical(lcScreen, "Could not list displays: %s", qUtf8Printable(content.error().errorDescription()));
-        emptyDisplays();
+        if (!availableDisplays_.empty()) {
+            availableDisplays_.clear();
+            Q_EMIT availableDisplaysChanged();
+        }
         setPermissionDenied(false);
-        return QtFuture::makeReadyFuture();
+        return;
     }
+    service.placeInPoints(*content);
     if (availableDisplays_ != content->monitors) {
         availableDisplays_ = std::move(content->monitors);
         Q_EMIT availableDisplaysChanged();
@@ -185,11 +247,10 @@ QFuture<void> ScreenRecorder::refreshDisplays() {
     }
     setPermissionDenied(false);
     if (!selectedWindowID_ && !availableWindows_.empty()) setSelectedWindowID(availableWindows_.front().windowID);
-    return QtFuture::makeReadyFuture();
 }
 
 std::optional<MonitorInfo> ScreenRecorder::currentDisplay() const {
-    const std::optional<QPoint> pointer = dependencies_.pointer();
+    const std::optional<QPoint> pointer = hooks_.pointer();
     if (!pointer) return std::nullopt;
     for (const MonitorInfo& display : availableDisplays_) {
         if (display.pixels.contains(*pointer)) return display;
@@ -199,22 +260,55 @@ std::optional<MonitorInfo> ScreenRecorder::currentDisplay() const {
 
 QFuture<std::expected<void, ScreenRecorderError>> ScreenRecorder::start() {
     assertMainThread();
-    using Result = std::expected<void, ScreenRecorderError>;
     // A start while one is starting or running does nothing.
-    if (phase_ != Phase::idle) return readyFuture<Result>({});
-    phase_ = Phase::starting;
-    auto started = startNow();
-    if (!started) {
-        stream_.reset();
-        writer_.reset();
-        phase_ = Phase::idle;
+    if (phase_ != Phase::idle) return readyFuture<StartResult>({});
+    if (target_ == Target::region && !regionRect) return readyFuture<StartResult>(std::unexpected(ScreenRecorderError::noDisplay()));
+    setPhase(Phase::starting);
+    endedWhileStarting_.reset();
+    auto promise = std::make_shared<QPromise<StartResult>>();
+    promise->start();
+    auto future = promise->future();
+
+    const auto begin = [this, promise] {
+        auto planned = plan();
+        if (!planned) {
+            setPhase(Phase::idle);
+            promise->addResult(std::unexpected(planned.error()));
+            promise->finish();
+            return;
+        }
+        auto job = std::make_shared<Launch>();
+        job->plan = std::move(*planned);
+        QPointer<ScreenRecorder> self(this);
+        job->onStopped = [self](const QString& reason) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, reason] {
+                    if (self) self->endedByItself(reason);
+                },
+                Qt::QueuedConnection);
+        };
+        // Checking the folder, building and playing the pipeline and opening
+        // the encoder wait on the disk, the X server and GStreamer.
+        worker_->post([this, job, promise] {
+            launch(*hooks_.streams, *job);
+            if (!job->outcome) {
+                job->stream.reset();
+                job->writer.reset();
+            }
+            QMetaObject::invokeMethod(this, [this, job, promise] { launched(*job, *promise); }, Qt::QueuedConnection);
+        });
+    };
+    if (availableDisplays_.empty()) {
+        whenFinished(refreshDisplays(), this, [begin](const QFuture<void>&) { begin(); });
+    } else {
+        begin();
     }
-    return readyFuture<Result>(std::move(started));
+    return future;
 }
 
-std::expected<void, ScreenRecorderError> ScreenRecorder::startNow() {
+std::expected<ScreenRecorder::Plan, ScreenRecorderError> ScreenRecorder::plan() const {
     if (target_ == Target::region && !regionRect) return std::unexpected(ScreenRecorderError::noDisplay());
-    if (availableDisplays_.empty()) refreshDisplays();
 
     const DisplayMap map(availableDisplays_, QGuiApplication::screens());
     const auto chooseDisplay = [&](std::optional<uint32_t> wanted) -> std::optional<MonitorInfo> {
@@ -228,10 +322,11 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::startNow() {
         return display ? display->scale : 1.0;
     };
 
-    ScreenStreamRequest request;
+    Plan planned;
+    ScreenStreamRequest& request = planned.request;
     request.showsCursor = showsCursor_;
     request.includesAudio = includesAudio_;
-    request.frameRate = dependencies_.frameRate;
+    request.frameRate = hooks_.frameRate;
     RecordingGeometry::MovieSize size{};
     switch (target_) {
     case Target::display: {
@@ -270,54 +365,77 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::startNow() {
     }
     request.frameSize = request.area.size();
 
-    ScreenCaptureWriter::Plan plan;
+    ScreenCaptureWriter::Plan& plan = planned.writer;
     plan.folder = recordingDirectory.isEmpty() ? CaptureFileNaming::outputDirectory() : recordingDirectory;
     plan.extension = RecordingGeometry::extension(format);
     plan.frameSize = request.frameSize;
     plan.settings.width = size.pixels.width();
     plan.settings.height = size.pixels.height();
     plan.settings.bitRate = size.bitRate;
-    plan.settings.frameRate = dependencies_.frameRate;
-    plan.settings.preset = dependencies_.encoderPreset;
+    plan.settings.frameRate = hooks_.frameRate;
+    plan.settings.preset = hooks_.encoderPreset;
     // A full screen at 60 pictures a second needs every picture the
     // processors can encode: whole pictures side by side go further than
     // slices for the same processor time.
     plan.settings.threading = MovieWriterSettings::Threading::pictures;
     plan.settings.audioChannels = 2;
     plan.settings.audioBitRate = 128'000;
-    if (!QDir(plan.folder).exists())
-        return std::unexpected(ScreenRecorderError::platform(
-            QStringLiteral("The folder “%1” is not available.").arg(QDir::toNativeSeparators(plan.folder))));
+    planned.includesAudio = includesAudio_;
+    planned.pixels = size.pixels;
+    return planned;
+}
 
-    QPointer<ScreenRecorder> self(this);
-    writer_ = std::make_unique<ScreenCaptureWriter>(plan, [self](const QString& reason) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, reason] {
-                if (self) self->endedByItself(reason);
-            },
-            Qt::QueuedConnection);
-    });
-    auto stream = dependencies_.streams->start(request, *writer_);
-    if (!stream) return std::unexpected(stream.error());
-    stream_ = std::move(*stream);
-    if (auto opened = writer_->open(includesAudio_ && stream_->hasAudio()); !opened) return std::unexpected(opened.error());
+void ScreenRecorder::launch(ScreenStreamSource& streams, Launch& launch) {
+    const QString& folder = launch.plan.writer.folder;
+    if (!QDir(folder).exists()) {
+        launch.outcome = std::unexpected(ScreenRecorderError::platform(
+            QStringLiteral("The folder “%1” is not available.").arg(QDir::toNativeSeparators(folder))));
+        return;
+    }
+    // A folder that refuses files ends the recording before it begins, not
+    // at the stop.
+    if (const auto refusal = refusalOf(folder)) {
+        launch.outcome = std::unexpected(ScreenRecorderError::cannotWrite(folder, *refusal));
+        return;
+    }
+    launch.writer = std::make_unique<ScreenCaptureWriter>(launch.plan.writer, launch.onStopped);
+    auto stream = streams.start(launch.plan.request, *launch.writer);
+    if (!stream) {
+        launch.outcome = std::unexpected(stream.error());
+        return;
+    }
+    launch.stream = std::move(*stream);
+    if (auto opened = launch.writer->open(launch.plan.includesAudio && launch.stream->hasAudio()); !opened)
+        launch.outcome = std::unexpected(opened.error());
+}
 
-    phase_ = Phase::recording;
+void ScreenRecorder::launched(Launch& launch, QPromise<StartResult>& promise) {
+    if (!launch.outcome) {
+        setPhase(Phase::idle);
+        promise.addResult(launch.outcome);
+        promise.finish();
+        return;
+    }
+    writer_ = std::move(launch.writer);
+    stream_ = std::move(launch.stream);
+    setPhase(Phase::recording);
     setRecording(true);
-    startedAt_ = dependencies_.clock->now();
+    startedAt_ = hooks_.clock->now();
     setElapsed(0);
     clockTimer_.start();
-    qCInfo(lcScreen, "Screen recording started: %dx%d", size.pixels.width(), size.pixels.height());
-    return {};
+    qCInfo(lcScreen, "Screen recording started: %dx%d", launch.plan.pixels.width(), launch.plan.pixels.height());
+    promise.addResult(StartResult{});
+    promise.finish();
+    // The stream may have ended before its start was reported here.
+    if (const std::optional<QString> reason = std::exchange(endedWhileStarting_, std::nullopt)) endedByItself(*reason);
 }
 
 void ScreenRecorder::readClock() {
-    const auto since = dependencies_.clock->now() - startedAt_;
+    const auto since = hooks_.clock->now() - startedAt_;
     setElapsed(std::chrono::duration<double>(since).count());
 }
 
-QFuture<std::expected<CapturedAsset, ScreenRecorderError>> ScreenRecorder::stop() {
+QFuture<std::expected<ScreenRecorder::SavedRecording, ScreenRecorderError>> ScreenRecorder::stop() {
     assertMainThread();
     if (phase_ != Phase::recording) return readyFuture<StopResult>(std::unexpected(ScreenRecorderError::notRecording()));
     auto promise = std::make_shared<QPromise<StopResult>>();
@@ -332,11 +450,15 @@ QFuture<std::expected<CapturedAsset, ScreenRecorderError>> ScreenRecorder::stop(
 }
 
 void ScreenRecorder::endedByItself(const QString& reason) {
+    if (phase_ == Phase::starting) {
+        endedWhileStarting_ = reason;
+        return;
+    }
     if (phase_ != Phase::recording) return;
     qCCritical(lcScreen, "Stream stopped: %s", qUtf8Printable(reason));
     finishRecording([this, reason](StopResult result, std::optional<ScreenRecorderError> interruption) {
         std::optional<CapturedAsset> movie;
-        if (result) movie = *result;
+        if (result) movie = result->movie;
         if (interruption)
             Q_EMIT cutShort(*interruption, movie);
         else
@@ -346,7 +468,7 @@ void ScreenRecorder::endedByItself(const QString& reason) {
 }
 
 void ScreenRecorder::finishRecording(std::function<void(StopResult, std::optional<ScreenRecorderError>)> then) {
-    phase_ = Phase::stopping;
+    setPhase(Phase::stopping);
     readClock();
     clockTimer_.stop();
     setRecording(false);
@@ -356,21 +478,27 @@ void ScreenRecorder::finishRecording(std::function<void(StopResult, std::optiona
         stream_.reset();
     }
     // A stream that would not stop still leaves the movie written so far:
-    // it is finished and published like any other.
-    auto* watcher = new QFutureWatcher<StopResult>(this);
-    connect(watcher, &QFutureWatcher<StopResult>::finished, this, [this, watcher, stopFailure, then = std::move(then)] {
+    // it is finished and published like any other, and the trouble is told
+    // beside it.
+    if (stopFailure)
+        qCWarning(lcScreen, "The screen stream did not stop: %s", qUtf8Printable(stopFailure->errorDescription()));
+    using Written = std::expected<CapturedAsset, ScreenRecorderError>;
+    auto* watcher = new QFutureWatcher<Written>(this);
+    connect(watcher, &QFutureWatcher<Written>::finished, this, [this, watcher, stopFailure, then = std::move(then)] {
         watcher->deleteLater();
-        StopResult result = watcher->future().resultCount() > 0
-                                ? watcher->future().result()
-                                : StopResult(std::unexpected(ScreenRecorderError::writeFailed(QStringLiteral("unknown"))));
+        const Written written = watcher->future().resultCount() > 0
+                                    ? watcher->future().result()
+                                    : Written(std::unexpected(ScreenRecorderError::writeFailed(QStringLiteral("unknown"))));
+        StopResult result = written ? StopResult(SavedRecording{*written, std::nullopt})
+                                    : StopResult(std::unexpected(written.error()));
         qCInfo(lcScreen, "Screen recording stopped: %lld frames written, %lld dropped, %lld incomplete",
                static_cast<long long>(writer_->framesWritten()), static_cast<long long>(writer_->framesDropped()),
                static_cast<long long>(writer_->buffersIncomplete()));
         if (!result) qCWarning(lcScreen, "The recording ended without a movie: %s", qUtf8Printable(result.error().errorDescription()));
         const std::optional<ScreenRecorderError> interruption = writer_->interruption();
         writer_.reset();
-        phase_ = Phase::idle;
-        if (stopFailure) result = std::unexpected(*stopFailure);
+        setPhase(Phase::idle);
+        if (result && stopFailure) result->warning = ScreenRecorderError::streamNotClosed(stopFailure->errorDescription());
         then(std::move(result), interruption);
     });
     watcher->setFuture(writer_->finish());

@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QPoint>
+#include <QPromise>
 #include <QRectF>
 #include <QString>
 #include <QTimer>
@@ -23,16 +24,21 @@
 
 class Clock;
 class ScreenCaptureWriter;
+class SerialWorkQueue;
 
 // The screen-recording model. One instance, made at start-up and kept for the
 // life of the process; the screen tab, the capture bar and the menu bar drive
 // it, and the menu-bar controller and the screen tab follow its recording
 // flag. It records a display, one window or a rectangle of a display, with the
 // system audio when asked, into an H.264 movie in the recording folder.
-// Main thread.
+// Main thread. What waits on the display server or GStreamer (listing the
+// windows; checking the folder, playing the stream and opening the encoder
+// for a start) runs on its own "orlune.screen.recorder" thread, one job at a
+// time, and reports back to the main thread through the returned futures.
 class ScreenRecorder : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
+    Q_PROPERTY(bool isStarting READ isStarting NOTIFY isStartingChanged)
     Q_PROPERTY(double elapsed READ elapsed NOTIFY elapsedChanged)
     Q_PROPERTY(bool permissionDenied READ permissionDenied NOTIFY permissionDeniedChanged)
     Q_PROPERTY(bool includesAudio READ includesAudio WRITE setIncludesAudio NOTIFY includesAudioChanged)
@@ -46,10 +52,12 @@ public:
 
     // What the recorder reaches the screen through; every member left empty
     // takes the system's own.
-    struct Dependencies {
-        // Lists the displays and windows (X11 in production).
+    struct Hooks {
+        // Lists the displays and windows (X11 in production); its listing is
+        // taken on the recorder's thread.
         std::shared_ptr<ScreenCaptureService> capture;
-        // Starts the picture and sound streams (GStreamer in production).
+        // Starts the picture and sound streams (GStreamer in production), on
+        // the recorder's thread.
         std::unique_ptr<ScreenStreamSource> streams;
         // The monotonic clock `elapsed` is read from; must outlive the recorder.
         const Clock* clock = nullptr;
@@ -69,10 +77,19 @@ public:
     static constexpr std::chrono::milliseconds kClockInterval{100};
 
     explicit ScreenRecorder(QObject* parent = nullptr);
-    ScreenRecorder(Dependencies dependencies, QObject* parent = nullptr);
+    ScreenRecorder(Hooks hooks, QObject* parent = nullptr);
     ~ScreenRecorder() override;
 
+    // A stopped recording whose movie was kept: the movie, and what went
+    // wrong on the way without costing it (said beside it, not instead).
+    struct SavedRecording {
+        CapturedAsset movie;
+        std::optional<ScreenRecorderError> warning;
+    };
+
     bool isRecording() const { return isRecording_; }
+    // From start() until the recording runs or the start failed.
+    bool isStarting() const { return phase_ == Phase::starting; }
     // Seconds since the recording started; keeps its last value afterwards.
     double elapsed() const { return elapsed_; }
     // The displays of the last listing, in the display server's order.
@@ -103,20 +120,25 @@ public:
     // Exactly "mp4" selects MPEG-4; anything else a QuickTime movie.
     QString format = QStringLiteral("mov");
 
-    // Lists displays and windows into the published fields. Never fails: a
-    // failure empties the displays and is logged.
+    // Lists displays and windows into the published fields, off the main
+    // thread; the future finishes once they are filled in. Never fails: a
+    // failure empties the displays and is logged. Listings end in the order
+    // they were asked for.
     QFuture<void> refreshDisplays();
     // The listed display under the pointer, or none; lists nothing.
     std::optional<MonitorInfo> currentDisplay() const;
 
-    // Finishes once the recording runs. Does nothing while a recording is
-    // starting or running.
+    // Finishes once the recording runs; meanwhile isStarting() is true. Does
+    // nothing while a recording is starting or running.
     QFuture<std::expected<void, ScreenRecorderError>> start();
-    // Finishes the movie and gives it back as a capture.
-    QFuture<std::expected<CapturedAsset, ScreenRecorderError>> stop();
+    // Finishes the movie and gives it back as a capture. A stream that would
+    // not stop still leaves the movie written so far: it is kept and given,
+    // with the stream's trouble as its warning.
+    QFuture<std::expected<SavedRecording, ScreenRecorderError>> stop();
 
 Q_SIGNALS:
     void isRecordingChanged(bool isRecording);
+    void isStartingChanged(bool isStarting);
     void elapsedChanged(double elapsed);
     void availableDisplaysChanged();
     void availableWindowsChanged();
@@ -138,22 +160,35 @@ Q_SIGNALS:
 
 private:
     enum class Phase { idle, starting, recording, stopping };
-    using StopResult = std::expected<CapturedAsset, ScreenRecorderError>;
+    using StartResult = std::expected<void, ScreenRecorderError>;
+    using StopResult = std::expected<SavedRecording, ScreenRecorderError>;
+    struct Launch;
+    struct Plan;
 
-    std::expected<void, ScreenRecorderError> startNow();
+    // What a start asks of the stream and the writer, chosen on the main thread.
+    std::expected<Plan, ScreenRecorderError> plan() const;
+    // Plays the stream and opens the writer, on the recorder's thread.
+    static void launch(ScreenStreamSource& streams, Launch& launch);
+    // Back on the main thread: the recording runs, or the start failed.
+    void launched(Launch& launch, QPromise<StartResult>& promise);
+    void setPhase(Phase phase);
     void setRecording(bool recording);
     void setElapsed(double elapsed);
     void setPermissionDenied(bool denied);
+    // A listing of the recorder's thread, on the main thread.
+    void applyListing(const ScreenCaptureService& service, std::expected<ShareableContent, ScreenCaptureError> content);
     void readClock();
     void endedByItself(const QString& reason);
     // Stops the stream and finishes the movie; `then` runs on the main thread
     // with the outcome and, when a write failed, the writer's word on it,
     // after the recorder is idle again.
     void finishRecording(std::function<void(StopResult, std::optional<ScreenRecorderError>)> then);
-    ScreenCaptureService& capture();
+    std::shared_ptr<ScreenCaptureService> capture();
 
-    Dependencies dependencies_;
+    Hooks hooks_;
     Phase phase_ = Phase::idle;
+    // A stream that ended by itself before its start was reported.
+    std::optional<QString> endedWhileStarting_;
     std::unique_ptr<ScreenCaptureWriter> writer_;
     std::unique_ptr<ScreenStream> stream_;
     std::chrono::steady_clock::time_point startedAt_{};
@@ -169,4 +204,6 @@ private:
     Target target_ = Target::display;
     bool includesAudio_ = true;
     bool showsCursor_ = true;
+    // Last, so it is joined first: no job runs once the rest goes.
+    std::unique_ptr<SerialWorkQueue> worker_;
 };

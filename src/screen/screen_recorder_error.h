@@ -18,6 +18,9 @@ public:
         platform,        // a failure of the capture system, passed on in its own words
         diskFull,        // the recording folder's disk has no room left
         cutShort,        // a write failure stopped the recording; its first seconds were kept (detail: why)
+        cannotWrite,     // the folder does not take the movie (detail: "<folder>: <the system's reason>")
+        streamNotClosed, // the movie was kept, but the stream would not stop (detail: the source's words)
+        noScreenTab,     // a start asked for from outside while the screen tab, which starts recordings, is not shown
     };
 
     static ScreenRecorderError writeFailed(QString message) { return {Kind::writeFailed, std::move(message)}; }
@@ -34,6 +37,12 @@ public:
         error.keptSeconds_ = keptSeconds;
         return error;
     }
+    static ScreenRecorderError cannotWrite(const QString& folder, const QString& reason) {
+        return {Kind::cannotWrite, folder + QStringLiteral(": ") + reason};
+    }
+    // Not a failure of the recording: said beside a movie that was saved.
+    static ScreenRecorderError streamNotClosed(QString detail) { return {Kind::streamNotClosed, std::move(detail)}; }
+    static ScreenRecorderError noScreenTab() { return {Kind::noScreenTab, {}}; }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
@@ -48,6 +57,11 @@ public:
         case Kind::notRecording: return QStringLiteral("There is no screen recording in progress.");
         case Kind::noFrames: return QStringLiteral("No frames were captured.");
         case Kind::writerRejected: return QStringLiteral("The recorder could not be set up for this display.");
+        case Kind::cannotWrite: return QStringLiteral("The movie could not be written to ") + detail_;
+        case Kind::streamNotClosed:
+            return QStringLiteral("The recording was saved, but the screen stream did not close cleanly.");
+        case Kind::noScreenTab:
+            return QStringLiteral("The recording did not start. Open the Screen tab in Orlune, then ask again.");
         case Kind::platform: break;
         case Kind::diskFull: return QStringLiteral("The disk is full.");
         case Kind::cutShort: {

@@ -163,6 +163,7 @@ ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     connect(&recorder, &ScreenRecorder::availableWindowsChanged, this, &ScreenScreen::rebuildWindows);
     connect(&recorder, &ScreenRecorder::selectedWindowIDChanged, this, &ScreenScreen::rebuildWindows);
     connect(&recorder, &ScreenRecorder::isRecordingChanged, this, &ScreenScreen::refreshRecording);
+    connect(&recorder, &ScreenRecorder::isStartingChanged, this, &ScreenScreen::refreshRecording);
     connect(&recorder, &ScreenRecorder::elapsedChanged, this, &ScreenScreen::refreshRecording);
     connect(controller_.get(), &ScreenTabController::messageChanged, this, &ScreenScreen::refreshMessage);
     connect(controller_.get(), &ScreenTabController::justRecordedChanged, this, &ScreenScreen::rebuildCard);
@@ -730,7 +731,9 @@ void ScreenScreen::refreshRecording() {
     const ScreenRecorder& recorder = models_.recorder;
     const bool recording = recorder.isRecording();
     glyph_->setRecording(recording);
-    recordTitle_->setText(recording ? QStringLiteral("Stop recording") : QStringLiteral("Start recording"));
+    recordTitle_->setText(recording                 ? QStringLiteral("Stop recording")
+                          : recorder.isStarting() ? QStringLiteral("Starting…")
+                                                  : QStringLiteral("Start recording"));
     recordSubtitle_->setText(ScreenTabTexts::subtitle(recording, recorder.target(), recorder.availableDisplays().size(),
                                                       QSystemTrayIcon::isSystemTrayAvailable()));
     clock_->setVisible(recording);

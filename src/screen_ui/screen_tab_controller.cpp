@@ -107,20 +107,21 @@ void ScreenTabController::start() {
 
 void ScreenTabController::stop() {
     setBusy(true);
-    whenFinished(models_.recorder.stop(), this,
-                 [this](const QFuture<std::expected<CapturedAsset, ScreenRecorderError>>& done) {
-                     const std::expected<CapturedAsset, ScreenRecorderError> result =
-                         done.resultCount() > 0 ? done.result()
-                                                : std::unexpected(ScreenRecorderError::platform(
-                                                      QStringLiteral("The recording could not be stopped.")));
-                     if (!result) {
-                         setBusy(false);
-                         setMessage(result.error().errorDescription());
-                         return;
-                     }
-                     models_.hygiene.restoreAll();
-                     finish(*result, {});
-                 });
+    using Stopped = std::expected<ScreenRecorder::SavedRecording, ScreenRecorderError>;
+    whenFinished(models_.recorder.stop(), this, [this](const QFuture<Stopped>& done) {
+        const Stopped result = done.resultCount() > 0 ? done.result()
+                                                      : std::unexpected(ScreenRecorderError::platform(
+                                                            QStringLiteral("The recording could not be stopped.")));
+        if (!result) {
+            setBusy(false);
+            setMessage(result.error().errorDescription());
+            return;
+        }
+        models_.hygiene.restoreAll();
+        // A movie kept in spite of trouble is saved and counted like any
+        // other; the trouble is said beside it.
+        finish(result->movie, result->warning ? result->warning->errorDescription() + QLatin1Char(' ') : QString());
+    });
 }
 
 void ScreenTabController::finish(const CapturedAsset& movie, const QString& prefix) {

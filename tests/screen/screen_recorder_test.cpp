@@ -129,13 +129,13 @@ protected:
         capture_->windows = {window(501, QStringLiteral("Editor"), {300, 200})};
         auto streams = std::make_unique<FakeScreenStreamSource>();
         streams_ = streams.get();
-        ScreenRecorder::Dependencies dependencies;
-        dependencies.capture = capture_;
-        dependencies.streams = std::move(streams);
-        dependencies.clock = &clock_;
-        dependencies.pointer = [this] { return pointer_; };
-        dependencies.isWaylandSession = [this] { return wayland_; };
-        recorder_ = std::make_unique<ScreenRecorder>(std::move(dependencies));
+        ScreenRecorder::Hooks hooks;
+        hooks.capture = capture_;
+        hooks.streams = std::move(streams);
+        hooks.clock = &clock_;
+        hooks.pointer = [this] { return pointer_; };
+        hooks.isWaylandSession = [this] { return wayland_; };
+        recorder_ = std::make_unique<ScreenRecorder>(std::move(hooks));
         recorder_->recordingDirectory = folder_.path();
     }
 
@@ -144,9 +144,17 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 20s));
         return future.result();
     }
+    // A listing reports back through the event loop.
+    static void await(QFuture<void> future) { EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 20s)); }
 
     std::expected<void, ScreenRecorderError> start() { return await(recorder_->start()); }
-    std::expected<CapturedAsset, ScreenRecorderError> stop() { return await(recorder_->stop()); }
+    // The movie of a stop that went without trouble.
+    std::expected<CapturedAsset, ScreenRecorderError> stop() {
+        const auto stopped = await(recorder_->stop());
+        if (!stopped) return std::unexpected(stopped.error());
+        EXPECT_FALSE(stopped->warning.has_value()) << stopped->warning->errorDescription().toStdString();
+        return stopped->movie;
+    }
 
     QStringList files() const {
         return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -163,7 +171,7 @@ protected:
 
 TEST_F(ScreenRecorderTest, ListingFillsTheFieldsAndAFailureKeepsTheWindows) {
     QSignalSpy displays(recorder_.get(), &ScreenRecorder::availableDisplaysChanged);
-    recorder_->refreshDisplays().waitForFinished();
+    await(recorder_->refreshDisplays());
     EXPECT_EQ(recorder_->availableDisplays().size(), 2u);
     EXPECT_EQ(ids(recorder_->availableWindows()), (std::vector<uint32_t>{501}));
     EXPECT_EQ(recorder_->selectedWindowID(), 501u);
@@ -171,7 +179,7 @@ TEST_F(ScreenRecorderTest, ListingFillsTheFieldsAndAFailureKeepsTheWindows) {
 
     // A Wayland session: the screen cannot be seen.
     wayland_ = true;
-    recorder_->refreshDisplays().waitForFinished();
+    await(recorder_->refreshDisplays());
     EXPECT_TRUE(recorder_->permissionDenied());
     EXPECT_TRUE(recorder_->availableDisplays().empty());
     EXPECT_EQ(recorder_->availableWindows().size(), 1u);
@@ -179,31 +187,21 @@ TEST_F(ScreenRecorderTest, ListingFillsTheFieldsAndAFailureKeepsTheWindows) {
     // Any other failure clears the flag, empties the displays, keeps the windows.
     wayland_ = false;
     capture_->failing = true;
-    recorder_->refreshDisplays().waitForFinished();
+    await(recorder_->refreshDisplays());
     EXPECT_FALSE(recorder_->permissionDenied());
     EXPECT_TRUE(recorder_->availableDisplays().empty());
     EXPECT_EQ(ids(recorder_->availableWindows()), (std::vector<uint32_t>{501}));
     EXPECT_EQ(recorder_->selectedWindowID(), 501u);
 }
 
+// Starts and stops made while a start is under way: screen_recorder_waits_test.
 TEST_F(ScreenRecorderTest, OverlappingStartsAndIdleStops) {
     EXPECT_EQ(stop().error(), ScreenRecorderError::notRecording());
-
-    // A start made while the first is still starting does nothing, and
-    // nothing can be stopped yet.
-    std::optional<std::expected<CapturedAsset, ScreenRecorderError>> stopWhileStarting;
-    streams_->duringStart = [&] {
-        streams_->duringStart = nullptr;
-        EXPECT_TRUE(recorder_->start().result().has_value());
-        stopWhileStarting = recorder_->stop().result();
-    };
     ASSERT_TRUE(start().has_value());
     EXPECT_EQ(streams_->requests.size(), 1u);
-    ASSERT_TRUE(stopWhileStarting.has_value());
-    EXPECT_EQ(stopWhileStarting->error(), ScreenRecorderError::notRecording());
     EXPECT_TRUE(recorder_->isRecording());
 
-    // While recording, too.
+    // A start while recording does nothing.
     ASSERT_TRUE(start().has_value());
     EXPECT_EQ(streams_->requests.size(), 1u);
 }
@@ -277,12 +275,12 @@ TEST_F(ScreenRecorderTest, MissingSourcesFailTheStart) {
 
     recorder_->setTarget(ScreenRecorder::Target::window);
     capture_->windows.clear();
-    recorder_->refreshDisplays().waitForFinished();
+    await(recorder_->refreshDisplays());
     EXPECT_EQ(start().error(), ScreenRecorderError::noWindow());
 
     recorder_->setTarget(ScreenRecorder::Target::display);
     capture_->failing = true;
-    recorder_->refreshDisplays().waitForFinished();
+    await(recorder_->refreshDisplays());
     EXPECT_EQ(start().error(), ScreenRecorderError::noDisplay());
     EXPECT_TRUE(streams_->requests.empty());
 
@@ -334,18 +332,7 @@ TEST_F(ScreenRecorderTest, AStreamThatStopsByItselfLeavesAFinishedMovie) {
     EXPECT_EQ(stop().error(), ScreenRecorderError::notRecording());
 }
 
-TEST_F(ScreenRecorderTest, AStopThatFailsStillFinishesTheMovie) {
-    ASSERT_TRUE(start().has_value());
-    streams_->pushFrames(10, 30);
-    streams_->stopFailure = QStringLiteral("the server hung");
-    QSignalSpy ended(recorder_.get(), &ScreenRecorder::recordingEnded);
-    EXPECT_EQ(stop().error(), ScreenRecorderError::platform(QStringLiteral("the server hung")));
-    EXPECT_EQ(ended.count(), 1);
-    const QStringList left = files();
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_TRUE(left.front().startsWith(QStringLiteral("Orlune-"))) << left.front().toStdString();
-    EXPECT_EQ(stop().error(), ScreenRecorderError::notRecording());
-}
+// A stop whose stream will not stop: screen_recorder_waits_test.
 
 TEST_F(ScreenRecorderTest, RemovingTheFolderMidRecordingFailsTheWriteAndLeavesNothing) {
     QTemporaryDir parent;

@@ -109,13 +109,18 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 30s));
         return future.result();
     }
+    // A listing reports back through the event loop.
+    static void await(QFuture<void> future) { EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 30s)); }
 
     // Records for `seconds` of the recording's own clock.
     std::expected<CapturedAsset, ScreenRecorderError> record(double seconds) {
         const auto started = await(recorder_.start());
         if (!started) return std::unexpected(started.error());
         EXPECT_TRUE(spinUntil([&] { return recorder_.elapsed() >= seconds; }, 30s));
-        return await(recorder_.stop());
+        const auto stopped = await(recorder_.stop());
+        if (!stopped) return std::unexpected(stopped.error());
+        EXPECT_FALSE(stopped->warning.has_value()) << stopped->warning->errorDescription().toStdString();
+        return stopped->movie;
     }
 
     QImage frameOf(const QString& movie, double at = 0.5) {
@@ -206,7 +211,7 @@ TEST_F(ScreenRecorderX11Test, AWindowRecordingShowsTheWindowAndEndsWhenItIsDestr
     const uint32_t id = scene->addWindow({QRect(500, 300, 320, 240), QColor(30, 160, 60), QStringLiteral("Green"),
                                           QStringLiteral("Greenery")});
     scene->sync();
-    recorder_.refreshDisplays().waitForFinished();
+    await(recorder_.refreshDisplays());
     recorder_.setSelectedWindowID(id);
     recorder_.setTarget(ScreenRecorder::Target::window);
     ASSERT_TRUE(await(recorder_.start()).has_value());
@@ -283,7 +288,7 @@ TEST_F(ScreenRecorderX11Child, DISABLED_SecondMonitor) {
     scene.addWindow({QRect(0, 0, 960, 1080), QColor(40, 40, 200), QStringLiteral("Left"), std::nullopt});
     scene.addWindow({QRect(960, 0, 960, 1080), QColor(220, 200, 30), QStringLiteral("Right"), std::nullopt});
     scene.sync();
-    recorder_.refreshDisplays().waitForFinished();
+    await(recorder_.refreshDisplays());
     ASSERT_EQ(recorder_.availableDisplays().size(), 2u);
     const MonitorInfo right = recorder_.availableDisplays().at(1);
     ASSERT_EQ(right.pixels, QRect(960, 0, 960, 1080));

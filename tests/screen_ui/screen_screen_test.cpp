@@ -46,6 +46,9 @@ protected:
         window.resize(760, 1400);
         tab->resize(window.size());
         window.show();
+        // The tab's first listing reports back from the recorder's thread.
+        EXPECT_TRUE(spinUntil([this] { return !recorder.availableDisplays().empty(); }));
+        QCoreApplication::processEvents();
     }
 
     template <typename T = QWidget>
@@ -139,8 +142,9 @@ TEST_F(ScreenScreenTest, ListsHaveADividerBetweenEachTwoRows) {
             window.onScreen = true;
             screens->windows.push_back(window);
         }
-        recorder.refreshDisplays();
+        const QFuture<void> listed = recorder.refreshDisplays();
         recorder.setTarget(ScreenRecorder::Target::window);
+        ASSERT_TRUE(spinUntil([&] { return listed.isFinished(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(rows("windowPanel", "windowRow"), count);
         EXPECT_EQ(dividers("windowPanel"), count - 1);
@@ -161,7 +165,8 @@ TEST_F(ScreenScreenTest, APermissionCardTakesThePlaceOfTheTab) {
     picture(QStringLiteral("permission"));
     wayland = false;
     QTest::mouseClick(find<QAbstractButton>("checkAgainButton"), Qt::LeftButton);
-    EXPECT_FALSE(shown("permissionCard"));
+    // The listing reports back from the recorder's thread.
+    ASSERT_TRUE(spinUntil([this] { return !shown("permissionCard"); }));
     EXPECT_TRUE(shown("recordSection"));
 }
 

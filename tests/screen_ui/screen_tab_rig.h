@@ -76,14 +76,14 @@ struct ScreenTabRig {
     ScreenRecorder recorder{[this] {
         auto source = std::make_unique<FakeScreenStreamSource>();
         streams = source.get();
-        ScreenRecorder::Dependencies dependencies;
-        dependencies.capture = screens;
-        dependencies.streams = std::move(source);
-        dependencies.clock = &clock;
-        dependencies.pointer = [] { return std::optional<QPoint>(QPoint(10, 10)); };
-        dependencies.isWaylandSession = [this] { return wayland; };
-        dependencies.frameRate = 30;
-        return dependencies;
+        ScreenRecorder::Hooks hooks;
+        hooks.capture = screens;
+        hooks.streams = std::move(source);
+        hooks.clock = &clock;
+        hooks.pointer = [] { return std::optional<QPoint>(QPoint(10, 10)); };
+        hooks.isWaylandSession = [this] { return wayland; };
+        hooks.frameRate = 30;
+        return hooks;
     }()};
     FakeProcessRunner runner;
     DesktopHygiene hygiene{runner, DesktopHygiene::defaultStateFile(), "XFCE"};
