@@ -8,6 +8,7 @@
 #include "app/photos_delete_dialog.h"
 #include "app/root_view.h"
 #include "app/text_field_shortcut_guard.h"
+#include "app/url_capture_commands.h"
 #include "camera/capture_coordinator.h"
 #include "camera/stream/capture_core.h"
 #include "camera_ui/notices/countdown_presenter.h"
@@ -128,6 +129,7 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, *state_, *profiles_, *library_);
 
     installMenuBarController();
+    urlCaptures_ = std::make_unique<UrlCaptureCommands>(*commands_, screenshot());
 
     connect(delegate_.get(), &AppDelegate::launched, this, &OrluneApp::launchHook);
 
