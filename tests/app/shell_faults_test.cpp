@@ -63,7 +63,7 @@ TEST(FirstWindowSize, IsPlacedWhollyInsideTheFreeArea) {
         QRect framed;
         QRect placed;
     } table[] = {
-        {{100, 100, 644, 700}, {100, 100, 644, 700}},
+        {{100, 50, 644, 700}, {100, 50, 644, 700}},
         {{900, 300, 644, 700}, {722, 68, 644, 700}},
         {{-20, 0, 644, 700}, {0, 32, 644, 700}},
         {{0, 0, 1400, 800}, {0, 32, 1400, 800}},  // larger than the area: its top-left corner

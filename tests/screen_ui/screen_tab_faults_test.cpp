@@ -106,36 +106,44 @@ protected:
 };
 
 TEST_F(ScreenTabFaults, TheSelectedWindowCanBeRecordedOnlyOnceOneIsSelected) {
-    screens->windows = {listedWindow(100), listedWindow(101)};
+    // No window to choose from.
+    screens->windows.clear();
     recorder.refreshDisplays();
     recorder.setTarget(Target::window);
     QCoreApplication::processEvents();
     ASSERT_FALSE(recorder.selectedWindowID());
     EXPECT_EQ(label(QStringLiteral("recordSubtitle")), QStringLiteral("The selected window"));
-    EXPECT_FALSE(recordRow()->isEnabled()) << "no window is selected yet";
+    EXPECT_FALSE(recordRow()->isEnabled()) << "no window is selected";
     picture(QStringLiteral("no-window-selected"));
-
-    // A click on the disabled row starts nothing.
+    // A click on the resting row starts nothing.
     QTest::mouseClick(recordRow(), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_TRUE(streams->requests.empty());
 
-    const auto rows = find(QStringLiteral("windowPanel"))->findChildren<QAbstractButton*>(QStringLiteral("windowRow"));
-    ASSERT_EQ(rows.size(), 2);
-    QTest::mouseClick(rows.front(), Qt::LeftButton);
-    ASSERT_TRUE(recorder.selectedWindowID());
+    // Windows listed: the first is chosen, and the row can start.
+    screens->windows = {listedWindow(100), listedWindow(101)};
+    recorder.refreshDisplays();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recorder.selectedWindowID(), 100u);
     EXPECT_TRUE(recordRow()->isEnabled());
     picture(QStringLiteral("window-selected"));
 
-    // The selected window goes away: the row rests again.
+    // The selected window goes away: no row is ticked, and the start rests
+    // until the user ticks one.
     screens->windows = {listedWindow(102)};
     recorder.refreshDisplays();
-    ASSERT_TRUE(spinUntil([this] { return recorder.availableWindows().size() == 1; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(recordRow()->isEnabled());
+    const auto rows = find(QStringLiteral("windowPanel"))->findChildren<QAbstractButton*>(QStringLiteral("windowRow"));
+    ASSERT_EQ(rows.size(), 1);
+    QTest::mouseClick(rows.front(), Qt::LeftButton);
+    ASSERT_EQ(recorder.selectedWindowID(), 102u);
+    EXPECT_TRUE(recordRow()->isEnabled());
 
     // The whole screen needs no choice.
+    screens->windows.clear();
+    recorder.refreshDisplays();
     recorder.setTarget(Target::display);
     EXPECT_TRUE(recordRow()->isEnabled());
 }

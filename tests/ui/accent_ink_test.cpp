@@ -82,12 +82,15 @@ TEST_P(AccentInk, ReadsInTheLightSchemeAsADarkerShadeOfTheAccent) {
         EXPECT_LE(ink.red(), accent.red());
         EXPECT_LE(ink.green(), accent.green());
         EXPECT_LE(ink.blue(), accent.blue());
-        if (accent.hsvSaturationF() > 0.2 && ink.value() > 40)
+        if (accent.hsvSaturationF() > 0.2 && ink.value() > 40) {
             EXPECT_LE(std::abs(ink.hsvHue() - accent.hsvHue()), 4) << ink.name().toStdString();
+        }
         // The lightest such shade, not black.
         const QColor lighter = QColor::fromRgbF(std::min(1.0, ink.redF() * 1.08), std::min(1.0, ink.greenF() * 1.08),
                                                 std::min(1.0, ink.blueF() * 1.08));
-        if (ink.value() > 0) EXPECT_LT(Palette::contrastRatio(lighter, background), Palette::kReadableContrast + 0.6);
+        if (ink.value() > 0) {
+            EXPECT_LT(Palette::contrastRatio(lighter, background), Palette::kReadableContrast + 0.6);
+        }
     }
     // Without a known fill, ink reads on the darkest fill and so on all the others.
     const QColor anywhere = Palette::accentInk(ColorScheme::light);

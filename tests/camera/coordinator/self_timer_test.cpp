@@ -132,7 +132,9 @@ TEST_F(SelfTimerMovie, TheRecordingAndItsClockBeginWhenTheCountdownEnds) {
     ASSERT_TRUE(movie);
     EXPECT_NEAR(movie->videoSeconds, clock, 0.35) << "clock " << clock;
     EXPECT_NEAR(movie->durationSeconds, clock, 0.35) << "clock " << clock;
-    if (movie->audioStreams > 0) EXPECT_LT(movie->audioEnd, clock + 0.35) << "clock " << clock;
+    if (movie->audioStreams > 0) {
+        EXPECT_LT(movie->audioEnd, clock + 0.35) << "clock " << clock;
+    }
 }
 
 }  // namespace
