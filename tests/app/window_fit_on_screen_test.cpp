@@ -30,7 +30,9 @@ TEST(WindowFitProbe, DISABLED_OpensWhollyOnTheScreen) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     const QString probe = qEnvironmentVariable(kProbeVariable);
     const bool managed = probe.endsWith(QLatin1String("-wm"));
-    if (managed) ASSERT_TRUE(QTest::qWaitFor(PrivateDisplay::windowManagerRuns, 10000)) << "no window manager";
+    if (managed) {
+        ASSERT_TRUE(QTest::qWaitFor(PrivateDisplay::windowManagerRuns, 10000)) << "no window manager";
+    }
 
     OrluneWindow window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
