@@ -10,6 +10,7 @@
 #include "app/root_view.h"
 #include "app/startup_recovery.h"
 #include "app/text_field_shortcut_guard.h"
+#include "app/url_capture_commands.h"
 #include "camera/capture_coordinator.h"
 #include "camera/stream/capture_core.h"
 #include "camera_ui/notices/countdown_presenter.h"
@@ -151,6 +152,7 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
                                                  }});
 
     installMenuBarController();
+    urlCaptures_ = std::make_unique<UrlCaptureCommands>(*commands_, screenshot());
 
     connect(delegate_.get(), &AppDelegate::launched, this, &OrluneApp::launchHook);
 

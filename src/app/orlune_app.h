@@ -41,6 +41,7 @@ class Screenshot;
 class TextFieldShortcutGuard;
 class ThumbnailCache;
 class URLCommands;
+class UrlCaptureCommands;
 class UpdateCheck;
 
 // The application: makes every long-lived model and service in a fixed order
@@ -143,6 +144,7 @@ private:
     std::unique_ptr<CountdownPresenter> countdown_;
     std::unique_ptr<FeedbackStore> feedback_;
     std::unique_ptr<MenuBarController> menuBar_;
+    std::unique_ptr<UrlCaptureCommands> urlCaptures_;
     std::unique_ptr<TextFieldShortcutGuard> shortcutGuard_;
     std::unique_ptr<StartupRecovery> startupRecovery_;
     std::unique_ptr<OrderlyQuit> orderlyQuit_;

@@ -164,6 +164,12 @@ void CaptureCoordinator::trigger() {
         QMetaObject::invokeMethod(this, &CaptureCoordinator::stopRecording, Qt::QueuedConnection);
         return;
     }
+    // A press during the countdown calls it off, as a tap on the countdown
+    // does: nothing is taken and nothing starts recording.
+    if (countdownTimer_.isActive()) {
+        cancelCountdown();
+        return;
+    }
     if (!capture_.status().isRunning()) {
         setFeedback(Feedback::error(QStringLiteral("The camera is not running.")));
         return;
@@ -178,9 +184,6 @@ void CaptureCoordinator::trigger() {
         startCountdown();
         return;
     }
-    // The timer was switched off during a countdown: this press takes the
-    // picture now, and the old countdown must not take a second one.
-    if (countdownTimer_.isActive()) cancelCountdown();
     QMetaObject::invokeMethod(this, &CaptureCoordinator::fire, Qt::QueuedConnection);
 }
 

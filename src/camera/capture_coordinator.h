@@ -70,11 +70,13 @@ public:
 
     // ---- Operations (the shutter, the countdown overlay, the pause button) ----
 
-    // The shutter press: stops a running recording; otherwise refuses with a
-    // message when the camera is not running, or starts the self-timer when
-    // one is set, or takes a photo (photo and portrait) or starts a recording
-    // (every other mode). Ignored while a photo is being taken or a recording
-    // is being finished.
+    // The shutter press: stops a running recording, or calls off a running
+    // countdown; otherwise refuses with a message when the camera is not
+    // running, or starts the self-timer when one is set, or takes a photo
+    // (photo and portrait) or starts a recording (every other mode) — after
+    // the countdown, when there is one, so a movie and its clock begin when
+    // it ends. Ignored while a photo is being taken or a recording is being
+    // finished.
     void trigger();
     // Ends a running countdown without a capture; safe when none runs.
     void cancelCountdown();

@@ -351,6 +351,11 @@ void AppPreferences::setPreviewSeconds(double value) {
     store(Keys::previewSeconds, value, &AppPreferences::previewSeconds, &AppPreferences::previewSecondsChanged);
 }
 
+QString AppPreferences::exportPath() const { return readText(Keys::exportDirectoryPath, QString()); }
+void AppPreferences::setExportPath(const QString& value) {
+    store(Keys::exportDirectoryPath, value, &AppPreferences::exportPath, &AppPreferences::exportPathChanged);
+}
+
 QString AppPreferences::screenshotPath() const { return readText(Keys::screenshotDirectoryPath, QString()); }
 void AppPreferences::setScreenshotPath(const QString& value) {
     store(Keys::screenshotDirectoryPath, value, &AppPreferences::screenshotPath,

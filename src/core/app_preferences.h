@@ -46,6 +46,8 @@ inline constexpr auto previewCorner = "previewCorner";
 inline constexpr auto previewSeconds = "previewSeconds";
 inline constexpr auto screenshotDirectoryPath = "screenshotDirectoryPath";
 inline constexpr auto recordingDirectoryPath = "recordingDirectoryPath";
+// The folder the gallery last exported into.
+inline constexpr auto exportDirectoryPath = "exportDirectoryPath";
 inline constexpr auto migratedFromContainer = "migratedFromContainer";
 // The camera the user prefers, kept by the capture core.
 inline constexpr auto preferredCameraID = "preferredCameraID";
@@ -108,6 +110,7 @@ class AppPreferences : public QObject {
     Q_PROPERTY(double previewSeconds READ previewSeconds WRITE setPreviewSeconds NOTIFY previewSecondsChanged)
     Q_PROPERTY(QString screenshotPath READ screenshotPath WRITE setScreenshotPath NOTIFY screenshotPathChanged)
     Q_PROPERTY(QString recordingPath READ recordingPath WRITE setRecordingPath NOTIFY recordingPathChanged)
+    Q_PROPERTY(QString exportPath READ exportPath WRITE setExportPath NOTIFY exportPathChanged)
     Q_PROPERTY(QString preferredCameraID READ preferredCameraID WRITE setPreferredCameraID
                    NOTIFY preferredCameraIDChanged)
     Q_PROPERTY(QString cameraSource READ cameraSource WRITE setCameraSource NOTIFY cameraSourceChanged)
@@ -210,6 +213,9 @@ public:
     void setScreenshotPath(const QString& value);
     QString recordingPath() const;
     void setRecordingPath(const QString& value);
+    // The folder the last export went to; empty before the first.
+    QString exportPath() const;
+    void setExportPath(const QString& value);
 
     // The camera the capture core prefers: a device id ("" = none) and the
     // kind of camera ("mac" or "iPhone").
@@ -273,6 +279,7 @@ Q_SIGNALS:
     void previewSecondsChanged(double previewSeconds);
     void screenshotPathChanged(const QString& screenshotPath);
     void recordingPathChanged(const QString& recordingPath);
+    void exportPathChanged(const QString& exportPath);
     void preferredCameraIDChanged(const QString& preferredCameraID);
     void cameraSourceChanged(const QString& cameraSource);
     void productWebsiteChanged(const QString& productWebsite);

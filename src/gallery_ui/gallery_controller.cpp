@@ -13,7 +13,9 @@
 #include "services/transcription.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -38,8 +40,13 @@ GalleryController::GalleryController(const Models& models, Hooks hooks, QObject*
     messageTimer_.setSingleShot(true);
     connect(&messageTimer_, &QTimer::timeout, this, [this] { setExportMessage(std::nullopt); });
     connect(&models_.gallery, &Gallery::itemsChanged, this, &GalleryController::takeList);
+    // The header counts the shelf on show, each from its own list.
+    connect(&models_.gallery, &Gallery::itemsChanged, this, &GalleryController::updateShelfTotals);
+    connect(trash_.get(), &Trash::entriesChanged, this, &GalleryController::updateShelfTotals);
+    connect(albums_.get(), &PhotosAlbums::entriesChanged, this, &GalleryController::updateShelfTotals);
     connect(batch_.get(), &BatchExport::isRunningChanged, this, &GalleryController::updateExporting);
     captures_->setItems(models_.gallery.items());
+    updateShelfTotals();
 }
 
 GalleryController::~GalleryController() { player_->clear(); }
@@ -149,6 +156,7 @@ void GalleryController::chooseShelf(const Shelf& shelf) {
     if (!(shelf == shelf_)) {
         shelf_ = shelf;
         Q_EMIT shelfChanged(shelf_);
+        updateShelfTotals();
     }
     setSelection({}, false);
     switch (shelf.kind()) {
@@ -156,6 +164,25 @@ void GalleryController::chooseShelf(const Shelf& shelf) {
     case Shelf::Kind::deleted: trash_->refresh(); break;
     case Shelf::Kind::photos: (void)albums_->load(shelf.section()); break;
     }
+}
+
+void GalleryController::updateShelfTotals() {
+    ShelfTotals totals;
+    switch (shelf_.kind()) {
+    case Shelf::Kind::captures:
+        totals = {models_.gallery.items().size(), models_.gallery.totalBytes()};
+        break;
+    case Shelf::Kind::deleted:
+        totals = {trash_->entries().size(), trash_->totalBytes()};
+        break;
+    case Shelf::Kind::photos:
+        // The photo library tells no sizes.
+        totals = {albums_->entries().size(), std::nullopt};
+        break;
+    }
+    if (totals == shelfTotals_) return;
+    shelfTotals_ = totals;
+    Q_EMIT shelfTotalsChanged(shelfTotals_);
 }
 
 // ---- the message row
@@ -227,8 +254,9 @@ void GalleryController::exportSelection() {
     if (items.isEmpty()) return;
     const QString title = tr("Choose where to save %1 exported captures.").arg(items.size());
     QPointer<GalleryController> self(this);
-    hooks_.chooseFolder(title, [self, items](const std::optional<QString>& folder) {
+    hooks_.chooseFolder(title, exportStartFolder(), [self, items](const std::optional<QString>& folder) {
         if (!self || !folder || folder->isEmpty() || self->batch_->isRunning()) return;
+        self->models_.preferences.setExportPath(*folder);
         BatchExport::Options options;
         options.destination = *folder;
         self->exportPending_ = true;
@@ -241,6 +269,14 @@ void GalleryController::exportSelection() {
                   });
         self->updateExporting();
     });
+}
+
+QString GalleryController::exportStartFolder() const {
+    if (const QString last = models_.preferences.exportPath(); !last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
 }
 
 void GalleryController::exportFinished(const QStringList& written, qsizetype items) {

@@ -58,14 +58,23 @@ public:
         friend bool operator==(const Confirmation&, const Confirmation&) = default;
     };
 
+    // What the strip's header counts: the entries of the shelf on show and,
+    // where their sizes are known, their total size.
+    struct ShelfTotals {
+        qsizetype count = 0;
+        std::optional<qint64> bytes;
+        friend bool operator==(const ShelfTotals&, const ShelfTotals&) = default;
+    };
+
     using FolderChosen = std::function<void(const std::optional<QString>& folder)>;
 
     struct Hooks {
         // Recently Deleted's clock (tests fix it); the system clock when empty.
         Trash::Clock trashClock;
-        // Asks where to export and answers once with the folder, or with
-        // nothing when cancelled. Empty: nothing is exported.
-        std::function<void(const QString& title, FolderChosen chosen)> chooseFolder;
+        // Asks where to export, starting in `startFolder`, and answers once
+        // with the folder, or with nothing when cancelled. Empty: nothing is
+        // exported.
+        std::function<void(const QString& title, const QString& startFolder, FolderChosen chosen)> chooseFolder;
         // Puts the question and calls `confirmed` only on a yes. Empty:
         // nothing is deleted.
         std::function<void(const Confirmation& question, std::function<void()> confirmed)> confirm;
@@ -84,6 +93,7 @@ public:
     const QSet<QString>& selection() const { return selection_; }
     bool selecting() const { return selecting_; }
     const std::optional<QString>& exportMessage() const { return exportMessage_; }
+    const ShelfTotals& shelfTotals() const { return shelfTotals_; }
     // An export this tab started runs, or its end has not been taken in yet
     // (message, selection ended): the selection bar shows its progress.
     bool exporting() const { return exporting_; }
@@ -125,6 +135,9 @@ public:
     // they are, shows the first file written, reports failures or skipped
     // videos, and ends selection mode. Cancelling keeps the selection.
     void exportSelection();
+    // Where the export's folder chooser starts: the folder of the last
+    // export while it exists, else the Pictures folder, else the home folder.
+    QString exportStartFolder() const;
     void reveal(const GalleryItem& item);
 
     // The deletions, each after its confirmation: one capture, the
@@ -145,6 +158,7 @@ Q_SIGNALS:
     void selectionChanged(const QSet<QString>& selection);
     void selectingChanged(bool selecting);
     void exportMessageChanged(const std::optional<QString>& message);
+    void shelfTotalsChanged(const GalleryController::ShelfTotals& totals);
     void exportingChanged(bool exporting);
     // The gallery's list was taken in and differs from the last one.
     void capturesChanged(const QList<GalleryItem>& items);
@@ -162,6 +176,7 @@ private:
     void setEditing(const std::optional<GalleryItem>& item);
     void setTranscribing(const std::optional<GalleryItem>& item);
     void updateExporting();
+    void updateShelfTotals();
     void exportFinished(const QStringList& written, qsizetype items);
     void ask(const Confirmation& question, std::function<void()> confirmed);
     void deleteItems(const QList<GalleryItem>& items, bool bulk);
@@ -186,6 +201,7 @@ private:
     QSet<QString> selection_;
     bool selecting_ = false;
     std::optional<QString> exportMessage_;
+    ShelfTotals shelfTotals_;
     bool exporting_ = false;
     bool exportPending_ = false;  // a run this tab started has not been taken in yet
     bool appeared_ = false;

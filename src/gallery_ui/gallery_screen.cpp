@@ -76,8 +76,9 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     hooks.trashClock = options_.trashClock;
     hooks.chooseFolder = options_.chooseFolder;
     if (!hooks.chooseFolder)
-        hooks.chooseFolder = [this](const QString& title, GalleryController::FolderChosen chosen) {
-            chooseFolderInDialog(title, chosen);
+        hooks.chooseFolder = [this](const QString& title, const QString& startFolder,
+                                    GalleryController::FolderChosen chosen) {
+            chooseFolderInDialog(title, startFolder, chosen);
         };
     hooks.confirm = [this](const GalleryController::Confirmation& question, std::function<void()> confirmed) {
         ask(question, std::move(confirmed));
@@ -132,6 +133,7 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     connect(controller, &GalleryController::selectionChanged, this, &GalleryScreen::refreshSelection);
     connect(controller, &GalleryController::selectingChanged, this, &GalleryScreen::refreshSelection);
     connect(controller, &GalleryController::shelfChanged, this, &GalleryScreen::refreshShelf);
+    connect(controller, &GalleryController::shelfTotalsChanged, this, &GalleryScreen::updateHeader);
     connect(controller, &GalleryController::exportMessageChanged, this, &GalleryScreen::refreshMessage);
     connect(controller, &GalleryController::exportingChanged, this, &GalleryScreen::refreshExportProgress);
     connect(&controller->batch(), &BatchExport::completedChanged, this, &GalleryScreen::refreshExportProgress);
@@ -357,8 +359,14 @@ void GalleryScreen::applyLayoutSetting() {
 }
 
 void GalleryScreen::updateHeader() {
-    count_->setText(QStringLiteral("%1 · %2").arg(models_.gallery.items().size())
-                        .arg(QLocale().formattedDataSize(models_.gallery.totalBytes(), 1, QLocale::DataSizeSIFormat)));
+    // The shelf on show, counted from its own list.
+    const GalleryController::ShelfTotals& totals = controller_->shelfTotals();
+    if (!totals.bytes) {
+        count_->setText(QString::number(totals.count));
+        return;
+    }
+    count_->setText(QStringLiteral("%1 · %2").arg(totals.count).arg(
+        QLocale().formattedDataSize(*totals.bytes, 1, QLocale::DataSizeSIFormat)));
 }
 
 void GalleryScreen::refreshMessage() {
@@ -479,8 +487,9 @@ void GalleryScreen::closeQuestions() {
 }
 
 // The desktop's folder dialog, window-modal over the tab.
-void GalleryScreen::chooseFolderInDialog(const QString& title, const GalleryController::FolderChosen& chosen) {
-    auto* dialog = new QFileDialog(this, title);
+void GalleryScreen::chooseFolderInDialog(const QString& title, const QString& startFolder,
+                                         const GalleryController::FolderChosen& chosen) {
+    auto* dialog = new QFileDialog(this, title, startFolder);
     dialog->setObjectName(QStringLiteral("exportFolderDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);

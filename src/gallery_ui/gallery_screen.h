@@ -66,9 +66,11 @@ public:
         Trash::Clock trashClock;
         // How Recently Deleted loads its pictures; the capture loader when empty.
         AsyncThumbnail::Loader deletedLoader;
-        // Asks where to export and answers with the folder, or with nothing
-        // when cancelled; a window-modal folder dialog when empty.
-        std::function<void(const QString& title, GalleryController::FolderChosen chosen)> chooseFolder;
+        // Asks where to export, starting in the folder given, and answers
+        // with the folder, or with nothing when cancelled; a window-modal
+        // folder dialog when empty.
+        std::function<void(const QString& title, const QString& startFolder, GalleryController::FolderChosen chosen)>
+            chooseFolder;
     };
 
     explicit GalleryScreen(const Models& models, QWidget* parent = nullptr);
@@ -109,7 +111,8 @@ private:
     void closeSheetDialog();
     void ask(const GalleryController::Confirmation& question, std::function<void()> confirmed);
     void closeQuestions();
-    void chooseFolderInDialog(const QString& title, const GalleryController::FolderChosen& chosen);
+    void chooseFolderInDialog(const QString& title, const QString& startFolder,
+                              const GalleryController::FolderChosen& chosen);
     DeletedShelf* deletedShelf();
     PhotosShelf* photosShelf();
     QWidget* selectionBarSlot();

@@ -69,7 +69,7 @@ void SelectionBar::setCounts(qsizetype selected, qsizetype listed) {
     selectAll_->setEnabled(selected != listed);
     selectAll_->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 11px; color: %1; }"
                                              " QPushButton:disabled { color: %2; }")
-                                  .arg(Palette::accent().name(), dim));
+                                  .arg(Palette::accentInk(this).name(), dim));
     delete_->setEnabled(selected > 0);
     delete_->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 11px; font-weight: 600; color: %1; }")
                                .arg(selected > 0 ? Palette::recording().name() : dim));

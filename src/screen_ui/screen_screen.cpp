@@ -662,6 +662,7 @@ void ScreenScreen::rebuildWindows() {
                 [this, id = window.windowID] { models_.recorder.setSelectedWindowID(id); });
         rows->addWidget(row);
     }
+    refreshRecording();
 }
 
 void ScreenScreen::rebuildCard() {
@@ -739,6 +740,10 @@ void ScreenScreen::refreshRecording() {
     clock_->setVisible(recording);
     clockText_->setText(ScreenTabTexts::clock(recorder.elapsed()));
     toggleHint_->setVisible(!recording);
+    const bool canToggle = ScreenTabTexts::canToggle(recording, recorder.target(), recorder.selectedWindowID(),
+                                                     recorder.availableWindows());
+    recordRow_->setEnabled(canToggle);
+    setOpacity(recordRow_, canToggle ? 1 : 0.4);
     regionRow_->setEnabled(!recording);
     setOpacity(regionRow_, recording ? 0.4 : 1);
     targetSwitch_->setEnabled(!recording);

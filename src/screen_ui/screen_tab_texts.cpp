@@ -13,13 +13,30 @@
 namespace ScreenTabTexts {
 
 QString subtitle(bool recording, ScreenRecorder::Target target, std::size_t displayCount, bool hasTray) {
-    if (recording) return hasTray ? QStringLiteral("The status icon shows the recording") : QStringLiteral("Recording the screen");
+    if (recording && hasTray) return QStringLiteral("The status icon shows the recording");
+    if (recording) {
+        // What is being recorded, as the idle subtitle named it.
+        switch (target) {
+        case ScreenRecorder::Target::window: return QStringLiteral("Recording a window");
+        case ScreenRecorder::Target::region: return QStringLiteral("Recording a region");
+        case ScreenRecorder::Target::display: break;
+        }
+        return QStringLiteral("Recording the screen");
+    }
     switch (target) {
     case ScreenRecorder::Target::window: return QStringLiteral("The selected window");
     case ScreenRecorder::Target::region: return QStringLiteral("The region you drew");
     case ScreenRecorder::Target::display: break;
     }
     return displayCount > 1 ? QStringLiteral("The selected display") : QStringLiteral("The whole screen");
+}
+
+bool canToggle(bool recording, ScreenRecorder::Target target, std::optional<uint32_t> selectedWindow,
+               const std::vector<ShareableWindow>& windows) {
+    if (recording || target != ScreenRecorder::Target::window) return true;
+    if (!selectedWindow) return false;
+    return std::any_of(windows.begin(), windows.end(),
+                       [&](const ShareableWindow& window) { return window.windowID == *selectedWindow; });
 }
 
 QString clock(double elapsed) {

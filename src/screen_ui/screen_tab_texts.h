@@ -18,6 +18,11 @@ namespace ScreenTabTexts {
 // so the recording indicator is there to point at.
 QString subtitle(bool recording, ScreenRecorder::Target target, std::size_t displayCount, bool hasTray);
 
+// Whether the start/stop row can be pressed: a recording can always be
+// stopped; a window recording starts only with a listed window selected.
+bool canToggle(bool recording, ScreenRecorder::Target target, std::optional<uint32_t> selectedWindow,
+               const std::vector<ShareableWindow>& windows);
+
 // Elapsed seconds as minutes and seconds, minutes not folded into hours.
 QString clock(double elapsed);
 

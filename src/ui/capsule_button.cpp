@@ -137,9 +137,10 @@ QColor CapsuleButton::ink() const {
     switch (style_) {
     case Style::accent: return Qt::black;
     case Style::raised: return Palette::chrome().in(this);
+    // Accent text reads on the light fills only in a darker shade.
     case Style::recessed:
-    case Style::tinted:
-    case Style::link: return Palette::accent();
+    case Style::tinted: return Palette::accentInk(this, fill());
+    case Style::link: return Palette::accentInk(this);
     case Style::destructive: return Palette::recording();
     case Style::choice: return isChecked() ? QColor(Qt::black) : Palette::chrome().in(this);
     }

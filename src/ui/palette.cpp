@@ -1,10 +1,14 @@
 #include "ui/palette.h"
 
 #include "ui/accent_tick.h"
+#include "ui/glass_painter.h"
 #include "ui/hex_color.h"
 
 #include <QApplication>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -44,6 +48,22 @@ QColor over(const QColor& top, const QColor& bottom) {
                             top.blueF() * a + bottom.blueF() * (1 - a), 1.0f);
 }
 
+// The relative luminance of an opaque sRGB colour.
+double luminance(const QColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+// `colour` with its channels scaled by `factor`: darker, same hue and
+// saturation, rounded to whole steps as it is painted.
+QColor shade(const QColor& colour, double factor) {
+    const QColor rgb = colour.toRgb();
+    return QColor::fromRgb(qRound(rgb.red() * factor), qRound(rgb.green() * factor), qRound(rgb.blue() * factor));
+}
+
 }  // namespace
 
 QColor AdaptiveColor::in(const QWidget* widget) const { return resolved(Palette::colorSchemeOf(widget)); }
@@ -77,6 +97,48 @@ QColor resolveAccent(const QString& choice, const std::optional<QString>& custom
         if (const std::optional<QColor> color = colorFromHex(*custom)) return *color;
     }
     return orluneYellow();
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor inkBackdrop(ColorScheme scheme) {
+    // The darkest light fill accent text sits on is a glass capsule on the
+    // camera's glass band over a dark picture; every fill of the tabs and
+    // sheets is lighter.
+    const QColor material = GlassPainter::materialColor(scheme);
+    return over(material, over(material, Qt::black));
+}
+
+QColor accentInk(ColorScheme scheme, const QColor& background) {
+    const QColor colour = opaque(accent());
+    if (scheme == ColorScheme::dark || contrastRatio(colour, background) >= kReadableContrast) return colour;
+    // Darkening only ever raises the contrast against a light background:
+    // find the largest factor that still reads, to whole colour steps.
+    double readable = 0;
+    double unreadable = 1;
+    for (int step = 0; step < 16; ++step) {
+        const double middle = (readable + unreadable) / 2;
+        if (contrastRatio(shade(colour, middle), background) >= kReadableContrast)
+            readable = middle;
+        else
+            unreadable = middle;
+    }
+    QColor ink = shade(colour, readable);
+    // Rounding to whole steps can land just short; black always reads on a light background.
+    for (double factor = readable; contrastRatio(ink, background) < kReadableContrast && factor > 0; factor -= 0.01)
+        ink = shade(colour, std::max(0.0, factor - 0.01));
+    return ink;
+}
+
+QColor accentInk(ColorScheme scheme) { return accentInk(scheme, inkBackdrop(scheme)); }
+
+QColor accentInk(const QWidget* widget, const QColor& fill) {
+    const ColorScheme scheme = colorSchemeOf(widget);
+    return accentInk(scheme, over(fill, inkBackdrop(scheme)));
 }
 
 QColor systemAccent() {

@@ -39,6 +39,27 @@ AdaptiveColor sheet();     // the window and sheet background
 // handed to setAccentSettings().
 QColor accent();
 
+// Text and symbols in the accent colour. In the light scheme the accent
+// itself (the brand yellow above all) can be too pale to read on the light
+// fills, so ink takes the lightest darker shade of it (same hue and
+// saturation) whose contrast against `background` reaches kReadableContrast;
+// an accent that reaches it already is kept. In the dark scheme the accent
+// is the ink. `background` must be opaque.
+inline constexpr double kReadableContrast = 4.5;
+QColor accentInk(ColorScheme scheme, const QColor& background);
+// The same over the darkest fill that accent text sits on in the scheme, for
+// ink drawn where the fill is not known.
+QColor accentInk(ColorScheme scheme);
+// The same for a widget: its scheme, over `fill` (translucent or not) on the
+// darkest fill of that scheme.
+QColor accentInk(const QWidget* widget, const QColor& fill = Qt::transparent);
+// The darkest opaque fill accent text sits on in the scheme.
+QColor inkBackdrop(ColorScheme scheme);
+
+// The contrast ratio of two opaque colours, from 1 (alike) to 21 (black on
+// white), by their relative luminance in sRGB.
+double contrastRatio(const QColor& a, const QColor& b);
+
 // The accent rule itself: "system" gives the system accent, "custom" the
 // stored colour when it reads as one, everything else (exact comparison) the
 // brand yellow.

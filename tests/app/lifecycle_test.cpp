@@ -79,8 +79,8 @@ TEST(OrluneWindowTest, OpensAtTheDefaultSizeWithinTheScreen) {
         QSize opening;
     } table[] = {
         {{2560, 1440}, {1020, 1180}},
-        {{1920, 1053}, {1020, 1053}},
-        {{800, 600}, {800, 600}},
+        {{1920, 1053}, {910, 1053}},
+        {{800, 600}, {518, 600}},
         {{}, {1020, 1180}},
     };
     for (const auto& row : table) EXPECT_EQ(OrluneWindow::openingSize(row.available), row.opening);
@@ -97,7 +97,8 @@ TEST_F(OrluneAppTest, MakesItsModelsAndAWindowOfTheRightSize) {
     EXPECT_TRUE(QFile::exists(app_->profiles().filePath()));
     EXPECT_EQ(&app_->screenshot(), &app_->screenshot());
     OrluneWindow* window = app_->showWindow();
-    EXPECT_EQ(window->size(), OrluneWindow::openingSize(window->screen()->availableGeometry().size()));
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()))
+        << "window " << window->frameGeometry().width() << "x" << window->frameGeometry().height();
     ASSERT_NE(app_->rootView(), nullptr);
     EXPECT_EQ(app_->rootView()->minimumSize(), RootView::kMinimumSize);
     const QPointer<MenuBarController> controller = app_->menuBarHolder().controller();

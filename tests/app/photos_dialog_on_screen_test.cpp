@@ -3,6 +3,7 @@
 // readable on screen, above the window it belongs to.
 #include "app/orlune_window.h"
 #include "app/photos_access_dialog.h"
+#include "private_display.h"
 #include "support/picture_checks.h"
 
 #include <QDir>
@@ -41,29 +42,12 @@ QString readText(const QImage& shot) {
     return QString::fromUtf8(text.get());
 }
 
-// Whether a window manager has announced itself on the root window.
-bool windowManagerRuns() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return false;
-    xcb_connection_t* connection = x11->connection();
-    const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr), &std::free);
-    if (!atom) return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
-        &std::free);
-    return property && xcb_get_property_value_length(property.get()) > 0;
-}
-
 // Runs in a child process on its own display: opens the question over a
 // window and reads the screen where the dialog is.
 TEST(PhotosDialogProbe, DISABLED_ShowsTheQuestionOverItsWindow) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     if (qEnvironmentVariable(kProbeVariable) == QLatin1String("wm")) {
-        ASSERT_TRUE(QTest::qWaitFor(windowManagerRuns, 10000)) << "the window manager did not start";
+        ASSERT_TRUE(QTest::qWaitFor(PrivateDisplay::windowManagerRuns, 10000)) << "the window manager did not start";
     }
 
     OrluneWindow window;
@@ -105,66 +89,6 @@ TEST(PhotosDialogProbe, DISABLED_ShowsTheQuestionOverItsWindow) {
         EXPECT_TRUE(dialog->button(grant)->isVisible());
     dialog->reject();
 }
-
-// A private X server (and window manager) for one child run of the probe.
-class PrivateDisplay {
-public:
-    explicit PrivateDisplay(bool withWindowManager) {
-        // Nobody reads what they print; a full pipe would stop them. The
-        // server's standard output carries only the number it chose.
-        server_.setStandardInputFile(QProcess::nullDevice());
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        for (QProcess* process : {&windowManager_}) {
-            process->setStandardInputFile(QProcess::nullDevice());
-            process->setStandardOutputFile(QProcess::nullDevice());
-            process->setStandardErrorFile(QProcess::nullDevice());
-        }
-        // The server picks a free display number itself and writes it to
-        // descriptor 1: tests that start servers at the same time never race
-        // for one number.
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server_.waitForStarted()) return;
-        QByteArray number;
-        while (!number.endsWith('\n') && server_.waitForReadyRead(10000)) number += server_.readAll();
-        if (number.trimmed().isEmpty()) return;
-        display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        // Ready once it answers: a window manager that connects before that
-        // can miss the windows mapped next.
-        const auto answers = [this] {
-            xcb_connection_t* connection = xcb_connect(display_.toLatin1().constData(), nullptr);
-            const bool ok = xcb_connection_has_error(connection) == 0;
-            xcb_disconnect(connection);
-            return ok;
-        };
-        if (!QTest::qWaitFor(answers, 10000) || server_.state() != QProcess::Running) {
-            display_.clear();
-            return;
-        }
-        if (!display_.isEmpty() && withWindowManager) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("DISPLAY"), display_);
-            windowManager_.setProcessEnvironment(environment);
-            windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            windowManager_.waitForStarted();
-        }
-    }
-    ~PrivateDisplay() {
-        for (QProcess* process : {&windowManager_, &server_}) {
-            if (process->state() == QProcess::NotRunning) continue;
-            process->terminate();
-            if (!process->waitForFinished(5000)) process->kill();
-        }
-    }
-
-    const QString& display() const { return display_; }
-
-private:
-    QString display_;
-    QProcess server_;
-    QProcess windowManager_;
-};
 
 // One probe on a fresh private display; its output, and whether it passed.
 std::pair<bool, QByteArray> probeOnce(bool withWindowManager) {

@@ -61,7 +61,7 @@ TEST_F(LookPickersTest, TheFilterCapsuleNamesTheFilterAndTheStripLightsOnlyAnExa
     state.setMode(CaptureMode::portrait);  // looks stay set only in portrait and cinematic
     state.setFilterID(QStringLiteral("bogus"));
     EXPECT_EQ(filter->capsule()->name(), "Original");
-    EXPECT_EQ(filter->capsule()->labelColor(), Palette::accent());
+    EXPECT_EQ(filter->capsule()->labelColor(), Palette::accentInk(filter->capsule()));
     EXPECT_EQ(litCount(strip->chips()), 0);
 
     const auto presets = FilterPreset::all();
@@ -106,7 +106,7 @@ TEST_F(LookPickersTest, EveryEffectPickClosesThePopover) {
     EXPECT_EQ(state.effectID(), "pixellate");
     EXPECT_FALSE(effect->isOpen());
     EXPECT_EQ(effect->capsule()->name(), "Pixels");
-    EXPECT_EQ(effect->capsule()->labelColor(), Palette::accent());
+    EXPECT_EQ(effect->capsule()->labelColor(), Palette::accentInk(effect->capsule()));
 
     effect->capsule()->click();
     ASSERT_TRUE(effect->isOpen());
@@ -116,7 +116,7 @@ TEST_F(LookPickersTest, EveryEffectPickClosesThePopover) {
 
     state.setEffectID(QStringLiteral("bogus"));
     EXPECT_EQ(effect->capsule()->name(), "None");
-    EXPECT_EQ(effect->capsule()->labelColor(), Palette::accent());
+    EXPECT_EQ(effect->capsule()->labelColor(), Palette::accentInk(effect->capsule()));
     effect->capsule()->click();
     const QList<QAbstractButton*> reopened = effect->chips();
     EXPECT_TRUE(std::none_of(reopened.begin(), reopened.end(), [](QAbstractButton* chip) { return chip->isChecked(); }));

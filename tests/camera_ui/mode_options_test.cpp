@@ -82,7 +82,7 @@ TEST_F(ModeOptionsTest, TheBlurValueIsDimWhenOffAndAccentOtherwise) {
     EXPECT_EQ(value->palette().color(QPalette::WindowText), Palette::dim().in(options));
     state.setPortraitBlur(0.5F);
     EXPECT_EQ(value->text(), "0");
-    EXPECT_EQ(value->palette().color(QPalette::WindowText), Palette::accent());
+    EXPECT_EQ(value->palette().color(QPalette::WindowText), Palette::accentInk(options));
     state.setPortraitBlur(12.6F);
     EXPECT_EQ(value->text(), "13");
 

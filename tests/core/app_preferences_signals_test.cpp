@@ -75,6 +75,7 @@ std::vector<SettingCase> settingCases() {
         setting(&P::previewSeconds, &P::setPreviewSeconds, &P::previewSecondsChanged, 2.5),
         setting(&P::screenshotPath, &P::setScreenshotPath, &P::screenshotPathChanged, text("/tmp/shots")),
         setting(&P::recordingPath, &P::setRecordingPath, &P::recordingPathChanged, text("/tmp/movies")),
+        setting(&P::exportPath, &P::setExportPath, &P::exportPathChanged, text("/tmp/exports")),
         setting(&P::preferredCameraID, &P::setPreferredCameraID, &P::preferredCameraIDChanged, text("/dev/video2")),
         setting(&P::cameraSource, &P::setCameraSource, &P::cameraSourceChanged, text("iPhone")),
         setting(&P::productWebsite, &P::setProductWebsite, &P::productWebsiteChanged, text("https://example.org")),

@@ -73,6 +73,7 @@ std::vector<SettingRow> settingRows() {
         {"previewSeconds", [](const P& p) { return QVariant(p.previewSeconds()); }, 6.0, "\"10\""},
         {"screenshotDirectoryPath", [](const P& p) { return QVariant(p.screenshotPath()); }, text(""), "false"},
         {"recordingDirectoryPath", [](const P& p) { return QVariant(p.recordingPath()); }, text(""), "[\"/tmp\"]"},
+        {"exportDirectoryPath", [](const P& p) { return QVariant(p.exportPath()); }, text(""), "7"},
         {"preferredCameraID", [](const P& p) { return QVariant(p.preferredCameraID()); }, text(""), "12"},
         {"cameraSource", [](const P& p) { return QVariant(p.cameraSource()); }, text("mac"), "true"},
     };

@@ -54,7 +54,7 @@ protected:
     }
     GalleryScreen::Options chooser() {
         GalleryScreen::Options options;
-        options.chooseFolder = [this](const QString& title, const GalleryController::FolderChosen& chosen) {
+        options.chooseFolder = [this](const QString& title, const QString&, const GalleryController::FolderChosen& chosen) {
             ++asked;
             this->title = title;
             chosen(answer);

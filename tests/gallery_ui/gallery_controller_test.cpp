@@ -86,8 +86,10 @@ protected:
             questions.append(question);
             answer = std::move(confirmed);
         };
-        hooks.chooseFolder = [this](const QString& title, const GalleryController::FolderChosen& chosen) {
+        hooks.chooseFolder = [this](const QString& title, const QString& startFolder,
+                                    const GalleryController::FolderChosen& chosen) {
             folderTitles.append(title);
+            startFolders.append(startFolder);
             chosen(folder);
         };
         controller = std::make_unique<GalleryController>(
@@ -108,6 +110,7 @@ protected:
     QTemporaryDir exportFolder;
     std::optional<QString> folder = exportFolder.path();
     QStringList folderTitles;
+    QStringList startFolders;
     QString photo, other, movie;
 };
 

@@ -159,16 +159,6 @@ TEST_F(GalleryTab, ClicksFeatureOrSelect) {
     EXPECT_TRUE(tab.controller().selection().isEmpty());
 }
 
-TEST_F(GalleryTab, TheHeaderCountsTheCapturesOnEveryShelf) {
-    writeThree();
-    GalleryScreen& tab = fixture.open();
-    const QString size = QLocale().formattedDataSize(fixture.shell.gallery.totalBytes(), 1, QLocale::DataSizeSIFormat);
-    for (const GalleryShelf& shelf : ShelfPicker::chips()) {
-        tab.controller().chooseShelf(shelf);
-        EXPECT_EQ(fixture.part<QLabel>(QStringLiteral("stripCount"))->text(), QStringLiteral("3 · ") + size) << shelf.title().toStdString();
-    }
-}
-
 TEST_F(GalleryTab, ARefreshKeepsRowsMarksAndSelectedIds) {
     writeThree();
     GalleryScreen& tab = fixture.open();

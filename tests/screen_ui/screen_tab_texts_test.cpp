@@ -38,7 +38,7 @@ TEST(ScreenTabTextsTest, SubtitleFollowsTheTargetAndTheRecording) {
         {false, Target::region, 1, true, "The region you drew"},
         {true, Target::display, 2, true, "The status icon shows the recording"},
         {true, Target::region, 1, true, "The status icon shows the recording"},
-        {true, Target::window, 1, false, "Recording the screen"},
+        {true, Target::display, 1, false, "Recording the screen"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ScreenTabTexts::subtitle(c.recording, c.target, c.displays, c.tray), c.expected)

@@ -173,6 +173,7 @@ void ModeOptions::rebuildPanel() {
     const QColor chrome = Palette::chrome().in(this);
     const QColor dim = Palette::dim().in(this);
     const QColor accent = Palette::accent();
+    const QColor accentInk = Palette::accentInk(this);
     pills_.clear();
 
     auto* panel = new QWidget;
@@ -230,7 +231,7 @@ void ModeOptions::rebuildPanel() {
             return group;
         };
 
-        blurValue_ = textLabel(QString(), valueFont, accent);
+        blurValue_ = textLabel(QString(), valueFont, accentInk);
         blurSlider_ = new QSlider(Qt::Horizontal);
         blurSlider_->setObjectName(QStringLiteral("blurSlider"));
         blurSlider_->setRange(0, static_cast<int>(std::lround(kMaxBlur / kBlurStep)));
@@ -241,7 +242,7 @@ void ModeOptions::rebuildPanel() {
         column->addLayout(sliderGroup(tr("Blur strength"), blurValue_, blurSlider_));
 
         if (mode == CaptureMode::cinematic) {
-            focusPullValue_ = textLabel(QString(), valueFont, accent);
+            focusPullValue_ = textLabel(QString(), valueFont, accentInk);
             focusPullSlider_ = new QSlider(Qt::Horizontal);
             focusPullSlider_->setObjectName(QStringLiteral("focusPullSlider"));
             focusPullSlider_->setRange(static_cast<int>(std::lround(kMinFocusPull / kFocusPullStep)),
@@ -294,7 +295,7 @@ void ModeOptions::refresh() {
     const float blur = state_.portraitBlur();
     if (blurValue_) {
         blurValue_->setText(blurReading(blur));
-        tint(blurValue_, blurIsOff(blur) ? Palette::dim().in(this) : Palette::accent());
+        tint(blurValue_, blurIsOff(blur) ? Palette::dim().in(this) : Palette::accentInk(this));
     }
     if (blurSlider_ && !blurSlider_->isSliderDown()) {
         const QSignalBlocker quiet(blurSlider_);
@@ -314,7 +315,7 @@ void ModeOptions::paintEvent(QPaintEvent*) {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     GlassPainter::paintCapsule(painter, QRectF(rect()), Palette::colorSchemeOf(this));
 
-    const QColor accent = Palette::accent();
+    const QColor accent = Palette::accentInk(this);
     const QFont font = summaryFont();
     const QFontMetricsF metrics(font);
     const QString text = summary(state_);

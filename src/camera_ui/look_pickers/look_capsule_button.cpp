@@ -41,7 +41,7 @@ void LookCapsuleButton::setHighlighted(bool highlighted) {
     update();
 }
 
-QColor LookCapsuleButton::labelColor() const { return highlighted_ ? Palette::accent() : Palette::chrome().in(this); }
+QColor LookCapsuleButton::labelColor() const { return highlighted_ ? Palette::accentInk(this) : Palette::chrome().in(this); }
 
 void LookCapsuleButton::setOpen(bool open) { turn_->animateTo(open ? 1 : 0, Timing::spring(0.3, 0.8)); }
 

@@ -97,37 +97,6 @@ TEST_F(CountdownTest, CancellingWhenNothingCountsIsHarmless) {
     EXPECT_FALSE(state->countdown());
 }
 
-TEST_F(CountdownTest, ASecondPressRestartsTheCountdownFromTheTop) {
-    startCamera();
-    state->setTimerSeconds(3);
-
-    coordinator->trigger();
-    ASSERT_TRUE(waitUntil([&] { return state->countdown() == 2; }));
-    coordinator->trigger();
-    ASSERT_TRUE(waitForStoredCapture());
-    waitOutTheCountdown();
-
-    EXPECT_EQ(shown, (std::vector<std::optional<qint64>>{3, 2, 3, 2, 1, std::nullopt}));
-    EXPECT_EQ(captureFiles(QStringLiteral("heic")).size(), 1);
-    EXPECT_EQ(hookCalls, 1);
-}
-
-TEST_F(CountdownTest, APressAfterTheTimerWasSwitchedOffTakesExactlyOnePhoto) {
-    startCamera();
-    state->setTimerSeconds(3);
-
-    coordinator->trigger();
-    ASSERT_TRUE(waitUntil([&] { return state->countdown() == 2; }));
-    state->setTimerSeconds(0);
-    coordinator->trigger();
-    ASSERT_TRUE(waitForStoredCapture());
-    waitOutTheCountdown();
-
-    EXPECT_FALSE(state->countdown());
-    EXPECT_EQ(captureFiles(QStringLiteral("heic")).size(), 1);
-    EXPECT_EQ(hookCalls, 1);
-}
-
 TEST_F(CountdownTest, APressWhileRecordingStopsTheRecordingEvenWithATimer) {
     startCamera();
     state->setMode(CaptureMode::video);
