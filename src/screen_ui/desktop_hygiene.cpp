@@ -84,6 +84,8 @@ DesktopHygiene::DesktopHygiene(ProcessRunner& runner, QString stateFile, const Q
       stateFile_(std::move(stateFile)),
       iconBackend_(iconBackendFor(currentDesktop)),
       quietBackend_(quietBackendFor(currentDesktop)),
+      canHideIcons_(iconBackend_ != IconBackend::none &&
+                    !runner_.findExecutable(iconBackend_ == IconBackend::xfce ? kXfconf : kGsettings).isEmpty()),
       state_(load()) {
     icons_ = state_.icons;
     quiet_ = state_.quiet;

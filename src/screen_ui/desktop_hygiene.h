@@ -68,8 +68,9 @@ public:
     // printed; none when the property is not set.
     static std::optional<QString> listedXfconfValue(const QByteArray& output, const QString& property);
 
-    // Whether this desktop gives us a way to hide its icons.
-    bool canHideIcons() const { return iconBackend_ != IconBackend::none; }
+    // Whether this desktop gives us a way to hide its icons: a backend, and
+    // its settings tool installed.
+    bool canHideIcons() const { return canHideIcons_; }
 
     // Hides the icons unless this object already remembers having done so.
     void hideDesktopIcons();
@@ -132,6 +133,7 @@ private:
     const QString stateFile_;
     const IconBackend iconBackend_;
     const QuietBackend quietBackend_;
+    const bool canHideIcons_;
     // Main thread.
     std::optional<Remembered> icons_;
     std::optional<Remembered> quiet_;

@@ -45,15 +45,25 @@ TEST_F(HideIconsRowTest, TheRowIsDisabledAndSaysSoWhereTheDesktopCannotHideIcons
     struct Case {
         QByteArray desktop;
         bool available;
+        QSet<QString> installed{QStringLiteral("gsettings"), QStringLiteral("xfconf-query")};
     };
     const std::vector<Case> cases{
-        {"GNOME", false}, {"ubuntu:GNOME", false}, {"KDE", false}, {"", false},
-        {"XFCE", true},   {"MATE", true},          {"X-Cinnamon", true},
+        {"GNOME", false},
+        {"ubuntu:GNOME", false},
+        {"KDE", false},
+        {"", false},
+        {"XFCE", true},
+        {"MATE", true},
+        {"X-Cinnamon", true},
+        {"XFCE", false, {QStringLiteral("gsettings")}},
+        {"MATE", false, {QStringLiteral("xfconf-query")}},
     };
     const QString unavailable = QStringLiteral("Not available on this desktop.");
     const QString promise = QStringLiteral("Clears the desktop now, and for recordings");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.desktop.constData());
+        SCOPED_TRACE((QString::fromUtf8(c.desktop) + QStringLiteral(" with ") + QStringList(c.installed.values()).join(u','))
+                         .toStdString());
+        runner.installed = c.installed;
         preferences.setHidesDesktopIcons(true);
         DesktopHygiene tidying(runner, DesktopHygiene::defaultStateFile(), c.desktop);
         const std::unique_ptr<ScreenScreen> tab = tabOn(tidying);
