@@ -247,6 +247,14 @@ void GstCameraPipeline::setDelivering(bool delivering) {
     gateChanged_.notify_all();
 }
 
+bool GstCameraPipeline::hasReceivedAFrame() const {
+    // The sink keeps the last frame it took until it leaves the paused state.
+    GstSample* last = nullptr;
+    g_object_get(sink_.get(), "last-sample", &last, nullptr);
+    const Gst::SamplePtr owned(last);
+    return owned != nullptr;
+}
+
 void GstCameraPipeline::pullFrames() {
     GstAppSink* appSink = GST_APP_SINK(sink_.get());
     while (true) {

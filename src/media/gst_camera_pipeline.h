@@ -90,6 +90,9 @@ public:
 
     // Gates the frame handler at once, from any thread.
     void setDelivering(bool delivering);
+    // Whether a frame has reached the sink since the pipeline began playing,
+    // whether it was handed on or is held back. Any thread.
+    bool hasReceivedAFrame() const;
 
 private:
     GstCameraPipeline(FrameHandler onFrame, ErrorHandler onError);

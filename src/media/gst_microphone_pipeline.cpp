@@ -131,10 +131,10 @@ std::expected<void, MicrophoneError> GstMicrophonePipeline::play() {
     {
         std::lock_guard lock(errorMutex_);
         playing_ = false;
-        heldError_.clear();
+        heldError_.reset();
     }
     const bool refused = gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE;
-    QString held;
+    std::optional<MicrophoneError> held;
     {
         std::lock_guard lock(errorMutex_);
         held = heldError_;
@@ -143,11 +143,10 @@ std::expected<void, MicrophoneError> GstMicrophonePipeline::play() {
     if (refused) {
         gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
         // The error posted while refusing says why; it was held back, not passed on.
-        return std::unexpected(held.isEmpty() ? MicrophoneError(MicrophoneError::Kind::notStarted)
-                                              : MicrophoneError(MicrophoneError::Kind::failed, held));
+        return std::unexpected(held.value_or(MicrophoneError(MicrophoneError::Kind::notStarted)));
     }
     // An error that came while starting, but after the pipeline said yes.
-    if (!held.isEmpty()) onError_(held);
+    if (held) onError_(*held);
     return {};
 }
 
@@ -166,14 +165,14 @@ GstBusSyncReply GstMicrophonePipeline::onBusMessage(GstBus*, GstMessage* message
         gchar* debug = nullptr;
         gst_message_parse_error(message, &error, &debug);
         g_free(debug);
-        const QString text = takeErrorMessage(error);
+        const MicrophoneError failure(MicrophoneError::Kind::failed, takeErrorMessage(error));
         bool pass = false;
         {
             std::lock_guard lock(self->errorMutex_);
             pass = self->playing_;
-            if (!pass && self->heldError_.isEmpty()) self->heldError_ = text;
+            if (!pass && !self->heldError_) self->heldError_ = failure;
         }
-        if (pass) self->onError_(text);
+        if (pass) self->onError_(failure);
     }
     gst_message_unref(message);
     return GST_BUS_DROP;

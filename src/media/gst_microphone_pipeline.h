@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // One live sound input:
 //   source ! audioconvert ! audioresample ! 48 kHz float mono or stereo ! appsink
@@ -25,7 +26,7 @@
 class GstMicrophonePipeline {
 public:
     using SampleHandler = std::function<void(AudioBuffer buffer)>;
-    using ErrorHandler = std::function<void(const QString& message)>;
+    using ErrorHandler = std::function<void(const MicrophoneError& error)>;
 
     // `description` empty: the default microphone.
     static std::expected<std::unique_ptr<GstMicrophonePipeline>, MicrophoneError> create(const QString& description,
@@ -59,7 +60,7 @@ private:
     // Errors posted while play() decides are its answer; later ones go to the handler.
     std::mutex errorMutex_;
     bool playing_ = false;     // guarded by errorMutex_
-    QString heldError_;        // guarded by errorMutex_
+    std::optional<MicrophoneError> heldError_;  // guarded by errorMutex_
     Gst::ElementPtr pipeline_;
     Gst::ElementPtr sink_;
     Gst::BusPtr bus_;

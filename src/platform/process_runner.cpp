@@ -12,38 +12,41 @@ namespace {
 
 Q_LOGGING_CATEGORY(processLog, "com.renholt.tamsel.process")
 
-// A settings tool answers in milliseconds; one that hangs must not hold the
-// window for long.
-constexpr int kReadTimeoutMs = 3000;
+// A settings tool answers in milliseconds and a user's script in a moment;
+// one that hangs must not hold the desktop's other commands for long.
+constexpr int kRunTimeoutMs = 5000;
 
 }  // namespace
 
+QString errorDescription(ProcessError error) {
+    switch (error) {
+    case ProcessError::notStarted: return QStringLiteral("The program could not be started.");
+    case ProcessError::timedOut: return QStringLiteral("The program did not finish in time.");
+    case ProcessError::crashed: return QStringLiteral("The program crashed.");
+    case ProcessError::failed: break;
+    }
+    return QStringLiteral("The program reported a failure.");
+}
+
 QString SystemProcessRunner::findExecutable(const QString& name) const { return QStandardPaths::findExecutable(name); }
 
-std::optional<QByteArray> SystemProcessRunner::read(const QString& program, const QStringList& arguments) {
+std::expected<QByteArray, ProcessError> SystemProcessRunner::run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(kReadTimeoutMs)) {
+    if (!process.waitForStarted(kRunTimeoutMs)) {
         qCDebug(processLog) << "could not start" << program;
-        return std::nullopt;
+        return std::unexpected(ProcessError::notStarted);
     }
-    if (!process.waitForFinished(kReadTimeoutMs)) {
+    if (!process.waitForFinished(kRunTimeoutMs)) {
         qCWarning(processLog) << program << "did not finish in time";
         process.kill();
-        process.waitForFinished(kReadTimeoutMs);
-        return std::nullopt;
+        process.waitForFinished(kRunTimeoutMs);
+        return std::unexpected(ProcessError::timedOut);
     }
+    if (process.exitStatus() != QProcess::NormalExit) return std::unexpected(ProcessError::crashed);
+    if (process.exitCode() != 0) return std::unexpected(ProcessError::failed);
     return process.readAllStandardOutput();
-}
-
-void SystemProcessRunner::launch(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    if (!process.startDetached()) qCDebug(processLog) << "could not start" << program;
 }
 
 bool SystemProcessRunner::isTrustedUserExecutable(const QString& path) const {

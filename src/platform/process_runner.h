@@ -4,7 +4,18 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
+#include <expected>
+
+// Why a helper program did not do its part.
+enum class ProcessError {
+    notStarted,  // it could not be started (missing, not executable)
+    timedOut,    // it did not finish in time and was killed
+    crashed,     // a signal ended it
+    failed,      // it exited with a status other than 0
+};
+
+// The sentence for each reason (for the log).
+QString errorDescription(ProcessError error);
 
 // Runs helper programs of the desktop (settings tools, the user's own
 // scripts) as argument lists, never through a shell. The one seam through
@@ -17,12 +28,10 @@ public:
     // The absolute path of an executable found on PATH; empty when there is none.
     virtual QString findExecutable(const QString& name) const = 0;
     // Runs the program to its end and gives what it printed on standard
-    // output (standard error is discarded); none when it could not be started
-    // or did not finish within a few seconds. The exit status is not looked at.
-    virtual std::optional<QByteArray> read(const QString& program, const QStringList& arguments) = 0;
-    // Starts the program and leaves it to run, its output discarded; a
-    // failure to start is ignored.
-    virtual void launch(const QString& program, const QStringList& arguments) = 0;
+    // output (standard error is discarded). It succeeded only when it exited
+    // with status 0 within a few seconds; one that takes longer is killed.
+    // Blocks the calling thread, so never call it on the main thread.
+    virtual std::expected<QByteArray, ProcessError> run(const QString& program, const QStringList& arguments) = 0;
     // Whether the file is one the user may have us run: a regular file (not a
     // link) owned by the user, executable by them, and writable by nobody else.
     virtual bool isTrustedUserExecutable(const QString& path) const = 0;
@@ -32,7 +41,6 @@ public:
 class SystemProcessRunner final : public ProcessRunner {
 public:
     QString findExecutable(const QString& name) const override;
-    std::optional<QByteArray> read(const QString& program, const QStringList& arguments) override;
-    void launch(const QString& program, const QStringList& arguments) override;
+    std::expected<QByteArray, ProcessError> run(const QString& program, const QStringList& arguments) override;
     bool isTrustedUserExecutable(const QString& path) const override;
 };

@@ -1,6 +1,7 @@
 #include "screen_ui/desktop_hygiene.h"
 
 #include "core/main_thread.h"
+#include "core/serial_work_queue.h"
 #include "platform/process_runner.h"
 #include "platform/xdg_paths.h"
 #include "screen/screen_recorder.h"
@@ -13,6 +14,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSaveFile>
+
+#include <future>
 
 namespace {
 
@@ -63,8 +66,13 @@ bool desktopHas(const QByteArray& currentDesktop, const char* name) {
     return false;
 }
 
-QString trimmedText(const std::optional<QByteArray>& output) {
-    return output ? QString::fromUtf8(*output).trimmed() : QString();
+const QStringList kXfconfList{QStringLiteral("-l"), QStringLiteral("-v")};
+
+QString booleanText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+std::expected<void, ProcessError> succeeded(const std::expected<QByteArray, ProcessError>& result) {
+    if (!result) return std::unexpected(result.error());
+    return {};
 }
 
 }  // namespace
@@ -75,8 +83,24 @@ DesktopHygiene::DesktopHygiene(ProcessRunner& runner, QString stateFile, const Q
       runner_(runner),
       stateFile_(std::move(stateFile)),
       iconBackend_(iconBackendFor(currentDesktop)),
-      quietBackend_(quietBackendFor(currentDesktop)) {
-    load();
+      quietBackend_(quietBackendFor(currentDesktop)),
+      canHideIcons_(iconBackend_ != IconBackend::none &&
+                    !runner_.findExecutable(iconBackend_ == IconBackend::xfce ? kXfconf : kGsettings).isEmpty()),
+      state_(load()) {
+    icons_ = state_.icons;
+    quiet_ = state_.quiet;
+    keepsIconsHidden_ = icons_.has_value();
+    keepsQuiet_ = quiet_.has_value();
+    queue_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.desktop.tidying"));
+}
+
+DesktopHygiene::~DesktopHygiene() {
+    // A restore asked for as the application quits still runs to its end.
+    std::promise<void> drained;
+    std::future<void> done = drained.get_future();
+    queue_->post([&drained] { drained.set_value(); });
+    done.wait();
+    queue_.reset();
 }
 
 QString DesktopHygiene::defaultStateFile() { return XdgPaths::appState() + QStringLiteral("/desktop-tidying.json"); }
@@ -100,76 +124,46 @@ bool DesktopHygiene::readBool(const QByteArray& output, bool defaultValue) {
     return text == QLatin1String("1") || text == QLatin1String("true");
 }
 
+std::optional<QString> DesktopHygiene::listedXfconfValue(const QByteArray& output, const QString& property) {
+    // One property a line, its name and then its value after some spaces;
+    // a property that is not set is not listed.
+    for (const QString& line : QString::fromUtf8(output).split(u'\n')) {
+        if (!line.startsWith(property)) continue;
+        const QString rest = line.mid(property.size());
+        if (!rest.isEmpty() && !rest.front().isSpace()) continue;  // a longer name, or a child
+        return rest.trimmed();
+    }
+    return std::nullopt;
+}
+
 QString DesktopHygiene::userScript(const QString& name) const {
     return XdgPaths::configHome() + QStringLiteral("/Tamsel/") + name;
 }
 
 void DesktopHygiene::hideDesktopIcons() {
     assertMainThread();
-    if (icons_ || iconBackend_ == IconBackend::none) return;
-    const QString backend = iconBackendName(iconBackend_);
-    if (iconBackend_ == IconBackend::xfce) {
-        const QString tool = runner_.findExecutable(kXfconf);
-        if (tool.isEmpty()) return;
-        icons_ = Remembered{backend, trimmedText(runner_.read(tool, kXfceIconProperty))};
-    } else {
-        const QString tool = runner_.findExecutable(kGsettings);
-        if (tool.isEmpty()) return;
-        const auto output = runner_.read(tool, {QStringLiteral("get"), iconSchema(backend), kShowDesktopIcons});
-        icons_ = Remembered{backend, readBool(output.value_or(QByteArray()), true) ? QStringLiteral("true")
-                                                                                  : QStringLiteral("false")};
-    }
-    // Remembered on disk before anything changes, so a crash right after
-    // still leaves a way back.
-    save();
-    setIcons(backend, iconBackend_ == IconBackend::xfce ? QStringLiteral("0") : QStringLiteral("false"));
+    if (!canHideIcons()) return;
+    keepsIconsHidden_ = true;
+    enqueue(&DesktopHygiene::hideWork);
 }
 
 void DesktopHygiene::silenceNotifications() {
     assertMainThread();
-    if (quiet_ || quietBackend_ == QuietBackend::none) return;
-    const QString backend = quietBackendName(quietBackend_);
-    switch (quietBackend_) {
-    case QuietBackend::gnome: {
-        const QString tool = runner_.findExecutable(kGsettings);
-        if (tool.isEmpty()) return;
-        const auto output = runner_.read(tool, {QStringLiteral("get"), kGnomeNotifications, kShowBanners});
-        quiet_ = Remembered{backend, readBool(output.value_or(QByteArray()), true) ? QStringLiteral("true")
-                                                                                  : QStringLiteral("false")};
-        break;
-    }
-    case QuietBackend::xfce: {
-        const QString tool = runner_.findExecutable(kXfconf);
-        if (tool.isEmpty()) return;
-        quiet_ = Remembered{backend, trimmedText(runner_.read(tool, kXfceQuietProperty))};
-        break;
-    }
-    case QuietBackend::userScripts:
-        if (!runner_.isTrustedUserExecutable(userScript(QStringLiteral("Orlune Do Not Disturb On")))) return;
-        quiet_ = Remembered{backend, {}};
-        break;
-    case QuietBackend::none: return;
-    }
-    save();
-    setQuiet(backend, {}, true);
+    if (quietBackend_ == QuietBackend::none) return;
+    keepsQuiet_ = true;
+    enqueue(&DesktopHygiene::silenceWork);
 }
 
 void DesktopHygiene::restoreDesktopIcons() {
     assertMainThread();
-    if (!icons_) return;
-    const Remembered remembered = *icons_;
-    icons_.reset();
-    save();
-    setIcons(remembered.backend, remembered.value);
+    keepsIconsHidden_ = false;
+    enqueue(&DesktopHygiene::restoreIconsWork);
 }
 
 void DesktopHygiene::restoreNotifications() {
     assertMainThread();
-    if (!quiet_) return;
-    const Remembered remembered = *quiet_;
-    quiet_.reset();
-    save();
-    setQuiet(remembered.backend, remembered.value, false);
+    keepsQuiet_ = false;
+    enqueue(&DesktopHygiene::restoreQuietWork);
 }
 
 void DesktopHygiene::restoreAll() {
@@ -181,57 +175,180 @@ void DesktopHygiene::restoreAll() {
 void DesktopHygiene::restoreAround(const ScreenRecorder& recorder) {
     assertMainThread();
     connect(&recorder, &ScreenRecorder::recordingEnded, this, &DesktopHygiene::restoreAll);
-    // The launched tools are detached, so they finish after we are gone.
+    // The restore runs before the application has gone: destroying this
+    // object waits for it.
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &DesktopHygiene::restoreAll);
 }
 
-void DesktopHygiene::setIcons(const QString& backend, const QString& value) {
-    if (backend == QLatin1String("xfce")) {
-        const QString tool = runner_.findExecutable(kXfconf);
-        if (tool.isEmpty()) return;
-        // An unset property was the desktop's default: removing ours gives it back.
-        if (value.isEmpty()) {
-            runner_.launch(tool, kXfceIconProperty + QStringList{QStringLiteral("-r")});
+void DesktopHygiene::enqueue(void (DesktopHygiene::*work)()) {
+    ++queued_;
+    queue_->post([this, work] {
+        (this->*work)();
+        QMetaObject::invokeMethod(this, [this, state = state_] { publish(state); }, Qt::QueuedConnection);
+    });
+}
+
+void DesktopHygiene::publish(const State& state) {
+    --queued_;
+    if (icons_ != state.icons) {
+        icons_ = state.icons;
+        Q_EMIT rememberedIconsChanged(icons_);
+    }
+    if (quiet_ != state.quiet) {
+        quiet_ = state.quiet;
+        Q_EMIT rememberedQuietChanged(quiet_);
+    }
+}
+
+void DesktopHygiene::hideWork() {
+    if (state_.icons) return;
+    const std::expected<QString, ProcessError> current = readIcons();
+    if (!current) {
+        qCWarning(tidyLog).noquote() << "The desktop icons stay as they are: their setting could not be read."
+                                     << errorDescription(current.error());
+        return;
+    }
+    const QString backend = iconBackendName(iconBackend_);
+    state_.icons = Remembered{backend, *current};
+    // Remembered on disk before anything changes, so a crash right after
+    // still leaves a way back.
+    save();
+    if (const auto hidden = setIcons(backend, iconBackend_ == IconBackend::xfce ? QStringLiteral("0") : booleanText(false));
+        !hidden) {
+        qCWarning(tidyLog).noquote() << "The desktop icons could not be hidden." << errorDescription(hidden.error());
+    }
+}
+
+void DesktopHygiene::silenceWork() {
+    if (state_.quiet) return;
+    const std::expected<QString, ProcessError> current = readQuiet();
+    if (!current) {
+        if (quietBackend_ == QuietBackend::userScripts) {
+            qCDebug(tidyLog) << "no trusted script to turn Do Not Disturb on";
         } else {
-            runner_.launch(tool, kXfceIconProperty + QStringList{QStringLiteral("-n"), QStringLiteral("-t"),
-                                                                 QStringLiteral("int"), QStringLiteral("-s"), value});
+            qCWarning(tidyLog).noquote() << "Do Not Disturb stays as it is: its setting could not be read."
+                                         << errorDescription(current.error());
         }
         return;
     }
-    const QString schema = iconSchema(backend);
-    if (schema.isEmpty()) return;
-    const QString tool = runner_.findExecutable(kGsettings);
-    if (tool.isEmpty()) return;
-    runner_.launch(tool, {QStringLiteral("set"), schema, kShowDesktopIcons, value});
+    const QString backend = quietBackendName(quietBackend_);
+    state_.quiet = Remembered{backend, *current};
+    save();
+    if (const auto silenced = setQuiet(backend, {}, true); !silenced)
+        qCWarning(tidyLog).noquote() << "Do Not Disturb could not be turned on." << errorDescription(silenced.error());
 }
 
-void DesktopHygiene::setQuiet(const QString& backend, const QString& value, bool silence) {
+void DesktopHygiene::restoreIconsWork() {
+    if (!state_.icons) return;
+    if (const auto put = setIcons(state_.icons->backend, state_.icons->value); !put) {
+        qCWarning(tidyLog).noquote() << "The desktop icons could not be put back; the next restore tries again."
+                                     << errorDescription(put.error());
+        return;
+    }
+    state_.icons.reset();
+    save();
+}
+
+void DesktopHygiene::restoreQuietWork() {
+    if (!state_.quiet) return;
+    if (const auto put = setQuiet(state_.quiet->backend, state_.quiet->value, false); !put) {
+        qCWarning(tidyLog).noquote() << "Do Not Disturb could not be put back; the next restore tries again."
+                                     << errorDescription(put.error());
+        return;
+    }
+    state_.quiet.reset();
+    save();
+}
+
+std::expected<QByteArray, ProcessError> DesktopHygiene::runTool(const QString& tool, const QStringList& arguments) {
+    const QString program = runner_.findExecutable(tool);
+    if (program.isEmpty()) {
+        qCDebug(tidyLog) << tool << "is not installed";
+        return std::unexpected(ProcessError::notStarted);
+    }
+    return runner_.run(program, arguments);
+}
+
+std::expected<QString, ProcessError> DesktopHygiene::readIcons() {
+    switch (iconBackend_) {
+    case IconBackend::xfce: {
+        const auto listed = runTool(kXfconf, kXfceIconProperty + kXfconfList);
+        if (!listed) return std::unexpected(listed.error());
+        // Not set: remembered as empty, and put back by removing ours.
+        return listedXfconfValue(*listed, kXfceIconProperty.last()).value_or(QString());
+    }
+    case IconBackend::mate:
+    case IconBackend::cinnamon: {
+        const auto printed =
+            runTool(kGsettings, {QStringLiteral("get"), iconSchema(iconBackendName(iconBackend_)), kShowDesktopIcons});
+        if (!printed) return std::unexpected(printed.error());
+        return booleanText(readBool(*printed, true));
+    }
+    case IconBackend::none: break;
+    }
+    return std::unexpected(ProcessError::notStarted);
+}
+
+std::expected<QString, ProcessError> DesktopHygiene::readQuiet() {
+    switch (quietBackend_) {
+    case QuietBackend::gnome: {
+        const auto printed = runTool(kGsettings, {QStringLiteral("get"), kGnomeNotifications, kShowBanners});
+        if (!printed) return std::unexpected(printed.error());
+        return booleanText(readBool(*printed, true));
+    }
+    case QuietBackend::xfce: {
+        const auto listed = runTool(kXfconf, kXfceQuietProperty + kXfconfList);
+        if (!listed) return std::unexpected(listed.error());
+        return listedXfconfValue(*listed, kXfceQuietProperty.last()).value_or(QString());
+    }
+    case QuietBackend::userScripts:
+        // Nothing to read: the scripts are trusted to undo what they did.
+        if (!runner_.isTrustedUserExecutable(userScript(QStringLiteral("Orlune Do Not Disturb On"))))
+            return std::unexpected(ProcessError::notStarted);
+        return QString();
+    case QuietBackend::none: break;
+    }
+    return std::unexpected(ProcessError::notStarted);
+}
+
+std::expected<void, ProcessError> DesktopHygiene::setIcons(const QString& backend, const QString& value) {
+    if (backend == QLatin1String("xfce")) {
+        // An unset property was the desktop's default: removing ours gives it back.
+        if (value.isEmpty()) return succeeded(runTool(kXfconf, kXfceIconProperty + QStringList{QStringLiteral("-r")}));
+        return succeeded(runTool(kXfconf, kXfceIconProperty + QStringList{QStringLiteral("-n"), QStringLiteral("-t"),
+                                                                          QStringLiteral("int"), QStringLiteral("-s"),
+                                                                          value}));
+    }
+    const QString schema = iconSchema(backend);
+    if (schema.isEmpty()) return std::unexpected(ProcessError::notStarted);
+    return succeeded(runTool(kGsettings, {QStringLiteral("set"), schema, kShowDesktopIcons, value}));
+}
+
+std::expected<void, ProcessError> DesktopHygiene::setQuiet(const QString& backend, const QString& value, bool silence) {
     if (backend == QLatin1String("gnome")) {
-        const QString tool = runner_.findExecutable(kGsettings);
-        if (tool.isEmpty()) return;
-        runner_.launch(tool, {QStringLiteral("set"), kGnomeNotifications, kShowBanners,
-                              silence ? QStringLiteral("false") : value});
-    } else if (backend == QLatin1String("xfce")) {
-        const QString tool = runner_.findExecutable(kXfconf);
-        if (tool.isEmpty()) return;
-        if (!silence && value.isEmpty()) {
-            runner_.launch(tool, kXfceQuietProperty + QStringList{QStringLiteral("-r")});
-        } else {
-            runner_.launch(tool, kXfceQuietProperty + QStringList{QStringLiteral("-n"), QStringLiteral("-t"),
-                                                                  QStringLiteral("bool"), QStringLiteral("-s"),
-                                                                  silence ? QStringLiteral("true") : value});
-        }
-    } else if (backend == QLatin1String("userScripts")) {
+        return succeeded(runTool(kGsettings, {QStringLiteral("set"), kGnomeNotifications, kShowBanners,
+                                              silence ? booleanText(false) : value}));
+    }
+    if (backend == QLatin1String("xfce")) {
+        if (!silence && value.isEmpty())
+            return succeeded(runTool(kXfconf, kXfceQuietProperty + QStringList{QStringLiteral("-r")}));
+        return succeeded(runTool(kXfconf, kXfceQuietProperty + QStringList{QStringLiteral("-n"), QStringLiteral("-t"),
+                                                                           QStringLiteral("bool"), QStringLiteral("-s"),
+                                                                           silence ? booleanText(true) : value}));
+    }
+    if (backend == QLatin1String("userScripts")) {
         const QString script =
             userScript(silence ? QStringLiteral("Orlune Do Not Disturb On") : QStringLiteral("Orlune Do Not Disturb Off"));
-        if (runner_.isTrustedUserExecutable(script)) runner_.launch(script, {});
+        if (!runner_.isTrustedUserExecutable(script)) return std::unexpected(ProcessError::notStarted);
+        return succeeded(runner_.run(script, {}));
     }
+    return std::unexpected(ProcessError::notStarted);
 }
 
-void DesktopHygiene::load() {
+DesktopHygiene::State DesktopHygiene::load() const {
     QFile file(stateFile_);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    if (!file.open(QIODevice::ReadOnly)) return {};
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     const auto read = [&root](const char* key) -> std::optional<Remembered> {
         const QJsonObject half = root.value(QLatin1String(key)).toObject();
@@ -239,12 +356,11 @@ void DesktopHygiene::load() {
         if (backend.isEmpty()) return std::nullopt;
         return Remembered{backend, half.value(QLatin1String("value")).toString()};
     };
-    icons_ = read("icons");
-    quiet_ = read("doNotDisturb");
+    return State{read("icons"), read("doNotDisturb")};
 }
 
 void DesktopHygiene::save() const {
-    if (!icons_ && !quiet_) {
+    if (!state_.icons && !state_.quiet) {
         QFile::remove(stateFile_);
         return;
     }
@@ -252,8 +368,8 @@ void DesktopHygiene::save() const {
     const auto write = [&root](const char* key, const std::optional<Remembered>& half) {
         if (half) root.insert(QLatin1String(key), QJsonObject{{"backend", half->backend}, {"value", half->value}});
     };
-    write("icons", icons_);
-    write("doNotDisturb", quiet_);
+    write("icons", state_.icons);
+    write("doNotDisturb", state_.quiet);
     QDir().mkpath(QFileInfo(stateFile_).absolutePath());
     QSaveFile file(stateFile_);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit())

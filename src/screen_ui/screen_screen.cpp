@@ -400,7 +400,9 @@ QWidget* ScreenScreen::buildOptions() {
                   QStringLiteral("systemAudio")),
         toggleRow(QStringLiteral("Show pointer"), QStringLiteral("Includes the mouse cursor"), recorder.showsCursor(),
                   [&recorder](bool on) { recorder.setShowsCursor(on); }, QStringLiteral("showPointer")),
-        toggleRow(QStringLiteral("Hide desktop icons"), QStringLiteral("Clears the desktop now, and for recordings"),
+        toggleRow(QStringLiteral("Hide desktop icons"),
+                  models_.hygiene.canHideIcons() ? QStringLiteral("Clears the desktop now, and for recordings")
+                                                 : QStringLiteral("Not available on this desktop."),
                   preferences.hidesDesktopIcons(), [this](bool on) { controller_->setHidesDesktopIcons(on); },
                   QStringLiteral("hideDesktopIcons")),
         toggleRow(QStringLiteral("Silence notifications"), QStringLiteral("Turns on Do Not Disturb while recording"),
@@ -408,6 +410,9 @@ QWidget* ScreenScreen::buildOptions() {
                   [&preferences](bool on) { preferences.setSilencesDuringRecording(on); },
                   QStringLiteral("silenceNotifications")),
     };
+    // A desktop that gives us no way to hide its icons keeps the row, and
+    // the stored setting, but the switch promises nothing there.
+    toggles[2]->setEnabled(models_.hygiene.canHideIcons());
     for (std::size_t i = 0; i < toggles.size(); ++i) {
         if (i > 0) rows->addWidget(divider(12, Palette::hairline(), recordingOptions_));
         rows->addWidget(toggles[i]);

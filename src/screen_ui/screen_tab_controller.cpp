@@ -81,8 +81,8 @@ void ScreenTabController::start() {
     DesktopHygiene& hygiene = models_.hygiene;
     // A failed start undoes only what this start changed: a hide made earlier
     // by the options switch stays.
-    const bool iconsWereHidden = hygiene.rememberedIcons().has_value();
-    const bool wasSilenced = hygiene.rememberedQuiet().has_value();
+    const bool iconsWereHidden = hygiene.keepsIconsHidden();
+    const bool wasSilenced = hygiene.keepsQuiet();
     if (models_.preferences.hidesDesktopIcons()) hygiene.hideDesktopIcons();
     if (models_.preferences.silencesDuringRecording()) hygiene.silenceNotifications();
     models_.recorder.format = models_.state.videoFormat();

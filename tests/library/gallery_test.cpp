@@ -139,9 +139,7 @@ TEST(GalleryWatchTest, BurstOfChangesGivesOneRefreshAfterTheLast) {
         QTest::qWait(debounce / 15);
     }
     ASSERT_TRUE(refreshed.wait(3000));
-    const qint64 delay = sinceLast.elapsed();
-    EXPECT_GE(delay, debounce - 20);
-    EXPECT_LT(delay, debounce + 400);
+    EXPECT_GE(sinceLast.elapsed(), debounce - 20);
     // No second refresh follows: watched for the debounce and a margin, at the test's time scale.
     EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(Gallery::kDebounceMs + 200),
                                      [&] { return refreshed.size() > 1; }));

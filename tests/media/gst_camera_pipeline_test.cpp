@@ -1,5 +1,6 @@
 #include "media/gst_camera_pipeline.h"
 #include "media/gst_runtime.h"
+#include "support/spin_until.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -59,7 +59,8 @@ TEST(GstCameraPipelineTest, DeliveryTurnedOnLaterBeginsWithTheNewestFrameHeldBac
     const std::unique_ptr<GstCameraPipeline> camera = slowCamera(frames.handler());
     ASSERT_NE(camera, nullptr);
     camera->play();
-    std::this_thread::sleep_for(500ms);  // the first frame is made as the pipeline starts playing
+    // The first frame is made as the pipeline starts playing; it is held back.
+    ASSERT_TRUE(spinUntil([&] { return camera->hasReceivedAFrame(); }));
 
     const Clock::time_point deliveryOn = Clock::now();
     camera->setDelivering(true);
@@ -79,8 +80,10 @@ TEST(GstCameraPipelineTest, HaltEndsTheFrameThreadWhetherOrNotFramesAreDelivered
         ASSERT_NE(camera, nullptr);
         camera->setDelivering(delivering);
         camera->play();
-        std::this_thread::sleep_for(100ms);
+        // The frame thread is at work: handing a frame on, or waiting to.
+        ASSERT_TRUE(spinUntil([&] { return camera->hasReceivedAFrame(); }));
         camera->halt();
+        EXPECT_FALSE(camera->hasReceivedAFrame()) << "a halted pipeline holds no frame";
 
         frames.forget();
         camera->setDelivering(true);

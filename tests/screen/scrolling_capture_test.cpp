@@ -320,16 +320,22 @@ TEST_F(ScrollingCaptureTest, SamplesAtOnceThenAFixedGapAfterEachSampleEnds) {
     screen_.grabTime = std::chrono::milliseconds(100);
     const QImage page = makePage();
     screen_.frames = {frameAt(page, 0), frameAt(page, 100), frameAt(page, 200)};
-    const qint64 beganAt = screen_.clock.elapsed();
-    capture_.begin(QRectF(0, 0, kPageWidth, kFrameHeight), firstDisplay());
+    // The first grab does not wait for the gap: it comes although, at the
+    // time scale of the start, the gap would last minutes. It is held until
+    // time runs at its real pace again.
+    screen_.release(0);
+    {
+        const ScopedTimeScale slow(1000);
+        capture_.begin(QRectF(0, 0, kPageWidth, kFrameHeight), firstDisplay());
+        ASSERT_TRUE(spinUntil([&] { return screen_.servedCount() >= 1; }));
+    }
+    screen_.release(std::numeric_limits<int>::max());
     ASSERT_TRUE(spinUntil([&] { return screen_.servedCount() >= 3; }));
     capture_.stop();
     std::lock_guard lock(screen_.mutex);
-    // The first grab does not wait for the gap; each next one starts only
-    // after the previous grab (100 ms) and the gap (160 ms), measured in
-    // whole milliseconds.
+    // Each next grab starts only after the previous grab (100 ms) and the gap
+    // (160 ms), measured in whole milliseconds.
     constexpr int kClockSlack = 2;
-    EXPECT_LT(screen_.startedAt[0] - beganAt, 160);
     EXPECT_GE(screen_.startedAt[1] - screen_.startedAt[0], 100 + 160 - kClockSlack);
     EXPECT_GE(screen_.startedAt[2] - screen_.startedAt[1], 100 + 160 - kClockSlack);
 }

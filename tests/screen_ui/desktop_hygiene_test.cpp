@@ -1,10 +1,12 @@
 // Desktop tidying against a runner that records what would run: the commands
 // of each desktop, what is remembered and put back, the user's scripts, and
-// the state kept on disk for a later launch.
+// the state kept on disk for a later launch. The commands run on the tidying
+// thread; each step waits until they have all run.
 #include "platform/xdg_paths.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "support/fakes/fake_process_runner.h"
+#include "support/spin_until.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +20,12 @@ using Calls = std::vector<QString>;
 
 QString stateFile() { return DesktopHygiene::defaultStateFile(); }
 
+// The calls made once every command asked for so far has run.
+Calls settled(DesktopHygiene& hygiene, FakeProcessRunner& runner) {
+    EXPECT_TRUE(spinUntil([&hygiene] { return !hygiene.isBusy(); }));
+    return runner.take();
+}
+
 struct IconCase {
     const char* name;
     QByteArray desktop;
@@ -28,27 +36,29 @@ struct IconCase {
 };
 
 const QString kXfceStyle = QStringLiteral("/usr/bin/xfconf-query -c xfce4-desktop -p /desktop-icons/style");
+const QString kXfceStyleListed = kXfceStyle + QStringLiteral(" -l -v");
 
 TEST(DesktopHygieneTest, HidesAndRestoresTheIconsOfEachDesktop) {
     const std::vector<IconCase> cases{
-        {"xfce, a style set", "XFCE", "-c xfce4-desktop -p /desktop-icons/style", "2\n",
-         {"read " + kXfceStyle, "run " + kXfceStyle + " -n -t int -s 0"},
-         {"run " + kXfceStyle + " -n -t int -s 2"}},
-        {"xfce, never set", "XFCE", "-c xfce4-desktop -p /desktop-icons/style", "",
-         {"read " + kXfceStyle, "run " + kXfceStyle + " -n -t int -s 0"},
-         {"run " + kXfceStyle + " -r"}},
+        {"xfce, a style set", "XFCE", "-c xfce4-desktop -p /desktop-icons/style -l -v", "/desktop-icons/style  2\n",
+         {kXfceStyleListed, kXfceStyle + " -n -t int -s 0"},
+         {kXfceStyle + " -n -t int -s 2"}},
+        {"xfce, never set", "XFCE", "-c xfce4-desktop -p /desktop-icons/style -l -v",
+         "Channel \"xfce4-desktop\" contains no properties.\n",
+         {kXfceStyleListed, kXfceStyle + " -n -t int -s 0"},
+         {kXfceStyle + " -r"}},
         {"mate, never set", "MATE", "get org.mate.background show-desktop-icons", "",
-         {"read /usr/bin/gsettings get org.mate.background show-desktop-icons",
-          "run /usr/bin/gsettings set org.mate.background show-desktop-icons false"},
-         {"run /usr/bin/gsettings set org.mate.background show-desktop-icons true"}},
+         {"/usr/bin/gsettings get org.mate.background show-desktop-icons",
+          "/usr/bin/gsettings set org.mate.background show-desktop-icons false"},
+         {"/usr/bin/gsettings set org.mate.background show-desktop-icons true"}},
         {"mate, already hidden", "MATE", "get org.mate.background show-desktop-icons", "false\n",
-         {"read /usr/bin/gsettings get org.mate.background show-desktop-icons",
-          "run /usr/bin/gsettings set org.mate.background show-desktop-icons false"},
-         {"run /usr/bin/gsettings set org.mate.background show-desktop-icons false"}},
+         {"/usr/bin/gsettings get org.mate.background show-desktop-icons",
+          "/usr/bin/gsettings set org.mate.background show-desktop-icons false"},
+         {"/usr/bin/gsettings set org.mate.background show-desktop-icons false"}},
         {"cinnamon", "X-Cinnamon", "get org.nemo.desktop show-desktop-icons", "true\n",
-         {"read /usr/bin/gsettings get org.nemo.desktop show-desktop-icons",
-          "run /usr/bin/gsettings set org.nemo.desktop show-desktop-icons false"},
-         {"run /usr/bin/gsettings set org.nemo.desktop show-desktop-icons true"}},
+         {"/usr/bin/gsettings get org.nemo.desktop show-desktop-icons",
+          "/usr/bin/gsettings set org.nemo.desktop show-desktop-icons false"},
+         {"/usr/bin/gsettings set org.nemo.desktop show-desktop-icons true"}},
         {"gnome has no icons to hide", "ubuntu:GNOME", "", "", {}, {}},
     };
     for (const IconCase& c : cases) {
@@ -58,13 +68,13 @@ TEST(DesktopHygieneTest, HidesAndRestoresTheIconsOfEachDesktop) {
         runner.outputs.insert(c.readArguments, c.printed);
         DesktopHygiene hygiene(runner, stateFile(), c.desktop);
         hygiene.hideDesktopIcons();
-        EXPECT_EQ(runner.take(), c.hide);
+        EXPECT_EQ(settled(hygiene, runner), c.hide);
         hygiene.hideDesktopIcons();
-        EXPECT_EQ(runner.take(), Calls{}) << "a second hide runs nothing";
+        EXPECT_EQ(settled(hygiene, runner), Calls{}) << "a second hide runs nothing";
         hygiene.restoreAll();
-        EXPECT_EQ(runner.take(), c.restore);
+        EXPECT_EQ(settled(hygiene, runner), c.restore);
         hygiene.restoreAll();
-        EXPECT_EQ(runner.take(), Calls{}) << "nothing is left to restore";
+        EXPECT_EQ(settled(hygiene, runner), Calls{}) << "nothing is left to restore";
         EXPECT_FALSE(QFile::exists(stateFile()));
     }
 }
@@ -79,27 +89,28 @@ struct QuietCase {
 };
 
 const QString kXfceQuiet = QStringLiteral("/usr/bin/xfconf-query -c xfce4-notifyd -p /do-not-disturb");
+const QString kXfceQuietListed = kXfceQuiet + QStringLiteral(" -l -v");
 
 TEST(DesktopHygieneTest, SilencesAndRestoresNotificationsOfEachDesktop) {
     const QString scripts = XdgPaths::configHome() + QStringLiteral("/Tamsel/");
     const std::vector<QuietCase> cases{
         {"gnome, banners on", "GNOME", "get org.gnome.desktop.notifications show-banners", "true\n",
-         {"read /usr/bin/gsettings get org.gnome.desktop.notifications show-banners",
-          "run /usr/bin/gsettings set org.gnome.desktop.notifications show-banners false"},
-         {"run /usr/bin/gsettings set org.gnome.desktop.notifications show-banners true"}},
+         {"/usr/bin/gsettings get org.gnome.desktop.notifications show-banners",
+          "/usr/bin/gsettings set org.gnome.desktop.notifications show-banners false"},
+         {"/usr/bin/gsettings set org.gnome.desktop.notifications show-banners true"}},
         {"gnome, already quiet", "GNOME", "get org.gnome.desktop.notifications show-banners", "false",
-         {"read /usr/bin/gsettings get org.gnome.desktop.notifications show-banners",
-          "run /usr/bin/gsettings set org.gnome.desktop.notifications show-banners false"},
-         {"run /usr/bin/gsettings set org.gnome.desktop.notifications show-banners false"}},
-        {"xfce, never set", "XFCE", "-c xfce4-notifyd -p /do-not-disturb", "",
-         {"read " + kXfceQuiet, "run " + kXfceQuiet + " -n -t bool -s true"},
-         {"run " + kXfceQuiet + " -r"}},
-        {"xfce, set off", "XFCE", "-c xfce4-notifyd -p /do-not-disturb", "false\n",
-         {"read " + kXfceQuiet, "run " + kXfceQuiet + " -n -t bool -s true"},
-         {"run " + kXfceQuiet + " -n -t bool -s false"}},
+         {"/usr/bin/gsettings get org.gnome.desktop.notifications show-banners",
+          "/usr/bin/gsettings set org.gnome.desktop.notifications show-banners false"},
+         {"/usr/bin/gsettings set org.gnome.desktop.notifications show-banners false"}},
+        {"xfce, never set", "XFCE", "-c xfce4-notifyd -p /do-not-disturb -l -v", "",
+         {kXfceQuietListed, kXfceQuiet + " -n -t bool -s true"},
+         {kXfceQuiet + " -r"}},
+        {"xfce, set off", "XFCE", "-c xfce4-notifyd -p /do-not-disturb -l -v", "/do-not-disturb  false\n",
+         {kXfceQuietListed, kXfceQuiet + " -n -t bool -s true"},
+         {kXfceQuiet + " -n -t bool -s false"}},
         {"elsewhere, the user's scripts", "KDE", "", "",
-         {"run " + scripts + "Orlune Do Not Disturb On"},
-         {"run " + scripts + "Orlune Do Not Disturb Off"}},
+         {scripts + "Orlune Do Not Disturb On"},
+         {scripts + "Orlune Do Not Disturb Off"}},
     };
     for (const QuietCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,11 +120,11 @@ TEST(DesktopHygieneTest, SilencesAndRestoresNotificationsOfEachDesktop) {
         DesktopHygiene hygiene(runner, stateFile(), c.desktop);
         hygiene.silenceNotifications();
         hygiene.silenceNotifications();
-        EXPECT_EQ(runner.take(), c.silence) << "silencing twice runs once";
+        EXPECT_EQ(settled(hygiene, runner), c.silence) << "silencing twice runs once";
         hygiene.restoreDesktopIcons();
-        EXPECT_EQ(runner.take(), Calls{}) << "restoring the icons leaves Do Not Disturb alone";
+        EXPECT_EQ(settled(hygiene, runner), Calls{}) << "restoring the icons leaves Do Not Disturb alone";
         hygiene.restoreAll();
-        EXPECT_EQ(runner.take(), c.restore);
+        EXPECT_EQ(settled(hygiene, runner), c.restore);
     }
 }
 
@@ -145,12 +156,15 @@ TEST(DesktopHygieneTest, RunsOnlyScriptsThatNobodyElseCanChange) {
     };
     for (const auto& [permissions, runs] : cases) {
         ASSERT_TRUE(QFile::setPermissions(on, permissions));
+        // There is no "Off" script to put it back, so what was remembered stays on disk.
+        QFile::remove(stateFile());
         FakeProcessRunner runner;
         DesktopHygiene hygiene(runner, stateFile(), "KDE");
         hygiene.silenceNotifications();
-        EXPECT_EQ(runner.take(), runs ? Calls{"run " + on} : Calls{}) << int(permissions);
+        EXPECT_EQ(settled(hygiene, runner), runs ? Calls{on} : Calls{}) << int(permissions);
         EXPECT_EQ(hygiene.rememberedQuiet().has_value(), runs);
         hygiene.restoreAll();
+        settled(hygiene, runner);
     }
     // A link to a trusted script is not trusted.
     const QString link = folder + QStringLiteral("/link");
@@ -160,12 +174,13 @@ TEST(DesktopHygieneTest, RunsOnlyScriptsThatNobodyElseCanChange) {
 
 TEST(DesktopHygieneTest, ALaterInstanceRestoresWhatAnEarlierOneRemembered) {
     FakeProcessRunner runner;
-    runner.outputs.insert(QStringLiteral("-c xfce4-desktop -p /desktop-icons/style"), "3");
-    runner.outputs.insert(QStringLiteral("-c xfce4-notifyd -p /do-not-disturb"), "false");
+    runner.outputs.insert(QStringLiteral("-c xfce4-desktop -p /desktop-icons/style -l -v"), "/desktop-icons/style 3");
+    runner.outputs.insert(QStringLiteral("-c xfce4-notifyd -p /do-not-disturb -l -v"), "/do-not-disturb false");
     {
         DesktopHygiene crashed(runner, stateFile(), "XFCE");
         crashed.hideDesktopIcons();
         crashed.silenceNotifications();
+        settled(crashed, runner);
     }
     ASSERT_TRUE(QFile::exists(stateFile()));
     runner.take();
@@ -174,7 +189,8 @@ TEST(DesktopHygieneTest, ALaterInstanceRestoresWhatAnEarlierOneRemembered) {
     DesktopHygiene relaunched(runner, stateFile(), "GNOME");
     EXPECT_EQ(relaunched.rememberedIcons(), (DesktopHygiene::Remembered{"xfce", "3"}));
     relaunched.restoreAll();
-    EXPECT_EQ(runner.take(), (Calls{"run " + kXfceStyle + " -n -t int -s 3", "run " + kXfceQuiet + " -n -t bool -s false"}));
+    EXPECT_EQ(settled(relaunched, runner),
+              (Calls{kXfceStyle + " -n -t int -s 3", kXfceQuiet + " -n -t bool -s false"}));
     EXPECT_FALSE(QFile::exists(stateFile()));
 
     DesktopHygiene fresh(runner, stateFile(), "XFCE");
@@ -187,18 +203,18 @@ TEST(DesktopHygieneTest, RestoresWhenARecordingEndsAndWhenTheApplicationQuits) {
     ScreenRecorder recorder;
     DesktopHygiene hygiene(runner, stateFile(), "MATE");
     hygiene.restoreAround(recorder);
-    const Calls restore{"run /usr/bin/gsettings set org.mate.background show-desktop-icons true"};
+    const Calls restore{"/usr/bin/gsettings set org.mate.background show-desktop-icons true"};
 
     hygiene.hideDesktopIcons();
-    runner.take();
+    settled(hygiene, runner);
     Q_EMIT recorder.stoppedByItself(QStringLiteral("The window closed."), std::nullopt);
     Q_EMIT recorder.recordingEnded();
-    EXPECT_EQ(runner.take(), restore) << "a recording that stopped by itself";
+    EXPECT_EQ(settled(hygiene, runner), restore) << "a recording that stopped by itself";
 
     hygiene.hideDesktopIcons();
-    runner.take();
+    settled(hygiene, runner);
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
-    EXPECT_EQ(runner.take(), restore) << "quitting";
+    EXPECT_EQ(settled(hygiene, runner), restore) << "quitting";
 }
 
 }  // namespace

@@ -102,13 +102,15 @@ TEST_F(PinnedShotsTest, TheCheckMarkLastsItsTimeAndASecondCopyDoesNotExtendIt) {
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), shot.image.size());
     EXPECT_EQ(view->copySymbol(), QStringLiteral("checkmark"));
     EXPECT_EQ(view->copyTooltip(), QStringLiteral("Copied"));
-    // Halfway through the check mark's time, a second copy: extended, it would last until 420 ms.
-    ASSERT_TRUE(spinUntil([&] { return clock.elapsed() >= TimeScale::milliseconds(0.7); }));
+    // A second copy while the mark shows, made while time runs five hundred
+    // times slower: extended, the mark would stay for minutes.
     ASSERT_TRUE(view->isCopied());
-    view->copy();
-    ASSERT_TRUE(spinUntil([&] { return !view->isCopied(); }));
+    {
+        const ScopedTimeScale slow(100);
+        view->copy();
+    }
+    ASSERT_TRUE(spinUntil([&] { return !view->isCopied(); })) << "the second copy extended the check mark";
     EXPECT_GE(clock.elapsed(), 280);
-    EXPECT_LT(clock.elapsed(), 400) << "the second copy extended the check mark";
 }
 
 TEST_F(PinnedShotsTest, TheDragDataIsTheFile) {

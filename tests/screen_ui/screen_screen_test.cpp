@@ -242,16 +242,20 @@ TEST_F(ScreenScreenTest, TheDurationRowShowsTheStoredValue) {
 }
 
 TEST_F(ScreenScreenTest, HideDesktopIconsActsAtOnceAndLeavesDoNotDisturbAlone) {
-    runner.outputs.insert(QStringLiteral("-c xfce4-desktop -p /desktop-icons/style"), "2");
+    runner.outputs.insert(QStringLiteral("-c xfce4-desktop -p /desktop-icons/style -l -v"), "/desktop-icons/style  2");
+    const auto commandsRun = [this] {
+        EXPECT_TRUE(spinUntil([this] { return !hygiene.isBusy(); }));
+        return runner.take();
+    };
     hygiene.silenceNotifications();
-    runner.take();
+    commandsRun();
     auto* toggle = find<QAbstractButton>("hideDesktopIconsSwitch");
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_TRUE(preferences.hidesDesktopIcons());
-    EXPECT_EQ(runner.take().size(), 2u) << "read and hide";
+    EXPECT_EQ(commandsRun().size(), 2u) << "read and hide";
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_FALSE(preferences.hidesDesktopIcons());
-    const auto restored = runner.take();
+    const auto restored = commandsRun();
     ASSERT_EQ(restored.size(), 1u);
     EXPECT_TRUE(restored[0].contains(QStringLiteral("desktop-icons")));
     EXPECT_TRUE(hygiene.rememberedQuiet()) << "Do Not Disturb stays as it was";

@@ -15,7 +15,10 @@ using Calls = std::vector<QString>;
 
 class ScreenTabControllerTest : public ::testing::Test, public ScreenTabRig {
 protected:
-    void settle() { ASSERT_TRUE(spinUntil([this] { return !controller->isBusy(); }, std::chrono::seconds(30))); }
+    // Until the start or stop is done, and the desktop commands it asked for have run.
+    void settle() {
+        ASSERT_TRUE(spinUntil([this] { return !controller->isBusy() && !hygiene.isBusy(); }, std::chrono::seconds(30)));
+    }
 
     // Starts a recording through the tab and gives it half a second of pictures.
     void record() {
@@ -80,7 +83,7 @@ TEST_F(ScreenTabControllerTest, AFailedStopShowsOnlyItsMessage) {
 }
 
 TEST_F(ScreenTabControllerTest, TidyingIsUndoneOnceAfterTheNextStop) {
-    runner.outputs.insert(QStringLiteral("-c xfce4-desktop -p /desktop-icons/style"), "2");
+    runner.outputs.insert(QStringLiteral("-c xfce4-desktop -p /desktop-icons/style -l -v"), "/desktop-icons/style  2");
     preferences.setHidesDesktopIcons(true);
     preferences.setSilencesDuringRecording(true);
     record();
@@ -179,14 +182,14 @@ TEST_F(ScreenTabControllerTest, AStreamThatEndsWithNothingRecordedOnlySaysSo) {
 }
 
 TEST_F(ScreenTabControllerTest, AFailedStartShowsItsMessageAndUndoesOnlyWhatItChanged) {
-    runner.outputs.insert(QStringLiteral("-c xfce4-desktop -p /desktop-icons/style"), "2");
+    runner.outputs.insert(QStringLiteral("-c xfce4-desktop -p /desktop-icons/style -l -v"), "/desktop-icons/style  2");
     preferences.setHidesDesktopIcons(true);
     preferences.setSilencesDuringRecording(true);
     streams->startFailure = QStringLiteral("The display server said no.");
 
     controller->toggle();
     EXPECT_TRUE(controller->isBusy());
-    ASSERT_TRUE(spinUntil([this] { return !controller->isBusy(); }));
+    settle();
     EXPECT_EQ(controller->message(), QStringLiteral("The display server said no."));
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_FALSE(hygiene.rememberedIcons());
@@ -200,7 +203,7 @@ TEST_F(ScreenTabControllerTest, AFailedStartShowsItsMessageAndUndoesOnlyWhatItCh
     // An earlier hide made by the options switch stays after a failed start.
     controller->setHidesDesktopIcons(true);
     controller->toggle();
-    ASSERT_TRUE(spinUntil([this] { return !controller->isBusy(); }));
+    settle();
     EXPECT_TRUE(hygiene.rememberedIcons());
     EXPECT_FALSE(hygiene.rememberedQuiet());
 }
@@ -268,6 +271,7 @@ TEST_F(ScreenTabControllerTest, CommandsActOnlyWhileTheTabLives) {
     commands.post(AppNotification::orluneToggleRecording);
     commands.post(AppNotification::orluneRecordRegion);
     QCoreApplication::processEvents();
+    ASSERT_TRUE(spinUntil([this] { return !hygiene.isBusy(); }));
     EXPECT_TRUE(runner.take().empty()) << "no start without a tab";
     EXPECT_FALSE(recorder.isRecording());
 }

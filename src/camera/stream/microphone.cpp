@@ -51,7 +51,7 @@ void Microphone::stop() {
 void Microphone::open(quint64 generation, const QString& description) {
     pipeline_.reset();
     if (link_->generation.load() != generation) return;
-    const auto reportFailure = [this, generation](const QString& problem) {
+    const auto reportFailure = [this, generation](const MicrophoneError& problem) {
         QMetaObject::invokeMethod(this, [this, generation, problem] { fail(generation, problem); },
                                   Qt::QueuedConnection);
     };
@@ -63,24 +63,24 @@ void Microphone::open(quint64 generation, const QString& description) {
                 this,
                 [this, generation] {
                     if (generation != generation_) return;
-                    lastProblem_.clear();
+                    lastProblem_.reset();
                     setFlowing(true);
                 },
                 Qt::QueuedConnection);
         }
     };
     auto created = GstMicrophonePipeline::create(description, std::move(onSamples), reportFailure);
-    if (!created) return reportFailure(created.error().errorDescription());
-    if (auto played = (*created)->play(); !played) return reportFailure(played.error().errorDescription());
+    if (!created) return reportFailure(created.error());
+    if (auto played = (*created)->play(); !played) return reportFailure(played.error());
     pipeline_ = std::move(*created);
 }
 
-void Microphone::fail(quint64 generation, const QString& problem) {
+void Microphone::fail(quint64 generation, const MicrophoneError& problem) {
     if (generation != generation_) return;
     setFlowing(false);
     // Each start tries again; the same failure is told once.
     if (problem != lastProblem_) {
-        qCInfo(lcMicrophone).noquote() << QStringLiteral("Recording without sound: %1").arg(problem);
+        qCInfo(lcMicrophone).noquote() << QStringLiteral("Recording without sound: %1").arg(problem.errorDescription());
         lastProblem_ = problem;
     }
     // A broken pipeline is closed; the next start opens a new one.

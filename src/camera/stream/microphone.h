@@ -1,12 +1,14 @@
 #pragma once
 
 #include "camera/stream/frame_stream.h"
+#include "media/microphone_error.h"
 
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class GstMicrophonePipeline;
 class SerialWorkQueue;
@@ -39,7 +41,7 @@ private:
     struct Link;
 
     void open(quint64 generation, const QString& description);
-    void fail(quint64 generation, const QString& problem);
+    void fail(quint64 generation, const MicrophoneError& problem);
     void setFlowing(bool flowing);
 
     AudioSampleStream& samples_;
@@ -47,7 +49,7 @@ private:
     quint64 generation_ = 0;
     bool started_ = false;
     bool flowing_ = false;
-    QString lastProblem_;
+    std::optional<MicrophoneError> lastProblem_;
 
     // Made, played and dropped only on the microphone thread (or once that is gone).
     std::unique_ptr<GstMicrophonePipeline> pipeline_;

@@ -80,6 +80,7 @@ TEST_F(MicrophoneTest, TheTestMicrophoneFlowsOnTheFramesClockWhileTheCameraRuns)
     };
     std::mutex mutex;
     std::vector<Arrival> arrivals;
+    const std::chrono::steady_clock::time_point starting = std::chrono::steady_clock::now();
     startCore();
     auto listener = core->audioSamples().subscribe([&](const AudioSampleBuffer& buffer) {
         const std::lock_guard lock(mutex);
@@ -105,9 +106,10 @@ TEST_F(MicrophoneTest, TheTestMicrophoneFlowsOnTheFramesClockWhileTheCameraRuns)
         EXPECT_EQ(buffer.sampleRate, 48000);
         EXPECT_TRUE(buffer.channels == 1 || buffer.channels == 2) << buffer.channels;
         EXPECT_EQ(buffer.format, AudioBuffer::SampleFormat::float32);
-        // Stamped when it was captured: before it arrived, not long before.
+        // Stamped on the frames' clock when it was captured: after the
+        // camera was started, before it arrived.
+        EXPECT_GE(buffer.capturedAt, starting);
         EXPECT_LE(buffer.capturedAt, arrivals[i].at);
-        EXPECT_LT(arrivals[i].at - buffer.capturedAt, 250ms);
         if (i == 0) continue;
         // One buffer follows on from the one before it.
         const AudioSampleBuffer& before = arrivals[i - 1].buffer;

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -77,13 +76,14 @@ protected:
 };
 
 TEST_F(CapturePreparation, PreparingReturnsAtOnceAndTheFirstStartTakesItsListing) {
-    cameras->setAnswerDelay(300ms);  // a slow probe
+    cameras->holdListings();  // a probe that has not answered yet
     auto core = makeCore(60s);
-    QElapsedTimer timer;
-    timer.start();
     core->prepare();
-    EXPECT_LT(timer.elapsed(), 150);
+    // Back while the listing it asked for is still held: that runs elsewhere.
+    ASSERT_TRUE(waitUntil([this] { return cameras->isHoldingAListing(); }));
+    EXPECT_NE(cameras->listingThread(), QCoreApplication::instance()->thread());
     EXPECT_EQ(core->status(), CaptureStatus::idle());
+    cameras->releaseListings();
 
     ASSERT_TRUE(startAndWait(*core));
     EXPECT_EQ(core->status(), CaptureStatus::running());
@@ -125,12 +125,10 @@ TEST_F(CapturePreparation, TheCoreCanGoWhileItsCamerasAreStillBeingListed) {
     bool answered = false;
     QObject::connect(core.get(), &CaptureCore::startFinished, [&answered] { answered = true; });
     core->start();
-    QElapsedTimer timer;
-    timer.start();
     core.reset();  // as when the window closes and the application quits
     // It waits for the listing (and for GStreamer being set up, which in a
-    // fresh cache builds the registry): bounded, never a hang.
-    EXPECT_LT(timer.elapsed(), 20000);
+    // fresh cache builds the registry): bounded, never a hang, which the
+    // test's own time limit would show.
     waitUntil([] { return false; }, 50ms);  // anything still queued for the core finds it gone
     EXPECT_FALSE(answered);
 }

@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 // A camera list the test controls, with a hand-driven change notification.
+// A listing can be slowed down, or held until the test lets it go.
 // The capture core asks on its configuration thread while the test changes
 // the list on the main thread, so every member is guarded.
 class FakeCameraDiscovery final : public CameraDiscovery {
@@ -24,7 +26,14 @@ public:
     std::vector<CameraDevice> cameras() const override {
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) listedOnMainThread_ = true;
         std::this_thread::sleep_for(answerDelay());  // a provider that is slow to answer, as a busy V4L2 node is
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        listingThread_ = QThread::currentThread();
+        if (held_) {
+            ++waiting_;
+            // Bounded, so that a test that fails while holding still ends.
+            heldChanged_.wait_for(lock, std::chrono::seconds(30), [this] { return !held_; });
+            --waiting_;
+        }
         return cameras_;
     }
     void watch(std::function<void()> onChange) override {
@@ -54,6 +63,29 @@ public:
     // Whether the cameras were ever listed on the main thread, where a slow answer freezes the window.
     bool listedOnMainThread() const { return listedOnMainThread_; }
 
+    // Listings from now on give no answer until the test lets them go.
+    void holdListings() {
+        const std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void releaseListings() {
+        {
+            const std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        heldChanged_.notify_all();
+    }
+    // Whether a listing is being held right now.
+    bool isHoldingAListing() const {
+        const std::lock_guard lock(mutex_);
+        return waiting_ > 0;
+    }
+    // The thread that asked for the latest listing.
+    QThread* listingThread() const {
+        const std::lock_guard lock(mutex_);
+        return listingThread_;
+    }
+
     std::atomic<int> watchCalls = 0;
 
 private:
@@ -63,6 +95,10 @@ private:
     }
 
     mutable std::mutex mutex_;
+    mutable std::condition_variable heldChanged_;
+    bool held_ = false;
+    mutable int waiting_ = 0;
+    mutable QThread* listingThread_ = nullptr;
     std::vector<CameraDevice> cameras_;
     std::chrono::milliseconds answerDelay_{0};
     std::function<void()> onChange_;
