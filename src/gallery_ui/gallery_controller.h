@@ -162,7 +162,7 @@ private:
     void setEditing(const std::optional<GalleryItem>& item);
     void setTranscribing(const std::optional<GalleryItem>& item);
     void updateExporting();
-    void exportFinished(const QStringList& written, qsizetype items);
+    void exportFinished(const QStringList& written);
     void ask(const Confirmation& question, std::function<void()> confirmed);
     void deleteItems(const QList<GalleryItem>& items, bool bulk);
     void deletionEnded(const QStringList& failed, bool bulk);
