@@ -178,6 +178,14 @@ void CaptureCoordinator::trigger() {
     // second capture whose engine the first one's clean-up drops.
     if (isBusy_) {
         qCInfo(lcCoordinator) << "Shutter ignored: a capture is being finished";
+        // The capture being finished may wait for the user's answer to the
+        // Photos question, for as long as they take: the press says so
+        // rather than doing nothing. (Taken later, it would be a photo of
+        // another moment.)
+        if (library_.isAskingForAccess()) {
+            setFeedback(Feedback::info(QStringLiteral("Answer the Photos question first.")));
+            clearFeedbackLater();
+        }
         return;
     }
     if (state_.timerSeconds() > 0) {
@@ -416,13 +424,13 @@ void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()>
                          saved.resultCount() > 0 ? saved.result() : PhotoLibrary::Destination::unknown();
                      profiles_.recordCapture(isVideo);
                      Q_EMIT captureStored();
-                     if (!toldAboutFallbackFolder_ && destination.kind() != PhotoLibrary::Destination::Kind::unknown &&
-                         CaptureFileNaming::isInFallbackOutput(asset.url)) {
+                     const std::optional<QString> fallback =
+                         destination.kind() != PhotoLibrary::Destination::Kind::unknown
+                             ? library_.fallbackNotice(asset.url)
+                             : std::nullopt;
+                     if (fallback) {
                          // Said once, in place of where this capture went.
-                         toldAboutFallbackFolder_ = true;
-                         setFeedback(Feedback::info(QStringLiteral("The Pictures folder cannot be written to, so "
-                                                                   "captures now go to ") +
-                                                    QDir::toNativeSeparators(QFileInfo(asset.url).absolutePath())));
+                         setFeedback(Feedback::info(*fallback));
                      } else {
                          switch (destination.kind()) {
                          case PhotoLibrary::Destination::Kind::photosLibrary:

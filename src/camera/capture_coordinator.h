@@ -160,9 +160,6 @@ private:
     double recordingSeconds_ = 0;
     std::optional<Feedback> feedback_;
     std::optional<CapturedAsset> lastAsset_;
-    // The user has been told that captures go to the fallback folder because
-    // the Pictures folder cannot take them; said once per run.
-    bool toldAboutFallbackFolder_ = false;
 
     // The current engine, held by its kind; never both.
     std::unique_ptr<PhotoEngine> photo_;

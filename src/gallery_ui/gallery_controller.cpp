@@ -263,9 +263,9 @@ void GalleryController::exportSelection() {
         // The run outlives the tab: the file is shown even when the tab has
         // gone, and only the tab's own message and selection are dropped.
         whenReady(self->batch_->run(items, options), QCoreApplication::instance(),
-                  [self, count = items.size()](const QStringList& written) {
+                  [self](const QStringList& written) {
                       if (!written.isEmpty()) FileManagerReveal::reveal(written.first());
-                      if (self) self->exportFinished(written, count);
+                      if (self) self->exportFinished(written);
                   });
         self->updateExporting();
     });
@@ -279,12 +279,17 @@ QString GalleryController::exportStartFolder() const {
     return QDir::homePath();
 }
 
-void GalleryController::exportFinished(const QStringList& written, qsizetype items) {
+void GalleryController::exportFinished(const QStringList& written) {
     const QStringList& failures = batch_->failures();
+    // Only photos are exported, so only photos are counted (a video is
+    // skipped on purpose, it did not fail), and the first failure says why.
     if (failures.size() == 1)
         setExportMessage(failures.first());
     else if (!failures.isEmpty())
-        setExportMessage(tr("%1 of %2 could not be exported.").arg(failures.size()).arg(items));
+        setExportMessage(tr("%1 of %2 photos could not be exported. %3")
+                             .arg(failures.size())
+                             .arg(batch_->total())
+                             .arg(failures.first()));
     else if (batch_->skipped() > 0)
         setExportMessage(tr("%1 exported · %2 videos skipped").arg(written.size()).arg(batch_->skipped()));
     exportPending_ = false;

@@ -177,7 +177,7 @@ private:
     void setTranscribing(const std::optional<GalleryItem>& item);
     void updateExporting();
     void updateShelfTotals();
-    void exportFinished(const QStringList& written, qsizetype items);
+    void exportFinished(const QStringList& written);
     void ask(const Confirmation& question, std::function<void()> confirmed);
     void deleteItems(const QList<GalleryItem>& items, bool bulk);
     void deletionEnded(const QStringList& failed, bool bulk);

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -42,6 +43,7 @@ struct Entry {
     bool isVideo = false;
     bool readable = false;
     bool regular = true;  // false once its status says it is not a plain file
+    bool link = false;    // a symbolic link: never listed, whatever it points at
 };
 
 // The sort key of one listed capture: its time, then its place in the
@@ -84,12 +86,14 @@ constexpr std::size_t kSecondThreadFrom = 1024;
 void readStatus(int folderFd, const char* names, Entry& entry) {
     struct statx status {};
     // Synced as stat(2) is: a folder on a network share must not show stale
-    // times or sizes.
-    if (::statx(folderFd, names + entry.nameOffset, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME,
-                &status) != 0)
+    // times or sizes. The entry itself, not what a link points at: a link
+    // named like a capture could put any file of the system in the gallery.
+    if (::statx(folderFd, names + entry.nameOffset, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_SIZE | STATX_MTIME, &status) != 0)
         return;  // listed with the distant past and no size
     if (!S_ISREG(status.stx_mode)) {
         entry.regular = false;
+        entry.link = S_ISLNK(status.stx_mode);
         return;
     }
     entry.readable = true;
@@ -126,6 +130,19 @@ void readStatuses(int folderFd, Scratch& scratch, std::size_t first) {
         // Without a second thread this one reads them all.
     }
     work();
+}
+
+// Logs a link skipped in a capture folder, once for each path in the life of
+// the process: the folders are scanned again on every change.
+void logSkippedLink(const QString& path) {
+    static std::mutex mutex;
+    static QSet<QString> logged;
+    {
+        const std::scoped_lock guard(mutex);
+        if (logged.contains(path)) return;
+        logged.insert(path);
+    }
+    qCWarning(lcScanner).noquote() << "Skipped a symbolic link named like a capture:" << path;
 }
 
 void listFolder(const QString& folder, quint32 folderIndex, Scratch& scratch) {
@@ -168,6 +185,14 @@ void listFolder(const QString& folder, quint32 folderIndex, Scratch& scratch) {
         scratch.entries.push_back(entry);
     }
     readStatuses(::dirfd(directory.get()), scratch, first);
+    for (std::size_t i = first; i < scratch.entries.size(); ++i) {
+        const Entry& entry = scratch.entries[i];
+        if (!entry.link) continue;
+        const QString name = entry.decoded >= 0
+                                 ? scratch.decoded[entry.decoded]
+                                 : QString::fromLatin1(scratch.names.data() + entry.nameOffset, entry.nameLength);
+        logSkippedLink(QDir(folder).filePath(name));
+    }
 }
 
 // Builds items from the sorted keys, and compares them with an earlier list.

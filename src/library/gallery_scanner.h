@@ -15,7 +15,8 @@ QStringList distinctFolders(const QStringList& folders);
 
 // The admitted captures of the folders, newest first; equal times keep folder
 // order and then listing order. Hidden entries and entries that are not
-// regular files are skipped; a folder that cannot be read adds nothing.
+// regular files are skipped, symbolic links among them whatever they point
+// at (each link logged once); a folder that cannot be read adds nothing.
 // `previous`, the list an earlier scan gave, only saves work: its paths are
 // shared by the items that are still there, and it is returned itself when
 // every item is unchanged.

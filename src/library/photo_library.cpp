@@ -3,6 +3,7 @@
 #include "core/capture_file_naming.h"
 #include "core/editor_error.h"
 #include "core/main_thread.h"
+#include "core/when_ready.h"
 #include "platform/file_error.h"
 
 #include <QDir>
@@ -55,10 +56,7 @@ QFuture<bool> PhotoLibrary::ensureAuthorised() {
     switch (backend_.authorizationStatus(PhotosAccessLevel::addOnly)) {
     case PhotosAuthorization::authorized:
     case PhotosAuthorization::limited: return QtFuture::makeReadyFuture(true);
-    case PhotosAuthorization::notDetermined:
-        return backend_.requestAuthorization(PhotosAccessLevel::addOnly).then([](PhotosAuthorization answer) {
-            return answer == PhotosAuthorization::authorized;
-        });
+    case PhotosAuthorization::notDetermined: return askFor(PhotosAccessLevel::addOnly);
     case PhotosAuthorization::denied:
     case PhotosAuthorization::restricted: break;
     }
@@ -68,15 +66,40 @@ QFuture<bool> PhotoLibrary::ensureAuthorised() {
 QFuture<bool> PhotoLibrary::ensureDeleteAccess() {
     switch (backend_.authorizationStatus(PhotosAccessLevel::readWrite)) {
     case PhotosAuthorization::authorized: return QtFuture::makeReadyFuture(true);
-    case PhotosAuthorization::notDetermined:
-        return backend_.requestAuthorization(PhotosAccessLevel::readWrite).then([](PhotosAuthorization answer) {
-            return answer == PhotosAuthorization::authorized;
-        });
+    case PhotosAuthorization::notDetermined: return askFor(PhotosAccessLevel::readWrite);
     case PhotosAuthorization::limited:
     case PhotosAuthorization::denied:
     case PhotosAuthorization::restricted: break;
     }
     return QtFuture::makeReadyFuture(false);
+}
+
+QFuture<bool> PhotoLibrary::askFor(PhotosAccessLevel level) {
+    const auto granted = [](const QFuture<PhotosAuthorization>& answer) {
+        return answer.resultCount() > 0 && answer.result() == PhotosAuthorization::authorized;
+    };
+    QFuture<PhotosAuthorization> answer = backend_.requestAuthorization(level);
+    if (answer.isFinished()) return QtFuture::makeReadyFuture(granted(answer));
+    if (++asking_ == 1) Q_EMIT askingForAccessChanged(true);
+    // Saves that come while the question is open all wait on its one answer.
+    // Each waits through a watcher of its own: in Qt 6.4 a second then() on
+    // the same future cancels the first, and that save would never end.
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    whenFinished(answer, this, [this, promise, granted](const QFuture<PhotosAuthorization>& done) {
+        if (--asking_ == 0) Q_EMIT askingForAccessChanged(false);
+        promise->addResult(granted(done));
+        promise->finish();
+    });
+    return promise->future();
+}
+
+std::optional<QString> PhotoLibrary::fallbackNotice(const QString& capturePath) {
+    assertMainThread();
+    if (toldAboutFallback_ || !CaptureFileNaming::isInFallbackOutput(capturePath)) return std::nullopt;
+    toldAboutFallback_ = true;
+    return QStringLiteral("The Pictures folder cannot be written to, so captures now go to ") +
+           QDir::toNativeSeparators(QFileInfo(capturePath).absolutePath());
 }
 
 QFuture<PhotoLibrary::Destination> PhotoLibrary::save(const CapturedAsset& asset) {

@@ -74,12 +74,25 @@ public:
     // none), created on every call; the output folder when it cannot be.
     static QString fallbackFolder();
 
+    // True while a save or a deletion waits for the user's answer to the
+    // question for access. Requests that wait on such a save can say why.
+    bool isAskingForAccess() const { return asking_ > 0; }
+
+    // The sentence that tells the user that captures no longer go to the
+    // Pictures folder but to the fallback output folder, with its path: given
+    // once for the process, for the first capture found lying there; nothing
+    // for a capture elsewhere and nothing once told. Every place that reports
+    // a saved capture asks here, so the user hears it once, whichever tab
+    // made the capture.
+    std::optional<QString> fallbackNotice(const QString& capturePath);
+
     // Lets tests and shutdown wait for file work in flight.
     void waitForIdle() { queue_.waitForDone(); }
 
 Q_SIGNALS:
     void lastSavedChanged();
     void destinationChanged();
+    void askingForAccessChanged(bool asking);
 
 private:
     struct Outcome {
@@ -90,6 +103,8 @@ private:
 
     QFuture<bool> ensureAuthorised();
     QFuture<bool> ensureDeleteAccess();
+    // Asks the backend for `level`, counting the question while it is open.
+    QFuture<bool> askFor(PhotosAccessLevel level);
     Outcome saveOffMainThread(const CapturedAsset& asset, bool authorised);
     std::expected<void, PhotosError> addToPhotos(const CapturedAsset& asset);
     std::expected<QString, PhotosError> findOrCreateAlbum();
@@ -103,6 +118,8 @@ private:
     std::optional<QString> lastSaved_;
     Destination destination_ = Destination::unknown();
     std::optional<PhotosError> lastProblem_;
+    int asking_ = 0;  // questions for access still open
+    bool toldAboutFallback_ = false;
 };
 
 Q_DECLARE_METATYPE(PhotoLibrary::Destination)

@@ -230,6 +230,11 @@ void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QSt
         }
     }
     Q_EMIT saved(url);
+    // The first capture kept in the fallback folder says where that is, once.
+    if (photos) {
+        if (const std::optional<QString> notice = photos->fallbackNotice(url))
+            notifications_.notify(QStringLiteral("Screenshot saved"), *notice);
+    }
     if (preferences_.screenshotsGoToPhotos() && photos) {
         photos->save(CapturedAsset::make(url, CapturedAsset::Kind::still, CaptureMode::photo));
     }

@@ -17,7 +17,12 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
+
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcScreenTab, "com.renholt.tamsel.screen.tab")
 
 ScreenTabController::ScreenTabController(const Models& models, std::unique_ptr<RegionPicking> picker,
                                          QObject* parent)
@@ -69,7 +74,10 @@ void ScreenTabController::observeCommands(AppCommands& commands) {
 
 void ScreenTabController::toggle() {
     assertMainThread();
-    if (busy_) return;
+    if (busy_) {
+        if (saving_) hold(Request::toggle);
+        return;
+    }
     if (models_.recorder.isRecording()) {
         stop();
     } else {
@@ -86,17 +94,21 @@ void ScreenTabController::start() {
     if (models_.preferences.hidesDesktopIcons()) hygiene.hideDesktopIcons();
     if (models_.preferences.silencesDuringRecording()) hygiene.silenceNotifications();
     models_.recorder.format = models_.state.videoFormat();
+    // A start that was held while the last recording was saved keeps what the
+    // save said: the user was waiting and has not read it yet.
+    const bool keepsMessage = startKeepsMessage_;
 
     setBusy(true);
     whenFinished(models_.recorder.start(), this,
-                 [this, iconsWereHidden, wasSilenced](const QFuture<std::expected<void, ScreenRecorderError>>& done) {
+                 [this, iconsWereHidden, wasSilenced,
+                  keepsMessage](const QFuture<std::expected<void, ScreenRecorderError>>& done) {
                      setBusy(false);
                      const std::expected<void, ScreenRecorderError> result =
                          done.resultCount() > 0 ? done.result()
                                                 : std::unexpected(ScreenRecorderError::platform(
                                                       QStringLiteral("The recording could not be started.")));
                      if (result) {
-                         setMessage(std::nullopt);
+                         if (!keepsMessage) setMessage(std::nullopt);
                          return;
                      }
                      if (!iconsWereHidden) models_.hygiene.restoreDesktopIcons();
@@ -126,21 +138,56 @@ void ScreenTabController::stop() {
 
 void ScreenTabController::finish(const CapturedAsset& movie, const QString& prefix) {
     setBusy(true);
+    saving_ = true;
     whenFinished(models_.library.save(movie), this, [this, movie, prefix](const QFuture<PhotoLibrary::Destination>& done) {
+        const bool saved = done.resultCount() > 0 && done.result() != PhotoLibrary::Destination::unknown();
         const bool toPhotos = done.resultCount() > 0 && done.result() == PhotoLibrary::Destination::photosLibrary();
+        // The first movie kept in the fallback folder says where that is, once.
+        const std::optional<QString> fallback = saved ? models_.library.fallbackNotice(movie.url) : std::nullopt;
         if (std::optional<Profile> profile = models_.profiles.current()) {
             profile->stats.videoCount += 1;
             profile->stats.lastCapture = QDateTime::currentDateTime();
             models_.profiles.update(*profile);
         }
         Q_EMIT recordingStored();
-        models_.gallery.refresh([self = QPointer<ScreenTabController>(this), movie, prefix, toPhotos] {
+        models_.gallery.refresh([self = QPointer<ScreenTabController>(this), movie, prefix, toPhotos, fallback] {
             if (!self) return;
+            self->saving_ = false;
             self->setBusy(false);
-            self->setMessage(prefix + (toPhotos ? QStringLiteral("Saved to Photos")
-                                                : QStringLiteral("Saved to your captures folder")));
+            self->setMessage(prefix + (fallback   ? *fallback
+                                       : toPhotos ? QStringLiteral("Saved to Photos")
+                                                  : QStringLiteral("Saved to your captures folder")));
             self->showCard(movie);
+            self->releaseHeld();
         });
+    });
+}
+
+void ScreenTabController::hold(Request request) {
+    // One press is kept: more presses while it waits ask for the same thing.
+    const bool first = !held_;
+    held_ = request;
+    if (!first) return;
+    const bool asking = models_.library.isAskingForAccess();
+    qCInfo(lcScreenTab).noquote() << "Recording request held until the finished recording is saved"
+                                  << (asking ? QStringLiteral("(the Photos question is open)") : QString());
+    if (!asking) return;
+    setMessage(request == Request::toggle
+                   ? QStringLiteral("The new recording starts once the Photos question is answered.")
+                   : QStringLiteral("You can draw the region once the Photos question is answered."));
+}
+
+void ScreenTabController::releaseHeld() {
+    const std::optional<Request> request = std::exchange(held_, std::nullopt);
+    if (!request) return;
+    QTimer::singleShot(0, this, [this, request = *request] {
+        if (request == Request::toggle) {
+            startKeepsMessage_ = true;
+            toggle();
+            startKeepsMessage_ = false;
+        } else {
+            recordRegion();
+        }
     });
 }
 
@@ -167,7 +214,10 @@ void ScreenTabController::showCard(const CapturedAsset& movie) {
 
 void ScreenTabController::recordRegion() {
     assertMainThread();
-    if (busy_) return;
+    if (busy_) {
+        if (saving_) hold(Request::recordRegion);
+        return;
+    }
     if (models_.recorder.isRecording()) {
         toggle();
         return;

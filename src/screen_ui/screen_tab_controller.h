@@ -68,10 +68,15 @@ public:
     RegionPicking& regionPicker() const { return *picker_; }
 
     // Stops the running recording, or starts one. A press while an earlier
-    // start or stop is still under way is ignored.
+    // start or stop is still under way is ignored; one while a finished
+    // recording is being saved (which may wait for the user to answer the
+    // Photos question) is held and acts once the save is done.
     void toggle();
-    // Stops the running recording, or lets the user draw a region and records it.
+    // Stops the running recording, or lets the user draw a region and
+    // records it; held as a press of toggle() is.
     void recordRegion();
+    // A press is held until the recording being saved is stored.
+    bool hasHeldRequest() const { return held_.has_value(); }
     // "orlune.toggleRecording" and "orlune.recordRegion" act for as long as
     // this controller lives.
     void observeCommands(AppCommands& commands);
@@ -95,8 +100,15 @@ Q_SIGNALS:
     void busyChanged(bool busy);
 
 private:
+    enum class Request { toggle, recordRegion };
+
     void start();
     void stop();
+    // Keeps a press that came while a recording is being saved; says why it
+    // waits when the save waits for the Photos question.
+    void hold(Request request);
+    // Runs the held press, on a later turn of the event loop.
+    void releaseHeld();
     // Saves, counts and shows a finished movie; `prefix` goes before the
     // destination sentence.
     void finish(const CapturedAsset& movie, const QString& prefix);
@@ -113,4 +125,7 @@ private:
     std::optional<Sheet> sheet_;
     QTimer cardTimer_;
     bool busy_ = false;
+    bool saving_ = false;  // a finished recording is being saved, counted and listed
+    std::optional<Request> held_;
+    bool startKeepsMessage_ = false;  // set only while a held press runs
 };

@@ -62,7 +62,8 @@ QList<GalleryItem> expectedScan(const QStringList& folders) {
             if (kind == CaptureAdmission::Kind::notACapture) continue;
             const QString path = folder + QLatin1Char('/') + name;
             struct stat status {};
-            const bool readable = ::stat(QFile::encodeName(path).constData(), &status) == 0;
+            // The entry itself: a link is never a capture.
+            const bool readable = ::lstat(QFile::encodeName(path).constData(), &status) == 0;
             if (readable && !S_ISREG(status.st_mode)) continue;
             Listed one{std::numeric_limits<qint64>::min(), {path, {}, kind == CaptureAdmission::Kind::movie, 0}};
             if (readable) {
@@ -101,7 +102,7 @@ protected:
 
 // Hundreds of captures over two folders with many equal times (ties keep
 // folder and listing order), names in and beyond ASCII, names that are not
-// valid text, entries that are not captures, and unreadable ones; scanned
+// valid text, entries that are not captures, and a dangling link; scanned
 // again after half of them went, so a scan that starts with room for the
 // last one's count still gives only what is there.
 TEST_F(GalleryScanTest, SameItemsAndOrderAsAStableSortOfTheListing) {
@@ -125,10 +126,9 @@ TEST_F(GalleryScanTest, SameItemsAndOrderAsAStableSortOfTheListing) {
 
     const QStringList folders{second, first};
     const QList<GalleryItem> expected = expectedScan(folders);
-    ASSERT_EQ(expected.size(), 400 / 8 * 5 + 1);
+    ASSERT_EQ(expected.size(), 400 / 8 * 5) << "neither the dangling link nor the folder";
     EXPECT_EQ(GalleryScanner::scan(folders), expected);
     EXPECT_EQ(skippedNameLines, invalid) << "each name that is not valid text is logged once per scan";
-    EXPECT_FALSE(expected.back().created.isValid()) << "the unreadable entry sorts last";
 
     const QStringList listed = QDir(first).entryList({QStringLiteral("Orlune-*")}, QDir::Files);
     for (qsizetype i = 0; i < listed.size(); i += 2) QFile::remove(first + QLatin1Char('/') + listed.at(i));

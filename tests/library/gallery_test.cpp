@@ -94,15 +94,14 @@ TEST(GalleryRefreshTest, NewestFirstWithFolderOrderForTiesAndUnreadableLast) {
 
     Gallery gallery([&] { return QStringList{shots}; });
     ASSERT_TRUE(refreshOnce(gallery));
+    // A link is not a capture, dangling or not: only regular files are listed.
     EXPECT_EQ(fileNames(gallery.items()),
               (QStringList{QStringLiteral("Orlune-200.mov"), QStringLiteral("Orlune Screenshot A.png"),
-                           QStringLiteral("Orlune-100.heic"), QStringLiteral("Orlune-dangling.jpg")}));
+                           QStringLiteral("Orlune-100.heic")}));
     const GalleryItem& movie = gallery.items().front();
     EXPECT_TRUE(movie.isVideo);
     EXPECT_EQ(movie.bytes, 20);
     EXPECT_EQ(movie.created, at(2000));
-    EXPECT_FALSE(gallery.items().back().created.isValid());
-    EXPECT_EQ(gallery.items().back().bytes, 0);
     EXPECT_EQ(gallery.totalBytes(), 60);
 }
 

@@ -3,9 +3,11 @@
 #include "library/photos_backend.h"
 
 #include <QFileInfo>
+#include <QPromise>
 #include <QUuid>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 // An in-memory photo library that records what it was asked.
@@ -43,8 +45,29 @@ public:
 
     QFuture<PhotosAuthorization> askAgain(PhotosAccessLevel level) override {
         prompts.push_back(level);
+        if (holdsQuestions) {
+            // The question stays open until the test answers it.
+            if (!openQuestion) {
+                openQuestion = std::make_shared<QPromise<PhotosAuthorization>>();
+                openQuestion->start();
+                openLevel = level;
+            }
+            return openQuestion->future();
+        }
         status[level] = answer;
         return QtFuture::makeReadyFuture(answer);
+    }
+
+    // With `holdsQuestions`, questions stay open (later ones share the first)
+    // until `answerQuestion` gives `answer`.
+    bool holdsQuestions = false;
+    bool hasOpenQuestion() const { return openQuestion != nullptr; }
+    void answerQuestion() {
+        if (!openQuestion) return;
+        status[openLevel] = answer;
+        openQuestion->addResult(answer);
+        openQuestion->finish();
+        openQuestion.reset();
     }
 
     QFuture<bool> confirmDeletion(int count) override {
@@ -104,6 +127,9 @@ public:
         }
         return moved;
     }
+
+    std::shared_ptr<QPromise<PhotosAuthorization>> openQuestion;
+    PhotosAccessLevel openLevel = PhotosAccessLevel::addOnly;
 
     std::map<QString, QImage> thumbnails;
     std::optional<QImage> thumbnail(const QString& assetId, const QSize&) override {
