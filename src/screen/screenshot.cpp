@@ -108,9 +108,18 @@ void Screenshot::pin(const Shot& shot) { Q_EMIT pinRequested(shot); }
 void Screenshot::finishScrolling() {
     assertMainThread();
     if (!scrolling_) return;
-    std::optional<QImage> stitched = scrolling_->finish();
-    if (!stitched) return;
-    QTimer::singleShot(0, this, [this, image = *stitched] { deliver(image); });
+    if (!scrolling_->leavesPartOut()) {
+        std::optional<QImage> stitched = scrolling_->finish();
+        if (!stitched) return;
+        QTimer::singleShot(0, this, [this, image = *stitched] { deliver(image); });
+        return;
+    }
+    // Our panel lay over the region: the capture ends with a grab of the whole
+    // region once the panel has left the screen.
+    scrolling_->stop();
+    QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), this, [this] {
+        if (std::optional<QImage> stitched = scrolling_->finish()) deliver(*stitched);
+    });
 }
 
 void Screenshot::takeDisplay() {
