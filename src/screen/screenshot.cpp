@@ -76,9 +76,16 @@ void Screenshot::take(Shape shape) {
             qCInfo(lcScreenshot) << "no region picker: the scrolling shot is not taken";
             return;
         }
+        // Our other panels leave the screen now, long before the first grab.
+        setTakingScrollingShot(true);
         picker_->pick(false, RegionPicking::Confirmation::explicitVerb(QStringLiteral("Start")),
                       [self = QPointer<Screenshot>(this)](std::optional<RegionPicking::Selection> selection) {
-                          if (self && selection) self->scrollingChosen(*selection);
+                          if (!self) return;
+                          if (selection) {
+                              self->scrollingChosen(*selection);
+                          } else {
+                              self->setTakingScrollingShot(false);
+                          }
                       });
         return;
     }
@@ -98,18 +105,38 @@ void Screenshot::regionChosen(const RegionPicking::Selection& selection) {
 
 void Screenshot::scrollingChosen(const RegionPicking::Selection& selection) {
     QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), this, [this, selection] {
-        if (scrolling_) scrolling_->begin(selection.rect, selection.displayID);
+        if (!scrolling_) {
+            setTakingScrollingShot(false);
+            return;
+        }
+        scrolling_->begin(selection.rect, selection.displayID);
         Q_EMIT scrollingBegan(selection.rect);
     });
+}
+
+void Screenshot::setTakingScrollingShot(bool taking) {
+    if (takingScrollingShot_ == taking) return;
+    takingScrollingShot_ = taking;
+    Q_EMIT takingScrollingShotChanged(taking);
+}
+
+void Screenshot::cancelScrolling() {
+    assertMainThread();
+    if (scrolling_) scrolling_->cancel();
+    setTakingScrollingShot(false);
 }
 
 void Screenshot::pin(const Shot& shot) { Q_EMIT pinRequested(shot); }
 
 void Screenshot::finishScrolling() {
     assertMainThread();
-    if (!scrolling_) return;
+    if (!scrolling_) {
+        setTakingScrollingShot(false);
+        return;
+    }
     if (!scrolling_->leavesPartOut()) {
         std::optional<QImage> stitched = scrolling_->finish();
+        setTakingScrollingShot(false);
         if (!stitched) return;
         QTimer::singleShot(0, this, [this, image = *stitched] { deliver(image); });
         return;
@@ -118,7 +145,9 @@ void Screenshot::finishScrolling() {
     // region once the panel has left the screen.
     scrolling_->stop();
     QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), this, [this] {
-        if (std::optional<QImage> stitched = scrolling_->finish()) deliver(*stitched);
+        std::optional<QImage> stitched = scrolling_->finish();
+        setTakingScrollingShot(false);
+        if (stitched) deliver(*stitched);
     });
 }
 

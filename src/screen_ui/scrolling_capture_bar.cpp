@@ -94,5 +94,5 @@ void ScrollingCaptureBar::done() {
 
 void ScrollingCaptureBar::cancel() {
     hide();
-    if (ScrollingCapturing* capture = screenshot_.scrolling()) capture->cancel();
+    screenshot_.cancelScrolling();
 }

@@ -1,10 +1,13 @@
 // A scrolling capture of a page that fills the whole display, on the Xvfb
 // server: the bar has no room outside the region, yet no frame and not the
-// joined picture shows any of it, and the picture is the whole page.
+// joined picture shows any of it, nor of the pinned shot and preview cards
+// that were up before, and the picture is the whole page.
 #include "panels_rig.h"
 #include "platform/display_map.h"
 #include "platform/x11_screen_capture.h"
 #include "screen/scrolling_capture.h"
+#include "screen_ui/pinned_window_controller.h"
+#include "screen_ui/preview_window_controller.h"
 #include "screen_ui/scrolling_capture_bar.h"
 #include "screen_ui/scrolling_capture_controls.h"
 #include "support/picture_checks.h"
@@ -111,6 +114,23 @@ private:
     QList<QImage> frames;
 };
 
+// A picker that picks a fixed region of a display as soon as it is asked.
+class FixedPicker final : public RegionPicking {
+public:
+    FixedPicker(QRectF rect, uint32_t displayID) : rect_(rect), displayID_(displayID) {}
+    void pick(bool, const Confirmation&, Completion completion) override {
+        ++picks;
+        QMetaObject::invokeMethod(
+            qApp, [completion, selection = Selection{rect_, displayID_, std::nullopt}] { completion(selection); },
+            Qt::QueuedConnection);
+    }
+    int picks = 0;
+
+private:
+    QRectF rect_;
+    uint32_t displayID_;
+};
+
 QSet<QRgb> coloursOf(const QImage& picture) {
     const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
     QSet<QRgb> colours;
@@ -164,7 +184,8 @@ TEST(ScrollingBarOutOfFrame, AFullDisplayPageIsJoinedWithoutAnyOfTheBar) {
     engine.setScrolling(std::move(owned));
     ScrollingCaptureBar bar(engine, rig.preferences, {.screenOf = [screen](uint32_t) { return screen; }});
 
-    // What the bar is made of: the pixels of its controls, drawn without a screen.
+    // What our panels are made of: the pixels of the bar's controls, drawn
+    // without a screen, and of the shot that will be pinned.
     const auto content = (*service)->shareableContent();
     ASSERT_TRUE(content);
     const uint32_t displayID = DisplayMap(content->monitors, QGuiApplication::screens()).displayID(screen);
@@ -177,6 +198,8 @@ TEST(ScrollingBarOutOfFrame, AFullDisplayPageIsJoinedWithoutAnyOfTheBar) {
         barColours = coloursOf(controls.grab().toImage());
     }
     ASSERT_FALSE(barColours.isEmpty());
+    const Screenshot::Shot pinnedShot = PanelsRig::madeUpShot(QSize(400, 300));
+    barColours.unite(coloursOf(pinnedShot.image));
 
     const QImage page = makePage(QSize(display.width(), 2 * display.height() + 500), barColours);
     const int lastTop = page.height() - display.height();
@@ -190,14 +213,36 @@ TEST(ScrollingBarOutOfFrame, AFullDisplayPageIsJoinedWithoutAnyOfTheBar) {
         return grabbed && grabbed->convertToFormat(QImage::Format_RGB32) == top;
     }));
 
+    // A pinned shot and the preview cards are up over the page when the
+    // scrolling shot is asked for, as the application wires them.
+    PreviewWindowController previews(engine, rig.preferences);
+    previews.build();
+    PinnedWindowController pins(rig.preferences);
+    QObject::connect(&engine, &Screenshot::takingScrollingShotChanged, &pins, &PinnedWindowController::standAside);
+    QObject::connect(&engine, &Screenshot::scrollingBegan, &bar, &ScrollingCaptureBar::show);
+    pins.pin(pinnedShot, ColorScheme::light);
+    engine.take(Screenshot::Shape::display);
+    ASSERT_TRUE(spinUntil([&] { return engine.shots().size() == 1 && previews.panel()->isVisible(); }));
+    FloatingPanel* pinPanel = pins.panel(pinnedShot.id);
+    ASSERT_NE(pinPanel, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return pinPanel->windowHandle() && pinPanel->windowHandle()->isExposed(); }));
+    const auto withPanels = (*service)->grab(displayID, std::nullopt);
+    ASSERT_TRUE(withPanels);
+    EXPECT_FALSE(placeInPage(withPanels->convertToFormat(QImage::Format_RGB32), page))
+        << "the pinned shot and the cards are on the screen before the capture";
+
+    engine.setPicker(std::make_unique<FixedPicker>(region, displayID));
     recording.afterGrab = [&view, lastTop] {
         QMetaObject::invokeMethod(
             &view, [&view, lastTop] { view.scrollTo(std::min(view.top() + kStep, lastTop)); }, Qt::QueuedConnection);
     };
-    scrolling->begin(region, displayID);
-    bar.show(region);
+    const qsizetype framesBefore = recording.takenFrames().size();
+    engine.take(Screenshot::Shape::scrolling);
+    EXPECT_TRUE(engine.isTakingScrollingShot());
+    EXPECT_FALSE(previews.panel()->isVisible()) << "the cards leave the screen for the capture";
+    EXPECT_FALSE(pinPanel->isVisible()) << "the pinned shot leaves the screen for the capture";
+    ASSERT_TRUE(spinUntil([&] { return bar.panel() != nullptr; }));
     FloatingPanel* panel = bar.panel();
-    ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(spinUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));
     EXPECT_TRUE(panel->geometry().intersects(display)) << "no room outside: the bar lies over the region";
     EXPECT_TRUE(scrolling->leavesPartOut());
@@ -220,13 +265,18 @@ TEST(ScrollingBarOutOfFrame, AFullDisplayPageIsJoinedWithoutAnyOfTheBar) {
     const qsizetype framesAtEnd = recording.takenFrames().size();
     ASSERT_TRUE(spinUntil([&] { return recording.takenFrames().size() > framesAtEnd + 1; }));
     bar.done();
-    ASSERT_TRUE(spinUntil([&] { return engine.shots().size() == 1; }, std::chrono::seconds(20)));
+    // The cards of earlier shots may have timed out meanwhile: the newest is the joined page.
+    ASSERT_TRUE(spinUntil([&] { return !engine.shots().isEmpty() && engine.shots().back().image.height() > display.height(); },
+                          std::chrono::seconds(20)));
     recording.afterGrab = nullptr;
-    const QImage joined = engine.shots().front().image.convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(engine.isTakingScrollingShot());
+    EXPECT_TRUE(pinPanel->isVisible()) << "the pinned shot is back";
+    EXPECT_TRUE(spinUntil([&] { return previews.panel()->isVisible(); })) << "the cards are back";
+    const QImage joined = engine.shots().back().image.convertToFormat(QImage::Format_RGB32);
     const QString look = QDir(lookFolder()).filePath(QStringLiteral("full-display-capture-joined.png"));
     EXPECT_TRUE(joined.save(look));
 
-    const QList<QImage> frames = recording.takenFrames();
+    const QList<QImage> frames = recording.takenFrames().mid(framesBefore);
     ASSERT_GE(frames.size(), 4);
     for (qsizetype k = 0; k < frames.size(); ++k) {
         EXPECT_EQ(pixelsIn(frames[k], barColours), 0) << "frame " << k << " shows the bar";
