@@ -76,16 +76,9 @@ void Screenshot::take(Shape shape) {
             qCInfo(lcScreenshot) << "no region picker: the scrolling shot is not taken";
             return;
         }
-        // Our other panels leave the screen now, long before the first grab.
-        setTakingScrollingShot(true);
         picker_->pick(false, RegionPicking::Confirmation::explicitVerb(QStringLiteral("Start")),
                       [self = QPointer<Screenshot>(this)](std::optional<RegionPicking::Selection> selection) {
-                          if (!self) return;
-                          if (selection) {
-                              self->scrollingChosen(*selection);
-                          } else {
-                              self->setTakingScrollingShot(false);
-                          }
+                          if (self && selection) self->scrollingChosen(*selection);
                       });
         return;
     }
@@ -104,6 +97,8 @@ void Screenshot::regionChosen(const RegionPicking::Selection& selection) {
 }
 
 void Screenshot::scrollingChosen(const RegionPicking::Selection& selection) {
+    // Our other panels leave the screen with the overlay, before the first grab.
+    setTakingScrollingShot(true);
     QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), this, [this, selection] {
         if (!scrolling_) {
             setTakingScrollingShot(false);

@@ -78,7 +78,7 @@ public:
     void finishScrolling();
     // Stops the running scrolling capture and forgets what it took.
     void cancelScrolling();
-    // From the moment a scrolling shot's region is picked until its capture
+    // From the moment a scrolling shot's region is chosen until its capture
     // has taken its last grab: our other panels keep off the screen meanwhile.
     bool isTakingScrollingShot() const { return takingScrollingShot_; }
     // The user pinned the preview of a shot: announces it with `pinRequested`.

@@ -238,7 +238,7 @@ TEST(ScrollingBarOutOfFrame, AFullDisplayPageIsJoinedWithoutAnyOfTheBar) {
     };
     const qsizetype framesBefore = recording.takenFrames().size();
     engine.take(Screenshot::Shape::scrolling);
-    EXPECT_TRUE(engine.isTakingScrollingShot());
+    ASSERT_TRUE(spinUntil([&] { return engine.isTakingScrollingShot(); }));
     EXPECT_FALSE(previews.panel()->isVisible()) << "the cards leave the screen for the capture";
     EXPECT_FALSE(pinPanel->isVisible()) << "the pinned shot leaves the screen for the capture";
     ASSERT_TRUE(spinUntil([&] { return bar.panel() != nullptr; }));
