@@ -84,12 +84,13 @@ QString readWithCommand() {
 void BM_ReaderFirstCall(benchmark::State& state) {
     QString text;
     for (auto _ : state) {
-        // A new thread has no engine yet: this call loads it. Only the call is
-        // timed, not the engine's teardown when the thread ends.
+        // A new reader has no engine yet: this call loads it. Only the call is
+        // timed, not the engine's teardown when the reader goes.
         double seconds = 0;
         std::thread fresh([&text, &seconds] {
+            TextReader reader;
             const auto start = std::chrono::steady_clock::now();
-            text = TextReader::read(screenshot());
+            text = reader.read(screenshot());
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         });
         fresh.join();
@@ -101,8 +102,9 @@ void BM_ReaderFirstCall(benchmark::State& state) {
 BENCHMARK(BM_ReaderFirstCall)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ReaderWarm(benchmark::State& state) {
-    QString text = TextReader::read(screenshot());
-    for (auto _ : state) text = TextReader::read(screenshot());
+    TextReader reader;
+    QString text = reader.read(screenshot());
+    for (auto _ : state) text = reader.read(screenshot());
     if (linesOf(text) != linesOf(readWithCommand())) state.SkipWithError("the reader and the command read differently");
 }
 BENCHMARK(BM_ReaderWarm)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -135,6 +135,7 @@ void RootViewWiring::connectScreenshot() {
     }
 
     pinned_ = new PinnedWindowController(preferences, {}, this);
+    connect(&screenshot, &Screenshot::takingScrollingShotChanged, pinned_, &PinnedWindowController::standAside);
     connect(&screenshot, &Screenshot::pinRequested, pinned_,
             [pinned = pinned_.data(), &preferences](const Screenshot::Shot& shot) {
                 pinned->pin(shot, preferences.panelColorScheme());

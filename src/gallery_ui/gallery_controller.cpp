@@ -337,8 +337,8 @@ void GalleryController::askToDeleteSelection() {
     question.kind = Confirmation::Kind::deleteSelection;
     question.title = tr("Delete these captures?");
     if (deletesFromPhotos())
-        question.message = tr("These are removed from your Photos library as well. These are moved to Recently "
-                              "Deleted in your photo library as well.");
+        question.message =
+            tr("They move to Recently Deleted, and their copies in your photo library are removed as well.");
     question.confirm = tr("Delete %1 capture%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
     ask(question, [self = QPointer<GalleryController>(this)] {
         if (!self) return;

@@ -1,7 +1,7 @@
 #include "screen/capture_insight.h"
 
 #include "core/main_thread.h"
-#include "core/when_ready.h"
+#include "core/serial_work_queue.h"
 #include "platform/xdg_paths.h"
 #include "screen/calendar_event.h"
 #include "screen/link_detector.h"
@@ -10,12 +10,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 CaptureInsight::CaptureInsight(Hooks hooks, QObject* parent) : ShotExamining(parent), hooks_(std::move(hooks)) {
     if (!hooks_.clock) hooks_.clock = [] { return QDateTime::currentDateTime(); };
-    if (!hooks_.reader) hooks_.reader = &CaptureInsight::text;
+    if (!hooks_.reader) {
+        // One reader: its engine is opened by the first reading, on the
+        // reading thread, and used there only.
+        hooks_.reader = [reader = std::make_shared<TextReader>()](const QImage& image) { return reader->read(image); };
+    }
     if (!hooks_.opener) hooks_.opener = [](const QUrl& file) { return QDesktopServices::openUrl(file); };
 }
 
@@ -32,16 +34,22 @@ void CaptureInsight::examine(const QUuid& shotID, const QImage& image) {
     assertMainThread();
     Q_UNUSED(shotID);
     const uint64_t examination = ++latestExamination_;
-    whenReady(QtConcurrent::run(QThreadPool::globalInstance(), [reader = hooks_.reader, image] { return reader(image); }),
-              this, [this, examination](const QString& text) {
-                  // A newer shot is being read: these findings would describe an older one.
-                  if (examination != latestExamination_) return;
-                  if (text.isEmpty()) return;
-                  setFindings(findingsIn(text, hooks_.clock()));
-              });
+    if (!reading_) reading_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.text"));
+    reading_->post([this, reader = hooks_.reader, image, examination] {
+        // Shots taken in a burst: only the newest is worth reading.
+        if (examination != latestExamination_.load()) return;
+        const QString text = reader(image);
+        QMetaObject::invokeMethod(
+            this,
+            [this, examination, text] {
+                // A newer shot is being read: these findings would describe an older one.
+                if (examination != latestExamination_) return;
+                if (text.isEmpty()) return;
+                setFindings(findingsIn(text, hooks_.clock()));
+            },
+            Qt::QueuedConnection);
+    });
 }
-
-QString CaptureInsight::text(const QImage& image) { return TextReader::read(image); }
 
 std::optional<QUrl> CaptureInsight::firstLink(const QString& text) { return LinkDetector::firstLink(text); }
 

@@ -10,13 +10,21 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class SerialWorkQueue;
 
 // Reads the text of each new screenshot and looks for the first web link and
 // the first date still to come; the preview panel offers them on the newest
-// card. Main thread; the text is read on Qt's global pool.
+// card. Main thread; the text is read on a thread of its own
+// ("orlune.screen.text", started by the first examination), one shot after
+// another, by one engine kept for the insight's life: never on Qt's global
+// pool, where the region picker freezes the screen and where an idle thread,
+// with whatever it loaded, ends after 30 s.
 //
 // Each examination belongs to its shot: one overtaken by a newer `examine`
 // is dropped when it ends, so the findings always describe the newest shot.
@@ -24,7 +32,7 @@ class CaptureInsight : public ShotExamining {
     Q_OBJECT
 
 public:
-    // Reads the text of a picture; any thread.
+    // Reads the text of a picture; called on the reading thread only.
     using Reader = std::function<QString(const QImage& image)>;
     // Opens a written calendar file; true when it was taken.
     using Opener = std::function<bool(const QUrl& file)>;
@@ -55,10 +63,8 @@ public:
     // file is removed.
     bool addToCalendar(const QDateTime& date, const QString& title) override;
 
-    // ---- The reading and the detectors, without a screen ----
+    // ---- The detectors, without a screen ----
 
-    // The text of a picture, "" when none is read. Blocking; any thread.
-    static QString text(const QImage& image);
     static std::optional<QUrl> firstLink(const QString& text);
     static std::optional<DateDetector::Found> firstDate(const QString& text, const QDateTime& now);
     // The findings a text gives: the link, then the date.
@@ -68,5 +74,8 @@ private:
     QList<ShotFinding> findings_;
     Hooks hooks_;
     // Raised by every examine: an examination that ends with an older one is dropped.
-    uint64_t latestExamination_ = 0;
+    // Read by the reading thread to skip a shot overtaken before its turn.
+    std::atomic<uint64_t> latestExamination_ = 0;
+    // Last, so it is joined first: no reading is running once the rest goes.
+    std::unique_ptr<SerialWorkQueue> reading_;
 };

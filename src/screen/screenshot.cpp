@@ -97,20 +97,53 @@ void Screenshot::regionChosen(const RegionPicking::Selection& selection) {
 }
 
 void Screenshot::scrollingChosen(const RegionPicking::Selection& selection) {
+    // Our other panels leave the screen with the overlay, before the first grab.
+    setTakingScrollingShot(true);
     QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), this, [this, selection] {
-        if (scrolling_) scrolling_->begin(selection.rect, selection.displayID);
+        if (!scrolling_) {
+            setTakingScrollingShot(false);
+            return;
+        }
+        scrolling_->begin(selection.rect, selection.displayID);
         Q_EMIT scrollingBegan(selection.rect);
     });
+}
+
+void Screenshot::setTakingScrollingShot(bool taking) {
+    if (takingScrollingShot_ == taking) return;
+    takingScrollingShot_ = taking;
+    Q_EMIT takingScrollingShotChanged(taking);
+}
+
+void Screenshot::cancelScrolling() {
+    assertMainThread();
+    if (scrolling_) scrolling_->cancel();
+    setTakingScrollingShot(false);
 }
 
 void Screenshot::pin(const Shot& shot) { Q_EMIT pinRequested(shot); }
 
 void Screenshot::finishScrolling() {
     assertMainThread();
-    if (!scrolling_) return;
-    std::optional<QImage> stitched = scrolling_->finish();
-    if (!stitched) return;
-    QTimer::singleShot(0, this, [this, image = *stitched] { deliver(image); });
+    if (!scrolling_) {
+        setTakingScrollingShot(false);
+        return;
+    }
+    if (!scrolling_->leavesPartOut()) {
+        std::optional<QImage> stitched = scrolling_->finish();
+        setTakingScrollingShot(false);
+        if (!stitched) return;
+        QTimer::singleShot(0, this, [this, image = *stitched] { deliver(image); });
+        return;
+    }
+    // Our panel lay over the region: the capture ends with a grab of the whole
+    // region once the panel has left the screen.
+    scrolling_->stop();
+    QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), this, [this] {
+        std::optional<QImage> stitched = scrolling_->finish();
+        setTakingScrollingShot(false);
+        if (stitched) deliver(*stitched);
+    });
 }
 
 void Screenshot::takeDisplay() {

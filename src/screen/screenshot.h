@@ -76,6 +76,11 @@ public:
     void dismiss(const Shot& shot);
     // Ends the running scrolling capture and delivers its stitched picture.
     void finishScrolling();
+    // Stops the running scrolling capture and forgets what it took.
+    void cancelScrolling();
+    // From the moment a scrolling shot's region is chosen until its capture
+    // has taken its last grab: our other panels keep off the screen meanwhile.
+    bool isTakingScrollingShot() const { return takingScrollingShot_; }
     // The user pinned the preview of a shot: announces it with `pinRequested`.
     void pin(const Shot& shot);
 
@@ -116,6 +121,7 @@ Q_SIGNALS:
     void pinRequested(const Screenshot::Shot& shot);
     // A scrolling capture began in that region (points of its display, origin top-left).
     void scrollingBegan(const QRectF& region);
+    void takingScrollingShotChanged(bool taking);
 
 private:
     void takeDisplay();
@@ -126,6 +132,7 @@ private:
     void deliver(const QImage& pixels);
     void finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written);
     std::optional<QImage> cropStill(const QImage& still, const QRectF& rect, uint32_t displayID);
+    void setTakingScrollingShot(bool taking);
 
     AppPreferences& preferences_;
     ScreenCaptureService& capture_;
@@ -134,6 +141,7 @@ private:
     std::unique_ptr<ScrollingCapturing> scrolling_;
     std::unique_ptr<ShotExamining> insight_;
     QList<Shot> shots_;
+    bool takingScrollingShot_ = false;
     // Last, so it is joined first: no PNG is being written once the rest goes.
     std::unique_ptr<SerialWorkQueue> writer_;
 };

@@ -79,9 +79,25 @@ void ScrollingCapture::begin(const QRectF& region, uint32_t displayID) {
     setFrameCount(0);
     region_ = region;
     displayID_ = displayID;
+    leftOut_.reset();
     if (!worker_) worker_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.scrolling"));
     setCapturing(true);
-    sample();
+    // On the next turn of the loop: whoever shows a panel for the capture
+    // can still say which part of the region it covers.
+    poll_.start(0);
+}
+
+void ScrollingCapture::leaveOut(const QRectF& covered) {
+    assertMainThread();
+    leftOut_ = covered;
+}
+
+QRectF ScrollingCapture::framed(const QRectF& region, const std::optional<QRectF>& leftOut) {
+    if (!leftOut || !leftOut->intersects(region)) return region;
+    const QRectF above(region.left(), region.top(), region.width(), std::max<qreal>(0, leftOut->top() - region.top()));
+    const QRectF below(region.left(), leftOut->bottom(), region.width(),
+                       std::max<qreal>(0, region.bottom() - leftOut->bottom()));
+    return above.height() >= below.height() ? above : below;
 }
 
 void ScrollingCapture::stop() {
@@ -103,9 +119,49 @@ std::optional<QImage> ScrollingCapture::finish() {
     assertMainThread();
     stop();
     if (pieces_.isEmpty()) return std::nullopt;
-    if (pieces_.size() == 1) return pieces_.front();
-    if (stitched_) return stitched_;
-    return join(pieces_);
+    std::optional<QImage> stitch;
+    if (pieces_.size() == 1) {
+        stitch = pieces_.front();
+    } else if (stitched_) {
+        stitch = stitched_;
+    } else {
+        stitch = join(pieces_);
+    }
+    if (stitch && leftOut_) return endedWhole(*stitch);
+    return stitch;
+}
+
+QImage ScrollingCapture::endedWhole(const QImage& stitch) const {
+    if (!region_ || pieces_.isEmpty()) return stitch;
+    // What was left out lay above the frames: the page's start, scrolled away by now.
+    if (framed(*region_, leftOut_).top() > region_->top()) return stitch;
+    const std::optional<Target> where = target(*region_);
+    if (!where) return stitch;
+    const auto grabbed = capture_.grab(where->monitor, where->pixels);
+    if (!grabbed) return stitch;
+    const QImage whole = ScrollStitcher::inPixelFormat(*grabbed);
+    const QImage& last = pieces_.back();
+    if (whole.width() != last.width() || whole.height() <= last.height() || stitch.width() != last.width()) {
+        return stitch;
+    }
+    const auto lastRows = rows(last);
+    const auto wholeRows = rows(whole);
+    if (!lastRows || !wholeRows) return stitch;
+    // Where the whole region starts in the stitch: where the last piece does
+    // when the page stayed put since, else as far down as they overlap.
+    int start = 0;
+    if (std::equal(lastRows->begin(), lastRows->end(), wholeRows->begin())) {
+        start = stitch.height() - last.height();
+    } else if (const std::optional<int> shared = overlap(*lastRows, *wholeRows)) {
+        start = stitch.height() - *shared;
+    } else {
+        return stitch;
+    }
+    QImage ended(stitch.width(), start + whole.height(), kPixelFormat);
+    if (ended.isNull()) return stitch;
+    ScrollStitcher::copyRows(ScrollStitcher::inPixelFormat(stitch), 0, ended, 0, start);
+    ScrollStitcher::copyRows(whole, 0, ended, start, whole.height());
+    return ended;
 }
 
 void ScrollingCapture::cancel() {
@@ -118,33 +174,32 @@ void ScrollingCapture::cancel() {
 void ScrollingCapture::sample() {
     const uint64_t generation = generation_;
     if (!isCapturing_) return;
-    if (!region_ || !displayID_) {
+    const std::optional<Target> where = region_ ? target(framed(*region_, leftOut_)) : std::nullopt;
+    if (!where) {
         scheduleNext(generation);
         return;
     }
-    const auto content = capture_.shareableContent();
-    if (!content) {
-        scheduleNext(generation);
-        return;
-    }
-    const DisplayMap map(content->monitors, QGuiApplication::screens());
-    const DisplayMap::Display* display = map.display(*displayID_);
-    if (!display && !map.displays().empty()) display = &map.displays().front();
-    if (!display) {
-        scheduleNext(generation);
-        return;
-    }
-    const qreal scale = display->screen ? display->scale : kUnknownScale;
-    // Whole pixels, truncated toward zero.
-    const QRect pixels(static_cast<int>(region_->x() * scale), static_cast<int>(region_->y() * scale),
-                       static_cast<int>(region_->width() * scale), static_cast<int>(region_->height() * scale));
-    const uint32_t number = display->monitor.number;
-
-    worker_->post([this, generation, number, pixels, stitcher = stitcher_, &capture = capture_] {
+    worker_->post([this, generation, number = where->monitor, pixels = where->pixels, stitcher = stitcher_,
+                   &capture = capture_] {
         SampleResult result{generation, {}};
         if (auto grabbed = capture.grab(number, pixels)) result.outcome = stitcher->add(generation, *grabbed);
         QMetaObject::invokeMethod(this, [this, result] { apply(result); }, Qt::QueuedConnection);
     });
+}
+
+std::optional<ScrollingCapture::Target> ScrollingCapture::target(const QRectF& area) const {
+    if (!displayID_) return std::nullopt;
+    const auto content = capture_.shareableContent();
+    if (!content) return std::nullopt;
+    const DisplayMap map(content->monitors, QGuiApplication::screens());
+    const DisplayMap::Display* display = map.display(*displayID_);
+    if (!display && !map.displays().empty()) display = &map.displays().front();
+    if (!display) return std::nullopt;
+    const qreal scale = display->screen ? display->scale : kUnknownScale;
+    // Whole pixels, truncated toward zero.
+    const QRect pixels(static_cast<int>(area.x() * scale), static_cast<int>(area.y() * scale),
+                       static_cast<int>(area.width() * scale), static_cast<int>(area.height() * scale));
+    return Target{display->monitor.number, pixels};
 }
 
 void ScrollingCapture::apply(const SampleResult& result) {

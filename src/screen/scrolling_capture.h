@@ -28,8 +28,10 @@ class SerialWorkQueue;
 // end of one sample from the start of the next. A sample that ends after
 // `stop()` changes nothing: every capture has its own generation.
 //
-// The grab is of the root window, so our own panels cannot be left out of
-// it: the scrolling capture bar is placed beside the region, never over it.
+// The grab is of the root window, so any panel of ours over the region would
+// be photographed: the scrolling capture bar stands outside the region when
+// the display has room, and otherwise the part it covers is left out of the
+// frames (`leaveOut`) and grabbed once our panel has gone, at `finish`.
 class ScrollingCapture : public ScrollingCapturing {
     Q_OBJECT
     Q_PROPERTY(bool isCapturing READ isCapturing NOTIFY isCapturingChanged)
@@ -57,10 +59,16 @@ public:
 
     // Starts a capture; ignored while capturing.
     void begin(const QRectF& region, uint32_t displayID) override;
-    // Stops and gives the result: the only piece, the stitch, or none.
+    void leaveOut(const QRectF& covered) override;
+    bool leavesPartOut() const override { return leftOut_.has_value(); }
+    // The part of the region each frame shows: all of it, or the taller part
+    // above or below what is left out. Points of the display.
+    static QRectF framed(const QRectF& region, const std::optional<QRectF>& leftOut);
+    // Stops and gives the result: the only piece, the stitch, or none; with
+    // the left-out part below the frames, ended by the whole region.
     std::optional<QImage> finish() override;
     // Stops sampling and keeps everything captured so far.
-    void stop();
+    void stop() override;
     // Stops, then forgets the pieces and the stitch; `frameCount` stays.
     void cancel() override;
 
@@ -88,6 +96,16 @@ Q_SIGNALS:
 private:
     struct Stitcher;
     struct SampleResult;
+    struct Target {
+        uint32_t monitor = 0;
+        QRect pixels;
+    };
+
+    // The display's number and the pixels of `area` (points of the capture's display).
+    std::optional<Target> target(const QRectF& area) const;
+    // The stitch ended by a grab of the whole region, whose top continues the
+    // last piece; the stitch as it is when it does not.
+    QImage endedWhole(const QImage& stitch) const;
 
     void sample();
     void scheduleNext(uint64_t generation);
@@ -104,6 +122,8 @@ private:
     QList<QImage> pieces_;
     std::optional<QRectF> region_;
     std::optional<uint32_t> displayID_;
+    // The part of the region our own panel covers.
+    std::optional<QRectF> leftOut_;
     // The wait between samples; stopped by `stop()`.
     QTimer poll_;
     // Raised by every `begin` and `stop`: a sample of an older capture is dropped.

@@ -22,7 +22,18 @@ public:
 
     // Starts sampling the region (points of its display, origin top-left).
     virtual void begin(const QRectF& region, uint32_t displayID) = 0;
-    // Stops, and gives the stitched picture when anything was taken.
+    // Our own panel lies over this part of the region (points of the same
+    // display, origin top-left) and must not be photographed: from now on each
+    // frame is the taller part of the region above or below it. `begin`
+    // forgets it.
+    virtual void leaveOut(const QRectF& covered) = 0;
+    // Stops sampling and keeps what was taken.
+    virtual void stop() = 0;
+    // Whether a part of the region is being left out of the frames.
+    virtual bool leavesPartOut() const = 0;
+    // Stops, and gives the stitched picture when anything was taken. When a
+    // part below the frames was left out, the region is grabbed whole once
+    // more (our panel should be gone by then) to end the picture with it.
     virtual std::optional<QImage> finish() = 0;
     // Stops, then forgets what was taken; the frame count stays.
     virtual void cancel() = 0;

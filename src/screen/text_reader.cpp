@@ -71,36 +71,11 @@ void oneThreadOnly() {
     api().omp_set_max_active_levels(0);
 }
 
-struct EngineDelete {
-    void operator()(TessBaseAPI* engine) const { api().TessBaseAPIDelete(engine); }
-};
 struct IteratorDelete {
     void operator()(TessResultIterator* iterator) const { api().TessResultIteratorDelete(iterator); }
 };
 struct TextDelete {
     void operator()(char* text) const { api().TessDeleteText(text); }
-};
-using Engine = std::unique_ptr<TessBaseAPI, EngineDelete>;
-
-Engine makeEngine() {
-    oneThreadOnly();
-    Engine engine(api().TessBaseAPICreate());
-    if (!engine || api().TessBaseAPIInit2(engine.get(), nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
-    api().TessBaseAPISetPageSegMode(engine.get(), tesseract::PSM_AUTO);
-    return engine;
-}
-
-struct ThreadEngine {
-    bool tried = false;
-    Engine engine;
-
-    TessBaseAPI* get() {
-        if (!tried) {
-            tried = true;
-            engine = makeEngine();
-        }
-        return engine.get();
-    }
 };
 
 // The resolution a picture declares, as the command-line reader takes it
@@ -112,10 +87,27 @@ int dotsPerInch(const QImage& image) {
 
 }  // namespace
 
+TextReader::TextReader() = default;
+TextReader::~TextReader() = default;
+
+void TextReader::EngineDelete::operator()(TessBaseAPI* engine) const { api().TessBaseAPIDelete(engine); }
+
+TessBaseAPI* TextReader::engine() {
+    if (tried_) return engine_.get();
+    tried_ = true;
+    oneThreadOnly();
+    engine_.reset(api().TessBaseAPICreate());
+    if (!engine_ || api().TessBaseAPIInit2(engine_.get(), nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
+        engine_.reset();
+        return nullptr;
+    }
+    api().TessBaseAPISetPageSegMode(engine_.get(), tesseract::PSM_AUTO);
+    return engine_.get();
+}
+
 QString TextReader::read(const QImage& image) {
     if (image.isNull() || image.width() < 3 || image.height() < 3) return {};
-    thread_local ThreadEngine local;
-    TessBaseAPI* engine = local.get();
+    TessBaseAPI* engine = this->engine();
     if (!engine) return {};
 
     const Tesseract& tess = api();

@@ -60,6 +60,7 @@ PinnedWindowController::~PinnedWindowController() = default;
 
 void PinnedWindowController::pin(const Screenshot::Shot& shot, ColorScheme scheme) {
     if (const auto found = panels_.find(shot.id); found != panels_.end()) {
+        if (aside_) return;
         found->second.panel->show();
         found->second.panel->raise();
         return;
@@ -101,8 +102,15 @@ void PinnedWindowController::pin(const Screenshot::Shot& shot, ColorScheme schem
 
     FloatingPanel* shown = panel.get();
     panels_[id] = Pinned{std::move(panel), view, pinCount_++};
+    if (aside_) return;
     shown->show();
     shown->raise();
+}
+
+void PinnedWindowController::standAside(bool aside) {
+    if (aside_ == aside) return;
+    aside_ = aside;
+    for (const auto& [id, pinned] : panels_) pinned.panel->setVisible(!aside);
 }
 
 void PinnedWindowController::close(const QUuid& id) {

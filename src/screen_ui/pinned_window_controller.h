@@ -37,6 +37,10 @@ public:
     void pin(const Screenshot::Shot& shot, ColorScheme scheme);
     // Closes the shot's panel, if it has one.
     void close(const QUuid& id);
+    // Takes every pinned panel off the screen while a scrolling shot is
+    // taken, so that no frame shows one, and brings them back where they were.
+    void standAside(bool aside);
+    bool isStandingAside() const { return aside_; }
 
     // The pinned shots, in the order they were pinned.
     QList<QUuid> pinnedShots() const;
@@ -54,4 +58,5 @@ private:
     Hooks hooks_;
     std::map<QUuid, Pinned> panels_;
     int pinCount_ = 0;
+    bool aside_ = false;
 };

@@ -36,6 +36,15 @@ PreviewWindowController::PreviewWindowController(Screenshot& screenshot, AppPref
         QMetaObject::invokeMethod(this, [this, shots] { follow(shots); }, Qt::QueuedConnection);
     };
     connect(&screenshot_, &Screenshot::shotsChanged, this, later);
+    // No frame of a scrolling shot shows the cards: they keep off the screen
+    // until its capture has ended.
+    connect(&screenshot_, &Screenshot::takingScrollingShotChanged, this, [this, later](bool taking) {
+        if (taking) {
+            if (panel_) panel_->hide();
+        } else {
+            later(screenshot_.shots());
+        }
+    });
     later(screenshot_.shots());
 }
 
@@ -57,7 +66,7 @@ void PreviewWindowController::build() {
 }
 
 void PreviewWindowController::follow(const QList<Screenshot::Shot>& shots) {
-    if (shots.isEmpty()) {
+    if (shots.isEmpty() || screenshot_.isTakingScrollingShot()) {
         if (panel_) panel_->hide();
         return;
     }

@@ -16,7 +16,8 @@ class Screenshot;
 // Owns the one floating panel of recent screenshot previews. It follows the
 // engine's list of shots by itself: every change is handled on a later turn
 // of the event loop, showing the panel at the chosen corner of the screen
-// under the pointer while shots are listed, and hiding it when none are.
+// under the pointer while shots are listed, and hiding it when none are or
+// while a scrolling shot is taken.
 // The panel never takes the focus or activates the application.
 class PreviewWindowController : public QObject {
     Q_OBJECT

@@ -14,6 +14,13 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace {
+
+// How far beyond the bar a compositor's shadow may reach, in points.
+constexpr qreal kShadowMargin = 16;
+
+}  // namespace
+
 ScrollingCaptureBar::ScrollingCaptureBar(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks,
                                          QObject* parent)
     : QObject(parent), screenshot_(screenshot), preferences_(preferences), hooks_(std::move(hooks)) {}
@@ -53,10 +60,17 @@ void ScrollingCaptureBar::show(const QRectF& region) {
     }
     if (!screen) screen = DisplayMap::mainScreen();
     if (screen) {
-        const QRectF onDesktop = region.translated(QPointF(screen->geometry().topLeft()));
-        panel->move(ShotPanelGeometry::scrollingBarOrigin(onDesktop, QSizeF(panel->size()),
-                                                          QRectF(screen->availableGeometry()))
-                        .toPoint());
+        const QPointF displayOrigin(screen->geometry().topLeft());
+        const QRectF onDesktop = region.translated(displayOrigin);
+        const ShotPanelGeometry::ScrollingBarPlacement placement = ShotPanelGeometry::scrollingBarPlacement(
+            onDesktop, QSizeF(panel->size()), QRectF(screen->availableGeometry()), QRectF(screen->geometry()));
+        panel->move(placement.origin.toPoint());
+        // No room outside the region: the frames must not show the bar, nor
+        // the shadow a compositor may draw around it.
+        if (placement.coversRegion) {
+            const QRectF covered(placement.origin.toPoint() - displayOrigin, QSizeF(panel->size()));
+            capture->leaveOut(covered.adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin));
+        }
     }
     panel_ = std::move(panel);
     panel_->show();
@@ -80,5 +94,5 @@ void ScrollingCaptureBar::done() {
 
 void ScrollingCaptureBar::cancel() {
     hide();
-    if (ScrollingCapturing* capture = screenshot_.scrolling()) capture->cancel();
+    screenshot_.cancelScrolling();
 }

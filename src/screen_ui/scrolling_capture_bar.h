@@ -14,8 +14,9 @@ class FloatingPanel;
 class Screenshot;
 class ScrollingCaptureControls;
 
-// The Done and Cancel panel of a running scrolling capture, beside the
-// captured region on the capture's own display. Done delivers the stitch as a
+// The Done and Cancel panel of a running scrolling capture, outside the
+// captured region on the capture's own display; where the display has no
+// room for it, over the region, which then leaves the bar out of its frames. Done delivers the stitch as a
 // screenshot; Cancel and Esc abandon it. Both hide the panel first.
 class ScrollingCaptureBar : public QObject {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
                         QObject* parent = nullptr);
     ~ScrollingCaptureBar() override;
 
-    // Shows the panel beside the region (points of the capture's display,
+    // Shows the panel outside the region (points of the capture's display,
     // origin top-left); nothing while it is shown.
     void show(const QRectF& region);
     // Safe when hidden.

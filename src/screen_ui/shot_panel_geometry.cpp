@@ -98,17 +98,45 @@ QPointF captureBarOrigin(QSizeF panel, const QRectF& vf) {
     return {vf.center().x() - panel.width() * 0.5, vf.bottom() - kCaptureBarLift - panel.height()};
 }
 
-QPointF scrollingBarOrigin(const QRectF& region, QSizeF panel, const QRectF& vf) {
-    qreal x = vf.center().x() - panel.width() * 0.5;
-    if (region.right() + kScrollingGap + panel.width() <= vf.right()) {
-        x = region.right() + kScrollingGap;
-    } else if (vf.left() <= region.left() - kScrollingGap - panel.width()) {
-        x = region.left() - kScrollingGap - panel.width();
+namespace {
+
+// The value kept within [low, high]; low wins when the range is empty.
+qreal keptWithin(qreal value, qreal low, qreal high) { return std::max(std::min(value, high), low); }
+
+// The first side of the region with room for the panel inside `frame`.
+std::optional<QPointF> outsideRegion(const QRectF& region, QSizeF panel, const QRectF& frame) {
+    const qreal besideY = keptWithin(region.center().y() - panel.height() * 0.5, frame.top() + kEdgeInset,
+                                     frame.bottom() - panel.height() - kEdgeInset);
+    if (region.right() + kScrollingGap + panel.width() <= frame.right()) return QPointF(region.right() + kScrollingGap, besideY);
+    if (frame.left() <= region.left() - kScrollingGap - panel.width()) {
+        return QPointF(region.left() - kScrollingGap - panel.width(), besideY);
     }
-    qreal y = region.center().y() - panel.height() * 0.5;
-    y = std::min(y, vf.bottom() - panel.height() - kEdgeInset);
-    y = std::max(y, vf.top() + kEdgeInset);  // the top edge wins on a short frame
-    return {x, y};
+    const qreal acrossX = keptWithin(region.center().x() - panel.width() * 0.5, frame.left() + kEdgeInset,
+                                     frame.right() - panel.width() - kEdgeInset);
+    if (region.bottom() + kScrollingGap + panel.height() <= frame.bottom()) {
+        return QPointF(acrossX, region.bottom() + kScrollingGap);
+    }
+    if (frame.top() <= region.top() - kScrollingGap - panel.height()) {
+        return QPointF(acrossX, region.top() - kScrollingGap - panel.height());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ScrollingBarPlacement scrollingBarPlacement(const QRectF& region, QSizeF panel, const QRectF& vf,
+                                            const QRectF& display) {
+    if (const auto origin = outsideRegion(region, panel, vf)) return {*origin, false};
+    if (const auto origin = outsideRegion(region, panel, display)) return {*origin, false};
+    // Over the region, against the lower of its bottom and the frame's.
+    const qreal x = keptWithin(region.center().x() - panel.width() * 0.5, vf.left() + kEdgeInset,
+                               vf.right() - panel.width() - kEdgeInset);
+    const qreal y = std::max(std::min(region.bottom(), vf.bottom()) - panel.height() - kEdgeInset, vf.top() + kEdgeInset);
+    return {{x, y}, true};
+}
+
+QPointF scrollingBarOrigin(const QRectF& region, QSizeF panel, const QRectF& vf, const QRectF& display) {
+    return scrollingBarPlacement(region, panel, vf, display).origin;
 }
 
 QString frameCountText(int frames) {

@@ -50,11 +50,28 @@ QPointF pinOrigin(QPointF pointer, QSizeF panel, const std::optional<QRectF>& vi
 // The capture bar: centred on the visible frame, its bottom 92 points above the frame's bottom.
 QPointF captureBarOrigin(QSizeF panel, const QRectF& visibleFrame);
 
-// The scrolling capture bar beside the captured region (desktop points):
-// right of it when there is room, else left of it, else centred; vertically
-// centred on it and kept 24 points inside the visible frame, the top edge
-// winning when the frame is too short.
-QPointF scrollingBarOrigin(const QRectF& region, QSizeF panel, const QRectF& visibleFrame);
+// Where the scrolling capture bar stands, and whether it has to stand over
+// the captured region.
+struct ScrollingBarPlacement {
+    QPointF origin;
+    // No room anywhere outside the region: the bar lies over it, against its
+    // bottom edge, and the capture must leave the bar's part out of its frames.
+    bool coversRegion = false;
+
+    friend bool operator==(const ScrollingBarPlacement&, const ScrollingBarPlacement&) = default;
+};
+
+// The scrolling capture bar outside the captured region (desktop points), 16
+// points away from it: right of it, else left, else below, else above. Beside
+// the region it is vertically centred on it, below or above horizontally
+// centred on it, and kept 24 points inside the visible frame, the top and left
+// edges winning when the frame is too small. Only when the visible frame has
+// no room does it stand on the rest of the display (over a desktop panel);
+// only when the display has none either does it cover the region.
+ScrollingBarPlacement scrollingBarPlacement(const QRectF& region, QSizeF panel, const QRectF& visibleFrame,
+                                            const QRectF& display);
+// Where that placement puts the bar's top-left corner.
+QPointF scrollingBarOrigin(const QRectF& region, QSizeF panel, const QRectF& visibleFrame, const QRectF& display);
 
 // "1 frame", else "<n> frames".
 QString frameCountText(int frames);

@@ -334,8 +334,7 @@ TEST_F(GalleryControllerTest, EachDeletionAsksFirst) {
          {Confirmation::Kind::deleteSelection, "Delete these captures?", {}, "Delete 1 capture"}},
         {"both", [&] { tab.selectAll(); tab.askToDeleteSelection(); },
          {Confirmation::Kind::deleteSelection, "Delete these captures?",
-          "These are removed from your Photos library as well. These are moved to Recently Deleted in your photo "
-          "library as well.",
+          "They move to Recently Deleted, and their copies in your photo library are removed as well.",
           "Delete 3 captures"}},
         {"both", [&] { tab.askToEmptyTrash(); },
          {Confirmation::Kind::emptyTrash, "Delete everything in Recently Deleted?",

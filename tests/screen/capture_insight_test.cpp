@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 
@@ -187,17 +188,22 @@ TEST(InsightExamination, ADrawnScreenshotGivesItsLinkThenItsDate) {
 TEST(InsightExamination, AnExaminationOvertakenByANewerShotIsDropped) {
     auto letFirstEnd = std::make_shared<std::promise<void>>();
     std::shared_future<void> firstMayEnd = letFirstEnd->get_future().share();
-    CaptureInsight insight(hooks([] { return kNow; }, [firstMayEnd](const QImage& image) {
+    auto firstBegan = std::make_shared<std::atomic<bool>>(false);
+    CaptureInsight insight(hooks([] { return kNow; }, [firstMayEnd, firstBegan](const QImage& image) {
         if (image.width() == 1) {
+            *firstBegan = true;
             firstMayEnd.wait();
             return QStringLiteral("https://old.example.org");
         }
         return QStringLiteral("https://new.example.org");
     }));
+    // The shots are read one after another: the newer one is taken while
+    // the older one is being read, which then ends.
     insight.examine(QUuid::createUuid(), QImage(1, 1, QImage::Format_ARGB32));
+    ASSERT_TRUE(spinUntil([&] { return firstBegan->load(); }));
     insight.examine(QUuid::createUuid(), QImage(2, 2, QImage::Format_ARGB32));
-    ASSERT_TRUE(spinUntil([&] { return !insight.findings().isEmpty(); }));
     letFirstEnd->set_value();
+    ASSERT_TRUE(spinUntil([&] { return !insight.findings().isEmpty(); }));
     settle();
     ASSERT_EQ(insight.findings().size(), 1);
     EXPECT_EQ(insight.findings()[0].url, QUrl(QStringLiteral("https://new.example.org")));

@@ -32,6 +32,9 @@ public:
         calls.append(QStringLiteral("begin"));
         began = {region, displayID};
     }
+    void leaveOut(const QRectF& covered) override { leftOut = covered; }
+    void stop() override { calls.append(QStringLiteral("stop")); }
+    bool leavesPartOut() const override { return leftOut.has_value(); }
     std::optional<QImage> finish() override { return stitched; }
     void cancel() override { calls.append(QStringLiteral("cancel")); }
     int frameCount() const override { return 0; }
@@ -43,6 +46,7 @@ public:
     QStringList calls;
     std::optional<std::pair<QRectF, uint32_t>> began;
     std::optional<QImage> stitched;
+    std::optional<QRectF> leftOut;
 };
 
 class FakeInsight final : public ShotExamining {
@@ -270,6 +274,7 @@ TEST_F(ScreenshotEngineTest, ACancelledPickDoesNothingAndAPickUnderWayIgnoresAno
     EXPECT_FALSE(picker_->picks.front().frozen);
     picker_->finish(std::nullopt);
     QCoreApplication::processEvents();
+    EXPECT_FALSE(engine_.isTakingScrollingShot()) << "the ignored scrolling pick keeps no panel away";
     EXPECT_EQ(screen_.contentRequests, 0);
     EXPECT_TRUE(screen_.grabs.empty());
     EXPECT_TRUE(engine_.shots().isEmpty());
@@ -288,8 +293,10 @@ TEST_F(ScreenshotEngineTest, AScrollingPickBeginsTheCaptureThenShowsTheBar) {
     EXPECT_FALSE(picker_->picks.front().frozen);
     EXPECT_EQ(picker_->picks.front().confirm, RegionPicking::Confirmation::explicitVerb(QStringLiteral("Start")));
     const QRectF region(40, 50, 300.5, 200);
+    QSignalSpy taking(&engine_, &Screenshot::takingScrollingShotChanged);
     picker_->finish(RegionPicking::Selection{region, display(), std::nullopt});
     EXPECT_TRUE(scrolling_->calls.isEmpty()) << "waits for the overlay to leave";
+    EXPECT_TRUE(engine_.isTakingScrollingShot()) << "our other panels leave with the overlay";
     ASSERT_TRUE(spinUntil([&] { return barRegion.has_value(); }));
     EXPECT_EQ(order, (QStringList{QStringLiteral("begin"), QStringLiteral("bar")}));
     EXPECT_EQ(*barRegion, region);
@@ -301,6 +308,8 @@ TEST_F(ScreenshotEngineTest, AScrollingPickBeginsTheCaptureThenShowsTheBar) {
     engine_.finishScrolling();
     QCoreApplication::processEvents();
     EXPECT_TRUE(saved_.isEmpty());
+    EXPECT_FALSE(engine_.isTakingScrollingShot());
+    EXPECT_EQ(taking.size(), 2);
     QImage tall(300, 900, QImage::Format_ARGB32);
     tall.fill(Qt::yellow);
     scrolling_->stitched = tall;

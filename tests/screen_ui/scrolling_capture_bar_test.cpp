@@ -68,7 +68,8 @@ TEST_F(ScrollingCaptureBarTest, ItStandsBesideTheRegionOnTheCapturesOwnScreen) {
         EXPECT_EQ(panel->level(), FloatingPanel::Level::status);
         const QRectF onDesktop = each.region.translated(QPointF(screen->geometry().topLeft()));
         EXPECT_EQ(panel->pos(), ShotPanelGeometry::scrollingBarOrigin(onDesktop, QSizeF(panel->size()),
-                                                                       QRectF(screen->availableGeometry()))
+                                                                       QRectF(screen->availableGeometry()),
+                                                                       QRectF(screen->geometry()))
                                     .toPoint())
             << each.screen;
         EXPECT_EQ(QGuiApplication::screenAt(panel->geometry().center()), screen) << each.screen;

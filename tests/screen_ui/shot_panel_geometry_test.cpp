@@ -116,15 +116,16 @@ TEST(ShotPanelGeometry, TheScrollingBarStandsBesideTheRegion) {
     } cases[] = {
         {"room on the right", {200, 300, 600, 400}, {816, 340}},
         {"at the right edge", {1500, 300, 420, 400}, {1298, 340}},
-        {"nearly the whole width", {100, 300, 1720, 400}, {867, 340}},
+        {"nearly the whole width: below it", {100, 300, 1720, 400}, {867, 716}},
         {"at the top", {200, 0, 600, 100}, {816, 24}},
         {"at the bottom", {200, 1000, 600, 80}, {816, 1080 - 320 - 24}},
     };
     for (const auto& each : cases) {
-        EXPECT_EQ(scrollingBarOrigin(each.region, panel, kFullHD), each.origin) << each.what;
+        EXPECT_EQ(scrollingBarOrigin(each.region, panel, kFullHD, kFullHD), each.origin) << each.what;
     }
     // A frame shorter than the panel: the top edge wins.
-    EXPECT_EQ(scrollingBarOrigin(QRectF(0, 0, 100, 100), panel, QRectF(0, 0, 1920, 300)).y(), 24);
+    EXPECT_EQ(scrollingBarOrigin(QRectF(0, 0, 100, 100), panel, QRectF(0, 0, 1920, 300), QRectF(0, 0, 1920, 300)).y(),
+              24);
 }
 
 TEST(ShotPanelGeometry, TheFrameCountSaysFrameOnlyForOne) {
