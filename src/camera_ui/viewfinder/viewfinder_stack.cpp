@@ -49,8 +49,12 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
       // The aids are lasting layers, shown or hidden like the status panel.
       grid_(new GridOverlay(this)),
       level_(new LevelOverlay(this)),
-      faceGuide_(new FaceGuide(&capture_.frames(),
-                               faceDetector ? std::move(faceDetector) : std::make_shared<CascadeFaceDetector>(), this)),
+      faceGuide_(new FaceGuide(
+          FaceGuide::Options{
+              .frames = &capture_.frames(),
+              .detector = faceDetector ? std::move(faceDetector) : std::make_shared<CascadeFaceDetector>(),
+          },
+          this)),
       gridFade_(new FadeTransition(grid_, FadeTransition::Start::absent)),
       levelFade_(new FadeTransition(level_, FadeTransition::Start::absent)),
       countdown_(new CountdownOverlay(this)),
