@@ -5,6 +5,7 @@
 #include "support/spin_until.h"
 
 #include "camera/stream/frame_stream.h"
+#include "camera_ui/bands/bottom_band.h"
 #include "camera_ui/controls/control_cluster.h"
 #include "camera_ui/faces/cascade_face_detector.h"
 #include "camera_ui/faces/face_finding.h"
@@ -509,7 +510,9 @@ TEST(LayersMadeWhenNeeded, TheStandInOnceOnScreenWithoutAPictureAndTheClusterWhe
     EXPECT_TRUE(spinUntil([cluster] { return cluster->isVisible(); }));
     EXPECT_TRUE(cluster->isPresent());
     EXPECT_GT(cluster->height(), 0);
-    EXPECT_EQ(cluster->geometry().bottom(), stack->height() - 8 - 1);
+    // At the bottom of the room the tab's controls leave it, not under the bottom band.
+    EXPECT_EQ(cluster->geometry().bottom(), stack->clusterArea().bottom() - 8);
+    EXPECT_LT(stack->clusterArea().bottom(), stack->height() - BottomBand::kHeight);
     const QObjectList layers = stack->children();
     for (QWidget* below : {static_cast<QWidget*>(stack->countdownOverlay()),
                            static_cast<QWidget*>(stack->clusterDismissLayer()),
