@@ -105,7 +105,8 @@ void BM_LookPathWithAndWithoutFaceGuide(benchmark::State& state) {
     PreviewLook look;
     look.filterID = QStringLiteral("mono");
     view->apply(look);
-    auto* guide = new FaceGuide(&stream, std::make_shared<CascadeFaceDetector>(), &host);
+    auto* guide =
+        new FaceGuide(FaceGuide::Options{.frames = &stream, .detector = std::make_shared<CascadeFaceDetector>()}, &host);
     guide->setGeometry(host.rect());
     guide->setMirrored(true);
     guide->hide();

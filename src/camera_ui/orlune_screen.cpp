@@ -362,6 +362,23 @@ void OrluneScreen::layOutZoomArea() {
     zoomPills_->setGeometry((area.width() - pills.width()) / 2, areaHeight - pills.height(), pills.width(),
                             pills.height());
     focalDial_->setGeometry(0, areaHeight - dialHeight, area.width(), dialHeight);
+    layOutCluster();
+}
+
+void OrluneScreen::layOutCluster() {
+    // Between the top block (and a notice under it) and the zoom control over
+    // the bottom band: there the open cluster covers none of the tab's other
+    // controls. The zoom control's place is kept for the taller of its two
+    // faces, so the cluster does not move when the dial comes or goes.
+    const QString placement = preferences_.navigationPlacement();
+    int top = topSpacerHeight(placement) + topStripHeight(placement) + sourceToggle_->sizeHint().height() +
+              kSourceRowBottomPadding;
+    for (const QWidget* notice : {static_cast<QWidget*>(recordingPill_), static_cast<QWidget*>(arrivedPill_)}) {
+        if (notice && notice->isVisibleTo(this)) top = std::max(top, notice->geometry().bottom() + 1 + kSourceRowBottomPadding);
+    }
+    const int zoomHeight = std::max(zoomPills_->sizeHint().height(), focalDial_->sizeHint().height());
+    const int bottom = height() - BottomBand::kHeight - kZoomLift - zoomHeight;
+    viewfinderStack_->setClusterArea(QRect(0, top, width(), std::max(0, bottom - top)));
 }
 
 bool OrluneScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -420,4 +437,5 @@ void OrluneScreen::layOutNotices() {
         feedbackToast_->setGeometry((width() - toast.width()) / 2, height() - kToastBottomPadding - toast.height(),
                                     toast.width(), toast.height());
     }
+    layOutCluster();
 }

@@ -146,6 +146,8 @@ private:
     template <typename NoticeWidget>
     NoticeWidget* makeNotice(NoticeWidget*& notice, FadeTransition*& fade, QWidget* under);
     void layOutZoomArea();
+    // Tells the picture where its control cluster may stand.
+    void layOutCluster();
     void clusterExpandedChanged(bool expanded);
 
     CaptureCore& capture_;

@@ -5,6 +5,7 @@
 #include "support/spin_until.h"
 
 #include "camera/stream/frame_stream.h"
+#include "camera_ui/bands/bottom_band.h"
 #include "camera_ui/controls/control_cluster.h"
 #include "camera_ui/faces/cascade_face_detector.h"
 #include "camera_ui/faces/face_finding.h"
@@ -163,7 +164,7 @@ TEST(CompositionAids, GridThirdsAndACentredLevelLineThatTakeNoClicks) {
 
     GridOverlay gridView;
     LevelOverlay levelView;
-    FaceGuide guide(nullptr, std::make_shared<FakeFaceFinding>());
+    FaceGuide guide(FaceGuide::Options{.detector = std::make_shared<FakeFaceFinding>()});
     for (QWidget* aid : {static_cast<QWidget*>(&gridView), static_cast<QWidget*>(&levelView), static_cast<QWidget*>(&guide)})
         EXPECT_TRUE(aid->testAttribute(Qt::WA_TransparentForMouseEvents)) << aid->metaObject()->className();
 
@@ -238,15 +239,19 @@ protected:
     ManualClock clock;
     FrameStream frames;
     std::shared_ptr<FakeFaceFinding> detector = std::make_shared<FakeFaceFinding>();
-    std::unique_ptr<FaceGuide> guide = std::make_unique<FaceGuide>(&frames, detector, nullptr, clock.function());
+    std::unique_ptr<FaceGuide> guide = std::make_unique<FaceGuide>(
+        FaceGuide::Options{.frames = &frames, .detector = detector, .clock = clock.function()});
     QSignalSpy applied{guide.get(), &FaceGuide::facesChanged};
 };
 
 TEST(FrameThrottleTest, LetsTheNewestFrameOfEachIntervalThroughAndFlushesTheLast) {
     ManualClock clock;
     std::vector<int> passed;
-    FrameThrottle throttle(250ms, [&](const CameraFrame& frame) { passed.push_back(frame.pixels.at<cv::Vec4b>(0, 0)[0]); },
-                           clock.function());
+    FrameThrottle throttle(FrameThrottle::Options{
+        .interval = 250ms,
+        .onFrame = [&](const CameraFrame& frame) { passed.push_back(frame.pixels.at<cv::Vec4b>(0, 0)[0]); },
+        .clock = clock.function(),
+    });
     const TimePoint start = clock.now();
     // Frames 1 to 4 at 0, 100, 200, 240 ms; 5 at 600 ms (skips an empty interval); 6 at 610 ms.
     const std::pair<int, int> arrivals[] = {{1, 0}, {2, 100}, {3, 200}, {4, 240}, {5, 600}, {6, 610}};
@@ -376,7 +381,10 @@ TEST(CascadeFaceGuide, FindsTheFaceOfTheTestPictureFedAsFrames) {
     QWidget host;
     host.resize(640, 480);
     auto* view = new Viewfinder(&frames, &host);
-    auto* shown = new FaceGuide(&frames, std::make_shared<CascadeFaceDetector>(), &host, clock.function());
+    auto* shown = new FaceGuide(
+        FaceGuide::Options{
+            .frames = &frames, .detector = std::make_shared<CascadeFaceDetector>(), .clock = clock.function()},
+        &host);
     FaceGuide& guide = *shown;
     for (QWidget* layer : {static_cast<QWidget*>(view), static_cast<QWidget*>(shown)}) layer->setGeometry(host.rect());
     view->setMirrored(true);
@@ -502,7 +510,9 @@ TEST(LayersMadeWhenNeeded, TheStandInOnceOnScreenWithoutAPictureAndTheClusterWhe
     EXPECT_TRUE(spinUntil([cluster] { return cluster->isVisible(); }));
     EXPECT_TRUE(cluster->isPresent());
     EXPECT_GT(cluster->height(), 0);
-    EXPECT_EQ(cluster->geometry().bottom(), stack->height() - 8 - 1);
+    // At the bottom of the room the tab's controls leave it, not under the bottom band.
+    EXPECT_EQ(cluster->geometry().bottom(), stack->clusterArea().bottom() - 8);
+    EXPECT_LT(stack->clusterArea().bottom(), stack->height() - BottomBand::kHeight);
     const QObjectList layers = stack->children();
     for (QWidget* below : {static_cast<QWidget*>(stack->countdownOverlay()),
                            static_cast<QWidget*>(stack->clusterDismissLayer()),

@@ -1,6 +1,5 @@
 #include "camera_ui/controls/control_cluster.h"
 
-#include "camera_ui/bands/fade_transition.h"
 #include "camera_ui/controls/hardware_readout.h"
 #include "core/orlune_state.h"
 #include "ui/accent_tick.h"
@@ -59,7 +58,7 @@ ControlButton::ControlButton(OrluneControl control, OrluneState& state, QWidget*
 
     // Any of the settings behind the controls redraws the button; each
     // control shows only its own.
-    const auto redraw = [this] { update(); };
+    const auto redraw = [this] { settingChanged(); };
     connect(&state_, &OrluneState::depthEnabledChanged, this, redraw);
     connect(&state_, &OrluneState::timerSecondsChanged, this, redraw);
     connect(&state_, &OrluneState::exposureBiasChanged, this, redraw);
@@ -99,6 +98,31 @@ QColor ControlButton::symbolColor() const {
     return state_.isControlActive(control_) ? Palette::accent() : Palette::chrome().in(this);
 }
 
+ControlButton::LineFit ControlButton::fitLine(const QString& text, const QFont& font, double width,
+                                              double smallestScale) {
+    const double natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural <= width) return {text, 1};
+    if (natural * smallestScale <= width) return {text, width / natural};
+    // Still too long at the smallest size: cut it at that size.
+    return {QFontMetricsF(font).elidedText(text, Qt::ElideRight, width / smallestScale), smallestScale};
+}
+
+ControlButton::LineFit ControlButton::titleFit() const {
+    return fitLine(title(control_), titleFont(), width(), kTitleSmallestScale);
+}
+
+std::optional<ControlButton::LineFit> ControlButton::valueFit() const {
+    const std::optional<QString> value = valueText();
+    if (!value) return std::nullopt;
+    return fitLine(*value, valueFont(), width(), kValueSmallestScale);
+}
+
+void ControlButton::settingChanged() {
+    // A longer value may want a wider button.
+    updateGeometry();
+    update();
+}
+
 QFont ControlButton::titleFont() const {
     QFont font = this->font();
     font.setPixelSize(9);
@@ -115,12 +139,15 @@ QFont ControlButton::valueFont() const {
 }
 
 QSize ControlButton::sizeHint() const {
-    // The value line's room is kept on every button, so the rows line up.
+    // As wide as the disc or the lines at their natural size, rounded up so
+    // that neither is cut by a fraction of a pixel; the value line's room is
+    // kept on every button, so the rows line up.
     const QFontMetricsF titles(titleFont());
     const QFontMetricsF values(valueFont());
-    const double width = std::max(kDisc, titles.horizontalAdvance(title(control_)));
+    double width = std::max(kDisc, titles.horizontalAdvance(title(control_)));
+    if (const std::optional<QString> value = valueText()) width = std::max(width, values.horizontalAdvance(*value));
     const double height = kDisc + kDiscToLabels + titles.height() + kTitleToValue + values.height();
-    return QSizeF(width, height).toSize();
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
 QSize ControlButton::minimumSizeHint() const { return {static_cast<int>(kDisc), sizeHint().height()}; }
@@ -151,19 +178,25 @@ void ControlButton::paintEvent(QPaintEvent*) {
     QColor titleColor = Palette::dim().in(this);
     if (unavailable_) titleColor.setAlphaF(titleColor.alphaF() * 0.5F);
     const QRectF titleRect(0, kDisc + kDiscToLabels, width(), titleMetrics.height());
+    // A line shrunk to fit is drawn scaled about the middle of its row.
+    const auto drawLine = [&painter](const QRectF& row, const LineFit& fit) {
+        painter.save();
+        painter.translate(row.center());
+        painter.scale(fit.scale, fit.scale);
+        const QRectF unscaled(-row.width() / (2 * fit.scale), -row.height() / 2, row.width() / fit.scale, row.height());
+        painter.drawText(unscaled, Qt::AlignHCenter | Qt::AlignVCenter, fit.text);
+        painter.restore();
+    };
     painter.setFont(titles);
     painter.setPen(titleColor);
-    painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter,
-                     titleMetrics.elidedText(title(control_), Qt::ElideRight, width()));
+    drawLine(titleRect, titleFit());
 
-    if (const std::optional<QString> value = valueText()) {
+    if (const std::optional<LineFit> value = valueFit()) {
         const QFont values = valueFont();
         const QFontMetricsF valueMetrics(values);
         painter.setFont(values);
         painter.setPen(lit ? Palette::accent() : Palette::chrome().in(this));
-        painter.drawText(QRectF(0, titleRect.bottom() + kTitleToValue, width(), valueMetrics.height()),
-                         Qt::AlignHCenter | Qt::AlignVCenter,
-                         valueMetrics.elidedText(*value, Qt::ElideRight, width()));
+        drawLine(QRectF(0, titleRect.bottom() + kTitleToValue, width(), valueMetrics.height()), *value);
     }
 }
 
@@ -197,7 +230,7 @@ void ControlButton::step() {
 
 // ---- ControlCluster ----
 
-ControlCluster::ControlCluster(OrluneState& state, QWidget* parent, Arrival arrival)
+ControlCluster::ControlCluster(OrluneState& state, QWidget* parent)
     : QWidget(parent),
       state_(state),
       panel_(GlassSurface::panel(kRadius, this)),
@@ -247,13 +280,10 @@ ControlCluster::ControlCluster(OrluneState& state, QWidget* parent, Arrival arri
     content_->setAutoFillBackground(false);
     scroll_->setWidget(content_);
 
-    fade_ = new FadeTransition(this, state_.clusterExpanded() && arrival == Arrival::asTheState
-                                         ? FadeTransition::Start::present
-                                         : FadeTransition::Start::absent);
     connect(&state_, &OrluneState::clusterExpandedChanged, this, &ControlCluster::syncExpanded);
     setCapabilities({});
     syncScrollHeight();
-    if (arrival == Arrival::fadingIn) syncExpanded();
+    syncExpanded();
 }
 
 int ControlCluster::maxScrollHeight(double available) {
@@ -268,9 +298,10 @@ void ControlCluster::setCapabilities(const CaptureCapabilities& capabilities) {
     button(OrluneControl::flash)->setUnavailable(noFlash);
 }
 
-void ControlCluster::setAvailable(double available) {
-    if (available_ == available) return;
+void ControlCluster::setAvailable(double available, int tallest) {
+    if (available_ == available && tallest_ == tallest) return;
     available_ = available;
+    tallest_ = tallest;
     syncScrollHeight();
 }
 
@@ -281,12 +312,12 @@ ControlButton* ControlCluster::button(OrluneControl control) const {
     return nullptr;
 }
 
-bool ControlCluster::isPresent() const { return fade_->isPresent(); }
-
-void ControlCluster::syncExpanded() { fade_->setPresent(state_.clusterExpanded(), Timing::spring(0.42, 0.82)); }
+void ControlCluster::syncExpanded() { setVisible(state_.clusterExpanded()); }
 
 void ControlCluster::syncScrollHeight() {
-    // No minimum: a short panel is as tall as its content.
+    // No minimum: a short panel is as tall as its content, and where the
+    // room is short the scroll view gives way before the panel outgrows it.
     const int contentHeight = content_->sizeHint().height();
-    scroll_->setFixedHeight(std::min(contentHeight, maxScrollHeight(available_)));
+    const int room = std::max(0, tallest_ - kPadding);
+    scroll_->setFixedHeight(std::min({contentHeight, maxScrollHeight(available_), room}));
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 class AnimatedValue;
-class FadeTransition;
 class GlassSurface;
 class HardwareReadout;
 class OrluneState;
@@ -31,6 +30,19 @@ public:
     static constexpr double kHoverTiltDegrees = 8;
     static constexpr double kHoverPerspective = 0.5;
     static constexpr double kHoverScale = 1.06;
+    // How far the title and the value line may shrink to fit their width
+    // before they are cut with an ellipsis.
+    static constexpr double kTitleSmallestScale = 0.8;
+    static constexpr double kValueSmallestScale = 0.75;
+
+    // One line of text as drawn in a given width: at its natural size when it
+    // fits, else shrunk as far as needed (down to the smallest scale), and
+    // only then cut short with an ellipsis.
+    struct LineFit {
+        QString text;
+        double scale = 1;
+    };
+    static LineFit fitLine(const QString& text, const QFont& font, double width, double smallestScale);
 
     ControlButton(OrluneControl control, OrluneState& state, QWidget* parent = nullptr);
 
@@ -49,6 +61,9 @@ public:
     // The value line as shown; none when the control has none or is unavailable.
     std::optional<QString> valueText() const;
     QColor symbolColor() const;
+    // The title and value line as they are drawn at the button's width.
+    LineFit titleFit() const;
+    std::optional<LineFit> valueFit() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -62,6 +77,7 @@ protected:
 private:
     void setHovering(bool hovering);
     void step();
+    void settingChanged();
     QFont titleFont() const;
     QFont valueFont() const;
 
@@ -74,8 +90,14 @@ private:
 
 // The panel of quick controls over the bottom of the picture: the camera's
 // readout above a four-column grid of one button per control, on glass, in a
-// scroll view whose height depends on the room the picture leaves. It shows
-// while the state's cluster is expanded and is absent otherwise.
+// scroll view whose height depends on the room the picture leaves, never
+// taller than the room it is given. It shows while the state's cluster is
+// expanded and is absent otherwise.
+//
+// It comes and goes at once, without a fade: over the live picture, which is
+// painted again with every camera frame, any opacity between 0 and 1 (an
+// opacity effect, or a cached picture drawn faded) leaves the scroll view's
+// content unpainted on X11, the panel an empty box.
 class ControlCluster : public QWidget {
     Q_OBJECT
 
@@ -83,27 +105,23 @@ public:
     static constexpr int kColumns = 4;
     static constexpr double kRadius = 22;
 
-    // How a cluster made while the state already has it expanded comes in:
-    // shown at once, or fading in as when it is opened (made on opening).
-    enum class Arrival { asTheState, fadingIn };
-
-    explicit ControlCluster(OrluneState& state, QWidget* parent = nullptr, Arrival arrival = Arrival::asTheState);
+    explicit ControlCluster(OrluneState& state, QWidget* parent = nullptr);
 
     // The tallest the scroll view may be: two rows of buttons below the
     // readout when fewer than three would fit in 42 % of `available`, else three.
     static int maxScrollHeight(double available);
 
     void setCapabilities(const CaptureCapabilities& capabilities);
-    // The height of the area the cluster lives in.
-    void setAvailable(double available);
+    // The height of the area the cluster lives in, and the most the panel
+    // may be tall there; the scroll view gives way to stay within it.
+    void setAvailable(double available, int tallest = QWIDGETSIZE_MAX);
     double available() const { return available_; }
 
     const std::vector<ControlButton*>& buttons() const { return buttons_; }
     ControlButton* button(OrluneControl control) const;
     HardwareReadout* readout() const { return readout_; }
     QScrollArea* scrollArea() const { return scroll_; }
-    bool isPresent() const;
-
+    bool isPresent() const { return !isHidden(); }
 
 private:
     void syncExpanded();
@@ -111,10 +129,10 @@ private:
 
     OrluneState& state_;
     double available_ = 0;
+    int tallest_ = QWIDGETSIZE_MAX;
     GlassSurface* panel_;
     QScrollArea* scroll_;
     QWidget* content_;
     HardwareReadout* readout_;
     std::vector<ControlButton*> buttons_;
-    FadeTransition* fade_;
 };

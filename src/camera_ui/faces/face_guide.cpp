@@ -29,12 +29,11 @@ QRectF lerp(const QRectF& from, const QRectF& to, double t) {
 
 }  // namespace
 
-FaceGuide::FaceGuide(FrameStream* frames, std::shared_ptr<FaceFinding> detector, QWidget* parent,
-                     FrameThrottle::Clock clock)
+FaceGuide::FaceGuide(Options options, QWidget* parent)
     : QWidget(parent),
-      frames_(frames),
-      detector_(std::move(detector)),
-      clock_(std::move(clock)),
+      frames_(options.frames),
+      detector_(std::move(options.detector)),
+      clock_(std::move(options.clock)),
       glide_(new AnimatedValue(1, this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(glide_, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
@@ -86,9 +85,9 @@ void FaceGuide::observe() {
 
     // Runs on the frame thread or, from the flush timer, on the main thread.
     // The worker outlives every call: the subscription and the timer end first.
-    throttle_ = std::make_shared<FrameThrottle>(
-        kInterval,
-        [busy, worker, detector, guide, generation](const CameraFrame& frame) {
+    throttle_ = std::make_shared<FrameThrottle>(FrameThrottle::Options{
+        .interval = kInterval,
+        .onFrame = [busy, worker, detector, guide, generation](const CameraFrame& frame) {
             if (frame.empty() || busy->exchange(true)) return;  // a search still runs: skip this frame
             worker->post([busy, detector, guide, generation, frame] {
                 std::vector<QRectF> kept;
@@ -106,7 +105,8 @@ void FaceGuide::observe() {
                     Qt::QueuedConnection);
             });
         },
-        clock_);
+        .clock = clock_,
+    });
 
     std::shared_ptr<FrameThrottle> throttle = throttle_;
     subscription_ = frames_->subscribe([throttle](const CameraFrame& frame) { throttle->put(frame); });

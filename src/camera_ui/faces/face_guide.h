@@ -38,8 +38,16 @@ public:
     // A face is drawn only when the detector is surer of it than this.
     static constexpr double kMinimumConfidence = 0.5;
 
-    FaceGuide(FrameStream* frames, std::shared_ptr<FaceFinding> detector, QWidget* parent = nullptr,
-              FrameThrottle::Clock clock = {});
+    struct Options {
+        // The camera's frames; none draws no boxes.
+        FrameStream* frames = nullptr;
+        // What finds the faces; none draws no boxes.
+        std::shared_ptr<FaceFinding> detector = {};
+        // What the throttle's intervals are measured by; empty gives the steady clock.
+        FrameThrottle::Clock clock = {};
+    };
+
+    explicit FaceGuide(Options options, QWidget* parent = nullptr);
     ~FaceGuide() override;
 
     void setMirrored(bool mirrored);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-FrameThrottle::FrameThrottle(std::chrono::milliseconds interval, Handler handler, Clock clock)
-    : interval_(std::max(interval, std::chrono::milliseconds(1))),
-      handler_(std::move(handler)),
-      clock_(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)) {}
+FrameThrottle::FrameThrottle(Options options)
+    : interval_(std::max(options.interval, std::chrono::milliseconds(1))),
+      handler_(std::move(options.onFrame)),
+      clock_(options.clock ? std::move(options.clock) : Clock(&std::chrono::steady_clock::now)) {}
 
 long long FrameThrottle::intervalIndex(std::chrono::steady_clock::time_point at) const {
     // Intervals count from the first frame; a clock that went back counts as the first interval.

@@ -23,7 +23,16 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using Handler = std::function<void(const CameraFrame&)>;
 
-    FrameThrottle(std::chrono::milliseconds interval, Handler handler, Clock clock = {});
+    struct Options {
+        // The length of one interval; anything shorter than a millisecond counts as one.
+        std::chrono::milliseconds interval{0};
+        // Takes each frame let through.
+        Handler onFrame = {};
+        // What the intervals are measured by; empty gives the steady clock.
+        Clock clock = {};
+    };
+
+    explicit FrameThrottle(Options options);
 
     FrameThrottle(const FrameThrottle&) = delete;
     FrameThrottle& operator=(const FrameThrottle&) = delete;

@@ -1,5 +1,7 @@
 #include "camera_ui/viewfinder/grid_overlay.h"
 
+#include "camera_ui/viewfinder/viewfinder_hairline.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,12 +23,11 @@ std::array<QLineF, 4> GridOverlay::lines(const QSizeF& size) {
 
 void GridOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     for (const QLineF& line : lines(size())) {
-        path.moveTo(line.p1());
-        path.lineTo(line.p2());
+        const QLineF onPixels = ViewfinderHairline::onPixelCentres(line, devicePixelRatioF());
+        path.moveTo(onPixels.p1());
+        path.lineTo(onPixels.p2());
     }
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, kOpacity), kLineWidth));
-    painter.drawPath(path);
+    ViewfinderHairline::stroke(painter, path, QColor::fromRgbF(1, 1, 1, kOpacity), kLineWidth, devicePixelRatioF());
 }

@@ -1,9 +1,12 @@
 #include "camera_ui/viewfinder/level_overlay.h"
 
+#include "camera_ui/viewfinder/viewfinder_hairline.h"
+
 #include "ui/accent_tick.h"
 #include "ui/palette.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -26,9 +29,11 @@ QLineF LevelOverlay::line(const QSizeF& size) {
 
 void LevelOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     QColor colour = Palette::accent();
     colour.setAlphaF(static_cast<float>(kOpacity));
-    painter.setPen(QPen(colour, kLineWidth));
-    painter.drawLine(line(size()));
+    QPainterPath path;
+    const QLineF onPixels = ViewfinderHairline::onPixelCentres(line(size()), devicePixelRatioF());
+    path.moveTo(onPixels.p1());
+    path.lineTo(onPixels.p2());
+    ViewfinderHairline::stroke(painter, path, colour, kLineWidth, devicePixelRatioF());
 }

@@ -49,8 +49,12 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
       // The aids are lasting layers, shown or hidden like the status panel.
       grid_(new GridOverlay(this)),
       level_(new LevelOverlay(this)),
-      faceGuide_(new FaceGuide(&capture_.frames(),
-                               faceDetector ? std::move(faceDetector) : std::make_shared<CascadeFaceDetector>(), this)),
+      faceGuide_(new FaceGuide(
+          FaceGuide::Options{
+              .frames = &capture_.frames(),
+              .detector = faceDetector ? std::move(faceDetector) : std::make_shared<CascadeFaceDetector>(),
+          },
+          this)),
       gridFade_(new FadeTransition(grid_, FadeTransition::Start::absent)),
       levelFade_(new FadeTransition(level_, FadeTransition::Start::absent)),
       countdown_(new CountdownOverlay(this)),
@@ -65,9 +69,9 @@ ViewfinderStack::ViewfinderStack(CaptureCore& capture, OrluneState& state, Captu
     for (QWidget* aid : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(level_), static_cast<QWidget*>(faceGuide_)})
         aid->stackUnder(countdown_);
     // The cluster is made when first opened: at launch nobody sees it.
-    if (state_.clusterExpanded()) makeCluster(false);
+    if (state_.clusterExpanded()) makeCluster();
     connect(&state_, &OrluneState::clusterExpandedChanged, this, [this](bool expanded) {
-        if (expanded && !cluster_) makeCluster(true);
+        if (expanded && !cluster_) makeCluster();
     });
     connect(countdown_, &CountdownOverlay::cancelRequested, this, [this] { controls_.cancelCountdown(); });
     connect(clusterDismiss_, &FillLayer::clicked, this, [this] { state_.setClusterExpanded(false); });
@@ -269,13 +273,12 @@ void ViewfinderStack::resizeEvent(QResizeEvent* event) {
 }
 
 ControlCluster* ViewfinderStack::controlCluster() {
-    if (!cluster_) makeCluster(false);
+    if (!cluster_) makeCluster();
     return cluster_;
 }
 
-void ViewfinderStack::makeCluster(bool fadingIn) {
-    cluster_ = new ControlCluster(state_, this,
-                                  fadingIn ? ControlCluster::Arrival::fadingIn : ControlCluster::Arrival::asTheState);
+void ViewfinderStack::makeCluster() {
+    cluster_ = new ControlCluster(state_, this);
     cluster_->setCapabilities(capture_.capabilities());
     connect(&capture_, &CaptureCore::capabilitiesChanged, cluster_, &ControlCluster::setCapabilities);
     // Where it stood when it was made with the stack: over every other layer.
@@ -291,10 +294,21 @@ void ViewfinderStack::layOut() {
                            static_cast<QWidget*>(clusterDismiss_)}) {
         if (layer) layer->setGeometry(rect());
     }
-    // The cluster stands at the bottom centre, as tall as its content allows.
+    // The cluster stands at the bottom centre of its area, as tall as its
+    // content allows and never taller than the area.
     if (!cluster_) return;
-    cluster_->setAvailable(height());
-    const int clusterHeight = std::min(cluster_->sizeHint().height(), std::max(0, height() - kClusterBottomMargin));
-    cluster_->setGeometry(kClusterSideMargin, height() - kClusterBottomMargin - clusterHeight,
-                          std::max(0, width() - 2 * kClusterSideMargin), clusterHeight);
+    const QRect area = clusterArea();
+    const int room = std::max(0, area.height() - kClusterBottomMargin);
+    cluster_->setAvailable(height(), room);
+    const int clusterHeight = std::min(cluster_->sizeHint().height(), room);
+    cluster_->setGeometry(area.left() + kClusterSideMargin, area.bottom() + 1 - kClusterBottomMargin - clusterHeight,
+                          std::max(0, area.width() - 2 * kClusterSideMargin), clusterHeight);
 }
+
+void ViewfinderStack::setClusterArea(const QRect& area) {
+    if (clusterArea_ == area) return;
+    clusterArea_ = area;
+    layOut();
+}
+
+QRect ViewfinderStack::clusterArea() const { return clusterArea_ ? (*clusterArea_ & rect()) : rect(); }

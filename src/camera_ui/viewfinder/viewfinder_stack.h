@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class CaptureControls;
 class CaptureCore;
@@ -60,6 +61,11 @@ public:
     QShortcut* escapeShortcut() const { return escape_; }
     // Made the first time it is opened (or asked for): it is hidden until then.
     ControlCluster* controlCluster();
+    // Where the cluster may stand, in the stack's coordinates: the part of the
+    // picture that the tab's bands, zoom control and notices leave clear. The
+    // cluster sits at the bottom centre of it. The whole stack until set.
+    void setClusterArea(const QRect& area);
+    QRect clusterArea() const;
 
     // The viewfinder's looks as the state gives them: the portrait blur only
     // in portrait and cinematic with depth on.
@@ -81,8 +87,7 @@ private:
     void syncFirstPaintHold();
     void syncViewfinderSettings();
     void syncOverlays();
-    // Makes the cluster; `fadingIn` when it is made because it is being opened.
-    void makeCluster(bool fadingIn);
+    void makeCluster();
     void makeViewfinder();
     void makeFallback();
     void syncAids();
@@ -107,6 +112,7 @@ private:
     FadeTransition* flashFade_;
     FadeTransition* clusterDismissFade_;
     ControlCluster* cluster_ = nullptr;
+    std::optional<QRect> clusterArea_;
     ViewfinderFallback* fallback_ = nullptr;
     // The window's first paint waits for the first picture of a start under
     // way; a window already on screen is never held.
