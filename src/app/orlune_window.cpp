@@ -15,6 +15,7 @@ OrluneWindow::OrluneWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Orlune"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(openingSize(screen() ? screen()->availableGeometry().size() : QSize(), assumedFrame()));
+    constructedSize_ = size();
 }
 
 QSize OrluneWindow::openingSize(const QSize& availableArea, const QMargins& frame, const QSize& minimum) {
@@ -58,17 +59,25 @@ QMargins OrluneWindow::assumedFrame() const {
     return {border, titleBar + border, border, border};
 }
 
-void OrluneWindow::fitToScreen(const QMargins& frame) {
+void OrluneWindow::fitToScreen(const QMargins& frame, bool keepFittingSize) {
     const QScreen* onScreen = screen();
     if (!onScreen) return;
     const QRect available = onScreen->availableGeometry();
     const QSize least = minimumSize().isNull() ? minimumSizeHint() : minimumSize();
-    const QSize content = openingSize(available.size(), frame, least);
+    const QSize room = available.size().shrunkBy(frame);
+    // A size that fits with its frame and holds the content stays, such as
+    // one given before the window was shown; any other is replaced.
+    QSize content = size();
+    const bool fits = keepFittingSize && content.width() <= room.width() && content.height() <= room.height() &&
+                      content.width() >= least.width() && content.height() >= least.height();
     fitting_ = true;
-    // A content minimum larger than the screen's room yields to the room.
-    if (least.width() > content.width() || least.height() > content.height())
-        setMinimumSize(least.boundedTo(content));
-    resize(content);
+    if (!fits) {
+        content = openingSize(available.size(), frame, least);
+        // A content minimum larger than the screen's room yields to the room.
+        if (least.width() > content.width() || least.height() > content.height())
+            setMinimumSize(least.boundedTo(content));
+        resize(content);
+    }
     if (framed_) {
         const QRect framedRect(frameGeometry().topLeft(), content.grownBy(frame));
         const QRect placed = placedWithin(framedRect, available);
@@ -84,15 +93,17 @@ void OrluneWindow::fitOnceFramed() {
     framed_ = true;
     const QScreen* onScreen = screen();
     if (!onScreen) return;
-    if (!onScreen->availableGeometry().contains(frameGeometry())) fitToScreen(real);
+    if (!onScreen->availableGeometry().contains(frameGeometry())) fitToScreen(real, true);
 }
 
 void OrluneWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!opened_ && !event->spontaneous()) {
         // The content is in place by now, so its minimum is known.
+        // Measured now on the screen it opens on; a size given meanwhile
+        // stays while it fits.
         const QMargins known = frame();
-        fitToScreen(known.isNull() ? assumedFrame() : known);
+        fitToScreen(known.isNull() ? assumedFrame() : known, size() != constructedSize_);
         opened_ = true;
     }
     fitOnceFramed();

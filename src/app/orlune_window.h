@@ -58,11 +58,14 @@ private:
     QMargins frame() const;
     // The frame assumed before the window manager has framed the window.
     QMargins assumedFrame() const;
-    void fitToScreen(const QMargins& frame);
+    // Sizes the window to the screen's room left by `frame`, keeping its
+    // size when asked and it fits, and places it wholly on the screen once framed.
+    void fitToScreen(const QMargins& frame, bool keepFittingSize);
     // Once the real frame is known, fits the window again if it is larger
     // than the frame assumed when it opened.
     void fitOnceFramed();
 
+    QSize constructedSize_;
     bool opened_ = false;
     bool framed_ = false;
     bool fitting_ = false;
