@@ -20,11 +20,14 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSet>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <random>
 
@@ -84,6 +87,11 @@ private:
 };
 
 // The X11 service, keeping every frame and telling the test after each grab.
+// While the page scrolls, a grab waits for the page to be drawn where it was
+// last scrolled to, as a person scrolling a step at a time would see it: a
+// grab in the middle of a repaint of the test's own window proves nothing.
+// A frame showing anything else (a panel of ours) never matches, and is kept
+// as it is once the page has had ample time.
 class RecordingCapture final : public ScreenCaptureService {
 public:
     explicit RecordingCapture(ScreenCaptureService& inner) : inner_(inner) {}
@@ -92,6 +100,19 @@ public:
     }
     std::expected<QImage, ScreenCaptureError> grab(uint32_t displayID, std::optional<QRect> pixels) override {
         auto picture = inner_.grab(displayID, pixels);
+        if (page && pixels) {
+            const bool onMainThread = QThread::currentThread() == qApp->thread();
+            const auto drawn = [&] {
+                return picture && picture->convertToFormat(QImage::Format_RGB32) ==
+                                      page->copy(pixels->translated(0, scrolledTo.load()));
+            };
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!drawn() && std::chrono::steady_clock::now() < giveUp) {
+                if (onMainThread) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                else QThread::msleep(10);
+                picture = inner_.grab(displayID, pixels);
+            }
+        }
         if (picture) {
             const QMutexLocker lock(&mutex);
             frames.append(picture->convertToFormat(QImage::Format_RGB32));
@@ -107,6 +128,8 @@ public:
         return frames;
     }
     std::function<void()> afterGrab;  // on the grabbing thread
+    const QImage* page = nullptr;      // the page the screen shows, once it does
+    std::atomic<int> scrolledTo = 0;   // its row at the top of the display
 
 private:
     ScreenCaptureService& inner_;
@@ -232,18 +255,21 @@ TEST(ScrollingBarOutOfFrame, AFullDisplayPageIsJoinedWithoutAnyOfTheBar) {
         << "the pinned shot and the cards are on the screen before the capture";
 
     engine.setPicker(std::make_unique<FixedPicker>(region, displayID));
-    recording.afterGrab = [&view, lastTop] {
-        QMetaObject::invokeMethod(
-            &view, [&view, lastTop] { view.scrollTo(std::min(view.top() + kStep, lastTop)); }, Qt::QueuedConnection);
+    recording.page = &page;
+    recording.afterGrab = [&view, &recording, lastTop] {
+        const int next = std::min(recording.scrolledTo.load() + kStep, lastTop);
+        recording.scrolledTo = next;
+        QMetaObject::invokeMethod(&view, [&view, next] { view.scrollTo(next); }, Qt::QueuedConnection);
     };
     const qsizetype framesBefore = recording.takenFrames().size();
     engine.take(Screenshot::Shape::scrolling);
     ASSERT_TRUE(spinUntil([&] { return engine.isTakingScrollingShot(); }));
     EXPECT_FALSE(previews.panel()->isVisible()) << "the cards leave the screen for the capture";
     EXPECT_FALSE(pinPanel->isVisible()) << "the pinned shot leaves the screen for the capture";
-    ASSERT_TRUE(spinUntil([&] { return bar.panel() != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return bar.panel() != nullptr; }, std::chrono::seconds(30)));
     FloatingPanel* panel = bar.panel();
-    ASSERT_TRUE(spinUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(spinUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); },
+                          std::chrono::seconds(30)));
     EXPECT_TRUE(panel->geometry().intersects(display)) << "no room outside: the bar lies over the region";
     EXPECT_TRUE(scrolling->leavesPartOut());
     // The screen while the bar shows, for a person to look at; where the bar
@@ -260,18 +286,18 @@ TEST(ScrollingBarOutOfFrame, AFullDisplayPageIsJoinedWithoutAnyOfTheBar) {
     ASSERT_TRUE(shared.isEmpty()) << shared.size() << " colours of the bar are on the page: the check would be blind";
 
     ASSERT_TRUE(spinUntil([&] { return view.top() == lastTop && scrolling->frameCount() >= 3; },
-                          std::chrono::seconds(60)));
+                          std::chrono::seconds(120)));
     // One more frame after the last scroll, so the page's end is in the stitch.
     const qsizetype framesAtEnd = recording.takenFrames().size();
-    ASSERT_TRUE(spinUntil([&] { return recording.takenFrames().size() > framesAtEnd + 1; }));
+    ASSERT_TRUE(spinUntil([&] { return recording.takenFrames().size() > framesAtEnd + 1; }, std::chrono::seconds(60)));
     bar.done();
     // The cards of earlier shots may have timed out meanwhile: the newest is the joined page.
     ASSERT_TRUE(spinUntil([&] { return !engine.shots().isEmpty() && engine.shots().back().image.height() > display.height(); },
-                          std::chrono::seconds(20)));
+                          std::chrono::seconds(60)));
     recording.afterGrab = nullptr;
     EXPECT_FALSE(engine.isTakingScrollingShot());
     EXPECT_TRUE(pinPanel->isVisible()) << "the pinned shot is back";
-    EXPECT_TRUE(spinUntil([&] { return previews.panel()->isVisible(); })) << "the cards are back";
+    EXPECT_TRUE(spinUntil([&] { return previews.panel()->isVisible(); }, std::chrono::seconds(30))) << "the cards are back";
     const QImage joined = engine.shots().back().image.convertToFormat(QImage::Format_RGB32);
     const QString look = QDir(lookFolder()).filePath(QStringLiteral("full-display-capture-joined.png"));
     EXPECT_TRUE(joined.save(look));
