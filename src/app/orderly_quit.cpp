@@ -48,10 +48,10 @@ void OrderlyQuit::request() {
     if (screenRecords) {
         screenStopping_ = true;
         whenFinished(screen_.stop(), this,
-                     [this](const QFuture<std::expected<CapturedAsset, ScreenRecorderError>>& done) {
+                     [this](const QFuture<std::expected<ScreenRecorder::SavedRecording, ScreenRecorderError>>& done) {
                          screenStopping_ = false;
                          if (done.resultCount() > 0 && done.result())
-                             qCInfo(lcQuit).noquote() << "Screen recording saved before quitting:" << done.result()->url;
+                             qCInfo(lcQuit).noquote() << "Screen recording saved before quitting:" << done.result()->movie.url;
                          else if (done.resultCount() > 0)
                              qCWarning(lcQuit).noquote() << "The screen recording ended without a movie:"
                                                         << done.result().error().errorDescription();

@@ -29,11 +29,11 @@ protected:
         capture->monitors = {{11, QStringLiteral("only"), QRect(0, 0, 320, 240), true}};
         auto streams = std::make_unique<FakeScreenStreamSource>();
         streams_ = streams.get();
-        ScreenRecorder::Dependencies dependencies;
-        dependencies.capture = capture;
-        dependencies.streams = std::move(streams);
-        dependencies.clock = &clock_;
-        recorder_ = std::make_unique<ScreenRecorder>(std::move(dependencies));
+        ScreenRecorder::Hooks hooks;
+        hooks.capture = capture;
+        hooks.streams = std::move(streams);
+        hooks.clock = &clock_;
+        recorder_ = std::make_unique<ScreenRecorder>(std::move(hooks));
         recorder_->recordingDirectory = screenFolder_.path();
         quit_ = std::make_unique<OrderlyQuit>(*coordinator, *recorder_,
                                               OrderlyQuit::Hooks{[this] { ++quits_; },

@@ -58,7 +58,7 @@ protected:
     // Exports every capture into `folder` and waits for the end.
     GalleryController& exportAll(const QString& folder) {
         GalleryController::Hooks hooks;
-        hooks.chooseFolder = [folder](const QString&, const GalleryController::FolderChosen& chosen) {
+        hooks.chooseFolder = [folder](const QString&, const QString&, const GalleryController::FolderChosen& chosen) {
             chosen(folder);
         };
         controller = std::make_unique<GalleryController>(

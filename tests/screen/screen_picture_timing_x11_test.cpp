@@ -51,7 +51,7 @@ protected:
         }, 60s));
         const auto movie = await(recorder_.stop());
         if (!movie) return std::nullopt;
-        return Ffprobe::read(movie->url);
+        return Ffprobe::read(movie->movie.url);
     }
 
     static void report(const char* what, const Ffprobe& probe) {

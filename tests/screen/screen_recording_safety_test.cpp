@@ -33,13 +33,13 @@ protected:
         capture_->monitors = {{11, QStringLiteral("main"), QRect(0, 0, 320, 240), true}};
         auto streams = std::make_unique<FakeScreenStreamSource>();
         streams_ = streams.get();
-        ScreenRecorder::Dependencies dependencies;
-        dependencies.capture = capture_;
-        dependencies.streams = std::move(streams);
-        dependencies.clock = &clock_;
-        dependencies.pointer = [] { return std::optional<QPoint>(); };
-        dependencies.isWaylandSession = [] { return false; };
-        recorder_ = std::make_unique<ScreenRecorder>(std::move(dependencies));
+        ScreenRecorder::Hooks hooks;
+        hooks.capture = capture_;
+        hooks.streams = std::move(streams);
+        hooks.clock = &clock_;
+        hooks.pointer = [] { return std::optional<QPoint>(); };
+        hooks.isWaylandSession = [] { return false; };
+        recorder_ = std::make_unique<ScreenRecorder>(std::move(hooks));
         recorder_->recordingDirectory = folder_.path();
     }
 
@@ -151,7 +151,7 @@ TEST_F(ScreenRecordingSafetyTest, TheMovieStartsAtItsFirstPictureAndEarlierSound
     }
     const auto movie = await(recorder_->stop());
     ASSERT_TRUE(movie) << movie.error().errorDescription().toStdString();
-    const auto probe = Ffprobe::read(movie->url);
+    const auto probe = Ffprobe::read(movie->movie.url);
     ASSERT_TRUE(probe);
     ASSERT_TRUE(probe->hasAudio);
     EXPECT_NEAR(probe->videoStart, 0, 0.001);
@@ -177,7 +177,7 @@ TEST_F(ScreenRecordingSafetyTest, PicturesKeepTheirTimesAndNoneIsCloserThanAFram
     }
     const auto movie = await(recorder_->stop());
     ASSERT_TRUE(movie) << movie.error().errorDescription().toStdString();
-    const auto probe = Ffprobe::read(movie->url);
+    const auto probe = Ffprobe::read(movie->movie.url);
     ASSERT_TRUE(probe);
     ASSERT_EQ(probe->videoTimes.size(), pushed.size()) << "the burst's extra pictures are left out";
     EXPECT_TRUE(probe->timesRise());
