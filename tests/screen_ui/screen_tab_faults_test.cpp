@@ -85,6 +85,16 @@ protected:
         window.resize(760, 1400);
         tab->resize(window.size());
         window.show();
+        // The tab's first listing reports back from the recorder's thread.
+        EXPECT_TRUE(spinUntil([this] { return !recorder.availableDisplays().empty(); }));
+        QCoreApplication::processEvents();
+    }
+
+    // Lists the displays and windows again and waits for the listing.
+    void relist() {
+        const QFuture<void> listed = recorder.refreshDisplays();
+        ASSERT_TRUE(spinUntil([&] { return listed.isFinished(); }));
+        QCoreApplication::processEvents();
     }
 
     template <typename T = QWidget>
@@ -108,7 +118,7 @@ protected:
 TEST_F(ScreenTabFaults, TheSelectedWindowCanBeRecordedOnlyOnceOneIsSelected) {
     // No window to choose from.
     screens->windows.clear();
-    recorder.refreshDisplays();
+    relist();
     recorder.setTarget(Target::window);
     QCoreApplication::processEvents();
     ASSERT_FALSE(recorder.selectedWindowID());
@@ -123,8 +133,7 @@ TEST_F(ScreenTabFaults, TheSelectedWindowCanBeRecordedOnlyOnceOneIsSelected) {
 
     // Windows listed: the first is chosen, and the row can start.
     screens->windows = {listedWindow(100), listedWindow(101)};
-    recorder.refreshDisplays();
-    QCoreApplication::processEvents();
+    relist();
     ASSERT_EQ(recorder.selectedWindowID(), 100u);
     EXPECT_TRUE(recordRow()->isEnabled());
     picture(QStringLiteral("window-selected"));
@@ -132,8 +141,7 @@ TEST_F(ScreenTabFaults, TheSelectedWindowCanBeRecordedOnlyOnceOneIsSelected) {
     // The selected window goes away: no row is ticked, and the start rests
     // until the user ticks one.
     screens->windows = {listedWindow(102)};
-    recorder.refreshDisplays();
-    QCoreApplication::processEvents();
+    relist();
     EXPECT_FALSE(recordRow()->isEnabled());
     const auto rows = find(QStringLiteral("windowPanel"))->findChildren<QAbstractButton*>(QStringLiteral("windowRow"));
     ASSERT_EQ(rows.size(), 1);
@@ -143,7 +151,7 @@ TEST_F(ScreenTabFaults, TheSelectedWindowCanBeRecordedOnlyOnceOneIsSelected) {
 
     // The whole screen needs no choice.
     screens->windows.clear();
-    recorder.refreshDisplays();
+    relist();
     recorder.setTarget(Target::display);
     EXPECT_TRUE(recordRow()->isEnabled());
 }
