@@ -6,6 +6,7 @@ QString EditorError::errorDescription() const {
     case Kind::writeFailed: return QStringLiteral("The edited clip could not be written: ") + detail_;
     case Kind::unsupported: return detail_;
     case Kind::noAudioTrack: return QStringLiteral("This clip has no audio to clean up.");
+    case Kind::platform: return detail_;
     }
     return detail_;
 }

@@ -6,12 +6,14 @@
 // description is the sentence users and logs see.
 class EditorError {
 public:
-    enum class Kind { readFailed, writeFailed, unsupported, noAudioTrack };
+    enum class Kind { readFailed, writeFailed, unsupported, noAudioTrack, platform };
 
     static EditorError readFailed(QString detail) { return {Kind::readFailed, std::move(detail)}; }
     static EditorError writeFailed(QString detail) { return {Kind::writeFailed, std::move(detail)}; }
     static EditorError unsupported(QString detail) { return {Kind::unsupported, std::move(detail)}; }
     static EditorError noAudioTrack() { return {Kind::noAudioTrack, {}}; }
+    // A failure of the media libraries whose own sentence is the whole message.
+    static EditorError platform(QString text) { return {Kind::platform, std::move(text)}; }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }

@@ -71,6 +71,8 @@ TEST(EditorErrorTest, DescriptionsWrapThePayload) {
         {EditorError::unsupported({}), ""},
         {EditorError::unsupported(QStringLiteral("Only photos can be cropped.")), "Only photos can be cropped."},
         {EditorError::noAudioTrack(), "This clip has no audio to clean up."},
+        {EditorError::platform(QStringLiteral("Invalid data found when processing input")),
+         "Invalid data found when processing input"},
     };
     for (const auto& row : table) EXPECT_EQ(row.error.errorDescription(), QString::fromUtf8(row.description));
 }
