@@ -1,11 +1,11 @@
 #include "library/leftover_sweep.h"
 
-#include <QDir>
+#include "library/folder_walk.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSet>
 
 Q_LOGGING_CATEGORY(lcSweep, "com.renholt.tamsel.gallery")
 
@@ -19,24 +19,16 @@ bool isLeftoverName(const QString& fileName) {
 
 QStringList sweep(const QStringList& folders, const QDateTime& now) {
     QStringList removed;
-    QSet<QString> seen;
     const QDateTime before = now.addSecs(-kMinimumAge.count());
-    for (const QString& folder : folders) {
-        if (folder.isEmpty()) continue;
-        const QDir directory(folder);
-        const QString canonical = directory.canonicalPath();
-        if (canonical.isEmpty() || seen.contains(canonical)) continue;
-        seen.insert(canonical);
-        for (const QFileInfo& info : directory.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (!isLeftoverName(info.fileName()) || info.isSymLink() || !info.isFile()) continue;
-            if (info.lastModified().toUTC() >= before) continue;
-            if (QFile::remove(info.filePath())) {
-                removed << info.filePath();
-                qCInfo(lcSweep).noquote() << "Removed the leftover of an interrupted save:" << info.filePath();
-            } else {
-                qCWarning(lcSweep).noquote() << "The leftover of an interrupted save could not be removed:"
-                                             << info.filePath();
-            }
+    for (const QFileInfo& info : FolderWalk::filesOfDistinctFolders(folders)) {
+        if (!isLeftoverName(info.fileName()) || info.isSymLink() || !info.isFile()) continue;
+        if (info.lastModified().toUTC() >= before) continue;
+        if (QFile::remove(info.filePath())) {
+            removed << info.filePath();
+            qCInfo(lcSweep).noquote() << "Removed the leftover of an interrupted save:" << info.filePath();
+        } else {
+            qCWarning(lcSweep).noquote() << "The leftover of an interrupted save could not be removed:"
+                                         << info.filePath();
         }
     }
     return removed;

@@ -1,13 +1,12 @@
 #include "library/recording_recovery.h"
 
 #include "core/capture_file_naming.h"
+#include "library/folder_walk.h"
 #include "media/movie_salvage.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSet>
 
 Q_LOGGING_CATEGORY(lcRecovery, "com.renholt.tamsel.video")
 
@@ -15,16 +14,8 @@ namespace RecordingRecovery {
 
 QStringList partFiles(const QStringList& folders, const PartNameRule& isPart) {
     QStringList found;
-    QSet<QString> seen;
-    for (const QString& folder : folders) {
-        if (folder.isEmpty()) continue;
-        const QDir directory(folder);
-        const QString canonical = directory.canonicalPath();
-        if (canonical.isEmpty() || seen.contains(canonical)) continue;
-        seen.insert(canonical);
-        for (const QString& name : directory.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (isPart(name)) found << directory.filePath(name);
-        }
+    for (const QFileInfo& info : FolderWalk::filesOfDistinctFolders(folders)) {
+        if (isPart(info.fileName())) found << info.filePath();
     }
     return found;
 }
