@@ -175,9 +175,23 @@ int pixelsIn(const QImage& picture, const QSet<QRgb>& colours) {
 }
 
 // The row of the page a frame starts at, when the whole frame is that part of the page.
+// Both are RGB32; their unused alpha byte is left out of the comparison.
 std::optional<int> placeInPage(const QImage& frame, const QImage& page) {
+    if (frame.isNull() || frame.width() > page.width()) return std::nullopt;
+    const auto rowsEqual = [&](int frameRow, int pageRow) {
+        const auto* a = reinterpret_cast<const QRgb*>(frame.constScanLine(frameRow));
+        const auto* b = reinterpret_cast<const QRgb*>(page.constScanLine(pageRow));
+        for (int x = 0; x < frame.width(); ++x) {
+            if ((a[x] ^ b[x]) & 0x00ffffffu) return false;
+        }
+        return true;
+    };
     for (int top = 0; top + frame.height() <= page.height(); ++top) {
-        if (page.copy(0, top, frame.width(), frame.height()) == frame) return top;
+        // The first row rules out almost every offset before the rest is read.
+        if (!rowsEqual(0, top)) continue;
+        int row = 1;
+        while (row < frame.height() && rowsEqual(row, top + row)) ++row;
+        if (row == frame.height()) return top;
     }
     return std::nullopt;
 }
