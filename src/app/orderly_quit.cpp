@@ -28,7 +28,7 @@ void OrderlyQuit::request() {
     savingNotice_.start();
 
     const bool cameraRecords = camera_.isRecording();
-    const bool screenRecords = screen_.isRecording();
+    const bool screenRecords = screen_.isRecording() || screen_.isStarting();
     if (cameraRecords || screenRecords || camera_.isBusy())
         qCInfo(lcQuit, "Quitting once %s saved", cameraRecords && screenRecords ? "both recordings are"
                                                  : cameraRecords || screenRecords ? "the recording is"
@@ -45,20 +45,40 @@ void OrderlyQuit::request() {
     connect(&camera_, &CaptureCoordinator::isRecordingChanged, this, &OrderlyQuit::quitWhenDone);
     if (cameraRecords && !camera_.isBusy()) camera_.trigger();
 
-    if (screenRecords) {
+    // A screen recording still starting is let start, then finished like a
+    // running one: throwing the start away would lose what the user asked for.
+    if (screen_.isStarting()) {
         screenStopping_ = true;
-        whenFinished(screen_.stop(), this,
-                     [this](const QFuture<std::expected<ScreenRecorder::SavedRecording, ScreenRecorderError>>& done) {
-                         screenStopping_ = false;
-                         if (done.resultCount() > 0 && done.result())
-                             qCInfo(lcQuit).noquote() << "Screen recording saved before quitting:" << done.result()->movie.url;
-                         else if (done.resultCount() > 0)
-                             qCWarning(lcQuit).noquote() << "The screen recording ended without a movie:"
-                                                        << done.result().error().errorDescription();
-                         quitWhenDone();
-                     });
+        // Queued: the recorder reports the start's end before it counts as recording.
+        connect(
+            &screen_, &ScreenRecorder::isStartingChanged, this,
+            [this] {
+                screenStopping_ = false;
+                finishScreenRecording();
+            },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    } else {
+        finishScreenRecording();
     }
     quitWhenDone();
+}
+
+void OrderlyQuit::finishScreenRecording() {
+    if (!screen_.isRecording()) {
+        quitWhenDone();
+        return;
+    }
+    screenStopping_ = true;
+    whenFinished(screen_.stop(), this,
+                 [this](const QFuture<std::expected<ScreenRecorder::SavedRecording, ScreenRecorderError>>& done) {
+                     screenStopping_ = false;
+                     if (done.resultCount() > 0 && done.result())
+                         qCInfo(lcQuit).noquote() << "Screen recording saved before quitting:" << done.result()->movie.url;
+                     else if (done.resultCount() > 0)
+                         qCWarning(lcQuit).noquote() << "The screen recording ended without a movie:"
+                                                    << done.result().error().errorDescription();
+                     quitWhenDone();
+                 });
 }
 
 bool OrderlyQuit::cameraIsDone() const {

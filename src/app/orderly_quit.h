@@ -14,7 +14,8 @@ class ScreenRecorder;
 // SIGTERM or SIGHUP): every running recording, the camera's and the
 // screen's, is stopped, finished and published first, and only then does the
 // event loop end. When that takes longer than kSavingNoticeDelay the window
-// says so. A photo being taken is waited for likewise. Main thread.
+// says so. A photo being taken, or a screen recording still starting, is
+// waited for likewise. Main thread.
 class OrderlyQuit : public QObject {
     Q_OBJECT
 
@@ -41,6 +42,7 @@ Q_SIGNALS:
 
 private:
     bool cameraIsDone() const;
+    void finishScreenRecording();
     void quitWhenDone();
 
     CaptureCoordinator& camera_;

@@ -12,6 +12,7 @@
 #include "unfinished_recordings.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,24 @@ TEST_F(OrderlyQuitTest, SavingThatTakesLongerThanHalfASecondIsShown) {
     ASSERT_EQ(notices_, QList<bool>{true});
     EXPECT_EQ(OrderlyQuit::kSavingText, QStringLiteral("Saving the recording…"));
     expectOneMovieIn(screenFolder_.path(), 0.5);
+}
+
+TEST_F(OrderlyQuitTest, AScreenRecordingStillStartingIsLetStartThenFinished) {
+    QSemaphore streamMayStart;
+    streams_->duringStart = [&] { streamMayStart.acquire(); };
+    auto started = recorder_->start();
+    ASSERT_TRUE(recorder_->isStarting());
+    quit_->request();
+    EXPECT_EQ(quits_, 0) << "the application ended while a recording was starting";
+    streamMayStart.release();
+    ASSERT_TRUE(spinUntil([&] { return quits_ > 0; }, 20s));
+    ASSERT_TRUE(started.isFinished());
+    EXPECT_TRUE(started.result()) << "the start was thrown away";
+    EXPECT_FALSE(recorder_->isRecording()) << "the recording outlived the application";
+    EXPECT_FALSE(streams_->isRunning());
+    EXPECT_TRUE(UnfinishedRecordings::partsIn(screenFolder_.path()).isEmpty());
+    settle();
+    EXPECT_EQ(quits_, 1);
 }
 
 }  // namespace
