@@ -5,9 +5,8 @@
 #include "camera/coordinator/coordinator_fixture.h"
 #include "core/capture_file_naming.h"
 #include "screen/screen_recorder.h"
-#include "support/fakes/fake_screen_capture_service.h"
 #include "support/media/movie_probe.h"
-#include "support/screen/fake_screen_stream.h"
+#include "support/screen/recorder_over_fakes.h"
 #include "support/spin_until.h"
 #include "unfinished_recordings.h"
 
@@ -26,33 +25,23 @@ protected:
     void SetUp() override {
         CoordinatorFixture::SetUp();
         makeCoordinator();
-        auto capture = std::make_shared<FakeScreenCaptureService>();
-        capture->monitors = {{11, QStringLiteral("only"), QRect(0, 0, 320, 240), true}};
-        auto streams = std::make_unique<FakeScreenStreamSource>();
-        streams_ = streams.get();
-        ScreenRecorder::Hooks hooks;
-        hooks.capture = capture;
-        hooks.streams = std::move(streams);
-        hooks.clock = &clock_;
-        recorder_ = std::make_unique<ScreenRecorder>(std::move(hooks));
-        recorder_->recordingDirectory = screenFolder_.path();
-        quit_ = std::make_unique<OrderlyQuit>(*coordinator, *recorder_,
+        quit_ = std::make_unique<OrderlyQuit>(*coordinator, *fakes_.recorder,
                                               OrderlyQuit::Hooks{[this] { ++quits_; },
                                                                  [this](bool shown) { notices_ << shown; }});
     }
 
     void TearDown() override {
         quit_.reset();
-        recorder_.reset();
+        fakes_.recorder.reset();
         CoordinatorFixture::TearDown();
     }
 
     void recordTheScreen(int frames) {
-        auto started = recorder_->start();
+        auto started = fakes_.recorder->start();
         ASSERT_TRUE(spinUntil([&] { return started.isFinished(); }, 20s));
         ASSERT_TRUE(started.result()) << started.result().error().errorDescription().toStdString();
-        streams_->pushFrames(frames, 30);
-        for (int i = 0; i < frames / 3; ++i) streams_->pushAudio(std::chrono::milliseconds(i * 100), 100ms);
+        fakes_.streams->pushFrames(frames, 30);
+        for (int i = 0; i < frames / 3; ++i) fakes_.streams->pushAudio(std::chrono::milliseconds(i * 100), 100ms);
     }
 
     void recordTheCamera() {
@@ -77,9 +66,7 @@ protected:
     }
 
     QTemporaryDir screenFolder_;
-    FakeClock clock_;
-    FakeScreenStreamSource* streams_ = nullptr;
-    std::unique_ptr<ScreenRecorder> recorder_;
+    RecorderOverFakes fakes_{screenFolder_.path()};
     std::unique_ptr<OrderlyQuit> quit_;
     int quits_ = 0;
     QList<bool> notices_;
@@ -97,7 +84,7 @@ TEST_F(OrderlyQuitTest, AScreenRecordingIsFinishedAndPublishedBeforeTheApplicati
     quit_->request();
     quit_->request();  // a second Ctrl+Q while it saves changes nothing
     ASSERT_TRUE(spinUntil([&] { return quits_ > 0; }, 20s));
-    EXPECT_FALSE(recorder_->isRecording());
+    EXPECT_FALSE(fakes_.recorder->isRecording());
     expectOneMovieIn(screenFolder_.path(), 1.5);
     settle();
     EXPECT_EQ(quits_, 1);
@@ -123,7 +110,7 @@ TEST_F(OrderlyQuitTest, BothRecordingsAreFinishedBeforeTheApplicationEnds) {
 TEST_F(OrderlyQuitTest, SavingThatTakesLongerThanHalfASecondIsShown) {
     recordTheScreen(30);
     // The stream takes its time to stop: the notice comes while it does.
-    streams_->duringStop = [this] { spinUntil([&] { return !notices_.isEmpty(); }, 20s); };
+    fakes_.streams->duringStop = [this] { spinUntil([&] { return !notices_.isEmpty(); }, 20s); };
     quit_->request();
     ASSERT_TRUE(spinUntil([&] { return quits_ > 0; }, 20s));
     ASSERT_EQ(notices_, QList<bool>{true});
@@ -133,17 +120,17 @@ TEST_F(OrderlyQuitTest, SavingThatTakesLongerThanHalfASecondIsShown) {
 
 TEST_F(OrderlyQuitTest, AScreenRecordingStillStartingIsLetStartThenFinished) {
     QSemaphore streamMayStart;
-    streams_->duringStart = [&] { streamMayStart.acquire(); };
-    auto started = recorder_->start();
-    ASSERT_TRUE(recorder_->isStarting());
+    fakes_.streams->duringStart = [&] { streamMayStart.acquire(); };
+    auto started = fakes_.recorder->start();
+    ASSERT_TRUE(fakes_.recorder->isStarting());
     quit_->request();
     EXPECT_EQ(quits_, 0) << "the application ended while a recording was starting";
     streamMayStart.release();
     ASSERT_TRUE(spinUntil([&] { return quits_ > 0; }, 20s));
     ASSERT_TRUE(started.isFinished());
     EXPECT_TRUE(started.result()) << "the start was thrown away";
-    EXPECT_FALSE(recorder_->isRecording()) << "the recording outlived the application";
-    EXPECT_FALSE(streams_->isRunning());
+    EXPECT_FALSE(fakes_.recorder->isRecording()) << "the recording outlived the application";
+    EXPECT_FALSE(fakes_.streams->isRunning());
     EXPECT_TRUE(UnfinishedRecordings::partsIn(screenFolder_.path()).isEmpty());
     settle();
     EXPECT_EQ(quits_, 1);

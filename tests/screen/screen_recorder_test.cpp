@@ -8,7 +8,7 @@
 #include "screen/screen_recorder.h"
 #include "support/fakes/fake_screen_capture_service.h"
 #include "support/media/movie_probe.h"
-#include "support/screen/fake_screen_stream.h"
+#include "support/screen/recorder_over_fakes.h"
 #include "support/spin_until.h"
 
 #include <QCoreApplication>
@@ -123,20 +123,8 @@ TEST(RecordingGeometryTest, ExtensionAndRegionPixels) {
 class ScreenRecorderTest : public ::testing::Test {
 protected:
     ScreenRecorderTest() {
-        capture_ = std::make_shared<FakeScreenCaptureService>();
-        capture_->monitors = {{11, QStringLiteral("left"), QRect(0, 0, 800, 600), true},
-                              {22, QStringLiteral("right"), QRect(800, 0, 640, 480), false}};
-        capture_->windows = {window(501, QStringLiteral("Editor"), {300, 200})};
-        auto streams = std::make_unique<FakeScreenStreamSource>();
-        streams_ = streams.get();
-        ScreenRecorder::Hooks hooks;
-        hooks.capture = capture_;
-        hooks.streams = std::move(streams);
-        hooks.clock = &clock_;
-        hooks.pointer = [this] { return pointer_; };
-        hooks.isWaylandSession = [this] { return wayland_; };
-        recorder_ = std::make_unique<ScreenRecorder>(std::move(hooks));
-        recorder_->recordingDirectory = folder_.path();
+        fakes_.capture->windows = {window(501, QStringLiteral("Editor"), {300, 200})};
+        fakes_.pointer = std::nullopt;
     }
 
     template <typename T>
@@ -147,10 +135,10 @@ protected:
     // A listing reports back through the event loop.
     static void await(QFuture<void> future) { EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 20s)); }
 
-    std::expected<void, ScreenRecorderError> start() { return await(recorder_->start()); }
+    std::expected<void, ScreenRecorderError> start() { return await(fakes_.recorder->start()); }
     // The movie of a stop that went without trouble.
     std::expected<CapturedAsset, ScreenRecorderError> stop() {
-        const auto stopped = await(recorder_->stop());
+        const auto stopped = await(fakes_.recorder->stop());
         if (!stopped) return std::unexpected(stopped.error());
         EXPECT_FALSE(stopped->warning.has_value()) << stopped->warning->errorDescription().toStdString();
         return stopped->movie;
@@ -161,71 +149,68 @@ protected:
     }
 
     QTemporaryDir folder_;
-    std::shared_ptr<FakeScreenCaptureService> capture_;
-    FakeScreenStreamSource* streams_ = nullptr;
-    FakeClock clock_;
-    std::optional<QPoint> pointer_;
-    bool wayland_ = false;
-    std::unique_ptr<ScreenRecorder> recorder_;
+    RecorderOverFakes fakes_{folder_.path(),
+                             {{11, QStringLiteral("left"), QRect(0, 0, 800, 600), true},
+                              {22, QStringLiteral("right"), QRect(800, 0, 640, 480), false}}};
 };
 
 TEST_F(ScreenRecorderTest, ListingFillsTheFieldsAndAFailureKeepsTheWindows) {
-    QSignalSpy displays(recorder_.get(), &ScreenRecorder::availableDisplaysChanged);
-    await(recorder_->refreshDisplays());
-    EXPECT_EQ(recorder_->availableDisplays().size(), 2u);
-    EXPECT_EQ(ids(recorder_->availableWindows()), (std::vector<uint32_t>{501}));
-    EXPECT_EQ(recorder_->selectedWindowID(), 501u);
+    QSignalSpy displays(fakes_.recorder.get(), &ScreenRecorder::availableDisplaysChanged);
+    await(fakes_.recorder->refreshDisplays());
+    EXPECT_EQ(fakes_.recorder->availableDisplays().size(), 2u);
+    EXPECT_EQ(ids(fakes_.recorder->availableWindows()), (std::vector<uint32_t>{501}));
+    EXPECT_EQ(fakes_.recorder->selectedWindowID(), 501u);
     EXPECT_EQ(displays.count(), 1);
 
     // A Wayland session: the screen cannot be seen.
-    wayland_ = true;
-    await(recorder_->refreshDisplays());
-    EXPECT_TRUE(recorder_->permissionDenied());
-    EXPECT_TRUE(recorder_->availableDisplays().empty());
-    EXPECT_EQ(recorder_->availableWindows().size(), 1u);
+    fakes_.wayland = true;
+    await(fakes_.recorder->refreshDisplays());
+    EXPECT_TRUE(fakes_.recorder->permissionDenied());
+    EXPECT_TRUE(fakes_.recorder->availableDisplays().empty());
+    EXPECT_EQ(fakes_.recorder->availableWindows().size(), 1u);
 
     // Any other failure clears the flag, empties the displays, keeps the windows.
-    wayland_ = false;
-    capture_->failing = true;
-    await(recorder_->refreshDisplays());
-    EXPECT_FALSE(recorder_->permissionDenied());
-    EXPECT_TRUE(recorder_->availableDisplays().empty());
-    EXPECT_EQ(ids(recorder_->availableWindows()), (std::vector<uint32_t>{501}));
-    EXPECT_EQ(recorder_->selectedWindowID(), 501u);
+    fakes_.wayland = false;
+    fakes_.capture->failing = true;
+    await(fakes_.recorder->refreshDisplays());
+    EXPECT_FALSE(fakes_.recorder->permissionDenied());
+    EXPECT_TRUE(fakes_.recorder->availableDisplays().empty());
+    EXPECT_EQ(ids(fakes_.recorder->availableWindows()), (std::vector<uint32_t>{501}));
+    EXPECT_EQ(fakes_.recorder->selectedWindowID(), 501u);
 }
 
 // Starts and stops made while a start is under way: screen_recorder_waits_test.
 TEST_F(ScreenRecorderTest, OverlappingStartsAndIdleStops) {
     EXPECT_EQ(stop().error(), ScreenRecorderError::notRecording());
     ASSERT_TRUE(start().has_value());
-    EXPECT_EQ(streams_->requests.size(), 1u);
-    EXPECT_TRUE(recorder_->isRecording());
+    EXPECT_EQ(fakes_.streams->requests.size(), 1u);
+    EXPECT_TRUE(fakes_.recorder->isRecording());
 
     // A start while recording does nothing.
     ASSERT_TRUE(start().has_value());
-    EXPECT_EQ(streams_->requests.size(), 1u);
+    EXPECT_EQ(fakes_.streams->requests.size(), 1u);
 }
 
 TEST_F(ScreenRecorderTest, WithoutBuffersNothingIsLeft) {
     ASSERT_TRUE(start().has_value());
     // Incomplete pictures and pictures of another size are no buffers either.
-    streams_->pushFrame(0ns, Qt::red, std::nullopt, true);
-    streams_->pushFrame(10ms, Qt::red, QSize(64, 64));
-    QSignalSpy ended(recorder_.get(), &ScreenRecorder::recordingEnded);
+    fakes_.streams->pushFrame(0ns, Qt::red, std::nullopt, true);
+    fakes_.streams->pushFrame(10ms, Qt::red, QSize(64, 64));
+    QSignalSpy ended(fakes_.recorder.get(), &ScreenRecorder::recordingEnded);
     EXPECT_EQ(stop().error(), ScreenRecorderError::noFrames());
     EXPECT_EQ(ended.count(), 1);
-    EXPECT_FALSE(recorder_->isRecording());
+    EXPECT_FALSE(fakes_.recorder->isRecording());
     EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
 }
 
 TEST_F(ScreenRecorderTest, SoundBeforeTheFirstPictureIsLeftOut) {
-    recorder_->setTarget(ScreenRecorder::Target::region);
-    recorder_->regionRect = QRectF(0, 0, 160, 90);
-    recorder_->regionDisplayID = 22;
+    fakes_.recorder->setTarget(ScreenRecorder::Target::region);
+    fakes_.recorder->regionRect = QRectF(0, 0, 160, 90);
+    fakes_.recorder->regionDisplayID = 22;
     ASSERT_TRUE(start().has_value());
-    EXPECT_EQ(streams_->lastRequest().area, QRect(800, 0, 160, 90));
-    streams_->pushSound(0ns, 1500ms);
-    streams_->pushFrames(30, 30, 500ms);
+    EXPECT_EQ(fakes_.streams->lastRequest().area, QRect(800, 0, 160, 90));
+    fakes_.streams->pushSound(0ns, 1500ms);
+    fakes_.streams->pushFrames(30, 30, 500ms);
     const auto movie = stop();
     ASSERT_TRUE(movie.has_value()) << movie.error().errorDescription().toStdString();
     EXPECT_TRUE(QFileInfo(movie->url).fileName().startsWith(QStringLiteral("Orlune-")));
@@ -260,62 +245,62 @@ TEST_F(ScreenRecorderTest, ChoosesTheDisplayToRecord) {
         {"pointer unknown: the first", std::nullopt, std::nullopt, QRect(0, 0, 800, 600)},
     };
     for (const Case& c : cases) {
-        recorder_->setSelectedDisplayID(c.selected);
-        pointer_ = c.pointer;
+        fakes_.recorder->setSelectedDisplayID(c.selected);
+        fakes_.pointer = c.pointer;
         ASSERT_TRUE(start().has_value()) << c.name;
-        EXPECT_EQ(streams_->lastRequest().area, c.area) << c.name;
-        EXPECT_FALSE(streams_->lastRequest().windowID.has_value()) << c.name;
+        EXPECT_EQ(fakes_.streams->lastRequest().area, c.area) << c.name;
+        EXPECT_FALSE(fakes_.streams->lastRequest().windowID.has_value()) << c.name;
         EXPECT_EQ(stop().error(), ScreenRecorderError::noFrames()) << c.name;
     }
 }
 
 TEST_F(ScreenRecorderTest, MissingSourcesFailTheStart) {
-    recorder_->setTarget(ScreenRecorder::Target::region);
+    fakes_.recorder->setTarget(ScreenRecorder::Target::region);
     EXPECT_EQ(start().error(), ScreenRecorderError::noDisplay());
 
-    recorder_->setTarget(ScreenRecorder::Target::window);
-    capture_->windows.clear();
-    await(recorder_->refreshDisplays());
+    fakes_.recorder->setTarget(ScreenRecorder::Target::window);
+    fakes_.capture->windows.clear();
+    await(fakes_.recorder->refreshDisplays());
     EXPECT_EQ(start().error(), ScreenRecorderError::noWindow());
 
-    recorder_->setTarget(ScreenRecorder::Target::display);
-    capture_->failing = true;
-    await(recorder_->refreshDisplays());
+    fakes_.recorder->setTarget(ScreenRecorder::Target::display);
+    fakes_.capture->failing = true;
+    await(fakes_.recorder->refreshDisplays());
     EXPECT_EQ(start().error(), ScreenRecorderError::noDisplay());
-    EXPECT_TRUE(streams_->requests.empty());
+    EXPECT_TRUE(fakes_.streams->requests.empty());
 
     // A stream that will not start is passed on in its own words.
-    capture_->failing = false;
-    streams_->startFailure = QStringLiteral("no X server");
+    fakes_.capture->failing = false;
+    fakes_.streams->startFailure = QStringLiteral("no X server");
     EXPECT_EQ(start().error(), ScreenRecorderError::platform(QStringLiteral("no X server")));
-    EXPECT_FALSE(recorder_->isRecording());
+    EXPECT_FALSE(fakes_.recorder->isRecording());
     EXPECT_TRUE(files().isEmpty());
 }
 
 TEST_F(ScreenRecorderTest, AWindowRecordingAsksForTheWindow) {
-    recorder_->setTarget(ScreenRecorder::Target::window);
-    recorder_->setSelectedWindowID(12345);  // no longer listed: the first listed
+    fakes_.recorder->setTarget(ScreenRecorder::Target::window);
+    fakes_.recorder->setSelectedWindowID(12345);  // no longer listed: the first listed
     ASSERT_TRUE(start().has_value());
-    EXPECT_EQ(streams_->lastRequest().windowID, 501u);
-    EXPECT_EQ(streams_->lastRequest().frameSize, QSize(300, 200));
-    streams_->pushFrames(10, 30);
+    EXPECT_EQ(fakes_.streams->lastRequest().windowID, 501u);
+    EXPECT_EQ(fakes_.streams->lastRequest().frameSize, QSize(300, 200));
+    fakes_.streams->pushFrames(10, 30);
     const auto movie = stop();
     ASSERT_TRUE(movie.has_value());
     EXPECT_EQ(MovieProbe::read(movie->url)->width, 300);
 }
 
 TEST_F(ScreenRecorderTest, AStreamThatStopsByItselfLeavesAFinishedMovie) {
-    recorder_->setIncludesAudio(false);
+    fakes_.recorder->setIncludesAudio(false);
     ASSERT_TRUE(start().has_value());
-    streams_->pushFrames(20, 30);
-    clock_.advance(700ms);
-    ASSERT_TRUE(spinUntil([&] { return recorder_->elapsed() == 0.7; }));
+    fakes_.streams->pushFrames(20, 30);
+    fakes_.clock.advance(700ms);
+    ASSERT_TRUE(spinUntil([&] { return fakes_.recorder->elapsed() == 0.7; }));
 
-    QSignalSpy stopped(recorder_.get(), &ScreenRecorder::stoppedByItself);
-    QSignalSpy ended(recorder_.get(), &ScreenRecorder::recordingEnded);
-    streams_->stopByItself(QStringLiteral("The window went away."));
+    QSignalSpy stopped(fakes_.recorder.get(), &ScreenRecorder::stoppedByItself);
+    QSignalSpy ended(fakes_.recorder.get(), &ScreenRecorder::recordingEnded);
+    fakes_.streams->stopByItself(QStringLiteral("The window went away."));
     ASSERT_TRUE(spinUntil([&] { return stopped.count() == 1; }, 20s));
-    EXPECT_FALSE(recorder_->isRecording());
+    EXPECT_FALSE(fakes_.recorder->isRecording());
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(stopped.at(0).at(0).toString(), QStringLiteral("The window went away."));
     const auto movie = stopped.at(0).at(1).value<std::optional<CapturedAsset>>();
@@ -326,9 +311,9 @@ TEST_F(ScreenRecorderTest, AStreamThatStopsByItselfLeavesAFinishedMovie) {
     EXPECT_NEAR(probe->videoSeconds, 20 / 30.0, 0.1);
 
     // The clock stands still and there is nothing left to stop.
-    clock_.advance(5s);
-    EXPECT_FALSE(spinUntil([&] { return recorder_->elapsed() != 0.7; }, 3 * ScreenRecorder::kClockInterval));
-    EXPECT_EQ(recorder_->elapsed(), 0.7);
+    fakes_.clock.advance(5s);
+    EXPECT_FALSE(spinUntil([&] { return fakes_.recorder->elapsed() != 0.7; }, 3 * ScreenRecorder::kClockInterval));
+    EXPECT_EQ(fakes_.recorder->elapsed(), 0.7);
     EXPECT_EQ(stop().error(), ScreenRecorderError::notRecording());
 }
 
@@ -338,11 +323,11 @@ TEST_F(ScreenRecorderTest, RemovingTheFolderMidRecordingFailsTheWriteAndLeavesNo
     QTemporaryDir parent;
     const QString folder = parent.filePath(QStringLiteral("Recordings"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    recorder_->recordingDirectory = folder;
+    fakes_.recorder->recordingDirectory = folder;
     ASSERT_TRUE(start().has_value());
-    streams_->pushFrames(10, 30);
+    fakes_.streams->pushFrames(10, 30);
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    streams_->pushFrames(10, 30, 400ms);
+    fakes_.streams->pushFrames(10, 30, 400ms);
     const auto movie = stop();
     ASSERT_FALSE(movie.has_value());
     EXPECT_EQ(movie.error().kind(), ScreenRecorderError::Kind::writeFailed);
@@ -352,20 +337,20 @@ TEST_F(ScreenRecorderTest, RemovingTheFolderMidRecordingFailsTheWriteAndLeavesNo
 
 TEST_F(ScreenRecorderTest, ElapsedComesFromTheClockEvenWhenTheLoopWasBlocked) {
     ASSERT_TRUE(start().has_value());
-    EXPECT_EQ(recorder_->elapsed(), 0.0);
+    EXPECT_EQ(fakes_.recorder->elapsed(), 0.0);
     // However many ticks the blocked loop missed, the clock says how long.
-    clock_.advance(2500ms);
-    ASSERT_TRUE(spinUntil([&] { return recorder_->elapsed() == 2.5; }));
-    streams_->pushFrames(3, 30);
+    fakes_.clock.advance(2500ms);
+    ASSERT_TRUE(spinUntil([&] { return fakes_.recorder->elapsed() == 2.5; }));
+    fakes_.streams->pushFrames(3, 30);
     ASSERT_TRUE(stop().has_value());
-    EXPECT_EQ(recorder_->elapsed(), 2.5);
+    EXPECT_EQ(fakes_.recorder->elapsed(), 2.5);
 }
 
 TEST_F(ScreenRecorderTest, TwoMoviesOfOneSecondGetTwoFiles) {
     QStringList names;
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(start().has_value());
-        streams_->pushFrames(5, 30);
+        fakes_.streams->pushFrames(5, 30);
         const auto movie = stop();
         ASSERT_TRUE(movie.has_value());
         names.append(QFileInfo(movie->url).fileName());

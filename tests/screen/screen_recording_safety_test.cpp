@@ -4,10 +4,9 @@
 #include "media/movie_salvage.h"
 #include "screen/screen_capture_writer.h"
 #include "screen/screen_recorder.h"
-#include "support/fakes/fake_screen_capture_service.h"
 #include "support/file_size_limit.h"
 #include "support/media/ffprobe.h"
-#include "support/screen/fake_screen_stream.h"
+#include "support/screen/recorder_over_fakes.h"
 #include "support/small_file_system.h"
 #include "support/spin_until.h"
 
@@ -28,20 +27,7 @@ namespace {
 
 class ScreenRecordingSafetyTest : public ::testing::Test {
 protected:
-    ScreenRecordingSafetyTest() {
-        capture_ = std::make_shared<FakeScreenCaptureService>();
-        capture_->monitors = {{11, QStringLiteral("main"), QRect(0, 0, 320, 240), true}};
-        auto streams = std::make_unique<FakeScreenStreamSource>();
-        streams_ = streams.get();
-        ScreenRecorder::Hooks hooks;
-        hooks.capture = capture_;
-        hooks.streams = std::move(streams);
-        hooks.clock = &clock_;
-        hooks.pointer = [] { return std::optional<QPoint>(); };
-        hooks.isWaylandSession = [] { return false; };
-        recorder_ = std::make_unique<ScreenRecorder>(std::move(hooks));
-        recorder_->recordingDirectory = folder_.path();
-    }
+    ScreenRecordingSafetyTest() { fakes_.pointer = std::nullopt; }
 
     void SetUp() override {
         if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) GTEST_SKIP() << "ffprobe is missing";
@@ -55,16 +41,13 @@ protected:
 
     QStringList partFiles() const {
         QStringList parts;
-        for (const QString& name : QDir(recorder_->recordingDirectory).entryList(QDir::Files | QDir::Hidden))
+        for (const QString& name : QDir(fakes_.recorder->recordingDirectory).entryList(QDir::Files | QDir::Hidden))
             if (ScreenCaptureWriter::isPartFile(name)) parts << name;
         return parts;
     }
 
     QTemporaryDir folder_;
-    std::shared_ptr<FakeScreenCaptureService> capture_;
-    FakeScreenStreamSource* streams_ = nullptr;
-    FakeClock clock_;
-    std::unique_ptr<ScreenRecorder> recorder_;
+    RecorderOverFakes fakes_{folder_.path()};
 };
 
 void fillDisk(const QString& folder) {
@@ -83,20 +66,20 @@ TEST_F(ScreenRecordingSafetyTest, AFullDiskStopsTheRecordingAtOnceAndKeepsWhatRe
     const QString folder = folder_.filePath(QStringLiteral("Recordings"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const auto disk = SmallFileSystem::mount(folder, 32 * 1024 * 1024);
-    recorder_->recordingDirectory = folder;
+    fakes_.recorder->recordingDirectory = folder;
     std::vector<std::pair<ScreenRecorderError, std::optional<CapturedAsset>>> cutShort;
-    QObject::connect(recorder_.get(), &ScreenRecorder::cutShort,
+    QObject::connect(fakes_.recorder.get(), &ScreenRecorder::cutShort,
                      [&](const ScreenRecorderError& why, const std::optional<CapturedAsset>& movie) {
                          cutShort.emplace_back(why, movie);
                      });
-    QSignalSpy ended(recorder_.get(), &ScreenRecorder::recordingEnded);
-    ASSERT_TRUE(await(recorder_->start()));
+    QSignalSpy ended(fakes_.recorder.get(), &ScreenRecorder::recordingEnded);
+    ASSERT_TRUE(await(fakes_.recorder->start()));
     // Three seconds of changing pictures and sound reach the disk.
     int index = 0;
     for (; index < 90; ++index) {
         const auto at = std::chrono::nanoseconds(std::int64_t(std::llround(index * 1e9 / 30)));
-        streams_->pushSound(at, 34ms);
-        streams_->pushFrame(at, colourOf(index));
+        fakes_.streams->pushSound(at, 34ms);
+        fakes_.streams->pushFrame(at, colourOf(index));
     }
     QString part;
     ASSERT_TRUE(spinUntil([&] {
@@ -115,13 +98,13 @@ TEST_F(ScreenRecordingSafetyTest, AFullDiskStopsTheRecordingAtOnceAndKeepsWhatRe
     // stops by itself, with no stop asked for.
     ASSERT_TRUE(spinUntil([&] {
         const auto at = std::chrono::nanoseconds(std::int64_t(std::llround(index * 1e9 / 30)));
-        streams_->pushFrame(at, colourOf(index));
+        fakes_.streams->pushFrame(at, colourOf(index));
         ++index;
-        return !recorder_->isRecording();
+        return !fakes_.recorder->isRecording();
     }, 30s)) << "the recording goes on";
     ASSERT_TRUE(spinUntil([&] { return cutShort.size() == 1 && ended.count() == 1; }, 30s));
     limit.reset();
-    EXPECT_FALSE(streams_->isRunning());
+    EXPECT_FALSE(fakes_.streams->isRunning());
 
     const auto& [why, movie] = cutShort.front();
     ASSERT_TRUE(movie) << why.errorDescription().toStdString();
@@ -142,14 +125,14 @@ TEST_F(ScreenRecordingSafetyTest, AFullDiskStopsTheRecordingAtOnceAndKeepsWhatRe
 // Under load the sound can start well before the first picture; the movie
 // starts at that picture all the same.
 TEST_F(ScreenRecordingSafetyTest, TheMovieStartsAtItsFirstPictureAndEarlierSoundIsLeftOut) {
-    ASSERT_TRUE(await(recorder_->start()));
-    streams_->pushSound(0ns, 770ms);
+    ASSERT_TRUE(await(fakes_.recorder->start()));
+    fakes_.streams->pushSound(0ns, 770ms);
     for (int i = 0; i < 60; ++i) {
         const auto at = 770ms + std::chrono::nanoseconds(std::int64_t(std::llround(i * 1e9 / 30)));
-        streams_->pushSound(at, 34ms);
-        streams_->pushFrame(at, colourOf(i));
+        fakes_.streams->pushSound(at, 34ms);
+        fakes_.streams->pushFrame(at, colourOf(i));
     }
-    const auto movie = await(recorder_->stop());
+    const auto movie = await(fakes_.recorder->stop());
     ASSERT_TRUE(movie) << movie.error().errorDescription().toStdString();
     const auto probe = Ffprobe::read(movie->movie.url);
     ASSERT_TRUE(probe);
@@ -163,19 +146,19 @@ TEST_F(ScreenRecordingSafetyTest, TheMovieStartsAtItsFirstPictureAndEarlierSound
 // Pictures that come in a burst keep their capture times, and none lands
 // closer than a frame to the one before: the movie's times always rise.
 TEST_F(ScreenRecordingSafetyTest, PicturesKeepTheirTimesAndNoneIsCloserThanAFrame) {
-    ASSERT_TRUE(await(recorder_->start()));
+    ASSERT_TRUE(await(fakes_.recorder->start()));
     const double frame = 1.0 / 60;
     std::vector<double> pushed;
     for (int i = 0; i < 120; ++i) {
         const double at = i * frame;
         pushed.push_back(at);
-        streams_->pushFrame(std::chrono::nanoseconds(std::int64_t(std::llround(at * 1e9))), colourOf(i));
+        fakes_.streams->pushFrame(std::chrono::nanoseconds(std::int64_t(std::llround(at * 1e9))), colourOf(i));
         // Every fifth picture is followed by a late grab 1.7 ms after it.
         if (i % 5 == 0)
-            streams_->pushFrame(std::chrono::nanoseconds(std::int64_t(std::llround((at + 0.0017) * 1e9))),
+            fakes_.streams->pushFrame(std::chrono::nanoseconds(std::int64_t(std::llround((at + 0.0017) * 1e9))),
                                 colourOf(i + 1000));
     }
-    const auto movie = await(recorder_->stop());
+    const auto movie = await(fakes_.recorder->stop());
     ASSERT_TRUE(movie) << movie.error().errorDescription().toStdString();
     const auto probe = Ffprobe::read(movie->movie.url);
     ASSERT_TRUE(probe);

@@ -11,6 +11,7 @@
 #include "support/file_size_limit.h"
 #include "support/media/ffprobe.h"
 #include "support/media/movie_probe.h"
+#include "support/refusing_folder.h"
 #include "support/small_file_system.h"
 #include "support/media/synthetic_frames.h"
 
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
 
@@ -42,16 +42,6 @@ CaptureContext contextFor(const SyntheticCamera& camera, const QString& folder =
     return context;
 }
 
-// What the system says when a file is created in `folder`.
-QString refusalIn(const QString& folder) {
-    QFile file(QDir(folder).filePath(QStringLiteral("attempt")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        file.remove();
-        return {};
-    }
-    return file.errorString();
-}
-
 // Waits, without an event loop, until `condition` holds; false after 20 s.
 bool waitFor(const std::function<bool()>& condition) {
     const auto limit = std::chrono::steady_clock::now() + 20s;
@@ -67,25 +57,17 @@ QStringList partFilesIn(const QString& folder) {
 }
 
 TEST(MovieWritingTest, AFolderThatRefusesFilesStopsTheRecordingBeforeItBegins) {
-    // Root may write anywhere it owns; the system's own folder still refuses it.
-    QTemporaryDir scratch;
-    QString folder = QStringLiteral("/sys");
-    if (geteuid() != 0) {
-        folder = scratch.filePath(QStringLiteral("read-only"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    }
-    const QString reason = refusalIn(folder);
-    ASSERT_FALSE(reason.isEmpty()) << folder.toStdString() << " takes files";
+    const RefusingFolder folder;
+    ASSERT_FALSE(folder.reason().isEmpty()) << folder.path().toStdString() << " takes files";
 
     SyntheticCamera camera;
     VideoEngine engine;
-    const auto begun = engine.begin(contextFor(camera, folder));
+    const auto begun = engine.begin(contextFor(camera, folder.path()));
     ASSERT_FALSE(begun);
-    EXPECT_EQ(begun.error(), CaptureEngineError::cannotWrite(folder, reason));
-    EXPECT_EQ(begun.error().errorDescription(), QStringLiteral("The movie could not be written to %1: %2").arg(folder, reason));
+    EXPECT_EQ(begun.error(), CaptureEngineError::cannotWrite(folder.path(), folder.reason()));
+    EXPECT_EQ(begun.error().errorDescription(),
+              QStringLiteral("The movie could not be written to %1: %2").arg(folder.path(), folder.reason()));
     EXPECT_FALSE(engine.isCapturing());
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(MovieWritingTest, AWriterThatFailsEndsTheRecordingOnceWithTheReason) {
