@@ -23,16 +23,6 @@ namespace {
 
 class HeldRequestsTest : public ::testing::Test, public ScreenTabRig {
 protected:
-    void settle() { ASSERT_TRUE(spinUntil([this] { return !controller->isBusy(); }, std::chrono::seconds(30))); }
-
-    void record() {
-        controller->toggle();
-        settle();
-        ASSERT_TRUE(recorder.isRecording()) << controller->message().value_or(QString()).toStdString();
-        streams->pushFrames(15, 30);
-        clock.advance(std::chrono::milliseconds(500));
-    }
-
     // Records, stops, and waits until the save of the movie asks the Photos
     // question, which stays open.
     void stopIntoTheQuestion() {

@@ -15,20 +15,6 @@ using Calls = std::vector<QString>;
 
 class ScreenTabControllerTest : public ::testing::Test, public ScreenTabRig {
 protected:
-    // Until the start or stop is done, and the desktop commands it asked for have run.
-    void settle() {
-        ASSERT_TRUE(spinUntil([this] { return !controller->isBusy() && !hygiene.isBusy(); }, std::chrono::seconds(30)));
-    }
-
-    // Starts a recording through the tab and gives it half a second of pictures.
-    void record() {
-        controller->toggle();
-        settle();
-        ASSERT_TRUE(recorder.isRecording()) << controller->message().value_or(QString()).toStdString();
-        streams->pushFrames(15, 30);
-        clock.advance(std::chrono::milliseconds(500));
-    }
-
     // A finished movie handed over as the recorder does when its stream ends
     // by itself; waits until the card or the message shows.
     void endByItself(const std::optional<CapturedAsset>& movie) {

@@ -17,10 +17,13 @@
 #include "support/fakes/fake_region_picker.h"
 #include "support/fakes/fake_screen_capture_service.h"
 #include "support/screen/fake_screen_stream.h"
+#include "support/spin_until.h"
 
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -46,6 +49,20 @@ struct ScreenTabRig {
             ScreenTabController::Models{recorder, gallery, library, state, thumbnails, profiles, preferences, hygiene},
             std::move(fake));
         QObject::connect(controller.get(), &ScreenTabController::recordingStored, [this] { ++publications; });
+    }
+
+    // Until the start or stop is done, and the desktop commands it asked for have run.
+    void settle() {
+        ASSERT_TRUE(spinUntil([this] { return !controller->isBusy() && !hygiene.isBusy(); }, std::chrono::seconds(30)));
+    }
+
+    // Starts a recording through the tab and gives it half a second of pictures.
+    void record() {
+        controller->toggle();
+        settle();
+        ASSERT_TRUE(recorder.isRecording()) << controller->message().value_or(QString()).toStdString();
+        streams->pushFrames(15, 30);
+        clock.advance(std::chrono::milliseconds(500));
     }
 
     // A movie file in the captures folder, named as the gallery lists them.

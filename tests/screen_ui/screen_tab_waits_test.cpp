@@ -17,10 +17,7 @@
 
 namespace {
 
-class ScreenTabWaitsTest : public ::testing::Test, public ScreenTabRig {
-protected:
-    void settle() { ASSERT_TRUE(spinUntil([this] { return !controller->isBusy(); }, std::chrono::seconds(30))); }
-};
+class ScreenTabWaitsTest : public ::testing::Test, public ScreenTabRig {};
 
 TEST_F(ScreenTabWaitsTest, AMovieKeptAfterAStreamThatWouldNotStopIsSavedCountedAndShownWithTheWarning) {
     struct Case {
@@ -40,10 +37,7 @@ TEST_F(ScreenTabWaitsTest, AMovieKeptAfterAStreamThatWouldNotStopIsSavedCountedA
         photos.status[PhotosAccessLevel::addOnly] = c.access;
         const qint64 videosBefore = profiles.current()->stats.videoCount;
         const int publishedBefore = publications;
-        controller->toggle();
-        settle();
-        ASSERT_TRUE(recorder.isRecording()) << controller->message().value_or(QString()).toStdString();
-        streams->pushFrames(15, 30);
+        record();
         streams->stopFailure = QStringLiteral("The screen stream did not stop.");
         controller->toggle();
         settle();
