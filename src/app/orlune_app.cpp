@@ -241,7 +241,7 @@ DesktopNotifications& OrluneApp::notifications() {
 Screenshot& OrluneApp::screenshot() {
     if (!screenshot_) {
         screenshot_ = std::make_unique<Screenshot>(*preferences_, screenCapture(), notifications());
-        screenshot_->setPicker(std::make_unique<RegionPicker>(screenCapture(), *preferences_));
+        screenshot_->setPicker(std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons()));
         screenshot_->setScrolling(std::make_unique<ScrollingCapture>(screenCapture()));
         screenshot_->setInsight(std::make_unique<CaptureInsight>());
     }

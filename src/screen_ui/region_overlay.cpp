@@ -74,11 +74,12 @@ QCursor alignedCrosshair(qreal scale) {
 }
 
 RegionOverlay::RegionOverlay(QScreen* screen, const RegionPicking::Confirmation& confirmation,
-                             std::optional<QImage> still, AppPreferences& preferences)
+                             std::optional<QImage> still, AppPreferences& preferences, bool canHideIcons)
     : FloatingPanel({Level::screenSaver, true, false, 0, false}),
       screen_(screen),
       still_(std::move(still)),
       preferences_(preferences),
+      canHideIcons_(canHideIcons),
       model_(QRectF(QPointF(0, 0), screen->geometry().size()), confirmation) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -102,7 +103,7 @@ void RegionOverlay::act(const RegionSelectionModel::Outcome& outcome) {
         Q_EMIT pickEnded(std::nullopt);
         return;
     case Kind::options: {
-        QMenu* menu = makeOptionsMenu(preferences_, this);
+        QMenu* menu = makeOptionsMenu(preferences_, canHideIcons_, this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         // Qt hands every key to the keyboard grabber before an open menu:
         // while an overlay holds it, Escape or the arrow keys meant for the
@@ -121,7 +122,7 @@ void RegionOverlay::act(const RegionSelectionModel::Outcome& outcome) {
     update();
 }
 
-QMenu* RegionOverlay::makeOptionsMenu(AppPreferences& preferences, QWidget* parent) {
+QMenu* RegionOverlay::makeOptionsMenu(AppPreferences& preferences, bool canHideIcons, QWidget* parent) {
     auto* menu = new QMenu(parent);
     const auto toggle = [menu, &preferences](const QString& title, bool on, void (AppPreferences::*setter)(bool)) {
         QAction* action = menu->addAction(title);
@@ -140,6 +141,9 @@ QMenu* RegionOverlay::makeOptionsMenu(AppPreferences& preferences, QWidget* pare
            &AppPreferences::setFreezesScreenForRegion);
     menu->addSection(QStringLiteral("For recordings"));
     toggle(QStringLiteral("Hide desktop icons"), preferences.hidesDesktopIcons(), &AppPreferences::setHidesDesktopIcons);
+    // The setting stays as stored, but a desktop without a way to hide its
+    // icons is promised nothing.
+    menu->actions().constLast()->setEnabled(canHideIcons);
     toggle(QStringLiteral("Silence notifications"), preferences.silencesDuringRecording(),
            &AppPreferences::setSilencesDuringRecording);
     return menu;

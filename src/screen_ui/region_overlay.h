@@ -23,15 +23,16 @@ class RegionOverlay : public FloatingPanel {
 
 public:
     RegionOverlay(QScreen* screen, const RegionPicking::Confirmation& confirmation, std::optional<QImage> still,
-                  AppPreferences& preferences);
+                  AppPreferences& preferences, bool canHideIcons);
     ~RegionOverlay() override;
 
     const RegionSelectionModel& model() const { return model_; }
     const std::optional<QImage>& still() const { return still_; }
     QScreen* overlayScreen() const { return screen_; }
 
-    // The options menu with its three headings and five settings.
-    static QMenu* makeOptionsMenu(AppPreferences& preferences, QWidget* parent);
+    // The options menu with its three headings and five settings; "Hide
+    // desktop icons" is offered only where the desktop lets us hide them.
+    static QMenu* makeOptionsMenu(AppPreferences& preferences, bool canHideIcons, QWidget* parent);
 
 Q_SIGNALS:
     // The pick ended with a rectangle (points of this screen, origin
@@ -52,6 +53,7 @@ private:
     QScreen* screen_;
     std::optional<QImage> still_;
     AppPreferences& preferences_;
+    const bool canHideIcons_;
     RegionSelectionModel model_;
 };
 

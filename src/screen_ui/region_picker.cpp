@@ -11,8 +11,9 @@
 #include <QScreen>
 #include <QThreadPool>
 
-RegionPicker::RegionPicker(ScreenCaptureService& capture, AppPreferences& preferences, QObject* parent)
-    : QObject(parent), capture_(capture), preferences_(preferences) {}
+RegionPicker::RegionPicker(ScreenCaptureService& capture, AppPreferences& preferences, bool canHideIcons,
+                           QObject* parent)
+    : QObject(parent), capture_(capture), preferences_(preferences), canHideIcons_(canHideIcons) {}
 
 RegionPicker::~RegionPicker() {
     // Closed without a completion: nobody is left to finish the pick.
@@ -82,7 +83,7 @@ void RegionPicker::present(std::map<uint32_t, QImage> stills, bool frozen) {
         std::optional<QImage> still;
         if (const auto found = stills.find(displayID); found != stills.end()) still = found->second;
         const std::optional<QImage> selectionStill = frozen ? still : std::nullopt;
-        auto overlay = std::make_unique<RegionOverlay>(screen, confirmation_, still, preferences_);
+        auto overlay = std::make_unique<RegionOverlay>(screen, confirmation_, still, preferences_, canHideIcons_);
         connect(overlay.get(), &RegionOverlay::pickEnded, this,
                 [this, displayID, selectionStill](const std::optional<QRectF>& rect) {
                     if (!rect) {

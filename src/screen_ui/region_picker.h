@@ -24,7 +24,10 @@ class RegionPicker final : public QObject, public RegionPicking {
     Q_OBJECT
 
 public:
-    RegionPicker(ScreenCaptureService& capture, AppPreferences& preferences, QObject* parent = nullptr);
+    // `canHideIcons`: whether this desktop lets us hide its icons, for the
+    // options menu.
+    RegionPicker(ScreenCaptureService& capture, AppPreferences& preferences, bool canHideIcons,
+                 QObject* parent = nullptr);
     ~RegionPicker() override;
 
     void pick(bool frozen, const Confirmation& confirm, Completion completion) override;
@@ -38,6 +41,7 @@ private:
 
     ScreenCaptureService& capture_;
     AppPreferences& preferences_;
+    const bool canHideIcons_;
     Confirmation confirmation_ = Confirmation::onRelease();
     Completion completion_;
     bool grabbing_ = false;

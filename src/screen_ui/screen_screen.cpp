@@ -104,7 +104,8 @@ ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     : QWidget(parent), models_(models), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("screenScreen"));
     std::unique_ptr<RegionPicking> picker =
-        hooks_.picker ? hooks_.picker() : std::make_unique<RegionPicker>(models_.capture, models_.preferences);
+        hooks_.picker ? hooks_.picker() : std::make_unique<RegionPicker>(models_.capture, models_.preferences,
+                                                                 models_.hygiene.canHideIcons());
     controller_ = std::make_unique<ScreenTabController>(
         ScreenTabController::Models{models_.recorder, models_.gallery, models_.library, models_.state,
                                     models_.thumbnails, models_.profiles, models_.preferences, models_.hygiene},

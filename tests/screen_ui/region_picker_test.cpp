@@ -93,7 +93,7 @@ protected:
     const AppPreferences::DesktopScheme desktop_ = [] { return ColorScheme::light; };
     AppPreferences preferences_{desktop_};
     StillService service_;
-    std::unique_ptr<RegionPicker> picker_ = std::make_unique<RegionPicker>(service_, preferences_);
+    std::unique_ptr<RegionPicker> picker_ = std::make_unique<RegionPicker>(service_, preferences_, true);
     RegionPicking::Completion completion_;
     int completions_ = 0;
     int overlaysVisibleAtCompletion_ = -1;
@@ -196,7 +196,7 @@ TEST_F(RegionPickerTest, APickerDeletedWhileTakingStillsWaitsUntilItsWorkerLetsG
 TEST(RegionOptionsMenuTest, FreshDefaultsAndAChoiceFlipsTheSettingForEveryStore) {
     const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
-    const std::unique_ptr<QMenu> menu(RegionOverlay::makeOptionsMenu(preferences, nullptr));
+    const std::unique_ptr<QMenu> menu(RegionOverlay::makeOptionsMenu(preferences, true, nullptr));
     QStringList headings, checked, unchecked;
     for (QAction* action : menu->actions()) {
         if (action->isSeparator() && !action->text().isEmpty()) {
@@ -216,6 +216,27 @@ TEST(RegionOptionsMenuTest, FreshDefaultsAndAChoiceFlipsTheSettingForEveryStore)
     const AppPreferences other(desktop);
     EXPECT_TRUE(other.screenshotCopiesToClipboard());
     EXPECT_FALSE(other.freezesScreenForRegion());
+}
+
+TEST(RegionOptionsMenuTest, HidingDesktopIconsIsOfferedOnlyWhereTheDesktopAllowsIt) {
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
+    AppPreferences preferences(desktop);
+    preferences.setHidesDesktopIcons(true);
+    for (const bool canHide : {true, false}) {
+        SCOPED_TRACE(canHide ? "a desktop that can hide its icons" : "one that cannot");
+        const std::unique_ptr<QMenu> menu(RegionOverlay::makeOptionsMenu(preferences, canHide, nullptr));
+        QAction* hide = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Hide desktop icons")) hide = action;
+        ASSERT_NE(hide, nullptr);
+        EXPECT_EQ(hide->isEnabled(), canHide);
+        EXPECT_TRUE(hide->isChecked()) << "the stored setting shows either way";
+        for (QAction* action : menu->actions()) {
+            if (action != hide && !action->isSeparator()) {
+                EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace
