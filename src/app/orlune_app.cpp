@@ -7,6 +7,7 @@
 #include "app/orlune_window.h"
 #include "app/photos_access_dialog.h"
 #include "app/photos_delete_dialog.h"
+#include "app/recording_end_notice.h"
 #include "app/root_view.h"
 #include "app/startup_recovery.h"
 #include "app/text_field_shortcut_guard.h"
@@ -150,6 +151,11 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
                                                          window_->showNotice(shown ? OrderlyQuit::kSavingText
                                                                                    : QString());
                                                  }});
+
+    recordingEndNotice_ = std::make_unique<RecordingEndNotice>(*recorder_, notifications(), [this] {
+        const RootView* root = rootView();
+        return root && root->tab() == NavTab::screen && window_->isVisible() && !window_->isMinimized();
+    });
 
     installMenuBarController();
     urlCaptures_ = std::make_unique<UrlCaptureCommands>(*commands_, screenshot());

@@ -32,6 +32,7 @@ class OrderlyQuit;
 class OrluneWindow;
 class PhotoLibrary;
 class ProfileStore;
+class RecordingEndNotice;
 class RootView;
 class ScreenCaptureService;
 class StartupRecovery;
@@ -148,5 +149,6 @@ private:
     std::unique_ptr<TextFieldShortcutGuard> shortcutGuard_;
     std::unique_ptr<StartupRecovery> startupRecovery_;
     std::unique_ptr<OrderlyQuit> orderlyQuit_;
+    std::unique_ptr<RecordingEndNotice> recordingEndNotice_;
     QPointer<OrluneWindow> window_;
 };
