@@ -55,6 +55,11 @@ EditorCanvas::EditorCanvas(EditorState& state, const GalleryItem& item, QWidget*
     progressBar_->setRange(0, kProgressSteps);
     progressBar_->setTextVisible(false);
     progressBar_->setFixedWidth(180);
+    progressBar_->setFixedHeight(4);
+    progressBar_->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255,255,255,0.18); border: none;"
+                                               " border-radius: 2px; }"
+                                               " QProgressBar::chunk { background: %1; border-radius: 2px; }")
+                                    .arg(Palette::styleSheetColour(Palette::accent())));
     auto* label = new QLabel(tr("Working…"), working_);
     label->setFont(sizedFont(this, 11, QFont::Normal));
     QPalette dim = label->palette();

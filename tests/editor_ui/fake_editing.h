@@ -5,6 +5,8 @@
 #include <QFuture>
 #include <QImage>
 #include <QMutex>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPromise>
 #include <QSemaphore>
 
@@ -37,6 +39,9 @@ struct FakeEditing {
     bool photoOpens = true;
     QSize photoSize{4000, 3000};
     std::atomic<int> previews{0};
+    // Previews draw a landscape instead of a flat grey, for pictures a
+    // person looks at.
+    bool scenic = false;
     // Renders of a recipe with this exposure wait for `gate` to be released.
     std::atomic<float> heldExposure{std::numeric_limits<float>::quiet_NaN()};
     QSemaphore gate;
@@ -79,6 +84,33 @@ struct FakeEditing {
         return picture;
     }
 
+    static QImage landscape(const QSize& size, const ImageAdjustments& recipe) {
+        QImage picture(size, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double lift = std::clamp(1.0 + 0.3 * recipe.exposure, 0.2, 2.0);
+        const auto tone = [lift](int r, int g, int b) {
+            return QColor(std::min(255, static_cast<int>(r * lift)), std::min(255, static_cast<int>(g * lift)),
+                          std::min(255, static_cast<int>(b * lift)));
+        };
+        QLinearGradient sky(0, 0, 0, size.height());
+        sky.setColorAt(0, tone(40, 70, 140));
+        sky.setColorAt(0.6, tone(230, 150, 90));
+        painter.fillRect(picture.rect(), sky);
+        painter.setBrush(tone(250, 220, 120));
+        painter.setPen(Qt::NoPen);
+        const double side = std::min(size.width(), size.height());
+        painter.drawEllipse(QPointF(size.width() * 0.62, size.height() * 0.5), side * 0.09, side * 0.09);
+        painter.setBrush(tone(30, 45, 40));
+        QPolygonF hills;
+        hills << QPointF(0, size.height()) << QPointF(0, size.height() * 0.62)
+              << QPointF(size.width() * 0.3, size.height() * 0.52) << QPointF(size.width() * 0.55, size.height() * 0.66)
+              << QPointF(size.width() * 0.8, size.height() * 0.55) << QPointF(size.width(), size.height() * 0.64)
+              << QPointF(size.width(), size.height());
+        painter.drawPolygon(hills);
+        return picture;
+    }
+
     static std::shared_ptr<FakeEditing> make() { return std::make_shared<FakeEditing>(); }
 
     static EditorEngines engines(const std::shared_ptr<FakeEditing>& fake) {
@@ -91,7 +123,8 @@ struct FakeEditing {
             photo.preview = [fake](const ImageAdjustments& recipe) -> std::expected<QImage, EditorError> {
                 ++fake->previews;
                 if (recipe.exposure == fake->heldExposure) fake->gate.acquire();
-                return render(fake->photoSize, recipe);
+                const QImage flat = render(fake->photoSize, recipe);
+                return fake->scenic ? landscape(flat.size(), recipe) : flat;
             };
             photo.autoEnhance = [fake](const ImageAdjustments& keeping) -> std::expected<AutoEnhanced, EditorError> {
                 if (!fake->enhanced) return std::unexpected(EditorError::unsupported(QStringLiteral("no")));
