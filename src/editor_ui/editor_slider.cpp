@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,16 @@ void setInk(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
+// A wheel turned over the column scrolls the column: a slider moves only
+// when dragged or clicked.
+class ColumnSlider final : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
 }  // namespace
 
 EditorSlider::EditorSlider(const QString& title, float minimum, float maximum, const char* format, QWidget* parent)
@@ -32,7 +43,7 @@ EditorSlider::EditorSlider(const QString& title, float minimum, float maximum, c
       value_(minimum),
       title_(new QLabel(title, this)),
       valueLabel_(new QLabel(this)),
-      slider_(new QSlider(Qt::Horizontal, this)),
+      slider_(new ColumnSlider(Qt::Horizontal, this)),
       handle_(new AnimatedValue(0, this)) {
     title_->setFont(sizedFont(this, 11, QFont::Normal));
     setInk(title_, Palette::chrome().in(this));

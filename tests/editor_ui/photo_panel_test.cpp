@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <vector>
 
@@ -66,6 +67,16 @@ TEST_F(PhotoPanelTest, SlidersWriteFloatsNarrowedFromTheirRange) {
     EXPECT_EQ(screen.editorState().adjustments().temperature, 4500.0F);
     EXPECT_EQ(temperature->valueAt(EditorSlider::kSteps), 9000.0F);
     EXPECT_EQ(temperature->positionOf(6500.0F), 5833);
+}
+
+TEST_F(PhotoPanelTest, AWheelOverASliderLeavesTheRecipe) {
+    EditorScreen& screen = openPhoto();
+    QSlider* temperature = screen.imageControls()->sliders()[5]->slider();
+    const QPointF centre = QRectF(temperature->rect()).center();
+    QWheelEvent wheel(centre, temperature->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(temperature, &wheel);
+    EXPECT_EQ(screen.editorState().adjustments(), ImageAdjustments{});
 }
 
 TEST_F(PhotoPanelTest, ResetFollowsEqualityWithTheNeutralRecipe) {
