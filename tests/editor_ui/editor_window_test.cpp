@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -72,6 +73,22 @@ TEST_F(EditorLoad, ClipWindowHasNoPhotoPanelButPlacesForTheClipControls) {
     EXPECT_NE(screen.canvas()->playerView(), nullptr);
     EXPECT_EQ(screen.size(), QSize(860, 620));
     EXPECT_EQ(screen.controls()->width(), 260);
+}
+
+TEST_F(EditorLoad, ClosingTheWindowDropsALoadStillRunning) {
+    QPromise<std::expected<double, EditorError>> length;
+    length.start();
+    EditorEngines engines = FakeEditing::engines(fake_);
+    engines.clipDuration = [future = length.future()](const QString&) { return future; };
+    screen_ = new EditorScreen(clipItem(), state_, engines);
+    screen_->setAttribute(Qt::WA_DeleteOnClose);
+    screen_->show();
+    screen_->close();
+    ASSERT_TRUE(gone());
+    length.addResult(4.0);
+    length.finish();
+    settle();  // the result finds no window, and nothing else to write to
+    SUCCEED();
 }
 
 TEST_F(EditorLoad, UndecodablePhotoKeepsZeroSizeAndTheDotsWithoutAMessage) {
