@@ -1,10 +1,10 @@
 #include "camera_ui/look_pickers/effect_picker.h"
 #include "camera_ui/look_pickers/filter_button.h"
-#include "camera_ui/look_pickers/filter_strip.h"
 #include "camera_ui/look_pickers/look_capsule_button.h"
 #include "core/look_catalogue.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
+#include "ui/filter_strip.h"
 #include "ui/palette.h"
 #include "ui/popover.h"
 

@@ -1,4 +1,4 @@
-#include "camera_ui/look_pickers/filter_strip.h"
+#include "ui/filter_strip.h"
 
 #include "core/look_catalogue.h"
 #include "ui/capsule_button.h"

@@ -1,0 +1,185 @@
+#include "editor_ui/editor_canvas.h"
+
+#include "editor_ui/crop_grid.h"
+#include "editor_ui/editor_state.h"
+#include "media/movie_player.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/thinking_dots.h"
+#include "ui/video_player_widget.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kProgressSteps = 1000;
+
+}  // namespace
+
+EditorCanvas::EditorCanvas(EditorState& state, const GalleryItem& item, QWidget* parent)
+    : QWidget(parent), state_(state), item_(item) {
+    setObjectName(QStringLiteral("canvas"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    if (item_.isVideo) {
+        player_ = new MoviePlayer(this);
+        playerView_ = new VideoPlayerWidget(*player_, this);
+        auto* fill = new QVBoxLayout(this);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(playerView_);
+        connect(&state_, &EditorState::cleanedURLChanged, this, [this] { loadChosenClip(); });
+        connect(&state_, &EditorState::showOriginalChanged, this, [this] { loadChosenClip(); });
+    } else {
+        grid_ = new CropGrid(this);
+        dots_ = new ThinkingDots(5, 3, std::nullopt, tr("Working"), this);
+        connect(&state_, &EditorState::previewChanged, this, [this] { showPreview(); });
+        connect(&state_, &EditorState::aspectChanged, this, [this] { showPreview(); });
+    }
+
+    // The box of a running job.
+    working_ = new QWidget(this);
+    working_->setObjectName(QStringLiteral("workingBox"));
+    working_->setAttribute(Qt::WA_StyledBackground);
+    working_->setStyleSheet(QStringLiteral("#workingBox { background: rgba(0,0,0,0.8); border-radius: 12px; }"));
+    auto* box = new QVBoxLayout(working_);
+    box->setContentsMargins(18, 18, 18, 18);
+    box->setSpacing(8);
+    progressBar_ = new QProgressBar(working_);
+    progressBar_->setRange(0, kProgressSteps);
+    progressBar_->setTextVisible(false);
+    progressBar_->setFixedWidth(180);
+    progressBar_->setFixedHeight(4);
+    progressBar_->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255,255,255,0.18); border: none;"
+                                               " border-radius: 2px; }"
+                                               " QProgressBar::chunk { background: %1; border-radius: 2px; }")
+                                    .arg(Palette::styleSheetColour(Palette::accent())));
+    auto* label = new QLabel(tr("Working…"), working_);
+    label->setFont(sizedFont(this, 11, QFont::Normal));
+    QPalette dim = label->palette();
+    dim.setColor(QPalette::WindowText, Palette::dim().in(this));
+    label->setPalette(dim);
+    box->addWidget(progressBar_, 0, Qt::AlignHCenter);
+    box->addWidget(label, 0, Qt::AlignHCenter);
+    working_->hide();
+
+    // The message capsule.
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("editorMessage"));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setFont(sizedFont(this, 11, QFont::Normal));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->hide();
+
+    connect(&state_, &EditorState::isWorkingChanged, this, &EditorCanvas::showWorking);
+    connect(&state_, &EditorState::progressChanged, this, [this](double progress) {
+        progressBar_->setValue(static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * kProgressSteps)));
+    });
+    connect(&state_, &EditorState::messageChanged, this, &EditorCanvas::showMessage);
+    showWorking(state_.isWorking());
+    showMessage(state_.message());
+    if (!item_.isVideo) showPreview();
+}
+
+EditorCanvas::~EditorCanvas() {
+    if (player_) player_->clear();
+}
+
+QString EditorCanvas::chosenClip() const {
+    if (state_.showOriginal()) return item_.url;
+    return state_.cleanedURL().value_or(item_.url);
+}
+
+QRectF EditorCanvas::pictureRect() const {
+    if (item_.isVideo || !state_.preview() || state_.preview()->isNull()) return {};
+    const QRectF room = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
+    if (room.width() <= 0 || room.height() <= 0) return {};
+    const QSizeF picture = state_.preview()->size();
+    const QSizeF fitted = picture.scaled(room.size(), Qt::KeepAspectRatio);
+    return {room.center().x() - fitted.width() / 2, room.center().y() - fitted.height() / 2, fitted.width(),
+            fitted.height()};
+}
+
+void EditorCanvas::loadChosenClip() {
+    if (!player_ || !shownOnce_) return;
+    const QString path = chosenClip();
+    player_->pause();
+    player_->load(path);
+    Q_EMIT clipLoaded(path);
+}
+
+void EditorCanvas::showPreview() {
+    const bool hasPicture = state_.preview() && !state_.preview()->isNull();
+    dots_->setVisible(!hasPicture);
+    grid_->setShown(hasPicture && state_.aspect() != CropAspect::free);
+    placeOverlays();
+    update();
+}
+
+void EditorCanvas::showWorking(bool working) {
+    working_->setVisible(working);
+    if (working) working_->raise();
+    placeOverlays();
+}
+
+void EditorCanvas::showMessage(const std::optional<QString>& message) {
+    message_->setText(message.value_or(QString()));
+    message_->setVisible(message.has_value());
+    if (message) message_->raise();
+    placeOverlays();
+}
+
+void EditorCanvas::placeOverlays() {
+    const QRect area = rect();
+    if (dots_) {
+        const QSize dots = dots_->sizeHint();
+        dots_->setGeometry(QRect(area.center() - QPoint(dots.width() / 2, dots.height() / 2), dots));
+    }
+    if (grid_) grid_->setGeometry(pictureRect().toRect());
+    const QSize box = working_->sizeHint();
+    working_->setGeometry(QRect(area.center() - QPoint(box.width() / 2, box.height() / 2), box));
+    if (message_->isVisibleTo(this)) {
+        const QColor fill(0, 0, 0, qRound(0.85 * 255));
+        message_->setMaximumWidth(std::max(0, area.width() - 32));
+        QSize size = message_->sizeHint();
+        size.setWidth(std::min(size.width(), message_->maximumWidth()));
+        message_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; padding: 8px 12px;"
+                                               " border-radius: %3px; }")
+                                    .arg(Palette::styleSheetColour(Palette::chrome().in(this)),
+                                         Palette::styleSheetColour(fill))
+                                    .arg(size.height() / 2));
+        size = message_->sizeHint();
+        size.setWidth(std::min(size.width(), message_->maximumWidth()));
+        message_->setGeometry(
+            QRect(QPoint(area.center().x() - size.width() / 2, area.bottom() + 1 - 16 - size.height()), size));
+    }
+}
+
+void EditorCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const QRectF picture = pictureRect();
+    if (picture.isEmpty()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(picture, *state_.preview());
+}
+
+void EditorCanvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void EditorCanvas::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeOverlays();
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        loadChosenClip();
+    }
+}

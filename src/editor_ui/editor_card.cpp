@@ -1,0 +1,41 @@
+#include "editor_ui/editor_card.h"
+
+#include "ui/fonts.h"
+#include "ui/palette.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+EditorCard::EditorCard(const QString& title, QWidget* parent)
+    : QWidget(parent), title_(new QLabel(title.toUpper(), this)), rows_(new QVBoxLayout(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    QFont font = sizedFont(this, 9, QFont::Black);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    title_->setFont(font);
+    QPalette ink = title_->palette();
+    ink.setColor(QPalette::WindowText, Palette::dim().in(this));
+    title_->setPalette(ink);
+    rows_->setContentsMargins(kInset, kInset, kInset, kInset);
+    rows_->setSpacing(kSpacing);
+    rows_->addWidget(title_);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void EditorCard::addRow(QWidget* row) { rows_->addWidget(row); }
+
+void EditorCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(outer, kRadius, kRadius);
+    painter.fillPath(shape, Palette::recess().in(this));
+    // The edge lies inside the shape.
+    const double half = kEdgeWidth / 2;
+    QPainterPath edge;
+    edge.addRoundedRect(outer.adjusted(half, half, -half, -half), kRadius - half, kRadius - half);
+    painter.strokePath(edge, QPen(Palette::hairline().in(this), kEdgeWidth));
+}

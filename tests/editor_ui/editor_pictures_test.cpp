@@ -1,0 +1,65 @@
+// Pictures of the editor window for a person to look at, written into
+// $ORLUNE_BUILD_DIR/visual: the photo editor with the crop grid and the Auto
+// summary, the saving state, and the clip canvas.
+#include "editor_fixture.h"
+
+#include "editor_ui/crop_grid.h"
+#include "editor_ui/editor_canvas.h"
+#include "editor_ui/photo_panel.h"
+#include "media/movie_player.h"
+#include "support/media/test_media.h"
+#include "ui/capsule_button.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+using EditorPictures = EditorFixture;
+
+QString outputFolder() {
+    const QString folder = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/visual");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void write(QWidget& window, const QString& name) {
+    QCoreApplication::processEvents();
+    const QImage picture = window.grab().toImage();
+    EXPECT_EQ(picture.size(), QSize(860, 620));
+    EXPECT_TRUE(picture.save(outputFolder() + QStringLiteral("/") + name)) << name.toStdString();
+}
+
+TEST_F(EditorPictures, PhotoWithGridAndSummaryThenSaving) {
+    fake_->scenic = true;
+    EditorScreen& screen = openPhoto();
+    screen.imageControls()->autoButton()->click();
+    screen.applyCrop(CropAspect::threeTwo);
+    settle();
+    ASSERT_TRUE(screen.canvas()->grid()->isVisible());
+    ASSERT_TRUE(screen.imageControls()->summaryLabel()->isVisible());
+    write(screen, QStringLiteral("editor-photo.png"));
+
+    // A save that has not ended yet.
+    fake_->exports.clear();
+    screen.editorState().setWorking(true);
+    screen.editorState().setProgress(0.4);
+    write(screen, QStringLiteral("editor-saving.png"));
+    screen.editorState().setWorking(false);
+    screen.editorState().setMessage(QStringLiteral("Saved Orlune-1765893600.heic"));
+    write(screen, QStringLiteral("editor-saved.png"));
+}
+
+TEST_F(EditorPictures, ClipCanvas) {
+    QTemporaryDir folder;
+    const QString movie = folder.filePath(QStringLiteral("Orlune-100.mov"));
+    ASSERT_TRUE(TestMedia::writeMovie(movie, QSize(320, 180), 30));
+    EditorScreen& screen = open({movie, {}, true, 1});
+    ASSERT_TRUE(spinUntil([&] { return !screen.canvas()->player()->frame().isNull(); }));
+    settle();
+    write(screen, QStringLiteral("editor-clip.png"));
+}
+
+}  // namespace
