@@ -95,7 +95,8 @@ CaptureSection::CaptureSection(OrluneState& state, AppPreferences& preferences, 
          [p](const qint64& frames) { p->setBurstLimitRaw(burstOption(frames)); }},
         {kBurstOptions.begin(), kBurstOptions.end()}, [](qint64 frames) { return QString::number(frames); }, this));
 
-    // The exposure row: title and value over the slider.
+    // The exposure row: title and value over the slider; the next row's
+    // divider comes with it.
     addDivider();
     auto* exposure = new QWidget(this);
     exposure->setObjectName(QStringLiteral("exposureRow"));
@@ -124,7 +125,6 @@ CaptureSection::CaptureSection(OrluneState& state, AppPreferences& preferences, 
         exposureValue_->setText(exposureText(state_.exposureBias()));
     });
 
-    addDivider();
     add(SettingsRow::toggle(tr("Timer sounds"), tr("A tick you can hear while it counts down"),
                             {[s] { return s->timerSounds(); }, [s](const bool& on) { s->setTimerSounds(on); }}, this));
     add(SettingsRow::toggle(tr("Face guide"), tr("Draw a box around detected faces"),
@@ -157,6 +157,9 @@ void CaptureSection::addDivider() {
 
 void CaptureSection::refresh() {
     for (SettingsRow* row : rows_) row->refresh();
+    QPalette tint = exposureSlider_->palette();
+    tint.setColor(QPalette::Highlight, Palette::accent());
+    exposureSlider_->setPalette(tint);
     const int tenths = static_cast<int>(std::lround(std::clamp(state_.exposureBias(), -2.0, 2.0) * 10));
     if (exposureSlider_->value() != tenths) exposureSlider_->setValue(tenths);
     exposureValue_->setText(exposureText(state_.exposureBias()));

@@ -40,7 +40,10 @@ QLabel* caption(const QString& title, QWidget* parent) {
     label->setFont(font);
     label->setWordWrap(true);
     label->setContentsMargins(4, 0, 0, 0);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Fixed to the height its wrapped lines need.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 
