@@ -101,6 +101,9 @@ QImage BackdropView::renderPools(Backdrop backdrop, QSize size) {
     layer.fill(Qt::transparent);
     QPainter painter(&layer);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Each glow is dimmed and added on its own, so overlapping pools keep
+    // their colours instead of the group saturating before it is dimmed.
+    painter.setOpacity(kWashOpacity);
     GlowPainter::paint(painter, pools(backdrop), QRectF(layer.rect()), GlowPainter::kWindowReach);
     return layer;
 }
@@ -136,7 +139,7 @@ void BackdropView::paintChoice(QPainter& painter, Backdrop choice, double opacit
     }
     if (pools(choice).empty()) return;
     painter.save();
-    painter.setOpacity(kWashOpacity * opacity);
+    painter.setOpacity(opacity);
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     QImage& wash = washes_[choice];
     if (wash.size() != size()) wash = renderPools(choice, size());
