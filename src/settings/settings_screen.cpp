@@ -77,13 +77,19 @@ SettingsScreen::SettingsScreen(const Models& models, QWidget* parent)
     layout->addWidget(scroll_, 1);
     connect(tabBar_, &SettingsTabBar::tabChosen, this, &SettingsScreen::setTab);
     connect(fade_, &AnimatedValue::changed, this, [this](double value) {
-        if (!column_) return;
-        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(column_->graphicsEffect())) {
-            effect->setOpacity(std::clamp(value, 0.0, 1.0));
+        const double shown = std::clamp(value, 0.0, 1.0);
+        if (column_) {
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(column_->graphicsEffect()))
+                effect->setOpacity(shown);
+        }
+        if (leaving_) {
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(leaving_->graphicsEffect()))
+                effect->setOpacity(1.0 - shown);
         }
     });
     connect(fade_, &AnimatedValue::finished, this, [this] {
         if (column_) column_->setGraphicsEffect(nullptr);
+        delete leaving_.data();
     });
     column_ = buildColumn(tab_);
     scroll_->setWidget(column_);
@@ -97,9 +103,24 @@ void SettingsScreen::setTab(SettingsTab tab) {
     auto* effect = new QGraphicsOpacityEffect(column);
     effect->setOpacity(0.0);
     column->setGraphicsEffect(effect);
-    delete scroll_->takeWidget();
+    // The old column's picture fades out over the new column as it fades in.
+    delete leaving_.data();
+    const QPixmap shown = scroll_->viewport()->grab();
+    QWidget* old = scroll_->takeWidget();
+    if (old) {
+        auto* picture = new QLabel(scroll_->viewport());
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        picture->setPixmap(shown);
+        picture->setGeometry(scroll_->viewport()->rect());
+        auto* fading = new QGraphicsOpacityEffect(picture);
+        fading->setOpacity(1.0);
+        picture->setGraphicsEffect(fading);
+        leaving_ = picture;
+        delete old;
+    }
     column_ = column;
     scroll_->setWidget(column);
+    if (leaving_) leaving_->raise();
     fade_->setImmediately(0.0);
     fade_->animateTo(1.0, tabTiming());
 }

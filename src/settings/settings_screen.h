@@ -82,6 +82,8 @@ private:
     SettingsTabBar* tabBar_;
     QScrollArea* scroll_;
     QPointer<QWidget> column_;
+    // A picture of the column being left, while it fades out.
+    QPointer<QWidget> leaving_;
     AnimatedValue* fade_;
     IconSwitcher* iconSwitcher_ = nullptr;  // a child, made once the pictures are read
 };
