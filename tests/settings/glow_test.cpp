@@ -1,9 +1,13 @@
 #include "settings/settings_screen.h"
 #include "ui/backdrop.h"
+#include "ui/backdrop_view.h"
 #include "ui/glow_painter.h"
 #include "ui/palette.h"
 
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,30 @@ TEST(GlowTest, TheTilesShowTheSheetTheirGlowsOrThePictureSymbol) {
         EXPECT_NE(sunrise.pixel(9, 2), sheet.rgba());
         const QImage wallpaper = SettingsScreen::backdropTile(Backdrop::wallpaper, scheme);
         EXPECT_NE(wallpaper, plain);
+    }
+}
+
+TEST(GlowTest, TheWindowAddsEachGlowDimmedToAThird) {
+    // What the window adds over its sheet at a point is the sum of every
+    // pool's colour, each faded by its distance and dimmed to 0.34.
+    const QSize size(1000, 700);
+    const QImage layer = BackdropView::renderPools(Backdrop::sunrise, size);
+    for (const QPoint point : {QPoint(720, 434), QPoint(150, 35), QPoint(500, 350), QPoint(350, 690)}) {
+        double red = 0, green = 0, blue = 0;
+        for (const ColourPool& pool : pools(Backdrop::sunrise)) {
+            const GlowPainter::Glow glow = GlowPainter::place(pool, QSizeF(size), GlowPainter::kWindowReach);
+            const QPointF pixel = QPointF(point) + QPointF(0.5, 0.5);
+            const double distance = std::hypot(pixel.x() - glow.centre.x(), pixel.y() - glow.centre.y());
+            const double strength = 0.34 * std::max(0.0, 1.0 - distance / glow.radius);
+            red += strength * pool.color.redF();
+            green += strength * pool.color.greenF();
+            blue += strength * pool.color.blueF();
+        }
+        // Premultiplied: the components are the amounts added.
+        const QRgb added = layer.pixel(point);
+        EXPECT_NEAR(qRed(added) / 255.0, std::min(red, 1.0), 0.02) << point.x() << "," << point.y();
+        EXPECT_NEAR(qGreen(added) / 255.0, std::min(green, 1.0), 0.02);
+        EXPECT_NEAR(qBlue(added) / 255.0, std::min(blue, 1.0), 0.02);
     }
 }
 
