@@ -2,6 +2,7 @@
 
 #include "settings/icon_switcher.h"
 #include "settings/ink_label.h"
+#include "ui/animated_value.h"
 #include "ui/fonts.h"
 #include "ui/glass_painter.h"
 #include "ui/palette.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +35,10 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumWidth(10);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The outline and the label move between chosen and not on a spring.
+        connect(chosen_, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
+        connect(this, &QAbstractButton::toggled, this,
+                [this](bool on) { chosen_->animateTo(on ? 1.0 : 0.0, Timing::spring(0.26, 0.8)); });
     }
 
     QSize sizeHint() const override { return {60, kTileHeight + kLabelGap + kLabelHeight}; }
@@ -42,7 +49,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        const bool chosen = isChecked();
+        const double amount = std::clamp(chosen_->value(), 0.0, 1.0);
+        const bool chosen = amount >= 0.5;
         const QRectF tile(0, 0, width(), kTileHeight);
         const QPainterPath outline = GlassPainter::roundedPath(tile, kTileRadius);
         painter.fillPath(outline, Palette::recess().in(this));
@@ -53,8 +61,8 @@ protected:
             target.moveCenter(room.center());
             painter.drawImage(target, picture_);
         }
-        const double stroke = chosen ? 2.0 : 0.5;
-        painter.setPen(QPen(chosen ? Palette::accent() : Palette::hairline().in(this), stroke));
+        const double stroke = 0.5 + 1.5 * amount;
+        painter.setPen(QPen(blend(Palette::hairline().in(this), Palette::accent(), amount), stroke));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(GlassPainter::roundedPath(tile.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2),
                                                    kTileRadius - stroke / 2));
@@ -64,13 +72,22 @@ protected:
             font.setPointSizeF(font.pointSizeF() * 0.8);  // shrinks before it is cut
         }
         painter.setFont(font);
-        painter.setPen(chosen ? Palette::accentInk(this) : Palette::dim().in(this));
+        painter.setPen(blend(Palette::dim().in(this), Palette::accentInk(this), amount));
         painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
                          QFontMetrics(font).elidedText(text(), Qt::ElideRight, label.width()));
     }
 
 private:
+    static QColor blend(const QColor& from, const QColor& to, double amount) {
+        return QColor::fromRgbF(
+            static_cast<float>(from.redF() + (to.redF() - from.redF()) * amount),
+            static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * amount),
+            static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * amount),
+            static_cast<float>(from.alphaF() + (to.alphaF() - from.alphaF()) * amount));
+    }
+
     QImage picture_;
+    AnimatedValue* chosen_ = new AnimatedValue(0.0, this);
 };
 
 }  // namespace
