@@ -15,6 +15,7 @@
 #include "core/time_scale.h"
 #include "editor_ui/editor_screen.h"
 #include "gallery_ui/gallery_screen.h"
+#include "menubar/hotkeys.h"
 #include "menubar/menu_bar_holder.h"
 #include "menubar/shortcuts_sheet.h"
 #include "screen_ui/screen_screen.h"
@@ -262,12 +263,20 @@ void RootView::updateOnboarding() {
         return;
     }
     ProfileStore& profiles = models_.profiles;
+    // The usage page states the capture shortcuts as they are bound now.
+    const auto shortcut = [&preferences = models_.preferences](Hotkeys::Action action) {
+        return Hotkeys::describe(Hotkeys::keyCode(action, preferences), Hotkeys::modifiers(action, preferences));
+    };
+    Onboarding::Options options;
+    options.captureShortcuts = Onboarding::captureShortcutsText(
+        shortcut(Hotkeys::Action::shotDisplay), shortcut(Hotkeys::Action::shotRegion),
+        shortcut(Hotkeys::Action::shotWindow), shortcut(Hotkeys::Action::toggleRecording));
     onboarding_ = new Onboarding(
-        models_.preferences,
+        models_.preferences, models_.commands,
         [profiles = QPointer<ProfileStore>(&profiles)](const std::optional<QString>& name) {
             if (name && profiles) profiles->renameCurrent(*name);
         },
-        Onboarding::kPageCount, this);
+        Onboarding::kPageCount, std::move(options), this);
     layoutChildren();
     raiseOverlays();
     OverlayTransition::enter(onboarding_, onboardingTiming());

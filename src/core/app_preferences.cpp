@@ -392,6 +392,11 @@ void AppPreferences::setSourceRepository(const QString& value) {
     store(Keys::sourceRepository, value, &AppPreferences::sourceRepository, &AppPreferences::sourceRepositoryChanged);
 }
 
+QString AppPreferences::selectedIcon() const { return readText(Keys::selectedIcon, QStringLiteral("midnight")); }
+void AppPreferences::setSelectedIcon(const QString& value) {
+    store(Keys::selectedIcon, value, &AppPreferences::selectedIcon, &AppPreferences::selectedIconChanged);
+}
+
 // ---- Derived values ----
 
 QString AppPreferences::chosenFolderOrOutput(const QString& chosenPath) const {

@@ -55,6 +55,8 @@ inline constexpr auto cameraSource = "cameraSource";
 // Where the web pages of the menus live.
 inline constexpr auto productWebsite = "productWebsite";
 inline constexpr auto sourceRepository = "sourceRepository";
+// The application icon chosen in the settings or the introduction.
+inline constexpr auto selectedIcon = "selectedIcon";
 }  // namespace PreferenceKeys
 
 // The settings store: a typed view of the user's settings file
@@ -117,6 +119,7 @@ class AppPreferences : public QObject {
     Q_PROPERTY(QString productWebsite READ productWebsite WRITE setProductWebsite NOTIFY productWebsiteChanged)
     Q_PROPERTY(QString sourceRepository READ sourceRepository WRITE setSourceRepository
                    NOTIFY sourceRepositoryChanged)
+    Q_PROPERTY(QString selectedIcon READ selectedIcon WRITE setSelectedIcon NOTIFY selectedIconChanged)
     // Derived from the chosen paths and from which folders exist; a change of
     // a chosen path is announced by screenshotPathChanged and recordingPathChanged.
     Q_PROPERTY(QString screenshotDirectory READ screenshotDirectory)
@@ -231,6 +234,11 @@ public:
     QString sourceRepository() const;
     void setSourceRepository(const QString& value);
 
+    // The name of the chosen application icon ("midnight" when none is
+    // stored), as stored: not checked against the icons there are.
+    QString selectedIcon() const;
+    void setSelectedIcon(const QString& value);
+
     // The chosen screenshot folder while it exists, else the output folder.
     QString screenshotDirectory() const;
     // The chosen recording folder while it exists, else the output folder.
@@ -284,6 +292,7 @@ Q_SIGNALS:
     void cameraSourceChanged(const QString& cameraSource);
     void productWebsiteChanged(const QString& productWebsite);
     void sourceRepositoryChanged(const QString& sourceRepository);
+    void selectedIconChanged(const QString& selectedIcon);
     // The panels' scheme changed: by a write of the appearance, or by the
     // desktop's scheme while the appearance follows it.
     void panelColorSchemeChanged(ColorScheme panelColorScheme);

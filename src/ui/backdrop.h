@@ -23,10 +23,11 @@ QString toRaw(Backdrop backdrop);
 // uses plain).
 std::optional<Backdrop> backdropFromRaw(const QString& raw);
 
-// One colour wash of a backdrop: a colour fading out from a centre given in
-// unit coordinates of the window (0 at the left and top edges, 1 at the right
-// and bottom; slightly outside places it beyond an edge) over a radius given as
-// a fraction of 900 points.
+// One colour pool of a backdrop: a colour fading out from a centre given in
+// unit coordinates of the painted area (0 at the left and top edges, 1 at the
+// right and bottom; slightly outside places it beyond an edge) over a radius
+// factor that GlowPainter turns into points (900 per unit in the window, 62
+// on a settings tile).
 struct ColourPool {
     QColor color;
     QPointF centre;

@@ -3,12 +3,12 @@
 #include "core/cover_placement.h"
 #include "core/when_ready.h"
 #include "ui/animated_value.h"
+#include "ui/glow_painter.h"
 #include "ui/palette.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
-#include <QRadialGradient>
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -17,7 +17,6 @@
 namespace {
 
 constexpr double kWashOpacity = 0.34;
-constexpr double kPoolRadiusScale = 900;
 constexpr double kTransitionSeconds = 0.45;
 constexpr double kWallpaperOpacity = 0.5;
 constexpr double kWallpaperZoom = 1.15;
@@ -102,17 +101,10 @@ QImage BackdropView::renderPools(Backdrop backdrop, QSize size) {
     layer.fill(Qt::transparent);
     QPainter painter(&layer);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The washes stack normally among themselves; the group as a whole is
-    // then added onto the sheet.
-    for (const ColourPool& pool : pools(backdrop)) {
-        const QPointF centre(pool.centre.x() * size.width(), pool.centre.y() * size.height());
-        QRadialGradient gradient(centre, pool.radius * kPoolRadiusScale);
-        QColor clear = pool.color;
-        clear.setAlphaF(0.0f);
-        gradient.setColorAt(0.0, pool.color);
-        gradient.setColorAt(1.0, clear);
-        painter.fillRect(layer.rect(), gradient);
-    }
+    // Each glow is dimmed and added on its own, so overlapping pools keep
+    // their colours instead of the group saturating before it is dimmed.
+    painter.setOpacity(kWashOpacity);
+    GlowPainter::paint(painter, pools(backdrop), QRectF(layer.rect()), GlowPainter::kWindowReach);
     return layer;
 }
 
@@ -147,7 +139,7 @@ void BackdropView::paintChoice(QPainter& painter, Backdrop choice, double opacit
     }
     if (pools(choice).empty()) return;
     painter.save();
-    painter.setOpacity(kWashOpacity * opacity);
+    painter.setOpacity(opacity);
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     QImage& wash = washes_[choice];
     if (wash.size() != size()) wash = renderPools(choice, size());

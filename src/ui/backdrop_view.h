@@ -12,8 +12,9 @@ class AnimatedValue;
 
 // The full-window backdrop behind every screen: the sheet colour, then by
 // choice nothing more (plain), the blurred desktop picture (wallpaper) or the
-// backdrop's colour pools as radial washes, stacked and then added onto the
-// sheet at 34 % opacity (colours add up towards white).
+// backdrop's colour pools as glows (GlowPainter, reaching 900 points per unit
+// of radius), each dimmed to 34 % and added onto the sheet and the glows
+// before it (colours add up towards white).
 // A change of choice cross-fades over 0.45 s.
 class BackdropView : public QWidget {
     Q_OBJECT
@@ -35,8 +36,8 @@ public:
     void reloadWallpaper();
     bool hasWallpaper() const { return !wallpaper_.isNull(); }
 
-    // The washes alone, on transparent, for a size: what is added over the
-    // sheet (before the 34 % group opacity).
+    // The dimmed glows alone, added onto transparent, for a size: what is
+    // added over the sheet; kept per choice and size.
     static QImage renderPools(Backdrop backdrop, QSize size);
 
 Q_SIGNALS:

@@ -15,6 +15,10 @@ constexpr std::array kTable = std::to_array<SymbolEntry>({
     // Navigation and tabs
     {"camera.fill", "camera-photo-symbolic", "camera"},
     {"camera.aperture", "camera-photo-symbolic", "camera"},
+    // The settings screen's tabs
+    {"camera", "camera-photo-symbolic", "camera"},
+    {"paintbrush", "applications-graphics-symbolic", "palette"},
+    {"key", "dialog-password-symbolic", "keyboard"},
     {"aspectratio", "zoom-fit-best-symbolic", "selection"},
     {"grid", "view-grid-symbolic", "grid"},
     {"level", "", "sliders"},

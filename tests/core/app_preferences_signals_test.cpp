@@ -81,6 +81,7 @@ std::vector<SettingCase> settingCases() {
         setting(&P::productWebsite, &P::setProductWebsite, &P::productWebsiteChanged, text("https://example.org")),
         setting(&P::sourceRepository, &P::setSourceRepository, &P::sourceRepositoryChanged,
                 text("https://example.com/tamsel")),
+        setting(&P::selectedIcon, &P::setSelectedIcon, &P::selectedIconChanged, text("rose")),
     };
 }
 

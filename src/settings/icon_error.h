@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Why an application icon could not be put in place.
+enum class IconError {
+    unknownIcon,  // the name is none of the offered icons
+    missingFile,  // its picture is not among the installed files or does not read
+};
+
+// The sentence shown under the icons.
+QString errorDescription(IconError error);

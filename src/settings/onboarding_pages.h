@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/menu_bar_icon.h"
+
+#include <QString>
+
+class AppCommands;
+class AppPreferences;
+class IconSwitcher;
+class QWidget;
+
+// The introduction's four pages and the pieces they share. The welcome page
+// holds the name field (object name "nameField"); the look page stores the
+// theme, the application icon (through the switcher) and the tray runner the
+// moment one is picked.
+class OnboardingPages {
+public:
+    static QWidget* welcome();
+    static QWidget* features();
+    static QWidget* usage(const QString& captureShortcuts);
+    static QWidget* look(AppPreferences& preferences, AppCommands& commands, IconSwitcher& icons);
+
+    // A runner's name for people and the symbol shown when its artwork is missing.
+    static QString runnerTooltip(MenuBarIcon runner);
+    static QString runnerFallbackSymbol(MenuBarIcon runner);
+    // The installed picture of a runner's first frame facing right; empty
+    // when there is none.
+    static QString runnerFramePath(MenuBarIcon runner);
+};

@@ -1,0 +1,248 @@
+#include "settings/settings_screen.h"
+
+#include "core/app_preferences.h"
+#include "core/when_ready.h"
+#include "settings/capture_section.h"
+#include "settings/icon_picker.h"
+#include "settings/icon_switcher.h"
+#include "settings/ink_label.h"
+#include "settings/settings_tab_bar.h"
+#include "ui/animated_value.h"
+#include "ui/fonts.h"
+#include "ui/glass_painter.h"
+#include "ui/glass_surface.h"
+#include "ui/glow_painter.h"
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
+#include "ui/thinking_dots.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QThreadPool>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+constexpr int kGroupSpacing = 7;
+constexpr int kEmptyPanelHeight = 44;
+
+Timing tabTiming() { return Timing::spring(0.22, 0.85); }
+
+QLabel* caption(const QString& title, QWidget* parent) {
+    auto* label = new InkLabel(title.toUpper(), Palette::dim(), parent);
+    label->setObjectName(QStringLiteral("sectionCaption"));
+    QFont font = sizedFont(label, 10, QFont::Black);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setContentsMargins(4, 0, 0, 0);
+    // Fixed to the height its wrapped lines need.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+    return label;
+}
+
+QWidget* stack(QWidget* parent, int spacing) {
+    auto* widget = new QWidget(parent);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return widget;
+}
+
+}  // namespace
+
+SettingsScreen::SettingsScreen(const Models& models, QWidget* parent)
+    : QWidget(parent), models_(models), tabBar_(new SettingsTabBar(SettingsTab::look, this)),
+      scroll_(new QScrollArea(this)), fade_(new AnimatedValue(1.0, this)) {
+    setObjectName(QStringLiteral("settingsScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 26, 16, 4);
+    bar->addWidget(tabBar_);
+    layout->addLayout(bar);
+    scroll_->setObjectName(QStringLiteral("settingsScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAutoFillBackground(false);
+    layout->addWidget(scroll_, 1);
+    connect(tabBar_, &SettingsTabBar::tabChosen, this, &SettingsScreen::setTab);
+    connect(fade_, &AnimatedValue::changed, this, [this](double value) {
+        const double shown = std::clamp(value, 0.0, 1.0);
+        if (column_) {
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(column_->graphicsEffect()))
+                effect->setOpacity(shown);
+        }
+        if (leaving_) {
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(leaving_->graphicsEffect()))
+                effect->setOpacity(1.0 - shown);
+        }
+    });
+    connect(fade_, &AnimatedValue::finished, this, [this] {
+        if (column_) column_->setGraphicsEffect(nullptr);
+        delete leaving_.data();
+    });
+    column_ = buildColumn(tab_);
+    scroll_->setWidget(column_);
+}
+
+void SettingsScreen::setTab(SettingsTab tab) {
+    if (tab == tab_) return;
+    tab_ = tab;
+    tabBar_->setTab(tab);
+    QWidget* column = buildColumn(tab);
+    auto* effect = new QGraphicsOpacityEffect(column);
+    effect->setOpacity(0.0);
+    column->setGraphicsEffect(effect);
+    // The old column's picture fades out over the new column as it fades in.
+    delete leaving_.data();
+    const QPixmap shown = scroll_->viewport()->grab();
+    QWidget* old = scroll_->takeWidget();
+    if (old) {
+        auto* picture = new QLabel(scroll_->viewport());
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        picture->setPixmap(shown);
+        picture->setGeometry(scroll_->viewport()->rect());
+        auto* fading = new QGraphicsOpacityEffect(picture);
+        fading->setOpacity(1.0);
+        picture->setGraphicsEffect(fading);
+        leaving_ = picture;
+        delete old;
+    }
+    column_ = column;
+    scroll_->setWidget(column);
+    if (leaving_) leaving_->raise();
+    fade_->setImmediately(0.0);
+    fade_->animateTo(1.0, tabTiming());
+}
+
+QWidget* SettingsScreen::section(const QString& title, QWidget* content, QWidget* parent) {
+    QWidget* group = stack(parent, kGroupSpacing);
+    group->setObjectName(QStringLiteral("settingsSection"));
+    group->layout()->addWidget(caption(title, group));
+    GlassSurface* panel = GlassSurface::panel(kPanelRadius, group);
+    panel->setObjectName(QStringLiteral("settingsPanel"));
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    if (content) {
+        content->setParent(panel);
+        rows->addWidget(content);
+    } else {
+        // Where the group's rows will go.
+        panel->setMinimumHeight(kEmptyPanelHeight);
+    }
+    group->layout()->addWidget(panel);
+    return group;
+}
+
+QWidget* SettingsScreen::buildColumn(SettingsTab tab) {
+    QWidget* column = stack(nullptr, kColumnSpacing);
+    column->setObjectName(QStringLiteral("settingsColumn"));
+    column->setAutoFillBackground(false);
+    auto* layout = static_cast<QVBoxLayout*>(column->layout());
+    layout->setContentsMargins(16, 18, 16, 18);
+    const auto add = [layout](QWidget* group) { layout->addWidget(group); };
+    switch (tab) {
+    case SettingsTab::look: add(lookGroups()); break;
+    case SettingsTab::camera: add(cameraGroups()); break;
+    case SettingsTab::menuBar: add(section(tr("Tray"), nullptr, column)); break;
+    case SettingsTab::access:
+        add(section(tr("Shortcuts"), nullptr, column));
+        add(section(tr("Widgets"), nullptr, column));
+        break;
+    case SettingsTab::about:
+        add(section(tr("General"), nullptr, column));
+        add(section(tr("Not available on this computer"), nullptr, column));
+        add(section(tr("About"), nullptr, column));
+        add(section(tr("Orlune"), nullptr, column));
+        break;
+    }
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* SettingsScreen::lookGroups() {
+    QWidget* groups = stack(nullptr, kColumnSpacing);
+    // The backdrop tiles, as a bare strip for now.
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("backdropStrip"));
+    auto* tiles = new QHBoxLayout(strip);
+    tiles->setContentsMargins(14, 12, 14, 12);
+    tiles->setSpacing(8);
+    const ColorScheme scheme = Palette::colorSchemeOf(this);
+    for (const Backdrop backdrop : kAllBackdrops) {
+        auto* tile = new QLabel(strip);
+        tile->setObjectName(QStringLiteral("backdropTile"));
+        tile->setToolTip(toRaw(backdrop));
+        tile->setPixmap(QPixmap::fromImage(backdropTile(backdrop, scheme, devicePixelRatioF())));
+        tiles->addWidget(tile);
+    }
+    tiles->addStretch(1);
+    groups->layout()->addWidget(section(tr("Appearance"), strip, groups));
+    groups->layout()->addWidget(section(tr("Sound"), nullptr, groups));
+    groups->layout()->addWidget(appIconGroup());
+    return groups;
+}
+
+QWidget* SettingsScreen::appIconGroup() {
+    // Busy dots until the pictures of the icons have been read on a worker.
+    auto* holder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(13, 13, 13, 13);
+    auto* loading = new ThinkingDots(6, 3, std::nullopt, tr("Loading the app icons"), holder);
+    loading->setObjectName(QStringLiteral("iconsLoading"));
+    holderLayout->addWidget(loading);
+    QWidget* group = section(tr("App icon"), holder, nullptr);
+    const QString folder = IconSwitcher::installedIconsFolder();
+    whenReady(QtConcurrent::run(QThreadPool::globalInstance(), &IconPicker::readPictures, folder), holder,
+              [this, holder, holderLayout, loading](const QHash<QString, QImage>& pictures) {
+                  // The switcher outlives the tab's column: it lives as long as the screen.
+                  if (!iconSwitcher_) iconSwitcher_ = new IconSwitcher(models_.preferences, IconSwitcher::installedIconsFolder(), this);
+                  delete loading;
+                  holderLayout->addWidget(new IconPicker(*iconSwitcher_, pictures, holder));
+                  Q_EMIT iconsLoaded();
+              });
+    return group;
+}
+
+QWidget* SettingsScreen::cameraGroups() {
+    QWidget* groups = stack(nullptr, kColumnSpacing);
+    groups->layout()->addWidget(
+        section(tr("Capture"), new CaptureSection(models_.state, models_.preferences), groups));
+    groups->layout()->addWidget(section(tr("Mirroring"), nullptr, groups));
+    groups->layout()->addWidget(section(tr("Modes"), nullptr, groups));
+    groups->layout()->addWidget(section(tr("Storage"), nullptr, groups));
+    return groups;
+}
+
+QImage SettingsScreen::backdropTile(Backdrop backdrop, ColorScheme scheme, double devicePixelRatio) {
+    const QSize pixels = (QSizeF(kBackdropTileSize) * devicePixelRatio).toSize();
+    QImage tile(pixels, QImage::Format_ARGB32_Premultiplied);
+    tile.setDevicePixelRatio(devicePixelRatio);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area{QPointF(), QSizeF(kBackdropTileSize)};
+    painter.setClipPath(GlassPainter::roundedPath(area, kBackdropTileRadius));
+    if (backdrop == Backdrop::wallpaper) {
+        painter.fillRect(area, Palette::recess().resolved(scheme));
+        const int box = SymbolIcons::glyphBox(13);
+        const QPixmap glyph = SymbolIcons::tinted(QStringLiteral("photo.fill"), QSize(box, box),
+                                                  Palette::dim().resolved(scheme), devicePixelRatio);
+        painter.drawPixmap(QPointF(area.center().x() - box / 2.0, area.center().y() - box / 2.0), glyph);
+        return tile;
+    }
+    painter.fillRect(area, Palette::sheet().resolved(scheme));
+    GlowPainter::paint(painter, pools(backdrop), area, GlowPainter::kTileReach);
+    return tile;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/backdrop.h"
+
+#include <QPointF>
+#include <QRadialGradient>
+#include <QRectF>
+#include <QSizeF>
+
+#include <vector>
+
+class QPainter;
+
+// The colour pools of a backdrop as glows: each pool is a radial gradient
+// from its colour to the same colour fully transparent, centred on the
+// pool's unit centre in the painted area (not clamped: a centre beyond an
+// edge lies outside), reaching `reach` × the pool's radius in points whatever
+// the area's size. Glows are added one by one, in pool order, onto what lies
+// beneath (the components add and stop at full intensity), so two equal
+// pools give two glows.
+namespace GlowPainter {
+
+// How far a pool of radius 1 reaches on a backdrop tile of the settings
+// screen and in the window's backdrop.
+inline constexpr double kTileReach = 62;
+inline constexpr double kWindowReach = 900;
+
+struct Glow {
+    QPointF centre;  // in points from the area's top left corner
+    double radius;   // in points, where the colour has faded to nothing
+};
+
+Glow place(const ColourPool& pool, const QSizeF& area, double reach);
+// One glow per pool, in pool order.
+std::vector<Glow> glows(const std::vector<ColourPool>& pools, const QSizeF& area, double reach);
+QRadialGradient gradient(const ColourPool& pool, const QRectF& area, double reach);
+// Adds the glows of `pools` over `area` with the plus blend mode; the
+// painter's opacity applies to each.
+void paint(QPainter& painter, const std::vector<ColourPool>& pools, const QRectF& area, double reach);
+
+}  // namespace GlowPainter

@@ -1,0 +1,103 @@
+#include "settings/settings_screen.h"
+#include "ui/backdrop.h"
+#include "ui/backdrop_view.h"
+#include "ui/glow_painter.h"
+#include "ui/palette.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QSizeF kTile{58, 36};
+constexpr QSizeF kWindow{1200, 800};
+
+TEST(GlowTest, APoolIsPlacedInUnitsOfTheAreaAndReachesAFixedDistance) {
+    const ColourPool pool{QColor::fromRgbF(0.42f, 0.73f, 0.96f), QPointF(0.15, 0.05), 0.95};
+    const GlowPainter::Glow tile = GlowPainter::place(pool, kTile, GlowPainter::kTileReach);
+    EXPECT_NEAR(tile.centre.x(), 8.7, 1e-9);
+    EXPECT_NEAR(tile.centre.y(), 1.8, 1e-9);
+    EXPECT_NEAR(tile.radius, 58.9, 1e-9);
+    EXPECT_NEAR(GlowPainter::place(pool, kWindow, GlowPainter::kWindowReach).radius, 855, 1e-9);
+    EXPECT_NEAR(GlowPainter::place(pool, QSizeF(116, 72), GlowPainter::kTileReach).radius, 58.9, 1e-9)
+        << "the reach does not follow the area's size";
+
+    const ColourPool below{pool.color, QPointF(0.35, 1.02), 0.65};
+    EXPECT_NEAR(GlowPainter::place(below, kTile, GlowPainter::kTileReach).centre.y() - kTile.height(), 0.72, 1e-9);
+}
+
+TEST(GlowTest, ATileHasOneGlowPerPool) {
+    const std::vector<std::pair<Backdrop, std::size_t>> counts{
+        {Backdrop::sunrise, 5}, {Backdrop::bloom, 5},    {Backdrop::dusk, 4},  {Backdrop::ember, 4},
+        {Backdrop::orchid, 4},  {Backdrop::mint, 4},     {Backdrop::graphite, 3}, {Backdrop::plain, 0},
+        {Backdrop::wallpaper, 0}};
+    ASSERT_EQ(counts.size(), kAllBackdrops.size());
+    for (const auto& [backdrop, count] : counts) {
+        EXPECT_EQ(GlowPainter::glows(pools(backdrop), kTile, GlowPainter::kTileReach).size(), count)
+            << toRaw(backdrop).toStdString();
+    }
+}
+
+TEST(GlowTest, TwoEqualPoolsGiveTwoGlowsThatAddAndSaturate) {
+    const ColourPool pool{QColor::fromRgbF(0.6f, 0.3f, 0.1f), QPointF(0.5, 0.5), 1.0};
+    const auto render = [&pool](int count) {
+        QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        GlowPainter::paint(painter, std::vector<ColourPool>(static_cast<std::size_t>(count), pool),
+                           QRectF(image.rect()), GlowPainter::kTileReach);
+        painter.end();
+        return image.pixelColor(10, 10);
+    };
+    const QColor one = render(1);
+    const QColor two = render(2);
+    EXPECT_NEAR(one.red(), 153, 4);
+    EXPECT_NEAR(one.green(), 77, 4);
+    EXPECT_EQ(two.red(), 255) << "stops at full intensity";
+    EXPECT_NEAR(two.green(), 2 * one.green(), 3);
+    EXPECT_NEAR(two.blue(), 2 * one.blue(), 3);
+}
+
+TEST(GlowTest, TheTilesShowTheSheetTheirGlowsOrThePictureSymbol) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QColor sheet = Palette::sheet().resolved(scheme);
+        const QImage plain = SettingsScreen::backdropTile(Backdrop::plain, scheme);
+        EXPECT_EQ(plain.size(), QSize(58, 36));
+        EXPECT_EQ(plain.pixel(29, 18), sheet.rgba());
+        EXPECT_EQ(plain.pixelColor(0, 0).alpha(), 0) << "the corners are rounded off";
+        const QImage sunrise = SettingsScreen::backdropTile(Backdrop::sunrise, scheme);
+        EXPECT_NE(sunrise.pixel(9, 2), sheet.rgba());
+        const QImage wallpaper = SettingsScreen::backdropTile(Backdrop::wallpaper, scheme);
+        EXPECT_NE(wallpaper, plain);
+    }
+}
+
+TEST(GlowTest, TheWindowAddsEachGlowDimmedToAThird) {
+    // What the window adds over its sheet at a point is the sum of every
+    // pool's colour, each faded by its distance and dimmed to 0.34.
+    const QSize size(1000, 700);
+    const QImage layer = BackdropView::renderPools(Backdrop::sunrise, size);
+    for (const QPoint point : {QPoint(720, 434), QPoint(150, 35), QPoint(500, 350), QPoint(350, 690)}) {
+        double red = 0, green = 0, blue = 0;
+        for (const ColourPool& pool : pools(Backdrop::sunrise)) {
+            const GlowPainter::Glow glow = GlowPainter::place(pool, QSizeF(size), GlowPainter::kWindowReach);
+            const QPointF pixel = QPointF(point) + QPointF(0.5, 0.5);
+            const double distance = std::hypot(pixel.x() - glow.centre.x(), pixel.y() - glow.centre.y());
+            const double strength = 0.34 * std::max(0.0, 1.0 - distance / glow.radius);
+            red += strength * pool.color.redF();
+            green += strength * pool.color.greenF();
+            blue += strength * pool.color.blueF();
+        }
+        // Premultiplied: the components are the amounts added.
+        const QRgb added = layer.pixel(point);
+        EXPECT_NEAR(qRed(added) / 255.0, std::min(red, 1.0), 0.02) << point.x() << "," << point.y();
+        EXPECT_NEAR(qGreen(added) / 255.0, std::min(green, 1.0), 0.02);
+        EXPECT_NEAR(qBlue(added) / 255.0, std::min(blue, 1.0), 0.02);
+    }
+}
+
+}  // namespace
