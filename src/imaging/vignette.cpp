@@ -1,0 +1,48 @@
+#include "imaging/vignette.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Imaging {
+
+Image vignette(const Image& image, float intensity, float radius) {
+    if (image.empty() || !(intensity > 0) || !(radius > 0)) return image;
+    const cv::Mat src = image.render();
+
+    const double centreX = src.cols / 2.0, centreY = src.rows / 2.0;
+    const double reach = std::hypot(centreX, centreY) * radius;  // where the darkening would be whole
+    std::vector<double> dx2(static_cast<size_t>(src.cols));
+    for (int x = 0; x < src.cols; ++x) {
+        const double dx = (x + 0.5 - centreX) / reach;
+        dx2[static_cast<size_t>(x)] = dx * dx;
+    }
+    const double strength = std::min(double(intensity), 1.0);
+
+    cv::Mat out(src.size(), CV_8UC4);
+    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const double dy = (y + 0.5 - centreY) / reach;
+            const double dy2 = dy * dy;
+            const uchar* in = src.ptr<uchar>(y);
+            uchar* dst = out.ptr<uchar>(y);
+            for (int x = 0; x < src.cols; ++x) {
+                const double t = std::min(std::sqrt(dx2[static_cast<size_t>(x)] + dy2), 1.0);
+                const double smooth = t * t * (3.0 - 2.0 * t);
+                // The factor in 1/65536ths.
+                const int factor = static_cast<int>(std::lround((1.0 - strength * smooth) * 65536.0));
+                const uchar* p = in + 4 * x;
+                uchar* q = dst + 4 * x;
+                q[0] = static_cast<uchar>((p[0] * factor + 32768) >> 16);
+                q[1] = static_cast<uchar>((p[1] * factor + 32768) >> 16);
+                q[2] = static_cast<uchar>((p[2] * factor + 32768) >> 16);
+                q[3] = p[3];
+            }
+        }
+    }, std::max(1.0, src.rows / 32.0));
+    return Image(out);
+}
+
+}  // namespace Imaging
