@@ -6,11 +6,14 @@
 //    Target: ratio ≤ 1.3.
 //  - The live preview from the photo decoded once against the first preview,
 //    which includes the decode. Target: each later preview ≤ 0.15 × the first.
+//  - The choice of the copy's HEIF settings: x265 presets and qualities, each
+//    with its encoding time, file size and PSNR against the rendered picture.
 // The copies are written into a throw-away home's captures folder.
 #include "support/media/test_picture.h"
 
 #include "editing/image_editor.h"
 #include "imaging/codecs/heif_encoder.h"
+#include "imaging/codecs/heif_reader.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,7 +25,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -166,6 +172,44 @@ void BM_PreviewFromProxy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PreviewFromProxy)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The copy's picture encoded at one preset (argument 0: ultrafast,
+// superfast, veryfast) and quality (argument 1).
+void BM_HeifSettings(benchmark::State& state) {
+    static const char* const kPresets[] = {"ultrafast", "superfast", "veryfast"};
+    const cv::Mat scene = LooksTest::testPicture(kPhotoSize, true);
+    const cv::Mat rendered = fullRecipe().apply(scene);
+    HeifEncoder::Options options = ImageEditor::heifOptions();
+    options.preset = QString::fromLatin1(kPresets[state.range(0)]);
+    options.quality = int(state.range(1));
+    const QString path = benchRoot().filePath(QStringLiteral("settings.heic"));
+    for (auto _ : state) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) state.SkipWithError("no file");
+        QElapsedTimer clock;
+        clock.start();
+        const bool encoded = HeifEncoder::encode(rendered, out, options).has_value();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        out.close();
+        if (!encoded) state.SkipWithError("the encode failed");
+    }
+    state.SetLabel(options.preset.toStdString() + " q" + std::to_string(options.quality));
+    state.counters["size_MB"] = QFileInfo(path).size() / 1e6;
+    if (auto decoded = HeifReader::decode(path)) {
+        const QImage bgra = decoded->convertToFormat(QImage::Format_RGB32);
+        const cv::Mat back(bgra.height(), bgra.width(), CV_8UC4, const_cast<uchar*>(bgra.constBits()),
+                           static_cast<size_t>(bgra.bytesPerLine()));
+        cv::Mat a, b;
+        cv::cvtColor(rendered, a, cv::COLOR_BGRA2BGR);
+        cv::cvtColor(back, b, cv::COLOR_BGRA2BGR);
+        state.counters["psnr_dB"] = cv::PSNR(a, b);
+    }
+}
+BENCHMARK(BM_HeifSettings)
+    ->ArgsProduct({{0, 1, 2}, {80, 85, 90}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
