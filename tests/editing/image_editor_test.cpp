@@ -1,7 +1,12 @@
 #include "core/capture_file_naming.h"
+#include "editing/auto_enhance.h"
 #include "editing/image_editor.h"
 
 #include "support/media/test_media.h"
+#include "support/media/test_picture.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -288,6 +293,41 @@ TEST_F(ImageEditorTest, CopiesAreUprightAndTransparencyIsWhiteInJpegButKeptInHei
     const QString info = heifInfo(*heif);
     if (info.isEmpty()) GTEST_SKIP() << "heif-info is not installed";
     EXPECT_TRUE(info.contains(QLatin1String("alpha channel: yes"))) << qPrintable(info);
+}
+
+TEST_F(ImageEditorTest, APhoneShotSavedSquareWithAutoEnhanceIsUprightAndSquare) {
+    // A portrait scene with a blue block near its top-left corner, stored on
+    // its side as a phone stores it, with orientation 6 to turn it upright.
+    cv::Mat upright = LooksTest::testPicture({1200, 1600}, true);
+    upright(cv::Rect(50, 250, 100, 100)).setTo(cv::Scalar(220, 40, 20, 255));
+    cv::Mat stored;
+    cv::rotate(upright, stored, cv::ROTATE_90_COUNTERCLOCKWISE);
+    const QString path = sources.filePath(QStringLiteral("phone.jpg"));
+    ASSERT_TRUE(TestMedia::writeJpeg(
+        path, QImage(stored.data, stored.cols, stored.rows, qsizetype(stored.step), QImage::Format_RGB32).copy(), 6));
+
+    // What the editor does: one proxy, the square chip, the Auto button.
+    const auto proxy = PhotoProxy::load(path);
+    ASSERT_TRUE(proxy);
+    ASSERT_EQ(proxy->sourceSize(), QSize(1200, 1600));
+    ImageAdjustments recipe;
+    recipe.crop = ImageAdjustments::AspectPreset::fromRaw(QStringLiteral("1:1"))->centredCrop(QSizeF(proxy->sourceSize()));
+    const auto analysis = AutoEnhance::analyse(proxy->image());
+    ASSERT_TRUE(analysis);
+    recipe = AutoEnhance::adjustments(*analysis, recipe);
+    EXPECT_NE(recipe, ImageAdjustments{});
+    EXPECT_EQ(ImageEditor::preview(*proxy, recipe)->size(), QSize(1050, 1050));
+
+    const auto written = ImageEditor::exportPhoto(path, recipe, false);
+    ASSERT_TRUE(written) << qPrintable(written.error().errorDescription());
+    const QImage copy = decoded(*written);
+    ASSERT_EQ(copy.size(), QSize(1200, 1200));
+    // The square keeps rows 200 … 1400 of the upright picture.
+    const QRgb block = copy.pixel(100, 100);
+    EXPECT_GT(qBlue(block), qRed(block) + 80) << "the blue block is top left: the copy is upright";
+    const QString shown = QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath(QStringLiteral("photo_edit_phone_square.jpg"));
+    QFile::remove(shown);
+    EXPECT_TRUE(QFile::copy(*written, shown));
 }
 
 }  // namespace
