@@ -161,7 +161,7 @@ BatchExport::BatchExport(Encoders encoders, QObject* parent) : QObject(parent), 
 
 std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path, const Options& options,
                                                              const Encoders& encoders) {
-    auto source = PhotoReader::readUpright(path);
+    auto source = PhotoReader::readUpright(path, PhotoReader::Buffer::reusedOnThisThread);
     if (!source) return std::unexpected(source.error());
     // Shared rather than copied while `source` lives; never written: the
     // recipe makes new pixels whenever it changes any.

@@ -33,7 +33,8 @@ struct ImageAdjustments {
     public:
         enum class Kind { free, square, fourThree, threeTwo, sixteenNine };
 
-        constexpr AspectPreset(Kind kind = Kind::free) : kind_(kind) {}  // NOLINT: a preset is its kind
+        // Implicit: a preset is nothing but its kind.
+        constexpr AspectPreset(Kind kind = Kind::free) : kind_(kind) {}
 
         // Every preset in order: "Free", "1:1", "4:3", "3:2", "16:9".
         static std::span<const AspectPreset> allCases();

@@ -7,11 +7,14 @@
 
 #include <QColorSpace>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QTemporaryFile>
 
 namespace ImageEditor {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcEditor, "com.renholt.tamsel.editing")
 
 constexpr double kJpegQuality = 0.95;
 
@@ -90,8 +93,11 @@ std::expected<QString, EditorError> exportPhoto(const QString& path, const Image
 
     const QString folder = CaptureFileNaming::outputDirectory();
     if (heif) {
-        // HEIF keeps alpha; when it cannot be written, a JPEG is, without a word.
-        if (auto written = write(image, folder, QStringLiteral("heic"), encoders.heif)) return written;
+        // HEIF keeps alpha; when it cannot be written, a JPEG is, without a
+        // word to the user.
+        auto written = write(image, folder, QStringLiteral("heic"), encoders.heif);
+        if (written) return written;
+        qCInfo(lcEditor, "The copy is saved as JPEG: %s", qUtf8Printable(written.error().errorDescription()));
     }
     const cv::Mat opaque = source->hasAlphaChannel() ? PhotoReader::overWhite(image) : image;
     return write(opaque, folder, QStringLiteral("jpg"), encoders.jpeg);

@@ -15,10 +15,10 @@ EditorError unreadable() { return EditorError::readFailed(QStringLiteral("The im
 
 }  // namespace
 
-// Photos of one size are decoded into the same memory, one after another: a
-// fresh 12 MP buffer costs a page fault for every 4 KiB it is written.
-std::expected<QImage, EditorError> readUpright(const QString& path) {
-    thread_local QImage decoded;
+std::expected<QImage, EditorError> readUpright(const QString& path, Buffer buffer) {
+    thread_local QImage reused;
+    QImage fresh;
+    QImage& decoded = buffer == Buffer::reusedOnThisThread ? reused : fresh;
     {
         QImageReader reader(path);
         reader.setAutoTransform(true);
