@@ -6,12 +6,14 @@
 //    Target: ratio ≤ 1.3.
 //  - The live preview from the photo decoded once against the first preview,
 //    which includes the decode. Target: each later preview ≤ 0.15 × the first.
+//  - Where a save's time goes: decoding, rendering the recipe, encoding.
 //  - The choice of the copy's HEIF settings: x265 presets and qualities, each
 //    with its encoding time, file size and PSNR against the rendered picture.
 // The copies are written into a throw-away home's captures folder.
 #include "support/media/test_picture.h"
 
 #include "editing/image_editor.h"
+#include "editing/photo_reader.h"
 #include "imaging/codecs/heif_encoder.h"
 #include "imaging/codecs/heif_reader.h"
 
@@ -172,6 +174,31 @@ void BM_PreviewFromProxy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PreviewFromProxy)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Where a save's time goes: decoding, rendering the recipe, encoding.
+void BM_SaveCopySteps(benchmark::State& state) {
+    const QString source = heicPhoto();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto decoded = PhotoReader::readUpright(source);
+        const double decode = clock.nsecsElapsed() / 1e9;
+        if (!decoded) state.SkipWithError("no picture");
+        clock.restart();
+        const cv::Mat rendered = fullRecipe().apply(PhotoReader::bgraView(*decoded));
+        const double render = clock.nsecsElapsed() / 1e9;
+        clock.restart();
+        QFile out(benchRoot().filePath(QStringLiteral("steps.heic")));
+        if (!out.open(QIODevice::WriteOnly) || !HeifEncoder::encode(rendered, out, ImageEditor::heifOptions()))
+            state.SkipWithError("the encode failed");
+        const double encode = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(decode + render + encode);
+        state.counters["decode_s"] = decode;
+        state.counters["render_s"] = render;
+        state.counters["encode_s"] = encode;
+    }
+}
+BENCHMARK(BM_SaveCopySteps)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The copy's picture encoded at one preset (argument 0: ultrafast,
 // superfast, veryfast) and quality (argument 1).

@@ -69,6 +69,8 @@ std::optional<double> AspectPreset::ratio() const {
 std::optional<ImageAdjustments::UnitRect> AspectPreset::centredCrop(QSizeF size) const {
     const std::optional<double> r = ratio();
     if (!r) return std::nullopt;
+    // A picture without area has no better part to keep.
+    if (!(size.width() > 0 && size.height() > 0)) return UnitRect{};
     const double a = size.width() / size.height();
     if (a > *r) return UnitRect{(1 - *r / a) / 2, 0, *r / a, 1};
     return UnitRect{0, (1 - a / *r) / 2, 1, a / *r};

@@ -47,7 +47,8 @@ struct ImageAdjustments {
         // Width ÷ height; none for free.
         std::optional<double> ratio() const;
         // The largest centred rectangle of the preset's ratio inside a
-        // picture of `size` pixels, in unit coordinates; none for free.
+        // picture of `size` pixels, in unit coordinates; none for free. A
+        // size without area gives the whole picture.
         std::optional<UnitRect> centredCrop(QSizeF size) const;
 
         friend bool operator==(AspectPreset, AspectPreset) = default;

@@ -14,25 +14,33 @@ Image vignette(const Image& image, float intensity, float radius) {
 
     const double centreX = src.cols / 2.0, centreY = src.rows / 2.0;
     const double reach = std::hypot(centreX, centreY) * radius;  // where the darkening would be whole
-    std::vector<double> dx2(static_cast<size_t>(src.cols));
+    // The squared distance in units of the reach, per column; rows add theirs.
+    std::vector<float> dx2(static_cast<size_t>(src.cols));
     for (int x = 0; x < src.cols; ++x) {
         const double dx = (x + 0.5 - centreX) / reach;
-        dx2[static_cast<size_t>(x)] = dx * dx;
+        dx2[static_cast<size_t>(x)] = float(dx * dx);
     }
+    // The factor in 1/65536ths over the squared distance 0 … 1, so a pixel
+    // costs a look-up rather than a square root: the curve is smooth, and
+    // steps of 1/16384 in the squared distance move it by less than 1/5000.
+    constexpr int kSteps = 16384;
     const double strength = std::min(double(intensity), 1.0);
+    std::vector<int> factors(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = std::sqrt(double(i) / kSteps);
+        factors[static_cast<size_t>(i)] = int(std::lround((1.0 - strength * t * t * (3.0 - 2.0 * t)) * 65536.0));
+    }
 
     cv::Mat out(src.size(), CV_8UC4);
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const double dy = (y + 0.5 - centreY) / reach;
-            const double dy2 = dy * dy;
+            const float dy2 = float(dy * dy);
             const uchar* in = src.ptr<uchar>(y);
             uchar* dst = out.ptr<uchar>(y);
             for (int x = 0; x < src.cols; ++x) {
-                const double t = std::min(std::sqrt(dx2[static_cast<size_t>(x)] + dy2), 1.0);
-                const double smooth = t * t * (3.0 - 2.0 * t);
-                // The factor in 1/65536ths.
-                const int factor = static_cast<int>(std::lround((1.0 - strength * smooth) * 65536.0));
+                const float u = std::min(dx2[static_cast<size_t>(x)] + dy2, 1.f);
+                const int factor = factors[static_cast<size_t>(u * kSteps + 0.5f)];
                 const uchar* p = in + 4 * x;
                 uchar* q = dst + 4 * x;
                 q[0] = static_cast<uchar>((p[0] * factor + 32768) >> 16);

@@ -76,6 +76,7 @@ TEST(AspectPreset, CentredCropIsTheLargestCentredRectangleOfItsRatio) {
         EXPECT_NEAR(crop->height, row.crop.height, 1e-12) << row.preset << " on " << row.size.width();
     }
     EXPECT_FALSE(AspectPreset(AspectPreset::Kind::free).centredCrop({1920, 1080})) << "free crops nothing";
+    EXPECT_EQ(AspectPreset(AspectPreset::Kind::square).centredCrop({0, 0}), UnitRect{}) << "no picture, whole crop";
     EXPECT_FALSE(AspectPreset::fromRaw(QStringLiteral("2:1")));
     EXPECT_FALSE(AspectPreset::fromRaw(QStringLiteral("free"))) << "raw values are exact";
 }
