@@ -1,5 +1,7 @@
 #include "imaging/vignette.h"
 
+#include "imaging/scratch_pool.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -31,7 +33,7 @@ Image vignette(const Image& image, float intensity, float radius) {
         factors[static_cast<size_t>(i)] = int(std::lround((1.0 - strength * t * t * (3.0 - 2.0 * t)) * 65536.0));
     }
 
-    cv::Mat out(src.size(), CV_8UC4);
+    cv::Mat out = scratch(src.size(), CV_8UC4);  // the thread's pool spares the page faults
     cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const double dy = (y + 0.5 - centreY) / reach;

@@ -177,14 +177,18 @@ TEST(RecipePixels, SharpeningLeavesFlatAreasAndColourAloneAndOvershootsEdges) {
     const cv::Mat level = flat({40, 40}, {70, 110, 160, 255});
     EXPECT_EQ(cv::norm(sharper.apply(level), level, cv::NORM_INF), 0.0) << "a flat picture stays flat";
 
-    // A vertical edge from a dark to a light colour, far from clipping.
-    cv::Mat edge = flat({40, 40}, {60, 80, 70, 255});
-    edge.colRange(20, 40).setTo(cv::Scalar(150, 170, 160, 255));
+    // A vertical edge from a dark to a light colour, far from clipping; the
+    // width is no multiple of four, so the last pixels of a row count too.
+    cv::Mat edge = flat({42, 40}, {60, 80, 70, 255});
+    edge.colRange(20, 42).setTo(cv::Scalar(150, 170, 160, 255));
+    edge.colRange(39, 42).setTo(cv::Scalar(60, 80, 70, 255));
     const cv::Mat out = sharper.apply(edge);
     const cv::Vec4b darkSide = out.at<cv::Vec4b>(20, 19), lightSide = out.at<cv::Vec4b>(20, 20);
     EXPECT_LT(darkSide[1], 80) << "the dark side darkens at the edge";
     EXPECT_GT(lightSide[1], 170) << "the light side lightens at the edge";
     EXPECT_EQ(out.at<cv::Vec4b>(20, 2), edge.at<cv::Vec4b>(20, 2)) << "far from the edge nothing changes";
+    EXPECT_LT(out.at<cv::Vec4b>(20, 39)[1], 80) << "an edge in the row's last pixels darkens too";
+    EXPECT_GT(out.at<cv::Vec4b>(20, 38)[1], 170) << "and its light side lightens";
     for (int x = 0; x < out.cols; ++x) {
         const cv::Vec4b in = edge.at<cv::Vec4b>(20, x), got = out.at<cv::Vec4b>(20, x);
         EXPECT_EQ(int(got[0]) - int(got[1]), int(in[0]) - int(in[1])) << "chroma kept at column " << x;
