@@ -49,6 +49,10 @@ std::expected<QString, EditorError> write(const cv::Mat& image, const QString& f
 
 }  // namespace
 
+// Measured with bench_photo_edit: superfast and veryfast took about 1.5 to 2
+// times as long as ultrafast for files of about the same size and fidelity.
+// Quality 85 rather than the shutter's 80, as a copy encodes a photo that
+// was compressed once already.
 HeifEncoder::Options heifOptions() {
     HeifEncoder::Options options;
     options.preset = QStringLiteral("ultrafast");
