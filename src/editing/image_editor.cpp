@@ -27,12 +27,14 @@ cv::Mat render(const QImage& source, const ImageAdjustments& recipe) {
 }
 
 // Encodes into a hidden temporary file in `folder`, then publishes it under
-// the capture name, numbered when taken. On any failure nothing is left.
+// the capture name, numbered when taken. On any failure nothing is left; the
+// temporary name is a camera photo's, so the leftover sweep also clears one
+// that a crash left behind.
 std::expected<QString, EditorError> write(const cv::Mat& image, const QString& folder, const QString& extension,
                                           const StillEncoder& encoder) {
     const auto failed = [](const QString& reason) { return std::unexpected(EditorError::writeFailed(reason)); };
     if (!encoder) return failed(QStringLiteral("No writer for .%1 files.").arg(extension));
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".edit-XXXXXX.%1.part").arg(extension)));
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".Orlune-XXXXXX.%1.part").arg(extension)));
     if (!temporary.open()) return failed(temporary.errorString());
     if (auto written = encoder(image, temporary); !written) {
         if (temporary.error() != QFileDevice::NoError) return failed(temporary.errorString());

@@ -97,6 +97,14 @@ protected:
         EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
         return QString::fromUtf8(info.readAllStandardOutput());
     }
+    // An encoder that leaves its temporary file's name behind and fails.
+    static ImageEditor::StillEncoder noting(QString& name) {
+        return [&name](const cv::Mat&, QIODevice& out) -> std::expected<void, CodecError> {
+            const auto* file = qobject_cast<QFile*>(&out);
+            name = file ? QFileInfo(file->fileName()).fileName() : QStringLiteral("not a file");
+            return std::unexpected(CodecError::encodingFailed(QStringLiteral("disk on fire")));
+        };
+    }
     static ImageEditor::Encoders failingHeif() {
         ImageEditor::Encoders encoders = ImageEditor::Encoders::standard();
         encoders.heif = [](const cv::Mat&, QIODevice&) -> std::expected<void, CodecError> {
@@ -228,6 +236,18 @@ TEST_F(ImageEditorTest, FailuresReadAsTheirExactSentences) {
         }
     }
     EXPECT_TRUE(captureFiles().isEmpty());
+}
+
+TEST_F(ImageEditorTest, AFailedWriteSaysTheWritersReasonAndItsHiddenFileIsOneTheSweepKnows) {
+    QString heifName, jpegName;
+    ImageEditor::Encoders encoders{noting(heifName), noting(jpegName)};
+    const auto written = ImageEditor::exportPhoto(photo(QStringLiteral("a.png")), {}, true, encoders);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), EditorError::writeFailed(QStringLiteral("disk on fire")));
+    const QRegularExpression hidden(QStringLiteral("^\\.Orlune-[A-Za-z0-9]{6}\\.(heic|jpg)\\.part$"));
+    EXPECT_TRUE(hidden.match(heifName).hasMatch()) << qPrintable(heifName);
+    EXPECT_TRUE(hidden.match(jpegName).hasMatch()) << qPrintable(jpegName);
+    EXPECT_TRUE(captureFiles().isEmpty()) << qPrintable(captureFiles().join(' '));
 }
 
 TEST_F(ImageEditorTest, AFolderThatRefusesWritingGivesTheSystemsReasonAndLeavesNothing) {
