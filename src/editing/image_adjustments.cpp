@@ -14,7 +14,6 @@
 
 namespace {
 
-using AspectPreset = ImageAdjustments::AspectPreset;
 
 constexpr AspectPreset kPresets[] = {AspectPreset::Kind::free, AspectPreset::Kind::square,
                                      AspectPreset::Kind::fourThree, AspectPreset::Kind::threeTwo,

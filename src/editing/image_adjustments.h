@@ -104,3 +104,6 @@ struct ImageAdjustments {
     // The same, appending to `ran` each stage that ran, in order.
     cv::Mat apply(const cv::Mat& bgra, std::vector<Stage>& ran) const;
 };
+
+// The crop aspect presets by their short name, as the editor's chips use them.
+using AspectPreset = ImageAdjustments::AspectPreset;

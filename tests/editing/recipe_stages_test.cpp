@@ -15,7 +15,6 @@
 
 namespace {
 
-using AspectPreset = ImageAdjustments::AspectPreset;
 using Stage = ImageAdjustments::Stage;
 using UnitRect = ImageAdjustments::UnitRect;
 
