@@ -2,8 +2,8 @@
 
 #include "core/capture_file_naming.h"
 #include "core/main_thread.h"
+#include "editing/photo_reader.h"
 #include "imaging/codecs/heif_encoder.h"
-#include "imaging/codecs/heif_reader.h"
 #include "imaging/codecs/jpeg_encoder.h"
 #include "imaging/codecs/png_encoder.h"
 #include "looks/normalise.h"
@@ -48,56 +48,6 @@ QThreadPool& exportPool() {
     }();
     (void)configured;
     return pool;
-}
-
-EditorError unreadable() { return EditorError::readFailed(QStringLiteral("The image could not be opened.")); }
-
-// The whole picture, upright (a camera's orientation tag applied), in sRGB,
-// as RGB32 (opaque) or non-premultiplied ARGB32: both are B, G, R, A bytes.
-// Photos of one size are decoded into the same memory, one after another: a
-// fresh 12 MP buffer costs a page fault for every 4 KiB it is written.
-std::expected<QImage, EditorError> readUpright(const QString& path) {
-    thread_local QImage decoded;
-    {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        if (!reader.read(&decoded)) decoded = QImage();
-    }
-    QImage image = decoded;
-    if (image.isNull()) {
-        // HEIF has no Qt reader here; libheif applies the file's own turns.
-        auto heif = HeifReader::decode(path);
-        if (!heif) return std::unexpected(unreadable());
-        image = std::move(*heif);
-    }
-    if (image.isNull()) return std::unexpected(unreadable());
-    const QColorSpace space = image.colorSpace();
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
-    return image;
-}
-
-// JPEG and HEIF carry no alpha: a transparent pixel is laid over white,
-// not left to whatever colour it happens to hold (usually black).
-cv::Mat overWhite(const cv::Mat& bgra) {
-    cv::Mat alpha;
-    cv::extractChannel(bgra, alpha, 3);
-    double lowest = 255;
-    cv::minMaxLoc(alpha, &lowest);
-    if (lowest >= 255) return bgra;
-    cv::Mat out(bgra.size(), CV_8UC4);
-    for (int row = 0; row < bgra.rows; ++row) {
-        const auto* in = bgra.ptr<cv::Vec4b>(row);
-        auto* put = out.ptr<cv::Vec4b>(row);
-        for (int column = 0; column < bgra.cols; ++column) {
-            const int a = in[column][3];
-            for (int channel = 0; channel < 3; ++channel)
-                put[column][channel] = static_cast<uchar>((in[column][channel] * a + 255 * (255 - a) + 127) / 255);
-            put[column][3] = 255;
-        }
-    }
-    return out;
 }
 
 struct Target {
@@ -211,13 +161,11 @@ BatchExport::BatchExport(Encoders encoders, QObject* parent) : QObject(parent), 
 
 std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path, const Options& options,
                                                              const Encoders& encoders) {
-    auto source = readUpright(path);
+    auto source = PhotoReader::readUpright(path, PhotoReader::Buffer::reusedOnThisThread);
     if (!source) return std::unexpected(source.error());
-    // (A)RGB32 on a little-endian machine is B, G, R, A in memory: the BGRA
-    // the looks work on, shared rather than copied while `source` lives.
-    // Never written: the recipe makes new pixels whenever it changes any.
-    const cv::Mat pixels(source->height(), source->width(), CV_8UC4, const_cast<uchar*>(source->constBits()),
-                         static_cast<size_t>(source->bytesPerLine()));
+    // Shared rather than copied while `source` lives; never written: the
+    // recipe makes new pixels whenever it changes any.
+    const cv::Mat pixels = PhotoReader::bgraView(*source);
 
     cv::Mat image = options.adjustments.apply(pixels);
     const int longer = std::max(image.cols, image.rows);
@@ -237,7 +185,7 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
     if (image.empty()) return std::unexpected(EditorError::writeFailed(QStringLiteral("The exported image was empty.")));
 
     const Target target = targetFor(options.format, path, encoders);
-    if (target.opaque && source->hasAlphaChannel()) image = overWhite(image);
+    if (target.opaque && source->hasAlphaChannel()) image = PhotoReader::overWhite(image);
     const QString folder = options.destination ? *options.destination : CaptureFileNaming::outputDirectory();
     return write(image, folder, QFileInfo(path).completeBaseName(), target);
 }

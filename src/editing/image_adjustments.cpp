@@ -3,19 +3,21 @@
 #include "core/look_catalogue.h"
 #include "imaging/color_filters.h"
 #include "imaging/image.h"
+#include "imaging/sharpen_luminance.h"
+#include "imaging/vignette.h"
 #include "looks/look_recipes.h"
 
 #include <opencv2/core.hpp>
 
-#include <QLoggingCategory>
-
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcEditing, "com.renholt.tamsel.editing")
+
+constexpr AspectPreset kPresets[] = {AspectPreset::Kind::free, AspectPreset::Kind::square,
+                                     AspectPreset::Kind::fourThree, AspectPreset::Kind::threeTwo,
+                                     AspectPreset::Kind::sixteenNine};
 
 // The pixel rectangle of a unit crop on a top-down picture, clipped to it.
 cv::Rect pixelRect(const ImageAdjustments::UnitRect& unit, cv::Size size) {
@@ -31,27 +33,68 @@ cv::Rect pixelRect(const ImageAdjustments::UnitRect& unit, cv::Size size) {
     return cv::Rect(left, top, right - left, bottom - top) & cv::Rect(cv::Point(0, 0), size);
 }
 
-// The editor brings these two stages; until then a recipe cannot ask for
-// them, and one that does is rendered without them, said once per stage.
-void skipUnbuiltStage(std::once_flag& once, const char* stage) {
-    std::call_once(once, [stage] { qCWarning(lcEditing, "The %s stage is not available; it was skipped.", stage); });
+}  // namespace
+
+std::span<const AspectPreset> AspectPreset::allCases() { return kPresets; }
+
+std::optional<AspectPreset> AspectPreset::fromRaw(const QString& raw) {
+    for (const AspectPreset preset : kPresets)
+        if (preset.raw() == raw) return preset;
+    return std::nullopt;
 }
 
-}  // namespace
+QString AspectPreset::raw() const {
+    switch (kind_) {
+    case Kind::free: return QStringLiteral("Free");
+    case Kind::square: return QStringLiteral("1:1");
+    case Kind::fourThree: return QStringLiteral("4:3");
+    case Kind::threeTwo: return QStringLiteral("3:2");
+    case Kind::sixteenNine: return QStringLiteral("16:9");
+    }
+    return QStringLiteral("Free");
+}
+
+std::optional<double> AspectPreset::ratio() const {
+    switch (kind_) {
+    case Kind::free: return std::nullopt;
+    case Kind::square: return 1.0;
+    case Kind::fourThree: return 4.0 / 3.0;
+    case Kind::threeTwo: return 1.5;
+    case Kind::sixteenNine: return 16.0 / 9.0;
+    }
+    return std::nullopt;
+}
+
+std::optional<ImageAdjustments::UnitRect> AspectPreset::centredCrop(QSizeF size) const {
+    const std::optional<double> r = ratio();
+    if (!r) return std::nullopt;
+    // A picture without area has no better part to keep.
+    if (!(size.width() > 0 && size.height() > 0)) return UnitRect{};
+    const double a = size.width() / size.height();
+    if (a > *r) return UnitRect{(1 - *r / a) / 2, 0, *r / a, 1};
+    return UnitRect{0, (1 - a / *r) / 2, 1, a / *r};
+}
 
 int ImageAdjustments::effectiveQuarterTurns() const { return static_cast<int>(((rotationQuarters % 4) + 4) % 4); }
 
 cv::Mat ImageAdjustments::apply(const cv::Mat& bgra) const {
+    std::vector<Stage> ran;
+    return apply(bgra, ran);
+}
+
+cv::Mat ImageAdjustments::apply(const cv::Mat& bgra, std::vector<Stage>& ran) const {
     if (bgra.empty() || bgra.type() != CV_8UC4) return bgra;
     cv::Mat pixels = bgra;
 
     if (crop) {
+        ran.push_back(Stage::crop);
         const cv::Rect rect = pixelRect(*crop, pixels.size());
         if (rect.empty()) return {};
         pixels = pixels(rect);
     }
 
     if (const int turns = effectiveQuarterTurns(); turns != 0) {
+        ran.push_back(Stage::quarterTurns);
         static constexpr cv::RotateFlags kTurns[] = {cv::ROTATE_90_CLOCKWISE, cv::ROTATE_180,
                                                      cv::ROTATE_90_COUNTERCLOCKWISE};
         cv::Mat turned;
@@ -59,22 +102,27 @@ cv::Mat ImageAdjustments::apply(const cv::Mat& bgra) const {
         pixels = turned;
     }
 
-    // The colour stages queue up and run in one pass when rendered.
+    // The colour stages queue up and run in one pass, before the first stage
+    // that mixes neighbouring pixels or when rendered.
     Imaging::Image image(pixels);
     bool coloured = false;
     if (temperature != 6500 || tint != 0) {
+        ran.push_back(Stage::whiteBalance);
         image = Imaging::temperatureAndTint(image, {6500, 0}, {temperature, tint});
         coloured = true;
     }
     if (exposure != 0) {
+        ran.push_back(Stage::exposure);
         image = Imaging::exposureAdjust(image, exposure);
         coloured = true;
     }
     if (highlights != 1 || shadows != 0) {
+        ran.push_back(Stage::highlightsAndShadows);
         image = Imaging::highlightShadowAdjust(image, shadows, highlights);
         coloured = true;
     }
     if (contrast != 1 || saturation != 1) {
+        ran.push_back(Stage::contrastAndSaturation);
         image = Imaging::colorControls(image, saturation, 0.f, contrast);
         coloured = true;
     }
@@ -82,17 +130,20 @@ cv::Mat ImageAdjustments::apply(const cv::Mat& bgra) const {
         // An id no preset has finds the identity preset.
         const FilterPreset& preset = FilterPreset::preset(filterID);
         if (preset.id != QLatin1String("none")) {
+            ran.push_back(Stage::filterPreset);
             image = Looks::apply(preset, image);
             coloured = true;
         }
     }
     if (sharpness > 0) {
-        static std::once_flag once;
-        skipUnbuiltStage(once, "sharpening");
+        ran.push_back(Stage::sharpening);
+        image = Imaging::sharpenLuminance(image, sharpness, 1.7);
+        coloured = true;
     }
     if (vignette > 0) {
-        static std::once_flag once;
-        skipUnbuiltStage(once, "vignette");
+        ran.push_back(Stage::vignette);
+        image = Imaging::vignette(image, vignette, 1.6f);
+        coloured = true;
     }
     return coloured ? image.render() : pixels;
 }

@@ -9,6 +9,8 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,37 @@ TEST(HeifCodec, PictureSmallerThanTheThumbnailHasNone) {
     ASSERT_FALSE(thumbnail.has_value());
     EXPECT_EQ(thumbnail.error(), CodecError::noThumbnail());
     EXPECT_EQ(HeifReader::size(path).value_or(QSize()), QSize(200, 100));
+}
+
+TEST(HeifCodec, AlphaIsWrittenOnlyWhenAskedForAndSomePixelIsNotOpaque) {
+    if (QStandardPaths::findExecutable(QStringLiteral("heif-info")).isEmpty()) GTEST_SKIP() << "no heif-info";
+    cv::Mat halfClear = flatPicture(64, 48, {40, 120, 200, 255});
+    halfClear.colRange(0, 32).setTo(cv::Scalar(40, 120, 200, 0));
+    const struct {
+        const char* name;
+        cv::Mat picture;
+        bool keepAlpha;
+        const char* alpha;
+    } table[] = {
+        {"half clear, camera settings", halfClear, false, "alpha channel: no"},
+        {"half clear, alpha kept", halfClear, true, "alpha channel: yes"},
+        {"opaque, alpha kept", flatPicture(64, 48, {40, 120, 200, 255}), true, "alpha channel: no"},
+    };
+    QTemporaryDir folder;
+    for (const auto& row : table) {
+        const QString path = folder.filePath(QStringLiteral("alpha.heic"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        HeifEncoder::Options options;
+        options.keepAlpha = row.keepAlpha;
+        ASSERT_TRUE(HeifEncoder::encode(row.picture, file, options).has_value()) << row.name;
+        file.close();
+        QProcess info;
+        info.start(QStringLiteral("heif-info"), {path});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        EXPECT_TRUE(info.readAllStandardOutput().contains(row.alpha)) << row.name;
+        EXPECT_EQ(HeifReader::size(path).value_or(QSize()), QSize(64, 48)) << row.name;
+    }
 }
 
 TEST(HeifCodec, UnknownPresetAndNonBgraInputAreErrors) {

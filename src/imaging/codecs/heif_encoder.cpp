@@ -17,9 +17,10 @@ using Heif::ImagePtr;
 using Heif::NclxPtr;
 using Heif::OptionsPtr;
 
-std::expected<ImagePtr, CodecError> makeRgbImage(const cv::Mat& bgra) {
+std::expected<ImagePtr, CodecError> makeRgbImage(const cv::Mat& bgra, bool alpha) {
     heif_image* raw = nullptr;
-    heif_error error = heif_image_create(bgra.cols, bgra.rows, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw);
+    heif_error error = heif_image_create(bgra.cols, bgra.rows, heif_colorspace_RGB,
+                                         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &raw);
     if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
     ImagePtr image(raw);
     error = heif_image_add_plane(image.get(), heif_channel_interleaved, bgra.cols, bgra.rows, 8);
@@ -27,8 +28,14 @@ std::expected<ImagePtr, CodecError> makeRgbImage(const cv::Mat& bgra) {
 
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
-    cv::Mat rgb(bgra.rows, bgra.cols, CV_8UC3, plane, static_cast<size_t>(stride));
-    cv::cvtColor(bgra, rgb, cv::COLOR_BGRA2RGB);  // writes straight into libheif's plane
+    // Written straight into libheif's plane.
+    if (alpha) {
+        cv::Mat rgba(bgra.rows, bgra.cols, CV_8UC4, plane, static_cast<size_t>(stride));
+        cv::cvtColor(bgra, rgba, cv::COLOR_BGRA2RGBA);
+    } else {
+        cv::Mat rgb(bgra.rows, bgra.cols, CV_8UC3, plane, static_cast<size_t>(stride));
+        cv::cvtColor(bgra, rgb, cv::COLOR_BGRA2RGB);
+    }
 
     // sRGB primaries and transfer, BT.601 matrix, full range: what viewers
     // assume for a camera JPEG, so the HEIF looks the same.
@@ -42,6 +49,14 @@ std::expected<ImagePtr, CodecError> makeRgbImage(const cv::Mat& bgra) {
         heif_image_set_nclx_color_profile(image.get(), nclx.get());
     }
     return image;
+}
+
+bool hasTransparency(const cv::Mat& bgra) {
+    cv::Mat alpha;
+    cv::extractChannel(bgra, alpha, 3);
+    double lowest = 255;
+    cv::minMaxLoc(alpha, &lowest);
+    return lowest < 255;
 }
 
 heif_error writeToDevice(heif_context*, const void* data, size_t size, void* userdata) {
@@ -69,11 +84,12 @@ std::expected<void, CodecError> HeifEncoder::encode(const cv::Mat& bgra, QIODevi
     error = heif_encoder_set_lossy_quality(encoder.get(), options.quality);
     if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
 
-    auto image = makeRgbImage(bgra);
+    const bool alpha = options.keepAlpha && hasTransparency(bgra);
+    auto image = makeRgbImage(bgra, alpha);
     if (!image) return std::unexpected(image.error());
 
     OptionsPtr encodingOptions(heif_encoding_options_alloc());
-    encodingOptions->save_alpha_channel = 0;  // camera frames are opaque
+    encodingOptions->save_alpha_channel = alpha ? 1 : 0;
 
     heif_image_handle* rawHandle = nullptr;
     error = heif_context_encode_image(context.get(), image->get(), encoder.get(), encodingOptions.get(), &rawHandle);

@@ -1,0 +1,68 @@
+#include "editing/photo_reader.h"
+
+#include "imaging/codecs/heif_reader.h"
+
+#include <opencv2/core.hpp>
+
+#include <QColorSpace>
+#include <QImageReader>
+
+namespace PhotoReader {
+
+namespace {
+
+EditorError unreadable() { return EditorError::readFailed(QStringLiteral("The image could not be opened.")); }
+
+}  // namespace
+
+std::expected<QImage, EditorError> readUpright(const QString& path, Buffer buffer) {
+    thread_local QImage reused;
+    QImage fresh;
+    QImage& decoded = buffer == Buffer::reusedOnThisThread ? reused : fresh;
+    {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        if (!reader.read(&decoded)) decoded = QImage();
+    }
+    QImage image = decoded;
+    if (image.isNull()) {
+        // HEIF has no Qt reader here; libheif applies the file's own turns.
+        auto heif = HeifReader::decode(path);
+        if (!heif) return std::unexpected(unreadable());
+        image = std::move(*heif);
+    }
+    if (image.isNull()) return std::unexpected(unreadable());
+    const QColorSpace space = image.colorSpace();
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    return image;
+}
+
+cv::Mat bgraView(const QImage& image) {
+    // (A)RGB32 on a little-endian machine is B, G, R, A in memory.
+    return cv::Mat(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
+                   static_cast<size_t>(image.bytesPerLine()));
+}
+
+cv::Mat overWhite(const cv::Mat& bgra) {
+    cv::Mat alpha;
+    cv::extractChannel(bgra, alpha, 3);
+    double lowest = 255;
+    cv::minMaxLoc(alpha, &lowest);
+    if (lowest >= 255) return bgra;
+    cv::Mat out(bgra.size(), CV_8UC4);
+    for (int row = 0; row < bgra.rows; ++row) {
+        const auto* in = bgra.ptr<cv::Vec4b>(row);
+        auto* put = out.ptr<cv::Vec4b>(row);
+        for (int column = 0; column < bgra.cols; ++column) {
+            const int a = in[column][3];
+            for (int channel = 0; channel < 3; ++channel)
+                put[column][channel] = static_cast<uchar>((in[column][channel] * a + 255 * (255 - a) + 127) / 255);
+            put[column][3] = 255;
+        }
+    }
+    return out;
+}
+
+}  // namespace PhotoReader
