@@ -17,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcMovieWriter, "com.renholt.tamsel.video")
 
@@ -111,7 +112,7 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     video_->pix_fmt = AV_PIX_FMT_YUV420P;
     video_->time_base = settings_.timeBase;
     video_->framerate = rate;
-    video_->bit_rate = settings_.bitRate;
+    video_->bit_rate = settings_.constantQuality ? 0 : settings_.bitRate;
     video_->profile = FF_PROFILE_H264_HIGH;
     video_->thread_count = settings_.threads > 0 ? settings_.threads
                                                  : std::clamp(av_cpu_count() * 3 / 2, 1, kMaxEncoderThreads);
@@ -126,6 +127,7 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video_->priv_data, "preset", settings_.preset.toUtf8().constData(), 0);
     av_opt_set(video_->priv_data, "profile", "high", 0);
+    if (settings_.constantQuality) av_opt_set_int(video_->priv_data, "crf", *settings_.constantQuality, 0);
     // Nothing held back: pictures leave the encoder in the order they came
     // (no B-pictures), the rate control looks at none ahead, and no picture
     // waits for a look-ahead thread.
@@ -143,6 +145,12 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     videoStream_->avg_frame_rate = rate;
     if (const int error = avcodec_parameters_from_context(videoStream_->codecpar, video_.get()); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
+    if (settings_.displayMatrix) {
+        // The muxer writes it into the track header, where players look.
+        auto* matrix = av_stream_new_side_data(videoStream_, AV_PKT_DATA_DISPLAYMATRIX, sizeof *settings_.displayMatrix);
+        if (!matrix) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
+        std::memcpy(matrix, settings_.displayMatrix->data(), sizeof *settings_.displayMatrix);
+    }
 
     pictureDuration_ = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), video_->time_base));
     picture_->format = AV_PIX_FMT_YUV420P;

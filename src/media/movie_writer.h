@@ -10,10 +10,12 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <expected>
 #include <memory>
+#include <optional>
 
 // What a movie file is written with.
 struct MovieWriterSettings {
@@ -32,6 +34,12 @@ struct MovieWriterSettings {
     enum class Threading { slices, pictures };
     Threading threading = Threading::slices;
     int threads = 0;                    // encoder threads; 0: 1.5 per processor, at most kMaxEncoderThreads
+    // libx264's constant quality (crf, lower is better) instead of the
+    // average bit rate, for copies where the size may follow the picture.
+    std::optional<int> constantQuality;
+    // How a player turns the stored pictures to show them (FFmpeg's display
+    // matrix, 3 × 3 in 16.16 and 2.30 fixed point), kept on the video track.
+    std::optional<std::array<std::int32_t, 9>> displayMatrix;
     bool withAudio = false;             // add an AAC track (left out when it cannot be made)
     int audioChannels = AudioTrackEncoder::kChannels;  // of the AAC track: 1 or 2
     int audioBitRate = AudioTrackEncoder::kBitRate;    // of the AAC track, bits per second

@@ -330,7 +330,9 @@ std::vector<DecodedFrame> decodeFrames(const QString& path, bool upright) {
             scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
                                               AVPixelFormat(frame->format), frame->width, frame->height,
                                               AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-            cv::Mat bgra(frame->height, frame->width, CV_8UC4);
+            // A row to spare: swscale's vector code may write past the last row's end.
+            const cv::Mat padded(frame->height + 1, frame->width, CV_8UC4);
+            const cv::Mat bgra = padded.rowRange(0, frame->height);
             std::uint8_t* planes[4] = {bgra.data, nullptr, nullptr, nullptr};
             const int strides[4] = {int(bgra.step[0]), 0, 0, 0};
             if (scaler) sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
