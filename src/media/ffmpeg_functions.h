@@ -63,6 +63,9 @@ extern "C" {
     X(avcodec_flush_buffers) \
     X(avcodec_free_context) \
     X(avcodec_open2) \
+    X(avcodec_parameters_alloc) \
+    X(avcodec_parameters_copy) \
+    X(avcodec_parameters_free) \
     X(avcodec_parameters_from_context) \
     X(avcodec_parameters_to_context) \
     X(avcodec_receive_frame) \
@@ -75,6 +78,7 @@ extern "C" {
     X(av_read_frame) \
     X(av_seek_frame) \
     X(av_stream_get_side_data) \
+    X(av_stream_new_side_data) \
     X(av_write_trailer) \
     X(avformat_alloc_output_context2) \
     X(avformat_close_input) \
@@ -151,6 +155,9 @@ const Functions& functions();
 #define avcodec_flush_buffers ::Ffmpeg::functions().avcodec_flush_buffers
 #define avcodec_free_context ::Ffmpeg::functions().avcodec_free_context
 #define avcodec_open2 ::Ffmpeg::functions().avcodec_open2
+#define avcodec_parameters_alloc ::Ffmpeg::functions().avcodec_parameters_alloc
+#define avcodec_parameters_copy ::Ffmpeg::functions().avcodec_parameters_copy
+#define avcodec_parameters_free ::Ffmpeg::functions().avcodec_parameters_free
 #define avcodec_parameters_from_context ::Ffmpeg::functions().avcodec_parameters_from_context
 #define avcodec_parameters_to_context ::Ffmpeg::functions().avcodec_parameters_to_context
 #define avcodec_receive_frame ::Ffmpeg::functions().avcodec_receive_frame
@@ -163,6 +170,7 @@ const Functions& functions();
 #define av_read_frame ::Ffmpeg::functions().av_read_frame
 #define av_seek_frame ::Ffmpeg::functions().av_seek_frame
 #define av_stream_get_side_data ::Ffmpeg::functions().av_stream_get_side_data
+#define av_stream_new_side_data ::Ffmpeg::functions().av_stream_new_side_data
 #define av_write_trailer ::Ffmpeg::functions().av_write_trailer
 #define avformat_alloc_output_context2 ::Ffmpeg::functions().avformat_alloc_output_context2
 #define avformat_close_input ::Ffmpeg::functions().avformat_close_input
