@@ -58,6 +58,7 @@ extern "C" {
     X(av_packet_rescale_ts) \
     X(av_packet_unref) \
     X(avcodec_alloc_context3) \
+    X(avcodec_find_decoder) \
     X(avcodec_find_encoder) \
     X(avcodec_find_encoder_by_name) \
     X(avcodec_flush_buffers) \
@@ -150,6 +151,7 @@ const Functions& functions();
 #define av_packet_rescale_ts ::Ffmpeg::functions().av_packet_rescale_ts
 #define av_packet_unref ::Ffmpeg::functions().av_packet_unref
 #define avcodec_alloc_context3 ::Ffmpeg::functions().avcodec_alloc_context3
+#define avcodec_find_decoder ::Ffmpeg::functions().avcodec_find_decoder
 #define avcodec_find_encoder ::Ffmpeg::functions().avcodec_find_encoder
 #define avcodec_find_encoder_by_name ::Ffmpeg::functions().avcodec_find_encoder_by_name
 #define avcodec_flush_buffers ::Ffmpeg::functions().avcodec_flush_buffers
