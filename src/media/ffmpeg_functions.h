@@ -59,12 +59,16 @@ extern "C" {
     X(av_packet_rescale_ts) \
     X(av_packet_unref) \
     X(avcodec_alloc_context3) \
+    X(avcodec_find_decoder) \
     X(avcodec_find_encoder) \
     X(avcodec_find_encoder_by_name) \
     X(avcodec_find_decoder) \
     X(avcodec_flush_buffers) \
     X(avcodec_free_context) \
     X(avcodec_open2) \
+    X(avcodec_parameters_alloc) \
+    X(avcodec_parameters_copy) \
+    X(avcodec_parameters_free) \
     X(avcodec_parameters_from_context) \
     X(avcodec_parameters_to_context) \
     X(avcodec_receive_frame) \
@@ -152,12 +156,16 @@ const Functions& functions();
 #define av_packet_rescale_ts ::Ffmpeg::functions().av_packet_rescale_ts
 #define av_packet_unref ::Ffmpeg::functions().av_packet_unref
 #define avcodec_alloc_context3 ::Ffmpeg::functions().avcodec_alloc_context3
+#define avcodec_find_decoder ::Ffmpeg::functions().avcodec_find_decoder
 #define avcodec_find_encoder ::Ffmpeg::functions().avcodec_find_encoder
 #define avcodec_find_encoder_by_name ::Ffmpeg::functions().avcodec_find_encoder_by_name
 #define avcodec_find_decoder ::Ffmpeg::functions().avcodec_find_decoder
 #define avcodec_flush_buffers ::Ffmpeg::functions().avcodec_flush_buffers
 #define avcodec_free_context ::Ffmpeg::functions().avcodec_free_context
 #define avcodec_open2 ::Ffmpeg::functions().avcodec_open2
+#define avcodec_parameters_alloc ::Ffmpeg::functions().avcodec_parameters_alloc
+#define avcodec_parameters_copy ::Ffmpeg::functions().avcodec_parameters_copy
+#define avcodec_parameters_free ::Ffmpeg::functions().avcodec_parameters_free
 #define avcodec_parameters_from_context ::Ffmpeg::functions().avcodec_parameters_from_context
 #define avcodec_parameters_to_context ::Ffmpeg::functions().avcodec_parameters_to_context
 #define avcodec_receive_frame ::Ffmpeg::functions().avcodec_receive_frame
