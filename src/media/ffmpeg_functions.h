@@ -62,7 +62,6 @@ extern "C" {
     X(avcodec_find_decoder) \
     X(avcodec_find_encoder) \
     X(avcodec_find_encoder_by_name) \
-    X(avcodec_find_decoder) \
     X(avcodec_flush_buffers) \
     X(avcodec_free_context) \
     X(avcodec_open2) \
@@ -159,7 +158,6 @@ const Functions& functions();
 #define avcodec_find_decoder ::Ffmpeg::functions().avcodec_find_decoder
 #define avcodec_find_encoder ::Ffmpeg::functions().avcodec_find_encoder
 #define avcodec_find_encoder_by_name ::Ffmpeg::functions().avcodec_find_encoder_by_name
-#define avcodec_find_decoder ::Ffmpeg::functions().avcodec_find_decoder
 #define avcodec_flush_buffers ::Ffmpeg::functions().avcodec_flush_buffers
 #define avcodec_free_context ::Ffmpeg::functions().avcodec_free_context
 #define avcodec_open2 ::Ffmpeg::functions().avcodec_open2

@@ -1,5 +1,6 @@
 #include "media/movie_transcoder.h"
 
+#include "media/audio_buffer.h"
 #include "media/ffmpeg_handles.h"
 #include "media/movie_writer.h"
 
@@ -94,6 +95,10 @@ private:
     std::expected<void, MovieError> openWriter();
     std::expected<void, MovieError> seek();
     std::expected<void, MovieError> decodeVideo(const AVPacket* packet);
+    struct Sound;
+    std::expected<void, MovieError> decodeSound(Sound& sound, const AVPacket* packet);
+    std::expected<void, MovieError> writeSound(Sound& sound, const AVFrame& frame);
+    bool finished() const;
     std::expected<void, MovieError> writePicture(const AVFrame& frame);
     // The container's index lists samples in the range that were never read.
     bool endedEarly(int index) const;
@@ -103,6 +108,18 @@ private:
     Ffmpeg::PacketPtr packet_;
     Ffmpeg::FramePtr frame_;
     Ffmpeg::CodecContextPtr videoDecoder_;
+    // One source sound track, re-encoded into track `track` of the copy.
+    struct Sound {
+        int index = -1;  // the source stream
+        int track = 0;
+        Ffmpeg::CodecContextPtr decoder;
+        Ffmpeg::SwrContextPtr interleaver;  // the decoder's samples to interleaved float
+        std::int64_t start = 0;   // the range in the track's samples
+        std::int64_t length = 0;
+        bool done = false;        // a frame past the range's end was decoded
+        bool started = false;     // sound was written
+    };
+    std::vector<Sound> sounds_;
     std::unique_ptr<MovieWriter> writer_;
     Ffmpeg::SwsContextPtr scaler_;
     cv::Mat decodedRows_;  // decoded_ and one row to spare
@@ -122,11 +139,23 @@ std::expected<void, MovieError> TranscodeRun::run() {
     } else {
         videoDone_ = true;
     }
+    for (const int index : source_.audio) {
+        auto decoder = openDecoder(stream(index));
+        if (!decoder) return std::unexpected(decoder.error());
+        Sound sound;
+        sound.index = index;
+        sound.track = int(sounds_.size());
+        const int rate = (*decoder)->sample_rate;
+        sound.start = av_rescale_q(options_.start600, kRangeUnits, AVRational{1, rate});
+        sound.length = av_rescale_q(options_.end600, kRangeUnits, AVRational{1, rate}) - sound.start;
+        sound.decoder = std::move(*decoder);
+        sounds_.push_back(std::move(sound));
+    }
     if (auto opened = openWriter(); !opened) return opened;
     if (auto sought = seek(); !sought) return sought;
 
     bool atEnd = false;
-    while (!videoDone_) {
+    while (!finished()) {
         const int read = av_read_frame(source_.input.get(), packet_.get());
         if (read == AVERROR_EOF) {
             atEnd = true;
@@ -137,16 +166,27 @@ std::expected<void, MovieError> TranscodeRun::run() {
         const bool corrupt = packet_->flags & AV_PKT_FLAG_CORRUPT;
         if (packet_->dts != AV_NOPTS_VALUE) lastDts_[index] = packet_->dts;
         std::expected<void, MovieError> handled;
-        if (index == source_.video && corrupt) handled = std::unexpected(readFailed(AVERROR_INVALIDDATA));
-        else if (index == source_.video) handled = decodeVideo(packet_.get());
+        const auto sound = std::ranges::find(sounds_, index, &Sound::index);
+        if ((index == source_.video || sound != sounds_.end()) && corrupt)
+            handled = std::unexpected(readFailed(AVERROR_INVALIDDATA));
+        else if (index == source_.video && !videoDone_)
+            handled = decodeVideo(packet_.get());
+        else if (sound != sounds_.end() && !sound->done)
+            handled = decodeSound(*sound, packet_.get());
         av_packet_unref(packet_.get());
         if (!handled) return handled;
     }
     if (atEnd) {
         if (source_.video >= 0 && endedEarly(source_.video)) return std::unexpected(readFailed(AVERROR_EOF));
-        if (videoDecoder_) {
+        for (const Sound& sound : sounds_)
+            if (endedEarly(sound.index)) return std::unexpected(readFailed(AVERROR_EOF));
+        if (videoDecoder_ && !videoDone_) {
             if (auto drained = decodeVideo(nullptr); !drained) return drained;
         }
+        for (Sound& sound : sounds_)
+            if (!sound.done) {
+                if (auto drained = decodeSound(sound, nullptr); !drained) return drained;
+            }
     }
     return writer_->finish();
 }
@@ -170,7 +210,16 @@ std::expected<void, MovieError> TranscodeRun::openWriter() {
         const AVRational rate = video.avg_frame_rate.num > 0 ? video.avg_frame_rate : video.r_frame_rate;
         settings.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30;
         if (!options_.upright) settings.displayMatrix = source_.matrix;
+    } else {
+        settings.picture = MovieWriterSettings::Picture::none;
     }
+    // Each sound track keeps its rate and channels, at 128 kb/s a stereo pair.
+    for (const Sound& sound : sounds_) {
+        const int channels = sound.decoder->ch_layout.nb_channels;
+        settings.audioTracks.push_back({{sound.decoder->sample_rate, channels, 64'000 * channels}, 0});
+    }
+    // A copy is written whole or not at all: one ordinary movie.
+    settings.fragmented = false;
     auto writer = MovieWriter::create(settings);
     if (!writer) return std::unexpected(writer.error());
     writer_ = std::move(*writer);
@@ -248,6 +297,78 @@ std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame)
     ++written_;
     if (options_.progress) options_.progress(written_);
     return {};
+}
+
+bool TranscodeRun::finished() const {
+    return videoDone_ && std::ranges::all_of(sounds_, &Sound::done);
+}
+
+std::expected<void, MovieError> TranscodeRun::decodeSound(Sound& sound, const AVPacket* packet) {
+    if (const int sent = avcodec_send_packet(sound.decoder.get(), packet); sent < 0 && sent != AVERROR_EOF)
+        return std::unexpected(readFailed(sent));
+    for (;;) {
+        const int received = avcodec_receive_frame(sound.decoder.get(), frame_.get());
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
+        if (received < 0) return std::unexpected(readFailed(received));
+        auto written = writeSound(sound, *frame_);
+        av_frame_unref(frame_.get());
+        if (!written) return written;
+    }
+}
+
+std::expected<void, MovieError> TranscodeRun::writeSound(Sound& sound, const AVFrame& frame) {
+    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) || frame.decode_error_flags != 0)
+        return std::unexpected(readFailed(AVERROR_INVALIDDATA));
+    const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+    if (pts == AV_NOPTS_VALUE || frame.nb_samples <= 0 || frame.sample_rate <= 0) return {};
+    // Where the frame's first sample lands in the copy, in the track's samples.
+    const std::int64_t first =
+        av_rescale_q(pts, stream(sound.index).time_base, AVRational{1, frame.sample_rate}) - sound.start;
+    if (first >= sound.length) {
+        sound.done = true;
+        return {};
+    }
+    if (first + frame.nb_samples <= 0) return {};
+
+    const int channels = frame.ch_layout.nb_channels;
+    if (!sound.interleaver) {
+        SwrContext* raw = nullptr;
+        AVChannelLayout layout{};
+        if (const int error = av_channel_layout_copy(&layout, &frame.ch_layout); error < 0)
+            return std::unexpected(MovieError::fromAverror(error));
+        const int made = swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_FLT, frame.sample_rate, &layout,
+                                             AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&layout);
+        sound.interleaver.reset(raw);
+        if (made < 0) return std::unexpected(MovieError::fromAverror(made));
+        if (const int error = swr_init(sound.interleaver.get()); error < 0)
+            return std::unexpected(MovieError::fromAverror(error));
+    }
+    // Cut to the sample at both ends of the range. The encoder would take
+    // a small offset for jitter and keep it, so the cut is made here.
+    const int skip = int(std::max<std::int64_t>(0, -first));
+    const int count = int(std::min<std::int64_t>(frame.nb_samples, sound.length - first)) - skip;
+    AudioBuffer buffer;
+    buffer.format = AudioBuffer::SampleFormat::float32;
+    buffer.sampleRate = frame.sample_rate;
+    buffer.channels = channels;
+    buffer.samples = QByteArray(qsizetype(frame.nb_samples) * channels * qsizetype(sizeof(float)), Qt::Uninitialized);
+    auto* output = reinterpret_cast<std::uint8_t*>(buffer.samples.data());
+    const int converted = swr_convert(sound.interleaver.get(), &output, frame.nb_samples,
+                                      const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
+    if (converted < 0) return std::unexpected(MovieError::fromAverror(converted));
+    const qsizetype frameBytes = channels * qsizetype(sizeof(float));
+    buffer.samples.truncate(qsizetype(std::min(skip + count, converted)) * frameBytes);
+    buffer.samples.remove(0, std::min(qsizetype(skip) * frameBytes, buffer.samples.size()));
+    if (!sound.started && first + skip > 0) {
+        // Sound that starts after the range does is placed with silence
+        // before it, to the sample.
+        buffer.samples.prepend(QByteArray(qsizetype(first + skip) * frameBytes, '\0'));
+        sound.started = true;
+        return writer_->appendAudio(sound.track, buffer, 0);
+    }
+    sound.started = true;
+    return writer_->appendAudio(sound.track, buffer, first + skip);
 }
 
 bool TranscodeRun::endedEarly(int index) const {

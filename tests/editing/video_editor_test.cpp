@@ -261,6 +261,79 @@ TEST_F(VideoEditorTest, TheGradedSizeIsTheRecipesShapeOnTheUprightPictureMadeEve
     }
 }
 
+TEST_F(VideoEditorTest, EverySoundTrackKeepsItsRateAndChannelsAndIsCutAndShiftedWithThePictures) {
+    struct Case {
+        const char* name;
+        TestClips::Spec::SoundCodec codec;
+        int tracks;
+        bool graded;
+    };
+    const Case cases[] = {
+        {"plain, 16-bit source", TestClips::Spec::SoundCodec::pcm, 1, false},
+        {"graded, 16-bit source", TestClips::Spec::SoundCodec::pcm, 1, true},
+        {"plain, two AAC tracks", TestClips::Spec::SoundCodec::aac, 2, false},
+        {"graded, two AAC tracks", TestClips::Spec::SoundCodec::aac, 2, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TestClips::Spec spec = small(5);
+        spec.audioChannels = 2;
+        spec.audioRate = 44100;
+        spec.soundCodec = test.codec;
+        spec.audioTracks = test.tracks;
+        spec.clicks = {3.9, 4.5};
+        const QString source = clip(QStringLiteral("sound.mov"), spec);
+        VideoEditor::Edit edit = range(4, std::nullopt);
+        if (test.graded) edit.adjustments = brighter();
+        const auto result = save(source, edit);
+        ASSERT_TRUE(result) << qPrintable(result.error().errorDescription());
+        expectEditorMovie(*result);
+        const auto probe = MovieProbe::read(*result);
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->audioStreams, test.tracks);
+        EXPECT_EQ(probe->audioCodec, QStringLiteral("aac"));
+        EXPECT_EQ(probe->audioSampleRate, 44100);
+        EXPECT_EQ(probe->audioChannels, 2);
+        EXPECT_NEAR(probe->audioEnd, probe->videoEnd, 0.05);
+        EXPECT_NEAR(probe->videoEnd, 1.0, 0.001);
+        for (int track = 0; track < test.tracks; ++track) {
+            // The click before the start is cut away; the one at 4.5 s plays at 0.5 s.
+            const auto clicks = TestClips::clickTimes(*result, track);
+            ASSERT_EQ(clicks.size(), 1u) << track;
+            EXPECT_NEAR(clicks.front(), 0.5, 0.005) << track;
+        }
+        QFile::remove(source);
+    }
+}
+
+TEST_F(VideoEditorTest, AClipWithoutPicturesCanBeTrimmedButNotGraded) {
+    TestClips::Spec spec = small(3);
+    spec.video = false;
+    spec.audioChannels = 1;
+    spec.clicks = {1.5};
+    const QString source = clip(QStringLiteral("voice.mov"), spec);
+    VideoEditor::Edit graded = range(1, 2);
+    graded.adjustments = brighter();
+    const auto refused = save(source, graded);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().errorDescription(), QStringLiteral("This clip has no video track."));
+    EXPECT_TRUE(written().isEmpty());
+
+    std::vector<double> progress;
+    const auto result = save(source, range(1, 2), &progress);
+    ASSERT_TRUE(result) << qPrintable(result.error().errorDescription());
+    EXPECT_EQ(progress, (std::vector<double>{0.1, 0.95, 1.0}));
+    expectEditorMovie(*result);
+    const auto probe = MovieProbe::read(*result);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->videoStreams, 0);
+    EXPECT_EQ(probe->audioStreams, 1);
+    EXPECT_NEAR(probe->audioSeconds, 1.0, 0.05);
+    const auto clicks = TestClips::clickTimes(*result);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_NEAR(clicks.front(), 0.5, 0.005);
+}
+
 TEST_F(VideoEditorTest, AFileThatCannotBeOpenedGivesFfmpegsOwnSentence) {
     const QString broken = QDir(sources.path()).filePath(QStringLiteral("broken.mov"));
     QFile file(broken);
