@@ -211,6 +211,29 @@ TEST_F(VideoEditorTest, AGradedCopyKeepsTheSourcesTimingShiftedByTheStart) {
     EXPECT_EQ(half->code, 135);
 }
 
+TEST_F(VideoEditorTest, AClipOfVaryingFrameRateKeepsEachFramesTime) {
+    TestClips::Spec spec = small(2);
+    // A second at 30 frames a second, then one at 12.
+    for (int i = 0; i < 30; ++i) spec.frameTimes.push_back(i / 30.0);
+    for (int i = 0; i < 12; ++i) spec.frameTimes.push_back(1 + i / 12.0);
+    const QString source = clip(QStringLiteral("varying.mov"), spec);
+    for (const bool graded : {false, true}) {
+        SCOPED_TRACE(graded ? "graded" : "plain");
+        VideoEditor::Edit edit = range(0.5, 1.5);
+        if (graded) edit.adjustments = brighter();
+        const auto result = save(source, edit);
+        ASSERT_TRUE(result) << qPrintable(result.error().errorDescription());
+        const auto frames = TestClips::decodeFrames(*result);
+        // 15 frames from 0.5 s to 1 s, 6 from 1 s to 1.5 s.
+        ASSERT_EQ(frames.size(), 21u);
+        for (const auto& frame : frames) {
+            ASSERT_TRUE(frame.code);
+            EXPECT_NEAR(frame.seconds, spec.frameTimes[std::size_t(*frame.code)] - 0.5, 0.002) << *frame.code;
+        }
+        EXPECT_EQ(frames.front().code, 15);
+    }
+}
+
 TEST_F(VideoEditorTest, TheGradedSizeIsTheRecipesShapeOnTheUprightPictureMadeEven) {
     TestClips::Spec wide;
     wide.size = QSize(1920, 1080);

@@ -94,13 +94,15 @@ public:
         av_dict_free(&options);
         if (header < 0) return false;
 
-        const int frames = spec_.video ? int(std::lround(spec_.seconds * spec_.frameRate)) : 0;
+        const int frames = !spec_.video                ? 0
+                           : !spec_.frameTimes.empty() ? int(spec_.frameTimes.size())
+                                                       : int(std::lround(spec_.seconds * spec_.frameRate));
         const std::int64_t samples = std::llround(spec_.seconds * spec_.audioRate);
         int frame = 0;
         std::int64_t sample = 0;
         // Pictures and sound in time order, as a camera would hand them over.
         while (frame < frames || (!sounds_.empty() && sample < samples)) {
-            const double pictureTime = frame < frames ? frame / spec_.frameRate : 1e18;
+            const double pictureTime = frame < frames ? frameTime(frame) : 1e18;
             const double soundTime = !sounds_.empty() && sample < samples ? double(sample) / spec_.audioRate : 1e18;
             if (pictureTime <= soundTime) {
                 if (!writePicture(frame++)) return false;
@@ -123,6 +125,10 @@ private:
         AVStream* stream = nullptr;
     };
 
+    double frameTime(int index) const {
+        return spec_.frameTimes.empty() ? index / spec_.frameRate : spec_.frameTimes[std::size_t(index)];
+    }
+
     bool globalHeader() const { return output_->oformat->flags & AVFMT_GLOBALHEADER; }
 
     bool openVideo() {
@@ -136,7 +142,8 @@ private:
         video_->pix_fmt = AV_PIX_FMT_YUV420P;
         const AVRational rate = av_d2q(spec_.frameRate, 100'000);
         video_->framerate = rate;
-        video_->time_base = av_inv_q(rate);
+        // Frames of their own times are placed to 1/600 s.
+        video_->time_base = spec_.frameTimes.empty() ? av_inv_q(rate) : AVRational{1, 600};
         video_->gop_size = std::max(1, int(std::lround(spec_.frameRate)));
         video_->max_b_frames = 2;
         video_->color_range = AVCOL_RANGE_MPEG;
@@ -201,7 +208,7 @@ private:
         const std::uint8_t* planes[4] = {stored.data, nullptr, nullptr, nullptr};
         const int strides[4] = {int(stored.step[0]), 0, 0, 0};
         sws_scale(scaler_.get(), planes, strides, 0, stored.rows, frame->data, frame->linesize);
-        frame->pts = index;
+        frame->pts = spec_.frameTimes.empty() ? index : std::llround(frameTime(index) * 600);
         return send(*video_, frame.get(), *videoStream_);
     }
 

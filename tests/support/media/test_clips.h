@@ -25,6 +25,9 @@ namespace TestClips {
 struct Spec {
     QSize size{320, 240};   // the upright picture, as a player shows it
     double frameRate = 30;  // frames per second
+    // When given, when each frame is shown (seconds, rising): a clip of
+    // varying frame rate; frameRate is then only what the track declares.
+    std::vector<double> frameTimes;
     double seconds = 1;     // of pictures and of sound
     bool video = true;      // H.264 with B-pictures and a key picture a second; false: sound only
     // Clockwise degrees (0, 90, 180, 270) by which the track's display matrix
