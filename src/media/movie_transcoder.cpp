@@ -199,11 +199,9 @@ std::expected<void, MovieError> TranscodeRun::openWriter() {
     settings.preset = options_.preset;
     if (source_.video >= 0) {
         const AVStream& video = stream(source_.video);
-        QSize size = options_.outputSize;
-        if (size.isEmpty()) {
-            size = QSize(video.codecpar->width, video.codecpar->height);
-            if (options_.upright && source_.rotation % 180 != 0) size.transpose();
-        }
+        QSize size(video.codecpar->width, video.codecpar->height);
+        if (options_.upright && source_.rotation % 180 != 0) size.transpose();
+        if (options_.outputSize) size = *options_.outputSize;
         settings.width = size.width() / 2 * 2;
         settings.height = size.height() / 2 * 2;
         settings.timeBase = video.time_base;

@@ -64,7 +64,7 @@ public:
         // callback and the copy has no matrix; otherwise they go as stored and
         // the copy keeps the source's matrix.
         bool upright = false;
-        QSize outputSize;           // of the copy's pictures (made even); empty: the source's
+        std::optional<QSize> outputSize;  // of the copy's pictures (made even); none: the source's
         int constantQuality = 18;   // libx264's crf
         QString preset = QStringLiteral("veryfast");  // libx264's speed preset
         FrameCallback frame;        // none: the pictures as decoded

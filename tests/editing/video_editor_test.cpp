@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -355,6 +358,72 @@ TEST_F(VideoEditorTest, AClipWithoutPicturesCanBeTrimmedButNotGraded) {
     const auto clicks = TestClips::clickTimes(*result);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_NEAR(clicks.front(), 0.5, 0.005);
+}
+
+TEST_F(VideoEditorTest, APictureSizeTheEncoderCannotTakeIsRefusedAndWritesNothing) {
+    const QString source = clip(QStringLiteral("clip.mov"), small(1));
+    VideoEditor::Edit edit = range(0, std::nullopt);
+    edit.adjustments.crop = ImageAdjustments::UnitRect{0.5, 0, 1.0 / 160, 1};  // one pixel wide: none once even
+    const auto result = save(source, edit);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), EditorError::writeFailed(QStringLiteral("The writer rejected the video input.")));
+    EXPECT_TRUE(written().isEmpty()) << qPrintable(written().join(u','));
+}
+
+// A phone clip as a user edits it: trimmed, then the trimmed copy graded to
+// a square. The copies are left in the build folder (editing-video/) for a
+// person to play.
+TEST_F(VideoEditorTest, APhoneClipTrimmedThenGradedToASquareStaysUprightWithSound) {
+    TestClips::Spec phone;
+    phone.size = QSize(540, 960);
+    phone.rotation = 90;
+    phone.seconds = 3;
+    phone.audioChannels = 2;
+    phone.soundCodec = TestClips::Spec::SoundCodec::aac;
+    phone.clicks = {1.0, 2.0};
+    phone.paint = [](cv::Mat& bgra, int index) {
+        bgra.setTo(cv::Scalar(90, 60, 30, 255));
+        // A bar that climbs the upright picture, so a player shows which way is up.
+        const int top = bgra.rows - (index * 20) % bgra.rows;
+        bgra.rowRange(std::max(0, top - 60), top).setTo(cv::Scalar(40, 200, 250, 255));
+    };
+    const QString source = clip(QStringLiteral("phone.mov"), phone);
+    const auto trimmed = save(source, range(0.5, 2.5));
+    ASSERT_TRUE(trimmed) << qPrintable(trimmed.error().errorDescription());
+    EXPECT_EQ(TestClips::displayRotation(*trimmed), 90);
+
+    VideoEditor::Edit square = range(0, std::nullopt);
+    square.adjustments.crop = ImageAdjustments::UnitRect{0, 420.0 / 1920.0, 1, 1080.0 / 1920.0};
+    const auto graded = save(*trimmed, square);
+    ASSERT_TRUE(graded) << qPrintable(graded.error().errorDescription());
+    for (const QString& copy : {*trimmed, *graded}) {
+        SCOPED_TRACE(qPrintable(copy));
+        expectEditorMovie(copy);
+        const auto probe = MovieProbe::read(copy);
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->audioStreams, 1);
+        EXPECT_NEAR(probe->audioEnd, probe->videoEnd, 0.05);
+        const auto frames = TestClips::decodeFrames(copy);
+        ASSERT_EQ(frames.size(), 60u);
+        EXPECT_EQ(frames.front().code, 15);
+        const auto clicks = TestClips::clickTimes(copy);
+        ASSERT_EQ(clicks.size(), 2u);
+        EXPECT_NEAR(clicks[0], 0.5, 0.005);
+        EXPECT_NEAR(clicks[1], 1.5, 0.005);
+    }
+    const auto probe = MovieProbe::read(*graded);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(QSize(probe->width, probe->height), QSize(540, 540));
+    EXPECT_EQ(TestClips::displayRotation(*graded), std::nullopt);
+
+    const QDir shots(qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/editing-video"));
+    if (shots.mkpath(QStringLiteral("."))) {
+        for (const auto& [copy, name] : {std::pair{source, "phone.mov"}, std::pair{*trimmed, "phone-trimmed.mov"},
+                                         std::pair{*graded, "phone-trimmed-square.mov"}}) {
+            QFile::remove(shots.filePath(QString::fromLatin1(name)));
+            QFile::copy(copy, shots.filePath(QString::fromLatin1(name)));
+        }
+    }
 }
 
 TEST_F(VideoEditorTest, AFileThatCannotBeOpenedGivesFfmpegsOwnSentence) {
