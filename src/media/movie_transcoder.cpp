@@ -264,6 +264,24 @@ std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame)
         return {};
     }
 
+    const std::int64_t startPts = av_rescale_q(options_.start600, kRangeUnits, video.time_base);
+    const bool turning = options_.upright && source_.rotation != 0;
+    if (!options_.frame && !turning && frame.format == AV_PIX_FMT_YUV420P &&
+        colourCoefficients(frame) == SWS_CS_ITU709 && !fullRange(frame)) {
+        // Pictures that pass unchanged and are already in the copy's own
+        // format (4:2:0, BT.709, limited range) skip the round trip through
+        // BGRA: the same pixels for two conversions fewer.
+        const cv::Mat luma(frame.height, frame.width, CV_8UC1, frame.data[0], std::size_t(frame.linesize[0]));
+        const cv::Mat u((frame.height + 1) / 2, (frame.width + 1) / 2, CV_8UC1, frame.data[1],
+                        std::size_t(frame.linesize[1]));
+        const cv::Mat v((frame.height + 1) / 2, (frame.width + 1) / 2, CV_8UC1, frame.data[2],
+                        std::size_t(frame.linesize[2]));
+        if (auto appended = writer_->appendVideo(luma, u, v, pts - startPts); !appended) return appended;
+        ++written_;
+        if (options_.progress) options_.progress(written_);
+        return {};
+    }
+
     scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, AVPixelFormat(frame.format),
                                        frame.width, frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
                                        nullptr));
@@ -282,7 +300,7 @@ std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame)
     sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
 
     const cv::Mat* picture = &decoded_;
-    if (options_.upright && source_.rotation != 0) {
+    if (turning) {
         cv::rotate(decoded_, upright_,
                    source_.rotation == 90    ? cv::ROTATE_90_CLOCKWISE
                    : source_.rotation == 180 ? cv::ROTATE_180
@@ -290,7 +308,6 @@ std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame)
         picture = &upright_;
     }
     const cv::Mat rendered = options_.frame ? options_.frame(*picture) : *picture;
-    const std::int64_t startPts = av_rescale_q(options_.start600, kRangeUnits, video.time_base);
     if (auto appended = writer_->appendVideo(rendered, pts - startPts); !appended) return appended;
     ++written_;
     if (options_.progress) options_.progress(written_);

@@ -67,7 +67,9 @@ public:
         std::optional<QSize> outputSize;  // of the copy's pictures (made even); none: the source's
         int constantQuality = 18;   // libx264's crf
         QString preset = QStringLiteral("veryfast");  // libx264's speed preset
-        FrameCallback frame;        // none: the pictures as decoded
+        // None: the pictures as decoded (those already in the copy's own
+        // 4:2:0 BT.709 format go to the encoder without a BGRA round trip).
+        FrameCallback frame;
         // After each picture is written, with the count written so far.
         std::function<void(int written)> progress;
     };

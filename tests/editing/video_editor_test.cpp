@@ -446,19 +446,32 @@ TEST_F(VideoEditorTest, AFileThatCannotBeOpenedGivesFfmpegsOwnSentence) {
 }
 
 TEST_F(VideoEditorTest, DataCutShortInsideTheRangeFailsToReadAndLeavesNoFile) {
-    TestClips::Spec spec = small(3);
-    spec.indexFirst = true;
-    const QString source = clip(QStringLiteral("short.mov"), spec);
-    QFile file(source);
-    ASSERT_TRUE(file.resize(file.size() * 6 / 10));
-    for (const bool graded : {false, true}) {
-        SCOPED_TRACE(graded ? "graded" : "plain");
+    TestClips::Spec pictures = small(3);
+    pictures.indexFirst = true;
+    pictures.audioChannels = 1;
+    // Sound alone decodes whatever bytes are there: only the index tells
+    // that the end of the range is missing.
+    TestClips::Spec sound = pictures;
+    sound.video = false;
+    sound.audioRate = 8000;
+    struct Case {
+        const char* name;
+        TestClips::Spec spec;
+        bool graded;
+    };
+    const Case cases[] = {{"plain", pictures, false}, {"graded", pictures, true}, {"sound only", sound, false}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString source = clip(QStringLiteral("short.mov"), test.spec);
+        QFile file(source);
+        ASSERT_TRUE(file.resize(file.size() * 6 / 10));
         VideoEditor::Edit edit = range(1, 3);
-        if (graded) edit.adjustments = brighter();
+        if (test.graded) edit.adjustments = brighter();
         const auto result = save(source, edit);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().kind(), EditorError::Kind::readFailed) << qPrintable(result.error().errorDescription());
         EXPECT_TRUE(written().isEmpty()) << qPrintable(written().join(u','));
+        QFile::remove(source);
     }
 }
 
