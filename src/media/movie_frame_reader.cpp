@@ -125,11 +125,14 @@ std::expected<QImage, MovieError> MovieFrameReader::frameAt(double seconds, QSiz
     const Ffmpeg::SwsContextPtr scaler(sws_getContext(chosen->width, chosen->height, AVPixelFormat(chosen->format), target.width(),
                                        target.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
     if (!scaler) return std::unexpected(MovieError(MovieError::Kind::conversionFailed));
-    QImage image(target, QImage::Format_ARGB32);
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    // A row to spare: swscale's vector code may write past the end of a row
+    // whose width is not a multiple of its vectors, which on the last row
+    // would be past the picture's memory.
+    QImage padded(target.width(), target.height() + 1, QImage::Format_ARGB32);
+    uint8_t* planes[4] = {padded.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(padded.bytesPerLine()), 0, 0, 0};
     sws_scale(scaler.get(), chosen->data, chosen->linesize, 0, chosen->height, planes, strides);
-    image = image.convertToFormat(QImage::Format_RGB32);
+    QImage image = padded.copy(0, 0, target.width(), target.height()).convertToFormat(QImage::Format_RGB32);
     if (rotationDegrees_ != 0) image = image.transformed(QTransform().rotate(rotationDegrees_));
     return image;
 }

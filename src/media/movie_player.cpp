@@ -70,6 +70,12 @@ void MoviePlayer::load(const QString& path) {
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
     g_object_set(playbin.get(), "uri", uri.constData(), "video-sink", videoSink.get(), nullptr);
     if (audioSink) g_object_set(playbin.get(), "audio-sink", audioSink.get(), nullptr);
+    // A movie whose track says how to turn it (a phone held upright) is shown
+    // turned, as its thumbnail is.
+    if (Gst::ElementPtr upright = makeElement("videoflip")) {
+        gst_util_set_object_arg(G_OBJECT(upright.get()), "video-direction", "auto");
+        g_object_set(playbin.get(), "video-filter", upright.get(), nullptr);
+    }
 
     playbin_ = std::move(playbin);
     bus_.reset(gst_element_get_bus(playbin_.get()));
