@@ -55,6 +55,9 @@ inline constexpr auto cameraSource = "cameraSource";
 // Where the web pages of the menus live.
 inline constexpr auto productWebsite = "productWebsite";
 inline constexpr auto sourceRepository = "sourceRepository";
+// Whether the system-wide shortcuts are installed. Each shortcut's own
+// combination lies under "hotkey.<action>.key" and "hotkey.<action>.modifiers".
+inline constexpr auto hotkeysEnabled = "hotkeysEnabled";
 }  // namespace PreferenceKeys
 
 // The settings store: a typed view of the user's settings file
@@ -117,6 +120,7 @@ class AppPreferences : public QObject {
     Q_PROPERTY(QString productWebsite READ productWebsite WRITE setProductWebsite NOTIFY productWebsiteChanged)
     Q_PROPERTY(QString sourceRepository READ sourceRepository WRITE setSourceRepository
                    NOTIFY sourceRepositoryChanged)
+    Q_PROPERTY(bool hotkeysEnabled READ hotkeysEnabled WRITE setHotkeysEnabled NOTIFY hotkeysEnabledChanged)
     // Derived from the chosen paths and from which folders exist; a change of
     // a chosen path is announced by screenshotPathChanged and recordingPathChanged.
     Q_PROPERTY(QString screenshotDirectory READ screenshotDirectory)
@@ -231,6 +235,15 @@ public:
     QString sourceRepository() const;
     void setSourceRepository(const QString& value);
 
+    // Whether the system-wide shortcuts are installed (default true).
+    bool hotkeysEnabled() const;
+    void setHotkeysEnabled(bool value);
+    // A system-wide shortcut's stored combination, "hotkey.<action>.key" and
+    // ".modifiers" (read through storedValue()): both written, or both removed.
+    // Announced by hotkeyBindingChanged when the stored entries change.
+    void setHotkeyBinding(const QString& action, qint64 keyCode, qint64 modifiers);
+    void removeHotkeyBinding(const QString& action);
+
     // The chosen screenshot folder while it exists, else the output folder.
     QString screenshotDirectory() const;
     // The chosen recording folder while it exists, else the output folder.
@@ -284,6 +297,8 @@ Q_SIGNALS:
     void cameraSourceChanged(const QString& cameraSource);
     void productWebsiteChanged(const QString& productWebsite);
     void sourceRepositoryChanged(const QString& sourceRepository);
+    void hotkeysEnabledChanged(bool hotkeysEnabled);
+    void hotkeyBindingChanged(const QString& action);
     // The panels' scheme changed: by a write of the appearance, or by the
     // desktop's scheme while the appearance follows it.
     void panelColorSchemeChanged(ColorScheme panelColorScheme);
