@@ -19,12 +19,33 @@
 
 namespace {
 
-QLabel* label(const QString& text, QFont font, const QColor& colour, QWidget* parent) {
+// Which colour of the palette a label is written in; read again when the
+// palette changes.
+enum class Ink { chrome, dim, accent };
+constexpr const char* kInk = "sheetInk";
+
+QColor inkColour(Ink ink, const QWidget* widget) {
+    switch (ink) {
+    case Ink::chrome: return Palette::chrome().in(widget);
+    case Ink::dim: return Palette::dim().in(widget);
+    case Ink::accent: return Palette::accentInk(widget);
+    }
+    return {};
+}
+
+void paintLabel(QLabel* label, const QWidget* sheet) {
+    const QVariant ink = label->property(kInk);
+    if (!ink.isValid()) return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, inkColour(static_cast<Ink>(ink.toInt()), sheet));
+    label->setPalette(palette);
+}
+
+QLabel* label(const QString& text, QFont font, Ink ink, QWidget* parent, const QWidget* sheet) {
     auto* result = new QLabel(text, parent);
     result->setFont(font);
-    QPalette palette = result->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    result->setPalette(palette);
+    result->setProperty(kInk, static_cast<int>(ink));
+    paintLabel(result, sheet);
     return result;
 }
 
@@ -93,13 +114,11 @@ QStringList ShortcutsSheet::subtitles() {
 }
 
 ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
-    : QDialog(parent), hotkeys_(hotkeys), scroll_(new QScrollArea(this)), content_(new QWidget),
+    : QDialog(parent), hotkeys_(hotkeys), badge_(new QLabel(this)), scroll_(new QScrollArea(this)), content_(new QWidget),
       done_(new CapsuleButton(QStringLiteral("Done"), CapsuleButton::Style::accent, CapsuleButton::Size::large, this)) {
     setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(kWidth);
-    const QColor dim = Palette::dim().in(this);
-    const QColor chrome = Palette::chrome().in(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -108,11 +127,11 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
     // Header.
     auto* header = new QHBoxLayout;
     header->setSpacing(11);
-    auto* badgeLabel = new QLabel(this);
-    badgeLabel->setPixmap(badge(this));
-    badgeLabel->setFixedSize(34, 34);
-    header->addWidget(badgeLabel);
-    header->addWidget(label(QStringLiteral("Keyboard shortcuts"), sizedFont(this, 16, QFont::DemiBold), chrome, this));
+    badge_->setPixmap(badge(this));
+    badge_->setFixedSize(34, 34);
+    header->addWidget(badge_);
+    header->addWidget(
+        label(QStringLiteral("Keyboard shortcuts"), sizedFont(this, 16, QFont::DemiBold), Ink::chrome, this, this));
     header->addStretch(1);
     layout->addLayout(header);
 
@@ -123,8 +142,8 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
 
     auto* inApp = new QVBoxLayout;
     inApp->setSpacing(7);
-    inApp->addWidget(label(QStringLiteral("In Orlune").toUpper(), spaced(sizedFont(this, 8.5, QFont::Bold), 0.7), dim,
-                           content_));
+    inApp->addWidget(label(QStringLiteral("In Orlune").toUpper(), spaced(sizedFont(this, 8.5, QFont::Bold), 0.7),
+                           Ink::dim, content_, this));
     QWidget* inAppPanel = panel(QStringLiteral("inAppPanel"), 10, this, this);
     auto* inAppRows = new QVBoxLayout(inAppPanel);
     inAppRows->setContentsMargins(0, 0, 0, 0);
@@ -136,10 +155,10 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(11, 8, 11, 8);
         rowLayout->setSpacing(12);
-        rowLayout->addWidget(label(shortcuts[index].first, sizedFont(this, 12, QFont::Normal), chrome, row));
+        rowLayout->addWidget(label(shortcuts[index].first, sizedFont(this, 12, QFont::Normal), Ink::chrome, row, this));
         rowLayout->addStretch(1);
         rowLayout->addWidget(
-            label(shortcuts[index].second, sizedFont(this, 11.5, QFont::Medium), Palette::accentInk(this), row));
+            label(shortcuts[index].second, sizedFont(this, 11.5, QFont::Medium), Ink::accent, row, this));
         inAppRows->addWidget(row);
         if (index + 1 < shortcuts.size()) inAppRows->addWidget(divider(QStringLiteral("menuShortcutDivider"), inAppPanel, this));
     }
@@ -147,15 +166,15 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
     list->addLayout(inApp);
 
     offNote_ = label(QStringLiteral("System-wide shortcuts are switched off in Settings, so the ones below do nothing yet."),
-                     sizedFont(this, 10.5, QFont::Normal), dim, content_);
+                     sizedFont(this, 10.5, QFont::Normal), Ink::dim, content_, this);
     offNote_->setWordWrap(true);
     offNote_->setVisible(!hotkeys_.enabled());
     list->addWidget(offNote_);
 
     auto* anywhere = new QVBoxLayout;
     anywhere->setSpacing(6);
-    QLabel* caption = label(QStringLiteral("ANYWHERE ON THE DESKTOP"), spaced(sizedFont(this, 9, QFont::Black), 1), dim,
-                            content_);
+    QLabel* caption = label(QStringLiteral("ANYWHERE ON THE DESKTOP"), spaced(sizedFont(this, 9, QFont::Black), 1),
+                            Ink::dim, content_, this);
     caption->setContentsMargins(18, 0, 18, 0);
     anywhere->addWidget(caption);
     QWidget* hotkeyPanel = panel(QStringLiteral("hotkeyPanel"), 11, this, this);
@@ -182,7 +201,7 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
     anywhere->addLayout(panelInset);
     QLabel* help = label(QStringLiteral("Click a shortcut and press the keys you want. Escape keeps the old one; "
                                         "Backspace restores the default."),
-                         sizedFont(this, 10.5, QFont::Normal), dim, content_);
+                         sizedFont(this, 10.5, QFont::Normal), Ink::dim, content_, this);
     help->setWordWrap(true);
     help->setContentsMargins(18, 2, 18, 0);
     anywhere->addWidget(help);
@@ -211,6 +230,14 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
         fitList();
     });
     fitList();
+}
+
+void ShortcutsSheet::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange) return;
+    // A change of appearance while the sheet is open.
+    badge_->setPixmap(badge(this));
+    for (QLabel* text : findChildren<QLabel*>()) paintLabel(text, this);
 }
 
 bool ShortcutsSheet::eventFilter(QObject* watched, QEvent* event) {

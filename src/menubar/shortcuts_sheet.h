@@ -39,11 +39,13 @@ public Q_SLOTS:
 protected:
     // Paints the rounded panels and the dividers.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void fitList();
 
     Hotkeys& hotkeys_;
+    QLabel* badge_;
     QScrollArea* scroll_;
     QWidget* content_;
     QLabel* offNote_;

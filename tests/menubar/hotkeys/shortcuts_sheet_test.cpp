@@ -8,6 +8,7 @@
 #include "support/fakes/fake_global_key_grabber.h"
 #include "support/picture_checks.h"
 #include "ui/capsule_button.h"
+#include "ui/palette.h"
 
 #include <QDir>
 #include <QLabel>
@@ -112,6 +113,19 @@ TEST_F(ShortcutsSheetTest, ATallListScrollsBetweenAFixedHeaderAndFooter) {
     const QPoint done = sheet.doneButton()->mapTo(&sheet, QPoint());
     sheet.list()->verticalScrollBar()->setValue(sheet.list()->verticalScrollBar()->maximum());
     EXPECT_EQ(sheet.doneButton()->mapTo(&sheet, QPoint()), done);
+}
+
+TEST_F(ShortcutsSheetTest, TextsFollowAChangeOfAppearance) {
+    const auto titleColour = [this] {
+        for (QLabel* text : sheet.findChildren<QLabel*>()) {
+            if (text->text() == QStringLiteral("Keyboard shortcuts")) return text->palette().color(QPalette::WindowText);
+        }
+        return QColor();
+    };
+    EXPECT_EQ(titleColour(), Palette::chrome().light);
+    Palette::applyColorScheme(&sheet, ColorScheme::dark);
+    EXPECT_EQ(titleColour(), Palette::chrome().dark);
+    EXPECT_EQ(sheet.rows()[0]->findChild<QLabel*>()->palette().color(QPalette::WindowText), Palette::chrome().dark);
 }
 
 TEST_F(ShortcutsSheetTest, APictureWithAFieldRecording) {
