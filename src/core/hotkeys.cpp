@@ -147,8 +147,23 @@ void Hotkeys::pressed(int id) {
     });
 }
 
+void Hotkeys::suspend() {
+    if (suspended_++ == 0) grabber_.close();
+}
+
+void Hotkeys::resume() {
+    if (suspended_ == 0 || --suspended_ > 0) return;
+    // A recorded change is registered by its owner right after; a cancelled
+    // recording only needs what was held before.
+    restorePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (restorePending_) registerShortcuts();
+    });
+}
+
 void Hotkeys::registerShortcuts() {
-    if (!enabled()) return;
+    if (!enabled() || suspended_ > 0) return;
+    restorePending_ = false;
     grabber_.close();
     if (const auto opened = grabber_.open([this](int id) { pressed(id); }); !opened) {
         qCCritical(lcHotkeys).noquote() << "Could not listen for shortcuts:" << keyGrabErrorDescription(opened.error());

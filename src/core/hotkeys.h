@@ -99,10 +99,18 @@ public:
     // Runs the handler of a shortcut, as its key combination does.
     void fire(Action action) const;
 
-    // While enabled: gives back what is held, then takes every action's
-    // combination in order. A combination an earlier action already has is
+    // While enabled and not suspended: gives back what is held, then takes
+    // every action's combination in order. A combination an earlier action already has is
     // refused; problems go to `failure`, and the rest still work.
     void registerShortcuts();
+
+    // While a combination is being recorded every grab is given back, so
+    // that the keys reach the recording field: a combination still held would
+    // go to the desktop's grab and run its action instead. Calls nest; after
+    // the last resume() the shortcuts are registered again in a later turn of
+    // the event loop, unless a registration has come first.
+    void suspend();
+    void resume();
 
 Q_SIGNALS:
     void enabledChanged(bool enabled);
@@ -116,4 +124,6 @@ private:
     GlobalKeyGrabber& grabber_;
     Handlers handlers_;
     std::optional<HotkeyError> failure_;
+    int suspended_ = 0;
+    bool restorePending_ = false;
 };

@@ -65,6 +65,7 @@ ShortcutField::ShortcutField(Hotkeys& hotkeys, Hotkeys::Action action, QWidget* 
 
 ShortcutField::~ShortcutField() {
     if (filtering_) qApp->removeEventFilter(this);
+    if (recording_) hotkeys_.resume();
 }
 
 QString ShortcutField::text() const { return recording_ ? recordingText() : display_; }
@@ -72,6 +73,7 @@ QString ShortcutField::text() const { return recording_ ? recordingText() : disp
 void ShortcutField::start() {
     if (recording_) return;
     recording_ = true;
+    hotkeys_.suspend();
     qApp->installEventFilter(this);
     filtering_ = true;
     refresh();
@@ -80,6 +82,7 @@ void ShortcutField::start() {
 void ShortcutField::stop() {
     if (filtering_) qApp->removeEventFilter(this);
     filtering_ = false;
+    if (recording_) hotkeys_.resume();
     recording_ = false;
     refresh();
 }

@@ -11,7 +11,9 @@ class QToolButton;
 // pressed with Ctrl, Alt or Super (or with Shift alone, for a key that types
 // nothing) becomes the action's combination. Escape cancels; Backspace
 // restores the default. While recording, every key press that reaches the
-// application is consumed here, so no text field, menu or shortcut sees it.
+// application is consumed here, so no text field, menu or shortcut sees it,
+// and the system-wide shortcuts are suspended, so that their own
+// combinations can be recorded too.
 class ShortcutField : public QWidget {
     Q_OBJECT
 

@@ -211,6 +211,31 @@ TEST_F(HotkeysModelTest, NoDesktopToListenOnGivesItsOwnSentence) {
     }
 }
 
+TEST_F(HotkeysModelTest, RecordingSuspendsEveryGrabUntilTheLastRecordingEnds) {
+    hotkeys.registerShortcuts();
+    hotkeys.suspend();
+    hotkeys.suspend();
+    EXPECT_FALSE(grabber.isOpen) << "the keys go to the recording field";
+    hotkeys.registerShortcuts();
+    EXPECT_FALSE(grabber.isOpen) << "nothing is registered while recording";
+    hotkeys.resume();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grabber.isOpen) << "another field still records";
+
+    const int opens = grabber.opens;
+    hotkeys.resume();
+    EXPECT_FALSE(grabber.isOpen) << "not while the recording field is still handling its key";
+    EXPECT_TRUE(spinUntil([&] { return grabber.held.size() == 8; })) << "a cancelled recording restores the grabs";
+    EXPECT_EQ(grabber.opens, opens + 1);
+
+    hotkeys.suspend();
+    hotkeys.resume();
+    hotkeys.registerShortcuts();  // the recorded change, registered by the field's owner
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grabber.opens, opens + 2) << "registered once, not again by the restore";
+}
+
 TEST(HotkeysLifetimeTest, GoingAwayGivesEverythingBack) {
     AppPreferences preferences([] { return ColorScheme::light; });
     FakeGlobalKeyGrabber grabber;

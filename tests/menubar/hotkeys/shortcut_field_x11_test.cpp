@@ -4,6 +4,7 @@
 #include "core/app_preferences.h"
 #include "core/hotkeys.h"
 #include "menubar/shortcut_field.h"
+#include "platform/x11_global_keys.h"
 #include "support/fakes/fake_global_key_grabber.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
@@ -73,6 +74,42 @@ TEST(ShortcutFieldX11Test, KeysTypedOnTheServerAreStoredByPosition) {
         }
     }
     EXPECT_TRUE(text->text().isEmpty()) << "no key reached the text field";
+}
+
+// Recording a combination that a shortcut holds: the key reaches the field
+// and the shortcut's action does not run.
+TEST(ShortcutFieldX11Test, ACombinationAShortcutHoldsCanBeRecorded) {
+    X11Input input;
+    ASSERT_TRUE(input.ok()) << "no X server";
+    AppPreferences preferences([] { return ColorScheme::light; });
+    X11GlobalKeys grabber;
+    Hotkeys hotkeys(preferences, grabber);
+    int toggles = 0;
+    int captures = 0;
+    hotkeys.setHandlers(
+        {{Action::toggleRecording, [&toggles] { ++toggles; }}, {Action::capture, [&captures] { ++captures; }}});
+    hotkeys.registerShortcuts();
+    ASSERT_FALSE(hotkeys.failure().has_value());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new ShortcutField(hotkeys, Action::capture, &window);
+    layout->addWidget(field);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->capsuleRect().center());
+    input.tap(kLowerR, {kControlL, kAltL});
+    ASSERT_TRUE(spinUntil([&] { return !field->isRecording(); }));
+    EXPECT_EQ(hotkeys.keyCode(Action::capture), 15u);
+    EXPECT_EQ(toggles, 0);
+
+    // Once recording has ended the shortcuts are back, the combination now
+    // with the earlier of the two actions that share it.
+    EXPECT_TRUE(spinUntil([&] { return hotkeys.failure().has_value(); }));
+    input.tap(kLowerR, {kControlL, kAltL});
+    EXPECT_TRUE(spinUntil([&] { return captures == 1; }));
+    EXPECT_EQ(toggles, 0);
 }
 
 }  // namespace
