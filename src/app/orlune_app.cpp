@@ -19,6 +19,7 @@
 #include "core/app_preferences.h"
 #include "core/boot_trace.h"
 #include "core/capture_file_naming.h"
+#include "core/hotkeys.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
@@ -29,7 +30,6 @@
 #include "library/photo_library.h"
 #include "library/thumbnail_cache.h"
 #include "media/ffmpeg_functions.h"
-#include "menubar/hotkeys.h"
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
@@ -37,6 +37,7 @@
 #include "platform/desktop_notifications.h"
 #include "platform/process_runner.h"
 #include "platform/screen_capture_service.h"
+#include "platform/x11_global_keys.h"
 #include "screen/screen_recorder.h"
 #include "screen/capture_insight.h"
 #include "screen/screenshot.h"
@@ -219,7 +220,10 @@ ThumbnailCache& OrluneApp::thumbnails() {
 }
 
 Hotkeys& OrluneApp::hotkeys() {
-    if (!hotkeys_) hotkeys_ = std::make_unique<Hotkeys>();
+    if (!hotkeys_) {
+        keyGrabber_ = std::make_unique<X11GlobalKeys>();
+        hotkeys_ = std::make_unique<Hotkeys>(preferences(), *keyGrabber_);
+    }
     return *hotkeys_;
 }
 

@@ -22,6 +22,7 @@ class DesktopHygiene;
 class DesktopNotifications;
 class FeedbackStore;
 class Gallery;
+class GlobalKeyGrabber;
 class Hotkeys;
 class LocalPhotoLibrary;
 class MenuActions;
@@ -137,6 +138,7 @@ private:
     std::unique_ptr<UpdateCheck> updates_;
     std::unique_ptr<CaptureCoordinator> coordinator_;
     std::unique_ptr<ThumbnailCache> thumbnails_;
+    std::unique_ptr<GlobalKeyGrabber> keyGrabber_;  // before the shortcuts, which borrow it
     std::unique_ptr<Hotkeys> hotkeys_;
     std::unique_ptr<URLCommands> urls_;
     std::unique_ptr<ScreenCaptureService> screenCapture_;

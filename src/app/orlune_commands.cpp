@@ -66,6 +66,10 @@ void OrluneCommands::fillApplicationMenu(QMenu* menu) {
     add(menu, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
         [this] { commands_.post(AppNotification::tamselOpenSettings); });
     menu->addSeparator();
+    // The front window closes as its own close button closes it.
+    add(menu, QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W), [] {
+        if (QWidget* window = QApplication::activeWindow()) window->close();
+    });
     auto* quit = add(menu, QStringLiteral("Quit Orlune"), QKeySequence::Quit, [this] {
         if (hooks_.quit)
             hooks_.quit();

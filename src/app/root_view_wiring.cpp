@@ -4,11 +4,11 @@
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/boot_trace.h"
+#include "core/hotkeys.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "library/gallery.h"
 #include "library/widget_bridge.h"
-#include "menubar/hotkeys.h"
 #include "platform/display_map.h"
 #include "platform/screen_capture_service.h"
 #include "screen/screenshot.h"
@@ -113,7 +113,7 @@ void RootViewWiring::installHotkeyHandlers() {
             self->captureBar_->show();
         }
     };
-    handlers[Action::shotScrolling] = [] {};
+    handlers[Action::shotScrolling] = [&screenshot] { screenshot.take(Screenshot::Shape::scrolling); };
     models_.hotkeys.setHandlers(std::move(handlers));
     models_.hotkeys.registerShortcuts();
 }

@@ -3,8 +3,8 @@
 #include "app/root_view_models.h"
 #include "app/root_view_wiring.h"
 #include "core/app_preferences.h"
+#include "core/hotkeys.h"
 #include "editor_ui/editor_screen.h"
-#include "menubar/hotkeys.h"
 #include "menubar/shortcuts_sheet.h"
 #include "screen_ui/screen_screen.h"
 

@@ -242,6 +242,43 @@ void AppPreferences::setAppearance(const QString& value) {
     if (panels != panelsBefore) Q_EMIT panelColorSchemeChanged(panels);
 }
 
+bool AppPreferences::hotkeysEnabled() const { return readBool(Keys::hotkeysEnabled, true); }
+void AppPreferences::setHotkeysEnabled(bool value) {
+    store(Keys::hotkeysEnabled, value, &AppPreferences::hotkeysEnabled, &AppPreferences::hotkeysEnabledChanged);
+}
+
+namespace {
+QString hotkeyEntry(const QString& action, const char* field) {
+    return QStringLiteral("hotkey.%1.%2").arg(action, QLatin1String(field));
+}
+}  // namespace
+
+void AppPreferences::setHotkeyBinding(const QString& action, qint64 keyCode, qint64 modifiers) {
+    const QString keyEntry = hotkeyEntry(action, "key");
+    const QString modifiersEntry = hotkeyEntry(action, "modifiers");
+    const QVariant keyBefore = settings_.value(keyEntry);
+    const QVariant modifiersBefore = settings_.value(modifiersEntry);
+    settings_.setValue(keyEntry, QVariant::fromValue(keyCode));
+    settings_.setValue(modifiersEntry, QVariant::fromValue(modifiers));
+    settings_.sync();
+    if (settings_.status() != QSettings::NoError)
+        qCWarning(lcPreferences) << "Could not save the shortcut" << action << "to" << filePath_;
+    if (keyBefore != settings_.value(keyEntry) || modifiersBefore != settings_.value(modifiersEntry))
+        Q_EMIT hotkeyBindingChanged(action);
+}
+
+void AppPreferences::removeHotkeyBinding(const QString& action) {
+    const QString keyEntry = hotkeyEntry(action, "key");
+    const QString modifiersEntry = hotkeyEntry(action, "modifiers");
+    const bool had = settings_.contains(keyEntry) || settings_.contains(modifiersEntry);
+    settings_.remove(keyEntry);
+    settings_.remove(modifiersEntry);
+    settings_.sync();
+    if (settings_.status() != QSettings::NoError)
+        qCWarning(lcPreferences) << "Could not remove the shortcut" << action << "from" << filePath_;
+    if (had) Q_EMIT hotkeyBindingChanged(action);
+}
+
 bool AppPreferences::menuBarEnabled() const { return readBool(Keys::menuBarEnabled, true); }
 void AppPreferences::setMenuBarEnabled(bool value) {
     store(Keys::menuBarEnabled, value, &AppPreferences::menuBarEnabled, &AppPreferences::menuBarEnabledChanged);

@@ -57,6 +57,9 @@ inline constexpr auto productWebsite = "productWebsite";
 inline constexpr auto sourceRepository = "sourceRepository";
 // The application icon chosen in the settings or the introduction.
 inline constexpr auto selectedIcon = "selectedIcon";
+// Whether the system-wide shortcuts are installed. Each shortcut's own
+// combination lies under "hotkey.<action>.key" and "hotkey.<action>.modifiers".
+inline constexpr auto hotkeysEnabled = "hotkeysEnabled";
 }  // namespace PreferenceKeys
 
 // The settings store: a typed view of the user's settings file
@@ -120,6 +123,7 @@ class AppPreferences : public QObject {
     Q_PROPERTY(QString sourceRepository READ sourceRepository WRITE setSourceRepository
                    NOTIFY sourceRepositoryChanged)
     Q_PROPERTY(QString selectedIcon READ selectedIcon WRITE setSelectedIcon NOTIFY selectedIconChanged)
+    Q_PROPERTY(bool hotkeysEnabled READ hotkeysEnabled WRITE setHotkeysEnabled NOTIFY hotkeysEnabledChanged)
     // Derived from the chosen paths and from which folders exist; a change of
     // a chosen path is announced by screenshotPathChanged and recordingPathChanged.
     Q_PROPERTY(QString screenshotDirectory READ screenshotDirectory)
@@ -238,6 +242,14 @@ public:
     // stored), as stored: not checked against the icons there are.
     QString selectedIcon() const;
     void setSelectedIcon(const QString& value);
+    // Whether the system-wide shortcuts are installed (default true).
+    bool hotkeysEnabled() const;
+    void setHotkeysEnabled(bool value);
+    // A system-wide shortcut's stored combination, "hotkey.<action>.key" and
+    // ".modifiers" (read through storedValue()): both written, or both removed.
+    // Announced by hotkeyBindingChanged when the stored entries change.
+    void setHotkeyBinding(const QString& action, qint64 keyCode, qint64 modifiers);
+    void removeHotkeyBinding(const QString& action);
 
     // The chosen screenshot folder while it exists, else the output folder.
     QString screenshotDirectory() const;
@@ -293,6 +305,8 @@ Q_SIGNALS:
     void productWebsiteChanged(const QString& productWebsite);
     void sourceRepositoryChanged(const QString& sourceRepository);
     void selectedIconChanged(const QString& selectedIcon);
+    void hotkeysEnabledChanged(bool hotkeysEnabled);
+    void hotkeyBindingChanged(const QString& action);
     // The panels' scheme changed: by a write of the appearance, or by the
     // desktop's scheme while the appearance follows it.
     void panelColorSchemeChanged(ColorScheme panelColorScheme);

@@ -1,12 +1,270 @@
 #include "menubar/shortcuts_sheet.h"
 
-#include <QDialogButtonBox>
+#include "core/hotkeys.h"
+#include "menubar/shortcut_row.h"
+#include "ui/capsule_button.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
-ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent) : QDialog(parent), hotkeys_(hotkeys) {
-    setWindowTitle(tr("Keyboard Shortcuts"));
+#include <algorithm>
+
+namespace {
+
+// Which colour of the palette a label is written in; read again when the
+// palette changes.
+enum class Ink { chrome, dim, accent };
+constexpr const char* kInk = "sheetInk";
+
+QColor inkColour(Ink ink, const QWidget* widget) {
+    switch (ink) {
+    case Ink::chrome: return Palette::chrome().in(widget);
+    case Ink::dim: return Palette::dim().in(widget);
+    case Ink::accent: return Palette::accentInk(widget);
+    }
+    return {};
+}
+
+void paintLabel(QLabel* label, const QWidget* sheet) {
+    const QVariant ink = label->property(kInk);
+    if (!ink.isValid()) return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, inkColour(static_cast<Ink>(ink.toInt()), sheet));
+    label->setPalette(palette);
+}
+
+QLabel* label(const QString& text, QFont font, Ink ink, QWidget* parent, const QWidget* sheet) {
+    auto* result = new QLabel(text, parent);
+    result->setFont(font);
+    result->setProperty(kInk, static_cast<int>(ink));
+    paintLabel(result, sheet);
+    return result;
+}
+
+QFont spaced(QFont font, double spacing) {
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return font;
+}
+
+// The panels and dividers are painted by the sheet (eventFilter): a panel's
+// corner radius rides on the widget as a property.
+constexpr const char* kRadius = "panelRadius";
+
+QWidget* panel(const QString& name, int radius, QWidget* parent, QObject* painter) {
+    auto* result = new QWidget(parent);
+    result->setObjectName(name);
+    result->setProperty(kRadius, radius);
+    result->installEventFilter(painter);
+    return result;
+}
+
+QWidget* divider(const QString& name, QWidget* parent, QObject* painter) {
+    auto* line = new QWidget(parent);
+    line->setObjectName(name);
+    line->setFixedHeight(1);
+    line->installEventFilter(painter);
+    return line;
+}
+
+// The badge of the header: the command symbol on a faint accent disc.
+QPixmap badge(const QWidget* widget) {
+    constexpr int kSide = 34;
+    const double ratio = widget->devicePixelRatioF();
+    QPixmap pixmap(QSize(kSide, kSide) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor disc = Palette::accent();
+    disc.setAlphaF(0.18f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(disc);
+    painter.drawEllipse(QRectF(0, 0, kSide, kSide));
+    constexpr int kGlyph = 15;
+    const QPixmap glyph = SymbolIcons::tinted(QStringLiteral("command"), QSize(kGlyph, kGlyph),
+                                              Palette::accentInk(widget, disc), ratio);
+    painter.drawPixmap(QPointF((kSide - kGlyph) / 2.0, (kSide - kGlyph) / 2.0), glyph);
+    return pixmap;
+}
+
+}  // namespace
+
+QList<std::pair<QString, QString>> ShortcutsSheet::menuShortcuts() {
+    // The keys of the application's own menu commands.
+    return {{QStringLiteral("Settings"), QStringLiteral("Ctrl+,")},
+            {QStringLiteral("Keyboard Shortcuts"), QStringLiteral("Ctrl+/")},
+            {QStringLiteral("Report an Issue"), QStringLiteral("Ctrl+?")},
+            {QStringLiteral("Close Window"), QStringLiteral("Ctrl+W")},
+            {QStringLiteral("Quit"), QStringLiteral("Ctrl+Q")}};
+}
+
+QStringList ShortcutsSheet::subtitles() {
+    return {QStringLiteral("Take a photo with the camera"),  QStringLiteral("Whichever target is chosen in Screen"),
+            QStringLiteral("Drag out a rectangle"),          QStringLiteral("The window in front"),
+            QStringLiteral("The whole screen"),              QStringLiteral("Drag out a rectangle to record"),
+            QStringLiteral("All of them in one place"),      QStringLiteral("Scroll a long page into one image")};
+}
+
+ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
+    : QDialog(parent), hotkeys_(hotkeys), badge_(new QLabel(this)), scroll_(new QScrollArea(this)), content_(new QWidget),
+      done_(new CapsuleButton(QStringLiteral("Done"), CapsuleButton::Style::accent, CapsuleButton::Size::large, this)) {
+    setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(kWidth);
+
     auto* layout = new QVBoxLayout(this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(0);
+
+    // Header.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(11);
+    badge_->setPixmap(badge(this));
+    badge_->setFixedSize(34, 34);
+    header->addWidget(badge_);
+    header->addWidget(
+        label(QStringLiteral("Keyboard shortcuts"), sizedFont(this, 16, QFont::DemiBold), Ink::chrome, this, this));
+    header->addStretch(1);
+    layout->addLayout(header);
+
+    // The list.
+    auto* list = new QVBoxLayout(content_);
+    list->setContentsMargins(0, 14, 0, 14);
+    list->setSpacing(16);
+
+    auto* inApp = new QVBoxLayout;
+    inApp->setSpacing(7);
+    inApp->addWidget(label(QStringLiteral("In Orlune").toUpper(), spaced(sizedFont(this, 8.5, QFont::Bold), 0.7),
+                           Ink::dim, content_, this));
+    QWidget* inAppPanel = panel(QStringLiteral("inAppPanel"), 10, this, this);
+    auto* inAppRows = new QVBoxLayout(inAppPanel);
+    inAppRows->setContentsMargins(0, 0, 0, 0);
+    inAppRows->setSpacing(0);
+    const auto shortcuts = menuShortcuts();
+    for (qsizetype index = 0; index < shortcuts.size(); ++index) {
+        auto* row = new QWidget(inAppPanel);
+        row->setObjectName(QStringLiteral("menuShortcutRow"));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(11, 8, 11, 8);
+        rowLayout->setSpacing(12);
+        rowLayout->addWidget(label(shortcuts[index].first, sizedFont(this, 12, QFont::Normal), Ink::chrome, row, this));
+        rowLayout->addStretch(1);
+        rowLayout->addWidget(
+            label(shortcuts[index].second, sizedFont(this, 11.5, QFont::Medium), Ink::accent, row, this));
+        inAppRows->addWidget(row);
+        if (index + 1 < shortcuts.size()) inAppRows->addWidget(divider(QStringLiteral("menuShortcutDivider"), inAppPanel, this));
+    }
+    inApp->addWidget(inAppPanel);
+    list->addLayout(inApp);
+
+    offNote_ = label(QStringLiteral("System-wide shortcuts are switched off in Settings, so the ones below do nothing yet."),
+                     sizedFont(this, 10.5, QFont::Normal), Ink::dim, content_, this);
+    offNote_->setWordWrap(true);
+    offNote_->setVisible(!hotkeys_.enabled());
+    list->addWidget(offNote_);
+
+    auto* anywhere = new QVBoxLayout;
+    anywhere->setSpacing(6);
+    QLabel* caption = label(QStringLiteral("ANYWHERE ON THE DESKTOP"), spaced(sizedFont(this, 9, QFont::Black), 1),
+                            Ink::dim, content_, this);
+    caption->setContentsMargins(18, 0, 18, 0);
+    anywhere->addWidget(caption);
+    QWidget* hotkeyPanel = panel(QStringLiteral("hotkeyPanel"), 11, this, this);
+    auto* hotkeyRows = new QVBoxLayout(hotkeyPanel);
+    hotkeyRows->setContentsMargins(0, 0, 0, 0);
+    hotkeyRows->setSpacing(0);
+    const QStringList lines = subtitles();
+    for (const Hotkeys::Action action : Hotkeys::kAllActions) {
+        const auto index = static_cast<qsizetype>(action);
+        if (index > 0) {
+            auto* inset = new QHBoxLayout;
+            inset->setContentsMargins(12, 0, 0, 0);
+            inset->addWidget(divider(QStringLiteral("shortcutDivider"), hotkeyPanel, this));
+            hotkeyRows->addLayout(inset);
+        }
+        auto* row = new ShortcutRow(hotkeys_, action, lines.at(index), hotkeyPanel);
+        connect(row, &ShortcutRow::changed, &hotkeys_, &Hotkeys::registerShortcuts);
+        hotkeyRows->addWidget(row);
+        rows_.append(row);
+    }
+    auto* panelInset = new QHBoxLayout;
+    panelInset->setContentsMargins(14, 0, 14, 0);
+    panelInset->addWidget(hotkeyPanel);
+    anywhere->addLayout(panelInset);
+    QLabel* help = label(QStringLiteral("Click a shortcut and press the keys you want. Escape keeps the old one; "
+                                        "Backspace restores the default."),
+                         sizedFont(this, 10.5, QFont::Normal), Ink::dim, content_, this);
+    help->setWordWrap(true);
+    help->setContentsMargins(18, 2, 18, 0);
+    anywhere->addWidget(help);
+    list->addLayout(anywhere);
+
+    scroll_->setObjectName(QStringLiteral("shortcutsList"));
+    scroll_->setWidget(content_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+    content_->setAutoFillBackground(false);
+    layout->addWidget(scroll_);
+
+    layout->addWidget(divider(QStringLiteral("footerDivider"), this, this));
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 14, 0, 0);
+    footer->addStretch(1);
+    footer->addWidget(done_);
+    layout->addLayout(footer);
+    connect(done_, &CapsuleButton::clicked, this, &QDialog::accept);
+
+    connect(&hotkeys_, &Hotkeys::enabledChanged, this, [this](bool enabled) {
+        offNote_->setVisible(!enabled);
+        fitList();
+    });
+    fitList();
+}
+
+void ShortcutsSheet::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange) return;
+    // A change of appearance while the sheet is open.
+    badge_->setPixmap(badge(this));
+    for (QLabel* text : findChildren<QLabel*>()) paintLabel(text, this);
+}
+
+bool ShortcutsSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Paint || !watched->isWidgetType()) return QDialog::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QVariant radius = widget->property(kRadius);
+    if (radius.isValid()) {
+        painter.setBrush(Palette::recess().in(this));
+        painter.drawRoundedRect(QRectF(widget->rect()), radius.toDouble(), radius.toDouble());
+    } else {
+        painter.fillRect(widget->rect(), Palette::hairline().in(this));
+    }
+    return true;
+}
+
+void ShortcutsSheet::fitList() {
+    // The list is as tall as its content up to its limit, then scrolls.
+    const int width = kWidth - 40;
+    content_->setFixedWidth(width);
+    content_->adjustSize();
+    const int wanted = content_->heightForWidth(width) > 0 ? content_->heightForWidth(width)
+                                                           : content_->sizeHint().height();
+    content_->setMinimumWidth(0);
+    content_->setMaximumWidth(QWIDGETSIZE_MAX);
+    scroll_->setFixedHeight(std::min(wanted, kMaximumListHeight));
+    adjustSize();
 }

@@ -159,6 +159,8 @@ TEST_F(MainMenuTest, KeyEquivalents) {
         {"View/Zoom/5×", QKeySequence(Qt::CTRL | Qt::Key_5)},
         {"Photos/Show Captures Folder", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
         {"Orlune/Settings…", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"Orlune/Close Window", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"Help/Report an Issue…", QKeySequence(Qt::CTRL | Qt::Key_Question)},
         {"Help/Keyboard Shortcuts", QKeySequence(Qt::CTRL | Qt::Key_Slash)},
     };
     for (const auto& [path, keys] : rows) {

@@ -107,7 +107,7 @@ TEST_F(RootViewTest, WhatsNewOpensOnlyWithNotes) {
 TEST_F(RootViewTest, ClosingASheetClearsItsFlag) {
     models_.commands.post(AppNotification::tamselShowShortcuts);
     ASSERT_TRUE(view_->isShowing(Sheet::shortcuts));
-    view_->sheet(Sheet::shortcuts)->reject();
+    view_->sheet(Sheet::shortcuts)->accept();  // its Done button: nothing else closes it
     EXPECT_FALSE(view_->isShowing(Sheet::shortcuts));
     models_.commands.post(AppNotification::tamselShowShortcuts);
     EXPECT_TRUE(view_->isShowing(Sheet::shortcuts));

@@ -10,6 +10,7 @@
 #include "screen_ui/scrolling_capture_bar.h"
 #include "screen/scrolling_capture.h"
 #include "shell_models.h"
+#include "support/fakes/fake_region_picker.h"
 #include "ui/floating_panel.h"
 #include "ui/palette.h"
 
@@ -64,6 +65,13 @@ TEST_F(RootViewWiringTest, ShortcutsGetTheirActions) {
     ASSERT_EQ(posted.size(), 2);
     EXPECT_EQ(posted.at(0).at(0).toString(), QStringLiteral("orlune.toggleRecording"));
     EXPECT_EQ(posted.at(1).at(0).toString(), QStringLiteral("orlune.recordRegion"));
+
+    auto picker = std::make_unique<FakeRegionPicker>();
+    const FakeRegionPicker& picks = *picker;
+    models_.screenshot.setPicker(std::move(picker));
+    models_.hotkeys.fire(Action::shotScrolling);
+    ASSERT_EQ(picks.picks.size(), 1u) << "the scrolling shortcut starts a scrolling capture";
+    EXPECT_EQ(picks.picks[0].confirm.verb(), QStringLiteral("Start"));
 }
 
 TEST_F(RootViewWiringTest, TheCaptureBarShortcutShowsAndHidesTheBar) {

@@ -1,9 +1,10 @@
 #include "app/camera_settings_adapter.h"
 #include "core/app_preferences.h"
-#include "menubar/hotkeys.h"
+#include "core/hotkeys.h"
 #include "screen/screenshot.h"
 #include "settings/icon_switcher.h"
 #include "support/fakes/fake_desktop_notifications.h"
+#include "support/fakes/fake_global_key_grabber.h"
 #include "support/fakes/fake_screen_capture_service.h"
 #include "updates/update_check.h"
 
@@ -52,7 +53,9 @@ TEST(HotkeysTest, RawValuesRoundTripInOrder) {
 }
 
 TEST(HotkeysTest, AShortcutWithoutAHandlerDoesNothing) {
-    Hotkeys hotkeys;
+    AppPreferences preferences([] { return ColorScheme::light; });
+    FakeGlobalKeyGrabber grabber;
+    Hotkeys hotkeys(preferences, grabber);
     int fired = 0;
     hotkeys.setHandlers({{Hotkeys::Action::shotWindow, [&fired] { ++fired; }}});
     hotkeys.fire(Hotkeys::Action::shotDisplay);

@@ -11,7 +11,7 @@
 #include "library/gallery.h"
 #include "library/photo_library.h"
 #include "library/thumbnail_cache.h"
-#include "menubar/hotkeys.h"
+#include "core/hotkeys.h"
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
 #include "screen/screen_recorder.h"
@@ -20,6 +20,7 @@
 #include "services/feedback_store.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/fakes/fake_event_sounds.h"
+#include "support/fakes/fake_global_key_grabber.h"
 #include "support/fakes/fake_photos_backend.h"
 #include "support/fakes/fake_process_runner.h"
 #include "support/fakes/fake_screen_capture_service.h"
@@ -57,7 +58,8 @@ struct ShellModels {
     ScreenRecorder recorder;
     ThumbnailCache thumbnails;
     UpdateCheck updates;
-    Hotkeys hotkeys;
+    FakeGlobalKeyGrabber keyGrabber;
+    Hotkeys hotkeys{preferences, keyGrabber};
     FeedbackStore feedback;
     FakeScreenCaptureService screenCapture;
     FakeDesktopNotifications notifications;

@@ -82,6 +82,7 @@ std::vector<SettingCase> settingCases() {
         setting(&P::sourceRepository, &P::setSourceRepository, &P::sourceRepositoryChanged,
                 text("https://example.com/tamsel")),
         setting(&P::selectedIcon, &P::setSelectedIcon, &P::selectedIconChanged, text("rose")),
+        setting(&P::hotkeysEnabled, &P::setHotkeysEnabled, &P::hotkeysEnabledChanged, false),
     };
 }
 
@@ -185,6 +186,26 @@ TEST_F(AppPreferencesSignals, ThePanelSchemeIsAnnouncedWhenTheAppearanceOrTheFol
     EXPECT_EQ(announced(), Schemes{}) << "already dark";
     desktopPrefers(ColorScheme::light, &store);
     EXPECT_EQ(announced(), Schemes{}) << "not followed while the appearance is chosen";
+}
+
+TEST_F(AppPreferencesSignals, AShortcutsCombinationIsWrittenAndRemovedWholeAndAnnouncedWhenItChanges) {
+    AppPreferences store(desktop);
+    QSignalSpy changes(&store, &AppPreferences::hotkeyBindingChanged);
+    const auto stored = [&store](const char* entry) { return store.storedValue(QString::fromUtf8(entry)); };
+    store.setHotkeyBinding(text("shotRegion"), 0, 256);
+    EXPECT_EQ(stored("hotkey.shotRegion.key").toLongLong(), 0);
+    EXPECT_EQ(stored("hotkey.shotRegion.modifiers").toLongLong(), 256);
+    store.setHotkeyBinding(text("shotRegion"), 0, 256);
+    ASSERT_EQ(changes.size(), 1) << "the same combination again is no change";
+    EXPECT_EQ(changes.at(0).at(0).toString(), text("shotRegion"));
+    const AppPreferences nextRun(desktop);
+    EXPECT_EQ(nextRun.storedValue(text("hotkey.shotRegion.modifiers")).toLongLong(), 256) << "kept in the file";
+
+    store.removeHotkeyBinding(text("shotRegion"));
+    store.removeHotkeyBinding(text("shotRegion"));
+    EXPECT_FALSE(stored("hotkey.shotRegion.key").isValid());
+    EXPECT_FALSE(stored("hotkey.shotRegion.modifiers").isValid());
+    EXPECT_EQ(changes.size(), 2) << "removing what is not there is no change";
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ std::vector<SettingRow> settingRows() {
         {"accentCustom", [](const P& p) { return QVariant(p.accentCustom()); }, text("FFD629"), "{}"},
         {"appearance", [](const P& p) { return QVariant(p.appearance()); }, text("system"), "1"},
         {"menuBarEnabled", [](const P& p) { return QVariant(p.menuBarEnabled()); }, true, "\"false\""},
+        {"hotkeysEnabled", [](const P& p) { return QVariant(p.hotkeysEnabled()); }, true, "\"false\""},
         {"menuBarOnly", [](const P& p) { return QVariant(p.menuBarOnly()); }, false, "1"},
         {"menuBarIcon", [](const P& p) { return QVariant(p.menuBarIconName()); }, text("tamsel"), "7"},
         {"menuBarFacesLeft", [](const P& p) { return QVariant(p.menuBarFacesLeft()); }, false, "\"true\""},

@@ -1,3 +1,4 @@
+#include "core/hotkey_error.h"
 #include "core/profile.h"
 #include "core/profile_error.h"
 #include "support/error_sentences.h"
@@ -13,6 +14,16 @@ TEST(CoreErrorsTest, EveryProfileErrorHasItsOwnSentence) {
         {ProfileError::notAnObject(), "a profile is not an object"},
         {ProfileError::badField(QStringLiteral("profile \"id\" is missing")), "profile \"id\" is missing"},
         {ProfileError::badField({}), "a profile has a wrong member"},
+    });
+}
+
+TEST(CoreErrorsTest, EveryShortcutErrorHasItsOwnSentence) {
+    expectOwnSentences<HotkeyError>({
+        {HotkeyError::notInstalled(), "The shortcuts could not be installed."},
+        {HotkeyError::needsX11(), "System-wide shortcuts need an X11 session."},
+        {HotkeyError::inUse(QStringLiteral("Ctrl+Alt+C")), "Ctrl+Alt+C is already in use by another app."},
+        {HotkeyError::duplicate(QStringLiteral("Ctrl+Alt+C"), QStringLiteral("Take a photo")),
+         "Ctrl+Alt+C is already used for \u201CTake a photo\u201D."},
     });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/device_access.h"
 #include "platform/file_error.h"
+#include "platform/global_key_grabber.h"
 #include "platform/screen_capture_service.h"
 #include "platform/sqlite_error.h"
 
@@ -51,6 +52,11 @@ TEST(PlatformErrorsTest, EveryErrorHasItsOwnSentence) {
         {ScreenCaptureError::grabFailed({}).errorDescription(), QStringLiteral("The screen could not be captured.")},
         {ScreenCaptureError::grabFailed(QStringLiteral("error 8")).errorDescription(),
          QStringLiteral("The screen could not be captured: error 8")},
+        {keyGrabErrorDescription(KeyGrabError::noConnection), QStringLiteral("There is no X display to take keys from.")},
+        {keyGrabErrorDescription(KeyGrabError::needsX11),
+         QStringLiteral("A Wayland session lets no client take keys from the desktop.")},
+        {keyGrabErrorDescription(KeyGrabError::taken), QStringLiteral("Another client holds that key combination.")},
+        {keyGrabErrorDescription(KeyGrabError::noSuchKey), QStringLiteral("The keyboard has no key at that position.")},
     };
     QSet<QString> seen;
     for (const auto& row : table) {

@@ -3,7 +3,7 @@
 // reset button's rule, and the shortcut texts.
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"
-#include "menubar/hotkeys.h"
+#include "core/hotkeys.h"
 #include "platform/display_map.h"
 #include "screen_ui/screen_tab_texts.h"
 
@@ -146,7 +146,7 @@ TEST(ScreenTabTextsTest, ShortcutTextsFromTheStoredCombinations) {
     };
     for (const auto& [key, modifiers, expected] : described) EXPECT_EQ(Hotkeys::describe(key, modifiers), expected);
 
-    // Stored values below 1 give the defaults.
+    // Stored modifiers below 1 give the default ones; a stored key code of 0 or more is kept.
     const QString file = AppPreferences::settingsFilePath();
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile settings(file);
@@ -162,7 +162,7 @@ TEST(ScreenTabTextsTest, ShortcutTextsFromTheStoredCombinations) {
     const auto text = [&](Hotkeys::Action action) {
         return Hotkeys::describe(Hotkeys::keyCode(action, preferences), Hotkeys::modifiers(action, preferences));
     };
-    EXPECT_EQ(text(Hotkeys::Action::toggleRecording), QStringLiteral("Ctrl+Alt+R"));
+    EXPECT_EQ(text(Hotkeys::Action::toggleRecording), QStringLiteral("Ctrl+Alt+A")) << "a stored 0 is the A key";
     EXPECT_EQ(text(Hotkeys::Action::recordRegion), QStringLiteral("Super+B"));
     EXPECT_EQ(text(Hotkeys::Action::captureBar), QStringLiteral("Ctrl+Alt+7"));
 }

@@ -24,14 +24,30 @@ void X11Input::release(uint8_t button) {
     flush();
 }
 
-void X11Input::tap(uint32_t keysym) {
+void X11Input::key(uint8_t type, uint32_t keysym) {
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_->get());
     if (!symbols) return;
     const std::unique_ptr<xcb_keycode_t, XcbFree> codes(xcb_key_symbols_get_keycode(symbols, keysym));
     xcb_key_symbols_free(symbols);
     if (!codes || *codes == XCB_NO_SYMBOL) return;
-    xcb_test_fake_input(connection_->get(), XCB_KEY_PRESS, *codes, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(connection_->get(), XCB_KEY_RELEASE, *codes, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection_->get(), type, *codes, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+void X11Input::tap(uint32_t keysym, std::initializer_list<uint32_t> held) {
+    for (const uint32_t modifier : held) key(XCB_KEY_PRESS, modifier);
+    key(XCB_KEY_PRESS, keysym);
+    key(XCB_KEY_RELEASE, keysym);
+    for (auto modifier = std::rbegin(held); modifier != std::rend(held); ++modifier) key(XCB_KEY_RELEASE, *modifier);
+    flush();
+}
+
+void X11Input::keyDown(uint32_t keysym) {
+    key(XCB_KEY_PRESS, keysym);
+    flush();
+}
+
+void X11Input::keyUp(uint32_t keysym) {
+    key(XCB_KEY_RELEASE, keysym);
     flush();
 }
 

@@ -1,0 +1,12 @@
+#include "core/hotkey_error.h"
+
+QString HotkeyError::errorDescription() const {
+    switch (kind_) {
+    case Kind::notInstalled: return QStringLiteral("The shortcuts could not be installed.");
+    case Kind::needsX11: return QStringLiteral("System-wide shortcuts need an X11 session.");
+    case Kind::inUse: return QStringLiteral("%1 is already in use by another app.").arg(combination_);
+    case Kind::duplicate:
+        return QStringLiteral("%1 is already used for \u201C%2\u201D.").arg(combination_, earlierTitle_);
+    }
+    return {};
+}

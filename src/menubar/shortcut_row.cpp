@@ -1,0 +1,50 @@
+#include "menubar/shortcut_row.h"
+
+#include "menubar/shortcut_field.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+ShortcutRow::ShortcutRow(Hotkeys& hotkeys, Hotkeys::Action action, const QString& subtitle, QWidget* parent)
+    : QWidget(parent), title_(new QLabel(Hotkeys::title(action), this)), subtitle_(new QLabel(subtitle, this)),
+      field_(new ShortcutField(hotkeys, action, this)) {
+    setObjectName(QStringLiteral("shortcutRow"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 9, 12, 9);
+    layout->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->setContentsMargins(0, 0, 0, 0);
+    title_->setFont(sizedFont(this, 12, QFont::Normal));
+    subtitle_->setFont(sizedFont(this, 10, QFont::Normal));
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    layout->addLayout(texts);
+    layout->addStretch(1);
+    layout->addWidget(field_, 0, Qt::AlignVCenter);
+    connect(field_, &ShortcutField::changed, this, &ShortcutRow::changed);
+    applyColours();
+}
+
+Hotkeys::Action ShortcutRow::action() const { return field_->action(); }
+QString ShortcutRow::title() const { return title_->text(); }
+QString ShortcutRow::subtitle() const { return subtitle_->text(); }
+
+void ShortcutRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyColours();
+}
+
+void ShortcutRow::applyColours() {
+    const auto paint = [](QLabel* label, const QColor& colour) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        label->setPalette(palette);
+    };
+    paint(title_, Palette::chrome().in(this));
+    paint(subtitle_, Palette::dim().in(this));
+}

@@ -1,0 +1,251 @@
+// The system-wide shortcuts' model over a grabber that needs no display
+// server: how combinations are stored, read and written, how registration
+// goes, and what a press does.
+#include "core/app_preferences.h"
+#include "core/hotkeys.h"
+#include "support/fakes/fake_global_key_grabber.h"
+#include "support/spin_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Action = Hotkeys::Action;
+constexpr uint32_t kCtrlAlt = Hotkeys::kCommand | Hotkeys::kOption;
+
+void writeSettings(const QJsonObject& values) {
+    const QString file = AppPreferences::settingsFilePath();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile settings(file);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QJsonDocument(values).toJson());
+}
+
+class HotkeysModelTest : public ::testing::Test {
+protected:
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
+    AppPreferences preferences{desktop};
+    FakeGlobalKeyGrabber grabber;
+    Hotkeys hotkeys{preferences, grabber};
+};
+
+TEST(HotkeysTextTest, CombinationsAreWrittenAsThisDesktopWritesThem) {
+    struct Case {
+        uint32_t keyCode;
+        uint32_t modifiers;
+        const char* text;
+    };
+    const Case cases[]{
+        {Hotkeys::defaultKeyCode(Action::capture), Hotkeys::kDefaultModifiers, "Ctrl+Alt+C"},
+        {Hotkeys::defaultKeyCode(Action::shotRegion), Hotkeys::kDefaultModifiers, "Ctrl+Alt+4"},
+        {Hotkeys::defaultKeyCode(Action::shotScrolling), Hotkeys::kDefaultModifiers, "Ctrl+Alt+9"},
+        {0, Hotkeys::kControl | Hotkeys::kShift | Hotkeys::kCommand, "Ctrl+Shift+Super+A"},
+        {40, 6912, "Ctrl+Alt+Shift+Super+K"},
+        {8, kCtrlAlt | 0x1 | 0x4000 | 0x80000, "Ctrl+Alt+C"},  // other bits are ignored
+        {122, Hotkeys::kCommand, "Ctrl+Key 122"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Hotkeys::describe(c.keyCode, c.modifiers), QString::fromUtf8(c.text));
+}
+
+TEST(HotkeysTextTest, KeysAreNamedByTheirPosition) {
+    const std::pair<uint32_t, const char*> cases[]{
+        {53, "esc"}, {36, "Return"}, {10, "Key 10"}, {51, "Key 51"}, {122, "Key 122"}, {0, "A"}, {49, "Space"},
+    };
+    for (const auto& [code, name] : cases) EXPECT_EQ(Hotkeys::keyName(code), QString::fromUtf8(name)) << code;
+}
+
+TEST(HotkeysTextTest, ActionsHaveTheirTitles) {
+    const QStringList titles{"Take a photo",        "Start or stop screen recording", "Screenshot a region",
+                             "Screenshot a window", "Screenshot the screen",          "Record a region",
+                             "Show the capture toolbar", "Scrolling capture"};
+    for (const Action action : Hotkeys::kAllActions)
+        EXPECT_EQ(Hotkeys::title(action), titles.at(static_cast<qsizetype>(action)));
+}
+
+TEST(HotkeysReadTest, StoredValuesAreReadByTheRules) {
+    struct Case {
+        const char* name;
+        QJsonValue key;
+        QJsonValue modifiers;
+        uint32_t keyCode;
+        uint32_t readModifiers;
+    };
+    const uint32_t fallback = Hotkeys::defaultKeyCode(Action::shotWindow);
+    const Case cases[]{
+        {"nothing stored", QJsonValue::Undefined, QJsonValue::Undefined, fallback, 2304},
+        {"key 0 is A", 0, 256, 0, 256},
+        {"modifiers 0", 1, 0, 1, 2304},
+        {"negative modifiers", 1, -5, 1, 2304},
+        {"negative key", -1, 512, fallback, 512},
+        {"key beyond 32 bits", 5000000000.0, 512, fallback, 512},
+        {"modifiers beyond 32 bits", 2, 5000000000.0, 2, 2304},
+        {"text", "4", "256", fallback, 2304},
+    };
+    for (const Case& c : cases) {
+        QJsonObject values;
+        if (!c.key.isUndefined()) values.insert("hotkey.shotWindow.key", c.key);
+        if (!c.modifiers.isUndefined()) values.insert("hotkey.shotWindow.modifiers", c.modifiers);
+        writeSettings(values);
+        const AppPreferences preferences([] { return ColorScheme::light; });
+        EXPECT_EQ(Hotkeys::keyCode(Action::shotWindow, preferences), c.keyCode) << c.name;
+        EXPECT_EQ(Hotkeys::modifiers(Action::shotWindow, preferences), c.readModifiers) << c.name;
+        EXPECT_EQ(Hotkeys::hasStoredKeyCode(Action::shotWindow, preferences), c.keyCode != fallback) << c.name;
+    }
+}
+
+TEST_F(HotkeysModelTest, BindStoresBothEntriesAndAnAbsentArgumentRemovesBoth) {
+    QSignalSpy bindings(&preferences, &AppPreferences::hotkeyBindingChanged);
+    hotkeys.bind(Action::capture, 0, Hotkeys::kCommand);
+    EXPECT_EQ(preferences.storedValue("hotkey.capture.key").toLongLong(), 0);
+    EXPECT_EQ(preferences.storedValue("hotkey.capture.modifiers").toLongLong(), 256);
+    EXPECT_EQ(hotkeys.describe(Action::capture), QStringLiteral("Ctrl+A"));
+    EXPECT_EQ(bindings.size(), 1);
+
+    const AppPreferences nextRun(desktop);
+    EXPECT_EQ(Hotkeys::keyCode(Action::capture, nextRun), 0u) << "written to the settings file";
+
+    for (const auto& [key, modifiers] : {std::pair<std::optional<uint32_t>, std::optional<uint32_t>>{std::nullopt, 256},
+                                         {0, std::nullopt}, {std::nullopt, std::nullopt}}) {
+        hotkeys.bind(Action::capture, 0, Hotkeys::kCommand);
+        hotkeys.bind(Action::capture, key, modifiers);
+        EXPECT_FALSE(preferences.storedValue("hotkey.capture.key").isValid());
+        EXPECT_FALSE(preferences.storedValue("hotkey.capture.modifiers").isValid());
+        EXPECT_EQ(hotkeys.describe(Action::capture), QStringLiteral("Ctrl+Alt+C"));
+    }
+}
+
+TEST_F(HotkeysModelTest, RegisteringTakesEveryCombinationOnceInOrder) {
+    hotkeys.registerShortcuts();
+    hotkeys.registerShortcuts();
+    ASSERT_EQ(grabber.held.size(), 8u);
+    for (std::size_t index = 0; index < 8; ++index) {
+        const Action action = Hotkeys::kAllActions[index];
+        EXPECT_EQ(grabber.held[index],
+                  (FakeGlobalKeyGrabber::Grab{int(index), Hotkeys::defaultKeyCode(action), Hotkeys::kDefaultModifiers}));
+    }
+    EXPECT_FALSE(hotkeys.failure().has_value());
+}
+
+TEST_F(HotkeysModelTest, APressRunsItsHandlerInALaterTurnReadAtThatMoment) {
+    hotkeys.registerShortcuts();
+    int captures = 0;
+    ASSERT_TRUE(grabber.press(8, kCtrlAlt)) << "no handler yet: nothing happens";
+    QCoreApplication::processEvents();
+    hotkeys.setHandlers({{Action::capture, [&captures] { ++captures; }}});
+    ASSERT_TRUE(grabber.press(8, kCtrlAlt));
+    EXPECT_EQ(captures, 0) << "not while the desktop's event is being handled";
+    EXPECT_TRUE(spinUntil([&] { return captures == 1; }));
+}
+
+TEST_F(HotkeysModelTest, SwitchingOffGivesEverythingBackAndKeepsTheFailure) {
+    grabber.taken.insert({8, kCtrlAlt});
+    QSignalSpy enabled(&hotkeys, &Hotkeys::enabledChanged);
+    hotkeys.registerShortcuts();
+    ASSERT_TRUE(hotkeys.failure().has_value());
+    hotkeys.setEnabled(false);
+    EXPECT_FALSE(preferences.hotkeysEnabled());
+    EXPECT_FALSE(grabber.isOpen);
+    EXPECT_TRUE(grabber.held.empty());
+    EXPECT_TRUE(hotkeys.failure().has_value()) << "kept while off";
+    const int opens = grabber.opens;
+    hotkeys.registerShortcuts();
+    EXPECT_EQ(grabber.opens, opens) << "nothing is registered while off";
+    grabber.taken.clear();
+    hotkeys.setEnabled(true);
+    EXPECT_EQ(grabber.held.size(), 8u);
+    EXPECT_FALSE(hotkeys.failure().has_value());
+    EXPECT_EQ(enabled.size(), 2);
+}
+
+TEST_F(HotkeysModelTest, FailuresNameTheLastRefusedCombinationAndAnnounceOnlyRealChanges) {
+    QSignalSpy failures(&hotkeys, &Hotkeys::failureChanged);
+    grabber.taken = {{8, kCtrlAlt}, {21, kCtrlAlt}};
+    hotkeys.registerShortcuts();
+    EXPECT_EQ(grabber.held.size(), 6u) << "the others still work";
+    ASSERT_TRUE(hotkeys.failure().has_value());
+    EXPECT_EQ(hotkeys.failure()->errorDescription(), QStringLiteral("Ctrl+Alt+4 is already in use by another app."));
+    hotkeys.registerShortcuts();
+    EXPECT_EQ(failures.size(), 1) << "the same failure again is no change";
+    grabber.taken.clear();
+    hotkeys.registerShortcuts();
+    EXPECT_FALSE(hotkeys.failure().has_value());
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_FALSE(failures.at(1).at(0).value<std::optional<HotkeyError>>().has_value());
+    hotkeys.registerShortcuts();
+    EXPECT_EQ(failures.size(), 2);
+}
+
+TEST_F(HotkeysModelTest, ACombinationTwoActionsShareGoesToTheEarlierOne) {
+    hotkeys.bind(Action::shotDisplay, 8, kCtrlAlt);
+    hotkeys.registerShortcuts();
+    EXPECT_EQ(grabber.held.size(), 7u);
+    ASSERT_TRUE(hotkeys.failure().has_value());
+    EXPECT_EQ(hotkeys.failure()->errorDescription(),
+              QString::fromUtf8("Ctrl+Alt+C is already used for \u201CTake a photo\u201D."));
+    int captures = 0;
+    int screens = 0;
+    hotkeys.setHandlers({{Action::capture, [&] { ++captures; }}, {Action::shotDisplay, [&] { ++screens; }}});
+    grabber.press(8, kCtrlAlt);
+    EXPECT_TRUE(spinUntil([&] { return captures == 1; }));
+    EXPECT_EQ(screens, 0);
+}
+
+TEST_F(HotkeysModelTest, NoDesktopToListenOnGivesItsOwnSentence) {
+    const std::pair<KeyGrabError, const char*> cases[]{
+        {KeyGrabError::noConnection, "The shortcuts could not be installed."},
+        {KeyGrabError::needsX11, "System-wide shortcuts need an X11 session."},
+    };
+    for (const auto& [error, sentence] : cases) {
+        grabber.openError = error;
+        hotkeys.registerShortcuts();
+        ASSERT_TRUE(hotkeys.failure().has_value());
+        EXPECT_EQ(hotkeys.failure()->errorDescription(), QString::fromUtf8(sentence));
+        EXPECT_EQ(grabber.grabs, 0);
+    }
+}
+
+TEST_F(HotkeysModelTest, RecordingSuspendsEveryGrabUntilTheLastRecordingEnds) {
+    hotkeys.registerShortcuts();
+    hotkeys.suspend();
+    hotkeys.suspend();
+    EXPECT_FALSE(grabber.isOpen) << "the keys go to the recording field";
+    hotkeys.registerShortcuts();
+    EXPECT_FALSE(grabber.isOpen) << "nothing is registered while recording";
+    hotkeys.resume();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grabber.isOpen) << "another field still records";
+
+    const int opens = grabber.opens;
+    hotkeys.resume();
+    EXPECT_FALSE(grabber.isOpen) << "not while the recording field is still handling its key";
+    EXPECT_TRUE(spinUntil([&] { return grabber.held.size() == 8; })) << "a cancelled recording restores the grabs";
+    EXPECT_EQ(grabber.opens, opens + 1);
+
+    hotkeys.suspend();
+    hotkeys.resume();
+    hotkeys.registerShortcuts();  // the recorded change, registered by the field's owner
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grabber.opens, opens + 2) << "registered once, not again by the restore";
+}
+
+TEST(HotkeysLifetimeTest, GoingAwayGivesEverythingBack) {
+    AppPreferences preferences([] { return ColorScheme::light; });
+    FakeGlobalKeyGrabber grabber;
+    {
+        Hotkeys hotkeys(preferences, grabber);
+        hotkeys.registerShortcuts();
+        ASSERT_TRUE(grabber.isOpen);
+    }
+    EXPECT_FALSE(grabber.isOpen);
+    EXPECT_TRUE(grabber.held.empty());
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The shortcuts sheet: what it lists and in which order, the note while the
+// shortcuts are off, registration after each change, and how it closes.
+#include "core/app_preferences.h"
+#include "core/hotkeys.h"
+#include "menubar/shortcut_field.h"
+#include "menubar/shortcut_row.h"
+#include "menubar/shortcuts_sheet.h"
+#include "support/fakes/fake_global_key_grabber.h"
+#include "support/picture_checks.h"
+#include "ui/capsule_button.h"
+#include "ui/palette.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Action = Hotkeys::Action;
+
+class ShortcutsSheetTest : public ::testing::Test {
+protected:
+    template <typename T>
+    QList<T*> named(const QString& name) const {
+        return sheet.findChildren<T*>(name);
+    }
+
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
+    AppPreferences preferences{desktop};
+    FakeGlobalKeyGrabber grabber;
+    Hotkeys hotkeys{preferences, grabber};
+    ShortcutsSheet sheet{hotkeys};
+};
+
+TEST_F(ShortcutsSheetTest, ListsTheMenuShortcutsThenTheEightInOrder) {
+    EXPECT_EQ(named<QWidget>("menuShortcutRow").size(), 5);
+    EXPECT_EQ(named<QWidget>("menuShortcutDivider").size(), 4);
+    EXPECT_EQ(named<QWidget>("shortcutDivider").size(), 7);
+    const QList<std::pair<QString, QString>> menu{{"Settings", "Ctrl+,"},     {"Keyboard Shortcuts", "Ctrl+/"},
+                                                  {"Report an Issue", "Ctrl+?"}, {"Close Window", "Ctrl+W"},
+                                                  {"Quit", "Ctrl+Q"}};
+    const QList<QWidget*> menuRows = named<QWidget>("menuShortcutRow");
+    for (qsizetype index = 0; index < menuRows.size(); ++index) {
+        const QList<QLabel*> labels = menuRows[index]->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        EXPECT_EQ(labels[0]->text(), menu[index].first);
+        EXPECT_EQ(labels[1]->text(), menu[index].second);
+    }
+    const QStringList subtitles{"Take a photo with the camera",   "Whichever target is chosen in Screen",
+                                "Drag out a rectangle",           "The window in front",
+                                "The whole screen",               "Drag out a rectangle to record",
+                                "All of them in one place",       "Scroll a long page into one image"};
+    ASSERT_EQ(sheet.rows().size(), 8);
+    for (qsizetype index = 0; index < 8; ++index) {
+        const ShortcutRow* row = sheet.rows()[index];
+        EXPECT_EQ(row->action(), Hotkeys::kAllActions[static_cast<std::size_t>(index)]);
+        EXPECT_EQ(row->title(), Hotkeys::title(row->action()));
+        EXPECT_EQ(row->subtitle(), subtitles[index]);
+    }
+    EXPECT_EQ(sheet.rows()[0]->field()->text(), QStringLiteral("Ctrl+Alt+C"));
+    EXPECT_EQ(sheet.width(), 420);
+}
+
+TEST_F(ShortcutsSheetTest, TheNoteShowsExactlyWhileTheShortcutsAreOff) {
+    sheet.show();
+    EXPECT_FALSE(sheet.offNote()->isVisible());
+    hotkeys.setEnabled(false);
+    EXPECT_TRUE(sheet.offNote()->isVisible());
+    hotkeys.setEnabled(true);
+    EXPECT_FALSE(sheet.offNote()->isVisible());
+
+    hotkeys.setEnabled(false);
+    ShortcutsSheet offSheet(hotkeys);
+    offSheet.show();
+    EXPECT_TRUE(offSheet.offNote()->isVisible());
+}
+
+TEST_F(ShortcutsSheetTest, EachChangeRegistersOnce) {
+    sheet.show();
+    ShortcutField* field = sheet.rows()[3]->field();
+    const int opens = grabber.opens;
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->capsuleRect().center());
+    QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(grabber.opens, opens + 1);
+    EXPECT_EQ(hotkeys.keyCode(Action::shotWindow), 13u);
+    field->resetButton()->click();
+    EXPECT_EQ(grabber.opens, opens + 2);
+}
+
+TEST_F(ShortcutsSheetTest, OnlyDoneClosesIt) {
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    sheet.reject();
+    sheet.close();
+    EXPECT_TRUE(sheet.isVisible());
+    sheet.doneButton()->click();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST_F(ShortcutsSheetTest, ATallListScrollsBetweenAFixedHeaderAndFooter) {
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_LE(sheet.list()->height(), ShortcutsSheet::kMaximumListHeight);
+    ASSERT_GT(sheet.list()->widget()->height(), ShortcutsSheet::kMaximumListHeight) << "thirteen rows are taller";
+    EXPECT_GT(sheet.list()->verticalScrollBar()->maximum(), 0);
+    const QPoint done = sheet.doneButton()->mapTo(&sheet, QPoint());
+    sheet.list()->verticalScrollBar()->setValue(sheet.list()->verticalScrollBar()->maximum());
+    EXPECT_EQ(sheet.doneButton()->mapTo(&sheet, QPoint()), done);
+}
+
+TEST_F(ShortcutsSheetTest, TextsFollowAChangeOfAppearance) {
+    const auto titleColour = [this] {
+        for (QLabel* text : sheet.findChildren<QLabel*>()) {
+            if (text->text() == QStringLiteral("Keyboard shortcuts")) return text->palette().color(QPalette::WindowText);
+        }
+        return QColor();
+    };
+    EXPECT_EQ(titleColour(), Palette::chrome().light);
+    Palette::applyColorScheme(&sheet, ColorScheme::dark);
+    EXPECT_EQ(titleColour(), Palette::chrome().dark);
+    EXPECT_EQ(sheet.rows()[0]->findChild<QLabel*>()->palette().color(QPalette::WindowText), Palette::chrome().dark);
+}
+
+TEST_F(ShortcutsSheetTest, APictureWithAFieldRecording) {
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ShortcutField* field = sheet.rows()[0]->field();
+    hotkeys.bind(Action::shotRegion, 35, Hotkeys::kCommand | Hotkeys::kShift);
+    sheet.rows()[2]->field()->stop();
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->capsuleRect().center());
+    QCoreApplication::sendPostedEvents();  // the layouts settle
+    const QImage picture = sheet.grab().toImage();
+    EXPECT_TRUE(isNotBlank(picture));
+    const QString folder = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/shortcuts-sheet");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/shortcuts_sheet_recording.png")));
+}
+
+}  // namespace

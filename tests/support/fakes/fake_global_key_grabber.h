@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/global_key_grabber.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+// System-wide keys without a display server: it records what it holds,
+// refuses the combinations a test marks as taken, and presses a held
+// combination on request, as the desktop would.
+class FakeGlobalKeyGrabber final : public GlobalKeyGrabber {
+public:
+    struct Grab {
+        int id;
+        uint32_t keyCode;
+        uint32_t modifiers;
+        friend bool operator==(const Grab&, const Grab&) = default;
+    };
+
+    std::expected<void, KeyGrabError> open(Pressed pressed) override {
+        ++opens;
+        if (openError) return std::unexpected(*openError);
+        pressed_ = std::move(pressed);
+        isOpen = true;
+        return {};
+    }
+
+    std::expected<void, KeyGrabError> grab(int id, uint32_t keyCode, uint32_t modifiers) override {
+        ++grabs;
+        if (!isOpen) return std::unexpected(KeyGrabError::noConnection);
+        if (taken.contains({keyCode, modifiers})) return std::unexpected(KeyGrabError::taken);
+        held.push_back({id, keyCode, modifiers});
+        return {};
+    }
+
+    void close() override {
+        held.clear();
+        isOpen = false;
+        pressed_ = {};
+    }
+
+    // Presses a combination: the id of the first grab holding it is reported.
+    bool press(uint32_t keyCode, uint32_t modifiers) const {
+        const auto found = std::ranges::find_if(
+            held, [&](const Grab& grab) { return grab.keyCode == keyCode && grab.modifiers == modifiers; });
+        if (found == held.end() || !pressed_) return false;
+        pressed_(found->id);
+        return true;
+    }
+
+    std::optional<KeyGrabError> openError;
+    std::set<std::pair<uint32_t, uint32_t>> taken;  // (key code, modifiers) other clients hold
+    std::vector<Grab> held;
+    bool isOpen = false;
+    int opens = 0;
+    int grabs = 0;
+
+private:
+    Pressed pressed_;
+};
