@@ -15,7 +15,7 @@
 #include "core/time_scale.h"
 #include "editor_ui/editor_screen.h"
 #include "gallery_ui/gallery_screen.h"
-#include "menubar/hotkeys.h"
+#include "core/hotkeys.h"
 #include "menubar/menu_bar_holder.h"
 #include "menubar/shortcuts_sheet.h"
 #include "screen_ui/screen_screen.h"
