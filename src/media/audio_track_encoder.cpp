@@ -7,7 +7,7 @@ namespace {
 
 // Buffer times jitter by a few milliseconds; anything within 20 ms of where
 // the track already is counts as continuous.
-constexpr std::int64_t kContinuityTolerance = AudioTrackEncoder::kSampleRate / 50;
+std::int64_t continuityTolerance(int sampleRate) { return sampleRate / 50; }
 
 }  // namespace
 
@@ -16,16 +16,25 @@ AudioTrackEncoder::AudioTrackEncoder(Ffmpeg::CodecContextPtr codec, Ffmpeg::Audi
 
 std::expected<std::unique_ptr<AudioTrackEncoder>, MovieError> AudioTrackEncoder::open(bool globalHeader, int channels,
                                                                                       int bitRate) {
-    if (channels < 1 || channels > 2 || bitRate <= 0)
+    // Captured sound: mono or stereo at 48 kHz.
+    if (channels < 1 || channels > 2) return std::unexpected(MovieError(MovieError::Kind::audioTrackRejected));
+    return open(globalHeader, Format{kSampleRate, channels, bitRate});
+}
+
+std::expected<std::unique_ptr<AudioTrackEncoder>, MovieError> AudioTrackEncoder::open(bool globalHeader,
+                                                                                      const Format& format) {
+    const int channels = format.channels;
+    const int bitRate = format.bitRate;
+    if (channels < 1 || channels > 8 || bitRate <= 0 || format.sampleRate <= 0)
         return std::unexpected(MovieError(MovieError::Kind::audioTrackRejected));
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!encoder) return std::unexpected(MovieError(MovieError::Kind::noAudioEncoder));
     Ffmpeg::CodecContextPtr codec(avcodec_alloc_context3(encoder));
     if (!codec) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
     codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    codec->sample_rate = kSampleRate;
+    codec->sample_rate = format.sampleRate;
     codec->bit_rate = bitRate;
-    codec->time_base = AVRational{1, kSampleRate};
+    codec->time_base = AVRational{1, format.sampleRate};
     av_channel_layout_default(&codec->ch_layout, channels);
     if (globalHeader) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (const int error = avcodec_open2(codec.get(), encoder, nullptr); error < 0)
@@ -33,6 +42,12 @@ std::expected<std::unique_ptr<AudioTrackEncoder>, MovieError> AudioTrackEncoder:
     Ffmpeg::AudioFifoPtr fifo(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, codec->frame_size > 0 ? codec->frame_size : 1024));
     if (!fifo) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
     return std::unique_ptr<AudioTrackEncoder>(new AudioTrackEncoder(std::move(codec), std::move(fifo)));
+}
+
+void AudioTrackEncoder::startAt(std::int64_t sample) {
+    if (begun_) return;
+    nextSample_ = sample;
+    nextPts_ = sample;
 }
 
 std::expected<void, MovieError> AudioTrackEncoder::configureResampler(const AudioBuffer& buffer) {
@@ -44,7 +59,7 @@ std::expected<void, MovieError> AudioTrackEncoder::configureResampler(const Audi
     SwrContext* raw = nullptr;
     const AVSampleFormat inputFormat =
         buffer.format == AudioBuffer::SampleFormat::float32 ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
-    int error = swr_alloc_set_opts2(&raw, &codec_->ch_layout, AV_SAMPLE_FMT_FLTP, kSampleRate, &inputLayout,
+    int error = swr_alloc_set_opts2(&raw, &codec_->ch_layout, AV_SAMPLE_FMT_FLTP, codec_->sample_rate, &inputLayout,
                                     inputFormat, buffer.sampleRate, 0, nullptr);
     av_channel_layout_uninit(&inputLayout);
     Ffmpeg::SwrContextPtr resampler(raw);
@@ -60,6 +75,7 @@ std::expected<void, MovieError> AudioTrackEncoder::configureResampler(const Audi
 std::expected<void, MovieError> AudioTrackEncoder::append(const AudioBuffer& buffer, std::int64_t startSample,
                                                        const PacketSink& sink) {
     if (!buffer.isValid()) return {};
+    begun_ = true;
     if (auto configured = configureResampler(buffer); !configured) return configured;
 
     const int inputCount = buffer.frameCount();
@@ -76,10 +92,11 @@ std::expected<void, MovieError> AudioTrackEncoder::append(const AudioBuffer& buf
 
     std::int64_t skip = 0;
     const std::int64_t drift = startSample - nextSample_;
-    if (drift > kContinuityTolerance) {
+    const std::int64_t tolerance = continuityTolerance(codec_->sample_rate);
+    if (drift > tolerance) {
         // A gap in the capture: fill it with silence so later sound stays in
         // step, encoding as it goes so a long gap costs no memory.
-        std::vector<float> silence(std::size_t(kSampleRate / 10), 0.0f);
+        std::vector<float> silence(std::size_t(codec_->sample_rate / 10), 0.0f);
         std::vector<void*> silent(std::size_t(planeCount), silence.data());
         for (std::int64_t left = drift; left > 0;) {
             const int chunk = int(std::min<std::int64_t>(left, std::int64_t(silence.size())));
@@ -89,7 +106,7 @@ std::expected<void, MovieError> AudioTrackEncoder::append(const AudioBuffer& buf
             left -= chunk;
             if (auto encoded = encodeFromFifo(false, sink); !encoded) return encoded;
         }
-    } else if (drift < -kContinuityTolerance) {
+    } else if (drift < -tolerance) {
         // Sound that overlaps what the track already holds (or precedes the start).
         skip = std::min<std::int64_t>(-drift, converted);
     }
@@ -140,6 +157,7 @@ std::expected<void, MovieError> AudioTrackEncoder::drain(const PacketSink& sink)
 }
 
 std::expected<void, MovieError> AudioTrackEncoder::finish(const PacketSink& sink) {
+    begun_ = true;
     if (auto encoded = encodeFromFifo(true, sink); !encoded) return encoded;
     if (int error = avcodec_send_frame(codec_.get(), nullptr); error < 0 && error != AVERROR_EOF)
         return std::unexpected(MovieError::fromAverror(error));

@@ -36,6 +36,7 @@ extern "C" {
     X(av_channel_layout_copy) \
     X(av_channel_layout_default) \
     X(av_channel_layout_uninit) \
+    X(av_compare_ts) \
     X(av_cpu_count) \
     X(av_d2q) \
     X(av_dict_free) \
@@ -58,11 +59,15 @@ extern "C" {
     X(av_packet_rescale_ts) \
     X(av_packet_unref) \
     X(avcodec_alloc_context3) \
+    X(avcodec_find_decoder) \
     X(avcodec_find_encoder) \
     X(avcodec_find_encoder_by_name) \
     X(avcodec_flush_buffers) \
     X(avcodec_free_context) \
     X(avcodec_open2) \
+    X(avcodec_parameters_alloc) \
+    X(avcodec_parameters_copy) \
+    X(avcodec_parameters_free) \
     X(avcodec_parameters_from_context) \
     X(avcodec_parameters_to_context) \
     X(avcodec_receive_frame) \
@@ -75,11 +80,14 @@ extern "C" {
     X(av_read_frame) \
     X(av_seek_frame) \
     X(av_stream_get_side_data) \
+    X(av_stream_new_side_data) \
     X(av_write_trailer) \
     X(avformat_alloc_output_context2) \
     X(avformat_close_input) \
     X(avformat_find_stream_info) \
     X(avformat_free_context) \
+    X(avformat_index_get_entries_count) \
+    X(avformat_index_get_entry) \
     X(avformat_new_stream) \
     X(avformat_open_input) \
     X(avformat_write_header) \
@@ -124,6 +132,7 @@ const Functions& functions();
 #define av_channel_layout_copy ::Ffmpeg::functions().av_channel_layout_copy
 #define av_channel_layout_default ::Ffmpeg::functions().av_channel_layout_default
 #define av_channel_layout_uninit ::Ffmpeg::functions().av_channel_layout_uninit
+#define av_compare_ts ::Ffmpeg::functions().av_compare_ts
 #define av_cpu_count ::Ffmpeg::functions().av_cpu_count
 #define av_d2q ::Ffmpeg::functions().av_d2q
 #define av_dict_free ::Ffmpeg::functions().av_dict_free
@@ -146,11 +155,15 @@ const Functions& functions();
 #define av_packet_rescale_ts ::Ffmpeg::functions().av_packet_rescale_ts
 #define av_packet_unref ::Ffmpeg::functions().av_packet_unref
 #define avcodec_alloc_context3 ::Ffmpeg::functions().avcodec_alloc_context3
+#define avcodec_find_decoder ::Ffmpeg::functions().avcodec_find_decoder
 #define avcodec_find_encoder ::Ffmpeg::functions().avcodec_find_encoder
 #define avcodec_find_encoder_by_name ::Ffmpeg::functions().avcodec_find_encoder_by_name
 #define avcodec_flush_buffers ::Ffmpeg::functions().avcodec_flush_buffers
 #define avcodec_free_context ::Ffmpeg::functions().avcodec_free_context
 #define avcodec_open2 ::Ffmpeg::functions().avcodec_open2
+#define avcodec_parameters_alloc ::Ffmpeg::functions().avcodec_parameters_alloc
+#define avcodec_parameters_copy ::Ffmpeg::functions().avcodec_parameters_copy
+#define avcodec_parameters_free ::Ffmpeg::functions().avcodec_parameters_free
 #define avcodec_parameters_from_context ::Ffmpeg::functions().avcodec_parameters_from_context
 #define avcodec_parameters_to_context ::Ffmpeg::functions().avcodec_parameters_to_context
 #define avcodec_receive_frame ::Ffmpeg::functions().avcodec_receive_frame
@@ -163,11 +176,14 @@ const Functions& functions();
 #define av_read_frame ::Ffmpeg::functions().av_read_frame
 #define av_seek_frame ::Ffmpeg::functions().av_seek_frame
 #define av_stream_get_side_data ::Ffmpeg::functions().av_stream_get_side_data
+#define av_stream_new_side_data ::Ffmpeg::functions().av_stream_new_side_data
 #define av_write_trailer ::Ffmpeg::functions().av_write_trailer
 #define avformat_alloc_output_context2 ::Ffmpeg::functions().avformat_alloc_output_context2
 #define avformat_close_input ::Ffmpeg::functions().avformat_close_input
 #define avformat_find_stream_info ::Ffmpeg::functions().avformat_find_stream_info
 #define avformat_free_context ::Ffmpeg::functions().avformat_free_context
+#define avformat_index_get_entries_count ::Ffmpeg::functions().avformat_index_get_entries_count
+#define avformat_index_get_entry ::Ffmpeg::functions().avformat_index_get_entry
 #define avformat_new_stream ::Ffmpeg::functions().avformat_new_stream
 #define avformat_open_input ::Ffmpeg::functions().avformat_open_input
 #define avformat_write_header ::Ffmpeg::functions().avformat_write_header

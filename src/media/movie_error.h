@@ -18,6 +18,8 @@ public:
         soundUnreadable,     // queued sound could not be read back
         noVideoTrack,        // the file to read has no video track
         noFrame,             // no frame at or after the time asked for could be decoded
+        noDecoder,           // no decoder is installed for a track of the file to read
+        readFailed,          // the file to read is damaged or cut short (detail: FFmpeg's message)
         diskFull,            // the file's disk has no room left (detail: the system's words)
         failed,              // FFmpeg failed (detail: its message)
     };

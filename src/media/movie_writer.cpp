@@ -17,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcMovieWriter, "com.renholt.tamsel.video")
 
@@ -54,7 +55,9 @@ MovieWriter::~MovieWriter() {
 }
 
 std::expected<std::unique_ptr<MovieWriter>, MovieError> MovieWriter::create(const MovieWriterSettings& settings) {
-    if (settings.width <= 0 || settings.height <= 0 || settings.width % 2 || settings.height % 2)
+    const bool encodesPictures = settings.picture == MovieWriterSettings::Picture::encoded;
+    if (encodesPictures &&
+        (settings.width <= 0 || settings.height <= 0 || settings.width % 2 || settings.height % 2))
         return std::unexpected(MovieError::invalidSize(settings.width, settings.height));
     // The encoder's planes go back to the system when the movie is done.
     FreeMemory::returnLargeBlocksWhenFreed();
@@ -71,12 +74,27 @@ std::expected<std::unique_ptr<MovieWriter>, MovieError> MovieWriter::create(cons
         return std::unexpected(MovieError::fromAverror(error));
     writer->output_.reset(raw);
 
-    if (auto opened = writer->openVideo(); !opened) return std::unexpected(opened.error());
-    if (settings.withAudio) {
+    if (encodesPictures) {
+        if (auto opened = writer->openVideo(); !opened) return std::unexpected(opened.error());
+    } else if (settings.picture == MovieWriterSettings::Picture::copied) {
+        auto opened = writer->openCopied(settings.copiedPicture);
+        if (!opened) return std::unexpected(opened.error());
+        writer->videoStream_ = *opened;
+    }
+    if (settings.withAudio && encodesPictures) {
         // A movie without sound is better than no movie: an audio track that
         // cannot be made is left out.
         if (auto opened = writer->openAudio(); !opened)
             qCWarning(lcMovieWriter) << "Recording without sound:" << opened.error().errorDescription();
+    }
+    // Tracks asked for one by one are the movie's content: one that cannot
+    // be made fails the movie.
+    for (const auto& track : settings.audioTracks)
+        if (auto opened = writer->openAudioTrack(track); !opened) return std::unexpected(opened.error());
+    for (const auto& copied : settings.copiedStreams) {
+        auto opened = writer->openCopied(copied);
+        if (!opened) return std::unexpected(opened.error());
+        writer->copiedStreams_.push_back(*opened);
     }
 
     if (const int error = avio_open(&writer->output_->pb, path.constData(), AVIO_FLAG_WRITE); error < 0)
@@ -87,7 +105,7 @@ std::expected<std::unique_ptr<MovieWriter>, MovieError> MovieWriter::create(cons
     // fragment, once they can say where each track starts (reordered pictures
     // and the sound encoder's priming would otherwise shift one against the other).
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+delay_moov", 0);
+    if (settings.fragmented) av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+delay_moov", 0);
     writer->output_->max_interleave_delta = kMaxInterleaveDelta;
     // Each fragment goes to the file as soon as it is cut, not when the
     // output buffer happens to fill.
@@ -111,7 +129,7 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     video_->pix_fmt = AV_PIX_FMT_YUV420P;
     video_->time_base = settings_.timeBase;
     video_->framerate = rate;
-    video_->bit_rate = settings_.bitRate;
+    video_->bit_rate = settings_.constantQuality ? 0 : settings_.bitRate;
     video_->profile = FF_PROFILE_H264_HIGH;
     video_->thread_count = settings_.threads > 0 ? settings_.threads
                                                  : std::clamp(av_cpu_count() * 3 / 2, 1, kMaxEncoderThreads);
@@ -126,6 +144,7 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video_->priv_data, "preset", settings_.preset.toUtf8().constData(), 0);
     av_opt_set(video_->priv_data, "profile", "high", 0);
+    if (settings_.constantQuality) av_opt_set_int(video_->priv_data, "crf", *settings_.constantQuality, 0);
     // Nothing held back: pictures leave the encoder in the order they came
     // (no B-pictures), the rate control looks at none ahead, and no picture
     // waits for a look-ahead thread.
@@ -143,6 +162,12 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     videoStream_->avg_frame_rate = rate;
     if (const int error = avcodec_parameters_from_context(videoStream_->codecpar, video_.get()); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
+    if (settings_.displayMatrix) {
+        // The muxer writes it into the track header, where players look.
+        auto* matrix = av_stream_new_side_data(videoStream_, AV_PKT_DATA_DISPLAYMATRIX, sizeof *settings_.displayMatrix);
+        if (!matrix) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
+        std::memcpy(matrix, settings_.displayMatrix->data(), sizeof *settings_.displayMatrix);
+    }
 
     pictureDuration_ = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), video_->time_base));
     picture_->format = AV_PIX_FMT_YUV420P;
@@ -173,8 +198,71 @@ std::expected<void, MovieError> MovieWriter::openAudio() {
     return {};
 }
 
+std::expected<void, MovieError> MovieWriter::openAudioTrack(const MovieWriterSettings::AudioTrack& track) {
+    auto encoder = AudioTrackEncoder::open(output_->oformat->flags & AVFMT_GLOBALHEADER, track.format);
+    if (!encoder) return std::unexpected(encoder.error());
+    (*encoder)->startAt(track.startSample);
+    AVStream* stream = avformat_new_stream(output_.get(), nullptr);
+    if (!stream) return std::unexpected(MovieError(MovieError::Kind::audioTrackRejected));
+    stream->time_base = (*encoder)->codec().time_base;
+    if (const int error = avcodec_parameters_from_context(stream->codecpar, &(*encoder)->codec()); error < 0)
+        return std::unexpected(MovieError::fromAverror(error));
+    audioTracks_.push_back({std::move(*encoder), stream});
+    return {};
+}
+
+std::expected<AVStream*, MovieError> MovieWriter::openCopied(const CopiedStream& source) {
+    AVStream* stream = avformat_new_stream(output_.get(), nullptr);
+    if (!stream) return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("The stream could not be added.")));
+    if (auto described = source.describe(*stream); !described) return std::unexpected(described.error());
+    return stream;
+}
+
+std::expected<void, MovieError> MovieWriter::usable() const {
+    if (abandoned_) return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("The movie was abandoned.")));
+    if (finished_) return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("The movie is finished.")));
+    return {};
+}
+
+std::expected<void, MovieError> MovieWriter::appendAudio(int track, const AudioBuffer& buffer,
+                                                        std::int64_t startSample) {
+    if (auto ok = usable(); !ok) return ok;
+    if (track < 0 || track >= int(audioTracks_.size()))
+        return std::unexpected(MovieError(MovieError::Kind::audioTrackRejected));
+    EncodedTrack& target = audioTracks_[std::size_t(track)];
+    return target.encoder->append(buffer, startSample, [this, &target](AVPacket& packet) {
+        return writePacket(packet, target.encoder->codec(), *target.stream);
+    });
+}
+
+std::expected<void, MovieError> MovieWriter::appendCopiedPicture(AVPacket& packet) {
+    if (auto ok = usable(); !ok) return ok;
+    if (settings_.picture != MovieWriterSettings::Picture::copied)
+        return std::unexpected(MovieError(MovieError::Kind::videoTrackRejected));
+    return writeCopied(packet, settings_.copiedPicture.timeBase(), *videoStream_);
+}
+
+std::expected<void, MovieError> MovieWriter::appendCopied(int stream, AVPacket& packet) {
+    if (auto ok = usable(); !ok) return ok;
+    if (stream < 0 || stream >= int(copiedStreams_.size()))
+        return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("No such copied stream.")));
+    return writeCopied(packet, settings_.copiedStreams[std::size_t(stream)].timeBase(),
+                       *copiedStreams_[std::size_t(stream)]);
+}
+
+std::expected<void, MovieError> MovieWriter::writeCopied(AVPacket& packet, AVRational timeBase, AVStream& stream) {
+    av_packet_rescale_ts(&packet, timeBase, stream.time_base);
+    packet.stream_index = stream.index;
+    packet.pos = -1;
+    // Takes the packet's reference whether or not it succeeds.
+    if (const int error = av_interleaved_write_frame(output_.get(), &packet); error < 0)
+        return std::unexpected(MovieError::fromAverror(error));
+    return checkFile();
+}
+
 std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& bgra, std::int64_t pts) {
     if (abandoned_) return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("The movie was abandoned.")));
+    if (!video_) return std::unexpected(MovieError(MovieError::Kind::videoTrackRejected));
     if (bgra.empty() || bgra.type() != CV_8UC4) return std::unexpected(MovieError(MovieError::Kind::emptyPicture));
     if (lastPts_ != AV_NOPTS_VALUE && pts <= lastPts_) pts = lastPts_ + 1;
 
@@ -192,6 +280,7 @@ std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& bgra, st
 std::expected<void, MovieError> MovieWriter::appendVideo(const cv::Mat& luma, const cv::Mat& u, const cv::Mat& v,
                                                         std::int64_t pts) {
     if (abandoned_) return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("The movie was abandoned.")));
+    if (!video_) return std::unexpected(MovieError(MovieError::Kind::videoTrackRejected));
     const cv::Size chroma((luma.cols + 1) / 2, (luma.rows + 1) / 2);
     if (luma.empty() || luma.type() != CV_8UC1 || u.type() != CV_8UC1 || v.type() != CV_8UC1 || u.size() != chroma ||
         v.size() != chroma)
@@ -380,9 +469,16 @@ void MovieWriter::abandon() {
 std::expected<void, MovieError> MovieWriter::finish() {
     if (finished_) return {};
     if (abandoned_) return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("The movie was abandoned.")));
-    if (const int error = avcodec_send_frame(video_.get(), nullptr); error < 0 && error != AVERROR_EOF)
-        return std::unexpected(MovieError::fromAverror(error));
-    if (auto drained = drainVideo(); !drained) return drained;
+    if (video_) {
+        if (const int error = avcodec_send_frame(video_.get(), nullptr); error < 0 && error != AVERROR_EOF)
+            return std::unexpected(MovieError::fromAverror(error));
+        if (auto drained = drainVideo(); !drained) return drained;
+    }
+    for (EncodedTrack& track : audioTracks_) {
+        auto flushed = track.encoder->finish(
+            [this, &track](AVPacket& packet) { return writePacket(packet, track.encoder->codec(), *track.stream); });
+        if (!flushed) return flushed;
+    }
     if (audio_) {
         // The sound up to the last picture; sound that stopped before the
         // pictures (the microphone went, say) ends in silence, so both tracks

@@ -2,6 +2,7 @@
 
 #include "media/audio_buffer.h"
 #include "media/audio_track_encoder.h"
+#include "media/copied_stream.h"
 #include "media/ffmpeg_handles.h"
 #include "media/movie_error.h"
 #include "media/planar_picture.h"
@@ -10,10 +11,13 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <expected>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // What a movie file is written with.
 struct MovieWriterSettings {
@@ -32,9 +36,38 @@ struct MovieWriterSettings {
     enum class Threading { slices, pictures };
     Threading threading = Threading::slices;
     int threads = 0;                    // encoder threads; 0: 1.5 per processor, at most kMaxEncoderThreads
+    // libx264's constant quality (crf, lower is better) instead of the
+    // average bit rate, for copies where the size may follow the picture.
+    std::optional<int> constantQuality;
+    // How a player turns the stored pictures to show them (FFmpeg's display
+    // matrix, 3 × 3 in 16.16 and 2.30 fixed point), kept on the video track.
+    std::optional<std::array<std::int32_t, 9>> displayMatrix;
     bool withAudio = false;             // add an AAC track (left out when it cannot be made)
     int audioChannels = AudioTrackEncoder::kChannels;  // of the AAC track: 1 or 2
     int audioBitRate = AudioTrackEncoder::kBitRate;    // of the AAC track, bits per second
+
+    // Where the picture track comes from: pictures encoded from appendVideo
+    // (the default; width, height and the encoder settings above apply),
+    // packets of another movie's stream copied unchanged (copiedPicture,
+    // through appendCopiedPicture), or nowhere: a movie of sound only.
+    enum class Picture { encoded, copied, none };
+    Picture picture = Picture::encoded;
+    CopiedStream copiedPicture;
+    // AAC tracks besides the captured one, each at its own rate and channel
+    // count, in this order after it; sound goes in through
+    // appendAudio(track, ...) and is encoded as it comes (not held for the
+    // pictures, nor cut or padded to them).
+    struct AudioTrack {
+        AudioTrackEncoder::Format format;
+        std::int64_t startSample = 0;  // where the track starts, in its own samples from the movie's start
+    };
+    std::vector<AudioTrack> audioTracks;
+    // Other movies' streams copied unchanged after all the others (say the
+    // further sound tracks of a source), through appendCopied.
+    std::vector<CopiedStream> copiedStreams;
+    // Fragmented (the default for recordings, so a crash keeps what was
+    // written) or one ordinary movie with its index at the end.
+    bool fragmented = true;
 };
 
 // Writes one H.264 High movie (libx264, 4:2:0) from BGRA pictures, with an
@@ -50,6 +83,11 @@ struct MovieWriterSettings {
 // up to its last complete fragment. The muxer holds at most a second of
 // packets while it waits for the other track, so a sound track that gets no
 // sound costs no memory.
+//
+// An edit of a movie writes with the same writer: its picture copied as
+// stored, or none; sound tracks at the source's own rates and channel
+// counts; other streams of the source copied unchanged; and, when nothing is
+// live, one ordinary movie instead of fragments.
 class MovieWriter {
 public:
     // Encoder threads at most when the settings leave the count open: past
@@ -66,6 +104,7 @@ public:
     int width() const { return settings_.width; }
     int height() const { return settings_.height; }
     bool hasAudio() const { return audio_ != nullptr; }
+    int audioTrackCount() const { return int(audioTracks_.size()); }
 
     // Appends one BGRA picture (CV_8UC4) at `pts` in the settings' time base;
     // times must rise. A picture of another size is fitted to the movie's.
@@ -87,6 +126,18 @@ public:
     // most), and the movie's sound ends with its last picture.
     // Failures of the file itself come back from appendVideo and finish.
     std::expected<void, MovieError> appendAudio(const AudioBuffer& buffer, std::int64_t startSample);
+
+    // Appends sound to settings.audioTracks[track] (resampled to its format
+    // when the buffer's differs), whose first sample belongs at `startSample`
+    // of that track's samples from the movie's start. Encoded right away.
+    std::expected<void, MovieError> appendAudio(int track, const AudioBuffer& buffer, std::int64_t startSample);
+
+    // Appends a packet of the copied picture stream, or of
+    // settings.copiedStreams[stream], unchanged; its times are in the source
+    // stream's time base and must rise as they did there. The packet's data
+    // is taken (the packet is left blank).
+    std::expected<void, MovieError> appendCopiedPicture(AVPacket& packet);
+    std::expected<void, MovieError> appendCopied(int stream, AVPacket& packet);
 
     // Drains the encoders and completes the file. On failure the file is
     // deleted when the writer goes, unless part of it plays or it was
@@ -112,6 +163,10 @@ private:
                                                  std::int64_t pts);
     std::expected<void, MovieError> encode(AVFrame& picture);
     std::expected<void, MovieError> openAudio();
+    std::expected<void, MovieError> openAudioTrack(const MovieWriterSettings::AudioTrack& track);
+    std::expected<AVStream*, MovieError> openCopied(const CopiedStream& source);
+    std::expected<void, MovieError> writeCopied(AVPacket& packet, AVRational timeBase, AVStream& stream);
+    std::expected<void, MovieError> usable() const;
     std::expected<void, MovieError> drainVideo();
     std::expected<void, MovieError> checkFile() const;
     // Where the pictures appended so far end, in 48 kHz samples.
@@ -129,6 +184,12 @@ private:
     AVStream* videoStream_ = nullptr;  // owned by output_
     AVStream* audioStream_ = nullptr;  // owned by output_
     std::unique_ptr<AudioTrackEncoder> audio_;
+    struct EncodedTrack {
+        std::unique_ptr<AudioTrackEncoder> encoder;
+        AVStream* stream = nullptr;  // owned by output_
+    };
+    std::vector<EncodedTrack> audioTracks_;
+    std::vector<AVStream*> copiedStreams_;  // owned by output_, in the settings' order
     struct HeldSound {
         AudioBuffer buffer;
         std::int64_t startSample = 0;

@@ -2,6 +2,10 @@
 
 #include "media/ffmpeg_handles.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include <QFile>
 
 #include <algorithm>
@@ -34,6 +38,8 @@ std::optional<MovieProbe> MovieProbe::read(const QString& path) {
             videoIndex = int(i);
             probe.videoCodec = QString::fromUtf8(avcodec_get_name(parameters->codec_id));
             probe.videoProfile = parameters->profile;
+            if (const char* format = av_get_pix_fmt_name(AVPixelFormat(parameters->format)))
+                probe.pixelFormat = QString::fromUtf8(format);
             probe.width = parameters->width;
             probe.height = parameters->height;
         } else if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) {

@@ -11,6 +11,7 @@ struct MovieProbe {
     QString majorBrand;
     QString videoCodec;
     int videoProfile = -1;
+    QString pixelFormat;  // of the first video track, e.g. "yuv420p"
     int width = 0;
     int height = 0;
     int videoPackets = 0;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/editor_error.h"
+#include "editing/audio_cleanup_settings.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <span>
+#include <vector>
+
+// Makes recorded speech in a clip clearer: its sound runs through a fixed
+// chain (high-pass against rumble, noise gate, presence lift at 3 kHz,
+// compressor with make-up gain, clamp) into a new movie beside the other
+// captures. The source file is never changed.
+namespace AudioCleanup {
+
+// Receives 0.35 once sound is flowing, 0.7 when all of it is cleaned and
+// encoded, and 1.0 when the new movie is complete; from the clean-up's
+// thread, never the main one.
+using Progress = std::function<void(double)>;
+
+// One channel cleaned in one pass from fresh stage state: a new sequence of
+// the same length. Pure.
+std::vector<float> filter(std::span<const float> samples, float sampleRate, const Settings& settings);
+
+// Writes a new "Orlune-<seconds>.mov" in the captures folder: the clip's
+// first sound track cleaned (AAC at 128 kb/s, at its own rate and channel
+// count, starting where it started), its picture and further sound tracks
+// copied as stored. Gives the new file's path. Runs on the thread
+// "orlune.editing.audio", one clean-up after another; any thread may call it.
+QFuture<std::expected<QString, EditorError>> process(const QString& path, const Settings& settings,
+                                                    Progress progress = {});
+
+// Whether the clip at `path` has a sound track to clean up (false when it
+// cannot be opened). Opens the file: call it off the main thread.
+bool hasSound(const QString& path);
+
+}  // namespace AudioCleanup

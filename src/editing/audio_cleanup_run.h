@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/editor_error.h"
+#include "editing/audio_cleanup.h"
+#include "editing/audio_cleanup_channel_chain.h"
+#include "media/ffmpeg_handles.h"
+#include "media/movie_writer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <vector>
+
+namespace AudioCleanup {
+
+// One clean-up, start to end, on the calling thread: reads the clip packet
+// by packet, decodes its first sound track a second at a time, cleans each
+// channel with its own chain, encodes the result and copies the rest of the
+// clip beside it into a hidden file in `folder`, then publishes that file
+// under a capture name. Memory stays that of one second of sound whatever
+// the clip's length.
+class CleanupRun {
+public:
+    static std::expected<QString, EditorError> run(const QString& path, const Settings& settings,
+                                                   const Progress& progress, const QString& folder);
+
+private:
+    CleanupRun(const Settings& settings, const Progress& progress) : settings_(settings), progress_(progress) {}
+
+    std::expected<QString, EditorError> execute(const QString& path, const QString& folder);
+    std::expected<void, EditorError> open(const QString& path);
+    std::expected<void, EditorError> openDecoder();
+    std::expected<void, EditorError> prepareBuffers();
+    std::expected<MovieWriterSettings, EditorError> writerSettings(const QString& target) const;
+    std::expected<void, EditorError> copyStreams();
+    std::expected<void, EditorError> decode(const AVPacket* packet);
+    std::expected<void, EditorError> take(const AVFrame* frame);
+    std::expected<void, EditorError> cleanChunk();
+    void report(double value) const;
+
+    const Settings& settings_;
+    const Progress& progress_;
+
+    Ffmpeg::InputContextPtr input_;
+    Ffmpeg::CodecContextPtr decoder_;
+    Ffmpeg::SwrContextPtr resampler_;
+    Ffmpeg::FramePtr frame_;
+    Ffmpeg::PacketPtr packet_;
+    std::unique_ptr<MovieWriter> writer_;
+
+    int soundIndex_ = -1;                 // the cleaned stream's index in the source
+    int pictureIndex_ = -1;               // the copied picture's, or -1
+    std::vector<int> otherSoundIndices_;  // copied unchanged, in the source's order
+    CopiedStream picture_;
+    std::vector<CopiedStream> otherSound_;
+
+    int sampleRate_ = 0;
+    int channels_ = 0;
+    std::int64_t startSample_ = 0;    // where the source's sound starts, in its samples
+    std::int64_t firstSample_ = -1;   // where the first decoded sample belongs; -1 until then
+    std::int64_t samplesCleaned_ = 0;
+
+    // One chunk of sound: a plane per channel, then interleaved for the encoder.
+    int chunkFrames_ = 0;
+    int filled_ = 0;
+    std::vector<float> planes_;
+    std::vector<float> converted_;        // the resampler's output, a plane per channel
+    int convertedCapacity_ = 0;
+    std::vector<std::uint8_t*> convertedPlanes_;
+    QByteArray interleaved_;
+    std::vector<ChannelChain> chains_;
+    bool flowing_ = false;
+};
+
+}  // namespace AudioCleanup

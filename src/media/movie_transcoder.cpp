@@ -1,0 +1,468 @@
+#include "media/movie_transcoder.h"
+
+#include "media/audio_buffer.h"
+#include "media/ffmpeg_handles.h"
+#include "media/movie_writer.h"
+
+#include <QFile>
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr AVRational kRangeUnits{1, 600};
+
+MovieError readFailed(int code) { return MovieError(MovieError::Kind::readFailed, Ffmpeg::errorText(code)); }
+
+// Clockwise quarter turns in degrees from a display matrix.
+int clockwiseDegrees(const std::int32_t* matrix) {
+    const double counterClockwise = av_display_rotation_get(matrix);
+    if (std::isnan(counterClockwise)) return 0;
+    const int clockwise = int(std::lround(-counterClockwise / 90.0)) * 90;
+    return ((clockwise % 360) + 360) % 360;
+}
+
+// The colour matrix a picture was coded with; pictures that do not say are
+// taken as players take them: BT.709 from 720 lines up, else BT.601.
+int colourCoefficients(const AVFrame& frame) {
+    switch (frame.colorspace) {
+    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC: return SWS_CS_FCC;
+    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M: return SWS_CS_ITU601;
+    default: return frame.height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+bool fullRange(const AVFrame& frame) {
+    switch (AVPixelFormat(frame.format)) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P: return true;
+    default: return frame.color_range == AVCOL_RANGE_JPEG;
+    }
+}
+
+std::expected<Ffmpeg::CodecContextPtr, MovieError> openDecoder(const AVStream& stream) {
+    const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
+    if (!decoder) return std::unexpected(MovieError(MovieError::Kind::noDecoder));
+    Ffmpeg::CodecContextPtr codec(avcodec_alloc_context3(decoder));
+    if (!codec) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
+    if (const int error = avcodec_parameters_to_context(codec.get(), stream.codecpar); error < 0)
+        return std::unexpected(MovieError::fromAverror(error));
+    codec->pkt_timebase = stream.time_base;
+    codec->thread_count = 0;  // as many as the decoder finds useful
+    if (const int error = avcodec_open2(codec.get(), decoder, nullptr); error < 0)
+        return std::unexpected(MovieError(MovieError::Kind::noDecoder, Ffmpeg::errorText(error)));
+    return codec;
+}
+
+}  // namespace
+
+struct MovieTranscoder::State {
+    QString path;
+    Ffmpeg::InputContextPtr input;
+    int video = -1;
+    std::vector<int> audio;
+    int rotation = 0;
+    std::optional<std::array<std::int32_t, 9>> matrix;
+};
+
+// One copy in progress.
+class TranscodeRun {
+public:
+    TranscodeRun(MovieTranscoder::State& source, const MovieTranscoder::Options& options)
+        : source_(source), options_(options), packet_(av_packet_alloc()), frame_(av_frame_alloc()) {}
+
+    std::expected<void, MovieError> run();
+
+private:
+    AVStream& stream(int index) const { return *source_.input->streams[index]; }
+    std::int64_t inStream(std::int64_t units600, int index) const {
+        return av_rescale_q(units600, kRangeUnits, stream(index).time_base);
+    }
+    std::expected<void, MovieError> openWriter();
+    std::expected<void, MovieError> seek();
+    std::expected<void, MovieError> decodeVideo(const AVPacket* packet);
+    struct Sound;
+    std::expected<void, MovieError> decodeSound(Sound& sound, const AVPacket* packet);
+    std::expected<void, MovieError> writeSound(Sound& sound, const AVFrame& frame);
+    bool finished() const;
+    std::expected<void, MovieError> writePicture(const AVFrame& frame);
+    // The container's index lists samples in the range that were never read.
+    bool endedEarly(int index) const;
+
+    MovieTranscoder::State& source_;
+    const MovieTranscoder::Options& options_;
+    Ffmpeg::PacketPtr packet_;
+    Ffmpeg::FramePtr frame_;
+    Ffmpeg::CodecContextPtr videoDecoder_;
+    // One source sound track, re-encoded into track `track` of the copy.
+    struct Sound {
+        int index = -1;  // the source stream
+        int track = 0;
+        Ffmpeg::CodecContextPtr decoder;
+        Ffmpeg::SwrContextPtr interleaver;  // the decoder's samples to interleaved float
+        std::int64_t start = 0;   // the range in the track's samples
+        std::int64_t length = 0;
+        bool done = false;        // a frame past the range's end was decoded
+        bool started = false;     // sound was written
+    };
+    std::vector<Sound> sounds_;
+    std::unique_ptr<MovieWriter> writer_;
+    Ffmpeg::SwsContextPtr scaler_;
+    cv::Mat decodedRows_;  // decoded_ and one row to spare
+    cv::Mat decoded_;
+    cv::Mat upright_;
+    std::map<int, std::int64_t> lastDts_;  // by stream: the last sample read
+    bool videoDone_ = false;
+    int written_ = 0;
+};
+
+std::expected<void, MovieError> TranscodeRun::run() {
+    if (!packet_ || !frame_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
+    if (source_.video >= 0) {
+        auto decoder = openDecoder(stream(source_.video));
+        if (!decoder) return std::unexpected(decoder.error());
+        videoDecoder_ = std::move(*decoder);
+    } else {
+        videoDone_ = true;
+    }
+    for (const int index : source_.audio) {
+        auto decoder = openDecoder(stream(index));
+        if (!decoder) return std::unexpected(decoder.error());
+        Sound sound;
+        sound.index = index;
+        sound.track = int(sounds_.size());
+        const int rate = (*decoder)->sample_rate;
+        sound.start = av_rescale_q(options_.start600, kRangeUnits, AVRational{1, rate});
+        sound.length = av_rescale_q(options_.end600, kRangeUnits, AVRational{1, rate}) - sound.start;
+        sound.decoder = std::move(*decoder);
+        sounds_.push_back(std::move(sound));
+    }
+    if (auto opened = openWriter(); !opened) return opened;
+    if (auto sought = seek(); !sought) return sought;
+
+    bool atEnd = false;
+    while (!finished()) {
+        const int read = av_read_frame(source_.input.get(), packet_.get());
+        if (read == AVERROR_EOF) {
+            atEnd = true;
+            break;
+        }
+        if (read < 0) return std::unexpected(readFailed(read));
+        const int index = packet_->stream_index;
+        const bool corrupt = packet_->flags & AV_PKT_FLAG_CORRUPT;
+        if (packet_->dts != AV_NOPTS_VALUE) lastDts_[index] = packet_->dts;
+        std::expected<void, MovieError> handled;
+        const auto sound = std::ranges::find(sounds_, index, &Sound::index);
+        if ((index == source_.video || sound != sounds_.end()) && corrupt)
+            handled = std::unexpected(readFailed(AVERROR_INVALIDDATA));
+        else if (index == source_.video && !videoDone_)
+            handled = decodeVideo(packet_.get());
+        else if (sound != sounds_.end() && !sound->done)
+            handled = decodeSound(*sound, packet_.get());
+        av_packet_unref(packet_.get());
+        if (!handled) return handled;
+    }
+    if (atEnd) {
+        if (source_.video >= 0 && endedEarly(source_.video)) return std::unexpected(readFailed(AVERROR_EOF));
+        for (const Sound& sound : sounds_)
+            if (endedEarly(sound.index)) return std::unexpected(readFailed(AVERROR_EOF));
+        if (videoDecoder_ && !videoDone_) {
+            if (auto drained = decodeVideo(nullptr); !drained) return drained;
+        }
+        for (Sound& sound : sounds_)
+            if (!sound.done) {
+                if (auto drained = decodeSound(sound, nullptr); !drained) return drained;
+            }
+    }
+    return writer_->finish();
+}
+
+std::expected<void, MovieError> TranscodeRun::openWriter() {
+    MovieWriterSettings settings;
+    settings.path = options_.output;
+    settings.container = QStringLiteral("mov");
+    settings.constantQuality = options_.constantQuality;
+    settings.preset = options_.preset;
+    if (source_.video >= 0) {
+        const AVStream& video = stream(source_.video);
+        QSize size = options_.outputSize;
+        if (size.isEmpty()) {
+            size = QSize(video.codecpar->width, video.codecpar->height);
+            if (options_.upright && source_.rotation % 180 != 0) size.transpose();
+        }
+        settings.width = size.width() / 2 * 2;
+        settings.height = size.height() / 2 * 2;
+        settings.timeBase = video.time_base;
+        const AVRational rate = video.avg_frame_rate.num > 0 ? video.avg_frame_rate : video.r_frame_rate;
+        settings.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30;
+        if (!options_.upright) settings.displayMatrix = source_.matrix;
+    } else {
+        settings.picture = MovieWriterSettings::Picture::none;
+    }
+    // Each sound track keeps its rate and channels, at 128 kb/s a stereo pair.
+    for (const Sound& sound : sounds_) {
+        const int channels = sound.decoder->ch_layout.nb_channels;
+        settings.audioTracks.push_back({{sound.decoder->sample_rate, channels, 64'000 * channels}, 0});
+    }
+    // A copy is written whole or not at all: one ordinary movie.
+    settings.fragmented = false;
+    auto writer = MovieWriter::create(settings);
+    if (!writer) return std::unexpected(writer.error());
+    writer_ = std::move(*writer);
+    return {};
+}
+
+std::expected<void, MovieError> TranscodeRun::seek() {
+    if (options_.start600 <= 0) return {};
+    // Back to the key picture at or before the start: the frames between it
+    // and the start are decoded and dropped.
+    const int index = source_.video >= 0 ? source_.video : (source_.audio.empty() ? -1 : source_.audio.front());
+    if (index < 0) return {};
+    if (const int error = av_seek_frame(source_.input.get(), index, inStream(options_.start600, index),
+                                        AVSEEK_FLAG_BACKWARD);
+        error < 0)
+        return std::unexpected(readFailed(error));
+    return {};
+}
+
+std::expected<void, MovieError> TranscodeRun::decodeVideo(const AVPacket* packet) {
+    if (const int sent = avcodec_send_packet(videoDecoder_.get(), packet); sent < 0 && sent != AVERROR_EOF)
+        return std::unexpected(readFailed(sent));
+    for (;;) {
+        const int received = avcodec_receive_frame(videoDecoder_.get(), frame_.get());
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
+        if (received < 0) return std::unexpected(readFailed(received));
+        auto written = writePicture(*frame_);
+        av_frame_unref(frame_.get());
+        if (!written) return written;
+        if (videoDone_) return {};
+    }
+}
+
+std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame) {
+    // A picture the decoder had to patch up is a damaged file, not a copy.
+    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) || frame.decode_error_flags != 0)
+        return std::unexpected(readFailed(AVERROR_INVALIDDATA));
+    const AVStream& video = stream(source_.video);
+    const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+    if (pts == AV_NOPTS_VALUE) return {};
+    if (av_compare_ts(pts, video.time_base, options_.start600, kRangeUnits) < 0) return {};
+    if (av_compare_ts(pts, video.time_base, options_.end600, kRangeUnits) >= 0) {
+        videoDone_ = true;
+        return {};
+    }
+
+    scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, AVPixelFormat(frame.format),
+                                       frame.width, frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                       nullptr));
+    if (!scaler_) return std::unexpected(MovieError(MovieError::Kind::conversionFailed));
+    // The source's own matrix and range, to full-range RGB.
+    const int* coefficients = sws_getCoefficients(colourCoefficients(frame));
+    sws_setColorspaceDetails(scaler_.get(), coefficients, fullRange(frame) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
+                             1, 0, 1 << 16, 1 << 16);
+    // A row to spare: swscale's vector code may write a little past the end
+    // of a row whose width is not a multiple of its vectors.
+    if (decodedRows_.rows != frame.height + 1 || decodedRows_.cols != frame.width)
+        decodedRows_.create(frame.height + 1, frame.width, CV_8UC4);
+    decoded_ = decodedRows_.rowRange(0, frame.height);
+    std::uint8_t* planes[4] = {decoded_.data, nullptr, nullptr, nullptr};
+    const int strides[4] = {int(decoded_.step[0]), 0, 0, 0};
+    sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+
+    const cv::Mat* picture = &decoded_;
+    if (options_.upright && source_.rotation != 0) {
+        cv::rotate(decoded_, upright_,
+                   source_.rotation == 90    ? cv::ROTATE_90_CLOCKWISE
+                   : source_.rotation == 180 ? cv::ROTATE_180
+                                             : cv::ROTATE_90_COUNTERCLOCKWISE);
+        picture = &upright_;
+    }
+    const cv::Mat rendered = options_.frame ? options_.frame(*picture) : *picture;
+    const std::int64_t startPts = av_rescale_q(options_.start600, kRangeUnits, video.time_base);
+    if (auto appended = writer_->appendVideo(rendered, pts - startPts); !appended) return appended;
+    ++written_;
+    if (options_.progress) options_.progress(written_);
+    return {};
+}
+
+bool TranscodeRun::finished() const {
+    return videoDone_ && std::ranges::all_of(sounds_, &Sound::done);
+}
+
+std::expected<void, MovieError> TranscodeRun::decodeSound(Sound& sound, const AVPacket* packet) {
+    if (const int sent = avcodec_send_packet(sound.decoder.get(), packet); sent < 0 && sent != AVERROR_EOF)
+        return std::unexpected(readFailed(sent));
+    for (;;) {
+        const int received = avcodec_receive_frame(sound.decoder.get(), frame_.get());
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
+        if (received < 0) return std::unexpected(readFailed(received));
+        auto written = writeSound(sound, *frame_);
+        av_frame_unref(frame_.get());
+        if (!written) return written;
+    }
+}
+
+std::expected<void, MovieError> TranscodeRun::writeSound(Sound& sound, const AVFrame& frame) {
+    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) || frame.decode_error_flags != 0)
+        return std::unexpected(readFailed(AVERROR_INVALIDDATA));
+    const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+    if (pts == AV_NOPTS_VALUE || frame.nb_samples <= 0 || frame.sample_rate <= 0) return {};
+    // Where the frame's first sample lands in the copy, in the track's samples.
+    const std::int64_t first =
+        av_rescale_q(pts, stream(sound.index).time_base, AVRational{1, frame.sample_rate}) - sound.start;
+    if (first >= sound.length) {
+        sound.done = true;
+        return {};
+    }
+    if (first + frame.nb_samples <= 0) return {};
+
+    const int channels = frame.ch_layout.nb_channels;
+    if (!sound.interleaver) {
+        SwrContext* raw = nullptr;
+        AVChannelLayout layout{};
+        if (const int error = av_channel_layout_copy(&layout, &frame.ch_layout); error < 0)
+            return std::unexpected(MovieError::fromAverror(error));
+        const int made = swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_FLT, frame.sample_rate, &layout,
+                                             AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&layout);
+        sound.interleaver.reset(raw);
+        if (made < 0) return std::unexpected(MovieError::fromAverror(made));
+        if (const int error = swr_init(sound.interleaver.get()); error < 0)
+            return std::unexpected(MovieError::fromAverror(error));
+    }
+    // Cut to the sample at both ends of the range. The encoder would take
+    // a small offset for jitter and keep it, so the cut is made here.
+    const int skip = int(std::max<std::int64_t>(0, -first));
+    const int count = int(std::min<std::int64_t>(frame.nb_samples, sound.length - first)) - skip;
+    AudioBuffer buffer;
+    buffer.format = AudioBuffer::SampleFormat::float32;
+    buffer.sampleRate = frame.sample_rate;
+    buffer.channels = channels;
+    buffer.samples = QByteArray(qsizetype(frame.nb_samples) * channels * qsizetype(sizeof(float)), Qt::Uninitialized);
+    auto* output = reinterpret_cast<std::uint8_t*>(buffer.samples.data());
+    const int converted = swr_convert(sound.interleaver.get(), &output, frame.nb_samples,
+                                      const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
+    if (converted < 0) return std::unexpected(MovieError::fromAverror(converted));
+    const qsizetype frameBytes = channels * qsizetype(sizeof(float));
+    buffer.samples.truncate(qsizetype(std::min(skip + count, converted)) * frameBytes);
+    buffer.samples.remove(0, std::min(qsizetype(skip) * frameBytes, buffer.samples.size()));
+    if (!sound.started && first + skip > 0) {
+        // Sound that starts after the range does is placed with silence
+        // before it, to the sample.
+        buffer.samples.prepend(QByteArray(qsizetype(first + skip) * frameBytes, '\0'));
+        sound.started = true;
+        return writer_->appendAudio(sound.track, buffer, 0);
+    }
+    sound.started = true;
+    return writer_->appendAudio(sound.track, buffer, first + skip);
+}
+
+bool TranscodeRun::endedEarly(int index) const {
+    AVStream& track = stream(index);
+    const std::int64_t end = inStream(options_.end600, index);
+    const int entries = avformat_index_get_entries_count(&track);
+    std::int64_t lastInRange = AV_NOPTS_VALUE;
+    for (int i = entries - 1; i >= 0; --i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(&track, i);
+        if (entry && entry->timestamp < end) {
+            lastInRange = entry->timestamp;
+            break;
+        }
+    }
+    if (lastInRange == AV_NOPTS_VALUE) return false;
+    const auto read = lastDts_.find(index);
+    return read == lastDts_.end() || read->second < lastInRange;
+}
+
+MovieTranscoder::MovieTranscoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+MovieTranscoder::MovieTranscoder(MovieTranscoder&&) noexcept = default;
+MovieTranscoder& MovieTranscoder::operator=(MovieTranscoder&&) noexcept = default;
+MovieTranscoder::~MovieTranscoder() = default;
+
+std::expected<MovieTranscoder, MovieError> MovieTranscoder::open(const QString& path) {
+    auto state = std::make_unique<State>();
+    state->path = path;
+    AVFormatContext* raw = nullptr;
+    if (const int error = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr); error < 0)
+        return std::unexpected(MovieError::fromAverror(error));
+    state->input.reset(raw);
+    if (const int error = avformat_find_stream_info(raw, nullptr); error < 0)
+        return std::unexpected(MovieError::fromAverror(error));
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        const AVStream* stream = raw->streams[i];
+        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;  // cover art, not a track
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && state->video < 0) state->video = int(i);
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) state->audio.push_back(int(i));
+    }
+    if (state->video >= 0) {
+        std::size_t size = 0;
+        const auto* matrix = reinterpret_cast<const std::int32_t*>(
+            av_stream_get_side_data(raw->streams[state->video], AV_PKT_DATA_DISPLAYMATRIX, &size));
+        if (matrix && size >= 9 * sizeof(std::int32_t)) {
+            std::array<std::int32_t, 9> copy{};
+            std::memcpy(copy.data(), matrix, sizeof copy);
+            state->matrix = copy;
+            state->rotation = clockwiseDegrees(matrix);
+        }
+    }
+    return MovieTranscoder(std::move(state));
+}
+
+double MovieTranscoder::durationSeconds() const {
+    const AVFormatContext& input = *state_->input;
+    if (input.duration != AV_NOPTS_VALUE && input.duration > 0) return double(input.duration) / AV_TIME_BASE;
+    return 0;
+}
+
+bool MovieTranscoder::hasVideo() const { return state_->video >= 0; }
+
+QSize MovieTranscoder::storedSize() const {
+    if (state_->video < 0) return {};
+    const AVCodecParameters& parameters = *state_->input->streams[state_->video]->codecpar;
+    return {parameters.width, parameters.height};
+}
+
+QSize MovieTranscoder::uprightSize() const {
+    const QSize stored = storedSize();
+    return state_->rotation % 180 != 0 ? stored.transposed() : stored;
+}
+
+int MovieTranscoder::rotation() const { return state_->rotation; }
+
+std::optional<std::array<std::int32_t, 9>> MovieTranscoder::displayMatrix() const { return state_->matrix; }
+
+double MovieTranscoder::nominalFrameRate() const {
+    if (state_->video < 0) return 0;
+    const AVStream& stream = *state_->input->streams[state_->video];
+    for (const AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate})
+        if (rate.num > 0 && rate.den > 0) return av_q2d(rate);
+    return 0;
+}
+
+int MovieTranscoder::audioTrackCount() const { return int(state_->audio.size()); }
+
+std::expected<void, MovieError> MovieTranscoder::transcode(const Options& options) {
+    std::expected<void, MovieError> result;
+    {
+        TranscodeRun run(*state_, options);
+        result = run.run();
+    }
+    // The writer keeps a partly written movie for recovery; a copy that
+    // failed is no use to anyone.
+    if (!result) QFile::remove(options.output);
+    return result;
+}
