@@ -4,12 +4,16 @@
 #include "core/photo_format.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
+#include "editor_ui/audio_controls.h"
+#include "editor_ui/colour_controls.h"
 #include "editor_ui/crop_row.h"
 #include "editor_ui/editor_canvas.h"
 #include "editor_ui/editor_card.h"
 #include "editor_ui/editor_slider.h"
 #include "editor_ui/editor_state.h"
 #include "editor_ui/photo_panel.h"
+#include "editor_ui/trim_controls.h"
+#include "media/movie_player.h"
 #include "ui/accent_tick.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
@@ -26,6 +30,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -164,6 +171,16 @@ void EditorScreen::buildColumn() {
             (*slot)->setSpacing(0);
             column->addLayout(*slot);
         }
+        trimControls_ = new TrimControls(*editor_, item_.url, content);
+        trimSlot_->addWidget(trimControls_);
+        connect(trimControls_, &TrimControls::scrubbed, this, &EditorScreen::scrub);
+        colourControls_ = new ColourControls(*editor_, content);
+        colourSlot_->addWidget(colourControls_);
+        connect(colourControls_->cropRow(), &CropRow::aspectChosen, this, &EditorScreen::applyCrop);
+        connect(colourControls_->cropRow(), &CropRow::turned, this, &EditorScreen::turn);
+        audioControls_ = new AudioControls(*editor_, content);
+        audioSlot_->addWidget(audioControls_);
+        connect(audioControls_, &AudioControls::cleanupRequested, this, &EditorScreen::runCleanup);
     } else {
         imageControls_ = new PhotoPanel(*editor_, content);
         column->addWidget(imageControls_);
@@ -372,6 +389,13 @@ void EditorScreen::reset() {
     editor_->setAspect(CropAspect::free);
     editor_->setAnalysis(std::nullopt);
     refreshPreview();
+}
+
+void EditorScreen::scrub(double seconds) {
+    MoviePlayer* player = canvas_->player();
+    if (!player) return;
+    player->pause();
+    player->seek(std::llround(std::max(0.0, seconds) * 1000.0));
 }
 
 void EditorScreen::setAdjustmentsQuietly(const ImageAdjustments& recipe) {
