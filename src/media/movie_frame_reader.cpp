@@ -84,10 +84,13 @@ double MovieFrameReader::streamSeconds(double seconds) const {
 }
 
 template <typename Take>
-bool MovieFrameReader::decodeFrom(double wanted, Take take) {
+bool MovieFrameReader::decodeFrom(double wanted, bool exact, Take take) {
     AVStream* stream = format_->streams[streamIndex_];
     const double timeBase = av_q2d(stream->time_base);
-    av_seek_frame(format_.get(), streamIndex_, int64_t(wanted / timeBase), AVSEEK_FLAG_BACKWARD);
+    const int sought = av_seek_frame(format_.get(), streamIndex_, int64_t(wanted / timeBase), AVSEEK_FLAG_BACKWARD);
+    // Where the seek fails the reading goes on from wherever the last one
+    // stopped, perhaps without a key frame to start from.
+    if (sought < 0 && exact) return false;
     avcodec_flush_buffers(decoder_.get());
 
     const Ffmpeg::PacketPtr packet(av_packet_alloc());
@@ -122,7 +125,7 @@ bool MovieFrameReader::decodeFrom(double wanted, Take take) {
 std::expected<QImage, MovieError> MovieFrameReader::frameAt(double seconds, QSize maxSize, double tolerance) {
     const double wanted = streamSeconds(seconds);
     Ffmpeg::FramePtr chosen;
-    decodeFrom(wanted, [&](const AVFrame* frame, double at) {
+    decodeFrom(wanted, false, [&](const AVFrame* frame, double at) {
         if (at < wanted - tolerance) return true;
         chosen.reset(av_frame_clone(frame));
         return false;
@@ -138,7 +141,7 @@ std::expected<QImage, MovieError> MovieFrameReader::frameShownAt(double seconds,
     constexpr double kSameTime = 1e-4;
     const double wanted = streamSeconds(seconds);
     Ffmpeg::FramePtr shown;
-    decodeFrom(wanted, [&](const AVFrame* frame, double at) {
+    decodeFrom(wanted, true, [&](const AVFrame* frame, double at) {
         if (at > wanted + kSameTime && shown) return false;
         shown.reset(av_frame_clone(frame));
         return at <= wanted + kSameTime;

@@ -48,9 +48,10 @@ private:
     MovieFrameReader() = default;
     // Decoded frames of the video stream from the key frame at or before
     // `wanted` (stream seconds), in presentation order, to `take`, until it
-    // says stop; false when the stream ended first.
+    // says stop; false when the stream ended first. When `exact`, a failed
+    // seek gives no frame rather than frames from wherever reading stood.
     template <typename Take>
-    bool decodeFrom(double wanted, Take take);
+    bool decodeFrom(double wanted, bool exact, Take take);
     std::expected<QImage, MovieError> picture(const AVFrame* frame, QSize maxSize) const;
     double streamSeconds(double seconds) const;
 
