@@ -394,8 +394,13 @@ void EditorScreen::reset() {
 void EditorScreen::scrub(double seconds) {
     MoviePlayer* player = canvas_->player();
     if (!player) return;
+    // Frame times are whole nanoseconds, so a frame that starts exactly at
+    // the handle's time may be stamped a hair later and lose to the frame
+    // before: a tenth of a millisecond on, the frame on screen is the same
+    // at any frame rate below ten thousand.
+    constexpr double kPastTheBoundary = 1e-4;
     player->pause();
-    player->seek(std::llround(std::max(0.0, seconds) * 1000.0));
+    player->seekTo(std::max(0.0, seconds) + kPastTheBoundary);
 }
 
 void EditorScreen::setAdjustmentsQuietly(const ImageAdjustments& recipe) {
