@@ -54,7 +54,7 @@ AudioControls::AudioControls(EditorState& state, QWidget* parent) : QWidget(pare
     description_->setContentsMargins(0, 0, 0, 4);
     std::vector<QWidget*> rows{description_};
     for (const SliderRow& row : sliderRows()) {
-        EditorSlider* slider = EditorScreen::slider(tr(row.title), row.minimum, row.maximum, row.format);
+        EditorSlider* slider = EditorScreen::slider(tr(row.title), row.minimum, row.maximum, row.format, this);
         const auto field = row.field;
         connect(slider, &EditorSlider::moved, this, [this, field](float value) {
             CleanupSettings settings = state_.audioSettings();

@@ -28,12 +28,12 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    cropRow_ = new CropRow(state_);
+    cropRow_ = new CropRow(state_, this);
     column->addWidget(EditorScreen::group(tr("Crop"), {cropRow_}, this));
 
     std::vector<QWidget*> rows;
     for (const SliderRow& row : sliderRows()) {
-        EditorSlider* slider = EditorScreen::slider(tr(row.title), row.minimum, row.maximum, row.format);
+        EditorSlider* slider = EditorScreen::slider(tr(row.title), row.minimum, row.maximum, row.format, this);
         const auto field = row.field;
         connect(slider, &EditorSlider::moved, this, [this, field](float value) {
             ImageAdjustments recipe = state_.adjustments();
@@ -45,7 +45,7 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
     }
     column->addWidget(EditorScreen::group(tr("Colour"), rows, this));
 
-    filters_ = new FilterStrip;
+    filters_ = new FilterStrip(this);
     connect(filters_, &FilterStrip::chosen, this, [this](const QString& id) {
         ImageAdjustments recipe = state_.adjustments();
         recipe.filterID = id;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QLayout>
 #include <QTemporaryDir>
 
 namespace {
@@ -100,6 +101,12 @@ TEST_F(EditorPictures, ClipStripGradeAndVoice) {
     ASSERT_EQ(fake_->cleanUps.size(), 1U);
     fake_->cleanUps[0].finish(movie);
     ASSERT_TRUE(spinUntil([&] { return !editor.isWorking(); }));
+    // The player moves to the cleaned file: wait for its first frame.
+    ASSERT_TRUE(spinUntil([&] { return screen.canvas()->player()->path() == movie; }));
+    ASSERT_TRUE(spinUntil([&] { return !screen.canvas()->player()->frame().isNull(); }));
+    settle();
+    screen.controls()->widget()->layout()->activate();
+    QCoreApplication::processEvents();
     QScrollBar* bar = screen.controls()->verticalScrollBar();
     bar->setValue(bar->maximum());
     settle();
