@@ -3,18 +3,25 @@
 #include "core/when_ready.h"
 #include "media/movie_frame_reader.h"
 
+#include <QCoreApplication>
 #include <QPromise>
 #include <QThreadPool>
 
 namespace {
 
 // One load at a time: a strip shows one clip, and a cancelled load gives
-// way to the next one between two frames.
+// way to the next one between two frames. A load still running when the
+// application object goes is waited for then, while the decoding libraries
+// it calls are still there.
 QThreadPool& stripPool() {
     static QThreadPool pool;
     static const bool configured = [] {
         pool.setObjectName(QStringLiteral("orlune.editing.strip"));
         pool.setMaxThreadCount(1);
+        qAddPostRoutine([] {
+            stripPool().clear();
+            stripPool().waitForDone();
+        });
         return true;
     }();
     (void)configured;
