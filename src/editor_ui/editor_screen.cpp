@@ -399,8 +399,13 @@ void EditorScreen::scrub(double seconds) {
     // before: a tenth of a millisecond on, the frame on screen is the same
     // at any frame rate below ten thousand.
     constexpr double kPastTheBoundary = 1e-4;
+    // A seek to the clip's very end finds no frame and leaves the one
+    // before on screen: the end handle at the end shows the last frame.
+    constexpr double kBeforeTheEnd = 1e-3;
+    double target = std::max(0.0, seconds) + kPastTheBoundary;
+    if (editor_->duration() > kBeforeTheEnd) target = std::min(target, editor_->duration() - kBeforeTheEnd);
     player->pause();
-    player->seekTo(std::max(0.0, seconds) + kPastTheBoundary);
+    player->seekTo(target);
 }
 
 void EditorScreen::setAdjustmentsQuietly(const ImageAdjustments& recipe) {

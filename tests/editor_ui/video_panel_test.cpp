@@ -262,6 +262,12 @@ TEST_F(VideoPanel, DraggingAHandleShowsTheFrameAtTheNewTime) {
     drag(after.endHandle().center(), -after.usable / 8);
     EXPECT_NEAR(screen.editorState().trimEnd(), 3.5, 1e-9);
     EXPECT_TRUE(spinUntil([&] { return frameCode() == 105; })) << frameCode().value_or(-1);
+
+    // Back to the clip's end: its last frame.
+    const TrimGeometry atEnd = strip.geometryNow();
+    drag(atEnd.endHandle().center(), atEnd.usable);
+    EXPECT_NEAR(screen.editorState().trimEnd(), 4.0, 1e-9);
+    EXPECT_TRUE(spinUntil([&] { return frameCode() == 119; })) << frameCode().value_or(-1);
 }
 
 }  // namespace
