@@ -74,15 +74,15 @@ TEST_F(EditorPictures, ClipCanvas) {
 TEST_F(EditorPictures, ClipStripGradeAndVoice) {
     QTemporaryDir folder;
     const QString movie = folder.filePath(QStringLiteral("Orlune-100.mov"));
-    TestClips::Spec spec;
-    spec.size = QSize(640, 360);
-    spec.seconds = 4;
-    spec.paint = [](cv::Mat& bgra, int index) {
+    TestClips::Spec shape;
+    shape.size = QSize(640, 360);
+    shape.seconds = 4;
+    shape.paint = [](cv::Mat& bgra, int index) {
         // A slow sweep of colour, so the frames along the strip differ.
         const int hue = index * 2;
         bgra.setTo(cv::Scalar(60 + hue % 120, 90, 200 - hue % 150, 255));
     };
-    ASSERT_TRUE(TestClips::make(movie, spec));
+    ASSERT_TRUE(TestClips::make(movie, shape));
     EditorScreen& screen = open({movie, {}, true, 1});
     EditorState& editor = screen.editorState();
     TrimStrip& strip = *screen.trimControls()->strip();

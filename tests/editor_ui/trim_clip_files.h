@@ -19,9 +19,9 @@ extern "C" {
 // Clips for the trim strip's tests, each frame carrying its number.
 namespace TrimClipFiles {
 
-inline QString make(const QTemporaryDir& dir, const QString& name, TestClips::Spec spec) {
+inline QString make(const QTemporaryDir& dir, const QString& name, TestClips::Spec shape) {
     const QString path = dir.filePath(name);
-    return TestClips::make(path, spec) ? path : QString();
+    return TestClips::make(path, shape) ? path : QString();
 }
 
 // The number coded in a thumbnail, read the right way up.

@@ -161,12 +161,12 @@ TEST_F(TrimStripTest, PaintsShadesFrameHandlesAndPlayheadOverTheRecess) {
 
 TEST_F(TrimStripTest, TheFilmFillsOneCellPerFrameOnceLoaded) {
     QTemporaryDir dir;
-    TestClips::Spec spec;
-    spec.size = QSize(160, 120);
-    spec.frameRate = 10;
-    spec.seconds = 12;
-    spec.indexFirst = true;
-    const QString path = TrimClipFiles::make(dir, QStringLiteral("cut.mov"), spec);
+    TestClips::Spec shape;
+    shape.size = QSize(160, 120);
+    shape.frameRate = 10;
+    shape.seconds = 12;
+    shape.indexFirst = true;
+    const QString path = TrimClipFiles::make(dir, QStringLiteral("cut.mov"), shape);
     ASSERT_TRUE(TrimClipFiles::cutAtKeyFrame(path, 8));
     bool loaded = false;
     QObject::connect(&strip_, &TrimStrip::thumbnailsLoaded, [&] { loaded = true; });

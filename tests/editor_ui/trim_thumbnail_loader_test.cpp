@@ -32,10 +32,10 @@ TEST_F(TrimThumbnailLoaderTest, TakesTheFrameOnScreenAtEachTwelfth) {
     };
     for (const Case& c : {Case{30, 2.4}, Case{25, 2.0}}) {
         SCOPED_TRACE(c.frameRate);
-        TestClips::Spec spec;
-        spec.frameRate = c.frameRate;
-        spec.seconds = c.seconds;
-        const QString path = TrimClipFiles::make(dir_, QStringLiteral("clip-%1.mov").arg(c.frameRate), spec);
+        TestClips::Spec shape;
+        shape.frameRate = c.frameRate;
+        shape.seconds = c.seconds;
+        const QString path = TrimClipFiles::make(dir_, QStringLiteral("clip-%1.mov").arg(c.frameRate), shape);
         ASSERT_FALSE(path.isEmpty());
         const std::vector<QImage> frames = TrimThumbnailLoader::frames(path);
         ASSERT_EQ(frames.size(), 12U);
@@ -50,10 +50,10 @@ TEST_F(TrimThumbnailLoaderTest, TakesTheFrameOnScreenAtEachTwelfth) {
 }
 
 TEST_F(TrimThumbnailLoaderTest, TurnsFramesUprightByTheDisplayMatrix) {
-    TestClips::Spec spec;
-    spec.size = QSize(240, 320);
-    spec.rotation = 90;
-    const QString path = TrimClipFiles::make(dir_, QStringLiteral("portrait.mov"), spec);
+    TestClips::Spec shape;
+    shape.size = QSize(240, 320);
+    shape.rotation = 90;
+    const QString path = TrimClipFiles::make(dir_, QStringLiteral("portrait.mov"), shape);
     ASSERT_FALSE(path.isEmpty());
     const std::vector<QImage> frames = TrimThumbnailLoader::frames(path);
     ASSERT_EQ(frames.size(), 12U);
@@ -65,12 +65,12 @@ TEST_F(TrimThumbnailLoaderTest, TurnsFramesUprightByTheDisplayMatrix) {
 }
 
 TEST_F(TrimThumbnailLoaderTest, LeavesOutFramesThatCannotBeMade) {
-    TestClips::Spec spec;
-    spec.size = QSize(160, 120);
-    spec.frameRate = 10;
-    spec.seconds = 12;
-    spec.indexFirst = true;
-    const QString path = TrimClipFiles::make(dir_, QStringLiteral("cut.mov"), spec);
+    TestClips::Spec shape;
+    shape.size = QSize(160, 120);
+    shape.frameRate = 10;
+    shape.seconds = 12;
+    shape.indexFirst = true;
+    const QString path = TrimClipFiles::make(dir_, QStringLiteral("cut.mov"), shape);
     ASSERT_FALSE(path.isEmpty());
     // Every second from the key picture after 8 s on is lost: the times from
     // 9 s on find no key picture to start from.

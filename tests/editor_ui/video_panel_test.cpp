@@ -228,9 +228,9 @@ TEST_F(VideoPanel, TheButtonCleansUpAndTheToggleSwitchesWhatIsHeard) {
 // moved handle.
 TEST_F(VideoPanel, DraggingAHandleShowsTheFrameAtTheNewTime) {
     QTemporaryDir folder;
-    TestClips::Spec spec;
-    spec.seconds = 4;
-    const QString movie = TrimClipFiles::make(folder, QStringLiteral("Orlune-100.mov"), spec);
+    TestClips::Spec shape;
+    shape.seconds = 4;
+    const QString movie = TrimClipFiles::make(folder, QStringLiteral("Orlune-100.mov"), shape);
     ASSERT_FALSE(movie.isEmpty());
     EditorScreen& screen = open({movie, {}, true, 1});
     MoviePlayer& player = *screen.canvas()->player();
