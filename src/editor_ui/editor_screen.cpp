@@ -4,12 +4,16 @@
 #include "core/photo_format.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
+#include "editor_ui/audio_controls.h"
+#include "editor_ui/colour_controls.h"
 #include "editor_ui/crop_row.h"
 #include "editor_ui/editor_canvas.h"
 #include "editor_ui/editor_card.h"
 #include "editor_ui/editor_slider.h"
 #include "editor_ui/editor_state.h"
 #include "editor_ui/photo_panel.h"
+#include "editor_ui/trim_controls.h"
+#include "media/movie_player.h"
 #include "ui/accent_tick.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
@@ -26,6 +30,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -164,6 +171,16 @@ void EditorScreen::buildColumn() {
             (*slot)->setSpacing(0);
             column->addLayout(*slot);
         }
+        trimControls_ = new TrimControls(*editor_, item_.url, content);
+        trimSlot_->addWidget(trimControls_);
+        connect(trimControls_, &TrimControls::scrubbed, this, &EditorScreen::scrub);
+        colourControls_ = new ColourControls(*editor_, content);
+        colourSlot_->addWidget(colourControls_);
+        connect(colourControls_->cropRow(), &CropRow::aspectChosen, this, &EditorScreen::applyCrop);
+        connect(colourControls_->cropRow(), &CropRow::turned, this, &EditorScreen::turn);
+        audioControls_ = new AudioControls(*editor_, content);
+        audioSlot_->addWidget(audioControls_);
+        connect(audioControls_, &AudioControls::cleanupRequested, this, &EditorScreen::runCleanup);
     } else {
         imageControls_ = new PhotoPanel(*editor_, content);
         column->addWidget(imageControls_);
@@ -372,6 +389,23 @@ void EditorScreen::reset() {
     editor_->setAspect(CropAspect::free);
     editor_->setAnalysis(std::nullopt);
     refreshPreview();
+}
+
+void EditorScreen::scrub(double seconds) {
+    MoviePlayer* player = canvas_->player();
+    if (!player) return;
+    // Frame times are whole nanoseconds, so a frame that starts exactly at
+    // the handle's time may be stamped a hair later and lose to the frame
+    // before: a tenth of a millisecond on, the frame on screen is the same
+    // at any frame rate below ten thousand.
+    constexpr double kPastTheBoundary = 1e-4;
+    // A seek to the clip's very end finds no frame and leaves the one
+    // before on screen: the end handle at the end shows the last frame.
+    constexpr double kBeforeTheEnd = 1e-3;
+    double target = std::max(0.0, seconds) + kPastTheBoundary;
+    if (editor_->duration() > kBeforeTheEnd) target = std::min(target, editor_->duration() - kBeforeTheEnd);
+    player->pause();
+    player->seekTo(target);
 }
 
 void EditorScreen::setAdjustmentsQuietly(const ImageAdjustments& recipe) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class AudioControls;
+class ColourControls;
 class EditorCanvas;
 class EditorCard;
 class EditorSlider;
@@ -21,6 +23,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class TrimControls;
 
 // The editor of one capture, a photo or a clip, shown as a sheet: a header
 // with Cancel, the title and Save a Copy; the canvas; and a column of
@@ -60,6 +63,9 @@ public:
     void turn(int quarters);
     // The photo panel's Reset: the neutral recipe, Free, no summary.
     void reset();
+    // A trim handle moved to `seconds`: the player pauses and shows exactly
+    // that frame, a newer seek overtaking the one before.
+    void scrub(double seconds);
 
     // The section card and the slider row of the control column.
     static EditorCard* group(const QString& title, const std::vector<QWidget*>& rows, QWidget* parent = nullptr);
@@ -79,6 +85,10 @@ public:
     QVBoxLayout* trimSlot() const { return trimSlot_; }
     QVBoxLayout* colourSlot() const { return colourSlot_; }
     QVBoxLayout* audioSlot() const { return audioSlot_; }
+    // The clip's blocks in those places; null for a photo.
+    TrimControls* trimControls() const { return trimControls_; }
+    ColourControls* colourControls() const { return colourControls_; }
+    AudioControls* audioControls() const { return audioControls_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -111,4 +121,7 @@ private:
     QVBoxLayout* trimSlot_ = nullptr;
     QVBoxLayout* colourSlot_ = nullptr;
     QVBoxLayout* audioSlot_ = nullptr;
+    TrimControls* trimControls_ = nullptr;
+    ColourControls* colourControls_ = nullptr;
+    AudioControls* audioControls_ = nullptr;
 };

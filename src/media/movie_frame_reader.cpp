@@ -76,19 +76,27 @@ double MovieFrameReader::durationSeconds() const {
     return 0;
 }
 
-std::expected<QImage, MovieError> MovieFrameReader::frameAt(double seconds, QSize maxSize, double tolerance) {
-    AVStream* stream = format_->streams[streamIndex_];
+double MovieFrameReader::streamSeconds(double seconds) const {
+    const AVStream* stream = format_->streams[streamIndex_];
     const double timeBase = av_q2d(stream->time_base);
     const double startSeconds = stream->start_time != AV_NOPTS_VALUE ? double(stream->start_time) * timeBase : 0.0;
-    const double wanted = startSeconds + std::max(0.0, seconds);
-    av_seek_frame(format_.get(), streamIndex_, int64_t(wanted / timeBase), AVSEEK_FLAG_BACKWARD);
+    return startSeconds + std::max(0.0, seconds);
+}
+
+template <typename Take>
+bool MovieFrameReader::decodeFrom(double wanted, bool exact, Take take) {
+    AVStream* stream = format_->streams[streamIndex_];
+    const double timeBase = av_q2d(stream->time_base);
+    const int sought = av_seek_frame(format_.get(), streamIndex_, int64_t(wanted / timeBase), AVSEEK_FLAG_BACKWARD);
+    // Where the seek fails the reading goes on from wherever the last one
+    // stopped, perhaps without a key frame to start from.
+    if (sought < 0 && exact) return false;
     avcodec_flush_buffers(decoder_.get());
 
     const Ffmpeg::PacketPtr packet(av_packet_alloc());
     const Ffmpeg::FramePtr frame(av_frame_alloc());
-    Ffmpeg::FramePtr chosen;
     bool draining = false;
-    while (!chosen) {
+    for (;;) {
         if (!draining) {
             const int read = av_read_frame(format_.get(), packet.get());
             if (read < 0) {
@@ -102,20 +110,47 @@ std::expected<QImage, MovieError> MovieFrameReader::frameAt(double seconds, QSiz
         for (;;) {
             const int received = avcodec_receive_frame(decoder_.get(), frame.get());
             if (received < 0) {
-                // Drained to the end without a frame late enough.
-                if (draining) return std::unexpected(MovieError(MovieError::Kind::noFrame));
-                break;  // wants more input, or skipped a damaged packet
+                if (draining) return false;  // drained to the end
+                break;                       // wants more input, or skipped a damaged packet
             }
             const int64_t stamp = frame->best_effort_timestamp;
             const double at = stamp == AV_NOPTS_VALUE ? wanted : double(stamp) * timeBase;
-            if (at >= wanted - tolerance) {
-                chosen.reset(av_frame_clone(frame.get()));
-                break;
-            }
+            const bool more = take(frame.get(), at);
             av_frame_unref(frame.get());
+            if (!more) return true;
         }
     }
+}
 
+std::expected<QImage, MovieError> MovieFrameReader::frameAt(double seconds, QSize maxSize, double tolerance) {
+    const double wanted = streamSeconds(seconds);
+    Ffmpeg::FramePtr chosen;
+    decodeFrom(wanted, false, [&](const AVFrame* frame, double at) {
+        if (at < wanted - tolerance) return true;
+        chosen.reset(av_frame_clone(frame));
+        return false;
+    });
+    if (!chosen) return std::unexpected(MovieError(MovieError::Kind::noFrame));
+    return picture(chosen.get(), maxSize);
+}
+
+std::expected<QImage, MovieError> MovieFrameReader::frameShownAt(double seconds, QSize maxSize) {
+    // Frame times and the asked time are worked out in different ways
+    // (a stamp times a time base, a fraction of a duration): a frame that
+    // starts within this of the time counts as on screen at it.
+    constexpr double kSameTime = 1e-4;
+    const double wanted = streamSeconds(seconds);
+    Ffmpeg::FramePtr shown;
+    decodeFrom(wanted, true, [&](const AVFrame* frame, double at) {
+        if (at > wanted + kSameTime && shown) return false;
+        shown.reset(av_frame_clone(frame));
+        return at <= wanted + kSameTime;
+    });
+    if (!shown) return std::unexpected(MovieError(MovieError::Kind::noFrame));
+    return picture(shown.get(), maxSize);
+}
+
+std::expected<QImage, MovieError> MovieFrameReader::picture(const AVFrame* chosen, QSize maxSize) const {
     QSize source(chosen->width, chosen->height);
     if (chosen->sample_aspect_ratio.num > 0 && chosen->sample_aspect_ratio.den > 0)
         source.setWidth(int(std::lround(source.width() * av_q2d(chosen->sample_aspect_ratio))));

@@ -9,6 +9,9 @@
 #include <QMutexLocker>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcPlayer, "com.renholt.tamsel.player")
@@ -104,6 +107,14 @@ void MoviePlayer::seek(qint64 milliseconds) {
     gst_element_seek_simple(playbin_.get(), GST_FORMAT_TIME,
                             GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             std::max<qint64>(0, milliseconds) * GST_MSECOND);
+}
+
+void MoviePlayer::seekTo(double seconds) {
+    if (!playbin_ || state_ == State::empty) return;
+    const double clamped = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+    gst_element_seek_simple(playbin_.get(), GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            static_cast<gint64>(std::llround(clamped * double(GST_SECOND))));
 }
 
 void MoviePlayer::clear() {

@@ -33,6 +33,9 @@ public:
     void pause();
     // Position from the start, in milliseconds.
     void seek(qint64 milliseconds);
+    // Position from the start in seconds, to the nanosecond; the frame
+    // shown is the one on screen at that time.
+    void seekTo(double seconds);
     // Stops (NULL) and forgets the file and its last frame.
     void clear();
 

@@ -5,14 +5,21 @@
 
 #include "editor_ui/crop_grid.h"
 #include "editor_ui/editor_canvas.h"
+#include "editor_ui/audio_controls.h"
 #include "editor_ui/photo_panel.h"
+#include "editor_ui/trim_controls.h"
+#include "editor_ui/trim_strip.h"
 #include "media/movie_player.h"
+#include "support/media/test_clips.h"
 #include "support/media/test_media.h"
 #include "ui/capsule_button.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLayout>
 #include <QTemporaryDir>
 
 namespace {
@@ -60,6 +67,50 @@ TEST_F(EditorPictures, ClipCanvas) {
     ASSERT_TRUE(spinUntil([&] { return !screen.canvas()->player()->frame().isNull(); }));
     settle();
     write(screen, QStringLiteral("editor-clip.png"));
+}
+
+// The clip editor with its trim strip loaded and a grade chosen, then
+// scrolled down to the voice card after a clean-up.
+TEST_F(EditorPictures, ClipStripGradeAndVoice) {
+    QTemporaryDir folder;
+    const QString movie = folder.filePath(QStringLiteral("Orlune-100.mov"));
+    TestClips::Spec shape;
+    shape.size = QSize(640, 360);
+    shape.seconds = 4;
+    shape.paint = [](cv::Mat& bgra, int index) {
+        // A slow sweep of colour, so the frames along the strip differ.
+        const int hue = index * 2;
+        bgra.setTo(cv::Scalar(60 + hue % 120, 90, 200 - hue % 150, 255));
+    };
+    ASSERT_TRUE(TestClips::make(movie, shape));
+    EditorScreen& screen = open({movie, {}, true, 1});
+    EditorState& editor = screen.editorState();
+    TrimStrip& strip = *screen.trimControls()->strip();
+    ASSERT_TRUE(spinUntil([&] { return strip.thumbnails().size() == 12; }));
+    ASSERT_TRUE(spinUntil([&] { return !screen.canvas()->player()->frame().isNull(); }));
+    editor.setTrimStart(0.8);
+    editor.setTrimEnd(3.4);
+    ImageAdjustments recipe = editor.adjustments();
+    recipe.exposure = 0.4F;
+    recipe.temperature = 5600;
+    editor.setAdjustments(recipe);
+    settle();
+    write(screen, QStringLiteral("editor-clip-trim.png"));
+
+    screen.audioControls()->cleanupButton()->click();
+    ASSERT_EQ(fake_->cleanUps.size(), 1U);
+    fake_->cleanUps[0].finish(movie);
+    ASSERT_TRUE(spinUntil([&] { return !editor.isWorking(); }));
+    // The player moves to the cleaned file: wait for its first frame.
+    ASSERT_TRUE(spinUntil([&] { return screen.canvas()->player()->path() == movie; }));
+    ASSERT_TRUE(spinUntil([&] { return !screen.canvas()->player()->frame().isNull(); }));
+    settle();
+    screen.controls()->widget()->layout()->activate();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = screen.controls()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    write(screen, QStringLiteral("editor-clip-voice.png"));
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#include "editor_ui/colour_controls.h"
+
+#include "editor_ui/crop_row.h"
+#include "editor_ui/editor_card.h"
+#include "editor_ui/editor_screen.h"
+#include "editor_ui/editor_slider.h"
+#include "editor_ui/editor_state.h"
+#include "ui/filter_strip.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+const std::vector<ColourControls::SliderRow>& ColourControls::sliderRows() {
+    static const std::vector<SliderRow> rows{
+        {"Exposure", &ImageAdjustments::exposure, -2, 2, "%.1f EV"},
+        {"Contrast", &ImageAdjustments::contrast, 0.5F, 1.5F, "%.2f"},
+        {"Saturation", &ImageAdjustments::saturation, 0, 2, "%.2f"},
+        {"Temperature", &ImageAdjustments::temperature, 3000, 9000, "%.0f K"},
+    };
+    return rows;
+}
+
+ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName(QStringLiteral("colourControls"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    cropRow_ = new CropRow(state_, this);
+    column->addWidget(EditorScreen::group(tr("Crop"), {cropRow_}, this));
+
+    std::vector<QWidget*> rows;
+    for (const SliderRow& row : sliderRows()) {
+        EditorSlider* slider = EditorScreen::slider(tr(row.title), row.minimum, row.maximum, row.format, this);
+        const auto field = row.field;
+        connect(slider, &EditorSlider::moved, this, [this, field](float value) {
+            ImageAdjustments recipe = state_.adjustments();
+            recipe.*field = value;
+            state_.setAdjustments(recipe);
+        });
+        sliders_.push_back(slider);
+        rows.push_back(slider);
+    }
+    column->addWidget(EditorScreen::group(tr("Colour"), rows, this));
+
+    filters_ = new FilterStrip(this);
+    connect(filters_, &FilterStrip::chosen, this, [this](const QString& id) {
+        ImageAdjustments recipe = state_.adjustments();
+        recipe.filterID = id;
+        state_.setAdjustments(recipe);
+    });
+    column->addWidget(EditorScreen::group(tr("Filter"), {filters_}, this));
+
+    note_ = new QLabel(tr("Colour grading re-encodes every frame, so it takes longer than a plain trim."), this);
+    note_->setObjectName(QStringLiteral("gradingNote"));
+    note_->setWordWrap(true);
+    note_->setFont(sizedFont(this, 10, QFont::Normal));
+    QPalette dim = note_->palette();
+    dim.setColor(QPalette::WindowText, Palette::dim().in(this));
+    note_->setPalette(dim);
+    column->addWidget(note_);
+
+    connect(&state_, &EditorState::adjustmentsChanged, this, &ColourControls::showAdjustments);
+    showAdjustments(state_.adjustments());
+}
+
+void ColourControls::showAdjustments(const ImageAdjustments& recipe) {
+    const auto& rows = sliderRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) sliders_[i]->setValue(recipe.*rows[i].field);
+    filters_->setSelected(recipe.filterID);
+    note_->setVisible(recipe != ImageAdjustments{});
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "editing/image_adjustments.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class CropRow;
+class EditorSlider;
+class EditorState;
+class FilterStrip;
+class QLabel;
+
+// The clip's picture controls, 16 apart: the crop row, the "Colour" card
+// with exposure, contrast, saturation and temperature, the filter chips, and
+// a note while the recipe is not the neutral one that grading makes a save
+// slower. The sliders and chips write the recipe; the crop row's presses
+// are for the editor to act on.
+class ColourControls final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct SliderRow {
+        const char* title;
+        float ImageAdjustments::* field;
+        float minimum;
+        float maximum;
+        const char* format;
+    };
+    // The sliders in the order shown.
+    static const std::vector<SliderRow>& sliderRows();
+
+    explicit ColourControls(EditorState& state, QWidget* parent = nullptr);
+
+    CropRow* cropRow() const { return cropRow_; }
+    const std::vector<EditorSlider*>& sliders() const { return sliders_; }
+    FilterStrip* filterStrip() const { return filters_; }
+    QLabel* gradingNote() const { return note_; }
+
+private:
+    void showAdjustments(const ImageAdjustments& recipe);
+
+    EditorState& state_;
+    CropRow* cropRow_;
+    std::vector<EditorSlider*> sliders_;
+    FilterStrip* filters_;
+    QLabel* note_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class EditorCard;
+class EditorState;
+class QLabel;
+class TrimStrip;
+
+// The clip's "Trim" card: while the clip's length is unknown a line saying
+// it is being read; then the start, the length kept and the end as minutes
+// and seconds over the trim strip. A handle dragged is announced as
+// `scrubbed`, for the player to show that moment.
+class TrimControls final : public QWidget {
+    Q_OBJECT
+
+public:
+    TrimControls(EditorState& state, const QString& clip, QWidget* parent = nullptr);
+
+    // Seconds as minutes and seconds ("%01d:%02d"), rounded to the nearest
+    // second, halves away from zero; minutes have no upper limit. A time
+    // that is not a finite number, or is below 0, reads "0:00".
+    static QString timecode(double seconds);
+
+    EditorCard* card() const { return card_; }
+    QLabel* readingLabel() const { return reading_; }
+    QWidget* rangeRow() const { return range_; }
+    QLabel* startLabel() const { return start_; }
+    QLabel* keptLabel() const { return kept_; }
+    QLabel* endLabel() const { return end_; }
+    TrimStrip* strip() const { return strip_; }
+
+Q_SIGNALS:
+    void scrubbed(double seconds);
+
+private:
+    void showRange();
+
+    EditorState& state_;
+    EditorCard* card_;
+    QLabel* reading_;
+    QWidget* range_;
+    QLabel* start_;
+    QLabel* kept_;
+    QLabel* end_;
+    TrimStrip* strip_;
+};
