@@ -179,7 +179,7 @@ int cleanOnly(const QString& path) {
         std::fprintf(stderr, "clean-up failed: %s\n", qPrintable(result.error().errorDescription()));
         return 1;
     }
-    QFile::remove(*result);
+    if (qEnvironmentVariableIsEmpty("ORLUNE_BENCH_KEEP")) QFile::remove(*result);
     long peak = 0;
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly))
