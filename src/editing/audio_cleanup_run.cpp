@@ -238,8 +238,14 @@ std::expected<void, EditorError> CleanupRun::take(const AVFrame* frame) {
             // the chains run over.
             AVChannelLayout layout{};
             av_channel_layout_default(&layout, channels_);
+            // A source that names no channels (raw PCM, say) is taken in
+            // the usual order for its count.
             AVChannelLayout source{};
-            int error = av_channel_layout_copy(&source, &frame->ch_layout);
+            int error = 0;
+            if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC && frame->ch_layout.nb_channels > 0)
+                av_channel_layout_default(&source, frame->ch_layout.nb_channels);
+            else
+                error = av_channel_layout_copy(&source, &frame->ch_layout);
             SwrContext* raw = nullptr;
             if (error >= 0)
                 error = swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_FLTP, sampleRate_, &source,

@@ -108,8 +108,9 @@ std::expected<std::unique_ptr<MovieWriter>, MovieError> MovieWriter::create(cons
     if (settings.fragmented) av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+delay_moov", 0);
     writer->output_->max_interleave_delta = kMaxInterleaveDelta;
     // Each fragment goes to the file as soon as it is cut, not when the
-    // output buffer happens to fill.
-    writer->output_->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+    // output buffer happens to fill. An ordinary movie is only whole at its
+    // end, so its packets go out as the buffer fills.
+    if (settings.fragmented) writer->output_->flags |= AVFMT_FLAG_FLUSH_PACKETS;
     const int error = avformat_write_header(writer->output_.get(), &options);
     av_dict_free(&options);
     if (error < 0) return std::unexpected(MovieError::fromAverror(error));

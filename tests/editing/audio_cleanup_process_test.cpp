@@ -1,0 +1,388 @@
+#include "editing/audio_cleanup.h"
+
+#include "core/capture_file_naming.h"
+#include "media/audio_buffer.h"
+#include "media/ffmpeg_handles.h"
+#include "media/movie_writer.h"
+#include "support/media/movie_probe.h"
+
+#include <opencv2/core.hpp>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// Clips written for these tests (a small generator of their own: H.264
+// pictures and AAC sound tracks of any rate, channel count and start).
+struct SoundSpec {
+    int rate = 48000;
+    int channels = 1;
+    double start = 0;  // seconds
+};
+struct ClipSpec {
+    bool picture = true;
+    std::vector<SoundSpec> sounds;
+    double seconds = 2;
+};
+
+// Speech-like sound: a voice-band tone in syllables over a mains hum and a
+// little noise, a different tone in each channel.
+float speech(int channel, double t, unsigned& noise) {
+    noise = noise * 1664525u + 1013904223u;
+    const double hiss = (double(noise >> 8) / double(1u << 24) - 0.5) * 0.01;
+    const double syllables = 0.55 + 0.45 * std::sin(2 * std::numbers::pi * 3 * t);
+    const double voice = 0.3 * syllables * std::sin(2 * std::numbers::pi * (300 + 250 * channel) * t) +
+                         0.08 * syllables * std::sin(2 * std::numbers::pi * 2800 * t);
+    const double hum = 0.06 * std::sin(2 * std::numbers::pi * 60 * t);
+    return float(voice + hum + hiss);
+}
+
+bool makeClip(const QString& path, const ClipSpec& spec) {
+    MovieWriterSettings settings;
+    settings.path = path;
+    settings.container = QStringLiteral("mov");
+    settings.width = 160;
+    settings.height = 120;
+    settings.frameRate = 10;
+    settings.timeBase = {1, 10};
+    settings.preset = QStringLiteral("ultrafast");
+    settings.picture = spec.picture ? MovieWriterSettings::Picture::encoded : MovieWriterSettings::Picture::none;
+    for (const SoundSpec& sound : spec.sounds)
+        settings.audioTracks.push_back(
+            {{sound.rate, sound.channels, 128000}, std::int64_t(std::llround(sound.start * sound.rate))});
+    settings.fragmented = false;
+    auto writer = MovieWriter::create(settings);
+    if (!writer) return false;
+    unsigned noise = 1;
+    const int steps = int(std::lround(spec.seconds * 10));
+    for (int step = 0; step < steps; ++step) {
+        if (spec.picture) {
+            const cv::Mat picture(120, 160, CV_8UC4, cv::Scalar(40 + step * 5 % 200, 90, 160, 255));
+            if (!(*writer)->appendVideo(picture, step)) return false;
+        }
+        for (std::size_t track = 0; track < spec.sounds.size(); ++track) {
+            const SoundSpec& sound = spec.sounds[track];
+            const std::int64_t from = std::max(std::llround(step * 0.1 * sound.rate), std::llround(sound.start * sound.rate));
+            const std::int64_t to = std::llround((step + 1) * 0.1 * sound.rate);
+            if (to <= from) continue;
+            AudioBuffer buffer;
+            buffer.sampleRate = sound.rate;
+            buffer.channels = sound.channels;
+            buffer.samples.resize(qsizetype(to - from) * sound.channels * qsizetype(sizeof(float)));
+            auto* samples = reinterpret_cast<float*>(buffer.samples.data());
+            for (std::int64_t n = from; n < to; ++n)
+                for (int channel = 0; channel < sound.channels; ++channel)
+                    *samples++ = speech(channel + int(track), double(n) / sound.rate, noise);
+            if (!(*writer)->appendAudio(int(track), buffer, from)) return false;
+        }
+    }
+    return bool((*writer)->finish());
+}
+
+// A stream's sound, decoded: a plane of floats per channel.
+struct Sound {
+    int rate = 0;
+    double start = 0;  // seconds: where the first decoded sample plays
+    std::vector<std::vector<float>> channels;
+};
+
+// The `ordinal`th stream of `type`'s index in the file, or -1.
+int streamIndex(const AVFormatContext& input, AVMediaType type, int ordinal) {
+    for (unsigned index = 0; index < input.nb_streams; ++index)
+        if (input.streams[index]->codecpar->codec_type == type && ordinal-- == 0) return int(index);
+    return -1;
+}
+
+Sound decodeSound(const QString& path, int ordinal = 0) {
+    Sound sound;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return sound;
+    const Ffmpeg::InputContextPtr input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0) return sound;
+    const int index = streamIndex(*input, AVMEDIA_TYPE_AUDIO, ordinal);
+    if (index < 0) return sound;
+    const AVStream& stream = *input->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    Ffmpeg::CodecContextPtr decoder(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(decoder.get(), stream.codecpar);
+    decoder->pkt_timebase = stream.time_base;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return sound;
+    sound.rate = decoder->sample_rate;
+    sound.channels.resize(std::size_t(decoder->ch_layout.nb_channels));
+    Ffmpeg::PacketPtr packet(av_packet_alloc());
+    Ffmpeg::FramePtr frame(av_frame_alloc());
+    const auto receive = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            if (sound.channels.front().empty() && frame->best_effort_timestamp != AV_NOPTS_VALUE)
+                sound.start = double(frame->best_effort_timestamp) * av_q2d(stream.time_base);
+            // The native AAC decoder gives planar float.
+            for (std::size_t channel = 0; channel < sound.channels.size(); ++channel) {
+                const auto* plane = reinterpret_cast<const float*>(frame->extended_data[channel]);
+                sound.channels[channel].insert(sound.channels[channel].end(), plane, plane + frame->nb_samples);
+            }
+            av_frame_unref(frame.get());
+        }
+    };
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) >= 0) receive();
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    receive();
+    return sound;
+}
+
+struct StoredPacket {
+    QByteArray data;
+    std::int64_t pts = 0;
+    std::int64_t dts = 0;
+    AVRational timeBase{0, 1};
+    bool operator==(const StoredPacket& other) const {
+        return data == other.data && av_compare_ts(pts, timeBase, other.pts, other.timeBase) == 0 &&
+               av_compare_ts(dts, timeBase, other.dts, other.timeBase) == 0;
+    }
+};
+
+struct StoredStream {
+    std::vector<StoredPacket> packets;
+    std::int64_t bytes = 0;
+    double seconds = 0;  // the stream's own duration
+};
+
+StoredStream readStream(const QString& path, AVMediaType type, int ordinal = 0) {
+    StoredStream stored;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return stored;
+    const Ffmpeg::InputContextPtr input(raw);
+    const int index = streamIndex(*input, type, ordinal);
+    if (index < 0) return stored;
+    const AVStream& stream = *input->streams[index];
+    stored.seconds = stream.duration > 0 ? double(stream.duration) * av_q2d(stream.time_base) : 0;
+    Ffmpeg::PacketPtr packet(av_packet_alloc());
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index) {
+            stored.packets.push_back({QByteArray(reinterpret_cast<const char*>(packet->data), packet->size), packet->pts,
+                                      packet->dts, stream.time_base});
+            stored.bytes += packet->size;
+        }
+        av_packet_unref(packet.get());
+    }
+    return stored;
+}
+
+QByteArray digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList everythingIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+class AudioCleanupProcessTest : public ::testing::Test {
+protected:
+    struct Outcome {
+        std::expected<QString, EditorError> result;
+        std::vector<double> progress;
+        bool progressOnMainThread = false;
+        QString progressThread;
+    };
+
+    QString clip(const QString& name, const ClipSpec& spec) const {
+        const QString path = QDir(sources.path()).filePath(name);
+        EXPECT_TRUE(makeClip(path, spec)) << qPrintable(name);
+        return path;
+    }
+
+    static Outcome clean(const QString& path, const AudioCleanup::Settings& settings = {}) {
+        auto outcome = std::make_shared<Outcome>();
+        auto guard = std::make_shared<std::mutex>();
+        QThread* const main = QThread::currentThread();
+        auto future = AudioCleanup::process(path, settings, [outcome, guard, main](double value) {
+            const std::lock_guard lock(*guard);
+            outcome->progress.push_back(value);
+            outcome->progressOnMainThread |= QThread::currentThread() == main;
+            outcome->progressThread = QThread::currentThread()->objectName();
+        });
+        future.waitForFinished();
+        const std::lock_guard lock(*guard);
+        Outcome done = *outcome;
+        done.result = future.result();
+        return done;
+    }
+
+    const QString captures = CaptureFileNaming::outputDirectory();
+    QTemporaryDir sources;
+};
+
+TEST_F(AudioCleanupProcessTest, CleansEachClipsSoundIntoANewMovieWithThePictureCopied) {
+    struct Case {
+        const char* name;
+        SoundSpec sound;
+    };
+    const Case cases[] = {{"mono 44.1 kHz", {44100, 1, 0}}, {"stereo 48 kHz", {48000, 2, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = clip(QString::fromUtf8(c.name) + QStringLiteral(".mov"), {true, {c.sound}, 3});
+        const QByteArray before = digest(source);
+        const QStringList existing = everythingIn(captures);
+
+        const Outcome outcome = clean(source);
+        ASSERT_TRUE(outcome.result.has_value()) << qPrintable(outcome.result.error().errorDescription());
+        const QString cleaned = *outcome.result;
+        EXPECT_EQ(QFileInfo(cleaned).absolutePath(), QFileInfo(captures).absoluteFilePath());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Orlune-\\d+( \\d+)?\\.mov$")).match(QFileInfo(cleaned).fileName()).hasMatch())
+            << qPrintable(cleaned);
+        QStringList expected = existing;
+        expected.append(QFileInfo(cleaned).fileName());
+        expected.sort();
+        EXPECT_EQ(everythingIn(captures), expected) << "one new file and nothing hidden left";
+        EXPECT_EQ(digest(source), before) << "the source is never changed";
+        EXPECT_EQ(outcome.progress, (std::vector<double>{0.35, 0.7, 1.0}));
+        EXPECT_FALSE(outcome.progressOnMainThread);
+        EXPECT_EQ(outcome.progressThread, QStringLiteral("orlune.editing.audio"));
+
+        const auto sourceProbe = MovieProbe::read(source);
+        const auto probe = MovieProbe::read(cleaned);
+        ASSERT_TRUE(sourceProbe && probe);
+        EXPECT_EQ(probe->audioCodec, QStringLiteral("aac"));
+        EXPECT_EQ(probe->audioSampleRate, c.sound.rate);
+        EXPECT_EQ(probe->audioChannels, c.sound.channels);
+        EXPECT_EQ(probe->audioStreams, 1);
+        EXPECT_EQ(probe->videoStreams, 1);
+        EXPECT_NEAR(probe->audioSeconds, sourceProbe->audioSeconds, 0.05);
+
+        const StoredStream sound = readStream(cleaned, AVMEDIA_TYPE_AUDIO);
+        ASSERT_GT(sound.seconds, 0);
+        EXPECT_NEAR(double(sound.bytes) * 8 / sound.seconds, 128000, 12800) << "bits a second";
+
+        const StoredStream sourcePicture = readStream(source, AVMEDIA_TYPE_VIDEO);
+        const StoredStream picture = readStream(cleaned, AVMEDIA_TYPE_VIDEO);
+        ASSERT_EQ(picture.packets.size(), sourcePicture.packets.size());
+        for (std::size_t n = 0; n < picture.packets.size(); ++n)
+            EXPECT_EQ(picture.packets[n], sourcePicture.packets[n]) << "picture packet " << n;
+
+        // The cleaned sound is the chain's output of the source's sound, up
+        // to what AAC keeps of it.
+        const Sound in = decodeSound(source);
+        const Sound out = decodeSound(cleaned);
+        ASSERT_EQ(out.channels.size(), in.channels.size());
+        double signal = 0;
+        double error = 0;
+        for (std::size_t channel = 0; channel < in.channels.size(); ++channel) {
+            const auto reference = AudioCleanup::filter(in.channels[channel], float(in.rate), {});
+            const std::size_t length = std::min(reference.size(), out.channels[channel].size());
+            ASSERT_GT(length, std::size_t(in.rate));
+            for (std::size_t n = 0; n < length; ++n) {
+                signal += double(reference[n]) * reference[n];
+                const double difference = double(reference[n]) - out.channels[channel][n];
+                error += difference * difference;
+            }
+        }
+        EXPECT_GT(10 * std::log10(signal / error), 20.0) << "signal to noise, dB";
+    }
+}
+
+TEST_F(AudioCleanupProcessTest, AClipWithoutSoundIsRefusedBeforeAnyFileIsMade) {
+    const QString source = clip(QStringLiteral("silent.mov"), {true, {}, 1});
+    const QStringList existing = everythingIn(captures);
+    const Outcome outcome = clean(source);
+    ASSERT_FALSE(outcome.result.has_value());
+    EXPECT_EQ(outcome.result.error().errorDescription(), QStringLiteral("This clip has no audio to clean up."));
+    EXPECT_EQ(everythingIn(captures), existing);
+    EXPECT_FALSE(AudioCleanup::hasSound(source));
+}
+
+TEST_F(AudioCleanupProcessTest, SoundOnlyGivesAMovieOfSoundOnly) {
+    const QString source = clip(QStringLiteral("voice.mov"), {false, {{48000, 1, 0}}, 2});
+    EXPECT_TRUE(AudioCleanup::hasSound(source));
+    const Outcome outcome = clean(source);
+    ASSERT_TRUE(outcome.result.has_value()) << qPrintable(outcome.result.error().errorDescription());
+    const auto probe = MovieProbe::read(*outcome.result);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->videoStreams, 0);
+    EXPECT_EQ(probe->audioStreams, 1);
+}
+
+TEST_F(AudioCleanupProcessTest, SoundThatStartsLateKeepsItsPlaceBesideThePicture) {
+    // Where the sound is first heard, in seconds from the movie's start. A
+    // late AAC track carries its coder's start-up samples (1024, near
+    // silence) just before its first real sound, so the track's own start
+    // reads about 21 ms early; what is heard, and kept in step, is this.
+    const auto firstHeard = [](const Sound& sound) {
+        for (std::size_t n = 0; n < sound.channels.front().size(); ++n)
+            if (std::fabs(sound.channels.front()[n]) > 0.1f) return sound.start + double(n) / sound.rate;
+        return -1.0;
+    };
+    const QString source = clip(QStringLiteral("late.mov"), {true, {{48000, 2, 0.2}}, 2});
+    const auto sourceProbe = MovieProbe::read(source);
+    ASSERT_TRUE(sourceProbe);
+    ASSERT_NEAR(firstHeard(decodeSound(source)), 0.2, 0.01) << "the fixture's own sound starts late";
+    const Outcome outcome = clean(source);
+    ASSERT_TRUE(outcome.result.has_value()) << qPrintable(outcome.result.error().errorDescription());
+    const auto probe = MovieProbe::read(*outcome.result);
+    ASSERT_TRUE(probe);
+    EXPECT_NEAR(firstHeard(decodeSound(*outcome.result)), 0.2, 0.01);
+    EXPECT_GT(probe->audioStart, 0.15) << "the track itself starts late, not at 0 with silence";
+    EXPECT_NEAR(probe->videoStart, sourceProbe->videoStart, 1e-6);
+}
+
+TEST_F(AudioCleanupProcessTest, SoundFromTheStartStaysAtTheStart) {
+    const QString source = clip(QStringLiteral("prompt.mov"), {true, {{48000, 1, 0}}, 1});
+    const Outcome outcome = clean(source);
+    ASSERT_TRUE(outcome.result.has_value()) << qPrintable(outcome.result.error().errorDescription());
+    const auto probe = MovieProbe::read(*outcome.result);
+    ASSERT_TRUE(probe);
+    EXPECT_NEAR(probe->audioStart, 0.0, 1e-6);
+}
+
+TEST_F(AudioCleanupProcessTest, FurtherSoundTracksAreCopiedUnchanged) {
+    const QString source = clip(QStringLiteral("two voices.mov"), {true, {{48000, 1, 0}, {44100, 2, 0}}, 2});
+    const Outcome outcome = clean(source);
+    ASSERT_TRUE(outcome.result.has_value()) << qPrintable(outcome.result.error().errorDescription());
+    const auto probe = MovieProbe::read(*outcome.result);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->audioStreams, 2);
+    const StoredStream original = readStream(source, AVMEDIA_TYPE_AUDIO, 1);
+    const StoredStream copied = readStream(*outcome.result, AVMEDIA_TYPE_AUDIO, 1);
+    ASSERT_FALSE(original.packets.empty());
+    ASSERT_EQ(copied.packets.size(), original.packets.size());
+    for (std::size_t n = 0; n < copied.packets.size(); ++n)
+        EXPECT_EQ(copied.packets[n], original.packets[n]) << "packet " << n;
+    // The first is the cleaned one, not a copy.
+    EXPECT_NE(readStream(*outcome.result, AVMEDIA_TYPE_AUDIO, 0).packets.front().data,
+              readStream(source, AVMEDIA_TYPE_AUDIO, 0).packets.front().data);
+}
+
+TEST_F(AudioCleanupProcessTest, AFileThatIsNoMovieGivesFFmpegsReasonAndNoFile) {
+    const QString source = QDir(sources.path()).filePath(QStringLiteral("notes.mov"));
+    QFile text(source);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("These are my notes, not a movie.\n");
+    text.close();
+    const QStringList existing = everythingIn(captures);
+    const Outcome outcome = clean(source);
+    ASSERT_FALSE(outcome.result.has_value());
+    EXPECT_EQ(outcome.result.error().kind(), EditorError::Kind::platform);
+    EXPECT_EQ(outcome.result.error().errorDescription(), Ffmpeg::errorText(AVERROR_INVALIDDATA));
+    EXPECT_EQ(everythingIn(captures), existing);
+    EXPECT_TRUE(outcome.progress.empty());
+}
+
+}  // namespace
