@@ -1,0 +1,214 @@
+// The application's tray item on a real X server, with a stand-in tray host
+// (a StatusNotifierWatcher in a process of its own) on a bus of the test's
+// own. The application runs as a process; the test speaks to its item over
+// D-Bus and finds its windows on the X server.
+#include "private_bus.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Window {
+    QString id;
+    QString name;
+    QRect geometry;
+};
+
+// The application's mapped top-level windows, from xwininfo.
+QList<Window> windowsOf(const QString& name) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    info.waitForFinished(5000);
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    // 0x1a00007 "Orlune tray panel": ("orlune" "orlune")  268x560+826+30  +826+30
+    static const QRegularExpression line(
+        QStringLiteral(R"((0x[0-9a-f]+) "([^"]*)":.*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+))"));
+    QList<Window> found;
+    for (const QString& each : out.split(QLatin1Char('\n'))) {
+        const auto match = line.match(each);
+        if (!match.hasMatch() || !match.captured(2).contains(name)) continue;
+        QProcess state;
+        state.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), match.captured(1)});
+        state.waitForFinished(5000);
+        if (!state.readAllStandardOutput().contains("IsViewable")) continue;
+        found.append({match.captured(1), match.captured(2),
+                      QRect(match.captured(7).toInt(), match.captured(8).toInt(), match.captured(3).toInt(),
+                            match.captured(4).toInt())});
+    }
+    return found;
+}
+
+void xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(5000);
+}
+
+void clickAt(QPoint at) {
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+}
+
+class TrayOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus_.isRunning()) << "dbus-daemon did not start";
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
+        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment_.remove(QStringLiteral("QT_LOGGING_RULES"));
+        connection_ = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(bus_.address(), QStringLiteral("tray-test")));
+    }
+
+    void TearDown() override {
+        for (QProcess* process : {application_.get(), watcher_.get()}) {
+            if (!process || process->state() == QProcess::NotRunning) continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        connection_.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("tray-test"));
+    }
+
+    bool startWatcher() {
+        watcher_ = std::make_unique<QProcess>();
+        watcher_->setProcessEnvironment(environment_);
+        watcher_->start(QStringLiteral(FAKE_WATCHER), {});
+        return watcher_->waitForStarted(5000) &&
+               QTest::qWaitFor([this] { return watcherOutput().contains("ready"); }, 5000);
+    }
+
+    QByteArray watcherOutput() {
+        if (watcher_) {
+            watcher_->waitForReadyRead(20);
+            watcherOutput_ += watcher_->readAllStandardOutput();
+        }
+        return watcherOutput_;
+    }
+
+    void launch() {
+        application_ = std::make_unique<QProcess>();
+        application_->setProcessEnvironment(environment_);
+        application_->setProcessChannelMode(QProcess::MergedChannels);
+        application_->start(QStringLiteral(ORLUNE_EXECUTABLE), {});
+        ASSERT_TRUE(application_->waitForStarted(10000));
+    }
+
+    // The item's bus name, once it has registered with the watcher.
+    QString itemService() {
+        QString service;
+        QTest::qWaitFor(
+            [&] {
+                static const QRegularExpression registered(QStringLiteral("registered (\\S+)"));
+                const auto match = registered.match(QString::fromUtf8(watcherOutput()));
+                if (match.hasMatch()) service = match.captured(1);
+                return !service.isEmpty();
+            },
+            20000);
+        return service;
+    }
+
+    QString toolTipTitle(const QString& service) {
+        QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("ToolTip");
+        const QDBusMessage reply = connection_->call(get, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        const QDBusArgument tip = qvariant_cast<QDBusVariant>(reply.arguments().first()).variant()
+                                      .value<QDBusArgument>();
+        // (icon name, icon pixmaps, title, description)
+        QString iconName, title, description;
+        tip.beginStructure();
+        tip >> iconName;
+        tip.beginArray();
+        while (!tip.atEnd()) {
+            int width = 0, height = 0;
+            QByteArray data;
+            tip.beginStructure();
+            tip >> width >> height >> data;
+            tip.endStructure();
+        }
+        tip.endArray();
+        tip >> title >> description;
+        tip.endStructure();
+        return title;
+    }
+
+    void activate(const QString& service) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                           QStringLiteral("org.kde.StatusNotifierItem"),
+                                                           QStringLiteral("Activate"));
+        call << 0 << 0;
+        connection_->call(call, QDBus::Block, 5000);
+    }
+
+    QList<Window> panels() { return windowsOf(QStringLiteral("Orlune tray panel")); }
+
+    PrivateBus bus_;
+    QProcessEnvironment environment_;
+    std::unique_ptr<QDBusConnection> connection_;
+    std::unique_ptr<QProcess> watcher_;
+    std::unique_ptr<QProcess> application_;
+    QByteArray watcherOutput_;
+};
+
+TEST_F(TrayOnScreen, TheItemRegistersAndOpensAndClosesItsPanel) {
+    ASSERT_TRUE(startWatcher());
+    launch();
+    const QString service = itemService();
+    ASSERT_FALSE(service.isEmpty()) << watcherOutput().toStdString();
+    EXPECT_EQ(toolTipTitle(service), QStringLiteral("Orlune"));
+
+    // The window is up before the panel is asked for.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 15000));
+    activate(service);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !panels().isEmpty(); }, 5000));
+    const Window panel = panels().first();
+    EXPECT_EQ(panel.geometry.width(), 268);
+    // A click inside (on the statistics plate, which does nothing) keeps it.
+    clickAt(panel.geometry.topLeft() + QPoint(134, 60));
+    QTest::qWait(300);
+    EXPECT_EQ(panels().size(), 1);
+    // The item again closes it.
+    activate(service);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panels().isEmpty(); }, 5000));
+}
+
+TEST_F(TrayOnScreen, WithATrayClosingTheWindowKeepsTheProcess) {
+    ASSERT_TRUE(startWatcher());
+    launch();
+    ASSERT_FALSE(itemService().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 15000));
+    const QList<Window> windows = windowsOf(QStringLiteral("Orlune"));
+    xdotool({QStringLiteral("windowclose"), windows.first().id});
+    QTest::qWait(1500);
+    EXPECT_EQ(application_->state(), QProcess::Running);
+}
+
+TEST_F(TrayOnScreen, WithoutATrayClosingTheWindowEndsTheProcess) {
+    launch();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 15000));
+    QTest::qWait(500);
+    const QList<Window> windows = windowsOf(QStringLiteral("Orlune"));
+    xdotool({QStringLiteral("windowclose"), windows.first().id});
+    EXPECT_TRUE(application_->waitForFinished(15000));
+}
+
+}  // namespace
