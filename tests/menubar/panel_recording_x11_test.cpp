@@ -2,6 +2,7 @@
 // test's X server: the movie appears, the profile counts it and the panel's
 // statistics follow.
 #include "fake_status_item.h"
+#include "menubar/menu_bar_actions.h"
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_panel.h"
 #include "menubar/menu_row.h"
@@ -61,12 +62,16 @@ TEST(PanelRecording, RecordThisScreenThenStopSavesAnH264MovieAndCountsIt) {
     record->click();
     ASSERT_TRUE(spinUntil([&] { return m.recorder->isRecording(); }, std::chrono::seconds(20)));
     EXPECT_EQ(m.recorder->target(), ScreenRecorder::Target::display);
-    EXPECT_EQ(controller.item()->toolTip(), QStringLiteral("Orlune — recording"));
+    EXPECT_TRUE(spinUntil([&] { return controller.item()->toolTip() == QStringLiteral("Orlune — recording"); }));
     spinUntil([&] { return !controller.actions().recordingBusy(); });
     EXPECT_EQ(record->title(), QStringLiteral("Stop recording"));
     EXPECT_TRUE(panel->pulsing());
     spinUntil([] { return false; }, std::chrono::seconds(2));
     EXPECT_FALSE(panel->clockText().isEmpty());
+    // For a person to look at: the panel while recording.
+    const QString pictures = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/pictures/menubar");
+    QDir().mkpath(pictures);
+    controller.panel()->grab().save(pictures + QStringLiteral("/panel-recording.png"));
 
     record->click();
     ASSERT_TRUE(spinUntil([&] { return m.profiles.current()->stats.videoCount == videosBefore + 1; },
@@ -78,7 +83,7 @@ TEST(PanelRecording, RecordThisScreenThenStopSavesAnH264MovieAndCountsIt) {
     EXPECT_TRUE(spinUntil([&] { return panel->countText().toInt() == countBefore + 1; }, std::chrono::seconds(10)))
         << panel->countText().toStdString();
     EXPECT_EQ(panel->lastCaptureRow()->isVisibleTo(panel), true);
-    EXPECT_EQ(controller.item()->toolTip(), QStringLiteral("Orlune"));
+    EXPECT_TRUE(spinUntil([&] { return controller.item()->toolTip() == QStringLiteral("Orlune"); }));
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -34,7 +38,7 @@ QList<Window> windowsOf(const QString& name) {
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     // 0x1a00007 "Orlune tray panel": ("orlune" "orlune")  268x560+826+30  +826+30
     static const QRegularExpression line(
-        QStringLiteral(R"((0x[0-9a-f]+) "([^"]*)":.*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+))"));
+        QString::fromLatin1(R"re((0x[0-9a-f]+) "([^"]*)":.*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+))re"));
     QList<Window> found;
     for (const QString& each : out.split(QLatin1Char('\n'))) {
         const auto match = line.match(each);
@@ -54,6 +58,28 @@ void xdotool(const QStringList& arguments) {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), arguments);
     tool.waitForFinished(5000);
+}
+
+// Asks the window to close as a window manager would (WM_DELETE_WINDOW).
+void closeWindow(const QString& id) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    auto atom = [connection](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(id.toUInt(nullptr, 16));
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
 }
 
 void clickAt(QPoint at) {
@@ -113,14 +139,14 @@ protected:
     // The item's bus name, once it has registered with the watcher.
     QString itemService() {
         QString service;
-        QTest::qWaitFor(
+        static_cast<void>(QTest::qWaitFor(
             [&] {
                 static const QRegularExpression registered(QStringLiteral("registered (\\S+)"));
                 const auto match = registered.match(QString::fromUtf8(watcherOutput()));
                 if (match.hasMatch()) service = match.captured(1);
                 return !service.isEmpty();
             },
-            20000);
+            20000));
         return service;
     }
 
@@ -189,6 +215,12 @@ TEST_F(TrayOnScreen, TheItemRegistersAndOpensAndClosesItsPanel) {
     // The item again closes it.
     activate(service);
     EXPECT_TRUE(QTest::qWaitFor([this] { return panels().isEmpty(); }, 5000));
+    // A press anywhere else on the display closes it too, whoever gets the press.
+    activate(service);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !panels().isEmpty(); }, 5000));
+    const QRect open = panels().first().geometry;
+    clickAt(QPoint(open.left() > 400 ? 100 : 1800, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panels().isEmpty(); }, 5000));
 }
 
 TEST_F(TrayOnScreen, WithATrayClosingTheWindowKeepsTheProcess) {
@@ -197,7 +229,8 @@ TEST_F(TrayOnScreen, WithATrayClosingTheWindowKeepsTheProcess) {
     ASSERT_FALSE(itemService().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([] { return !windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 15000));
     const QList<Window> windows = windowsOf(QStringLiteral("Orlune"));
-    xdotool({QStringLiteral("windowclose"), windows.first().id});
+    closeWindow(windows.first().id);
+    EXPECT_TRUE(QTest::qWaitFor([] { return windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 5000));
     QTest::qWait(1500);
     EXPECT_EQ(application_->state(), QProcess::Running);
 }
@@ -207,7 +240,7 @@ TEST_F(TrayOnScreen, WithoutATrayClosingTheWindowEndsTheProcess) {
     ASSERT_TRUE(QTest::qWaitFor([] { return !windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 15000));
     QTest::qWait(500);
     const QList<Window> windows = windowsOf(QStringLiteral("Orlune"));
-    xdotool({QStringLiteral("windowclose"), windows.first().id});
+    closeWindow(windows.first().id);
     EXPECT_TRUE(application_->waitForFinished(15000));
 }
 
