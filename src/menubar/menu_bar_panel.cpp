@@ -411,9 +411,23 @@ void MenuBarPanel::refreshGallery() {
     delete thumbnail_;
     thumbnail_ = nullptr;
     if (first.isVideo) {
+        // A movie has no picture of its own here: a plate with its symbol.
+        const double ratio = devicePixelRatioF();
+        QPixmap plate(kThumbnail * ratio);
+        plate.setDevicePixelRatio(ratio);
+        plate.fill(Qt::transparent);
+        {
+            QPainter painter(&plate);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(kThumbnail)), 5, 5);
+            painter.fillPath(shape, Palette::recess().in(this));
+            const QPixmap symbol =
+                SymbolIcons::tinted(QStringLiteral("video.fill"), QSize(11, 11), Palette::dim().in(this), ratio);
+            painter.drawPixmap(QPointF((kThumbnail.width() - 11) / 2.0, (kThumbnail.height() - 11) / 2.0), symbol);
+        }
         placeholder_->show();
-        placeholder_->setPixmap(
-            SymbolIcons::tinted(QStringLiteral("video.fill"), QSize(11, 11), Palette::dim().in(this), devicePixelRatioF()));
+        placeholder_->setPixmap(plate);
     } else {
         placeholder_->hide();
         thumbnail_ = new Thumbnail(first, models_.thumbnails, true, lastShot_);
