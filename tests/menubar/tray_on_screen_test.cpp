@@ -82,6 +82,24 @@ void closeWindow(const QString& id) {
     xcb_disconnect(connection);
 }
 
+// The application's shown main window ("Orlune"), in hexadecimal; empty while there is none.
+QString mainWindowOf(qint64 pid) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                           QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Orlune$")});
+    tool.waitForFinished(5000);
+    const QStringList ids = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return ids.isEmpty() ? QString() : QStringLiteral("0x") + QString::number(ids.first().toULongLong(), 16);
+}
+
+// The window that has the X input focus.
+QString focusedWindow() {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
 void clickAt(QPoint at) {
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
              QStringLiteral("1")});
@@ -204,10 +222,15 @@ TEST_F(TrayOnScreen, TheItemRegistersAndOpensAndClosesItsPanel) {
 
     // The window is up before the panel is asked for.
     ASSERT_TRUE(QTest::qWaitFor([] { return !windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 15000));
+    const QString focusBefore = focusedWindow();
     activate(service);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !panels().isEmpty(); }, 5000));
     const Window panel = panels().first();
     EXPECT_EQ(panel.geometry.width(), 268);
+    // The panel never takes the focus.
+    QTest::qWait(300);
+    EXPECT_EQ(focusedWindow(), focusBefore);
+    EXPECT_NE(focusedWindow().toUInt(), panel.id.toUInt(nullptr, 16));
     // A click inside (on the statistics plate, which does nothing) keeps it.
     clickAt(panel.geometry.topLeft() + QPoint(134, 60));
     QTest::qWait(300);
@@ -227,21 +250,22 @@ TEST_F(TrayOnScreen, WithATrayClosingTheWindowKeepsTheProcess) {
     ASSERT_TRUE(startWatcher());
     launch();
     ASSERT_FALSE(itemService().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([] { return !windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 15000));
-    const QList<Window> windows = windowsOf(QStringLiteral("Orlune"));
-    closeWindow(windows.first().id);
-    EXPECT_TRUE(QTest::qWaitFor([] { return windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 5000));
+    const qint64 pid = application_->processId();
+    ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
+    QTest::qWait(500);
+    closeWindow(mainWindowOf(pid));
+    EXPECT_TRUE(QTest::qWaitFor([pid] { return mainWindowOf(pid).isEmpty(); }, 5000));
     QTest::qWait(1500);
     EXPECT_EQ(application_->state(), QProcess::Running);
 }
 
 TEST_F(TrayOnScreen, WithoutATrayClosingTheWindowEndsTheProcess) {
     launch();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 15000));
+    const qint64 pid = application_->processId();
+    ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
     QTest::qWait(500);
-    const QList<Window> windows = windowsOf(QStringLiteral("Orlune"));
-    closeWindow(windows.first().id);
-    EXPECT_TRUE(application_->waitForFinished(15000));
+    closeWindow(mainWindowOf(pid));
+    EXPECT_TRUE(application_->waitForFinished(15000)) << application_->readAll().toStdString();
 }
 
 }  // namespace
