@@ -92,6 +92,18 @@ QString mainWindowOf(qint64 pid) {
     return ids.isEmpty() ? QString() : QStringLiteral("0x") + QString::number(ids.first().toULongLong(), 16);
 }
 
+// Closes the application's main window, asking again while it is still shown
+// (a window made anew while it settles would not have heard the first ask).
+bool closeMainWindow(qint64 pid) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString window = mainWindowOf(pid);
+        if (window.isEmpty()) return true;
+        closeWindow(window);
+        if (QTest::qWaitFor([pid] { return mainWindowOf(pid).isEmpty(); }, 1000)) return true;
+    }
+    return false;
+}
+
 // The window that has the X input focus.
 QString focusedWindow() {
     QProcess tool;
@@ -252,9 +264,7 @@ TEST_F(TrayOnScreen, WithATrayClosingTheWindowKeepsTheProcess) {
     ASSERT_FALSE(itemService().isEmpty());
     const qint64 pid = application_->processId();
     ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
-    QTest::qWait(500);
-    closeWindow(mainWindowOf(pid));
-    EXPECT_TRUE(QTest::qWaitFor([pid] { return mainWindowOf(pid).isEmpty(); }, 5000));
+    EXPECT_TRUE(closeMainWindow(pid));
     QTest::qWait(1500);
     EXPECT_EQ(application_->state(), QProcess::Running);
 }
@@ -263,8 +273,7 @@ TEST_F(TrayOnScreen, WithoutATrayClosingTheWindowEndsTheProcess) {
     launch();
     const qint64 pid = application_->processId();
     ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
-    QTest::qWait(500);
-    closeWindow(mainWindowOf(pid));
+    EXPECT_TRUE(closeMainWindow(pid) || application_->state() == QProcess::NotRunning);
     EXPECT_TRUE(application_->waitForFinished(15000)) << application_->readAll().toStdString();
 }
 
