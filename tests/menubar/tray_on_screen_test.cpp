@@ -269,6 +269,42 @@ TEST_F(TrayOnScreen, WithATrayClosingTheWindowKeepsTheProcess) {
     EXPECT_EQ(application_->state(), QProcess::Running);
 }
 
+// The item's own menu (for hosts that only show menus), read and clicked as
+// such a host would, over com.canonical.dbusmenu.
+TEST_F(TrayOnScreen, TheItemsMenuReopensTheClosedWindow) {
+    ASSERT_TRUE(startWatcher());
+    launch();
+    const QString service = itemService();
+    ASSERT_FALSE(service.isEmpty());
+    const qint64 pid = application_->processId();
+    ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
+    ASSERT_TRUE(closeMainWindow(pid));
+
+    auto dbusSend = [&](const QStringList& arguments) {
+        QProcess send;
+        QProcessEnvironment environment = environment_;
+        send.setProcessEnvironment(environment);
+        send.start(QStringLiteral("dbus-send"), QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                                           QStringLiteral("--dest=") + service} + arguments);
+        send.waitForFinished(5000);
+        return QString::fromUtf8(send.readAllStandardOutput());
+    };
+    const QString layout = dbusSend({QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu.GetLayout"),
+                                     QStringLiteral("int32:0"), QStringLiteral("int32:-1"), QStringLiteral("array:string:")});
+    ASSERT_TRUE(layout.contains(QStringLiteral("\"Open Orlune\""))) << layout.toStdString();
+    ASSERT_TRUE(layout.contains(QStringLiteral("\"Quit Orlune\""))) << layout.toStdString();
+    // The id of the entry whose label is "Open Orlune": the last int32 before it.
+    const qsizetype label = layout.indexOf(QStringLiteral("\"Open Orlune\""));
+    static const QRegularExpression id(QStringLiteral("int32 (\\d+)"));
+    QString entry;
+    for (auto match = id.globalMatch(layout.left(label)); match.hasNext();) entry = match.next().captured(1);
+    ASSERT_FALSE(entry.isEmpty());
+    dbusSend({QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu.Event"), QStringLiteral("int32:") + entry,
+              QStringLiteral("string:clicked"), QStringLiteral("variant:int32:0"), QStringLiteral("uint32:0")});
+    EXPECT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 10000));
+    EXPECT_EQ(application_->state(), QProcess::Running);
+}
+
 TEST_F(TrayOnScreen, WithoutATrayClosingTheWindowEndsTheProcess) {
     launch();
     const qint64 pid = application_->processId();
