@@ -9,6 +9,7 @@
 #include "app/photos_delete_dialog.h"
 #include "app/recording_end_notice.h"
 #include "app/root_view.h"
+#include "app/root_view_wiring.h"
 #include "app/startup_recovery.h"
 #include "app/text_field_shortcut_guard.h"
 #include "app/url_capture_commands.h"
@@ -31,13 +32,18 @@
 #include "library/thumbnail_cache.h"
 #include "media/ffmpeg_functions.h"
 #include "menubar/menu_bar_controller.h"
+#include "menubar/menu_bar_countdown.h"
+#include "menubar/menu_bar_models.h"
+#include "menubar/tray_status_item.h"
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
 #include "platform/desktop_color_scheme.h"
 #include "platform/desktop_notifications.h"
 #include "platform/process_runner.h"
 #include "platform/screen_capture_service.h"
+#include "platform/tray_host_watch.h"
 #include "platform/x11_global_keys.h"
+#include "platform/x11_pointer_watch.h"
 #include "screen/screen_recorder.h"
 #include "screen/capture_insight.h"
 #include "screen/screenshot.h"
@@ -183,9 +189,39 @@ OrluneApp::~OrluneApp() {
 // ---- Start-up steps ----
 
 void OrluneApp::installMenuBarController() {
-    menuBar_ = std::make_unique<MenuBarController>(MenuBarController::Models{
-        *coordinator_, *recorder_, *gallery_, *capture_, *updates_, *library_, *profiles_, *preferences_, *state_,
-        countdown(), screenshot(), *commands_});
+    // The tray panel sees the camera's countdown through a small link.
+    menuBarCountdown_ = std::make_unique<MenuBarCountdown>(
+        MenuBarCountdown::Hooks{[this] { return countdown().remaining(); },
+                                [this](int seconds) { countdown().begin(seconds); }});
+    connect(&countdown(), &CountdownPresenter::remainingChanged, menuBarCountdown_.get(),
+            &MenuBarCountdown::remainingChanged);
+    // The tray item lives while a tray host does: a StatusNotifierItem host,
+    // or an XEmbed tray found at start-up.
+    trayHosts_ = std::make_unique<TrayHostWatch>(QDBusConnection::sessionBus());
+    MenuBarController::Hooks hooks;
+    hooks.hostPresent = TrayStatusItem::trayAvailable();
+    hooks.foreground = [this] {
+        return desktopScheme_->effective() == ColorScheme::dark ? QColor(Qt::white) : QColor(Qt::black);
+    };
+    hooks.activate = [this] { reopen(); };
+    hooks.publish = RootViewWiring::refreshAndPublish(*profiles_, *gallery_);
+    hooks.quit = [this] { requestQuit(); };
+    hooks.watchOutsideClicks = [](std::function<void()> onClick) -> std::unique_ptr<QObject> {
+        return X11PointerWatch::open(std::move(onClick));
+    };
+    menuBar_ = std::make_unique<MenuBarController>(
+        MenuBarModels{*coordinator_, *recorder_, *gallery_, *capture_, *updates_, *library_, *profiles_,
+                      *preferences_, *state_, *menuBarCountdown_, screenshot(), *commands_, thumbnails(),
+                      notifications()},
+        std::move(hooks));
+    connect(trayHosts_.get(), &TrayHostWatch::presentChanged, menuBar_.get(), [this](bool present) {
+        menuBar_->setHostPresent(present);
+    });
+    connect(desktopScheme_.get(), &DesktopColorScheme::changed, menuBar_.get(),
+            [this] { menuBar_->foregroundChanged(); });
+    // Without a tray item the application must stay in the taskbar.
+    connect(menuBar_.get(), &MenuBarController::itemChanged, this,
+            [this] { menuBarHolder_->applyDockVisibility(preferences_->menuBarOnly()); });
     menuBarHolder_->setController(menuBar_.get());
     Boot::mark(QStringLiteral("menu bar item installed"));
     menuBarHolder_->applyDockVisibility(preferences_->menuBarOnly());

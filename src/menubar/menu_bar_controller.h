@@ -1,56 +1,105 @@
 #pragma once
 
+#include "menubar/menu_bar_models.h"
+#include "menubar/menu_bar_panel.h"
+#include "ui/floating_panel.h"
+
+#include <QColor>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 
-class AppCommands;
-class AppPreferences;
-class CaptureCore;
-class CaptureCoordinator;
-class CountdownPresenter;
-class Gallery;
-class OrluneState;
-class PhotoLibrary;
-class ProfileStore;
-class QSystemTrayIcon;
-class ScreenRecorder;
-class Screenshot;
-class UpdateCheck;
+#include <functional>
+#include <memory>
 
-// The menu-bar (tray) item with its panel of actions.
+class MenuBarActions;
+class MenuBarAnimator;
+class StatusItem;
+
+// The tray item with its runner glyph and the panel it opens. The item is
+// shown while "menuBarEnabled" is on and a tray host runs; the panel is a new
+// window at each opening and closes on any click outside it.
 class MenuBarController : public QObject {
     Q_OBJECT
 
 public:
-    struct Models {
-        CaptureCoordinator& coordinator;
-        ScreenRecorder& recorder;
-        Gallery& gallery;
-        CaptureCore& capture;
-        UpdateCheck& updates;
-        PhotoLibrary& library;
-        ProfileStore& profiles;
-        AppPreferences& preferences;
-        OrluneState& state;
-        CountdownPresenter& countdown;
-        Screenshot& screenshot;
-        AppCommands& commands;
+    struct Hooks {
+        // Makes the tray item; empty: the desktop's tray (TrayStatusItem).
+        std::function<std::unique_ptr<StatusItem>()> makeItem;
+        // Whether a tray host runs when the controller is made.
+        bool hostPresent = true;
+        // The desktop's text colour, which the glyph is drawn in.
+        std::function<QColor()> foreground;
+        // The pointer, in desktop coordinates; empty: QCursor::pos().
+        std::function<QPoint()> pointer;
+        // Brings the main window forward, making one when it was closed.
+        std::function<void()> activate;
+        // Refreshes the gallery and publishes the widget snapshot.
+        std::function<void()> publish;
+        std::function<void()> quit;
+        // Reveals a file in the file manager; empty: the desktop's.
+        std::function<void(const QString& file)> reveal;
+        // Calls `onClick` for left and right presses anywhere on the
+        // desktop until the returned object is destroyed; empty or a null
+        // result: only this application's windows are watched.
+        std::function<std::unique_ptr<QObject>(std::function<void()> onClick)> watchOutsideClicks;
     };
 
-    // Installs the item and follows the menu-bar-icon command and the
-    // recorder's recording flag.
-    explicit MenuBarController(const Models& models, QObject* parent = nullptr);
+    // A tray activation this soon after a click outside the panel closed it
+    // was that click: the panel stays closed.
+    static constexpr int kReopenGuardMilliseconds = 300;
 
-    // The tray item; empty while no menu-bar item is shown.
-    QSystemTrayIcon* item() const { return item_; }
+    MenuBarController(const MenuBarModels& models, Hooks hooks, QObject* parent = nullptr);
+    ~MenuBarController() override;
 
-    // Shows the item when the setting asks for it.
+    // The tray item; empty while none is shown.
+    StatusItem* item() const { return item_.get(); }
+
+    // Shows the item when the setting asks for it and a tray host runs.
     void install();
-    // Redraws the item's icon.
+    // Brings the item's tooltip and glyph up to date.
     void refreshIcon();
     // Stops the animation, removes the item and closes the panel.
     void remove();
+    // Opens the panel when closed, closes it when open.
+    void togglePanel();
+    // Closes the panel if open and stops watching for clicks outside it.
+    void closePanel();
+
+    // The tray host came or went: the item follows.
+    void setHostPresent(bool present);
+    bool hostPresent() const { return hostPresent_; }
+    // The desktop turned dark or light: the glyph is drawn again.
+    void foregroundChanged();
+
+    FloatingPanel* panel() const { return panel_; }
+    MenuBarPanel* panelView() const { return panelView_; }
+    MenuBarAnimator& animator();
+    MenuBarActions& actions() { return *actions_; }
+
+Q_SIGNALS:
+    // The item was made or removed; the taskbar visibility depends on it.
+    void itemChanged(bool present);
+    void panelChanged(bool open);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Models models_;
-    QSystemTrayIcon* item_ = nullptr;
+    void itemActivated();
+    void closeFromOutside();
+    QPoint panelOrigin(QSize size) const;
+
+    MenuBarModels models_;
+    Hooks hooks_;
+    std::unique_ptr<StatusItem> item_;
+    QPointer<FloatingPanel> panel_;
+    QPointer<MenuBarPanel> panelView_;
+    std::unique_ptr<QObject> globalClicks_;
+    bool watchingLocalClicks_ = false;
+    QElapsedTimer closedByOutsideClick_;
+    bool hostPresent_ = true;
+    std::unique_ptr<MenuBarActions> actions_;
+    MenuBarAnimator* animator_ = nullptr;
 };

@@ -114,7 +114,11 @@ constexpr std::array kTable = std::to_array<SymbolEntry>({
     {"figure.hiking", "", "figure"},
     {"figure.outdoor.cycle", "", "figure"},
     {"figure.strengthtraining.traditional", "", "figure"},
+    {"pawprint", "", "pawprint"},
+    {"hare", "", "hare"},
+    {"tortoise", "", "tortoise"},
     // Controls and messages
+    {"power", "system-shutdown-symbolic", "power"},
     {"chevron.down", "pan-down-symbolic", "chevron-down"},
     {"chevron.right", "pan-end-symbolic", "chevron-right"},
     {"checkmark", "object-select-symbolic", "checkmark"},

@@ -1,0 +1,135 @@
+#include "menubar/runner_glyphs.h"
+
+#include "core/app_preferences.h"
+#include "platform/resource_locator.h"
+#include "ui/hex_color.h"
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace {
+
+QHash<QString, QImage>& imageCache() {
+    static QHash<QString, QImage> cache;
+    return cache;
+}
+
+QColor markColour() { return Palette::recording(); }
+
+}  // namespace
+
+bool RunnerGlyphs::mirrors(MenuBarIcon runner, bool facingLeft) {
+    return facingLeft && runner != MenuBarIcon::bike && runner != MenuBarIcon::hike;
+}
+
+QString RunnerGlyphs::cacheKey(MenuBarIcon runner, int index, bool facingLeft) {
+    QString key = frameName(runner, index, facingLeft);
+    if (mirrors(runner, facingLeft)) key += QStringLiteral("-mirrored");
+    return key;
+}
+
+QString RunnerGlyphs::relativePath(MenuBarIcon runner, int index, bool facingLeft) {
+    return QStringLiteral("Runners/%1/%2.png").arg(folder(runner, facingLeft), frameName(runner, index, facingLeft));
+}
+
+QSize RunnerGlyphs::glyphSize(QSize pixels) {
+    if (pixels.height() <= 0) return {kHeight, kHeight};
+    const double width = double(pixels.width()) * kHeight / pixels.height();
+    return {int(std::round(width)), kHeight};
+}
+
+QString RunnerGlyphs::fallbackSymbol(MenuBarIcon runner) {
+    switch (runner) {
+    case MenuBarIcon::tamsel: return QStringLiteral("camera.aperture");
+    case MenuBarIcon::film: return QStringLiteral("film");
+    case MenuBarIcon::cat:
+    case MenuBarIcon::beagle: return QStringLiteral("pawprint");
+    case MenuBarIcon::horse: return QStringLiteral("hare");
+    case MenuBarIcon::frog: return QStringLiteral("tortoise");
+    case MenuBarIcon::liftbro: return QStringLiteral("figure.strengthtraining.traditional");
+    case MenuBarIcon::bike: return QStringLiteral("figure.outdoor.cycle");
+    case MenuBarIcon::hike: return QStringLiteral("figure.hiking");
+    }
+    return QStringLiteral("camera.aperture");
+}
+
+std::optional<QImage> RunnerGlyphs::frame(MenuBarIcon runner, int index, bool facingLeft) {
+    const QString key = cacheKey(runner, index, facingLeft);
+    auto& cache = imageCache();
+    if (const auto found = cache.constFind(key); found != cache.constEnd()) return *found;
+    const QString file = resourcePath(relativePath(runner, index, facingLeft));
+    if (file.isEmpty()) return std::nullopt;
+    QImage image(file);
+    if (image.isNull()) return std::nullopt;
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (mirrors(runner, facingLeft)) image = image.mirrored(true, false);
+    cache.insert(key, image);
+    return image;
+}
+
+std::optional<QColor> RunnerGlyphs::chosenTint(const AppPreferences& preferences) {
+    const QString tint = preferences.runnerTint();
+    if (tint == QLatin1String("accent")) return Palette::accent();
+    if (tint == QLatin1String("custom")) return colorFromHex(preferences.runnerColour());
+    return std::nullopt;
+}
+
+QString RunnerGlyphs::tintString(const AppPreferences& preferences) {
+    const QString tint = preferences.runnerTint();
+    if (tint == QLatin1String("custom")) return QStringLiteral("custom:") + preferences.runnerColour();
+    return tint;
+}
+
+QImage RunnerGlyphs::compose(MenuBarIcon runner, int index, bool recording, bool facingLeft,
+                             const std::optional<QColor>& tint, const QColor& foreground, double pixelRatio) {
+    const std::optional<QImage> source = frame(runner, index, facingLeft);
+    const QSize points = source ? glyphSize(source->size()) : QSize(kHeight, kHeight);
+    const QSize pixels(int(std::lround(points.width() * pixelRatio)), int(std::lround(points.height() * pixelRatio)));
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    {
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (source) {
+            painter.drawImage(QRect(QPoint(0, 0), pixels), *source);
+        } else {
+            const QString symbol = fallbackSymbol(runner);
+            if (!SymbolIcons::entry(symbol)) return {};
+            // The symbol is drawn a little smaller than the frame, as text of 15 pt would be.
+            const int side = int(std::lround(15 * pixelRatio));
+            const QPixmap glyph = SymbolIcons::tinted(symbol, QSize(side, side), Qt::black, 1.0);
+            if (glyph.isNull()) return {};
+            painter.drawPixmap((pixels.width() - side) / 2, (pixels.height() - side) / 2, glyph);
+        }
+        // Every look colours the figure: the tray draws icons as given.
+        const QColor fill = recording ? foreground : tint.value_or(foreground);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.fillRect(out.rect(), fill);
+        if (recording) {
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            const double d = kMarkShare * pixels.width();
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(markColour());
+            painter.drawEllipse(QRectF(pixels.width() - d, 0, d, d));
+        }
+    }
+    out.setDevicePixelRatio(pixelRatio);
+    return out;
+}
+
+QIcon RunnerGlyphs::draw(MenuBarIcon runner, int index, bool recording, bool facingLeft,
+                         const std::optional<QColor>& tint, const QColor& foreground) {
+    QIcon icon;
+    for (const double ratio : {1.0, 2.0}) {
+        const QImage image = compose(runner, index, recording, facingLeft, tint, foreground, ratio);
+        if (image.isNull()) return {};
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "menubar/status_item.h"
+
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+// The status item in the desktop's tray through QSystemTrayIcon: a
+// StatusNotifierItem where a host runs, else an XEmbed tray icon. Its menu
+// ("Open Orlune", "Quit Orlune") serves hosts that only show menus.
+class TrayStatusItem final : public StatusItem {
+    Q_OBJECT
+
+public:
+    explicit TrayStatusItem(QObject* parent = nullptr);
+    ~TrayStatusItem() override;
+
+    // Whether Qt finds any tray to put an item in.
+    static bool trayAvailable();
+
+    void setIcon(const QIcon& icon) override;
+    QIcon icon() const override;
+    void setToolTip(const QString& text) override;
+    QString toolTip() const override;
+    QRect geometry() const override;
+
+private:
+    std::unique_ptr<QMenu> menu_;
+    QSystemTrayIcon* tray_;
+};

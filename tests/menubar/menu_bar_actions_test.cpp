@@ -1,0 +1,184 @@
+// What the tray panel's rows do, with every model behind a recording port.
+#include "core/profile_store.h"
+#include "menubar/menu_bar_actions.h"
+#include "support/spin_until.h"
+
+#include <QPromise>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// The ports record their calls in order; the camera and the recorder answer
+// as the test says.
+struct ActionsRig {
+    QTemporaryDir home;
+    ProfileStore profiles{home.path()};
+    QStringList calls;
+    bool cameraRunning = false;
+    bool recording = false;
+    std::optional<std::function<void()>> pendingCameraStart;
+    std::optional<QPromise<MenuBarActions::StartResult>> startPromise;
+    std::optional<QPromise<MenuBarActions::StopResult>> stopPromise;
+    std::unique_ptr<MenuBarActions> actions;
+
+    ActionsRig() {
+        MenuBarActions::Ports p;
+        p.cameraRunning = [this] { return cameraRunning; };
+        p.startCamera = [this](std::function<void()> then) {
+            calls << "startCamera";
+            pendingCameraStart = std::move(then);
+        };
+        p.setTimerSeconds = [this](int s) { calls << QStringLiteral("timer %1").arg(s); };
+        p.beginCountdown = [this](int s) { calls << QStringLiteral("begin %1").arg(s); };
+        p.trigger = [this] { calls << "trigger"; };
+        p.setMode = [this](CaptureMode mode) { calls << "mode " + toRaw(mode); };
+        p.isRecording = [this] { return recording; };
+        p.recordDisplayUnderPointer = [this] { calls << "target display, no selected display"; };
+        p.startRecording = [this] {
+            calls << "start";
+            startPromise.emplace();
+            startPromise->start();
+            return startPromise->future();
+        };
+        p.stopRecording = [this] {
+            calls << "stop";
+            stopPromise.emplace();
+            stopPromise->start();
+            return stopPromise->future();
+        };
+        p.save = [this](const CapturedAsset& movie) { calls << "save " + movie.url; };
+        p.refreshGallery = [this] { calls << "refresh"; };
+        p.publish = [this] { calls << "publish"; };
+        p.closePanel = [this] { calls << "closePanel"; };
+        p.takeShot = [this](Screenshot::Shape shape) { calls << QStringLiteral("take %1").arg(int(shape)); };
+        p.reveal = [this](const QString& file) { calls << "reveal " + file; };
+        p.activate = [this] { calls << "activate"; };
+        p.setLastTab = [this](const QString& tab) { calls << "lastTab " + tab; };
+        p.postOpenSettings = [this] { calls << "post tamselOpenSettings"; };
+        p.quit = [this] { calls << "quit"; };
+        p.notify = [this](const QString& text) { calls << "notify " + text; };
+        actions = std::make_unique<MenuBarActions>(std::move(p), profiles);
+    }
+
+    void finishStop(MenuBarActions::StopResult result) {
+        stopPromise->addResult(std::move(result));
+        stopPromise->finish();
+        spinUntil([this] { return !actions->recordingBusy(); });
+    }
+};
+
+TEST(MenuBarActions, PhotoRowsSetTheSelfTimerCountDownAndTrigger) {
+    const struct {
+        const char* what;
+        bool cameraRunning;
+        int timer;
+        QStringList calls;
+    } cases[] = {
+        {"camera off, take a photo", false, 0, {"startCamera", "timer 0", "trigger"}},
+        {"timed row with the self-timer off", true, 5, {"timer 5", "begin 5", "trigger"}},
+        {"take a photo with the self-timer at 10", true, 0, {"timer 0", "trigger"}},
+        {"timed row at 10", true, 10, {"timer 10", "begin 10", "trigger"}},
+    };
+    for (const auto& each : cases) {
+        ActionsRig rig;
+        rig.cameraRunning = each.cameraRunning;
+        rig.actions->takePhoto(each.timer);
+        // A camera being started is waited for, whatever comes of it.
+        if (rig.pendingCameraStart) (*rig.pendingCameraStart)();
+        EXPECT_EQ(rig.calls, each.calls) << each.what;
+    }
+}
+
+TEST(MenuBarActions, AStopThatSucceedsSavesCountsAndPublishesOnce) {
+    ActionsRig rig;
+    rig.recording = true;
+    const qint64 videosBefore = rig.profiles.current()->stats.videoCount;
+    rig.actions->toggleRecording();
+    EXPECT_TRUE(rig.actions->recordingBusy());
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    CapturedAsset movie;
+    movie.url = QStringLiteral("/tmp/Orlune-1.mov");
+    rig.finishStop(ScreenRecorder::SavedRecording{movie, std::nullopt});
+    EXPECT_EQ(rig.calls, (QStringList{"stop", "save /tmp/Orlune-1.mov", "refresh", "publish"}));
+    EXPECT_EQ(rig.profiles.current()->stats.videoCount, videosBefore + 1);
+    ASSERT_TRUE(rig.profiles.current()->stats.lastCapture);
+    EXPECT_GE(*rig.profiles.current()->stats.lastCapture, before);
+}
+
+TEST(MenuBarActions, AFailedStopIsToldNotCounted) {
+    ActionsRig rig;
+    rig.recording = true;
+    const qint64 videosBefore = rig.profiles.current()->stats.videoCount;
+    rig.actions->toggleRecording();
+    testing::internal::CaptureStderr();
+    rig.finishStop(std::unexpected(ScreenRecorderError::noFrames()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const QString description = ScreenRecorderError::noFrames().errorDescription();
+    // One line on stderr and one notification; no saving, counting or refreshing.
+    EXPECT_EQ(QString::fromStdString(err), MenuBarActions::failureLine(ScreenRecorderError::noFrames()) + "\n");
+    EXPECT_EQ(rig.calls, (QStringList{"stop", "notify " + description}));
+    EXPECT_EQ(rig.profiles.current()->stats.videoCount, videosBefore);
+}
+
+TEST(MenuBarActions, AStartRecordsTheDisplayUnderThePointer) {
+    ActionsRig rig;
+    rig.actions->toggleRecording();
+    EXPECT_EQ(rig.calls, (QStringList{"target display, no selected display", "start"}));
+    rig.startPromise->addResult(MenuBarActions::StartResult{});
+    rig.startPromise->finish();
+    spinUntil([&] { return !rig.actions->recordingBusy(); });
+    EXPECT_EQ(rig.calls.size(), 2);
+}
+
+TEST(MenuBarActions, AFailedStartIsToldToo) {
+    ActionsRig rig;
+    rig.actions->toggleRecording();
+    testing::internal::CaptureStderr();
+    rig.startPromise->addResult(std::unexpected(ScreenRecorderError::noDisplay()));
+    rig.startPromise->finish();
+    spinUntil([&] { return !rig.actions->recordingBusy(); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QString::fromStdString(err), MenuBarActions::failureLine(ScreenRecorderError::noDisplay()) + "\n");
+    EXPECT_EQ(rig.calls.last(), "notify " + ScreenRecorderError::noDisplay().errorDescription());
+}
+
+TEST(MenuBarActions, ASecondClickWhileBusyIsIgnored) {
+    ActionsRig rig;
+    rig.actions->toggleRecording();
+    rig.recording = true;  // the recorder says so already, but the start has not finished
+    rig.actions->toggleRecording();
+    EXPECT_EQ(rig.calls, (QStringList{"target display, no selected display", "start"}));
+    rig.startPromise->addResult(MenuBarActions::StartResult{});
+    rig.startPromise->finish();
+    spinUntil([&] { return !rig.actions->recordingBusy(); });
+    rig.actions->toggleRecording();
+    EXPECT_EQ(rig.calls.last(), "stop");
+}
+
+TEST(MenuBarActions, TheOtherRowsCallTheirPortsInOrder) {
+    const struct {
+        const char* what;
+        std::function<void(MenuBarActions&)> click;
+        QStringList calls;
+    } cases[] = {
+        {"a shot row closes the panel first", [](MenuBarActions& a) { a.takeShot(Screenshot::Shape::region); },
+         {"closePanel", QStringLiteral("take %1").arg(int(Screenshot::Shape::region))}},
+        {"settings", [](MenuBarActions& a) { a.openSettings(); },
+         {"activate", "lastTab settings", "post tamselOpenSettings"}},
+        {"open", [](MenuBarActions& a) { a.activate(); }, {"activate"}},
+        {"mode", [](MenuBarActions& a) { a.selectMode(CaptureMode::portrait); }, {"mode portrait"}},
+        {"reveal", [](MenuBarActions& a) { a.reveal(QStringLiteral("/x/y.png")); }, {"reveal /x/y.png"}},
+        {"quit", [](MenuBarActions& a) { a.quit(); }, {"quit"}},
+    };
+    for (const auto& each : cases) {
+        ActionsRig rig;
+        each.click(*rig.actions);
+        EXPECT_EQ(rig.calls, each.calls) << each.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The runner frames: their files, sizes, facing and colours.
+#include "core/app_preferences.h"
+#include "menubar/runner_glyphs.h"
+#include "platform/resource_locator.h"
+#include "ui/palette.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RunnerGlyphs, DrawsFramesEighteenHighInProportion) {
+    const struct {
+        QSize pixels;
+        QSize glyph;
+    } cases[] = {
+        {{64, 48}, {24, 18}},
+        {{41, 36}, {21, 18}},  // 20.5 rounds away from zero
+        {{36, 36}, {18, 18}},
+        {{10, 0}, {18, 18}},
+    };
+    for (const auto& each : cases) EXPECT_EQ(RunnerGlyphs::glyphSize(each.pixels), each.glyph) << each.pixels.width();
+}
+
+TEST(RunnerGlyphs, FacingLeftMirrorsAllButTheBikeAndTheHike) {
+    for (int i = 0; i < frameCount(MenuBarIcon::cat); ++i) {
+        EXPECT_EQ(RunnerGlyphs::cacheKey(MenuBarIcon::cat, i, true), QStringLiteral("cat-%1-mirrored").arg(i));
+        EXPECT_EQ(RunnerGlyphs::relativePath(MenuBarIcon::cat, i, true), QStringLiteral("Runners/cat/cat-%1.png").arg(i));
+    }
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(RunnerGlyphs::cacheKey(MenuBarIcon::bike, i, true), QStringLiteral("bikeleft-%1").arg(i));
+        EXPECT_EQ(RunnerGlyphs::relativePath(MenuBarIcon::bike, i, true),
+                  QStringLiteral("Runners/bikeleft/bikeleft-%1.png").arg(i));
+        EXPECT_FALSE(RunnerGlyphs::mirrors(MenuBarIcon::hike, true));
+    }
+    EXPECT_EQ(RunnerGlyphs::cacheKey(MenuBarIcon::beagle, 0, false), QStringLiteral("beagle-0"));
+}
+
+TEST(RunnerGlyphs, EveryFrameOfEveryRunnerHasItsFile) {
+    for (const MenuBarIcon runner : kAllMenuBarIcons) {
+        for (const bool left : {false, true}) {
+            for (int i = 0; i < frameCount(runner); ++i) {
+                const QString path = RunnerGlyphs::relativePath(runner, i, left);
+                EXPECT_FALSE(resourcePath(path).isEmpty()) << path.toStdString();
+                const std::optional<QImage> frame = RunnerGlyphs::frame(runner, i, left);
+                ASSERT_TRUE(frame) << path.toStdString();
+                EXPECT_EQ(frame->height(), 36) << path.toStdString();
+            }
+        }
+    }
+}
+
+TEST(RunnerGlyphs, AMirroredFrameIsTheRightFacingOneFlipped) {
+    const std::optional<QImage> right = RunnerGlyphs::frame(MenuBarIcon::cat, 2, false);
+    const std::optional<QImage> left = RunnerGlyphs::frame(MenuBarIcon::cat, 2, true);
+    ASSERT_TRUE(right && left);
+    EXPECT_EQ(*left, right->mirrored(true, false));
+    EXPECT_NE(*left, *right);
+}
+
+TEST(RunnerGlyphs, TheTintFollowsTheSettings) {
+    AppPreferences preferences([] { return ColorScheme::dark; });
+    const struct {
+        const char* tint;
+        const char* colour;
+        std::optional<QColor> chosen;
+        const char* tintString;
+    } cases[] = {
+        {"system", "FFD629", std::nullopt, "system"},
+        {"accent", "FFD629", Palette::accent(), "accent"},
+        {"custom", "FFD629", QColor(0xFF, 0xD6, 0x29), "custom:FFD629"},
+        {"custom", "3366CC", QColor(0x33, 0x66, 0xCC), "custom:3366CC"},
+        // Not a colour: drawn as the system look, but still its own look.
+        {"custom", "zz", std::nullopt, "custom:zz"},
+    };
+    for (const auto& each : cases) {
+        preferences.setRunnerTint(QLatin1String(each.tint));
+        preferences.setRunnerColour(QLatin1String(each.colour));
+        EXPECT_EQ(RunnerGlyphs::chosenTint(preferences), each.chosen) << each.tint << " " << each.colour;
+        EXPECT_EQ(RunnerGlyphs::tintString(preferences), QLatin1String(each.tintString)) << each.tint;
+    }
+}
+
+TEST(RunnerGlyphs, EachLookColoursTheFigure) {
+    const QColor foreground(Qt::white);
+    const QColor tint(0xFF, 0xD6, 0x29);
+    auto inked = [](const QImage& image) {
+        // The colour of the most opaque pixel, and whether the top-right corner is red.
+        QColor best;
+        int alpha = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() > alpha) {
+                    alpha = c.alpha();
+                    best = c;
+                }
+        return best;
+    };
+    const QImage plain = RunnerGlyphs::compose(MenuBarIcon::frog, 0, false, false, std::nullopt, foreground, 1.0);
+    const QImage tinted = RunnerGlyphs::compose(MenuBarIcon::frog, 0, false, false, tint, foreground, 1.0);
+    const QImage recording = RunnerGlyphs::compose(MenuBarIcon::frog, 0, true, false, tint, foreground, 1.0);
+    EXPECT_EQ(plain.size(), QSize(18, 18));
+    EXPECT_EQ(inked(plain).rgb(), foreground.rgb());
+    EXPECT_EQ(inked(tinted).rgb(), tint.rgb());
+    // Recording: the foreground with the red mark at the top right, whatever the tint.
+    const double d = RunnerGlyphs::kMarkShare * recording.width();
+    const QColor mark = recording.pixelColor(int(recording.width() - d / 2), int(d / 2));
+    EXPECT_EQ(mark.rgb(), Palette::recording().rgb());
+    EXPECT_EQ(recording.pixelColor(0, recording.height() - 1).alpha() == 0 ||
+                  recording.pixelColor(0, recording.height() - 1).rgb() == foreground.rgb(),
+              true);
+    // The icon holds the 1x and the 2x picture.
+    const QIcon icon = RunnerGlyphs::draw(MenuBarIcon::frog, 0, false, false, std::nullopt, foreground);
+    EXPECT_EQ(icon.availableSizes().size(), 2);
+}
+
+}  // namespace

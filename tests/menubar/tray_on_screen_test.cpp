@@ -1,0 +1,316 @@
+// The application's tray item on a real X server, with a stand-in tray host
+// (a StatusNotifierWatcher in a process of its own) on a bus of the test's
+// own. The application runs as a process; the test speaks to its item over
+// D-Bus and finds its windows on the X server.
+#include "private_bus.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct Window {
+    QString id;
+    QString name;
+    QRect geometry;
+};
+
+// The application's mapped top-level windows, from xwininfo.
+QList<Window> windowsOf(const QString& name) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    info.waitForFinished(5000);
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    // 0x1a00007 "Orlune tray panel": ("orlune" "orlune")  268x560+826+30  +826+30
+    static const QRegularExpression line(
+        QString::fromLatin1(R"re((0x[0-9a-f]+) "([^"]*)":.*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+))re"));
+    QList<Window> found;
+    for (const QString& each : out.split(QLatin1Char('\n'))) {
+        const auto match = line.match(each);
+        if (!match.hasMatch() || !match.captured(2).contains(name)) continue;
+        QProcess state;
+        state.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), match.captured(1)});
+        state.waitForFinished(5000);
+        if (!state.readAllStandardOutput().contains("IsViewable")) continue;
+        found.append({match.captured(1), match.captured(2),
+                      QRect(match.captured(7).toInt(), match.captured(8).toInt(), match.captured(3).toInt(),
+                            match.captured(4).toInt())});
+    }
+    return found;
+}
+
+void xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(5000);
+}
+
+// Asks the window to close as a window manager would (WM_DELETE_WINDOW).
+void closeWindow(const QString& id) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    auto atom = [connection](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(id.toUInt(nullptr, 16));
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+}
+
+// The application's shown main window ("Orlune"), in hexadecimal; empty while there is none.
+QString mainWindowOf(qint64 pid) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                           QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Orlune$")});
+    tool.waitForFinished(5000);
+    const QStringList ids = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return ids.isEmpty() ? QString() : QStringLiteral("0x") + QString::number(ids.first().toULongLong(), 16);
+}
+
+// Closes the application's main window, asking again while it is still shown
+// (a window made anew while it settles would not have heard the first ask).
+bool closeMainWindow(qint64 pid) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString window = mainWindowOf(pid);
+        if (window.isEmpty()) return true;
+        closeWindow(window);
+        if (QTest::qWaitFor([pid] { return mainWindowOf(pid).isEmpty(); }, 1000)) return true;
+    }
+    return false;
+}
+
+// The window that has the X input focus.
+QString focusedWindow() {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+void clickAt(QPoint at) {
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+}
+
+class TrayOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus_.isRunning()) << "dbus-daemon did not start";
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
+        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment_.remove(QStringLiteral("QT_LOGGING_RULES"));
+        connection_ = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(bus_.address(), QStringLiteral("tray-test")));
+    }
+
+    void TearDown() override {
+        for (QProcess* process : {application_.get(), watcher_.get()}) {
+            if (!process || process->state() == QProcess::NotRunning) continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        connection_.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("tray-test"));
+    }
+
+    bool startWatcher() {
+        watcher_ = std::make_unique<QProcess>();
+        watcher_->setProcessEnvironment(environment_);
+        watcher_->start(QStringLiteral(FAKE_WATCHER), {});
+        return watcher_->waitForStarted(5000) &&
+               QTest::qWaitFor([this] { return watcherOutput().contains("ready"); }, 5000);
+    }
+
+    QByteArray watcherOutput() {
+        if (watcher_) {
+            watcher_->waitForReadyRead(20);
+            watcherOutput_ += watcher_->readAllStandardOutput();
+        }
+        return watcherOutput_;
+    }
+
+    void launch() {
+        application_ = std::make_unique<QProcess>();
+        application_->setProcessEnvironment(environment_);
+        application_->setProcessChannelMode(QProcess::MergedChannels);
+        application_->start(QStringLiteral(ORLUNE_EXECUTABLE), {});
+        ASSERT_TRUE(application_->waitForStarted(10000));
+    }
+
+    // The item's bus name, once it has registered with the watcher.
+    QString itemService() {
+        QString service;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                static const QRegularExpression registered(QStringLiteral("registered (\\S+)"));
+                const auto match = registered.match(QString::fromUtf8(watcherOutput()));
+                if (match.hasMatch()) service = match.captured(1);
+                return !service.isEmpty();
+            },
+            20000));
+        return service;
+    }
+
+    QString toolTipTitle(const QString& service) {
+        QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("ToolTip");
+        const QDBusMessage reply = connection_->call(get, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        const QDBusArgument tip = qvariant_cast<QDBusVariant>(reply.arguments().first()).variant()
+                                      .value<QDBusArgument>();
+        // (icon name, icon pixmaps, title, description)
+        QString iconName, title, description;
+        tip.beginStructure();
+        tip >> iconName;
+        tip.beginArray();
+        while (!tip.atEnd()) {
+            int width = 0, height = 0;
+            QByteArray data;
+            tip.beginStructure();
+            tip >> width >> height >> data;
+            tip.endStructure();
+        }
+        tip.endArray();
+        tip >> title >> description;
+        tip.endStructure();
+        return title;
+    }
+
+    void activate(const QString& service) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                                           QStringLiteral("org.kde.StatusNotifierItem"),
+                                                           QStringLiteral("Activate"));
+        call << 0 << 0;
+        connection_->call(call, QDBus::Block, 5000);
+    }
+
+    QList<Window> panels() { return windowsOf(QStringLiteral("Orlune tray panel")); }
+
+    PrivateBus bus_;
+    QProcessEnvironment environment_;
+    std::unique_ptr<QDBusConnection> connection_;
+    std::unique_ptr<QProcess> watcher_;
+    std::unique_ptr<QProcess> application_;
+    QByteArray watcherOutput_;
+};
+
+TEST_F(TrayOnScreen, TheItemRegistersAndOpensAndClosesItsPanel) {
+    ASSERT_TRUE(startWatcher());
+    launch();
+    const QString service = itemService();
+    ASSERT_FALSE(service.isEmpty()) << watcherOutput().toStdString();
+    EXPECT_EQ(toolTipTitle(service), QStringLiteral("Orlune"));
+
+    // The window is up before the panel is asked for.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 15000));
+    const QString focusBefore = focusedWindow();
+    activate(service);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !panels().isEmpty(); }, 5000));
+    const Window panel = panels().first();
+    EXPECT_EQ(panel.geometry.width(), 268);
+    // The panel never takes the focus.
+    QTest::qWait(300);
+    EXPECT_EQ(focusedWindow(), focusBefore);
+    EXPECT_NE(focusedWindow().toUInt(), panel.id.toUInt(nullptr, 16));
+    // A click inside (on the statistics plate, which does nothing) keeps it.
+    clickAt(panel.geometry.topLeft() + QPoint(134, 60));
+    QTest::qWait(300);
+    EXPECT_EQ(panels().size(), 1);
+    // The item again closes it.
+    activate(service);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panels().isEmpty(); }, 5000));
+    // A press anywhere else on the display closes it too, whoever gets the press.
+    activate(service);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !panels().isEmpty(); }, 5000));
+    const QRect open = panels().first().geometry;
+    clickAt(QPoint(open.left() > 400 ? 100 : 1800, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panels().isEmpty(); }, 5000));
+}
+
+TEST_F(TrayOnScreen, WithATrayClosingTheWindowKeepsTheProcess) {
+    ASSERT_TRUE(startWatcher());
+    launch();
+    ASSERT_FALSE(itemService().isEmpty());
+    const qint64 pid = application_->processId();
+    ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
+    EXPECT_TRUE(closeMainWindow(pid));
+    QTest::qWait(1500);
+    EXPECT_EQ(application_->state(), QProcess::Running);
+}
+
+// The item's own menu (for hosts that only show menus), read and clicked as
+// such a host would, over com.canonical.dbusmenu.
+TEST_F(TrayOnScreen, TheItemsMenuReopensTheClosedWindow) {
+    ASSERT_TRUE(startWatcher());
+    launch();
+    const QString service = itemService();
+    ASSERT_FALSE(service.isEmpty());
+    const qint64 pid = application_->processId();
+    ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
+    ASSERT_TRUE(closeMainWindow(pid));
+
+    auto dbusSend = [&](const QStringList& arguments) {
+        QProcess send;
+        QProcessEnvironment environment = environment_;
+        send.setProcessEnvironment(environment);
+        send.start(QStringLiteral("dbus-send"), QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                                           QStringLiteral("--dest=") + service} + arguments);
+        send.waitForFinished(5000);
+        return QString::fromUtf8(send.readAllStandardOutput());
+    };
+    const QString layout = dbusSend({QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu.GetLayout"),
+                                     QStringLiteral("int32:0"), QStringLiteral("int32:-1"), QStringLiteral("array:string:")});
+    ASSERT_TRUE(layout.contains(QStringLiteral("\"Open Orlune\""))) << layout.toStdString();
+    ASSERT_TRUE(layout.contains(QStringLiteral("\"Quit Orlune\""))) << layout.toStdString();
+    // The id of the entry whose label is "Open Orlune": the last int32 before it.
+    const qsizetype label = layout.indexOf(QStringLiteral("\"Open Orlune\""));
+    static const QRegularExpression id(QStringLiteral("int32 (\\d+)"));
+    QString entry;
+    for (auto match = id.globalMatch(layout.left(label)); match.hasNext();) entry = match.next().captured(1);
+    ASSERT_FALSE(entry.isEmpty());
+    dbusSend({QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu.Event"), QStringLiteral("int32:") + entry,
+              QStringLiteral("string:clicked"), QStringLiteral("variant:int32:0"), QStringLiteral("uint32:0")});
+    EXPECT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 10000));
+    EXPECT_EQ(application_->state(), QProcess::Running);
+}
+
+TEST_F(TrayOnScreen, WithoutATrayClosingTheWindowEndsTheProcess) {
+    launch();
+    const qint64 pid = application_->processId();
+    ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
+    EXPECT_TRUE(closeMainWindow(pid) || application_->state() == QProcess::NotRunning);
+    EXPECT_TRUE(application_->waitForFinished(15000)) << application_->readAll().toStdString();
+}
+
+}  // namespace
