@@ -1,5 +1,6 @@
 #include "platform/x11_grabber.h"
 
+#include "platform/fresh_memory.h"
 #include "platform/x11_connection.h"
 #include "platform/x11_displays.h"
 #include "platform/x11_window_list.h"
@@ -16,6 +17,10 @@
 
 #include <algorithm>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // A System V shared-memory segment, attached to us and to the X server for
 // as long as it lives.
@@ -66,23 +71,43 @@ std::unexpected<ScreenCaptureError> refused(const xcb_generic_error_t& error) {
     return refused(QStringLiteral("the X server refused the picture (error %1)").arg(error.error_code));
 }
 
+// `pixels` 32-bit pixels from `from` to `to`, with the top byte of each set.
+void copyOpaque(const uchar* from, uchar* to, std::size_t pixels) {
+    std::size_t x = 0;
+#ifdef __SSE2__
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (; x + 4 <= pixels; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x * 4), _mm_or_si128(four, opaque));
+    }
+#endif
+    for (; x < pixels; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, from + x * 4, 4);
+        pixel |= 0xff000000u;
+        std::memcpy(to + x * 4, &pixel, 4);
+    }
+}
+
 // 24- and 32-bit ZPixmap data: 4 bytes a pixel in the server's (little-endian
 // here) BGRX or BGRA order, which is QImage's RGB32 / ARGB32 premultiplied.
 // A copy of its own; the unused byte of a 24-bit picture, whatever the server
-// left there, becomes 0xff as QImage's RGB32 wants (in the same pass as the
-// copy, which the compiler turns into vector code).
+// left there, becomes 0xff as QImage's RGB32 wants, in the same pass as the copy.
 QImage toImage(const uchar* data, const QRect& rect, uint8_t depth) {
     const QImage::Format format = depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     QImage picture(rect.size(), format);
     if (picture.isNull()) return picture;
+    // A whole screen's new picture is some two thousand fresh pages: mapped
+    // in with one call, not one fault at a time inside the copy.
+    FreshMemory::mapInForWriting(picture.bits(), static_cast<std::size_t>(picture.sizeInBytes()));
     const auto width = static_cast<std::size_t>(rect.width());
     for (int y = 0; y < rect.height(); ++y) {
-        const auto* __restrict from = reinterpret_cast<const uint32_t*>(data) + static_cast<std::size_t>(y) * width;
-        auto* __restrict to = reinterpret_cast<uint32_t*>(picture.scanLine(y));
+        const uchar* from = data + static_cast<std::size_t>(y) * width * 4;
+        uchar* to = picture.scanLine(y);
         if (depth == 32) {
             std::memcpy(to, from, width * 4);
         } else {
-            for (std::size_t x = 0; x < width; ++x) to[x] = from[x] | 0xff000000u;
+            copyOpaque(from, to, width);
         }
     }
     return picture;

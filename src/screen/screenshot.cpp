@@ -318,6 +318,10 @@ std::expected<QString, ScreenshotError> Screenshot::writePng(const QImage& image
     QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".screenshot-XXXXXX.png")));
     if (!temporary.open()) return std::unexpected(ScreenshotError::writeFailed());
     QImageWriter writer(&temporary, "png");
+    // zlib's level 2 (Qt's quality 75), as other screenshot tools write:
+    // the default level takes about three times as long for a file a few
+    // percent smaller, and the user waits for the file.
+    writer.setQuality(75);
     if (!writer.write(png) || !temporary.flush()) {
         qCCritical(lcScreenshot).noquote() << "Could not write" << fileName(takenAt);
         return std::unexpected(ScreenshotError::writeFailed());
