@@ -223,11 +223,31 @@ int main(int argc, char** argv) {
         mine.push_back(a);
         theirs.push_back(b);
     }
+    // The part of a shot the interface thread waits for: the grab alone (the
+    // server's copy into the kept segment and ours out of it).
+    std::vector<double> grabs;
+    if (const auto content = (*capture)->shareableContent(); content && !content->monitors.empty()) {
+        const uint32_t display = content->monitors.front().number;
+        // The engine keeps its last four shots: each grab gets fresh memory, as there.
+        std::vector<QImage> kept;
+        for (int i = 0; i < shots; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const auto picture = (*capture)->grab(display, std::nullopt);
+            if (!picture) continue;
+            grabs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            kept.push_back(*picture);
+            if (kept.size() > 4) kept.erase(kept.begin());
+        }
+    }
     const QSize size = QGuiApplication::primaryScreen()->geometry().size() * QGuiApplication::primaryScreen()->devicePixelRatio();
     std::printf("warm screenshot of a %dx%d screen, %d shots each, taking turns (medians)\n", size.width(),
                 size.height(), shots);
     print("ours", mine);
     print("scrot", theirs);
+    if (!grabs.empty())
+        std::printf("  the grab alone, on the interface thread: %.1f ms (min %.1f)\n", median(grabs),
+                    *std::min_element(grabs.begin(), grabs.end()));
     std::vector<double> wallRatio, bytesRatio;
     for (std::size_t i = 0; i < mine.size(); ++i) {
         wallRatio.push_back(mine[i].milliseconds / theirs[i].milliseconds);
