@@ -58,10 +58,13 @@ QThreadPool& exportPool() {
     return pool;
 }
 
-// The decoded pictures the conversions hold at once stay within about this
-// many bytes (two 12 MP photos), whatever the number of processors: a photo
-// waits for room before it is read. A photo larger than the whole budget
-// goes on its own.
+// What the conversions hold at once stays within a budget of about this
+// many bytes of decoded pictures (two 12 MP photos), whatever the number of
+// processors: a photo waits for room before it is read. A photo larger than
+// the whole budget goes on its own, and so does every photo written as HEIF:
+// the HEIF encoder alone holds some 300 MB for a 12 MP picture and already
+// runs on threads of its own, so two at once would double the memory for
+// about a tenth less time.
 class PictureBudget {
 public:
     static constexpr std::size_t kBytes = std::size_t{100} << 20;
@@ -92,13 +95,20 @@ private:
     std::size_t inUse_ = 0;
 };
 
-// The bytes of a photo's decoded picture, from its header; a 12 MP photo's
-// when the header says nothing.
-std::size_t decodedBytes(const QString& path) {
+// The share of the budget a photo takes: its decoded picture's bytes, from
+// its header (a 12 MP photo's when the header says nothing), or the whole
+// budget when it is written as HEIF.
+std::size_t budgetShare(const QString& path, BatchExport::Format format) {
     QSize size = QImageReader(path).size();
+    bool heifSource = false;
     if (!size.isValid()) {
-        if (const auto heif = HeifReader::size(path)) size = *heif;
+        if (const auto heif = HeifReader::size(path)) {
+            size = *heif;
+            heifSource = true;
+        }
     }
+    if (format == BatchExport::Format::heif || (format == BatchExport::Format::keep && heifSource))
+        return PictureBudget::kBytes;
     if (!size.isValid() || size.isEmpty()) size = QSize(4000, 3000);
     return static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
 }
@@ -390,7 +400,7 @@ void BatchExport::send(const std::shared_ptr<Run>& run, qsizetype index) {
     exportPool().start([run, path, index] {
         if (run->cancelled) return;
         PictureBudget& budget = PictureBudget::instance();
-        const std::size_t held = budget.acquire(decodedBytes(path));
+        const std::size_t held = budget.acquire(budgetShare(path, run->options.format));
         if (run->cancelled) {
             budget.release(held);
             return;
