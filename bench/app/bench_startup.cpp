@@ -317,8 +317,13 @@ int main(int argc, char* argv[]) {
     const auto gstEnvironment = environment.entries({{"GST_DEBUG", "ximagesink:6"}, {"GST_DEBUG_NO_COLOR", "1"}});
     const std::vector<std::string> gstLaunch{"gst-launch-1.0", "videotestsrc", "!", "ximagesink"};
     const std::vector<std::string> gstPut{"XShmPutImage on", "XPutImage on"};
-    const std::vector<std::string> marks{"App.init finished", "window shown", "OrluneScreen: starting capture",
-                                         "first camera frame shown"};
+    // In the order they come: the first is the boot trace's first line (the
+    // executable loaded, QApplication made and the single-instance claim on
+    // the bus answered), then the steps of App.init and of the first picture.
+    const std::vector<std::string> marks{"=== Orlune launch ===",         "creating CaptureCore",
+                                         "creating PhotoLibrary",         "recovering interrupted captures",
+                                         "App.init finished",             "window shown",
+                                         "OrluneScreen: starting capture", "first camera frame shown"};
 
     const auto launchOrlune = [&](const std::string& executable) -> std::optional<Sample> {
         Child child({executable}, orluneEnvironment);
@@ -386,13 +391,15 @@ int main(int argc, char* argv[]) {
     std::printf("  gst-launch first frame         %7.1f\n", gstFirst);
     std::printf("  sum of the references          %7.1f\n", references);
     for (const std::string& mark : marks)
-        std::printf("  orlune \"%s\"%*s%7.1f\n", mark.c_str(), static_cast<int>(30 - mark.size() - 9), "",
+        std::printf("  orlune \"%s\"%*s%7.1f\n", mark.c_str(), std::max(0, static_cast<int>(30 - mark.size() - 9)), "",
                     medianOf([&mark](const Sample& sample) { return sample.orluneMarks.at(mark); }));
     std::printf("\nfirst camera frame / (Qt window + gst-launch) = %.2f (target <= 1.30)\n", firstFrame / references);
+    std::printf("first camera frame / gst-launch first frame = %.2f (target <= 2.0)\n", firstFrame / gstFirst);
+    std::printf("first camera frame / Qt window first paint = %.2f\n", firstFrame / qtWindow);
     if (!baseline.empty()) {
         std::printf("\nbaseline %s\n", baseline.c_str());
         for (const std::string& mark : marks)
-            std::printf("  baseline \"%s\"%*s%7.1f\n", mark.c_str(), static_cast<int>(30 - mark.size() - 11), "",
+            std::printf("  baseline \"%s\"%*s%7.1f\n", mark.c_str(), std::max(0, static_cast<int>(30 - mark.size() - 11)), "",
                         medianOf([&mark](const Sample& sample) { return sample.baselineMarks.at(mark); }));
         std::printf("baseline first camera frame / references = %.2f\n",
                     medianOf([](const Sample& sample) { return sample.baseline; }) / references);

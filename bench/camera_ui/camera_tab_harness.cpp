@@ -4,6 +4,7 @@
 #include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/devices/test_camera.h"
 #include "camera/stream/capture_core.h"
+#include "app/orlune_window.h"
 #include "camera_ui/orlune_screen.h"
 #include "camera_ui/viewfinder/viewfinder.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
@@ -26,21 +28,25 @@ CameraTabHarness::CameraTabHarness() {
     capture_ = std::make_unique<CaptureCore>(std::move(dependencies));
     coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, state_, profiles_, library_,
                                                         CaptureCoordinator::Options{.sounds = sounds_});
-    screen_ = std::make_unique<OrluneScreen>(*capture_, state_, profiles_, *coordinator_, gallery_, preferences_,
-                                             commands_);
+    // The application's window picks its opening size from the screen; its
+    // menu bar (one menu is as tall as all of them) takes its row above the tab.
+    window_ = std::make_unique<OrluneWindow>();
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    for (const char* title : {"Orlune", "File", "Edit", "View", "Window", "Help"})
+        window_->menuBar()->addMenu(QString::fromLatin1(title));
+    screen_ = new OrluneScreen(*capture_, state_, profiles_, *coordinator_, gallery_, preferences_, commands_);
+    window_->setCentralWidget(screen_);
 }
 
 CameraTabHarness::~CameraTabHarness() {
-    screen_.reset();
+    window_.reset();
     coordinator_.reset();
     capture_->stop();
     library_.waitForIdle();
 }
 
 Viewfinder* CameraTabHarness::showAndWaitForPicture() {
-    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
-    screen_->resize(QSize(1020, 1180).boundedTo(available));
-    screen_->show();
+    window_->show();
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 20000) {
@@ -50,6 +56,8 @@ Viewfinder* CameraTabHarness::showAndWaitForPicture() {
     }
     return nullptr;
 }
+
+void CameraTabHarness::hide() { window_->hide(); }
 
 bool prepareTabEnvironment(const QTemporaryDir& home, const char* camera, const char* program) {
     qputenv("HOME", home.path().toUtf8());

@@ -18,6 +18,7 @@
 class CaptureCore;
 class CaptureCoordinator;
 class OrluneScreen;
+class OrluneWindow;
 class Viewfinder;
 
 // The camera tab with the models the application gives it (its capture core,
@@ -30,10 +31,13 @@ public:
     CameraTabHarness(const CameraTabHarness&) = delete;
     CameraTabHarness& operator=(const CameraTabHarness&) = delete;
 
-    // Shows the tab in a window 1020 pixels wide (as tall as the application
-    // opens it on this screen) and waits up to 20 s for the first picture.
-    // Returns the viewfinder showing it, or null when none came.
+    // Shows the tab as the application's window shows it (the same window at
+    // the size the application opens it on this screen, with a menu bar above
+    // the tab) and waits up to 20 s for the first picture. Returns the
+    // viewfinder showing it, or null when none came.
     Viewfinder* showAndWaitForPicture();
+    // Hides the window; the tab stops its camera.
+    void hide();
 
     OrluneScreen& screen() { return *screen_; }
     const OrluneScreen& screen() const { return *screen_; }
@@ -53,7 +57,8 @@ private:
     std::shared_ptr<FakeEventSounds> sounds_ = std::make_shared<FakeEventSounds>();
     std::unique_ptr<CaptureCore> capture_;
     std::unique_ptr<CaptureCoordinator> coordinator_;
-    std::unique_ptr<OrluneScreen> screen_;
+    std::unique_ptr<OrluneWindow> window_;
+    OrluneScreen* screen_ = nullptr;  // the window's central widget
 };
 
 // Before the QApplication: gives the process `home` as its home (the tab's

@@ -1,8 +1,9 @@
-// Batch export of 12 MP photos as they are (keep) against the command-line
-// tools doing the same conversion one file at a time, measured in the same
-// run: 100 JPEGs against `djpeg | cjpeg -quality 92`, 20 HEICs against
-// `heif-convert` to Y4M and `heif-enc` at the encoder's preset, quality and
-// thumbnail. Counters: the ratio of the two times (wall and processor), how
+// Batch export of 12 MP photos against the command-line tools doing the same
+// conversion, measured in the same run: as they are (keep), 100 JPEGs against
+// `djpeg | cjpeg -quality 92` and 20 HEICs against `heif-convert` to Y4M and
+// `heif-enc` at the encoder's preset, quality and thumbnail, one file at a
+// time; and 40 HEICs to JPEG against `heif-convert -q 92`, run as many at
+// once as the export runs photos (the processors it may use, at most four). Counters: the ratio of the two times (wall and processor), how
 // far the resident memory's peak in the second half of the run lies above
 // the first half's, and the longest the main thread went without running
 // its event loop while the export ran: how much of that gap the main thread
@@ -25,11 +26,14 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -37,6 +41,7 @@ namespace {
 
 constexpr int kJpegCount = 100;
 constexpr int kHeifCount = 20;
+constexpr int kHeifToJpegCount = 40;
 const cv::Size kPhotoSize(4000, 3000);
 
 QString benchRoot() {
@@ -158,14 +163,16 @@ struct ExportFigures {
     double processor = 0;
     int written = 0;
     double memoryGrowthMegabytes = 0;  // the peak in the second half less the peak in the first
+    double peakAboveIdleMegabytes = 0;  // the resident peak while exporting less the resident size before
     Stall longestStall;
     Stall idle;
 };
 
-ExportFigures exportAll(const QStringList& paths) {
+ExportFigures exportAll(const QStringList& paths, BatchExport::Format format = BatchExport::Format::keep) {
     QList<GalleryItem> items;
     for (const QString& path : paths) items.append({path, {}, false, 0});
     BatchExport::Options options;
+    options.format = format;
     options.destination = freshFolder(QStringLiteral("exported"));
 
     ExportFigures figures;
@@ -180,6 +187,12 @@ ExportFigures exportAll(const QStringList& paths) {
             latePeak = std::max(latePeak, resident);
     });
     StallWatch stalls;
+    const double idleResident = residentMegabytes();
+    double peak = idleResident;
+    QTimer sampler;
+    sampler.setInterval(20);
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentMegabytes()); });
+    sampler.start();
 
     const double processorBefore = processorSeconds(RUSAGE_SELF);
     QElapsedTimer clock;
@@ -197,6 +210,8 @@ ExportFigures exportAll(const QStringList& paths) {
     figures.longestStall = stalls.longest();
     figures.written = future.resultCount() > 0 ? int(future.result().size()) : 0;
     figures.memoryGrowthMegabytes = std::max(0.0, latePeak - earlyPeak);
+    sampler.stop();
+    figures.peakAboveIdleMegabytes = std::max(0.0, std::max({peak, earlyPeak, latePeak}) - idleResident);
     return figures;
 }
 
@@ -250,6 +265,34 @@ Reference heifReference(const QStringList& paths) {
     return {clock.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - processorBefore};
 }
 
+// heif-convert straight to JPEG at quality 92, `atOnce` files at a time.
+Reference heifToJpegReference(const QStringList& paths, int atOnce) {
+    const QString folder = freshFolder(QStringLiteral("heif-convert"));
+    const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QProcess>> running;
+    bool failed = false;
+    const auto reap = [&](std::size_t keep) {
+        while (running.size() > keep) {
+            running.front()->waitForFinished(-1);
+            failed = failed || running.front()->exitCode() != 0;
+            running.erase(running.begin());
+        }
+    };
+    for (const QString& path : paths) {
+        reap(static_cast<std::size_t>(atOnce) - 1);
+        auto process = std::make_unique<QProcess>();
+        process->start(QStringLiteral("heif-convert"),
+                       {QStringLiteral("-q"), QStringLiteral("92"), path,
+                        QStringLiteral("%1/%2.jpg").arg(folder, QFileInfo(path).completeBaseName())});
+        running.push_back(std::move(process));
+    }
+    reap(0);
+    if (failed) return {};
+    return {clock.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - processorBefore};
+}
+
 void report(benchmark::State& state, const ExportFigures& figures, const Reference& reference, int expected) {
     if (figures.written != expected || reference.seconds < 0) state.SkipWithError("a conversion failed");
     state.SetIterationTime(figures.seconds);
@@ -261,6 +304,7 @@ void report(benchmark::State& state, const ExportFigures& figures, const Referen
     state.counters["reference_cpu_s"] = reference.processor;
     state.counters["cpu_ratio"] = reference.processor > 0 ? figures.processor / reference.processor : 0;
     state.counters["memory_growth_MB"] = figures.memoryGrowthMegabytes;
+    state.counters["peak_above_idle_MB"] = figures.peakAboveIdleMegabytes;
     state.counters["longest_stall_ms"] = figures.longestStall.ms;
     state.counters["stall_own_work_ms"] = figures.longestStall.runningMs;
     state.counters["stall_queued_ms"] = figures.longestStall.queuedMs;
@@ -284,6 +328,23 @@ void BM_ExportHeifKeep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExportHeifKeep)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ExportHeifToJpeg(benchmark::State& state) {
+    const QStringList paths = photos(QStringLiteral("heif-to-jpeg"), kHeifToJpegCount, true);
+    const int atOnce = std::clamp(QThread::idealThreadCount(), 1, 4);
+    for (auto _ : state) {
+        // Reference first, then ours, then the reference again: its figure is the mean of the two.
+        const Reference before = heifToJpegReference(paths, atOnce);
+        const ExportFigures figures = exportAll(paths, BatchExport::Format::jpeg);
+        const Reference after = heifToJpegReference(paths, atOnce);
+        Reference mean;
+        if (before.seconds >= 0 && after.seconds >= 0)
+            mean = {(before.seconds + after.seconds) / 2, (before.processor + after.processor) / 2};
+        report(state, figures, mean, kHeifToJpegCount);
+        state.counters["at_once"] = atOnce;
+    }
+}
+BENCHMARK(BM_ExportHeifToJpeg)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

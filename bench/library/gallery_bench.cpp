@@ -1,4 +1,5 @@
-// Gallery refresh against `find | sort` on the same folder, at 1,000, 10,000
+// Gallery refresh against `find | sort` on the same folder, and against the
+// same listing walked in this process (no process starts), at 1,000, 10,000
 // and 100,000 files so that the growth of the cost shows (x_10k), with the
 // minor page faults per refresh; a scan from nothing (no earlier list); and
 // thumbnail throughput through the cache for JPEG and HEIF photos.
@@ -17,10 +18,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <string>
+#include <vector>
 #include <utility>
 #include <memory>
 
@@ -186,6 +193,47 @@ void BM_FindSort(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * files);
 }
 BENCHMARK(BM_FindSort)->Apply(fileCounts);
+
+// The same listing in this process, without the two process starts find |
+// sort pays per call: readdir, a stat of each entry (time and size) and a
+// sort newest first, into plain strings.
+void BM_DirectoryWalk(benchmark::State& state) {
+    const int files = static_cast<int>(state.range(0));
+    const QByteArray folder = QFile::encodeName(folderOf(files));
+    struct Entry {
+        timespec modified;
+        off_t size;
+        std::string path;
+    };
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        std::vector<Entry> entries;
+        DIR* directory = ::opendir(folder.constData());
+        if (!directory) {
+            state.SkipWithError("the folder cannot be read");
+            break;
+        }
+        const int descriptor = ::dirfd(directory);
+        while (const dirent* entry = ::readdir(directory)) {
+            if (entry->d_name[0] == '.' && (entry->d_name[1] == 0 || (entry->d_name[1] == '.' && entry->d_name[2] == 0)))
+                continue;
+            struct stat facts {};
+            if (::fstatat(descriptor, entry->d_name, &facts, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            entries.push_back({facts.st_mtim, facts.st_size, folder.toStdString() + '/' + entry->d_name});
+        }
+        ::closedir(directory);
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.modified.tv_sec != b.modified.tv_sec ? a.modified.tv_sec > b.modified.tv_sec
+                                                           : a.modified.tv_nsec > b.modified.tv_nsec;
+        });
+        benchmark::DoNotOptimize(entries.data());
+    }
+    const double ms = msSince(start) / double(state.iterations());
+    const auto refresh = figuresMs().find({QStringLiteral("refresh"), files});
+    if (refresh != figuresMs().end()) state.counters["refresh_vs_walk"] = refresh->second / ms;
+    state.SetItemsProcessed(state.iterations() * files);
+}
+BENCHMARK(BM_DirectoryWalk)->Apply(fileCounts);
 
 void thumbnailRun(benchmark::State& state, const QStringList& paths) {
     for (auto _ : state) {

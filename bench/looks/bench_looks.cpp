@@ -1,5 +1,6 @@
 // Every look and the whole render pipeline at 1280 × 720, 1920 × 1080 and
-// 3840 × 2160, on two threads, against a plain copy of the frame as the floor.
+// 3840 × 2160, on two threads, against a copy of the frame on the same two
+// threads as the floor.
 // Pin it to two cores (taskset -c 6,7) and compare figures of one run.
 // Besides the time, each look reports its cost in frame copies of the same
 // size ("copies", from the same run), its fastest call in milliseconds
@@ -121,25 +122,24 @@ void registerLook(const std::string& name, std::function<cv::Mat(const cv::Mat&)
 }
 
 void registerAll() {
-    // The floor: the frame copied into memory kept from call to call, so the
-    // copy costs its bandwidth and not the system's fresh pages.
+    // The floor: the frame copied into memory kept from call to call (so the
+    // copy costs its bandwidth and not the system's fresh pages), in bands on
+    // as many threads as the looks run on, as the looks split their work:
+    // every look's "copies" counts against this copy.
     auto copies = std::make_shared<std::map<int, cv::Mat>>();
     registerLook("copy", [copies](const cv::Mat& image) {
         cv::Mat& out = (*copies)[image.rows];
-        image.copyTo(out);
-        return out;
-    });
-    // The looks run on two threads, the copy above on one, and their
-    // "copies" stay counted against that one. The same copy made in the
-    // looks' bands on their two threads shows how much of a look's figure
-    // that difference accounts for.
-    auto bandCopies = std::make_shared<std::map<int, cv::Mat>>();
-    registerLook("copy/on two threads", [bandCopies](const cv::Mat& image) {
-        cv::Mat& out = (*bandCopies)[image.rows];
         out.create(image.size(), image.type());
         cv::parallel_for_(cv::Range(0, image.rows), [&](const cv::Range& rows) {
             image.rowRange(rows).copyTo(out.rowRange(rows));
         }, std::max(1.0, image.rows / 16.0));
+        return out;
+    });
+    // The same copy on one thread, to show what the threads give a copy.
+    auto oneThreadCopies = std::make_shared<std::map<int, cv::Mat>>();
+    registerLook("copy/on one thread", [oneThreadCopies](const cv::Mat& image) {
+        cv::Mat& out = (*oneThreadCopies)[image.rows];
+        image.copyTo(out);
         return out;
     });
     for (const FilterPreset& filter : FilterPreset::all()) registerLook("filter/" + filter.id.toStdString(), [filter](const cv::Mat& image) { return Looks::render(filter, image); });

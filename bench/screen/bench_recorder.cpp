@@ -3,7 +3,9 @@
 // recorder, then `ffmpeg -f x11grab` with the same profile, preset and bit
 // rate, record 10 s at 30 and at 60 pictures a second. Both movies are probed
 // alike; the figures are the pictures each lost (written against duration ×
-// rate) and the processor time each spent per written picture.
+// rate) and the processor time each spent per written picture. The reference
+// gets the settings the recorder's writer gives x264 (no B-pictures, no
+// look-ahead, a key picture each second), and the two take turns.
 //
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bench_recorder [presets…]
 // The process pins itself to two CPUs (ORLUNE_BENCH_ALL_CPUS=1 keeps every
@@ -109,8 +111,10 @@ std::optional<Probe> probe(const QString& path) {
 struct Figures {
     double cpu = 0;
     Probe probe;
+    // Against the nominal count, rate × the seconds asked for: a movie that
+    // lost its last pictures is also shorter, and would hide them.
     double dropped(int fps) const {
-        const double expected = probe.seconds * fps;
+        const double expected = static_cast<double>(kSeconds) * fps;
         return expected > 0 ? std::max(0.0, 1.0 - probe.frames / expected) : 1.0;
     }
     double cpuPerFrame() const { return probe.frames > 0 ? cpu / probe.frames : 0; }
@@ -160,7 +164,11 @@ std::optional<Figures> recordReference(int fps, const QString& preset, std::int6
         "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
         QByteArray::number(fps), "-video_size", "1920x1080", "-i", display + "+0,0", "-t",
         QByteArray::number(kSeconds), "-c:v", "libx264", "-preset", preset.toUtf8(), "-profile:v", "high",
-        "-b:v", QByteArray::number(bitRate), "-pix_fmt", "yuv420p", "-g", QByteArray::number(fps),
+        "-b:v", QByteArray::number(bitRate), "-pix_fmt", "yuv420p", "-g", QByteArray::number(2 * fps),
+        // What the recorder's writer asks of x264: no B-pictures, no
+        // look-ahead, a key picture each second.
+        "-bf", "0", "-rc-lookahead", "0", "-x264-params", "sync-lookahead=0", "-force_key_frames",
+        "expr:gte(t,n_forced*1)",
         // Only the pictures grabbed: the default constant-rate output would
         // fill every late grab with copies and hide the pictures it lost.
         "-fps_mode", "passthrough",
@@ -221,8 +229,15 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const QString& preset : presets) {
         for (const int fps : {30, 60}) {
-            const auto ours = recordOurs(fps, preset, folder.path());
-            const auto reference = recordReference(fps, preset, size.bitRate, folder.path());
+            // Taking turns: the reference first at 30, ours first at 60.
+            std::optional<Figures> ours, reference;
+            if (fps == 30) {
+                reference = recordReference(fps, preset, size.bitRate, folder.path());
+                ours = recordOurs(fps, preset, folder.path());
+            } else {
+                ours = recordOurs(fps, preset, folder.path());
+                reference = recordReference(fps, preset, size.bitRate, folder.path());
+            }
             if (!ours || !reference) {
                 std::printf("%-10s %4d | failed\n", qPrintable(preset), fps);
                 ++failures;

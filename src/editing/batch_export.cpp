@@ -4,6 +4,7 @@
 #include "core/main_thread.h"
 #include "editing/photo_reader.h"
 #include "imaging/codecs/heif_encoder.h"
+#include "imaging/codecs/heif_reader.h"
 #include "imaging/codecs/jpeg_encoder.h"
 #include "imaging/codecs/png_encoder.h"
 #include "looks/normalise.h"
@@ -13,9 +14,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -23,10 +24,15 @@
 #include <QPointer>
 #include <QPromise>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 #include <limits>
 
 namespace {
@@ -36,18 +42,75 @@ Q_LOGGING_CATEGORY(lcBatch, "com.renholt.tamsel.batch")
 constexpr BatchExport::Format kFormats[] = {BatchExport::Format::keep, BatchExport::Format::heif,
                                             BatchExport::Format::jpeg, BatchExport::Format::png};
 
-// One conversion at a time for the whole process: a run's photos follow one
-// another, and two exporters (a tab left and opened again mid-run) take turns.
-// The pool lives as long as the process, so a run outlives whoever started it.
+// The conversions of the whole process: as many photos at once as there are
+// processors, at most four (beyond that a photo's memory costs more than the
+// processor it gains). Two exporters (a tab left and opened again mid-run)
+// share them. The pool lives as long as the process, so a run outlives
+// whoever started it.
 QThreadPool& exportPool() {
     static QThreadPool pool;
     static const bool configured = [] {
         pool.setObjectName(QStringLiteral("orlune.editing.export"));
-        pool.setMaxThreadCount(1);
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
         return true;
     }();
     (void)configured;
     return pool;
+}
+
+// What the conversions hold at once stays within a budget of about this
+// many bytes of decoded pictures (two 12 MP photos), whatever the number of
+// processors: a photo waits for room before it is read. A photo larger than
+// the whole budget goes on its own, and so does every photo written as HEIF:
+// the HEIF encoder alone holds some 300 MB for a 12 MP picture and already
+// runs on threads of its own, so two at once would double the memory for
+// about a tenth less time.
+class PictureBudget {
+public:
+    static constexpr std::size_t kBytes = std::size_t{100} << 20;
+
+    static PictureBudget& instance() {
+        static PictureBudget budget;
+        return budget;
+    }
+    // Waits until `bytes` more fit (or nothing else is held), then holds them.
+    std::size_t acquire(std::size_t bytes) {
+        const std::size_t held = std::min(bytes, kBytes);
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return inUse_ == 0 || inUse_ + held <= kBytes; });
+        inUse_ += held;
+        return held;
+    }
+    void release(std::size_t held) {
+        {
+            const std::lock_guard lock(mutex_);
+            inUse_ -= held;
+        }
+        room_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::size_t inUse_ = 0;
+};
+
+// The share of the budget a photo takes: its decoded picture's bytes, from
+// its header (a 12 MP photo's when the header says nothing), or the whole
+// budget when it is written as HEIF.
+std::size_t budgetShare(const QString& path, BatchExport::Format format) {
+    QSize size = QImageReader(path).size();
+    bool heifSource = false;
+    if (!size.isValid()) {
+        if (const auto heif = HeifReader::size(path)) {
+            size = *heif;
+            heifSource = true;
+        }
+    }
+    if (format == BatchExport::Format::heif || (format == BatchExport::Format::keep && heifSource))
+        return PictureBudget::kBytes;
+    if (!size.isValid() || size.isEmpty()) size = QSize(4000, 3000);
+    return static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
 }
 
 struct Target {
@@ -113,9 +176,15 @@ struct BatchExport::Run {
     QList<GalleryItem> photos;
     Options options;
     Encoders encoders;
-    qsizetype next = 0;
+    qsizetype started = 0;  // photos sent to the pool
+    qsizetype next = 0;     // photos published, in their order
+    // What each photo sent gave, kept until the ones before it are published.
+    std::vector<std::optional<std::expected<QString, EditorError>>> results;
     QStringList written;
     QStringList failures;
+    bool finished = false;
+    // Read by the conversions: a photo not begun when it is set is not exported.
+    std::atomic<bool> cancelled = false;
     QPromise<QStringList> promise;
 };
 
@@ -210,45 +279,94 @@ QFuture<QStringList> BatchExport::run(const QList<GalleryItem>& items, const Opt
     auto run = std::make_shared<Run>();
     run->owner = this;
     run->photos = std::move(photos);
+    run->results.resize(static_cast<std::size_t>(run->photos.size()));
     run->options = options;
     run->encoders = encoders_;
     run->promise.start();
     QFuture<QStringList> future = run->promise.future();
+    current_ = run;
     step(run);
     return future;
 }
 
-// Sends the run's next photo to the pool; its result comes back to the main
-// thread, which publishes it and sends the one after. The run holds its own
-// state, so the exporter may go away in between.
+void BatchExport::cancel() {
+    assertMainThread();
+    const std::shared_ptr<Run> run = current_.lock();
+    if (!run || run->finished) return;
+    run->cancelled = true;
+    // Photos done but waiting for an earlier one were never published: they go too.
+    for (auto& result : run->results) {
+        if (result && *result) QFile::remove(**result);
+        result.reset();
+    }
+    finish(run);
+}
+
+void BatchExport::finish(const std::shared_ptr<Run>& run) {
+    run->finished = true;
+    if (run->owner) run->owner->setRunning(false);
+    run->promise.addResult(run->written);
+    run->promise.finish();
+}
+
+// Publishes, in the run's order, every result whose turn has come, then keeps
+// the pool busy: photos are sent while fewer than twice the pool's threads
+// are sent and not yet published (a slow photo holds back the publishing of
+// those after it, not their conversion). Each result comes back to the main
+// thread. The run holds its own state, so the exporter may go away in between.
 void BatchExport::step(const std::shared_ptr<Run>& run) {
+    if (run->finished) return;
+    while (run->next < run->photos.size() && run->results[static_cast<std::size_t>(run->next)]) {
+        const auto& result = *run->results[static_cast<std::size_t>(run->next)];
+        const QString name = QFileInfo(run->photos.at(run->next).url).fileName();
+        if (result) {
+            run->written.append(*result);
+        } else {
+            run->failures.append(name + QStringLiteral(": ") + result.error().errorDescription());
+            qCCritical(lcBatch, "Batch export failed for %s", qUtf8Printable(name));
+        }
+        run->results[static_cast<std::size_t>(run->next)].reset();
+        ++run->next;
+        if (BatchExport* owner = run->owner) {
+            if (!result) owner->setFailures(run->failures);
+            owner->setCompleted(static_cast<int>(run->next));
+        }
+    }
     if (run->next == run->photos.size()) {
-        if (run->owner) run->owner->setRunning(false);
-        run->promise.addResult(run->written);
-        run->promise.finish();
+        finish(run);
         return;
     }
-    const QString path = run->photos.at(run->next).url;
-    exportPool().start([run, path] {
+    const qsizetype window = 2 * std::max(1, exportPool().maxThreadCount());
+    while (run->started < run->photos.size() && run->started - run->next < window) {
+        const qsizetype index = run->started++;
+        send(run, index);
+    }
+}
+
+void BatchExport::send(const std::shared_ptr<Run>& run, qsizetype index) {
+    const QString path = run->photos.at(index).url;
+    exportPool().start([run, path, index] {
+        if (run->cancelled) return;
+        PictureBudget& budget = PictureBudget::instance();
+        const std::size_t held = budget.acquire(budgetShare(path, run->options.format));
+        if (run->cancelled) {
+            budget.release(held);
+            return;
+        }
         std::expected<QString, EditorError> result = exportPhoto(path, run->options, run->encoders);
+        budget.release(held);
         // The file is written; a process already past its event loop takes no news.
         QCoreApplication* const app = QCoreApplication::instance();
         if (!app) return;
         QMetaObject::invokeMethod(
             app,
-            [run, path, result] {
-                const QString name = QFileInfo(path).fileName();
-                if (result) {
-                    run->written.append(*result);
-                } else {
-                    run->failures.append(name + QStringLiteral(": ") + result.error().errorDescription());
-                    qCCritical(lcBatch, "Batch export failed for %s", qUtf8Printable(name));
+            [run, index, result] {
+                if (run->finished) {
+                    // Cancelled while it was being converted: it was never published.
+                    if (result) QFile::remove(*result);
+                    return;
                 }
-                ++run->next;
-                if (BatchExport* owner = run->owner) {
-                    if (!result) owner->setFailures(run->failures);
-                    owner->setCompleted(static_cast<int>(run->next));
-                }
+                run->results[static_cast<std::size_t>(index)] = result;
                 step(run);
             },
             Qt::QueuedConnection);

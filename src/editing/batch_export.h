@@ -21,12 +21,13 @@
 #include <optional>
 #include <span>
 
-// Turns gallery captures into new picture files: photos only, one after
-// another, each read upright from its file, run through an edit recipe,
-// optionally scaled down, and written in a chosen format under a new
-// "-export" name that never replaces a file. Videos are counted and skipped.
-// Main thread only; the conversions run on the one-thread pool
-// "orlune.editing.export".
+// Turns gallery captures into new picture files: photos only, each read
+// upright from its file, run through an edit recipe, optionally scaled down,
+// and written in a chosen format under a new "-export" name that never
+// replaces a file. Videos are counted and skipped. Main thread only; the
+// conversions run on the pool "orlune.editing.export", as many photos at once
+// as there are processors (at most four) while their decoded pictures fit in
+// about 100 MB, and are published in the order chosen.
 class BatchExport final : public QObject {
     Q_OBJECT
 
@@ -80,9 +81,13 @@ public:
     // Exports the photos among `items` in their order and finishes, on the
     // main thread, with the files written in that order. A run started while
     // one runs finishes at once with nothing and changes nothing. A run
-    // cannot be cancelled and outlives this object: the rest of its photos
-    // are still written when the exporter goes away.
+    // outlives this object: the rest of its photos are still written when
+    // the exporter goes away.
     QFuture<QStringList> run(const QList<GalleryItem>& items, const Options& options);
+    // Stops the current run at once: it finishes now with the files published
+    // so far, photos not yet begun are not exported, and those being
+    // converted are removed when they are done. Nothing when none runs.
+    void cancel();
 
     // One photo, synchronously on the calling thread: the path written.
     static std::expected<QString, EditorError> exportPhoto(const QString& path, const Options& options,
@@ -98,6 +103,8 @@ Q_SIGNALS:
 private:
     struct Run;
     static void step(const std::shared_ptr<Run>& run);
+    static void send(const std::shared_ptr<Run>& run, qsizetype index);
+    static void finish(const std::shared_ptr<Run>& run);
     void setRunning(bool running);
     void setCompleted(int completed);
     void setTotal(int total);
@@ -105,6 +112,7 @@ private:
     void setSkipped(int skipped);
 
     Encoders encoders_;
+    std::weak_ptr<Run> current_;
     bool running_ = false;
     int completed_ = 0;
     int total_ = 0;

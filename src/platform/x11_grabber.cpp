@@ -1,7 +1,13 @@
 #include "platform/x11_grabber.h"
 
+#include "platform/fresh_memory.h"
 #include "platform/x11_connection.h"
+#include "platform/x11_displays.h"
 #include "platform/x11_window_list.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 
 #include <xcb/composite.h>
 #include <xcb/shm.h>
@@ -9,15 +15,18 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 
-namespace {
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // A System V shared-memory segment, attached to us and to the X server for
 // as long as it lives.
-class SharedSegment {
+class X11Grabber::SharedSegment {
 public:
-    SharedSegment(xcb_connection_t* connection, std::size_t size) : connection_(connection) {
+    SharedSegment(xcb_connection_t* connection, std::size_t size) : connection_(connection), size_(size) {
         id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
         if (id_ < 0) return;
         void* address = shmat(id_, nullptr, SHM_RDONLY);
@@ -39,16 +48,20 @@ public:
     SharedSegment& operator=(const SharedSegment&) = delete;
 
     bool usable() const { return attached_; }
+    std::size_t size() const { return size_; }
     xcb_shm_seg_t segment() const { return segment_; }
     const uchar* data() const { return data_; }
 
 private:
     xcb_connection_t* connection_;
+    std::size_t size_;
     int id_ = -1;
     const uchar* data_ = nullptr;
     xcb_shm_seg_t segment_ = 0;
     bool attached_ = false;
 };
+
+namespace {
 
 std::unexpected<ScreenCaptureError> refused(QString why) {
     return std::unexpected(ScreenCaptureError::grabFailed(std::move(why)));
@@ -58,12 +71,56 @@ std::unexpected<ScreenCaptureError> refused(const xcb_generic_error_t& error) {
     return refused(QStringLiteral("the X server refused the picture (error %1)").arg(error.error_code));
 }
 
+// `pixels` 32-bit pixels from `from` to `to`, with the top byte of each set.
+void copyOpaque(const uchar* from, uchar* to, std::size_t pixels) {
+    std::size_t x = 0;
+#ifdef __SSE2__
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (; x + 4 <= pixels; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x * 4), _mm_or_si128(four, opaque));
+    }
+#endif
+    for (; x < pixels; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, from + x * 4, 4);
+        pixel |= 0xff000000u;
+        std::memcpy(to + x * 4, &pixel, 4);
+    }
+}
+
 // 24- and 32-bit ZPixmap data: 4 bytes a pixel in the server's (little-endian
 // here) BGRX or BGRA order, which is QImage's RGB32 / ARGB32 premultiplied.
+// A copy of its own; the unused byte of a 24-bit picture, whatever the server
+// left there, becomes 0xff as QImage's RGB32 wants, in the same pass as the copy.
 QImage toImage(const uchar* data, const QRect& rect, uint8_t depth) {
     const QImage::Format format = depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    const QImage view(data, rect.width(), rect.height(), rect.width() * 4, format);
-    return view.convertToFormat(QImage::Format_ARGB32);
+    QImage picture(rect.size(), format);
+    if (picture.isNull()) return picture;
+    // A whole screen's new picture is some two thousand fresh pages: mapped
+    // in with one call, not one fault at a time inside the copy.
+    FreshMemory::mapInForWriting(picture.bits(), static_cast<std::size_t>(picture.sizeInBytes()));
+    const auto width = static_cast<std::size_t>(rect.width());
+    for (int y = 0; y < rect.height(); ++y) {
+        const uchar* from = data + static_cast<std::size_t>(y) * width * 4;
+        uchar* to = picture.scanLine(y);
+        if (depth == 32) {
+            std::memcpy(to, from, width * 4);
+        } else {
+            copyOpaque(from, to, width);
+        }
+    }
+    return picture;
+}
+
+// The bytes of the largest display's picture.
+std::size_t largestDisplayBytes(const X11Connection& connection) {
+    std::size_t largest = 0;
+    for (const MonitorInfo& monitor : X11Displays::monitors(connection)) {
+        largest = std::max(largest, static_cast<std::size_t>(monitor.pixels.width()) *
+                                        static_cast<std::size_t>(monitor.pixels.height()) * 4);
+    }
+    return largest;
 }
 
 }  // namespace
@@ -80,6 +137,27 @@ X11Grabber::X11Grabber(const X11Connection& connection) : connection_(connection
             xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 2), nullptr));
         composite_ = version && (version->major_version > 0 || version->minor_version >= 2);
     }
+    // The release runs on this thread's event loop; without an application
+    // there is none, and the segment goes with the grabber.
+    if (sharedMemory_ && QCoreApplication::instance()) {
+        idleRelease_ = std::make_unique<QTimer>();
+        idleRelease_->setSingleShot(true);
+        idleRelease_->setInterval(kIdleRelease);
+        QObject::connect(idleRelease_.get(), &QTimer::timeout, [this] { releaseSegment(); });
+    }
+}
+
+X11Grabber::~X11Grabber() = default;
+
+std::size_t X11Grabber::keptSegmentBytes() const {
+    const std::lock_guard lock(segmentMutex_);
+    return segment_ ? segment_->size() : 0;
+}
+
+void X11Grabber::releaseSegment() const {
+    std::unique_ptr<SharedSegment> released;
+    const std::lock_guard lock(segmentMutex_);
+    released = std::move(segment_);
 }
 
 std::expected<QImage, ScreenCaptureError> X11Grabber::grab(const QRect& display, const QRect& rect) const {
@@ -142,8 +220,23 @@ std::expected<QImage, ScreenCaptureError> X11Grabber::readShared(uint32_t drawab
                                                                  uint8_t depth) const {
     xcb_connection_t* c = connection_.get();
     const auto size = static_cast<std::size_t>(rect.width()) * static_cast<std::size_t>(rect.height()) * 4;
-    const SharedSegment segment(c, size);
-    if (!segment.usable()) return refused(QStringLiteral("no shared memory"));
+    const std::lock_guard lock(segmentMutex_);
+    if (!segment_ || segment_->size() < size) {
+        segment_.reset();
+        segment_ = std::make_unique<SharedSegment>(c, std::max(size, largestDisplayBytes(connection_)));
+    }
+    if (idleRelease_) {
+        QTimer* timer = idleRelease_.get();
+        if (timer->thread() == QThread::currentThread())
+            timer->start();
+        else
+            QMetaObject::invokeMethod(timer, [timer] { timer->start(); }, Qt::QueuedConnection);
+    }
+    const SharedSegment& segment = *segment_;
+    if (!segment.usable()) {
+        segment_.reset();
+        return refused(QStringLiteral("no shared memory"));
+    }
     xcb_generic_error_t* rawError = nullptr;
     const XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         c,

@@ -34,7 +34,9 @@ void CaptureInsight::examine(const QUuid& shotID, const QImage& image) {
     assertMainThread();
     Q_UNUSED(shotID);
     const uint64_t examination = ++latestExamination_;
-    if (!reading_) reading_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.text"));
+    // Nice 10 below the interface: reading the text never slows the preview
+    // card or the next shot.
+    if (!reading_) reading_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.text"), QThread::LowestPriority);
     reading_->post([this, reader = hooks_.reader, image, examination] {
         // Shots taken in a burst: only the newest is worth reading.
         if (examination != latestExamination_.load()) return;

@@ -305,7 +305,9 @@ std::expected<QString, ScreenshotError> Screenshot::write(const QImage& image, c
 std::expected<QString, ScreenshotError> Screenshot::writePng(const QImage& image, int scale, const QString& folder,
                                                              const QDateTime& takenAt) {
     if (image.isNull()) return std::unexpected(ScreenshotError::noPicture());
-    QImage png = image.convertToFormat(QImage::Format_ARGB32);
+    // A picture without alpha (any screen's) is written as RGB: an opaque
+    // fourth channel would only make the file larger (by about a tenth).
+    QImage png = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     // 72 dots per inch for every point: the PNG's pHYs chunk, in dots per metre.
     const int dotsPerMetre = qRound(72.0 * scale / 0.0254);
     png.setDotsPerMeterX(dotsPerMetre);
@@ -316,6 +318,10 @@ std::expected<QString, ScreenshotError> Screenshot::writePng(const QImage& image
     QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".screenshot-XXXXXX.png")));
     if (!temporary.open()) return std::unexpected(ScreenshotError::writeFailed());
     QImageWriter writer(&temporary, "png");
+    // zlib's level 2 (Qt's quality 75), as other screenshot tools write:
+    // the default level takes about three times as long for a file a few
+    // percent smaller, and the user waits for the file.
+    writer.setQuality(75);
     if (!writer.write(png) || !temporary.flush()) {
         qCCritical(lcScreenshot).noquote() << "Could not write" << fileName(takenAt);
         return std::unexpected(ScreenshotError::writeFailed());

@@ -91,8 +91,8 @@ public:
                                                   const QDateTime& takenAt = QDateTime::currentDateTime()) const;
     static QString fileName(const QDateTime& takenAt);
 
-    // The PNG itself, into `folder`: 32-bit with alpha, declaring 72 × scale
-    // dots per inch. Any thread.
+    // The PNG itself, into `folder`: RGB, or RGB with alpha when the picture
+    // has an alpha channel, declaring 72 × scale dots per inch. Any thread.
     static std::expected<QString, ScreenshotError> writePng(const QImage& image, int scale, const QString& folder,
                                                             const QDateTime& takenAt);
 

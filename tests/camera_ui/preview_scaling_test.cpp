@@ -11,6 +11,8 @@
 #include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/time_scale.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <QPointer>
 #include <QThread>
 
@@ -108,6 +110,82 @@ TEST(PreviewScalerTest, MarksLandWhereTheViewShowsThem) {
         ASSERT_EQ(picture.size(), placement.output) << c.what;
         for (const auto& [x, y, colour] : c.marks)
             EXPECT_EQ(colourAt(picture, x, y), qColour(colour)) << c.what << " at " << x << ", " << y;
+    }
+}
+
+// A 1080p test chart of what a camera shows and scaling spoils: smooth
+// gradients, flat colour patches, rings of fine lines, small and large text,
+// slanted edges and a band of stripes a few pixels apart.
+cv::Mat testChart() {
+    cv::Mat chart(1080, 1920, CV_8UC4, cv::Scalar(128, 128, 128, 255));
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 1920; ++x) {
+            const auto level = static_cast<uchar>(x * 255 / 1919);
+            chart.at<cv::Vec4b>(y, x) = cv::Vec4b(level, static_cast<uchar>(y), static_cast<uchar>(255 - level), 255);
+        }
+    }
+    for (int i = 0; i < 12; ++i) {
+        chart(cv::Rect(40 + i * 150, 240, 120, 120))
+            .setTo(cv::Scalar((i * 53) % 256, (i * 97) % 256, (i * 151) % 256, 255));
+    }
+    for (int radius = 10; radius < 300; radius += 8)
+        cv::circle(chart, {500, 750}, radius, cv::Scalar(0, 0, 0, 255), 3, cv::LINE_AA);
+    for (int line = 0; line < 6; ++line) {
+        cv::putText(chart, "Orlune 0123456789 The quick brown fox", {880, 450 + line * 60}, cv::FONT_HERSHEY_SIMPLEX,
+                    0.6 + line * 0.25, cv::Scalar(20, 20, 20, 255), 1 + line / 2, cv::LINE_AA);
+    }
+    const std::vector<cv::Point> slanted{{1500, 700}, {1800, 650}, {1850, 1000}, {1550, 1050}};
+    cv::fillConvexPoly(chart, slanted, cv::Scalar(240, 240, 240, 255), cv::LINE_AA);
+    for (int x = 880; x < 1400; x += 6) chart(cv::Rect(x, 820, 3, 200)).setTo(cv::Scalar(30, 30, 30, 255));
+    return chart;
+}
+
+// The high-quality picture of `placement`: the part averaged over exactly the
+// area each view pixel covers (interpolated when growing), in floating point.
+cv::Mat referencePicture(const cv::Mat& frame, const PreviewPlacement& placement) {
+    cv::Mat part;
+    frame(placement.source).convertTo(part, CV_32F);
+    const bool growing = placement.output.width > part.cols;
+    cv::Mat scaled;
+    cv::resize(part, scaled, placement.output, 0, 0, growing ? cv::INTER_LANCZOS4 : cv::INTER_AREA);
+    if (placement.mirrored) cv::flip(scaled, scaled, 1);
+    cv::Mat picture;
+    scaled.convertTo(picture, CV_8U);
+    return picture;
+}
+
+double colourPsnr(const cv::Mat& bgra, const cv::Mat& otherBgra) {
+    cv::Mat colour, other;
+    cv::cvtColor(bgra, colour, cv::COLOR_BGRA2BGR);
+    cv::cvtColor(otherBgra, other, cv::COLOR_BGRA2BGR);
+    return cv::PSNR(colour, other);
+}
+
+// The preview scales at a cost that fits a frame's time, and the picture is
+// still as sharp and clean as a slow, exact scaling of the same part.
+TEST(PreviewScalerTest, ThePictureMatchesAHighQualityScalingOfTheSamePart) {
+    const cv::Mat chart = testChart();
+    const struct {
+        const char* what;
+        PreviewGeometry geometry;
+    } cases[] = {
+        {"the application's window on a 1080p screen (1.27 times smaller)", {.pixels = {1020, 853}}},
+        {"1.5 times smaller", {.pixels = {1280, 720}}},
+        {"exactly half", {.pixels = {960, 540}}},
+        {"2.7 times smaller", {.pixels = {700, 394}}},
+        {"3 times smaller", {.pixels = {640, 360}}},
+        {"4 times smaller, mirrored", {.pixels = {480, 270}, .mirrored = true}},
+        {"a high-density screen (grown)", {.pixels = {2040, 1706}}},
+        {"zoomed in a little", {.pixels = {1020, 853}, .zoom = 1.2}},
+        {"zoomed out", {.pixels = {1020, 853}, .zoom = 0.6}},
+        {"zoomed in past the camera's pixels", {.pixels = {1020, 853}, .zoom = 2}},
+    };
+    PreviewScaler scaler;
+    for (const auto& c : cases) {
+        const PreviewPlacement placement = PreviewPlacement::of(chart.size(), c.geometry);
+        const cv::Mat picture = scaler.place(chart, placement);
+        ASSERT_EQ(picture.size(), placement.output) << c.what;
+        EXPECT_GE(colourPsnr(picture, referencePicture(chart, placement)), 35.0) << c.what;
     }
 }
 

@@ -122,7 +122,7 @@ TEST(X11ScreenTest, AGrabInsideAWindowReturnsItsColourWithAndWithoutSharedMemory
         const auto picture = service->grab(display, inside);
         ASSERT_TRUE(picture.has_value()) << shared << picture.error().errorDescription().toStdString();
         EXPECT_EQ(picture->size(), QSize(40, 30));
-        EXPECT_EQ(picture->format(), QImage::Format_ARGB32);
+        EXPECT_EQ(picture->format(), QImage::Format_RGB32);
         EXPECT_TRUE(allPixelsAre(*picture, QColor(200, 30, 60))) << "shared memory " << shared;
     }
     const auto whole = service->grabWindow(window);

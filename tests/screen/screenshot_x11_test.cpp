@@ -106,7 +106,7 @@ TEST_F(ScreenshotX11Test, AmongRealWindowsTheTitledNamedLargeEnoughOneIsTaken) {
     EXPECT_EQ(taken->windowID, a);
 }
 
-TEST_F(ScreenshotX11Test, ADisplayShotIsTheWholeScreenAsA72DpiPngWithAlpha) {
+TEST_F(ScreenshotX11Test, ADisplayShotIsTheWholeScreenAsA72DpiRgbPng) {
     ASSERT_TRUE(engine_);
     // A scene for a person to look at: a few windows and one of our own widgets.
     X11Scene scene;
@@ -127,7 +127,7 @@ TEST_F(ScreenshotX11Test, ADisplayShotIsTheWholeScreenAsA72DpiPngWithAlpha) {
     EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(preferences_.screenshotDirectory()).absoluteFilePath());
     const PngFacts png = readPng(file);
     EXPECT_EQ(png.size, QSize(1920, 1080));
-    EXPECT_EQ(png.colourType, 6) << "RGB with alpha";
+    EXPECT_EQ(png.colourType, 2) << "RGB: a screen has no alpha to keep";
     EXPECT_EQ(png.dotsPerUnitX, 2835u);
     EXPECT_EQ(png.dotsPerUnitY, 2835u);
     EXPECT_EQ(png.unit, 1) << "metre";

@@ -1,5 +1,8 @@
 // Encoding speed of the movie engine at 1080p, against the ffmpeg tool with
-// the same encoder, preset and bit rate on the same raw pictures.
+// the same encoder, preset and bit rate on the same raw pictures, and the
+// settings the engine's writer gives x264: no B-pictures, no look-ahead, a
+// key picture every second. The two take turns, three times each (the order
+// swapped every round), so a change in the machine's load weighs on both.
 //
 // The process pins itself to two CPUs first (set ORLUNE_BENCH_ALL_CPUS=1 to
 // keep every CPU), so both the engine and the ffmpeg child encode on two.
@@ -25,6 +28,7 @@ extern "C" {
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -101,7 +105,12 @@ bool encodeWithFfmpeg(const QString& ffmpeg, const QString& preset, const QStrin
         QStringLiteral("30"), QStringLiteral("-i"), QStringLiteral("-"), QStringLiteral("-c:v"),
         QStringLiteral("libx264"), QStringLiteral("-preset"), preset, QStringLiteral("-profile:v"),
         QStringLiteral("high"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-b:v"),
-        QString::number(VideoEngine::bitRate(kWidth, kHeight)), QStringLiteral("-y"), output};
+        QString::number(VideoEngine::bitRate(kWidth, kHeight)),
+        // What the engine's writer asks of x264: pictures leave in the order
+        // they came, nothing is looked at ahead, a key picture each second.
+        QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-rc-lookahead"), QStringLiteral("0"),
+        QStringLiteral("-x264-params"), QStringLiteral("sync-lookahead=0"), QStringLiteral("-g"), QStringLiteral("60"),
+        QStringLiteral("-force_key_frames"), QStringLiteral("expr:gte(t,n_forced*1)"), QStringLiteral("-y"), output};
     std::vector<QByteArray> storage{QFile::encodeName(ffmpeg)};
     for (const QString& argument : arguments) storage.push_back(argument.toUtf8());
     std::vector<char*> argv;
@@ -141,7 +150,8 @@ bool encodeWithFfmpeg(const QString& ffmpeg, const QString& preset, const QStrin
     return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_FfmpegToolEncode1080p(benchmark::State& state, const char* preset) {
+// The engine and the ffmpeg tool with the engine's own preset, taking turns.
+void BM_EngineAgainstFfmpeg1080p(benchmark::State& state) {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty()) {
         state.SkipWithError("the ffmpeg tool is not installed (scripts/deps)");
@@ -150,17 +160,34 @@ void BM_FfmpegToolEncode1080p(benchmark::State& state, const char* preset) {
         return;
     }
     const QString output = QDir(QDir::homePath()).filePath(QStringLiteral("reference.mov"));
+    recordThroughEngine(20);  // the first encoder of a process starts slow
+    double engineSeconds = 0, ffmpegSeconds = 0;
+    constexpr int kRounds = 3;
+    const auto timed = [](const auto& work) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = work();
+        return done ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1.0;
+    };
     for (auto _ : state) {
-        if (!encodeWithFfmpeg(ffmpeg, QString::fromLatin1(preset), output)) state.SkipWithError("ffmpeg failed");
+        for (int round = 0; round < kRounds; ++round) {
+            const auto engine = [] { return recordThroughEngine(kFrames); };
+            const auto tool = [&] {
+                return encodeWithFfmpeg(ffmpeg, QString::fromLatin1(VideoEngine::kEncoderPreset), output);
+            };
+            const double first = round % 2 == 0 ? timed(engine) : timed(tool);
+            const double second = round % 2 == 0 ? timed(tool) : timed(engine);
+            if (first < 0 || second < 0) state.SkipWithError("an encoder failed");
+            engineSeconds += round % 2 == 0 ? first : second;
+            ffmpegSeconds += round % 2 == 0 ? second : first;
+        }
     }
     QFile::remove(output);
-    state.counters["fps"] = benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate);
-    state.SetLabel(preset);
+    state.counters["engine_fps"] = kRounds * kFrames / engineSeconds;
+    state.counters["ffmpeg_fps"] = kRounds * kFrames / ffmpegSeconds;
+    state.counters["ratio"] = ffmpegSeconds > 0 ? engineSeconds / ffmpegSeconds : 0;
+    state.SetLabel(VideoEngine::kEncoderPreset);
 }
-BENCHMARK_CAPTURE(BM_FfmpegToolEncode1080p, superfast, "superfast")
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_FfmpegToolEncode1080p, veryfast, "veryfast")
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineAgainstFfmpeg1080p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

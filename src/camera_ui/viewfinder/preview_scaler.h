@@ -4,6 +4,7 @@
 
 #include <QSize>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
 
 private:
     cv::Mat freeBuffer(cv::Size size);
+    // `from` scaled to the size of `to` (already made) and written into it,
+    // at a cost that fits a frame's time; see the source for the method.
+    void scaleInto(const cv::Mat& from, cv::Mat& to);
     // `from` mirrored left to right into `to`, of the same size (or the same matrix).
     void mirror(const cv::Mat& from, cv::Mat& to);
 
@@ -67,5 +71,7 @@ private:
     static constexpr std::size_t kBuffers = 2;
     std::vector<cv::Mat> buffers_;
     cv::Mat shrunk_;
+    // The pictures on the way to a small view, reused from frame to frame.
+    std::array<cv::Mat, 2> halves_;
     std::vector<std::uint32_t> row_;
 };

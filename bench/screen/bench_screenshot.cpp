@@ -1,0 +1,260 @@
+// A warm screenshot of the whole screen against a whole `scrot` process, in
+// the same run. Ours is the application's screenshot engine: from "take the
+// display" to the file published under its final name (the `saved` signal),
+// through the X11 grabber and the PNG writer the application uses. The
+// reference is `scrot -o FILE` from its start to its exit. Both shoot the
+// same screen, a desktop-like scene of text, controls and a photograph-like
+// area, so the files can be compared too.
+//
+// Two shots of each are made first and not counted (fonts, the PNG
+// library's first use, the segment). Then they take turns, --shots times, so
+// a change in the machine's load weighs on both alike; figures are medians.
+// Processor time is user + system: ours from getrusage, the reference's
+// from wait4.
+//
+// Needs an X server and scrot (package `scrot`): run pinned, e.g.
+//   taskset -c 6,7 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screen/bench_screenshot
+//   bench_screenshot [--shots=N]
+#include "core/app_preferences.h"
+#include "platform/desktop_notifications.h"
+#include "platform/x11_screen_capture.h"
+#include "screen/screenshot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+class QuietNotifications : public DesktopNotifications {
+public:
+    void notify(const QString&, const QString&) override {}
+};
+
+// What a desktop shows: a title bar, lines of text, a few controls and a
+// photograph-like area (a smooth gradient with a little grain).
+class Scene : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(236, 238, 242));
+        painter.fillRect(QRect(0, 0, width(), 36), QColor(40, 44, 52));
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(16, 0, 800, 36), Qt::AlignVCenter, QStringLiteral("Mail - Inbox (3 unread)"));
+        painter.setPen(QColor(30, 30, 30));
+        QFont font = painter.font();
+        font.setPixelSize(15);
+        painter.setFont(font);
+        for (int line = 0; line < 40; ++line) {
+            painter.drawText(QPoint(40, 80 + line * 24),
+                             QStringLiteral("%1  Re: the quarterly figures, the plan for June and the notes from "
+                                            "Friday's meeting in room %2")
+                                 .arg(line + 1)
+                                 .arg(line * 7 % 13));
+        }
+        for (int button = 0; button < 8; ++button) {
+            const QRect box(40 + button * 110, height() - 60, 96, 32);
+            painter.setBrush(QColor(70 + button * 20, 120, 200));
+            painter.setPen(Qt::NoPen);
+            painter.drawRoundedRect(box, 6, 6);
+        }
+        if (photo_.isNull()) photo_ = photograph(QSize(760, 560));
+        painter.drawImage(QPoint(width() - 820, 80), photo_);
+    }
+
+private:
+    static QImage photograph(QSize size) {
+        QImage made(size, QImage::Format_RGB32);
+        QRandomGenerator grain(11);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(made.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const int noise = static_cast<int>(grain.bounded(9)) - 4;
+                line[x] = qRgb(std::clamp(60 + x * 150 / size.width() + noise, 0, 255),
+                               std::clamp(90 + y * 120 / size.height() + noise, 0, 255),
+                               std::clamp(180 - x * 80 / size.width() + noise, 0, 255));
+            }
+        }
+        return made;
+    }
+    QImage photo_;
+};
+
+double cpuSecondsOf(const rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ownCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSecondsOf(usage);
+}
+
+struct Shot {
+    double milliseconds = 0;
+    double cpuMilliseconds = 0;
+    qint64 bytes = 0;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+Shot ours(Screenshot& engine) {
+    QString file;
+    const QMetaObject::Connection connection =
+        QObject::connect(&engine, &Screenshot::saved, [&file](const QString& url) { file = url; });
+    const double cpuBefore = ownCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    engine.take(Screenshot::Shape::display);
+    while (file.isEmpty() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    Shot shot;
+    shot.milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    shot.cpuMilliseconds = 1000 * (ownCpuSeconds() - cpuBefore);
+    QObject::disconnect(connection);
+    if (file.isEmpty()) return {};
+    shot.bytes = QFileInfo(file).size();
+    QFile::remove(file);
+    return shot;
+}
+
+Shot reference(const QString& folder) {
+    const std::string file = QDir(folder).filePath(QStringLiteral("scrot.png")).toStdString();
+    const char* arguments[] = {"scrot", "-o", file.c_str(), nullptr};
+    QElapsedTimer timer;
+    timer.start();
+    pid_t child = 0;
+    if (posix_spawnp(&child, "scrot", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) return {};
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    Shot shot;
+    shot.milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    shot.cpuMilliseconds = 1000 * cpuSecondsOf(usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    shot.bytes = QFileInfo(QString::fromStdString(file)).size();
+    return shot;
+}
+
+void print(const char* name, const std::vector<Shot>& shots) {
+    std::vector<double> wall, cpu, bytes;
+    for (const Shot& shot : shots) {
+        wall.push_back(shot.milliseconds);
+        cpu.push_back(shot.cpuMilliseconds);
+        bytes.push_back(static_cast<double>(shot.bytes));
+    }
+    std::printf("  %-8s %7.1f ms to the file (min %.1f, max %.1f)  %7.1f ms CPU  %8.0f bytes\n", name, median(wall),
+                *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()), median(cpu),
+                median(bytes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int shots = 15;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--shots=", 0) == 0) shots = std::max(1, std::atoi(argument.c_str() + 8));
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::cerr << "bench_screenshot needs an X server: run it under xvfb-run -s \"-screen 0 1920x1080x24\"\n";
+        return 1;
+    }
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        qunsetenv(variable);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+
+    Scene scene;
+    scene.setWindowFlag(Qt::FramelessWindowHint);
+    scene.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    scene.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    auto capture = X11ScreenCapture::open();
+    if (!capture) {
+        std::cerr << "no X screen: " << capture.error().errorDescription().toStdString() << "\n";
+        return 1;
+    }
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
+    AppPreferences preferences(desktop);
+    QuietNotifications notifications;
+    Screenshot engine(preferences, **capture, notifications);
+    QDir().mkpath(preferences.screenshotDirectory());
+
+    std::vector<Shot> mine, theirs;
+    for (int round = -2; round < shots; ++round) {
+        const Shot a = ours(engine);
+        const Shot b = reference(home.path());
+        if (a.bytes == 0 || b.bytes == 0) {
+            std::cerr << (a.bytes == 0 ? "our shot failed\n" : "scrot failed (is it installed?)\n");
+            return 1;
+        }
+        if (round < 0) continue;  // warming up
+        mine.push_back(a);
+        theirs.push_back(b);
+    }
+    // The part of a shot the interface thread waits for: the grab alone (the
+    // server's copy into the kept segment and ours out of it).
+    std::vector<double> grabs;
+    if (const auto content = (*capture)->shareableContent(); content && !content->monitors.empty()) {
+        const uint32_t display = content->monitors.front().number;
+        // The engine keeps its last four shots: each grab gets fresh memory, as there.
+        std::vector<QImage> kept;
+        for (int i = 0; i < shots; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const auto picture = (*capture)->grab(display, std::nullopt);
+            if (!picture) continue;
+            grabs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            kept.push_back(*picture);
+            if (kept.size() > 4) kept.erase(kept.begin());
+        }
+    }
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    std::printf("warm screenshot of a %dx%d screen, %d shots each, taking turns (medians)\n", size.width(),
+                size.height(), shots);
+    print("ours", mine);
+    print("scrot", theirs);
+    if (!grabs.empty())
+        std::printf("  the grab alone, on the interface thread: %.1f ms (min %.1f)\n", median(grabs),
+                    *std::min_element(grabs.begin(), grabs.end()));
+    std::vector<double> wallRatio, bytesRatio;
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        wallRatio.push_back(mine[i].milliseconds / theirs[i].milliseconds);
+        bytesRatio.push_back(static_cast<double>(mine[i].bytes) / static_cast<double>(theirs[i].bytes));
+    }
+    const double latency = median(wallRatio), bytes = median(bytesRatio);
+    std::printf("  latency ours/scrot %.2f (target <= 0.9)%s\n", latency, latency <= 0.9 ? "" : "  ABOVE TARGET");
+    std::printf("  file size ours/scrot %.3f (target <= 1.02)%s\n", bytes, bytes <= 1.02 ? "" : "  ABOVE TARGET");
+    return 0;
+}
