@@ -16,8 +16,8 @@ CropRow::CropRow(const EditorState& state, QWidget* parent) : QWidget(parent) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(5);
     int index = 0;
-    for (const CropAspect aspect : kAllCropAspects) {
-        auto* chip = new CapsuleButton(toRaw(aspect), CapsuleButton::Style::choice, CapsuleButton::Size::chip, this);
+    for (const AspectPreset aspect : AspectPreset::allCases()) {
+        auto* chip = new CapsuleButton(aspect.raw(), CapsuleButton::Style::choice, CapsuleButton::Size::chip, this);
         chip->setFont(sizedFont(this, 10, QFont::DemiBold));
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setMinimumWidth(10);
@@ -26,7 +26,7 @@ CropRow::CropRow(const EditorState& state, QWidget* parent) : QWidget(parent) {
             Q_EMIT aspectChosen(aspect);
         });
         grid->addWidget(chip, index / 3, index % 3);
-        chips_[aspect] = chip;
+        chips_[aspect.kind()] = chip;
         ++index;
     }
     for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 1);
@@ -51,7 +51,7 @@ CropRow::CropRow(const EditorState& state, QWidget* parent) : QWidget(parent) {
     light(state.aspect());
 }
 
-void CropRow::light(CropAspect chosen) {
+void CropRow::light(AspectPreset chosen) {
     for (const auto& [aspect, chip] : chips_) {
         chip->setChecked(aspect == chosen);
         chip->update();

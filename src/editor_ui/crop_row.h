@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor_ui/crop_aspect.h"
+#include "editing/image_adjustments.h"
 
 #include <QWidget>
 
@@ -19,20 +19,20 @@ class CropRow final : public QWidget {
 public:
     explicit CropRow(const EditorState& state, QWidget* parent = nullptr);
 
-    CapsuleButton* chip(CropAspect aspect) const { return chips_.at(aspect); }
+    CapsuleButton* chip(AspectPreset aspect) const { return chips_.at(aspect.kind()); }
     QToolButton* turnLeftButton() const { return left_; }
     QToolButton* turnRightButton() const { return right_; }
 
 Q_SIGNALS:
-    void aspectChosen(CropAspect aspect);
+    void aspectChosen(AspectPreset aspect);
     // -1 for a quarter turn anticlockwise, +1 clockwise.
     void turned(int quarters);
 
 private:
-    void light(CropAspect chosen);
+    void light(AspectPreset chosen);
     QToolButton* turnButton(const QString& symbol);
 
-    std::map<CropAspect, CapsuleButton*> chips_;
+    std::map<AspectPreset::Kind, CapsuleButton*> chips_;
     QToolButton* left_;
     QToolButton* right_;
 };

@@ -117,7 +117,7 @@ void EditorCanvas::loadChosenClip() {
 void EditorCanvas::showPreview() {
     const bool hasPicture = state_.preview() && !state_.preview()->isNull();
     dots_->setVisible(!hasPicture);
-    grid_->setShown(hasPicture && state_.aspect() != CropAspect::free);
+    grid_->setShown(hasPicture && state_.aspect() != AspectPreset::Kind::free);
     placeOverlays();
     update();
 }

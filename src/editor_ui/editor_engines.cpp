@@ -1,53 +1,47 @@
 #include "editor_ui/editor_engines.h"
 
 #include "editing/audio_cleanup.h"
-#include "editing/video_editor.h"
+#include "editing/auto_enhance.h"
+#include "editing/image_editor.h"
+#include "editing/photo_proxy.h"
 #include "library/gallery.h"
 
-#include <QFuture>
+#include <memory>
 
 namespace {
 
-EditorError notAvailable() { return EditorError::unsupported(QStringLiteral("Editing is not available yet.")); }
-
-template <typename T>
-QFuture<std::expected<T, EditorError>> failedJob() {
-    return QtFuture::makeReadyFuture(std::expected<T, EditorError>(std::unexpected(notAvailable())));
-}
+EditorError unanalysable() { return EditorError::unsupported(QStringLiteral("This image could not be analysed.")); }
 
 }  // namespace
 
 EditorEngines applicationEditorEngines(Gallery& gallery) {
     EditorEngines engines;
-    engines.openPhoto = [](const QString&) -> std::expected<EditorPhoto, EditorError> {
-        return std::unexpected(notAvailable());
+    engines.openPhoto = [](const QString& path) -> std::expected<EditorPhoto, EditorError> {
+        auto loaded = PhotoProxy::load(path);
+        if (!loaded) return std::unexpected(loaded.error());
+        // Shared by the preview jobs, which may outlive one another.
+        const auto proxy = std::make_shared<const PhotoProxy>(std::move(*loaded));
+        EditorPhoto photo;
+        photo.uprightSize = proxy->sourceSize();
+        photo.preview = [proxy](const ImageAdjustments& recipe) { return ImageEditor::preview(*proxy, recipe); };
+        photo.autoEnhance = [proxy](const ImageAdjustments& keeping) -> std::expected<AutoEnhanced, EditorError> {
+            const std::optional<AutoEnhance::Analysis> analysis = AutoEnhance::analyse(proxy->image());
+            if (!analysis) return std::unexpected(unanalysable());
+            return AutoEnhanced{AutoEnhance::adjustments(*analysis, keeping), AutoEnhance::summary(*analysis)};
+        };
+        return photo;
     };
-    engines.exportPhoto = [](const QString&, const ImageAdjustments&, bool) -> std::expected<QString, EditorError> {
-        return std::unexpected(notAvailable());
+    engines.exportPhoto = [](const QString& path, const ImageAdjustments& recipe, bool heif) {
+        return ImageEditor::exportPhoto(path, recipe, heif);
     };
     engines.clipDuration = [](const QString& path) { return VideoEditor::duration(path); };
     engines.exportClip = [](const QString& path, const ClipEdit& edit, EditorProgress progress) {
-        VideoEditor::Edit copy;
-        copy.start = edit.start;
-        copy.end = edit.end;
-        copy.adjustments = edit.adjustments;
-        return VideoEditor::exportClip(path, copy, std::move(progress));
+        return VideoEditor::exportClip(path, edit, std::move(progress));
     };
     engines.cleanUp = [](const QString& path, const CleanupSettings& settings, EditorProgress progress) {
-        AudioCleanup::Settings cleanup;
-        cleanup.highPassHz = settings.highPassHz;
-        cleanup.noiseFloorDB = settings.noiseFloorDB;
-        cleanup.noiseReductionDB = settings.noiseReductionDB;
-        cleanup.presenceDB = settings.presenceDB;
-        cleanup.compressorThresholdDB = settings.compressorThresholdDB;
-        cleanup.compressorRatio = settings.compressorRatio;
-        return AudioCleanup::process(path, cleanup, std::move(progress));
+        return AudioCleanup::process(path, settings, std::move(progress));
     };
-    engines.probeClip = [](const QString& path) -> std::expected<ClipFacts, EditorError> {
-        const std::expected<VideoEditor::ClipInfo, EditorError> info = VideoEditor::probeNow(path);
-        if (!info) return std::unexpected(info.error());
-        return ClipFacts{info->uprightSize, info->hasAudio};
-    };
+    engines.probeClip = [](const QString& path) { return VideoEditor::probeNow(path); };
     engines.refreshGallery = [&gallery] { gallery.refresh(); };
     return engines;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/editor_error.h"
+#include "editing/audio_cleanup_settings.h"
 #include "editing/image_adjustments.h"
+#include "editing/video_editor.h"
 
 #include <QFuture>
 #include <QImage>
@@ -19,34 +21,12 @@ class Gallery;
 // hands it stand-ins. Unless a line says otherwise, a function may block and
 // the window calls it on a worker thread.
 
-// A clip as the probe sees it: its size as it is shown (its display rotation
-// applied) and whether it has a sound track.
-struct ClipFacts {
-    QSize uprightSize;
-    bool hasAudio = false;
-};
-
-// What a clip save keeps: the range in seconds (no end: to the end of the
-// clip) and the colour grade.
-struct ClipEdit {
-    double start = 0;
-    std::optional<double> end;
-    ImageAdjustments adjustments;
-
-    friend bool operator==(const ClipEdit&, const ClipEdit&) = default;
-};
-
-// The settings of the speech clean-up, in decibels and hertz.
-struct CleanupSettings {
-    float highPassHz = 80;
-    float noiseFloorDB = -42;
-    float noiseReductionDB = 12;
-    float presenceDB = 3.5F;
-    float compressorThresholdDB = -18;
-    float compressorRatio = 3;
-
-    friend bool operator==(const CleanupSettings&, const CleanupSettings&) = default;
-};
+// A clip as the probe sees it (its size as shown, whether it has sound), what
+// a clip save keeps (the range in seconds and the grade), and the settings of
+// the speech clean-up: the engines' own types.
+using ClipFacts = VideoEditor::ClipInfo;
+using ClipEdit = VideoEditor::Edit;
+using CleanupSettings = AudioCleanup::Settings;
 
 // A recipe derived from the photo's own tones, and the sentence describing them.
 struct AutoEnhanced {

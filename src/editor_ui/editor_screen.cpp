@@ -367,12 +367,12 @@ void EditorScreen::runAutoEnhance() {
     refreshPreview();
 }
 
-void EditorScreen::applyCrop(CropAspect aspect) {
+void EditorScreen::applyCrop(AspectPreset aspect) {
     editor_->setAspect(aspect);
     const QSizeF source = editor_->sourceSize();
     const QSizeF size = source.width() == 0 && source.height() == 0 ? kFallbackCropSize : source;
     ImageAdjustments recipe = editor_->adjustments();
-    recipe.crop = centredCrop(aspect, size);
+    recipe.crop = aspect.centredCrop(size);
     setAdjustmentsQuietly(recipe);
     refreshPreview();
 }
@@ -386,7 +386,7 @@ void EditorScreen::turn(int quarters) {
 
 void EditorScreen::reset() {
     setAdjustmentsQuietly(ImageAdjustments{});
-    editor_->setAspect(CropAspect::free);
+    editor_->setAspect(AspectPreset::Kind::free);
     editor_->setAnalysis(std::nullopt);
     refreshPreview();
 }

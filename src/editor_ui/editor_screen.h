@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/gallery_item.h"
-#include "editor_ui/crop_aspect.h"
 #include "editor_ui/editor_engines.h"
 
 #include <QDialog>
@@ -58,7 +57,7 @@ public:
     // Derives the tone values from the photo itself, at once.
     void runAutoEnhance();
     // A crop chip: the preset's centred crop of the picture.
-    void applyCrop(CropAspect aspect);
+    void applyCrop(AspectPreset aspect);
     // A quarter-turn button: -1 anticlockwise, +1 clockwise.
     void turn(int quarters);
     // The photo panel's Reset: the neutral recipe, Free, no summary.

@@ -68,7 +68,7 @@ void EditorState::setHasAudio(std::optional<bool> value) {
     Q_EMIT hasAudioChanged(hasAudio_);
 }
 
-void EditorState::setAspect(CropAspect value) {
+void EditorState::setAspect(AspectPreset value) {
     if (aspect_ == value) return;
     aspect_ = value;
     Q_EMIT aspectChanged(aspect_);

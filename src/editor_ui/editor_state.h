@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editing/image_adjustments.h"
-#include "editor_ui/crop_aspect.h"
 #include "editor_ui/editor_engines.h"
 
 #include <QImage>
@@ -55,8 +54,8 @@ public:
     // and always for a photo.
     std::optional<bool> hasAudio() const { return hasAudio_; }
     void setHasAudio(std::optional<bool> value);
-    CropAspect aspect() const { return aspect_; }  // the crop chip chosen last
-    void setAspect(CropAspect value);
+    AspectPreset aspect() const { return aspect_; }  // the crop chip chosen last
+    void setAspect(AspectPreset value);
     // The summary of the last automatic enhancement.
     const std::optional<QString>& analysis() const { return analysis_; }
     void setAnalysis(const std::optional<QString>& value);
@@ -77,7 +76,7 @@ Q_SIGNALS:
     void trimEndChanged(double value);
     void durationChanged(double value);
     void hasAudioChanged(std::optional<bool> value);
-    void aspectChanged(CropAspect value);
+    void aspectChanged(AspectPreset value);
     void analysisChanged(const std::optional<QString>& value);
     void sourceSizeChanged(const QSizeF& value);
     // The window is to close.
@@ -96,7 +95,7 @@ private:
     double trimEnd_ = 0;
     double duration_ = 0;
     std::optional<bool> hasAudio_;
-    CropAspect aspect_ = CropAspect::free;
+    AspectPreset aspect_ = AspectPreset::Kind::free;
     std::optional<QString> analysis_;
     QSizeF sourceSize_{0, 0};
 };

@@ -43,7 +43,7 @@ TEST_F(EditorPictures, PhotoWithGridAndSummaryThenSaving) {
     fake_->scenic = true;
     EditorScreen& screen = openPhoto();
     screen.imageControls()->autoButton()->click();
-    screen.applyCrop(CropAspect::threeTwo);
+    screen.applyCrop(AspectPreset::Kind::threeTwo);
     settle();
     ASSERT_TRUE(screen.canvas()->grid()->isVisible());
     ASSERT_TRUE(screen.imageControls()->summaryLabel()->isVisible());

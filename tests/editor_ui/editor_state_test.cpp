@@ -44,7 +44,7 @@ TEST(EditorState, EachFieldAnnouncesARealChangeOnce) {
         {"trimEnd", count(&EditorState::trimEndChanged), [](EditorState& s) { s.setTrimEnd(2); }},
         {"duration", count(&EditorState::durationChanged), [](EditorState& s) { s.setDuration(3); }},
         {"hasAudio", count(&EditorState::hasAudioChanged), [](EditorState& s) { s.setHasAudio(false); }},
-        {"aspect", count(&EditorState::aspectChanged), [](EditorState& s) { s.setAspect(CropAspect::square); }},
+        {"aspect", count(&EditorState::aspectChanged), [](EditorState& s) { s.setAspect(AspectPreset::Kind::square); }},
         {"analysis", count(&EditorState::analysisChanged),
          [](EditorState& s) { s.setAnalysis(QStringLiteral("Dark overall")); }},
         {"sourceSize", count(&EditorState::sourceSizeChanged),
@@ -74,38 +74,9 @@ TEST(EditorState, StartsFromTheNeutralOpening) {
     EXPECT_EQ(state.trimEnd(), 0);
     EXPECT_EQ(state.duration(), 0);
     EXPECT_FALSE(state.hasAudio());
-    EXPECT_EQ(state.aspect(), CropAspect::free);
+    EXPECT_EQ(state.aspect(), AspectPreset::Kind::free);
     EXPECT_FALSE(state.analysis());
     EXPECT_EQ(state.sourceSize(), QSizeF(0, 0));
-}
-
-// The crop of each preset, worked out on the picture's own shape.
-TEST(CropAspect, CentredCrops) {
-    struct Case {
-        CropAspect aspect;
-        QSizeF size;
-        ImageAdjustments::UnitRect crop;
-    };
-    const std::vector<Case> cases{
-        {CropAspect::square, {1920, 1080}, {0.21875, 0, 0.5625, 1}},
-        {CropAspect::fourThree, {1920, 1080}, {0.125, 0, 0.75, 1}},
-        {CropAspect::sixteenNine, {1920, 1080}, {0, 0, 1, 1}},
-        {CropAspect::sixteenNine, {4000, 3000}, {0, 0.125, 1, 0.75}},
-        {CropAspect::square, {3000, 4000}, {0, 0.125, 1, 0.75}},
-        {CropAspect::threeTwo, {3000, 2000}, {0, 0, 1, 1}},
-    };
-    for (const Case& c : cases) {
-        const auto crop = centredCrop(c.aspect, c.size);
-        ASSERT_TRUE(crop) << toRaw(c.aspect).toStdString();
-        EXPECT_DOUBLE_EQ(crop->x, c.crop.x) << toRaw(c.aspect).toStdString();
-        EXPECT_DOUBLE_EQ(crop->y, c.crop.y) << toRaw(c.aspect).toStdString();
-        EXPECT_DOUBLE_EQ(crop->width, c.crop.width) << toRaw(c.aspect).toStdString();
-        EXPECT_DOUBLE_EQ(crop->height, c.crop.height) << toRaw(c.aspect).toStdString();
-    }
-    EXPECT_FALSE(centredCrop(CropAspect::free, {1920, 1080}));
-    QStringList labels;
-    for (const CropAspect aspect : kAllCropAspects) labels << toRaw(aspect);
-    EXPECT_EQ(labels, (QStringList{"Free", "1:1", "4:3", "3:2", "16:9"}));
 }
 
 }  // namespace

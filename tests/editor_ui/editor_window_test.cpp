@@ -332,7 +332,7 @@ TEST_F(EditorAutoEnhance, AnUnreadablePhotoGivesTheMessageAndKeepsTheRecipe) {
 
 TEST_F(EditorAutoEnhance, TwoPressesGiveEqualValuesAndKeepTheRest) {
     EditorScreen& screen = openPhoto();
-    screen.applyCrop(CropAspect::square);
+    screen.applyCrop(AspectPreset::Kind::square);
     screen.imageControls()->autoButton()->click();
     const ImageAdjustments first = screen.editorState().adjustments();
     screen.imageControls()->autoButton()->click();

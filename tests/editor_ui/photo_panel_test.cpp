@@ -36,7 +36,7 @@ TEST_F(PhotoPanelTest, FreshValueTexts) {
     EXPECT_FALSE(panel.resetButton()->isEnabled());
     EXPECT_FALSE(panel.summaryLabel()->isVisible());
     EXPECT_EQ(panel.filterStrip()->selected(), QStringLiteral("none"));
-    EXPECT_TRUE(panel.cropRow()->chip(CropAspect::free)->isChecked());
+    EXPECT_TRUE(panel.cropRow()->chip(AspectPreset::Kind::free)->isChecked());
 }
 
 TEST_F(PhotoPanelTest, RangeEndsReadAsPrintfWritesThem) {
@@ -90,7 +90,7 @@ TEST_F(PhotoPanelTest, ResetFollowsEqualityWithTheNeutralRecipe) {
     highlights->slider()->setValue(EditorSlider::kSteps);
     EXPECT_FALSE(reset->isEnabled());
 
-    panel.cropRow()->chip(CropAspect::fourThree)->click();
+    panel.cropRow()->chip(AspectPreset::Kind::fourThree)->click();
     EXPECT_TRUE(reset->isEnabled());
     reset->click();
     EXPECT_FALSE(reset->isEnabled());
@@ -102,14 +102,14 @@ TEST_F(PhotoPanelTest, ResetFollowsEqualityWithTheNeutralRecipe) {
     // Everything back, Free included.
     panel.sliders()[0]->slider()->setValue(0);
     panel.filterStrip()->chips()[1]->click();
-    panel.cropRow()->chip(CropAspect::sixteenNine)->click();
+    panel.cropRow()->chip(AspectPreset::Kind::sixteenNine)->click();
     panel.autoButton()->click();
     reset->click();
     EXPECT_EQ(screen.editorState().adjustments(), ImageAdjustments{});
-    EXPECT_EQ(screen.editorState().aspect(), CropAspect::free);
+    EXPECT_EQ(screen.editorState().aspect(), AspectPreset::Kind::free);
     EXPECT_FALSE(screen.editorState().analysis());
     EXPECT_FALSE(panel.summaryLabel()->isVisible());
-    EXPECT_TRUE(panel.cropRow()->chip(CropAspect::free)->isChecked());
+    EXPECT_TRUE(panel.cropRow()->chip(AspectPreset::Kind::free)->isChecked());
     EXPECT_EQ(panel.filterStrip()->selected(), QStringLiteral("none"));
     EXPECT_EQ(valueTexts(panel), (QStringList{"0.0 EV", "1.00", "1.00", "0.00", "1.00", "6500 K", "0", "0.00", "0.00"}));
     EXPECT_FALSE(reset->isEnabled());
@@ -132,8 +132,8 @@ TEST_F(PhotoPanelTest, RendersAskedFor) {
     const std::vector<Case> cases{
         {"re-tapping the chosen filter", [&] { chosenFilter()->click(); }, 0},
         {"another filter", [&] { panel.filterStrip()->chips()[2]->click(); }, 1},
-        {"re-tapping the chosen aspect", [&] { panel.cropRow()->chip(CropAspect::free)->click(); }, 1},
-        {"a new aspect", [&] { panel.cropRow()->chip(CropAspect::square)->click(); }, 1},
+        {"re-tapping the chosen aspect", [&] { panel.cropRow()->chip(AspectPreset::Kind::free)->click(); }, 1},
+        {"a new aspect", [&] { panel.cropRow()->chip(AspectPreset::Kind::square)->click(); }, 1},
         {"one slider step", [&] {
              QSlider* exposure = panel.sliders()[0]->slider();
              exposure->setValue(exposure->value() + 1);
@@ -155,15 +155,15 @@ TEST_F(CropRowTest, CentredCropsOnTheSourceSize) {
         const char* name;
         QSize photo;
         bool opens;
-        CropAspect aspect;
+        AspectPreset aspect;
         ImageAdjustments::UnitRect crop;
     };
     const std::vector<Case> cases{
-        {"1:1 on 4000x3000", QSize(4000, 3000), true, CropAspect::square, {0.125, 0, 0.75, 1}},
-        {"4:3 on 4000x3000", QSize(4000, 3000), true, CropAspect::fourThree, {0, 0, 1, 1}},
-        {"16:9 on 4000x3000", QSize(4000, 3000), true, CropAspect::sixteenNine, {0, 0.125, 1, 0.75}},
-        {"1:1 on 3000x4000", QSize(3000, 4000), true, CropAspect::square, {0, 0.125, 1, 0.75}},
-        {"1:1 unknown size", QSize(4000, 3000), false, CropAspect::square, {0.21875, 0, 0.5625, 1}},
+        {"1:1 on 4000x3000", QSize(4000, 3000), true, AspectPreset::Kind::square, {0.125, 0, 0.75, 1}},
+        {"4:3 on 4000x3000", QSize(4000, 3000), true, AspectPreset::Kind::fourThree, {0, 0, 1, 1}},
+        {"16:9 on 4000x3000", QSize(4000, 3000), true, AspectPreset::Kind::sixteenNine, {0, 0.125, 1, 0.75}},
+        {"1:1 on 3000x4000", QSize(3000, 4000), true, AspectPreset::Kind::square, {0, 0.125, 1, 0.75}},
+        {"1:1 unknown size", QSize(4000, 3000), false, AspectPreset::Kind::square, {0.21875, 0, 0.5625, 1}},
     };
     for (const Case& c : cases) {
         fake_ = FakeEditing::make();
@@ -179,7 +179,7 @@ TEST_F(CropRowTest, CentredCropsOnTheSourceSize) {
         EXPECT_DOUBLE_EQ(recipe.crop->height, c.crop.height) << c.name;
         EXPECT_EQ(screen.editorState().aspect(), c.aspect) << c.name;
         EXPECT_TRUE(screen.imageControls()->cropRow()->chip(c.aspect)->isChecked()) << c.name;
-        EXPECT_FALSE(screen.imageControls()->cropRow()->chip(CropAspect::free)->isChecked()) << c.name;
+        EXPECT_FALSE(screen.imageControls()->cropRow()->chip(AspectPreset::Kind::free)->isChecked()) << c.name;
         EXPECT_TRUE(screen.imageControls()->resetButton()->isEnabled()) << c.name;
         delete screen_.data();
     }
@@ -190,14 +190,14 @@ TEST_F(CropRowTest, ChipsKeepTheRestOfTheRecipeAndFreeRemovesTheCrop) {
     CropRow& row = *screen.imageControls()->cropRow();
     screen.imageControls()->sliders()[0]->slider()->setValue(7500);
     row.turnRightButton()->click();
-    row.chip(CropAspect::sixteenNine)->click();
+    row.chip(AspectPreset::Kind::sixteenNine)->click();
     EXPECT_EQ(screen.editorState().adjustments().exposure, 1.0F);
     EXPECT_EQ(screen.editorState().adjustments().rotationQuarters, 1);
     settle();
     // A 16:9 crop turned once shows a 9:16 picture.
     ASSERT_TRUE(screen.editorState().preview());
     EXPECT_EQ(screen.editorState().preview()->size(), QSize(788, 1400));
-    row.chip(CropAspect::free)->click();
+    row.chip(AspectPreset::Kind::free)->click();
     EXPECT_FALSE(screen.editorState().adjustments().crop);
     EXPECT_EQ(screen.editorState().adjustments().rotationQuarters, 1);
 }
@@ -209,7 +209,7 @@ TEST_F(CropRowTest, TurnsAreNotWrapped) {
     EXPECT_EQ(screen.editorState().adjustments().rotationQuarters, -1);
     for (int i = 0; i < 6; ++i) row.turnRightButton()->click();
     EXPECT_EQ(screen.editorState().adjustments().rotationQuarters, 5);
-    EXPECT_EQ(screen.editorState().aspect(), CropAspect::free);
+    EXPECT_EQ(screen.editorState().aspect(), AspectPreset::Kind::free);
 }
 
 TEST_F(CropRowTest, GridShowsExactlyOverThePictureWhileAnAspectIsChosen) {
@@ -218,7 +218,7 @@ TEST_F(CropRowTest, GridShowsExactlyOverThePictureWhileAnAspectIsChosen) {
     CropGrid* grid = screen.canvas()->grid();
     CropRow& row = *screen.imageControls()->cropRow();
     // No preview: no grid, whatever the aspect.
-    row.chip(CropAspect::square)->click();
+    row.chip(AspectPreset::Kind::square)->click();
     settle();
     EXPECT_FALSE(grid->isVisible());
     delete screen_.data();
@@ -228,7 +228,7 @@ TEST_F(CropRowTest, GridShowsExactlyOverThePictureWhileAnAspectIsChosen) {
     grid = shown.canvas()->grid();
     CropRow& chips = *shown.imageControls()->cropRow();
     EXPECT_FALSE(grid->isVisible());
-    chips.chip(CropAspect::square)->click();
+    chips.chip(AspectPreset::Kind::square)->click();
     settle();
     ASSERT_TRUE(grid->isVisible());
     EXPECT_EQ(grid->opacity(), 1.0);
@@ -246,7 +246,7 @@ TEST_F(CropRowTest, GridShowsExactlyOverThePictureWhileAnAspectIsChosen) {
     EXPECT_EQ(lines[0].y2(), grid->height());
     EXPECT_EQ(lines[1].x2(), grid->width());
 
-    chips.chip(CropAspect::free)->click();
+    chips.chip(AspectPreset::Kind::free)->click();
     settle();
     EXPECT_FALSE(grid->isVisible());
 }

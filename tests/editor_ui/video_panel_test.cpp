@@ -193,7 +193,7 @@ TEST_F(VideoPanel, TheCropRowOfAPortraitClipCropsItsUprightPicture) {
     fake_->facts = ClipFacts{QSize(1080, 1920), true};
     EditorScreen& screen = openClip();
     ASSERT_EQ(screen.editorState().sourceSize(), QSizeF(1080, 1920));
-    screen.colourControls()->cropRow()->chip(CropAspect::square)->click();
+    screen.colourControls()->cropRow()->chip(AspectPreset::Kind::square)->click();
     const auto crop = screen.editorState().adjustments().crop;
     ASSERT_TRUE(crop);
     EXPECT_NEAR(crop->width * 1080, 1080, 0.5);
