@@ -77,3 +77,18 @@ std::optional<RetiredMenuBarIcon> retiredMenuBarIcon(const QString& storedName) 
     }
     return std::nullopt;
 }
+
+QString fallbackSymbol(MenuBarIcon icon) {
+    switch (icon) {
+    case MenuBarIcon::tamsel: return QStringLiteral("camera.aperture");
+    case MenuBarIcon::film: return QStringLiteral("film");
+    case MenuBarIcon::cat:
+    case MenuBarIcon::beagle: return QStringLiteral("pawprint");
+    case MenuBarIcon::horse: return QStringLiteral("hare");
+    case MenuBarIcon::frog: return QStringLiteral("tortoise");
+    case MenuBarIcon::liftbro: return QStringLiteral("figure.strengthtraining.traditional");
+    case MenuBarIcon::bike: return QStringLiteral("figure.outdoor.cycle");
+    case MenuBarIcon::hike: return QStringLiteral("figure.hiking");
+    }
+    return QStringLiteral("camera.aperture");
+}

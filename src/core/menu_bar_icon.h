@@ -16,6 +16,9 @@ inline constexpr std::array kAllMenuBarIcons{MenuBarIcon::tamsel, MenuBarIcon::f
 QString toRaw(MenuBarIcon icon);
 std::optional<MenuBarIcon> menuBarIconFromRaw(const QString& raw);
 
+// The symbol standing in for the glyph when its frame files are missing.
+QString fallbackSymbol(MenuBarIcon icon);
+
 // How many frames the glyph's right-facing set has.
 int frameCount(MenuBarIcon icon);
 

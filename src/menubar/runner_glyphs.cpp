@@ -43,21 +43,6 @@ QSize RunnerGlyphs::glyphSize(QSize pixels) {
     return {int(std::round(width)), kHeight};
 }
 
-QString RunnerGlyphs::fallbackSymbol(MenuBarIcon runner) {
-    switch (runner) {
-    case MenuBarIcon::tamsel: return QStringLiteral("camera.aperture");
-    case MenuBarIcon::film: return QStringLiteral("film");
-    case MenuBarIcon::cat:
-    case MenuBarIcon::beagle: return QStringLiteral("pawprint");
-    case MenuBarIcon::horse: return QStringLiteral("hare");
-    case MenuBarIcon::frog: return QStringLiteral("tortoise");
-    case MenuBarIcon::liftbro: return QStringLiteral("figure.strengthtraining.traditional");
-    case MenuBarIcon::bike: return QStringLiteral("figure.outdoor.cycle");
-    case MenuBarIcon::hike: return QStringLiteral("figure.hiking");
-    }
-    return QStringLiteral("camera.aperture");
-}
-
 std::optional<QImage> RunnerGlyphs::frame(MenuBarIcon runner, int index, bool facingLeft) {
     const QString key = cacheKey(runner, index, facingLeft);
     auto& cache = imageCache();

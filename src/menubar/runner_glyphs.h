@@ -31,8 +31,6 @@ public:
     // A frame of `pixels` drawn 18 high: its width in proportion, rounded
     // half away from zero (18 when the height is not positive).
     static QSize glyphSize(QSize pixels);
-    // The symbol standing in for a missing frame file.
-    static QString fallbackSymbol(MenuBarIcon runner);
 
     // The frame file read once (and mirrored when facing left), from the
     // process-wide cache; nothing when the file is missing or unreadable.

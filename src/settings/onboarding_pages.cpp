@@ -311,7 +311,7 @@ QWidget* runnerRow(AppPreferences& preferences, AppCommands& commands, QWidget* 
         QImage frame;
         const QString path = OnboardingPages::runnerFramePath(runner);
         if (!path.isEmpty()) frame = QImageReader(path).read();
-        const QString fallback = OnboardingPages::runnerFallbackSymbol(runner);
+        const QString fallback = fallbackSymbol(runner);
         auto* tile = new DrawnButton(
             QSize(42, 32),
             [frame, fallback](QPainter& painter, const DrawnButton& self) {
@@ -506,21 +506,6 @@ QString OnboardingPages::runnerTooltip(MenuBarIcon runner) {
     case MenuBarIcon::liftbro: return QStringLiteral("Bench press");
     case MenuBarIcon::bike: return QStringLiteral("Cycling");
     case MenuBarIcon::hike: return QStringLiteral("Hiking");
-    }
-    return {};
-}
-
-QString OnboardingPages::runnerFallbackSymbol(MenuBarIcon runner) {
-    switch (runner) {
-    case MenuBarIcon::tamsel: return QStringLiteral("camera.aperture");
-    case MenuBarIcon::film: return QStringLiteral("film");
-    case MenuBarIcon::cat:
-    case MenuBarIcon::beagle: return QStringLiteral("pawprint");
-    case MenuBarIcon::horse: return QStringLiteral("hare");
-    case MenuBarIcon::frog: return QStringLiteral("tortoise");
-    case MenuBarIcon::liftbro: return QStringLiteral("figure.strengthtraining.traditional");
-    case MenuBarIcon::bike: return QStringLiteral("figure.outdoor.cycle");
-    case MenuBarIcon::hike: return QStringLiteral("figure.hiking");
     }
     return {};
 }

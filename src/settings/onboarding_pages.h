@@ -20,9 +20,8 @@ public:
     static QWidget* usage(const QString& captureShortcuts);
     static QWidget* look(AppPreferences& preferences, AppCommands& commands, IconSwitcher& icons);
 
-    // A runner's name for people and the symbol shown when its artwork is missing.
+    // A runner's name for people.
     static QString runnerTooltip(MenuBarIcon runner);
-    static QString runnerFallbackSymbol(MenuBarIcon runner);
     // The installed picture of a runner's first frame facing right; empty
     // when there is none.
     static QString runnerFramePath(MenuBarIcon runner);

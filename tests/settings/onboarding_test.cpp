@@ -203,10 +203,10 @@ TEST_F(OnboardingTest, ARunnerWithoutItsFrameShowsItsFallbackSymbol) {
     for (std::size_t index = 0; index < kAllMenuBarIcons.size(); ++index) {
         const MenuBarIcon runner = kAllMenuBarIcons[index];
         const QString frame = OnboardingPages::runnerFramePath(runner);
-        const QString expected = frame.isEmpty() ? OnboardingPages::runnerFallbackSymbol(runner) : frame;
+        const QString expected = frame.isEmpty() ? fallbackSymbol(runner) : frame;
         EXPECT_EQ(runners.at(static_cast<qsizetype>(index))->property("glyph").toString(), expected);
     }
-    EXPECT_EQ(OnboardingPages::runnerFallbackSymbol(MenuBarIcon::hike), QStringLiteral("figure.hiking"));
+    EXPECT_EQ(fallbackSymbol(MenuBarIcon::hike), QStringLiteral("figure.hiking"));
 }
 
 // Inside the window: the scrim over the content and the Help menu's replay.
