@@ -42,15 +42,16 @@ void MenuBarAnimator::show(MenuBarIcon runner, bool recording, bool animating, b
     look_ = look;
     if (apply_) apply_(list[size_t(index_) % list.size()]);
     if (timer_) return;
-    timer_ = new QTimer(this);
+    timer_ = std::make_unique<QTimer>();
     timer_->setInterval(TimeScale::milliseconds(kTickMilliseconds / 1000.0));
-    connect(timer_, &QTimer::timeout, this, &MenuBarAnimator::tick);
+    connect(timer_.get(), &QTimer::timeout, this, &MenuBarAnimator::tick);
     timer_->start();
 }
 
+MenuBarAnimator::~MenuBarAnimator() = default;
+
 void MenuBarAnimator::stop() {
-    delete timer_;
-    timer_ = nullptr;
+    timer_.reset();
 }
 
 void MenuBarAnimator::forgetDrawn() { rendered_.clear(); }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
     static constexpr int kTickMilliseconds = 100;
 
     MenuBarAnimator(Draw draw, Apply apply, QObject* parent = nullptr);
+    ~MenuBarAnimator() override;
 
     // Shows the look: still (frame 0 of the look, the tick stopped) or
     // animated. A new runner starts again at its first frame; a change of
@@ -61,7 +63,7 @@ private:
     Draw draw_;
     Apply apply_;
     std::vector<std::pair<Look, std::vector<QIcon>>> rendered_;
-    QTimer* timer_ = nullptr;
+    std::unique_ptr<QTimer> timer_;
     int index_ = 0;
     std::optional<Look> look_;
 };

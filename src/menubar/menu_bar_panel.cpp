@@ -111,6 +111,8 @@ MenuBarPanel::MenuBarPanel(const MenuBarModels& models, MenuBarActions& actions,
     connect(&actions_, &MenuBarActions::recordingBusyChanged, this, [this] { refresh(); });
 }
 
+MenuBarPanel::~MenuBarPanel() = default;
+
 void MenuBarPanel::build() {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(kInset, kInset, kInset, kInset);
@@ -408,8 +410,7 @@ void MenuBarPanel::refreshGallery() {
     // The picture changes only with the newest item, not at every refresh.
     newest_ = first;
     lastTitle_->setText(first.isVideo ? tr("Last recording") : tr("Last photo"));
-    delete thumbnail_;
-    thumbnail_ = nullptr;
+    thumbnail_.reset();
     if (first.isVideo) {
         // A movie has no picture of its own here: a plate with its symbol.
         const double ratio = devicePixelRatioF();
@@ -430,10 +431,10 @@ void MenuBarPanel::refreshGallery() {
         placeholder_->setPixmap(plate);
     } else {
         placeholder_->hide();
-        thumbnail_ = new Thumbnail(first, models_.thumbnails, true, lastShot_);
+        thumbnail_ = std::make_unique<Thumbnail>(first, models_.thumbnails, true, lastShot_);
         thumbnail_->setFixedSize(kThumbnail);
         thumbnail_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        lastShot_->content()->insertWidget(0, thumbnail_);
+        lastShot_->content()->insertWidget(0, thumbnail_.get());
     }
 }
 

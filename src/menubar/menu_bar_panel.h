@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <memory>
+
 #include <array>
 #include <optional>
 
@@ -30,6 +32,7 @@ public:
     static constexpr int kWidth = 268;
 
     MenuBarPanel(const MenuBarModels& models, MenuBarActions& actions, QWidget* parent = nullptr);
+    ~MenuBarPanel() override;
 
     // The texts of the panel, worked out from the models' values.
     // The age of `date` at `now`: "just now", "5m ago", "2h ago", "3d ago".
@@ -86,7 +89,10 @@ private:
     std::array<ModeChip*, 6> modes_{};
     QWidget* lastGroup_ = nullptr;
     MenuRow* lastShot_ = nullptr;
-    Thumbnail* thumbnail_ = nullptr;
+    // A child of the last-capture row, replaced when the newest item changes;
+    // members go before the widget's own children, so the row never holds a
+    // deleted thumbnail.
+    std::unique_ptr<Thumbnail> thumbnail_;
     QLabel* placeholder_ = nullptr;
     QLabel* lastTitle_ = nullptr;
     QLabel* lastAge_ = nullptr;

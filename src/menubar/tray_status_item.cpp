@@ -4,19 +4,16 @@
 #include <QSystemTrayIcon>
 
 TrayStatusItem::TrayStatusItem(QObject* parent)
-    : StatusItem(parent), menu_(std::make_unique<QMenu>()), tray_(new QSystemTrayIcon(this)) {
+    : StatusItem(parent), menu_(std::make_unique<QMenu>()), tray_(std::make_unique<QSystemTrayIcon>()) {
     menu_->addAction(tr("Open Orlune"), this, &StatusItem::openRequested);
     menu_->addAction(tr("Quit Orlune"), this, &StatusItem::quitRequested);
     tray_->setContextMenu(menu_.get());
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) Q_EMIT activated();
     });
 }
 
-TrayStatusItem::~TrayStatusItem() {
-    // The icon goes before its menu.
-    delete tray_;
-}
+TrayStatusItem::~TrayStatusItem() = default;
 
 bool TrayStatusItem::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 

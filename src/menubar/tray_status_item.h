@@ -28,5 +28,6 @@ public:
 
 private:
     std::unique_ptr<QMenu> menu_;
-    QSystemTrayIcon* tray_;
+    // Declared after its menu, so the icon goes first.
+    std::unique_ptr<QSystemTrayIcon> tray_;
 };

@@ -28,12 +28,13 @@ std::unique_ptr<X11PointerWatch> X11PointerWatch::open(std::function<void()> onP
 
 X11PointerWatch::X11PointerWatch(Display* display, int opcode, std::function<void()> onPress)
     : display_(display), opcode_(opcode), onPress_(std::move(onPress)) {
-    notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
+    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
 }
 
 X11PointerWatch::~X11PointerWatch() {
-    delete notifier_;
+    // The notifier watches the connection's socket: it goes first.
+    notifier_.reset();
     XCloseDisplay(display_);
 }
 

@@ -27,5 +27,5 @@ private:
     _XDisplay* display_;
     int opcode_;
     std::function<void()> onPress_;
-    QSocketNotifier* notifier_ = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier_;
 };
