@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -603,10 +604,8 @@ void ScreenScreen::chooseFolder(const QString& title, bool recordings) {
 
 void ScreenScreen::rebuildDisplays() {
     QLayout* rows = displayPanel_->layout();
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        dropRow(item->widget());
-        delete item;
-    }
+    // takeAt hands the item over; the row's widget goes with dropRow.
+    while (const std::unique_ptr<QLayoutItem> item{rows->takeAt(0)}) dropRow(item->widget());
     const ScreenRecorder& recorder = models_.recorder;
     const DisplayMap map(recorder.availableDisplays(), QGuiApplication::screens());
     const auto list = ScreenTabTexts::displayRows(recorder.availableDisplays(), map, DisplayMap::mainScreen(),
@@ -638,10 +637,8 @@ void ScreenScreen::rebuildDisplays() {
 
 void ScreenScreen::rebuildWindows() {
     QLayout* rows = windowPanel_->layout();
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        dropRow(item->widget());
-        delete item;
-    }
+    // takeAt hands the item over; the row's widget goes with dropRow.
+    while (const std::unique_ptr<QLayoutItem> item{rows->takeAt(0)}) dropRow(item->widget());
     const ScreenRecorder& recorder = models_.recorder;
     const auto& windows = recorder.availableWindows();
     windowsEmpty_->setVisible(windows.empty());

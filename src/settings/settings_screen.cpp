@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
+
 namespace {
 
 constexpr int kGroupSpacing = 7;
@@ -106,8 +108,8 @@ void SettingsScreen::setTab(SettingsTab tab) {
     // The old column's picture fades out over the new column as it fades in.
     delete leaving_.data();
     const QPixmap shown = scroll_->viewport()->grab();
-    QWidget* old = scroll_->takeWidget();
-    if (old) {
+    // The scroll area hands its old column over: it goes at the end of this block.
+    if (const std::unique_ptr<QWidget> old{scroll_->takeWidget()}) {
         auto* picture = new QLabel(scroll_->viewport());
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         picture->setPixmap(shown);
@@ -116,7 +118,6 @@ void SettingsScreen::setTab(SettingsTab tab) {
         fading->setOpacity(1.0);
         picture->setGraphicsEffect(fading);
         leaving_ = picture;
-        delete old;
     }
     column_ = column;
     scroll_->setWidget(column);
