@@ -58,16 +58,16 @@ bool writeSource() {
                        cv::Scalar(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256), 255), cv::FILLED);
         return noise;
     }();
-    TestClips::Spec spec;
-    spec.size = QSize(1920, 1080);
-    spec.seconds = 10;
-    spec.audioChannels = 2;
-    spec.soundCodec = TestClips::Spec::SoundCodec::aac;
-    spec.clicks = {1, 3, 5, 7, 9};
-    spec.paint = [](cv::Mat& bgra, int index) {
+    TestClips::Plan plan;
+    plan.size = QSize(1920, 1080);
+    plan.seconds = 10;
+    plan.audioChannels = 2;
+    plan.soundCodec = TestClips::Plan::SoundCodec::aac;
+    plan.clicks = {1, 3, 5, 7, 9};
+    plan.paint = [](cv::Mat& bgra, int index) {
         canvas(cv::Rect((index * 3) % 400, (index * 2) % 200, bgra.cols, bgra.rows)).copyTo(bgra);
     };
-    return TestClips::make(source(), spec);
+    return TestClips::make(source(), plan);
 }
 
 ImageAdjustments graded() {

@@ -143,12 +143,12 @@ GstCameraPipeline::GstCameraPipeline(FrameHandler onFrame, ErrorHandler onError)
     : onFrame_(std::move(onFrame)), onError_(std::move(onError)) {}
 
 std::expected<std::unique_ptr<GstCameraPipeline>, CameraPipelineBuildError> GstCameraPipeline::create(
-    const VideoSourceChoice& sourceSpec, const std::optional<VideoFormat>& format, FrameHandler onFrame,
+    const VideoSourceChoice& sourceChoice, const std::optional<VideoFormat>& format, FrameHandler onFrame,
     ErrorHandler onError) {
     using Stage = CameraPipelineBuildError::Stage;
     Gst::ensureInitialized();
 
-    auto source = makeSource(sourceSpec);
+    auto source = makeSource(sourceChoice);
     if (!source) return std::unexpected(source.error());
 
     std::vector<Gst::ElementPtr> inputStages;

@@ -28,14 +28,14 @@ namespace {
 
 // Clips written for these tests (a small generator of their own: H.264
 // pictures and AAC sound tracks of any rate, channel count and start).
-struct SoundSpec {
+struct SoundPlan {
     int rate = 48000;
     int channels = 1;
     double start = 0;  // seconds
 };
-struct ClipSpec {
+struct ClipPlan {
     bool picture = true;
-    std::vector<SoundSpec> sounds;
+    std::vector<SoundPlan> sounds;
     double seconds = 2;
 };
 
@@ -51,7 +51,7 @@ float speech(int channel, double t, unsigned& noise) {
     return float(voice + hum + hiss);
 }
 
-bool makeClip(const QString& path, const ClipSpec& spec) {
+bool makeClip(const QString& path, const ClipPlan& plan) {
     MovieWriterSettings settings;
     settings.path = path;
     settings.container = QStringLiteral("mov");
@@ -60,22 +60,22 @@ bool makeClip(const QString& path, const ClipSpec& spec) {
     settings.frameRate = 10;
     settings.timeBase = {1, 10};
     settings.preset = QStringLiteral("ultrafast");
-    settings.picture = spec.picture ? MovieWriterSettings::Picture::encoded : MovieWriterSettings::Picture::none;
-    for (const SoundSpec& sound : spec.sounds)
+    settings.picture = plan.picture ? MovieWriterSettings::Picture::encoded : MovieWriterSettings::Picture::none;
+    for (const SoundPlan& sound : plan.sounds)
         settings.audioTracks.push_back(
             {{sound.rate, sound.channels, 128000}, std::int64_t(std::llround(sound.start * sound.rate))});
     settings.fragmented = false;
     auto writer = MovieWriter::create(settings);
     if (!writer) return false;
     unsigned noise = 1;
-    const int steps = int(std::lround(spec.seconds * 10));
+    const int steps = int(std::lround(plan.seconds * 10));
     for (int step = 0; step < steps; ++step) {
-        if (spec.picture) {
+        if (plan.picture) {
             const cv::Mat picture(120, 160, CV_8UC4, cv::Scalar(40 + step * 5 % 200, 90, 160, 255));
             if (!(*writer)->appendVideo(picture, step)) return false;
         }
-        for (std::size_t track = 0; track < spec.sounds.size(); ++track) {
-            const SoundSpec& sound = spec.sounds[track];
+        for (std::size_t track = 0; track < plan.sounds.size(); ++track) {
+            const SoundPlan& sound = plan.sounds[track];
             const std::int64_t from = std::max(std::llround(step * 0.1 * sound.rate), std::llround(sound.start * sound.rate));
             const std::int64_t to = std::llround((step + 1) * 0.1 * sound.rate);
             if (to <= from) continue;
@@ -204,9 +204,9 @@ protected:
         QString progressThread;
     };
 
-    QString clip(const QString& name, const ClipSpec& spec) const {
+    QString clip(const QString& name, const ClipPlan& plan) const {
         const QString path = QDir(sources.path()).filePath(name);
-        EXPECT_TRUE(makeClip(path, spec)) << qPrintable(name);
+        EXPECT_TRUE(makeClip(path, plan)) << qPrintable(name);
         return path;
     }
 
@@ -234,7 +234,7 @@ protected:
 TEST_F(AudioCleanupProcessTest, CleansEachClipsSoundIntoANewMovieWithThePictureCopied) {
     struct Case {
         const char* name;
-        SoundSpec sound;
+        SoundPlan sound;
     };
     const Case cases[] = {{"mono 44.1 kHz", {44100, 1, 0}}, {"stereo 48 kHz", {48000, 2, 0}}};
     for (const Case& c : cases) {

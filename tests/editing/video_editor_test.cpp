@@ -33,39 +33,39 @@ protected:
 TEST_F(TestClipsTest, EveryFrameNamesItselfAndTheSoundClicksWhereAsked) {
     struct Case {
         const char* name;
-        TestClips::Spec spec;
+        TestClips::Plan plan;
     };
-    TestClips::Spec plain;
+    TestClips::Plan plain;
     plain.seconds = 2;
-    TestClips::Spec turned = plain;
+    TestClips::Plan turned = plain;
     turned.size = QSize(240, 320);
     turned.rotation = 90;
-    TestClips::Spec sound = plain;
+    TestClips::Plan sound = plain;
     sound.audioChannels = 2;
     sound.audioRate = 44100;
     sound.clicks = {0.5, 1.25};
-    TestClips::Spec aac = sound;
-    aac.soundCodec = TestClips::Spec::SoundCodec::aac;
+    TestClips::Plan aac = sound;
+    aac.soundCodec = TestClips::Plan::SoundCodec::aac;
     aac.audioTracks = 2;
     const Case cases[] = {{"plain", plain}, {"turned", turned}, {"sound", sound}, {"aac", aac}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const QString file = path(QString::fromLatin1(test.name) + QStringLiteral(".mov"));
-        ASSERT_TRUE(TestClips::make(file, test.spec));
+        ASSERT_TRUE(TestClips::make(file, test.plan));
         const auto frames = TestClips::decodeFrames(file);
         ASSERT_EQ(frames.size(), 60u);
         for (std::size_t i = 0; i < frames.size(); ++i) {
             EXPECT_EQ(frames[i].code, std::optional<int>(int(i))) << i;
             EXPECT_NEAR(frames[i].seconds, i / 30.0, 0.002) << i;
         }
-        EXPECT_EQ(TestClips::displayRotation(file).value_or(0), test.spec.rotation);
+        EXPECT_EQ(TestClips::displayRotation(file).value_or(0), test.plan.rotation);
         const auto probe = MovieProbe::read(file);
         ASSERT_TRUE(probe);
-        EXPECT_EQ(probe->audioStreams, test.spec.audioChannels > 0 ? test.spec.audioTracks : 0);
+        EXPECT_EQ(probe->audioStreams, test.plan.audioChannels > 0 ? test.plan.audioTracks : 0);
         for (int track = 0; track < probe->audioStreams; ++track) {
             const auto clicks = TestClips::clickTimes(file, track);
-            ASSERT_EQ(clicks.size(), test.spec.clicks.size());
-            for (std::size_t i = 0; i < clicks.size(); ++i) EXPECT_NEAR(clicks[i], test.spec.clicks[i], 0.002);
+            ASSERT_EQ(clicks.size(), test.plan.clicks.size());
+            for (std::size_t i = 0; i < clicks.size(); ++i) EXPECT_NEAR(clicks[i], test.plan.clicks[i], 0.002);
         }
     }
 }
@@ -73,16 +73,16 @@ TEST_F(TestClipsTest, EveryFrameNamesItselfAndTheSoundClicksWhereAsked) {
 class VideoEditorTest : public ::testing::Test {
 protected:
     // A clip in the source folder.
-    QString clip(const QString& name, const TestClips::Spec& spec) const {
+    QString clip(const QString& name, const TestClips::Plan& plan) const {
         const QString path = QDir(sources.path()).filePath(name);
-        EXPECT_TRUE(TestClips::make(path, spec)) << qPrintable(name);
+        EXPECT_TRUE(TestClips::make(path, plan)) << qPrintable(name);
         return path;
     }
-    static TestClips::Spec small(double seconds) {
-        TestClips::Spec spec;
-        spec.size = QSize(160, 120);
-        spec.seconds = seconds;
-        return spec;
+    static TestClips::Plan small(double seconds) {
+        TestClips::Plan plan;
+        plan.size = QSize(160, 120);
+        plan.seconds = seconds;
+        return plan;
     }
     // Exports on the calling thread, keeping every progress value.
     std::expected<QString, EditorError> save(const QString& path, const VideoEditor::Edit& edit,
@@ -168,7 +168,7 @@ TEST_F(VideoEditorTest, AnEndNotAfterTheStartIsRefusedAndWritesNothing) {
 }
 
 TEST_F(VideoEditorTest, APlainTrimReportsThreeStepsAndKeepsTheDisplayMatrix) {
-    TestClips::Spec turned = small(3);
+    TestClips::Plan turned = small(3);
     turned.size = QSize(120, 160);
     turned.rotation = 90;
     const QString sources[] = {clip(QStringLiteral("flat.mov"), small(3)), clip(QStringLiteral("turned.mov"), turned)};
@@ -215,11 +215,11 @@ TEST_F(VideoEditorTest, AGradedCopyKeepsTheSourcesTimingShiftedByTheStart) {
 }
 
 TEST_F(VideoEditorTest, AClipOfVaryingFrameRateKeepsEachFramesTime) {
-    TestClips::Spec spec = small(2);
+    TestClips::Plan plan = small(2);
     // A second at 30 frames a second, then one at 12.
-    for (int i = 0; i < 30; ++i) spec.frameTimes.push_back(i / 30.0);
-    for (int i = 0; i < 12; ++i) spec.frameTimes.push_back(1 + i / 12.0);
-    const QString source = clip(QStringLiteral("varying.mov"), spec);
+    for (int i = 0; i < 30; ++i) plan.frameTimes.push_back(i / 30.0);
+    for (int i = 0; i < 12; ++i) plan.frameTimes.push_back(1 + i / 12.0);
+    const QString source = clip(QStringLiteral("varying.mov"), plan);
     for (const bool graded : {false, true}) {
         SCOPED_TRACE(graded ? "graded" : "plain");
         VideoEditor::Edit edit = range(0.5, 1.5);
@@ -231,17 +231,17 @@ TEST_F(VideoEditorTest, AClipOfVaryingFrameRateKeepsEachFramesTime) {
         ASSERT_EQ(frames.size(), 21u);
         for (const auto& frame : frames) {
             ASSERT_TRUE(frame.code);
-            EXPECT_NEAR(frame.seconds, spec.frameTimes[std::size_t(*frame.code)] - 0.5, 0.002) << *frame.code;
+            EXPECT_NEAR(frame.seconds, plan.frameTimes[std::size_t(*frame.code)] - 0.5, 0.002) << *frame.code;
         }
         EXPECT_EQ(frames.front().code, 15);
     }
 }
 
 TEST_F(VideoEditorTest, TheGradedSizeIsTheRecipesShapeOnTheUprightPictureMadeEven) {
-    TestClips::Spec wide;
+    TestClips::Plan wide;
     wide.size = QSize(1920, 1080);
     wide.seconds = 0.2;
-    TestClips::Spec phone = wide;
+    TestClips::Plan phone = wide;
     phone.size = QSize(1080, 1920);  // upright; stored 1920 × 1080 with a quarter turn
     phone.rotation = 90;
     const QString landscape = clip(QStringLiteral("wide.mov"), wide);
@@ -290,25 +290,25 @@ TEST_F(VideoEditorTest, TheGradedSizeIsTheRecipesShapeOnTheUprightPictureMadeEve
 TEST_F(VideoEditorTest, EverySoundTrackKeepsItsRateAndChannelsAndIsCutAndShiftedWithThePictures) {
     struct Case {
         const char* name;
-        TestClips::Spec::SoundCodec codec;
+        TestClips::Plan::SoundCodec codec;
         int tracks;
         bool graded;
     };
     const Case cases[] = {
-        {"plain, 16-bit source", TestClips::Spec::SoundCodec::pcm, 1, false},
-        {"graded, 16-bit source", TestClips::Spec::SoundCodec::pcm, 1, true},
-        {"plain, two AAC tracks", TestClips::Spec::SoundCodec::aac, 2, false},
-        {"graded, two AAC tracks", TestClips::Spec::SoundCodec::aac, 2, true},
+        {"plain, 16-bit source", TestClips::Plan::SoundCodec::pcm, 1, false},
+        {"graded, 16-bit source", TestClips::Plan::SoundCodec::pcm, 1, true},
+        {"plain, two AAC tracks", TestClips::Plan::SoundCodec::aac, 2, false},
+        {"graded, two AAC tracks", TestClips::Plan::SoundCodec::aac, 2, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        TestClips::Spec spec = small(5);
-        spec.audioChannels = 2;
-        spec.audioRate = 44100;
-        spec.soundCodec = test.codec;
-        spec.audioTracks = test.tracks;
-        spec.clicks = {3.9, 4.5};
-        const QString source = clip(QStringLiteral("sound.mov"), spec);
+        TestClips::Plan plan = small(5);
+        plan.audioChannels = 2;
+        plan.audioRate = 44100;
+        plan.soundCodec = test.codec;
+        plan.audioTracks = test.tracks;
+        plan.clicks = {3.9, 4.5};
+        const QString source = clip(QStringLiteral("sound.mov"), plan);
         VideoEditor::Edit edit = range(4, std::nullopt);
         if (test.graded) edit.adjustments = brighter();
         const auto result = save(source, edit);
@@ -333,11 +333,11 @@ TEST_F(VideoEditorTest, EverySoundTrackKeepsItsRateAndChannelsAndIsCutAndShifted
 }
 
 TEST_F(VideoEditorTest, AClipWithoutPicturesCanBeTrimmedButNotGraded) {
-    TestClips::Spec spec = small(3);
-    spec.video = false;
-    spec.audioChannels = 1;
-    spec.clicks = {1.5};
-    const QString source = clip(QStringLiteral("voice.mov"), spec);
+    TestClips::Plan plan = small(3);
+    plan.video = false;
+    plan.audioChannels = 1;
+    plan.clicks = {1.5};
+    const QString source = clip(QStringLiteral("voice.mov"), plan);
     VideoEditor::Edit graded = range(1, 2);
     graded.adjustments = brighter();
     const auto refused = save(source, graded);
@@ -374,12 +374,12 @@ TEST_F(VideoEditorTest, APictureSizeTheEncoderCannotTakeIsRefusedAndWritesNothin
 // a square. The copies are left in the build folder (editing-video/) for a
 // person to play.
 TEST_F(VideoEditorTest, APhoneClipTrimmedThenGradedToASquareStaysUprightWithSound) {
-    TestClips::Spec phone;
+    TestClips::Plan phone;
     phone.size = QSize(540, 960);
     phone.rotation = 90;
     phone.seconds = 3;
     phone.audioChannels = 2;
-    phone.soundCodec = TestClips::Spec::SoundCodec::aac;
+    phone.soundCodec = TestClips::Plan::SoundCodec::aac;
     phone.clicks = {1.0, 2.0};
     phone.paint = [](cv::Mat& bgra, int index) {
         bgra.setTo(cv::Scalar(90, 60, 30, 255));
@@ -446,23 +446,23 @@ TEST_F(VideoEditorTest, AFileThatCannotBeOpenedGivesFfmpegsOwnSentence) {
 }
 
 TEST_F(VideoEditorTest, DataCutShortInsideTheRangeFailsToReadAndLeavesNoFile) {
-    TestClips::Spec pictures = small(3);
+    TestClips::Plan pictures = small(3);
     pictures.indexFirst = true;
     pictures.audioChannels = 1;
     // Sound alone decodes whatever bytes are there: only the index tells
     // that the end of the range is missing.
-    TestClips::Spec sound = pictures;
+    TestClips::Plan sound = pictures;
     sound.video = false;
     sound.audioRate = 8000;
     struct Case {
         const char* name;
-        TestClips::Spec spec;
+        TestClips::Plan plan;
         bool graded;
     };
     const Case cases[] = {{"plain", pictures, false}, {"graded", pictures, true}, {"sound only", sound, false}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        const QString source = clip(QStringLiteral("short.mov"), test.spec);
+        const QString source = clip(QStringLiteral("short.mov"), test.plan);
         QFile file(source);
         ASSERT_TRUE(file.resize(file.size() * 6 / 10));
         VideoEditor::Edit edit = range(1, 3);
@@ -515,7 +515,7 @@ TEST_F(VideoEditorTest, TheCopyAppearsUnderItsNameOnlyWhenItIsComplete) {
 }
 
 TEST_F(VideoEditorTest, ALengthAndAProbeComeFromTheEditingPool) {
-    TestClips::Spec turned = small(2);
+    TestClips::Plan turned = small(2);
     turned.size = QSize(120, 160);
     turned.rotation = 90;
     turned.audioChannels = 1;

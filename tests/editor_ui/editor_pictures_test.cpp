@@ -74,7 +74,7 @@ TEST_F(EditorPictures, ClipCanvas) {
 TEST_F(EditorPictures, ClipStripGradeAndVoice) {
     QTemporaryDir folder;
     const QString movie = folder.filePath(QStringLiteral("Orlune-100.mov"));
-    TestClips::Spec shape;
+    TestClips::Plan shape;
     shape.size = QSize(640, 360);
     shape.seconds = 4;
     shape.paint = [](cv::Mat& bgra, int index) {

@@ -19,7 +19,7 @@ extern "C" {
 // Clips for the trim strip's tests, each frame carrying its number.
 namespace TrimClipFiles {
 
-inline QString make(const QTemporaryDir& dir, const QString& name, TestClips::Spec shape) {
+inline QString make(const QTemporaryDir& dir, const QString& name, TestClips::Plan shape) {
     const QString path = dir.filePath(name);
     return TestClips::make(path, shape) ? path : QString();
 }

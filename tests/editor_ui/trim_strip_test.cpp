@@ -161,7 +161,7 @@ TEST_F(TrimStripTest, PaintsShadesFrameHandlesAndPlayheadOverTheRecess) {
 
 TEST_F(TrimStripTest, TheFilmFillsOneCellPerFrameOnceLoaded) {
     QTemporaryDir dir;
-    TestClips::Spec shape;
+    TestClips::Plan shape;
     shape.size = QSize(160, 120);
     shape.frameRate = 10;
     shape.seconds = 12;
@@ -215,9 +215,9 @@ TEST_F(TrimStripTest, AFileWithoutFramesKeepsTheRecessAndTheHandlesWork) {
 
 TEST_F(TrimStripTest, ANewFileDuringALoadNeverShowsTheFirstOnesFrames) {
     QTemporaryDir dir;
-    TestClips::Spec landscape;
+    TestClips::Plan landscape;
     landscape.seconds = 2;
-    TestClips::Spec portrait = landscape;
+    TestClips::Plan portrait = landscape;
     portrait.size = QSize(240, 320);
     const QString first = TrimClipFiles::make(dir, QStringLiteral("first.mov"), landscape);
     const QString second = TrimClipFiles::make(dir, QStringLiteral("second.mov"), portrait);

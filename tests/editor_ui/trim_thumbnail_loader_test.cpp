@@ -32,7 +32,7 @@ TEST_F(TrimThumbnailLoaderTest, TakesTheFrameOnScreenAtEachTwelfth) {
     };
     for (const Case& c : {Case{30, 2.4}, Case{25, 2.0}}) {
         SCOPED_TRACE(c.frameRate);
-        TestClips::Spec shape;
+        TestClips::Plan shape;
         shape.frameRate = c.frameRate;
         shape.seconds = c.seconds;
         const QString path = TrimClipFiles::make(dir_, QStringLiteral("clip-%1.mov").arg(c.frameRate), shape);
@@ -50,7 +50,7 @@ TEST_F(TrimThumbnailLoaderTest, TakesTheFrameOnScreenAtEachTwelfth) {
 }
 
 TEST_F(TrimThumbnailLoaderTest, TurnsFramesUprightByTheDisplayMatrix) {
-    TestClips::Spec shape;
+    TestClips::Plan shape;
     shape.size = QSize(240, 320);
     shape.rotation = 90;
     const QString path = TrimClipFiles::make(dir_, QStringLiteral("portrait.mov"), shape);
@@ -65,7 +65,7 @@ TEST_F(TrimThumbnailLoaderTest, TurnsFramesUprightByTheDisplayMatrix) {
 }
 
 TEST_F(TrimThumbnailLoaderTest, LeavesOutFramesThatCannotBeMade) {
-    TestClips::Spec shape;
+    TestClips::Plan shape;
     shape.size = QSize(160, 120);
     shape.frameRate = 10;
     shape.seconds = 12;
@@ -93,7 +93,7 @@ TEST_F(TrimThumbnailLoaderTest, AFileThatIsNoMovieGivesNoFrames) {
 }
 
 TEST_F(TrimThumbnailLoaderTest, ACancelledLoadStopsBetweenFrames) {
-    const QString path = TrimClipFiles::make(dir_, QStringLiteral("clip.mov"), TestClips::Spec{});
+    const QString path = TrimClipFiles::make(dir_, QStringLiteral("clip.mov"), TestClips::Plan{});
     int asked = 0;
     const std::vector<QImage> frames = TrimThumbnailLoader::frames(path, [&] { return ++asked > 3; });
     EXPECT_EQ(frames.size(), 3U);
@@ -106,9 +106,9 @@ struct Delivery {
 };
 
 TEST_F(TrimThumbnailLoaderTest, DeliversOnlyTheNewestLoadOnce) {
-    TestClips::Spec landscape;
+    TestClips::Plan landscape;
     landscape.seconds = 2;
-    TestClips::Spec portrait = landscape;
+    TestClips::Plan portrait = landscape;
     portrait.size = QSize(240, 320);
     const QString first = TrimClipFiles::make(dir_, QStringLiteral("first.mov"), landscape);
     const QString second = TrimClipFiles::make(dir_, QStringLiteral("second.mov"), portrait);
@@ -132,7 +132,7 @@ TEST_F(TrimThumbnailLoaderTest, DeliversOnlyTheNewestLoadOnce) {
 }
 
 TEST_F(TrimThumbnailLoaderTest, ALoaderGoneBeforeItsLoadEndsDeliversNothing) {
-    const QString path = TrimClipFiles::make(dir_, QStringLiteral("clip.mov"), TestClips::Spec{});
+    const QString path = TrimClipFiles::make(dir_, QStringLiteral("clip.mov"), TestClips::Plan{});
     auto loader = std::make_unique<TrimThumbnailLoader>();
     int delivered = 0;
     QObject::connect(loader.get(), &TrimThumbnailLoader::loaded, [&] { ++delivered; });

@@ -228,7 +228,7 @@ TEST_F(VideoPanel, TheButtonCleansUpAndTheToggleSwitchesWhatIsHeard) {
 // moved handle.
 TEST_F(VideoPanel, DraggingAHandleShowsTheFrameAtTheNewTime) {
     QTemporaryDir folder;
-    TestClips::Spec shape;
+    TestClips::Plan shape;
     shape.seconds = 4;
     const QString movie = TrimClipFiles::make(folder, QStringLiteral("Orlune-100.mov"), shape);
     ASSERT_FALSE(movie.isEmpty());

@@ -54,8 +54,8 @@ cv::Mat turned(const cv::Mat& picture, int clockwise) {
 }
 
 // One sample of the click track at `seconds`.
-float soundAt(const Spec& spec, double seconds) {
-    for (const double click : spec.clicks) {
+float soundAt(const Plan& plan, double seconds) {
+    for (const double click : plan.clicks) {
         const double offset = seconds - click;
         if (std::abs(offset) > kClickHalfWidth) continue;
         const double window = 0.5 * (1 + std::cos(std::numbers::pi * offset / kClickHalfWidth));
@@ -77,33 +77,33 @@ int clockwiseTurn(const AVStream* stream) {
 
 class Writer {
 public:
-    explicit Writer(const Spec& spec) : spec_(spec), packet_(av_packet_alloc()) {}
+    explicit Writer(const Plan& plan) : plan_(plan), packet_(av_packet_alloc()) {}
 
     bool write(const QString& path) {
         AVFormatContext* raw = nullptr;
         const QByteArray file = QFile::encodeName(path);
         if (avformat_alloc_output_context2(&raw, nullptr, "mov", file.constData()) < 0 || !raw) return false;
         output_.reset(raw);
-        if (spec_.video && !openVideo()) return false;
-        for (int i = 0; i < (spec_.audioChannels > 0 ? spec_.audioTracks : 0); ++i)
+        if (plan_.video && !openVideo()) return false;
+        for (int i = 0; i < (plan_.audioChannels > 0 ? plan_.audioTracks : 0); ++i)
             if (!openSound()) return false;
         if (avio_open(&output_->pb, file.constData(), AVIO_FLAG_WRITE) < 0) return false;
         AVDictionary* options = nullptr;
-        if (spec_.indexFirst) av_dict_set(&options, "movflags", "faststart", 0);
+        if (plan_.indexFirst) av_dict_set(&options, "movflags", "faststart", 0);
         const int header = avformat_write_header(output_.get(), &options);
         av_dict_free(&options);
         if (header < 0) return false;
 
-        const int frames = !spec_.video                ? 0
-                           : !spec_.frameTimes.empty() ? int(spec_.frameTimes.size())
-                                                       : int(std::lround(spec_.seconds * spec_.frameRate));
-        const std::int64_t samples = std::llround(spec_.seconds * spec_.audioRate);
+        const int frames = !plan_.video                ? 0
+                           : !plan_.frameTimes.empty() ? int(plan_.frameTimes.size())
+                                                       : int(std::lround(plan_.seconds * plan_.frameRate));
+        const std::int64_t samples = std::llround(plan_.seconds * plan_.audioRate);
         int frame = 0;
         std::int64_t sample = 0;
         // Pictures and sound in time order, as a camera would hand them over.
         while (frame < frames || (!sounds_.empty() && sample < samples)) {
             const double pictureTime = frame < frames ? frameTime(frame) : 1e18;
-            const double soundTime = !sounds_.empty() && sample < samples ? double(sample) / spec_.audioRate : 1e18;
+            const double soundTime = !sounds_.empty() && sample < samples ? double(sample) / plan_.audioRate : 1e18;
             if (pictureTime <= soundTime) {
                 if (!writePicture(frame++)) return false;
             } else {
@@ -126,7 +126,7 @@ private:
     };
 
     double frameTime(int index) const {
-        return spec_.frameTimes.empty() ? index / spec_.frameRate : spec_.frameTimes[std::size_t(index)];
+        return plan_.frameTimes.empty() ? index / plan_.frameRate : plan_.frameTimes[std::size_t(index)];
     }
 
     bool globalHeader() const { return output_->oformat->flags & AVFMT_GLOBALHEADER; }
@@ -135,16 +135,16 @@ private:
         const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
         if (!encoder) return false;
         video_.reset(avcodec_alloc_context3(encoder));
-        const bool sideways = spec_.rotation % 180 != 0;
-        stored_ = sideways ? spec_.size.transposed() : spec_.size;
+        const bool sideways = plan_.rotation % 180 != 0;
+        stored_ = sideways ? plan_.size.transposed() : plan_.size;
         video_->width = stored_.width();
         video_->height = stored_.height();
         video_->pix_fmt = AV_PIX_FMT_YUV420P;
-        const AVRational rate = av_d2q(spec_.frameRate, 100'000);
+        const AVRational rate = av_d2q(plan_.frameRate, 100'000);
         video_->framerate = rate;
         // Frames of their own times are placed to 1/600 s.
-        video_->time_base = spec_.frameTimes.empty() ? av_inv_q(rate) : AVRational{1, 600};
-        video_->gop_size = std::max(1, int(std::lround(spec_.frameRate)));
+        video_->time_base = plan_.frameTimes.empty() ? av_inv_q(rate) : AVRational{1, 600};
+        video_->gop_size = std::max(1, int(std::lround(plan_.frameRate)));
         video_->max_b_frames = 2;
         video_->color_range = AVCOL_RANGE_MPEG;
         video_->colorspace = AVCOL_SPC_BT709;
@@ -159,11 +159,11 @@ private:
         videoStream_->time_base = video_->time_base;
         videoStream_->avg_frame_rate = rate;
         if (avcodec_parameters_from_context(videoStream_->codecpar, video_.get()) < 0) return false;
-        if (spec_.rotation != 0) {
+        if (plan_.rotation != 0) {
             auto* matrix = reinterpret_cast<std::int32_t*>(
                 av_stream_new_side_data(videoStream_, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
             if (!matrix) return false;
-            av_display_rotation_set(matrix, spec_.rotation);  // clockwise here, counter-clockwise when read
+            av_display_rotation_set(matrix, plan_.rotation);  // clockwise here, counter-clockwise when read
         }
         scaler_.reset(sws_getContext(stored_.width(), stored_.height(), AV_PIX_FMT_BGRA, stored_.width(),
                                      stored_.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -175,15 +175,15 @@ private:
 
     bool openSound() {
         const AVCodec* encoder =
-            avcodec_find_encoder(spec_.soundCodec == Spec::SoundCodec::aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE);
+            avcodec_find_encoder(plan_.soundCodec == Plan::SoundCodec::aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_PCM_S16LE);
         if (!encoder) return false;
         Sound sound;
         sound.codec.reset(avcodec_alloc_context3(encoder));
-        sound.codec->sample_fmt = spec_.soundCodec == Spec::SoundCodec::aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
-        sound.codec->sample_rate = spec_.audioRate;
-        sound.codec->time_base = AVRational{1, spec_.audioRate};
-        sound.codec->bit_rate = 64'000LL * spec_.audioChannels;
-        av_channel_layout_default(&sound.codec->ch_layout, spec_.audioChannels);
+        sound.codec->sample_fmt = plan_.soundCodec == Plan::SoundCodec::aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+        sound.codec->sample_rate = plan_.audioRate;
+        sound.codec->time_base = AVRational{1, plan_.audioRate};
+        sound.codec->bit_rate = 64'000LL * plan_.audioChannels;
+        av_channel_layout_default(&sound.codec->ch_layout, plan_.audioChannels);
         if (globalHeader()) sound.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (avcodec_open2(sound.codec.get(), encoder, nullptr) < 0) return false;
         sound.stream = avformat_new_stream(output_.get(), nullptr);
@@ -195,11 +195,11 @@ private:
     }
 
     bool writePicture(int index) {
-        cv::Mat upright(spec_.size.height(), spec_.size.width(), CV_8UC4, cv::Scalar(128, 128, 128, 255));
-        if (spec_.paint) spec_.paint(upright, index);
+        cv::Mat upright(plan_.size.height(), plan_.size.width(), CV_8UC4, cv::Scalar(128, 128, 128, 255));
+        if (plan_.paint) plan_.paint(upright, index);
         drawCode(upright, index);
         // Stored turned back, so that the display matrix shows it upright.
-        const cv::Mat stored = turned(upright, -spec_.rotation);
+        const cv::Mat stored = turned(upright, -plan_.rotation);
         const Ffmpeg::FramePtr frame(av_frame_alloc());
         frame->format = AV_PIX_FMT_YUV420P;
         frame->width = stored.cols;
@@ -208,20 +208,20 @@ private:
         const std::uint8_t* planes[4] = {stored.data, nullptr, nullptr, nullptr};
         const int strides[4] = {int(stored.step[0]), 0, 0, 0};
         sws_scale(scaler_.get(), planes, strides, 0, stored.rows, frame->data, frame->linesize);
-        frame->pts = spec_.frameTimes.empty() ? index : std::llround(frameTime(index) * 600);
+        frame->pts = plan_.frameTimes.empty() ? index : std::llround(frameTime(index) * 600);
         return send(*video_, frame.get(), *videoStream_);
     }
 
     bool writeSound(Sound& sound, std::int64_t first, int count) {
         const Ffmpeg::FramePtr frame(av_frame_alloc());
         frame->format = sound.codec->sample_fmt;
-        frame->sample_rate = spec_.audioRate;
+        frame->sample_rate = plan_.audioRate;
         frame->nb_samples = count;
         av_channel_layout_copy(&frame->ch_layout, &sound.codec->ch_layout);
         if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
-        const int channels = spec_.audioChannels;
+        const int channels = plan_.audioChannels;
         for (int i = 0; i < count; ++i) {
-            const float value = soundAt(spec_, double(first + i) / spec_.audioRate);
+            const float value = soundAt(plan_, double(first + i) / plan_.audioRate);
             for (int channel = 0; channel < channels; ++channel) {
                 if (frame->format == AV_SAMPLE_FMT_FLTP)
                     reinterpret_cast<float*>(frame->data[channel])[i] = value;
@@ -246,7 +246,7 @@ private:
         }
     }
 
-    const Spec& spec_;
+    const Plan& plan_;
     Ffmpeg::OutputContextPtr output_;
     Ffmpeg::CodecContextPtr video_;
     AVStream* videoStream_ = nullptr;
@@ -276,9 +276,9 @@ Ffmpeg::CodecContextPtr openDecoder(const AVStream& stream) {
 
 }  // namespace
 
-bool make(const QString& path, const Spec& spec) {
-    if ((!spec.video && spec.audioChannels <= 0) || spec.seconds <= 0) return false;
-    Writer writer(spec);
+bool make(const QString& path, const Plan& plan) {
+    if ((!plan.video && plan.audioChannels <= 0) || plan.seconds <= 0) return false;
+    Writer writer(plan);
     const bool written = writer.write(path);
     if (!written) QFile::remove(path);
     return written;

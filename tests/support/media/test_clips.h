@@ -22,7 +22,8 @@
 // the times asked for.
 namespace TestClips {
 
-struct Spec {
+// What a clip to write holds.
+struct Plan {
     QSize size{320, 240};   // the upright picture, as a player shows it
     double frameRate = 30;  // frames per second
     // When given, when each frame is shown (seconds, rising): a clip of
@@ -46,7 +47,7 @@ struct Spec {
 };
 
 // Writes the clip as a QuickTime movie; false when FFmpeg refuses.
-bool make(const QString& path, const Spec& spec);
+bool make(const QString& path, const Plan& plan);
 
 // The frame number coded in an upright BGRA picture, nothing when the red
 // corner cell is missing or a cell reads neither black nor white.
