@@ -97,7 +97,7 @@ Timing saveCopies(const QString& source) {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kSaves; ++i) {
-        const auto written = ImageEditor::exportPhoto(source, fullRecipe(i), true);
+        const auto written = ImageEditor::exportPhoto(source, fullRecipe(i), PhotoFormat::heif);
         if (!written || !written->endsWith(QLatin1String(".heic"))) return {};
         QFile::remove(*written);
     }

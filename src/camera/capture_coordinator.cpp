@@ -251,7 +251,7 @@ void CaptureCoordinator::takePhoto() {
         };
     }
     auto engine =
-        std::make_unique<PhotoEngine>(state_.mode(), PhotoEngine::Encoders::standard(), std::move(portraitBlur));
+        std::make_unique<PhotoEngine>(state_.mode(), StillEncoders::standard(), std::move(portraitBlur));
     engine->setCapturing(true);
     photo_ = std::move(engine);
 

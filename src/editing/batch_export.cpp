@@ -3,12 +3,8 @@
 #include "core/capture_file_naming.h"
 #include "core/main_thread.h"
 #include "editing/photo_reader.h"
-#include "imaging/codecs/heif_encoder.h"
 #include "imaging/codecs/heif_reader.h"
-#include "imaging/codecs/jpeg_encoder.h"
-#include "imaging/codecs/png_encoder.h"
 #include "looks/normalise.h"
-#include "platform/file_ops.h"
 #include "platform/no_replace_move.h"
 
 #include <opencv2/core.hpp>
@@ -23,7 +19,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPromise>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -114,22 +109,16 @@ std::size_t budgetShare(const QString& path, BatchExport::Format format) {
 }
 
 struct Target {
-    QString extension;
-    const BatchExport::StillEncoder* encoder;
+    PhotoFormat format;
     bool opaque;
 };
 
-Target targetFor(BatchExport::Format format, const QString& sourcePath, const BatchExport::Encoders& encoders) {
+Target targetFor(BatchExport::Format format, const QString& sourcePath) {
     // Keeping the format keeps HEIF photos HEIF; every other source becomes JPEG.
     const bool heifSource = QFileInfo(sourcePath).suffix().toLower() == fileExtension(PhotoFormat::heif);
     const PhotoFormat written =
         BatchExport::photoFormat(format).value_or(heifSource ? PhotoFormat::heif : PhotoFormat::jpeg);
-    switch (written) {
-    case PhotoFormat::heif: return {fileExtension(written), &encoders.heif, true};
-    case PhotoFormat::png: return {fileExtension(written), &encoders.png, false};
-    case PhotoFormat::jpeg: break;
-    }
-    return {fileExtension(PhotoFormat::jpeg), &encoders.jpeg, true};
+    return {written, written != PhotoFormat::png};
 }
 
 QString exportName(const QString& stem, const QString& extension, int attempt) {
@@ -137,36 +126,32 @@ QString exportName(const QString& stem, const QString& extension, int attempt) {
     return QStringLiteral("%1-export-%2.%3").arg(stem).arg(attempt).arg(extension);
 }
 
-// Encodes into a hidden temporary file in `folder`, then publishes it under
-// the first free "-export" name without ever replacing a file: the name is
-// claimed by the move itself, so two exports racing for it cannot both win.
-// On any failure nothing is left behind.
-std::expected<QString, EditorError> write(const cv::Mat& image, const QString& folder, const QString& stem,
-                                          const Target& target) {
-    const auto failed = [](const QString& reason) { return std::unexpected(EditorError::writeFailed(reason)); };
-    if (!*target.encoder) return failed(QStringLiteral("No writer for .%1 files.").arg(target.extension));
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.%1.part").arg(target.extension)));
-    if (!temporary.open()) return failed(temporary.errorString());
-    if (auto written = (*target.encoder)(image, temporary); !written) {
-        if (temporary.error() != QFileDevice::NoError) return failed(temporary.errorString());
-        return failed(written.error().errorDescription());
-    }
-    if (!temporary.flush()) return failed(temporary.errorString());
-    temporary.close();
-    if (temporary.error() != QFileDevice::NoError) return failed(temporary.errorString());
-    (void)FileOps::giveNewFileMode(temporary.fileName());
-
+// Moves a finished file to the first free "-export" name without ever
+// replacing a file: the name is claimed by the move itself, so two exports
+// racing for it cannot both win.
+std::expected<QString, FileError> publishExport(const QString& hidden, const QString& folder, const QString& stem,
+                                                const QString& extension) {
     const QDir directory(folder);
     for (int attempt = 1; attempt < std::numeric_limits<int>::max(); ++attempt) {
-        const QString path = directory.filePath(exportName(stem, target.extension, attempt));
-        auto moved = NoReplaceMove::move(temporary.fileName(), path);
-        if (moved) {
-            temporary.setAutoRemove(false);
-            return path;
-        }
-        if (moved.error().kind() != FileError::Kind::targetExists) return failed(moved.error().errorDescription());
+        const QString path = directory.filePath(exportName(stem, extension, attempt));
+        auto moved = NoReplaceMove::move(hidden, path);
+        if (moved) return path;
+        if (moved.error().kind() != FileError::Kind::targetExists) return std::unexpected(moved.error());
     }
-    return failed(FileError::noFreeName(directory.filePath(exportName(stem, target.extension, 1))).errorDescription());
+    return std::unexpected(FileError::noFreeName(directory.filePath(exportName(stem, extension, 1))));
+}
+
+// Encodes into a hidden file in `folder`, then publishes it under its
+// "-export" name. On any failure nothing is left behind.
+std::expected<QString, EditorError> write(const cv::Mat& image, const QString& folder, const QString& stem,
+                                          PhotoFormat format, const StillEncoders& encoders) {
+    const QString extension = fileExtension(format);
+    const StillWriter::Target target{
+        folder, QStringLiteral(".export-XXXXXX.%1.part").arg(extension),
+        [&](const QString& hidden) { return publishExport(hidden, folder, stem, extension); }};
+    auto written = StillWriter::write(target, encoders.encoding(format, image));
+    if (!written) return std::unexpected(EditorError::writeFailed(written.error().errorDescription()));
+    return *written;
 }
 
 }  // namespace
@@ -175,7 +160,7 @@ struct BatchExport::Run {
     QPointer<BatchExport> owner;
     QList<GalleryItem> photos;
     Options options;
-    Encoders encoders;
+    StillEncoders encoders;
     qsizetype started = 0;  // photos sent to the pool
     qsizetype next = 0;     // photos published, in their order
     // What each photo sent gave, kept until the ones before it are published.
@@ -216,20 +201,12 @@ std::optional<BatchExport::Format> BatchExport::formatFromRaw(const QString& raw
     return std::nullopt;
 }
 
-BatchExport::Encoders BatchExport::Encoders::standard() {
-    return {
-        [](const cv::Mat& image, QIODevice& out) { return HeifEncoder::encode(image, out); },
-        [](const cv::Mat& image, QIODevice& out) { return JpegEncoder::encode(image, out, JpegEncoder::kDefaultQuality); },
-        [](const cv::Mat& image, QIODevice& out) { return PngEncoder::encode(image, out); },
-    };
-}
+BatchExport::BatchExport(QObject* parent) : BatchExport(StillEncoders::standard(), parent) {}
 
-BatchExport::BatchExport(QObject* parent) : BatchExport(Encoders::standard(), parent) {}
-
-BatchExport::BatchExport(Encoders encoders, QObject* parent) : QObject(parent), encoders_(std::move(encoders)) {}
+BatchExport::BatchExport(StillEncoders encoders, QObject* parent) : QObject(parent), encoders_(std::move(encoders)) {}
 
 std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path, const Options& options,
-                                                             const Encoders& encoders) {
+                                                             const StillEncoders& encoders) {
     auto source = PhotoReader::readUpright(path, PhotoReader::Buffer::reusedOnThisThread);
     if (!source) return std::unexpected(source.error());
     // Shared rather than copied while `source` lives; never written: the
@@ -253,10 +230,10 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
     image = Looks::normalise(image);
     if (image.empty()) return std::unexpected(EditorError::writeFailed(QStringLiteral("The exported image was empty.")));
 
-    const Target target = targetFor(options.format, path, encoders);
+    const Target target = targetFor(options.format, path);
     if (target.opaque && source->hasAlphaChannel()) image = PhotoReader::overWhite(image);
     const QString folder = options.destination ? *options.destination : CaptureFileNaming::outputDirectory();
-    return write(image, folder, QFileInfo(path).completeBaseName(), target);
+    return write(image, folder, QFileInfo(path).completeBaseName(), target.format, encoders);
 }
 
 QFuture<QStringList> BatchExport::run(const QList<GalleryItem>& items, const Options& options) {

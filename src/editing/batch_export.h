@@ -4,19 +4,15 @@
 #include "core/gallery_item.h"
 #include "core/photo_format.h"
 #include "editing/image_adjustments.h"
-#include "imaging/codecs/codec_error.h"
-
-#include <opencv2/core/mat.hpp>
+#include "looks/still_encoders.h"
 
 #include <QFuture>
-#include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <expected>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,19 +48,9 @@ public:
     // sources as HEIF and every other photo as JPEG.
     static std::optional<PhotoFormat> photoFormat(Format format);
 
-    // Writes a BGRA picture into an open device in one still format.
-    using StillEncoder = std::function<std::expected<void, CodecError>(const cv::Mat&, QIODevice&)>;
-    // The writers of the three formats. `standard()` is the camera's: libheif
-    // for HEIF, Qt's writers for PNG and for JPEG at quality 0.92.
-    struct Encoders {
-        StillEncoder heif;
-        StillEncoder jpeg;
-        StillEncoder png;
-        static Encoders standard();
-    };
-
     explicit BatchExport(QObject* parent = nullptr);
-    explicit BatchExport(Encoders encoders, QObject* parent = nullptr);
+    // `encoders`: the camera's (StillEncoders::standard()) unless a test hands in its own.
+    explicit BatchExport(StillEncoders encoders, QObject* parent = nullptr);
 
     bool isRunning() const { return running_; }
     // Photos of the current or last run that are finished, written or failed.
@@ -91,7 +77,7 @@ public:
 
     // One photo, synchronously on the calling thread: the path written.
     static std::expected<QString, EditorError> exportPhoto(const QString& path, const Options& options,
-                                                           const Encoders& encoders);
+                                                           const StillEncoders& encoders);
 
 Q_SIGNALS:
     void isRunningChanged(bool running);
@@ -111,7 +97,7 @@ private:
     void setFailures(const QStringList& failures);
     void setSkipped(int skipped);
 
-    Encoders encoders_;
+    StillEncoders encoders_;
     std::weak_ptr<Run> current_;
     bool running_ = false;
     int completed_ = 0;

@@ -6,9 +6,7 @@
 #include "looks/normalise.h"
 
 #include <QColorSpace>
-#include <QDir>
 #include <QLoggingCategory>
-#include <QTemporaryFile>
 
 namespace ImageEditor {
 
@@ -26,27 +24,19 @@ cv::Mat render(const QImage& source, const ImageAdjustments& recipe) {
     return Looks::normalise(recipe.apply(PhotoReader::bgraView(source)));
 }
 
-// Encodes into a hidden temporary file in `folder`, then publishes it under
-// the capture name, numbered when taken. On any failure nothing is left; the
-// temporary name is a camera photo's, so the leftover sweep also clears one
-// that a crash left behind.
-std::expected<QString, EditorError> write(const cv::Mat& image, const QString& folder, const QString& extension,
-                                          const StillEncoder& encoder) {
-    const auto failed = [](const QString& reason) { return std::unexpected(EditorError::writeFailed(reason)); };
-    if (!encoder) return failed(QStringLiteral("No writer for .%1 files.").arg(extension));
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".Orlune-XXXXXX.%1.part").arg(extension)));
-    if (!temporary.open()) return failed(temporary.errorString());
-    if (auto written = encoder(image, temporary); !written) {
-        if (temporary.error() != QFileDevice::NoError) return failed(temporary.errorString());
-        return failed(written.error().errorDescription());
-    }
-    if (!temporary.flush()) return failed(temporary.errorString());
-    temporary.close();
-    if (temporary.error() != QFileDevice::NoError) return failed(temporary.errorString());
-    auto published = CaptureFileNaming::publishCaptureFile(temporary.fileName(), extension, folder);
-    if (!published) return failed(published.error().errorDescription());
-    temporary.setAutoRemove(false);
-    return *published;
+// Encodes into a hidden file in `folder`, then publishes it under the
+// capture name, numbered when taken. The hidden name is a camera photo's, so
+// the leftover sweep also clears one that a crash left behind.
+std::expected<QString, EditorError> write(const cv::Mat& image, const QString& folder, PhotoFormat format,
+                                          const StillEncoders& encoders) {
+    const QString extension = fileExtension(format);
+    const StillWriter::Target target{
+        folder, QStringLiteral(".Orlune-XXXXXX.%1.part").arg(extension), [&](const QString& hidden) {
+            return CaptureFileNaming::publishCaptureFile(hidden, extension, folder);
+        }};
+    auto written = StillWriter::write(target, encoders.encoding(format, image));
+    if (!written) return std::unexpected(EditorError::writeFailed(written.error().errorDescription()));
+    return *written;
 }
 
 }  // namespace
@@ -63,11 +53,11 @@ HeifEncoder::Options heifOptions() {
     return options;
 }
 
-Encoders Encoders::standard() {
-    return {
-        [](const cv::Mat& image, QIODevice& out) { return HeifEncoder::encode(image, out, heifOptions()); },
-        [](const cv::Mat& image, QIODevice& out) { return JpegEncoder::encode(image, out, kJpegQuality); },
-    };
+StillEncoders encoders() {
+    StillEncoders encoders = StillEncoders::standard();
+    encoders.heif = [](const cv::Mat& image, QIODevice& out) { return HeifEncoder::encode(image, out, heifOptions()); };
+    encoders.jpeg = [](const cv::Mat& image, QIODevice& out) { return JpegEncoder::encode(image, out, kJpegQuality); };
+    return encoders;
 }
 
 std::expected<QImage, EditorError> preview(const QString& path, const ImageAdjustments& recipe, int maxDimension) {
@@ -86,27 +76,28 @@ std::expected<QImage, EditorError> preview(const PhotoProxy& proxy, const ImageA
     return shown;
 }
 
-std::expected<QString, EditorError> exportPhoto(const QString& path, const ImageAdjustments& recipe, bool heif) {
-    return exportPhoto(path, recipe, heif, Encoders::standard());
+std::expected<QString, EditorError> exportPhoto(const QString& path, const ImageAdjustments& recipe,
+                                                PhotoFormat format) {
+    return exportPhoto(path, recipe, format, encoders());
 }
 
-std::expected<QString, EditorError> exportPhoto(const QString& path, const ImageAdjustments& recipe, bool heif,
-                                                const Encoders& encoders) {
+std::expected<QString, EditorError> exportPhoto(const QString& path, const ImageAdjustments& recipe,
+                                                PhotoFormat format, const StillEncoders& encoders) {
     auto source = PhotoReader::readUpright(path);
     if (!source) return std::unexpected(source.error());
     const cv::Mat image = render(*source, recipe);
     if (image.empty()) return std::unexpected(emptyResult());
 
     const QString folder = CaptureFileNaming::outputDirectory();
-    if (heif) {
+    if (format == PhotoFormat::heif) {
         // HEIF keeps alpha; when it cannot be written, a JPEG is, without a
         // word to the user.
-        auto written = write(image, folder, QStringLiteral("heic"), encoders.heif);
+        auto written = write(image, folder, PhotoFormat::heif, encoders);
         if (written) return written;
         qCInfo(lcEditor, "The copy is saved as JPEG: %s", qUtf8Printable(written.error().errorDescription()));
     }
     const cv::Mat opaque = source->hasAlphaChannel() ? PhotoReader::overWhite(image) : image;
-    return write(opaque, folder, QStringLiteral("jpg"), encoders.jpeg);
+    return write(opaque, folder, PhotoFormat::jpeg, encoders);
 }
 
 }  // namespace ImageEditor

@@ -3,17 +3,13 @@
 #include "core/editor_error.h"
 #include "editing/image_adjustments.h"
 #include "editing/photo_proxy.h"
-#include "imaging/codecs/codec_error.h"
 #include "imaging/codecs/heif_encoder.h"
+#include "looks/still_encoders.h"
 
-#include <opencv2/core/mat.hpp>
-
-#include <QIODevice>
 #include <QImage>
 #include <QString>
 
 #include <expected>
-#include <functional>
 
 // What the editor does with a photo and a recipe: render it small for the
 // live preview, and write it at full size as a new capture (Save a Copy).
@@ -21,16 +17,9 @@
 // it decodes, renders and encodes, and is safe on any thread.
 namespace ImageEditor {
 
-// Writes a BGRA picture into an open device in one still format.
-using StillEncoder = std::function<std::expected<void, CodecError>(const cv::Mat&, QIODevice&)>;
-
-// The two writers of a saved copy.
-struct Encoders {
-    StillEncoder heif;
-    StillEncoder jpeg;
-    // libheif with `heifOptions()`, alpha kept; Qt's JPEG writer at quality 0.95.
-    static Encoders standard();
-};
+// The writers of a saved copy: libheif with `heifOptions()`, alpha kept, and
+// Qt's JPEG writer at quality 0.95 (PNG as the camera writes it, unused).
+StillEncoders encoders();
 
 // The HEIF settings of a saved copy: the x265 preset and quality measured
 // against libheif's own tools, a thumbnail, and alpha kept.
@@ -48,14 +37,15 @@ std::expected<QImage, EditorError> preview(const PhotoProxy& proxy, const ImageA
 
 // Saves the photo at `path` with the recipe applied at full size as a new
 // capture in CaptureFileNaming::outputDirectory(): "Orlune-<seconds>.heic"
-// when `heif` asks for it and the HEIF writer succeeds, otherwise
-// "Orlune-<seconds>.jpg", laid over white where the photo is transparent. A
+// when `format` is HEIF and the HEIF writer succeeds, otherwise (any other
+// format too) "Orlune-<seconds>.jpg", laid over white where the photo is transparent. A
 // taken name is numbered, never replaced. The path written, or readFailed as
 // for the preview, writeFailed("The edited image was empty."), or
 // writeFailed with the writer's or the file system's own sentence; a failed
 // save leaves no file behind.
-std::expected<QString, EditorError> exportPhoto(const QString& path, const ImageAdjustments& recipe, bool heif);
-std::expected<QString, EditorError> exportPhoto(const QString& path, const ImageAdjustments& recipe, bool heif,
-                                                const Encoders& encoders);
+std::expected<QString, EditorError> exportPhoto(const QString& path, const ImageAdjustments& recipe,
+                                                PhotoFormat format);
+std::expected<QString, EditorError> exportPhoto(const QString& path, const ImageAdjustments& recipe,
+                                                PhotoFormat format, const StillEncoders& encoders);
 
 }  // namespace ImageEditor

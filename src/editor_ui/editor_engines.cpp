@@ -31,8 +31,8 @@ EditorEngines applicationEditorEngines(Gallery& gallery) {
         };
         return photo;
     };
-    engines.exportPhoto = [](const QString& path, const ImageAdjustments& recipe, bool heif) {
-        return ImageEditor::exportPhoto(path, recipe, heif);
+    engines.exportPhoto = [](const QString& path, const ImageAdjustments& recipe, PhotoFormat format) {
+        return ImageEditor::exportPhoto(path, recipe, format);
     };
     engines.clipDuration = [](const QString& path) { return VideoEditor::duration(path); };
     engines.exportClip = [](const QString& path, const ClipEdit& edit, EditorProgress progress) {

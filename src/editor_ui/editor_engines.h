@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/editor_error.h"
+#include "core/photo_format.h"
 #include "editing/audio_cleanup_settings.h"
 #include "editing/image_adjustments.h"
 #include "editing/video_editor.h"
@@ -50,10 +51,10 @@ using EditorProgress = std::function<void(double)>;
 
 struct EditorEngines {
     std::function<std::expected<EditorPhoto, EditorError>(const QString& path)> openPhoto;
-    // Writes the edited photo as a new capture file (HEIF when asked, else
+    // Writes the edited photo as a new capture file (HEIF for HEIF, else
     // JPEG) and gives its path.
     std::function<std::expected<QString, EditorError>(const QString& path, const ImageAdjustments& recipe,
-                                                      bool heif)>
+                                                      PhotoFormat format)>
         exportPhoto;
     // These three run on threads of their own and return at once.
     std::function<QFuture<std::expected<double, EditorError>>(const QString& path)> clipDuration;

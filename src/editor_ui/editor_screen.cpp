@@ -315,14 +315,14 @@ void EditorScreen::save() {
         whenFinished(engines.exportClip(source, edit, progressInto(editor)), editor.get(), finish);
         return;
     }
-    const bool heif = toRaw(state_.format()) == QStringLiteral("heif");
+    const PhotoFormat format = state_.format();
     const QString path = item_.url;
     const ImageAdjustments recipe = editor->adjustments();
     auto write = engines.exportPhoto;
     whenFinished(QtConcurrent::run(QThreadPool::globalInstance(),
-                                   [write, path, recipe, heif]() -> std::expected<QString, EditorError> {
+                                   [write, path, recipe, format]() -> std::expected<QString, EditorError> {
                                        if (!write) return std::unexpected(unfinished());
-                                       return write(path, recipe, heif);
+                                       return write(path, recipe, format);
                                    }),
                  editor.get(), finish);
 }

@@ -4,17 +4,16 @@
 #include "core/capture_file_naming.h"
 #include "core/captured_asset.h"
 #include "core/main_thread.h"
+#include "core/still_writer.h"
 #include "core/time_scale.h"
 #include "library/photo_library.h"
 #include "platform/desktop_notifications.h"
 #include "platform/display_map.h"
-#include "platform/file_ops.h"
 #include "platform/no_replace_move.h"
 #include "screen/scrolling_capturing.h"
 #include "screen/shot_examining.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -22,7 +21,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
-#include <QTemporaryFile>
 #include <QTimer>
 
 #include <cmath>
@@ -315,22 +313,23 @@ std::expected<QString, ScreenshotError> Screenshot::writePng(const QImage& image
     png.setDevicePixelRatio(1);
 
     // Written aside in the same folder, then moved to a free name in one step.
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".screenshot-XXXXXX.png")));
-    if (!temporary.open()) return std::unexpected(ScreenshotError::writeFailed());
-    QImageWriter writer(&temporary, "png");
-    // zlib's level 2 (Qt's quality 75), as other screenshot tools write:
-    // the default level takes about three times as long for a file a few
-    // percent smaller, and the user waits for the file.
-    writer.setQuality(75);
-    if (!writer.write(png) || !temporary.flush()) {
-        qCCritical(lcScreenshot).noquote() << "Could not write" << fileName(takenAt);
-        return std::unexpected(ScreenshotError::writeFailed());
-    }
-    (void)FileOps::giveNewFileMode(temporary.fileName());  // private while written, readable once published
-    auto moved = NoReplaceMove::moveToFreeName(temporary.fileName(), folder, fileName(takenAt));
-    if (!moved) return std::unexpected(ScreenshotError::saveFailed(moved.error().errorDescription()));
-    temporary.setAutoRemove(false);
-    return *moved;
+    const StillWriter::Target target{folder, QStringLiteral(".screenshot-XXXXXX.png"), [&](const QString& hidden) {
+                                         return NoReplaceMove::moveToFreeName(hidden, folder, fileName(takenAt));
+                                     }};
+    auto written = StillWriter::write(target, [&png](QIODevice& out) -> std::expected<void, QString> {
+        QImageWriter writer(&out, "png");
+        // zlib's level 2 (Qt's quality 75), as other screenshot tools write:
+        // the default level takes about three times as long for a file a few
+        // percent smaller, and the user waits for the file.
+        writer.setQuality(75);
+        if (!writer.write(png)) return std::unexpected(writer.errorString());
+        return {};
+    });
+    if (written) return *written;
+    if (written.error().kind() == StillWriteError::Kind::notPublished)
+        return std::unexpected(ScreenshotError::saveFailed(written.error().detail()));
+    qCCritical(lcScreenshot).noquote() << "Could not write" << fileName(takenAt);
+    return std::unexpected(ScreenshotError::writeFailed());
 }
 
 // ---- Rules ----

@@ -34,8 +34,8 @@ int photosAtOnce() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 // photo 0 until `releaseFirst` is set.
 class HeldEncoder {
 public:
-    BatchExport::Encoders encoders() {
-        BatchExport::StillEncoder write = [this](const cv::Mat& image, QIODevice& out) -> std::expected<void, CodecError> {
+    StillEncoders encoders() {
+        StillEncoder write = [this](const cv::Mat& image, QIODevice& out) -> std::expected<void, CodecError> {
             const int photo = image.cols - 200;
             const int now = ++writing_;
             for (int seen = widest_.load(); now > seen && !widest_.compare_exchange_weak(seen, now);) {}

@@ -295,7 +295,7 @@ TEST_F(BatchExportTest, TwoExportersRacingForOneNameBothKeepTheirFile) {
         for (int i = 0; i < kWriters; ++i) {
             writers.emplace_back([&, i] {
                 start.arrive_and_wait();
-                results[i] = BatchExport::exportPhoto(source, into(), BatchExport::Encoders::standard());
+                results[i] = BatchExport::exportPhoto(source, into(), StillEncoders::standard());
             });
         }
     }
@@ -311,7 +311,7 @@ TEST_F(BatchExportTest, TwoExportersRacingForOneNameBothKeepTheirFile) {
 }
 
 TEST_F(BatchExportTest, AWriteFailingHalfWayLeavesNoFileBehind) {
-    BatchExport::Encoders encoders = BatchExport::Encoders::standard();
+    StillEncoders encoders = StillEncoders::standard();
     encoders.jpeg = [](const cv::Mat&, QIODevice& out) -> std::expected<void, CodecError> {
         out.write(QByteArray(4096, '\xFF'));
         return std::unexpected(CodecError::encodingFailed(QStringLiteral("The disk went away.")));

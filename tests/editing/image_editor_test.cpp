@@ -98,15 +98,15 @@ protected:
         return QString::fromUtf8(info.readAllStandardOutput());
     }
     // An encoder that leaves its temporary file's name behind and fails.
-    static ImageEditor::StillEncoder noting(QString& name) {
+    static StillEncoder noting(QString& name) {
         return [&name](const cv::Mat&, QIODevice& out) -> std::expected<void, CodecError> {
             const auto* file = qobject_cast<QFile*>(&out);
             name = file ? QFileInfo(file->fileName()).fileName() : QStringLiteral("not a file");
             return std::unexpected(CodecError::encodingFailed(QStringLiteral("disk on fire")));
         };
     }
-    static ImageEditor::Encoders failingHeif() {
-        ImageEditor::Encoders encoders = ImageEditor::Encoders::standard();
+    static StillEncoders failingHeif() {
+        StillEncoders encoders = ImageEditor::encoders();
         encoders.heif = [](const cv::Mat&, QIODevice&) -> std::expected<void, CodecError> {
             return std::unexpected(CodecError::encodingFailed(QStringLiteral("no HEVC encoder")));
         };
@@ -182,7 +182,7 @@ TEST_F(ImageEditorTest, TheProxyGivesTheSamePixelsAsThePathAndKnowsTheUprightSiz
 
 TEST_F(ImageEditorTest, ATurnedHeifCopyIsOneCaptureFileWithAThumbnail) {
     const QString source = photo(QStringLiteral("wide.jpg"), {4000, 3000});
-    const auto written = ImageEditor::exportPhoto(source, with([](auto& r) { r.rotationQuarters = 1; }), true);
+    const auto written = ImageEditor::exportPhoto(source, with([](auto& r) { r.rotationQuarters = 1; }), PhotoFormat::heif);
     ASSERT_TRUE(written) << qPrintable(written.error().errorDescription());
     EXPECT_EQ(captureFiles(), QStringList{QFileInfo(*written).fileName()}) << "exactly one file, nothing hidden left";
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Orlune-\\d+\\.heic$")).match(QFileInfo(*written).fileName()).hasMatch())
@@ -199,16 +199,17 @@ TEST_F(ImageEditorTest, JpegIsWrittenWhenHeifFailsOrIsNotAskedFor) {
     const struct {
         const char* name;
         QString source;
-        bool heif;
-        ImageEditor::Encoders encoders;
+        PhotoFormat format;
+        StillEncoders encoders;
     } table[] = {
-        {"HEIF writer failing", photo(QStringLiteral("a.jpg")), true, failingHeif()},
-        {"HEIC source, JPEG asked for", photo(QStringLiteral("b.heic")), false, ImageEditor::Encoders::standard()},
-        {"PNG source, JPEG asked for", photo(QStringLiteral("c.png")), false, ImageEditor::Encoders::standard()},
+        {"HEIF writer failing", photo(QStringLiteral("a.jpg")), PhotoFormat::heif, failingHeif()},
+        {"HEIC source, JPEG asked for", photo(QStringLiteral("b.heic")), PhotoFormat::jpeg, ImageEditor::encoders()},
+        {"PNG source, JPEG asked for", photo(QStringLiteral("c.png")), PhotoFormat::jpeg, ImageEditor::encoders()},
+        {"PNG asked for", photo(QStringLiteral("d.png")), PhotoFormat::png, ImageEditor::encoders()},
     };
     for (const auto& row : table) {
         const QStringList before = captureFiles();
-        const auto written = ImageEditor::exportPhoto(row.source, {}, row.heif, row.encoders);
+        const auto written = ImageEditor::exportPhoto(row.source, {}, row.format, row.encoders);
         ASSERT_TRUE(written) << row.name << ": " << qPrintable(written.error().errorDescription());
         EXPECT_EQ(QFileInfo(*written).suffix(), QStringLiteral("jpg")) << row.name;
         EXPECT_EQ(bytes(*written).left(2), kJpegMagic) << row.name;
@@ -229,8 +230,8 @@ TEST_F(ImageEditorTest, FailuresReadAsTheirExactSentences) {
          "The edited clip could not be written: The edited image was empty."},
     };
     for (const auto& row : table) {
-        for (const bool heif : {true, false}) {
-            const auto written = ImageEditor::exportPhoto(row.source, row.recipe, heif);
+        for (const PhotoFormat format : {PhotoFormat::heif, PhotoFormat::jpeg}) {
+            const auto written = ImageEditor::exportPhoto(row.source, row.recipe, format);
             ASSERT_FALSE(written) << row.name;
             EXPECT_EQ(written.error().errorDescription(), QString::fromUtf8(row.sentence)) << row.name;
         }
@@ -240,8 +241,8 @@ TEST_F(ImageEditorTest, FailuresReadAsTheirExactSentences) {
 
 TEST_F(ImageEditorTest, AFailedWriteSaysTheWritersReasonAndItsHiddenFileIsOneTheSweepKnows) {
     QString heifName, jpegName;
-    ImageEditor::Encoders encoders{noting(heifName), noting(jpegName)};
-    const auto written = ImageEditor::exportPhoto(photo(QStringLiteral("a.png")), {}, true, encoders);
+    const StillEncoders encoders{noting(heifName), {}, noting(jpegName)};
+    const auto written = ImageEditor::exportPhoto(photo(QStringLiteral("a.png")), {}, PhotoFormat::heif, encoders);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), EditorError::writeFailed(QStringLiteral("disk on fire")));
     const QRegularExpression hidden(QStringLiteral("^\\.Orlune-[A-Za-z0-9]{6}\\.(heic|jpg)\\.part$"));
@@ -262,9 +263,9 @@ TEST_F(ImageEditorTest, AFolderThatRefusesWritingGivesTheSystemsReasonAndLeavesN
     } else {
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     }
-    for (const bool heif : {true, false}) {
-        const auto written = ImageEditor::exportPhoto(source, {}, heif);
-        ASSERT_FALSE(written) << heif;
+    for (const PhotoFormat format : {PhotoFormat::heif, PhotoFormat::jpeg}) {
+        const auto written = ImageEditor::exportPhoto(source, {}, format);
+        ASSERT_FALSE(written) << qPrintable(toRaw(format));
         EXPECT_EQ(written.error().kind(), EditorError::Kind::writeFailed);
         const QString reason = written.error().detail();
         EXPECT_TRUE(reason.contains(QLatin1String("Read-only file system")) ||
@@ -279,10 +280,10 @@ TEST_F(ImageEditorTest, AFolderThatRefusesWritingGivesTheSystemsReasonAndLeavesN
 TEST_F(ImageEditorTest, TwoCopiesInOneSecondAreTwoFilesAndTheSourceIsUntouched) {
     const QString source = photo(QStringLiteral("a.jpg"));
     const QByteArray original = bytes(source);
-    const auto first = ImageEditor::exportPhoto(source, with([](auto& r) { r.exposure = 0.5f; }), false);
+    const auto first = ImageEditor::exportPhoto(source, with([](auto& r) { r.exposure = 0.5f; }), PhotoFormat::jpeg);
     ASSERT_TRUE(first);
     const QByteArray firstBytes = bytes(*first);
-    const auto second = ImageEditor::exportPhoto(source, with([](auto& r) { r.saturation = 0; }), false);
+    const auto second = ImageEditor::exportPhoto(source, with([](auto& r) { r.saturation = 0; }), PhotoFormat::jpeg);
     ASSERT_TRUE(second);
     EXPECT_NE(*first, *second);
     EXPECT_EQ(captureFiles().size(), 2);
@@ -293,7 +294,7 @@ TEST_F(ImageEditorTest, TwoCopiesInOneSecondAreTwoFilesAndTheSourceIsUntouched) 
 TEST_F(ImageEditorTest, CopiesAreUprightAndTransparencyIsWhiteInJpegButKeptInHeif) {
     // Stored on its side with a dark block in its top-left corner; orientation
     // 6 says to turn it a quarter clockwise, which puts the block top right.
-    const auto upright = ImageEditor::exportPhoto(photo(QStringLiteral("side.jpg"), {320, 240}, 6), {}, false);
+    const auto upright = ImageEditor::exportPhoto(photo(QStringLiteral("side.jpg"), {320, 240}, 6), {}, PhotoFormat::jpeg);
     ASSERT_TRUE(upright);
     const QImage turned = decoded(*upright);
     ASSERT_EQ(turned.size(), QSize(240, 320));
@@ -301,13 +302,13 @@ TEST_F(ImageEditorTest, CopiesAreUprightAndTransparencyIsWhiteInJpegButKeptInHei
     EXPECT_GT(qGray(turned.pixel(10, 10)), 40);
 
     const QString cutOut = halfTransparent();
-    const auto jpeg = ImageEditor::exportPhoto(cutOut, {}, false);
+    const auto jpeg = ImageEditor::exportPhoto(cutOut, {}, PhotoFormat::jpeg);
     ASSERT_TRUE(jpeg);
     const QImage flattened = decoded(*jpeg);
     EXPECT_GT(qGray(flattened.pixel(5, 20)), 240) << "clear became white, not black";
     EXPECT_GT(qRed(flattened.pixel(35, 20)), 180) << "opaque pixels keep their colour";
 
-    const auto heif = ImageEditor::exportPhoto(cutOut, {}, true);
+    const auto heif = ImageEditor::exportPhoto(cutOut, {}, PhotoFormat::heif);
     ASSERT_TRUE(heif);
     EXPECT_EQ(QFileInfo(*heif).suffix(), QStringLiteral("heic"));
     const QString info = heifInfo(*heif);
@@ -338,7 +339,7 @@ TEST_F(ImageEditorTest, APhoneShotSavedSquareWithAutoEnhanceIsUprightAndSquare) 
     EXPECT_NE(recipe, ImageAdjustments{});
     EXPECT_EQ(ImageEditor::preview(*proxy, recipe)->size(), QSize(1050, 1050));
 
-    const auto written = ImageEditor::exportPhoto(path, recipe, false);
+    const auto written = ImageEditor::exportPhoto(path, recipe, PhotoFormat::jpeg);
     ASSERT_TRUE(written) << qPrintable(written.error().errorDescription());
     const QImage copy = decoded(*written);
     ASSERT_EQ(copy.size(), QSize(1200, 1200));

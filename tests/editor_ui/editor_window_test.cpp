@@ -166,17 +166,16 @@ TEST_F(EditorSave, ClipSavePassesTheEndOnlyWhenTrimmedAndPrefersTheCleanedFile) 
     }
 }
 
-TEST_F(EditorSave, PhotoAsksForHeifExactlyWhenThatIsTheFormat) {
-    const std::vector<std::pair<PhotoFormat, bool>> cases{
-        {PhotoFormat::heif, true}, {PhotoFormat::jpeg, false}, {PhotoFormat::png, false}};
-    for (const auto& [format, heif] : cases) {
+// The export itself writes HEIF for HEIF and JPEG for the rest (tests/editing).
+TEST_F(EditorSave, PhotoAsksForTheCameraFormat) {
+    for (const PhotoFormat format : kAllPhotoFormats) {
         fake_ = FakeEditing::make();
         state_.setFormat(format);
         EditorScreen& screen = openPhoto();
         screen.save();
         ASSERT_TRUE(spinUntil([&] { return gone(); })) << toRaw(format).toStdString();
-        ASSERT_EQ(fake_->heifAsked.size(), 1U);
-        EXPECT_EQ(fake_->heifAsked[0], heif) << toRaw(format).toStdString();
+        ASSERT_EQ(fake_->formatsAsked.size(), 1U);
+        EXPECT_EQ(fake_->formatsAsked[0], format) << toRaw(format).toStdString();
     }
 }
 

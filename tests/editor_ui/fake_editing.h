@@ -55,7 +55,7 @@ struct FakeEditing {
     // The photo save.
     std::expected<QString, EditorError> photoSaved = QStringLiteral("/captures/Orlune-1.heic");
     QMutex mutex;
-    std::vector<bool> heifAsked;
+    std::vector<PhotoFormat> formatsAsked;
 
     // The clip.
     std::expected<double, EditorError> duration = 4.0;
@@ -140,9 +140,9 @@ struct FakeEditing {
             };
             return photo;
         };
-        engines.exportPhoto = [fake](const QString&, const ImageAdjustments&, bool heif) {
+        engines.exportPhoto = [fake](const QString&, const ImageAdjustments&, PhotoFormat format) {
             const QMutexLocker lock(&fake->mutex);
-            fake->heifAsked.push_back(heif);
+            fake->formatsAsked.push_back(format);
             return fake->photoSaved;
         };
         engines.clipDuration = [fake](const QString&) { return QtFuture::makeReadyFuture(fake->duration); };

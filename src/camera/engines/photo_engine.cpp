@@ -1,61 +1,36 @@
 #include "camera/engines/photo_engine.h"
 
 #include "core/capture_file_naming.h"
-#include "imaging/codecs/heif_encoder.h"
-#include "imaging/codecs/jpeg_encoder.h"
-#include "imaging/codecs/png_encoder.h"
 #include "looks/normalise.h"
 #include "looks/render_pipeline.h"
 
 #include <QDir>
-#include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-// Writes `image` under a hidden temporary name in the output folder and then
-// publishes it under its capture name, so that a half-written photo is never
-// visible and no existing file is ever replaced.
-std::expected<QString, CaptureEngineError> writeStill(const cv::Mat& image, const QString& extension,
-                                                     const PhotoEngine::StillEncoder& encoder) {
-    const auto failed = [](const QString& reason) {
-        return std::unexpected(CaptureEngineError::encodingFailed(reason));
-    };
-    if (!encoder) return failed(QStringLiteral("No writer for .%1 files.").arg(extension));
+// Writes `image` under a hidden name in the output folder and publishes it
+// under its capture name. A failure to write names the folder and the
+// system's reason, so the user can tell a full or read-only disk from a
+// picture that would not encode.
+std::expected<QString, CaptureEngineError> writeStill(const cv::Mat& image, PhotoFormat format,
+                                                     const StillEncoders& encoders) {
     const QString folder = CaptureFileNaming::outputDirectory();
-    // A failure to write names the folder and the system's reason, so the
-    // user can tell a full or read-only disk from a picture that would not
-    // encode.
-    const auto notSaved = [&folder](const QString& reason) {
-        return std::unexpected(CaptureEngineError::saveFailed(QDir::toNativeSeparators(folder), reason));
-    };
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".Orlune-XXXXXX.%1.part").arg(extension)));
-    if (!temporary.open()) return notSaved(temporary.errorString());
-    if (auto written = encoder(image, temporary); !written) {
-        if (temporary.error() != QFileDevice::NoError) return notSaved(temporary.errorString());
-        return failed(written.error().errorDescription());
-    }
-    if (!temporary.flush()) return notSaved(temporary.errorString());
-    temporary.close();
-    if (temporary.error() != QFileDevice::NoError) return notSaved(temporary.errorString());
-
-    auto published = CaptureFileNaming::publishCaptureFile(temporary.fileName(), extension, folder);
-    if (!published) return notSaved(published.error().errorDescription());
-    temporary.setAutoRemove(false);
-    return *published;
+    const QString extension = fileExtension(format);
+    const StillWriter::Target target{
+        folder, QStringLiteral(".Orlune-XXXXXX.%1.part").arg(extension), [&](const QString& hidden) {
+            return CaptureFileNaming::publishCaptureFile(hidden, extension, folder);
+        }};
+    auto written = StillWriter::write(target, encoders.encoding(format, image));
+    if (written) return *written;
+    if (written.error().kind() == StillWriteError::Kind::encodingFailed)
+        return std::unexpected(CaptureEngineError::encodingFailed(written.error().detail()));
+    return std::unexpected(CaptureEngineError::saveFailed(QDir::toNativeSeparators(folder), written.error().detail()));
 }
 
 }  // namespace
 
-PhotoEngine::Encoders PhotoEngine::Encoders::standard() {
-    return {
-        [](const cv::Mat& image, QIODevice& out) { return HeifEncoder::encode(image, out); },
-        [](const cv::Mat& image, QIODevice& out) { return PngEncoder::encode(image, out); },
-        [](const cv::Mat& image, QIODevice& out) { return JpegEncoder::encode(image, out, JpegEncoder::kDefaultQuality); },
-    };
-}
-
-PhotoEngine::PhotoEngine(CaptureMode mode, Encoders encoders, PostProcess postProcess)
+PhotoEngine::PhotoEngine(CaptureMode mode, StillEncoders encoders, PostProcess postProcess)
     : CaptureEngine(mode), encoders_(std::move(encoders)), postProcess_(std::move(postProcess)) {}
 
 void PhotoEngine::receive(const CameraFrame& frame) {
@@ -102,25 +77,17 @@ PhotoEngine::Snapped PhotoEngine::run(const Job& job) {
 }
 
 PhotoEngine::Snapped PhotoEngine::encode(const cv::Mat& rendered, PhotoFormat format, CaptureMode mode,
-                                         const Encoders& encoders) {
+                                         const StillEncoders& encoders) {
     const cv::Mat image = Looks::normalise(rendered);
     if (image.empty()) return std::unexpected(CaptureEngineError::encodingFailed(QStringLiteral("The processed frame was empty.")));
 
-    const auto encoderOf = [&encoders](PhotoFormat of) -> const StillEncoder& {
-        switch (of) {
-        case PhotoFormat::heif: return encoders.heif;
-        case PhotoFormat::png: return encoders.png;
-        case PhotoFormat::jpeg: break;
-        }
-        return encoders.jpeg;
-    };
     // A failed HEIF or PNG write is not an error: the photo is kept as JPEG.
     if (format != PhotoFormat::jpeg) {
-        if (auto path = writeStill(image, fileExtension(format), encoderOf(format))) {
+        if (auto path = writeStill(image, format, encoders)) {
             return CapturedAsset::make(*path, CapturedAsset::Kind::still, mode);
         }
     }
-    auto path = writeStill(image, fileExtension(PhotoFormat::jpeg), encoders.jpeg);
+    auto path = writeStill(image, PhotoFormat::jpeg, encoders);
     if (!path) return std::unexpected(path.error());
     return CapturedAsset::make(*path, CapturedAsset::Kind::still, mode);
 }

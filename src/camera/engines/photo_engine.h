@@ -4,12 +4,11 @@
 #include "camera/engines/capture_engine_error.h"
 #include "core/captured_asset.h"
 #include "core/photo_format.h"
-#include "imaging/codecs/codec_error.h"
+#include "looks/still_encoders.h"
 
 #include <opencv2/core/mat.hpp>
 
 #include <QFuture>
-#include <QIODevice>
 #include <QString>
 
 #include <expected>
@@ -25,21 +24,8 @@ public:
     using Snapped = std::expected<CapturedAsset, CaptureEngineError>;
     using PostProcess = std::function<cv::Mat(const cv::Mat&)>;
 
-    // Writes a BGRA picture into an open device in one still format.
-    using StillEncoder = std::function<std::expected<void, CodecError>(const cv::Mat&, QIODevice&)>;
-
-    // The three writers a photo may go through. `standard()` is libheif for
-    // HEIF (with an explicit x265 preset and an embedded thumbnail) and Qt's
-    // image writers for PNG and JPEG at quality 0.92.
-    struct Encoders {
-        StillEncoder heif;
-        StillEncoder png;
-        StillEncoder jpeg;
-        static Encoders standard();
-    };
-
     // `postProcess`: an extra step after the render pipeline (the portrait blur).
-    explicit PhotoEngine(CaptureMode mode, Encoders encoders = Encoders::standard(), PostProcess postProcess = {});
+    explicit PhotoEngine(CaptureMode mode, StillEncoders encoders = StillEncoders::standard(), PostProcess postProcess = {});
 
     // Keeps `frame` as the newest one, dropping the previous. Main thread.
     void receive(const CameraFrame& frame) override;
@@ -64,13 +50,13 @@ private:
         PhotoFormat format;
         CaptureMode mode;
         PostProcess postProcess;
-        Encoders encoders;
+        StillEncoders encoders;
     };
     std::optional<Job> prepare(const CaptureContext& context, PhotoFormat format);
     static Snapped run(const Job& job);
-    static Snapped encode(const cv::Mat& image, PhotoFormat format, CaptureMode mode, const Encoders& encoders);
+    static Snapped encode(const cv::Mat& image, PhotoFormat format, CaptureMode mode, const StillEncoders& encoders);
 
-    Encoders encoders_;
+    StillEncoders encoders_;
     PostProcess postProcess_;
     mutable std::mutex lock_;
     CameraFrame latest_;  // guarded by lock_

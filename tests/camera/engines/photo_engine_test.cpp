@@ -105,7 +105,7 @@ TEST(PhotoEngine, NoFrameGivesNoFrameAvailableAndNoFile) {
 
 TEST(PhotoEngine, FailedHeifOrPngWriteFallsBackToJpeg) {
     for (const PhotoFormat format : {PhotoFormat::heif, PhotoFormat::png}) {
-        auto encoders = PhotoEngine::Encoders::standard();
+        auto encoders = StillEncoders::standard();
         const auto refuse = [](const cv::Mat&, QIODevice&) -> std::expected<void, CodecError> {
             return std::unexpected(CodecError::encodingFailed(QStringLiteral("refused")));
         };
@@ -125,7 +125,7 @@ TEST(PhotoEngine, FailedHeifOrPngWriteFallsBackToJpeg) {
 }
 
 TEST(PhotoEngine, FailedJpegWriteIsEncodingFailedWithTheReason) {
-    auto encoders = PhotoEngine::Encoders::standard();
+    auto encoders = StillEncoders::standard();
     encoders.jpeg = [](const cv::Mat&, QIODevice&) -> std::expected<void, CodecError> {
         return std::unexpected(CodecError::encodingFailed(QStringLiteral("disk full")));
     };
@@ -140,7 +140,7 @@ TEST(PhotoEngine, FailedJpegWriteIsEncodingFailedWithTheReason) {
 }
 
 TEST(PhotoEngine, EmptyRenderedImageIsEncodingFailed) {
-    PhotoEngine engine(CaptureMode::photo, PhotoEngine::Encoders::standard(), [](const cv::Mat&) { return cv::Mat(); });
+    PhotoEngine engine(CaptureMode::photo, StillEncoders::standard(), [](const cv::Mat&) { return cv::Mat(); });
     engine.receive(syntheticFrame());
 
     const auto asset = engine.snapNow(CaptureContext{}, PhotoFormat::png);
@@ -151,7 +151,7 @@ TEST(PhotoEngine, EmptyRenderedImageIsEncodingFailed) {
 }
 
 TEST(PhotoEngine, PostProcessRunsAfterThePipeline) {
-    PhotoEngine engine(CaptureMode::portrait, PhotoEngine::Encoders::standard(),
+    PhotoEngine engine(CaptureMode::portrait, StillEncoders::standard(),
                        [](const cv::Mat& image) { return cv::Mat(image, cv::Rect(0, 0, 100, 50)); });
     engine.receive(syntheticFrame());
     const auto asset = engine.snapNow(CaptureContext{}, PhotoFormat::png);

@@ -33,7 +33,7 @@ std::expected<void, CodecError> encodeOntoAFullDisk(const cv::Mat& image, QIODev
 }
 
 TEST(PhotoSaveErrorsTest, AFailedWriteNamesTheFolderAndTheSystemsReason) {
-    auto encoders = PhotoEngine::Encoders::standard();
+    auto encoders = StillEncoders::standard();
     encoders.jpeg = &encodeOntoAFullDisk;
     PhotoEngine engine(CaptureMode::photo, encoders);
     engine.receive(grayFrame());
