@@ -7,7 +7,9 @@
 namespace CaptureAdmission {
 namespace {
 
-constexpr std::array<QStringView, 2> kMovieExtensions{u"mov", u"mp4"};
+constexpr std::array<QStringView, 3> kMovieExtensions{u"mov", u"mp4", u"m4v"};
+// The movies the camera and the screen recorder write.
+constexpr std::array<QStringView, 2> kCaptureMovieExtensions{u"mov", u"mp4"};
 constexpr std::array<QStringView, 4> kPhotoExtensions{u"png", u"jpg", u"jpeg", u"heic"};
 
 bool oneOf(QStringView extension, const auto& table) {
@@ -36,9 +38,11 @@ QStringView extensionOf(QStringView fileName) {
 
 bool isMovieExtension(QStringView extension) { return oneOf(extension, kMovieExtensions); }
 
+bool isMovieFile(QStringView fileName) { return isMovieExtension(extensionOf(fileName)); }
+
 Kind classify(QStringView fileName) {
     const QStringView extension = extensionOf(fileName);
-    const bool movie = isMovieExtension(extension);
+    const bool movie = oneOf(extension, kCaptureMovieExtensions);
     if (!movie && !oneOf(extension, kPhotoExtensions)) return Kind::notACapture;
     if (prefixOf(fileName).isEmpty()) return Kind::notACapture;
     return movie ? Kind::movie : Kind::photo;

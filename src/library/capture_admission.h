@@ -18,8 +18,12 @@ QString prefixOf(QStringView fileName);
 // The kind of a directory entry, judged by its name alone.
 Kind classify(QStringView fileName);
 
-// "mov" and "mp4", in any case.
+// Whether a file is a movie, by its extension alone: "mov", "mp4" or "m4v",
+// in any case. The one rule for every list that tells movies from photos;
+// the capture folders admit only the two the camera writes (classify).
 bool isMovieExtension(QStringView extension);
+// The same for a file name or path.
+bool isMovieFile(QStringView fileName);
 
 // The text after the last "." of a file name, or empty.
 QStringView extensionOf(QStringView fileName);

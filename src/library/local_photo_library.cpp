@@ -1,6 +1,7 @@
 #include "library/local_photo_library.h"
 
 #include "core/cover_placement.h"
+#include "library/capture_admission.h"
 #include "imaging/codecs/heif_thumbnail_reader.h"
 #include "platform/file_ops.h"
 #include "platform/folder_handle.h"
@@ -185,11 +186,6 @@ QString describe(const SqliteError& error) {
                                                                  : sentence + QStringLiteral(" (") + error.detail() + ')';
 }
 
-bool isMovieFile(const QString& name) {
-    const QString suffix = QFileInfo(name).suffix().toLower();
-    return suffix == QLatin1String("mov") || suffix == QLatin1String("mp4") || suffix == QLatin1String("m4v");
-}
-
 // Lists every original of `folder` in a new index. What only the old index
 // knew (albums, hidden and deleted marks, where a file came from) stays in
 // the damaged copy. The originals prove that adding was allowed.
@@ -206,7 +202,7 @@ std::expected<int, SqliteError> reindexOriginals(sqlite3* database, const QStrin
         insert.bind(1, QFileInfo(name).completeBaseName())
             .bind(2, QString::fromLatin1(kOriginalsFolder) + QLatin1Char('/') + name)
             .bind(3, name)
-            .bind(4, qint64{isMovieFile(name) ? 1 : 0})
+            .bind(4, qint64{CaptureAdmission::isMovieFile(name) ? 1 : 0})
             .bind(5, std::optional(QFileInfo(originals.filePath(name)).lastModified().toUTC()));
         if (auto inserted = insert.run(); !inserted) return std::unexpected(inserted.error());
     }

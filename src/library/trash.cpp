@@ -27,12 +27,6 @@ constexpr int kMaxPutBackCandidate = 98;
 // ("1e300") cannot overflow the arithmetic that follows: 9999-12-31.
 constexpr double kLatestStampSeconds = 253'402'300'799.0;
 
-bool isVideoName(const QString& name) {
-    const QStringView extension = CaptureAdmission::extensionOf(name);
-    return CaptureAdmission::isMovieExtension(extension) ||
-           extension.compare(QStringLiteral("m4v"), Qt::CaseInsensitive) == 0;
-}
-
 bool isDigits(QStringView text) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
@@ -129,7 +123,7 @@ void Trash::refresh() {
             if (!parsed) continue;
             const auto status = folder->status(raw);
             listed.append(TrashEntry{*name, path + QLatin1Char('/') + *name, parsed->originalName, parsed->deletedAt,
-                                     isVideoName(*name), status ? status->bytes : 0});
+                                     CaptureAdmission::isMovieFile(*name), status ? status->bytes : 0});
         }
     }
     std::stable_sort(listed.begin(), listed.end(),

@@ -1,5 +1,6 @@
 #include "library/widget_bridge.h"
 
+#include "library/capture_admission.h"
 #include "library/gallery.h"
 #include "library/picture_loader.h"
 #include "media/movie_frame_reader.h"
@@ -32,13 +33,8 @@ QString groupContainer() {
     return QDir().mkpath(container) ? container : QString();
 }
 
-bool isMovie(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QStringLiteral("mov") || suffix == QStringLiteral("mp4") || suffix == QStringLiteral("m4v");
-}
-
 QImage captureImage(const QString& path) {
-    if (!isMovie(path)) return PictureLoader::load(path, kThumbnailSide);
+    if (!CaptureAdmission::isMovieFile(path)) return PictureLoader::load(path, kThumbnailSide);
     auto movie = MovieFrameReader::open(path);
     if (!movie) return {};
     return movie->frameAt(kMovieFrameSeconds, kMovieFrameBox, kAnyTolerance).value_or(QImage());

@@ -61,6 +61,20 @@ TEST(CaptureAdmissionTest, ExtensionsAndPrefixesAsWritten) {
         EXPECT_EQ(CaptureAdmission::classify(QString::fromUtf8(row.name)), row.kind) << row.name;
 }
 
+// Every list that tells movies from photos (the gallery, Recently Deleted, the
+// photo library, the widget's thumbnails) asks this one rule.
+TEST(CaptureAdmissionTest, MoviesByExtensionInAnyCase) {
+    const struct {
+        const char* name;
+        bool movie;
+    } table[] = {
+        {"a.mov", true},  {"/x/b.MP4", true}, {"c.m4v", true},   {"d.M4V", true},
+        {"e.heic", false}, {"f.jpg", false},  {"mov", false},    {"g.mov.part", false},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(CaptureAdmission::isMovieFile(QString::fromUtf8(row.name)), row.movie) << row.name;
+}
+
 TEST(GalleryFoldersTest, EachResolvedFolderOnce) {
     const QString output = CaptureFiles::outputFolder();
     const QString link = QDir::homePath() + QStringLiteral("/linked-output");
