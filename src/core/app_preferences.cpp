@@ -1,6 +1,7 @@
 #include "core/app_preferences.h"
 
 #include "core/capture_file_naming.h"
+#include "core/observable_field.h"
 #include "platform/json_settings_format.h"
 #include "platform/no_replace_move.h"
 #include "platform/xdg_paths.h"
@@ -172,10 +173,9 @@ template <typename Read, typename Changed>
 void AppPreferences::store(const char* name, const QVariant& value, Read read, Changed changed) {
     // Compared as read, so that a stored value of the wrong type (read as the
     // default) overwritten by the default announces nothing.
-    const auto before = (this->*read)();
+    auto seen = (this->*read)();
     write(name, value);
-    const auto after = (this->*read)();
-    if (after != before) Q_EMIT (this->*changed)(after);
+    setField(this, seen, (this->*read)(), changed);
 }
 
 void AppPreferences::desktopSchemeChanged() {

@@ -1,6 +1,7 @@
 #include "core/hotkeys.h"
 
 #include "core/app_preferences.h"
+#include "core/observable_field.h"
 #include "platform/global_key_grabber.h"
 
 #include <QLoggingCategory>
@@ -202,7 +203,5 @@ void Hotkeys::registerShortcuts() {
 }
 
 void Hotkeys::setFailure(std::optional<HotkeyError> failure) {
-    if (failure == failure_) return;
-    failure_ = std::move(failure);
-    Q_EMIT failureChanged(failure_);
+    setField(this, failure_, std::move(failure), &Hotkeys::failureChanged);
 }

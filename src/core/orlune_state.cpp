@@ -1,7 +1,7 @@
 #include "core/orlune_state.h"
 
 #include "core/look_catalogue.h"
-#include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/profile.h"
 
 #include <algorithm>
@@ -43,17 +43,9 @@ std::optional<OrluneState::Aspect> OrluneState::aspectFromRaw(const QString& raw
 
 OrluneState::OrluneState(QObject* parent) : QObject(parent) {}
 
-template <typename T, typename Signal>
-void OrluneState::assign(T& field, const T& value, Signal changed, std::source_location where) {
-    assertMainThread(where);
-    if (field == value) return;
-    field = value;
-    Q_EMIT (this->*changed)(field);
-}
-
 void OrluneState::setMode(CaptureMode mode) {
     if (mode == mode_) return;
-    assign(mode_, mode, &OrluneState::modeChanged);
+    setField(this, mode_, mode, &OrluneState::modeChanged);
     if (mode == CaptureMode::portrait || mode == CaptureMode::cinematic) return;
     setEffectID(QStringLiteral("none"));
     setFilterID(QStringLiteral("none"));
@@ -159,42 +151,42 @@ QString OrluneState::evLabel() const {
     return QString::fromLatin1(text.data());
 }
 
-void OrluneState::setZoom(double value) { assign(zoom_, value, &OrluneState::zoomChanged); }
-void OrluneState::setIsRecording(bool value) { assign(isRecording_, value, &OrluneState::isRecordingChanged); }
-void OrluneState::setIsPaused(bool value) { assign(isPaused_, value, &OrluneState::isPausedChanged); }
+void OrluneState::setZoom(double value) { setField(this, zoom_, value, &OrluneState::zoomChanged); }
+void OrluneState::setIsRecording(bool value) { setField(this, isRecording_, value, &OrluneState::isRecordingChanged); }
+void OrluneState::setIsPaused(bool value) { setField(this, isPaused_, value, &OrluneState::isPausedChanged); }
 void OrluneState::setClusterExpanded(bool value) {
-    assign(clusterExpanded_, value, &OrluneState::clusterExpandedChanged);
+    setField(this, clusterExpanded_, value, &OrluneState::clusterExpandedChanged);
 }
-void OrluneState::setGridEnabled(bool value) { assign(gridEnabled_, value, &OrluneState::gridEnabledChanged); }
-void OrluneState::setLevelEnabled(bool value) { assign(levelEnabled_, value, &OrluneState::levelEnabledChanged); }
-void OrluneState::setBurstEnabled(bool value) { assign(burstEnabled_, value, &OrluneState::burstEnabledChanged); }
-void OrluneState::setTimerSeconds(qint64 value) { assign(timerSeconds_, value, &OrluneState::timerSecondsChanged); }
-void OrluneState::setNightStrength(double value) { assign(nightStrength_, value, &OrluneState::nightStrengthChanged); }
-void OrluneState::setExposureBias(double value) { assign(exposureBias_, value, &OrluneState::exposureBiasChanged); }
-void OrluneState::setFormat(PhotoFormat value) { assign(format_, value, &OrluneState::formatChanged); }
+void OrluneState::setGridEnabled(bool value) { setField(this, gridEnabled_, value, &OrluneState::gridEnabledChanged); }
+void OrluneState::setLevelEnabled(bool value) { setField(this, levelEnabled_, value, &OrluneState::levelEnabledChanged); }
+void OrluneState::setBurstEnabled(bool value) { setField(this, burstEnabled_, value, &OrluneState::burstEnabledChanged); }
+void OrluneState::setTimerSeconds(qint64 value) { setField(this, timerSeconds_, value, &OrluneState::timerSecondsChanged); }
+void OrluneState::setNightStrength(double value) { setField(this, nightStrength_, value, &OrluneState::nightStrengthChanged); }
+void OrluneState::setExposureBias(double value) { setField(this, exposureBias_, value, &OrluneState::exposureBiasChanged); }
+void OrluneState::setFormat(PhotoFormat value) { setField(this, format_, value, &OrluneState::formatChanged); }
 void OrluneState::setVideoFormat(const QString& value) {
-    assign(videoFormat_, value, &OrluneState::videoFormatChanged);
+    setField(this, videoFormat_, value, &OrluneState::videoFormatChanged);
 }
-void OrluneState::setAspect(Aspect value) { assign(aspect_, value, &OrluneState::aspectChanged); }
-void OrluneState::setStyleID(const QString& value) { assign(styleID_, value, &OrluneState::styleIDChanged); }
-void OrluneState::setFilterID(const QString& value) { assign(filterID_, value, &OrluneState::filterIDChanged); }
-void OrluneState::setEffectID(const QString& value) { assign(effectID_, value, &OrluneState::effectIDChanged); }
-void OrluneState::setMirrorPreview(bool value) { assign(mirrorPreview_, value, &OrluneState::mirrorPreviewChanged); }
-void OrluneState::setMirrorCaptures(bool value) { assign(mirrorCaptures_, value, &OrluneState::mirrorCapturesChanged); }
+void OrluneState::setAspect(Aspect value) { setField(this, aspect_, value, &OrluneState::aspectChanged); }
+void OrluneState::setStyleID(const QString& value) { setField(this, styleID_, value, &OrluneState::styleIDChanged); }
+void OrluneState::setFilterID(const QString& value) { setField(this, filterID_, value, &OrluneState::filterIDChanged); }
+void OrluneState::setEffectID(const QString& value) { setField(this, effectID_, value, &OrluneState::effectIDChanged); }
+void OrluneState::setMirrorPreview(bool value) { setField(this, mirrorPreview_, value, &OrluneState::mirrorPreviewChanged); }
+void OrluneState::setMirrorCaptures(bool value) { setField(this, mirrorCaptures_, value, &OrluneState::mirrorCapturesChanged); }
 void OrluneState::setTimeLapseStride(qint64 value) {
-    assign(timeLapseStride_, value, &OrluneState::timeLapseStrideChanged);
+    setField(this, timeLapseStride_, value, &OrluneState::timeLapseStrideChanged);
 }
-void OrluneState::setSloMoFactor(qint64 value) { assign(sloMoFactor_, value, &OrluneState::sloMoFactorChanged); }
-void OrluneState::setPortraitBlur(float value) { assign(portraitBlur_, value, &OrluneState::portraitBlurChanged); }
-void OrluneState::setDepthEnabled(bool value) { assign(depthEnabled_, value, &OrluneState::depthEnabledChanged); }
+void OrluneState::setSloMoFactor(qint64 value) { setField(this, sloMoFactor_, value, &OrluneState::sloMoFactorChanged); }
+void OrluneState::setPortraitBlur(float value) { setField(this, portraitBlur_, value, &OrluneState::portraitBlurChanged); }
+void OrluneState::setDepthEnabled(bool value) { setField(this, depthEnabled_, value, &OrluneState::depthEnabledChanged); }
 void OrluneState::setFocusPullSeconds(float value) {
-    assign(focusPullSeconds_, value, &OrluneState::focusPullSecondsChanged);
+    setField(this, focusPullSeconds_, value, &OrluneState::focusPullSecondsChanged);
 }
 void OrluneState::setCountdown(std::optional<qint64> value) {
-    assign(countdown_, value, &OrluneState::countdownChanged);
+    setField(this, countdown_, value, &OrluneState::countdownChanged);
 }
-void OrluneState::setTimerSounds(bool value) { assign(timerSounds_, value, &OrluneState::timerSoundsChanged); }
-void OrluneState::setShutterSound(bool value) { assign(shutterSound_, value, &OrluneState::shutterSoundChanged); }
-void OrluneState::setShowFaceGuide(bool value) { assign(showFaceGuide_, value, &OrluneState::showFaceGuideChanged); }
-void OrluneState::setShutterFlash(bool value) { assign(shutterFlash_, value, &OrluneState::shutterFlashChanged); }
-void OrluneState::setCapturePulse(bool value) { assign(capturePulse_, value, &OrluneState::capturePulseChanged); }
+void OrluneState::setTimerSounds(bool value) { setField(this, timerSounds_, value, &OrluneState::timerSoundsChanged); }
+void OrluneState::setShutterSound(bool value) { setField(this, shutterSound_, value, &OrluneState::shutterSoundChanged); }
+void OrluneState::setShowFaceGuide(bool value) { setField(this, showFaceGuide_, value, &OrluneState::showFaceGuideChanged); }
+void OrluneState::setShutterFlash(bool value) { setField(this, shutterFlash_, value, &OrluneState::shutterFlashChanged); }
+void OrluneState::setCapturePulse(bool value) { setField(this, capturePulse_, value, &OrluneState::capturePulseChanged); }

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <optional>
-#include <source_location>
 
 struct Profile;
 
@@ -179,13 +178,6 @@ Q_SIGNALS:
     void capturePulseChanged(bool capturePulse);
 
 private:
-    // Stores the value and announces it through `changed` when it differs
-    // from the one held. Every setter goes through here, which checks the
-    // main-thread rule in the setter's name.
-    template <typename T, typename Signal>
-    void assign(T& field, const T& value, Signal changed,
-                std::source_location where = std::source_location::current());
-
     CaptureMode mode_ = CaptureMode::photo;
     double zoom_ = 1.0;
     bool isRecording_ = false;

@@ -1,93 +1,68 @@
 #include "editor_ui/editor_state.h"
 
+#include "core/observable_field.h"
+
 EditorState::EditorState(QObject* parent) : QObject(parent) {}
 
 void EditorState::setAdjustments(const ImageAdjustments& value) {
-    if (adjustments_ == value) return;
-    adjustments_ = value;
-    Q_EMIT adjustmentsChanged(adjustments_);
+    setField(this, adjustments_, value, &EditorState::adjustmentsChanged);
 }
 
 void EditorState::setAudioSettings(const CleanupSettings& value) {
-    if (audioSettings_ == value) return;
-    audioSettings_ = value;
-    Q_EMIT audioSettingsChanged(audioSettings_);
+    setField(this, audioSettings_, value, &EditorState::audioSettingsChanged);
 }
 
 void EditorState::setShowOriginal(bool value) {
-    if (showOriginal_ == value) return;
-    showOriginal_ = value;
-    Q_EMIT showOriginalChanged(showOriginal_);
+    setField(this, showOriginal_, value, &EditorState::showOriginalChanged);
 }
 
 void EditorState::setWorking(bool value) {
-    if (isWorking_ == value) return;
-    isWorking_ = value;
-    Q_EMIT isWorkingChanged(isWorking_);
+    setField(this, isWorking_, value, &EditorState::isWorkingChanged);
 }
 
 void EditorState::setProgress(double value) {
-    if (progress_ == value) return;
-    progress_ = value;
-    Q_EMIT progressChanged(progress_);
+    setField(this, progress_, value, &EditorState::progressChanged);
 }
 
 void EditorState::setMessage(const std::optional<QString>& value) {
-    if (message_ == value) return;
-    message_ = value;
-    Q_EMIT messageChanged(message_);
+    setField(this, message_, value, &EditorState::messageChanged);
 }
 
 void EditorState::setCleanedURL(const std::optional<QString>& value) {
-    if (cleanedURL_ == value) return;
-    cleanedURL_ = value;
-    Q_EMIT cleanedURLChanged(cleanedURL_);
+    setField(this, cleanedURL_, value, &EditorState::cleanedURLChanged);
 }
 
 void EditorState::setTrimStart(double value) {
-    if (trimStart_ == value) return;
-    trimStart_ = value;
-    Q_EMIT trimStartChanged(trimStart_);
+    setField(this, trimStart_, value, &EditorState::trimStartChanged);
 }
 
 void EditorState::setTrimEnd(double value) {
-    if (trimEnd_ == value) return;
-    trimEnd_ = value;
-    Q_EMIT trimEndChanged(trimEnd_);
+    setField(this, trimEnd_, value, &EditorState::trimEndChanged);
 }
 
 void EditorState::setDuration(double value) {
-    if (duration_ == value) return;
-    duration_ = value;
-    Q_EMIT durationChanged(duration_);
+    setField(this, duration_, value, &EditorState::durationChanged);
 }
 
 void EditorState::setHasAudio(std::optional<bool> value) {
-    if (hasAudio_ == value) return;
-    hasAudio_ = value;
-    Q_EMIT hasAudioChanged(hasAudio_);
+    setField(this, hasAudio_, value, &EditorState::hasAudioChanged);
 }
 
 void EditorState::setAspect(AspectPreset value) {
-    if (aspect_ == value) return;
-    aspect_ = value;
-    Q_EMIT aspectChanged(aspect_);
+    setField(this, aspect_, value, &EditorState::aspectChanged);
 }
 
 void EditorState::setAnalysis(const std::optional<QString>& value) {
-    if (analysis_ == value) return;
-    analysis_ = value;
-    Q_EMIT analysisChanged(analysis_);
+    setField(this, analysis_, value, &EditorState::analysisChanged);
 }
 
 void EditorState::setSourceSize(const QSizeF& value) {
-    if (sourceSize_ == value) return;
-    sourceSize_ = value;
-    Q_EMIT sourceSizeChanged(sourceSize_);
+    setField(this, sourceSize_, value, &EditorState::sourceSizeChanged);
 }
 
 // Every render is a new picture; comparing pixels would cost more than it saves.
 void EditorState::setPreview(const std::optional<QImage>& value) {
+    assertMainThread();
     if (!preview_ && !value) return;
     if (preview_ && value && preview_->cacheKey() == value->cacheKey()) return;
     preview_ = value;

@@ -1,6 +1,7 @@
 #include "gallery_ui/gallery_controller.h"
 
 #include "core/app_preferences.h"
+#include "core/observable_field.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
 #include "editing/batch_export.h"
@@ -153,11 +154,7 @@ QStringList GalleryController::selectedFiles() const {
 // ---- shelves
 
 void GalleryController::chooseShelf(const Shelf& shelf) {
-    if (!(shelf == shelf_)) {
-        shelf_ = shelf;
-        Q_EMIT shelfChanged(shelf_);
-        updateShelfTotals();
-    }
+    if (setField(this, shelf_, shelf, &GalleryController::shelfChanged)) updateShelfTotals();
     setSelection({}, false);
     switch (shelf.kind()) {
     case Shelf::Kind::captures: break;
@@ -180,9 +177,7 @@ void GalleryController::updateShelfTotals() {
         totals = {albums_->entries().size(), std::nullopt};
         break;
     }
-    if (totals == shelfTotals_) return;
-    shelfTotals_ = totals;
-    Q_EMIT shelfTotalsChanged(shelfTotals_);
+    setField(this, shelfTotals_, totals, &GalleryController::shelfTotalsChanged);
 }
 
 // ---- the message row
@@ -226,15 +221,11 @@ void GalleryController::closeSheet() {
 }
 
 void GalleryController::setEditing(const std::optional<GalleryItem>& item) {
-    if (item == editing_) return;
-    editing_ = item;
-    Q_EMIT editingChanged(editing_);
+    setField(this, editing_, item, &GalleryController::editingChanged);
 }
 
 void GalleryController::setTranscribing(const std::optional<GalleryItem>& item) {
-    if (item == transcribing_) return;
-    transcribing_ = item;
-    Q_EMIT transcribingChanged(transcribing_);
+    setField(this, transcribing_, item, &GalleryController::transcribingChanged);
 }
 
 // ---- sharing, revealing, exporting
@@ -301,9 +292,7 @@ void GalleryController::updateExporting() {
     // The bar keeps showing the progress until the tab has taken in the run's
     // end (its message, the selection ended), so the buttons never flash back.
     const bool exporting = batch_->isRunning() || exportPending_;
-    if (exporting == exporting_) return;
-    exporting_ = exporting;
-    Q_EMIT exportingChanged(exporting_);
+    setField(this, exporting_, exporting, &GalleryController::exportingChanged);
 }
 
 // ---- deleting

@@ -2,6 +2,7 @@
 
 #include "core/capture_file_naming.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "core/when_ready.h"
 #include "screen/gst_screen_stream_source.h"
@@ -136,38 +137,23 @@ std::shared_ptr<ScreenCaptureService> ScreenRecorder::capture() {
 }
 
 void ScreenRecorder::setSelectedDisplayID(std::optional<uint32_t> id) {
-    assertMainThread();
-    if (selectedDisplayID_ == id) return;
-    selectedDisplayID_ = id;
-    Q_EMIT selectedDisplayIDChanged(id);
+    setField(this, selectedDisplayID_, id, &ScreenRecorder::selectedDisplayIDChanged);
 }
 
 void ScreenRecorder::setSelectedWindowID(std::optional<uint32_t> id) {
-    assertMainThread();
-    if (selectedWindowID_ == id) return;
-    selectedWindowID_ = id;
-    Q_EMIT selectedWindowIDChanged(id);
+    setField(this, selectedWindowID_, id, &ScreenRecorder::selectedWindowIDChanged);
 }
 
 void ScreenRecorder::setTarget(Target target) {
-    assertMainThread();
-    if (target_ == target) return;
-    target_ = target;
-    Q_EMIT targetChanged(target);
+    setField(this, target_, target, &ScreenRecorder::targetChanged);
 }
 
 void ScreenRecorder::setIncludesAudio(bool includesAudio) {
-    assertMainThread();
-    if (includesAudio_ == includesAudio) return;
-    includesAudio_ = includesAudio;
-    Q_EMIT includesAudioChanged(includesAudio);
+    setField(this, includesAudio_, includesAudio, &ScreenRecorder::includesAudioChanged);
 }
 
 void ScreenRecorder::setShowsCursor(bool showsCursor) {
-    assertMainThread();
-    if (showsCursor_ == showsCursor) return;
-    showsCursor_ = showsCursor;
-    Q_EMIT showsCursorChanged(showsCursor);
+    setField(this, showsCursor_, showsCursor, &ScreenRecorder::showsCursorChanged);
 }
 
 void ScreenRecorder::setPhase(Phase phase) {
@@ -177,21 +163,15 @@ void ScreenRecorder::setPhase(Phase phase) {
 }
 
 void ScreenRecorder::setRecording(bool recording) {
-    if (isRecording_ == recording) return;
-    isRecording_ = recording;
-    Q_EMIT isRecordingChanged(recording);
+    setField(this, isRecording_, recording, &ScreenRecorder::isRecordingChanged);
 }
 
 void ScreenRecorder::setElapsed(double elapsed) {
-    if (elapsed_ == elapsed) return;
-    elapsed_ = elapsed;
-    Q_EMIT elapsedChanged(elapsed);
+    setField(this, elapsed_, elapsed, &ScreenRecorder::elapsedChanged);
 }
 
 void ScreenRecorder::setPermissionDenied(bool denied) {
-    if (permissionDenied_ == denied) return;
-    permissionDenied_ = denied;
-    Q_EMIT permissionDeniedChanged(denied);
+    setField(this, permissionDenied_, denied, &ScreenRecorder::permissionDeniedChanged);
 }
 
 QFuture<void> ScreenRecorder::refreshDisplays() {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/main_thread.h"
+
+#include <QObject>
+
+#include <source_location>
+
+// The one way a main-thread model sets an observable field: asserts the main
+// thread, and when `value` differs from `field`, assigns it and emits
+// `changed` on `owner` with the new value. Assigning the current value again
+// announces nothing. Whether the field changed.
+//
+//     void Model::setZoom(double value) { setField(this, zoom_, value, &Model::zoomChanged); }
+template <typename Owner, typename T, typename Value, typename Signal>
+bool setField(Owner* owner, T& field, Value&& value, Signal changed,
+              std::source_location where = std::source_location::current()) {
+    assertMainThread(where);
+    if (field == value) return false;
+    field = std::forward<Value>(value);
+    Q_EMIT (owner->*changed)(field);
+    return true;
+}
