@@ -1,7 +1,7 @@
 // A photo-library index that cannot be read is a damaged library, not a
 // missing answer about access: nobody is asked, captures stay in the folder,
 // and nothing of the library is thrown away.
-#include "await_future.h"
+#include "support/await_future.h"
 #include "camera/capture_coordinator.h"
 #include "core/capture_file_naming.h"
 #include "library/local_photo_library.h"

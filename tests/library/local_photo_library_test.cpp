@@ -1,6 +1,6 @@
 #include "library/local_photo_library.h"
 
-#include "await_future.h"
+#include "support/await_future.h"
 #include "core/capture_file_naming.h"
 #include "imaging/codecs/heif_encoder.h"
 #include "library/photo_library.h"

@@ -1,7 +1,7 @@
 // Each level of photo-library access has its own answer: adding for saving,
 // full access for reading and deleting, asked when first needed even after
 // adding only was allowed; deletions are confirmed first.
-#include "await_future.h"
+#include "support/await_future.h"
 #include "core/capture_file_naming.h"
 #include "library/local_photo_library.h"
 #include "library/photo_library.h"

@@ -1,7 +1,7 @@
 #include "library/photos_albums.h"
 
 #include "app/photos_access_dialog.h"
-#include "await_future.h"
+#include "support/await_future.h"
 #include "support/fakes/fake_photos_backend.h"
 
 #include <QPushButton>

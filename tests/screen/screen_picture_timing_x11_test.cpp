@@ -4,6 +4,7 @@
 // again and again.
 #include "platform/x11_connection.h"
 #include "screen/screen_recorder.h"
+#include "support/await_future.h"
 #include "support/media/ffprobe.h"
 #include "support/spin_until.h"
 #include "support/x11/x11_scene.h"
@@ -35,21 +36,16 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) GTEST_SKIP() << "ffprobe is missing";
     }
 
-    template <typename T>
-    static T await(QFuture<T> future) {
-        EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 30s));
-        return future.result();
-    }
 
     // Records `seconds` of the recording's own clock; `meanwhile` runs again
     // and again while it records.
     std::optional<Ffprobe> record(double seconds, const std::function<void()>& meanwhile) {
-        if (!await(recorder_.start())) return std::nullopt;
+        if (!awaitFuture(recorder_.start())) return std::nullopt;
         EXPECT_TRUE(spinUntil([&] {
             meanwhile();
             return recorder_.elapsed() >= seconds;
         }, 60s));
-        const auto movie = await(recorder_.stop());
+        const auto movie = awaitFuture(recorder_.stop());
         if (!movie) return std::nullopt;
         return Ffprobe::read(movie->movie.url);
     }

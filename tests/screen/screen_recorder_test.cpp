@@ -6,6 +6,7 @@
 #include "screen/recording_geometry.h"
 #include "screen/screen_capture_writer.h"
 #include "screen/screen_recorder.h"
+#include "support/await_future.h"
 #include "support/fakes/fake_screen_capture_service.h"
 #include "support/media/movie_probe.h"
 #include "support/screen/recorder_over_fakes.h"
@@ -127,18 +128,11 @@ protected:
         fakes_.pointer = std::nullopt;
     }
 
-    template <typename T>
-    static T await(QFuture<T> future) {
-        EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 20s));
-        return future.result();
-    }
-    // A listing reports back through the event loop.
-    static void await(QFuture<void> future) { EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 20s)); }
 
-    std::expected<void, ScreenRecorderError> start() { return await(fakes_.recorder->start()); }
+    std::expected<void, ScreenRecorderError> start() { return awaitFuture(fakes_.recorder->start()); }
     // The movie of a stop that went without trouble.
     std::expected<CapturedAsset, ScreenRecorderError> stop() {
-        const auto stopped = await(fakes_.recorder->stop());
+        const auto stopped = awaitFuture(fakes_.recorder->stop());
         if (!stopped) return std::unexpected(stopped.error());
         EXPECT_FALSE(stopped->warning.has_value()) << stopped->warning->errorDescription().toStdString();
         return stopped->movie;
@@ -156,7 +150,7 @@ protected:
 
 TEST_F(ScreenRecorderTest, ListingFillsTheFieldsAndAFailureKeepsTheWindows) {
     QSignalSpy displays(fakes_.recorder.get(), &ScreenRecorder::availableDisplaysChanged);
-    await(fakes_.recorder->refreshDisplays());
+    awaitFuture(fakes_.recorder->refreshDisplays());
     EXPECT_EQ(fakes_.recorder->availableDisplays().size(), 2u);
     EXPECT_EQ(ids(fakes_.recorder->availableWindows()), (std::vector<uint32_t>{501}));
     EXPECT_EQ(fakes_.recorder->selectedWindowID(), 501u);
@@ -164,7 +158,7 @@ TEST_F(ScreenRecorderTest, ListingFillsTheFieldsAndAFailureKeepsTheWindows) {
 
     // A Wayland session: the screen cannot be seen.
     fakes_.wayland = true;
-    await(fakes_.recorder->refreshDisplays());
+    awaitFuture(fakes_.recorder->refreshDisplays());
     EXPECT_TRUE(fakes_.recorder->permissionDenied());
     EXPECT_TRUE(fakes_.recorder->availableDisplays().empty());
     EXPECT_EQ(fakes_.recorder->availableWindows().size(), 1u);
@@ -172,7 +166,7 @@ TEST_F(ScreenRecorderTest, ListingFillsTheFieldsAndAFailureKeepsTheWindows) {
     // Any other failure clears the flag, empties the displays, keeps the windows.
     fakes_.wayland = false;
     fakes_.capture->failing = true;
-    await(fakes_.recorder->refreshDisplays());
+    awaitFuture(fakes_.recorder->refreshDisplays());
     EXPECT_FALSE(fakes_.recorder->permissionDenied());
     EXPECT_TRUE(fakes_.recorder->availableDisplays().empty());
     EXPECT_EQ(ids(fakes_.recorder->availableWindows()), (std::vector<uint32_t>{501}));
@@ -260,12 +254,12 @@ TEST_F(ScreenRecorderTest, MissingSourcesFailTheStart) {
 
     fakes_.recorder->setTarget(ScreenRecorder::Target::window);
     fakes_.capture->windows.clear();
-    await(fakes_.recorder->refreshDisplays());
+    awaitFuture(fakes_.recorder->refreshDisplays());
     EXPECT_EQ(start().error(), ScreenRecorderError::noWindow());
 
     fakes_.recorder->setTarget(ScreenRecorder::Target::display);
     fakes_.capture->failing = true;
-    await(fakes_.recorder->refreshDisplays());
+    awaitFuture(fakes_.recorder->refreshDisplays());
     EXPECT_EQ(start().error(), ScreenRecorderError::noDisplay());
     EXPECT_TRUE(fakes_.streams->requests.empty());
 

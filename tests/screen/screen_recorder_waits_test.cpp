@@ -2,6 +2,7 @@
 // run on the recorder's own thread while the main loop keeps turning, and a
 // stream that will not stop still gives its movie, with a warning beside it.
 #include "screen/screen_recorder.h"
+#include "support/await_future.h"
 #include "support/error_sentences.h"
 #include "support/fakes/fake_screen_capture_service.h"
 #include "support/media/movie_probe.h"
@@ -108,11 +109,6 @@ protected:
         recorder_->setIncludesAudio(false);
     }
 
-    template <typename T>
-    static T await(QFuture<T> future) {
-        EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 20s));
-        return future.result();
-    }
 
     // Whether the main loop turns: a call queued on it now is run.
     static bool mainLoopTurns() {
@@ -176,7 +172,7 @@ TEST_F(ScreenRecorderWaitsTest, TheStartWaitsForTheStreamOffTheMainThreadAndSays
     EXPECT_FALSE(started.isFinished());
 
     stream.open();
-    ASSERT_TRUE(await(started).has_value());
+    ASSERT_TRUE(awaitFuture(started).has_value());
     EXPECT_TRUE(recorder_->isRecording());
     EXPECT_FALSE(recorder_->isStarting());
     EXPECT_EQ(starting, (std::vector<bool>{true, false}));
@@ -186,18 +182,18 @@ TEST_F(ScreenRecorderWaitsTest, TheStartWaitsForTheStreamOffTheMainThreadAndSays
 TEST_F(ScreenRecorderWaitsTest, AStreamThatEndsBeforeItsStartIsReportedStillEndsTheRecording) {
     source_->endsAtOnce = true;
     QSignalSpy stopped(recorder_.get(), &ScreenRecorder::stoppedByItself);
-    ASSERT_TRUE(await(recorder_->start()).has_value());
+    ASSERT_TRUE(awaitFuture(recorder_->start()).has_value());
     ASSERT_TRUE(spinUntil([&] { return stopped.count() == 1; }, 20s)) << "the recording does not run on";
     EXPECT_FALSE(recorder_->isRecording());
     EXPECT_EQ(stopped.at(0).at(0).toString(), QStringLiteral("The display went away."));
-    EXPECT_EQ(await(recorder_->stop()).error(), ScreenRecorderError::notRecording());
+    EXPECT_EQ(awaitFuture(recorder_->stop()).error(), ScreenRecorderError::notRecording());
 }
 
 TEST_F(ScreenRecorderWaitsTest, AStreamThatWillNotStopStillGivesItsMovieWithAWarning) {
-    ASSERT_TRUE(await(recorder_->start()).has_value());
+    ASSERT_TRUE(awaitFuture(recorder_->start()).has_value());
     streams_->pushFrames(10, 30);
     streams_->stopFailure = QStringLiteral("the server hung");
-    const auto stopped = await(recorder_->stop());
+    const auto stopped = awaitFuture(recorder_->stop());
     ASSERT_TRUE(stopped.has_value()) << stopped.error().errorDescription().toStdString();
     ASSERT_TRUE(stopped->warning.has_value());
     EXPECT_EQ(stopped->warning->kind(), ScreenRecorderError::Kind::streamNotClosed);
@@ -209,13 +205,13 @@ TEST_F(ScreenRecorderWaitsTest, AStreamThatWillNotStopStillGivesItsMovieWithAWar
     EXPECT_NEAR(probe->videoSeconds, 10 / 30.0, 0.1);
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(stopped->movie.url).fileName()});
     EXPECT_FALSE(recorder_->isRecording());
-    EXPECT_EQ(await(recorder_->stop()).error(), ScreenRecorderError::notRecording());
+    EXPECT_EQ(awaitFuture(recorder_->stop()).error(), ScreenRecorderError::notRecording());
 
     // A stop that goes well has no warning.
     streams_->stopFailure.reset();
-    ASSERT_TRUE(await(recorder_->start()).has_value());
+    ASSERT_TRUE(awaitFuture(recorder_->start()).has_value());
     streams_->pushFrames(5, 30);
-    const auto clean = await(recorder_->stop());
+    const auto clean = awaitFuture(recorder_->stop());
     ASSERT_TRUE(clean.has_value());
     EXPECT_FALSE(clean->warning.has_value());
 }

@@ -3,6 +3,7 @@
 // ffprobe and decoded.
 #include "media/movie_frame_reader.h"
 #include "screen/screen_recorder.h"
+#include "support/await_future.h"
 #include "support/spin_until.h"
 #include "support/x11/x11_scene.h"
 
@@ -104,20 +105,13 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) GTEST_SKIP() << "ffprobe is missing";
     }
 
-    template <typename T>
-    static T await(QFuture<T> future) {
-        EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 30s));
-        return future.result();
-    }
-    // A listing reports back through the event loop.
-    static void await(QFuture<void> future) { EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 30s)); }
 
     // Records for `seconds` of the recording's own clock.
     std::expected<CapturedAsset, ScreenRecorderError> record(double seconds) {
-        const auto started = await(recorder_.start());
+        const auto started = awaitFuture(recorder_.start());
         if (!started) return std::unexpected(started.error());
         EXPECT_TRUE(spinUntil([&] { return recorder_.elapsed() >= seconds; }, 30s));
-        const auto stopped = await(recorder_.stop());
+        const auto stopped = awaitFuture(recorder_.stop());
         if (!stopped) return std::unexpected(stopped.error());
         EXPECT_FALSE(stopped->warning.has_value()) << stopped->warning->errorDescription().toStdString();
         return stopped->movie;
@@ -211,10 +205,10 @@ TEST_F(ScreenRecorderX11Test, AWindowRecordingShowsTheWindowAndEndsWhenItIsDestr
     const uint32_t id = scene->addWindow({QRect(500, 300, 320, 240), QColor(30, 160, 60), QStringLiteral("Green"),
                                           QStringLiteral("Greenery")});
     scene->sync();
-    await(recorder_.refreshDisplays());
+    awaitFuture(recorder_.refreshDisplays());
     recorder_.setSelectedWindowID(id);
     recorder_.setTarget(ScreenRecorder::Target::window);
-    ASSERT_TRUE(await(recorder_.start()).has_value());
+    ASSERT_TRUE(awaitFuture(recorder_.start()).has_value());
     ASSERT_TRUE(spinUntil([&] { return recorder_.elapsed() >= 0.8; }, 30s));
 
     QSignalSpy stopped(&recorder_, &ScreenRecorder::stoppedByItself);
@@ -232,7 +226,7 @@ TEST_F(ScreenRecorderX11Test, AWindowRecordingShowsTheWindowAndEndsWhenItIsDestr
     const QImage frame = frameOf(movie->url, 0.2);
     ASSERT_FALSE(frame.isNull());
     EXPECT_TRUE(near(averageColour(frame), QColor(30, 160, 60))) << averageColour(frame).name().toStdString();
-    EXPECT_EQ(await(recorder_.stop()).error(), ScreenRecorderError::notRecording());
+    EXPECT_EQ(awaitFuture(recorder_.stop()).error(), ScreenRecorderError::notRecording());
 }
 
 TEST_F(ScreenRecorderX11Test, TwoRecordingsInOneSecondGetTwoFiles) {
@@ -288,7 +282,7 @@ TEST_F(ScreenRecorderX11Child, DISABLED_SecondMonitor) {
     scene.addWindow({QRect(0, 0, 960, 1080), QColor(40, 40, 200), QStringLiteral("Left"), std::nullopt});
     scene.addWindow({QRect(960, 0, 960, 1080), QColor(220, 200, 30), QStringLiteral("Right"), std::nullopt});
     scene.sync();
-    await(recorder_.refreshDisplays());
+    awaitFuture(recorder_.refreshDisplays());
     ASSERT_EQ(recorder_.availableDisplays().size(), 2u);
     const MonitorInfo right = recorder_.availableDisplays().at(1);
     ASSERT_EQ(right.pixels, QRect(960, 0, 960, 1080));

@@ -4,6 +4,7 @@
 #include "media/movie_salvage.h"
 #include "screen/screen_capture_writer.h"
 #include "screen/screen_recorder.h"
+#include "support/await_future.h"
 #include "support/file_size_limit.h"
 #include "support/media/ffprobe.h"
 #include "support/screen/recorder_over_fakes.h"
@@ -33,11 +34,6 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) GTEST_SKIP() << "ffprobe is missing";
     }
 
-    template <typename T>
-    static T await(QFuture<T> future) {
-        EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, 30s));
-        return future.result();
-    }
 
     QStringList partFiles() const {
         QStringList parts;
@@ -73,7 +69,7 @@ TEST_F(ScreenRecordingSafetyTest, AFullDiskStopsTheRecordingAtOnceAndKeepsWhatRe
                          cutShort.emplace_back(why, movie);
                      });
     QSignalSpy ended(fakes_.recorder.get(), &ScreenRecorder::recordingEnded);
-    ASSERT_TRUE(await(fakes_.recorder->start()));
+    ASSERT_TRUE(awaitFuture(fakes_.recorder->start()));
     // Three seconds of changing pictures and sound reach the disk.
     int index = 0;
     for (; index < 90; ++index) {
@@ -125,14 +121,14 @@ TEST_F(ScreenRecordingSafetyTest, AFullDiskStopsTheRecordingAtOnceAndKeepsWhatRe
 // Under load the sound can start well before the first picture; the movie
 // starts at that picture all the same.
 TEST_F(ScreenRecordingSafetyTest, TheMovieStartsAtItsFirstPictureAndEarlierSoundIsLeftOut) {
-    ASSERT_TRUE(await(fakes_.recorder->start()));
+    ASSERT_TRUE(awaitFuture(fakes_.recorder->start()));
     fakes_.streams->pushSound(0ns, 770ms);
     for (int i = 0; i < 60; ++i) {
         const auto at = 770ms + std::chrono::nanoseconds(std::int64_t(std::llround(i * 1e9 / 30)));
         fakes_.streams->pushSound(at, 34ms);
         fakes_.streams->pushFrame(at, colourOf(i));
     }
-    const auto movie = await(fakes_.recorder->stop());
+    const auto movie = awaitFuture(fakes_.recorder->stop());
     ASSERT_TRUE(movie) << movie.error().errorDescription().toStdString();
     const auto probe = Ffprobe::read(movie->movie.url);
     ASSERT_TRUE(probe);
@@ -146,7 +142,7 @@ TEST_F(ScreenRecordingSafetyTest, TheMovieStartsAtItsFirstPictureAndEarlierSound
 // Pictures that come in a burst keep their capture times, and none lands
 // closer than a frame to the one before: the movie's times always rise.
 TEST_F(ScreenRecordingSafetyTest, PicturesKeepTheirTimesAndNoneIsCloserThanAFrame) {
-    ASSERT_TRUE(await(fakes_.recorder->start()));
+    ASSERT_TRUE(awaitFuture(fakes_.recorder->start()));
     const double frame = 1.0 / 60;
     std::vector<double> pushed;
     for (int i = 0; i < 120; ++i) {
@@ -158,7 +154,7 @@ TEST_F(ScreenRecordingSafetyTest, PicturesKeepTheirTimesAndNoneIsCloserThanAFram
             fakes_.streams->pushFrame(std::chrono::nanoseconds(std::int64_t(std::llround((at + 0.0017) * 1e9))),
                                 colourOf(i + 1000));
     }
-    const auto movie = await(fakes_.recorder->stop());
+    const auto movie = awaitFuture(fakes_.recorder->stop());
     ASSERT_TRUE(movie) << movie.error().errorDescription().toStdString();
     const auto probe = Ffprobe::read(movie->movie.url);
     ASSERT_TRUE(probe);
