@@ -1,20 +1,6 @@
 #include "shell_models.h"
 
-ShellModels::ShellModels()
-    : library(photosBackend),
-      coordinator(capture, state, profiles, library,
-                  [this] {
-                      CaptureCoordinator::Options options;
-                      options.sounds = sounds;
-                      return options;
-                  }()),
-      gallery([this] { return QStringList{preferences.screenshotDirectory(), preferences.recordingDirectory()}; }),
-      screenshot(preferences, screenCapture, notifications) {}
-
-ShellModels::~ShellModels() {
-    capture.stop();
-    library.waitForIdle();
-}
+ShellModels::ShellModels() : CaptureModels(ColorScheme::light) {}
 
 RootViewModels ShellModels::rootViewModels() {
     return {capture,    state,       profiles, library, gallery,  coordinator, recorder,   thumbnails,

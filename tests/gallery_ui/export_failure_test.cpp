@@ -2,7 +2,7 @@
 // (a selected video is skipped on purpose, it does not fail) and gives the
 // first failure's reason, so that "2 of 3 could not be exported." with a
 // video among the three and no reason is never shown again.
-#include "fake_file_manager.h"
+#include "support/fakes/fake_file_manager.h"
 
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"

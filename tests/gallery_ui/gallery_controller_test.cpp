@@ -1,6 +1,6 @@
 // The gallery tab's state and actions, driven without a single widget: the
 // questions and the folder chooser are answered by the test.
-#include "fake_file_manager.h"
+#include "support/fakes/fake_file_manager.h"
 
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"

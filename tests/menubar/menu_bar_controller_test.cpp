@@ -116,11 +116,11 @@ TEST(MenuBarController, RecordingChangesTooltipAndGlyphWithoutACallFromTheRecord
     EXPECT_EQ(rig.item()->toolTip(), QStringLiteral("Orlune"));
     const int before = rig.item()->iconChanges;
     // The recorder's flag is only announced; the controller reads it itself.
-    Q_EMIT rig.m.recorder->isRecordingChanged(true);
+    Q_EMIT rig.m.recorder.isRecordingChanged(true);
     spinUntil([&] { return rig.item()->iconChanges > before; });
     EXPECT_GT(rig.item()->iconChanges, before);
     ASSERT_TRUE(rig.controller->animator().look());
-    EXPECT_EQ(rig.controller->animator().look()->recording, rig.m.recorder->isRecording());
+    EXPECT_EQ(rig.controller->animator().look()->recording, rig.m.recorder.isRecording());
 }
 
 TEST(MenuBarController, TheIconCommandAndAnUnknownRunnerRedraw) {

@@ -40,8 +40,8 @@ TEST(PanelRecording, RecordThisScreenThenStopSavesAnH264MovieAndCountsIt) {
     MenubarModels m;
     const QString folder = m.preferences.recordingDirectory();
     QDir().mkpath(folder);
-    m.recorder->recordingDirectory = folder;
-    m.recorder->setIncludesAudio(false);
+    m.recorder.recordingDirectory = folder;
+    m.recorder.setIncludesAudio(false);
     m.gallery.refresh();
     spinUntil([&] { return false; }, std::chrono::milliseconds(300));
 
@@ -60,8 +60,8 @@ TEST(PanelRecording, RecordThisScreenThenStopSavesAnH264MovieAndCountsIt) {
     ASSERT_TRUE(record);
     EXPECT_EQ(record->title(), QStringLiteral("Record this screen"));
     record->click();
-    ASSERT_TRUE(spinUntil([&] { return m.recorder->isRecording(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(m.recorder->target(), ScreenRecorder::Target::display);
+    ASSERT_TRUE(spinUntil([&] { return m.recorder.isRecording(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(m.recorder.target(), ScreenRecorder::Target::display);
     EXPECT_TRUE(spinUntil([&] { return controller.item()->toolTip() == QStringLiteral("Orlune — recording"); }));
     spinUntil([&] { return !controller.actions().recordingBusy(); });
     EXPECT_EQ(record->title(), QStringLiteral("Stop recording"));

@@ -1,7 +1,7 @@
 // Faults a new user met in the gallery tab: the strip's header counted the
 // captures whichever shelf was on show, and the export's folder chooser
 // started in the working directory.
-#include "fake_file_manager.h"
+#include "support/fakes/fake_file_manager.h"
 #include "gallery_fixture.h"
 
 #include "core/app_preferences.h"

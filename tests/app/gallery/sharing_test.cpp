@@ -1,4 +1,4 @@
-#include "fake_file_manager.h"
+#include "support/fakes/fake_file_manager.h"
 #include "gallery_fixture.h"
 #include "support/quiet_period.h"
 
