@@ -57,15 +57,11 @@ TEST(WindowFitProbe, DISABLED_OpensWhollyOnTheScreen) {
     };
     const bool fits = QTest::qWaitFor(settled, 10000);
     const QRect frame = window.frameGeometry();
-    const QString folder = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/ui-faults-shots");
-    QDir().mkpath(folder);
-    const QString saved = folder + QStringLiteral("/window-fit-%1.png").arg(probe);
-    const QImage shot = screen->grabWindow(0).toImage();
-    shot.save(saved);
+    const QString saved = QStringLiteral("window-fit-%1.png").arg(probe);
+    EXPECT_TRUE(keepPicture(screen->grabWindow(0).toImage(), QStringLiteral("ui-faults"), saved));
     EXPECT_TRUE(fits) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
                       << " on " << available.width() << "x" << available.height() << " (" << saved.toStdString()
                       << ")";
-    EXPECT_TRUE(isNotBlank(shot)) << saved.toStdString();
     EXPECT_GT(frame.height(), available.height() * 9 / 10) << "it takes the height it has";
     EXPECT_NEAR(double(window.width()) / window.height(), 1020.0 / 1180.0, 1.0 / window.height());
 }

@@ -18,6 +18,7 @@
 #include "camera_ui/viewfinder/viewfinder.h"
 #include "camera_ui/viewfinder/viewfinder_fallback.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
+#include "support/widget_pictures.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -415,12 +416,9 @@ TEST(CascadeFaceGuide, FindsTheFaceOfTheTestPictureFedAsFrames) {
         overTheFace = overTheFace || (box.contains(faceCentre) && box.height() > 0.15 && box.height() < 0.6);
     EXPECT_TRUE(overTheFace);
     EXPECT_EQ(guide.frameSize(), QSize(1280, 720));
-    const QString path = QDir(qEnvironmentVariable("ORLUNE_BUILD_DIR")).filePath(QStringLiteral("face_guide.png"));
     ASSERT_TRUE(spinUntil([&] { return !view->picture().isNull(); }));
-    const QImage shot = host.grab().toImage();
-    EXPECT_TRUE(isNotBlank(shot)) << "the view with its face box is blank";
-    EXPECT_TRUE(shot.save(path));
-    std::cout << "screenshot: " << path.toStdString() << '\n';
+    EXPECT_TRUE(keepWidgetPicture(host, QStringLiteral("camera"), QStringLiteral("face_guide.png")))
+        << "the view with its face box";
 
     ASSERT_TRUE(feed(LooksTest::testPicture(size, false)));
     EXPECT_TRUE(guide.faces().empty());

@@ -1,5 +1,5 @@
 // Pictures of the editor window for a person to look at, written into
-// $ORLUNE_BUILD_DIR/visual: the photo editor with the crop grid and the Auto
+// $ORLUNE_BUILD_DIR/pictures/editor: the photo editor with the crop grid and the Auto
 // summary, the saving state, and the clip canvas.
 #include "editor_fixture.h"
 
@@ -12,6 +12,7 @@
 #include "media/movie_player.h"
 #include "support/media/test_clips.h"
 #include "support/media/test_media.h"
+#include "support/widget_pictures.h"
 #include "ui/capsule_button.h"
 
 #include <QDir>
@@ -26,17 +27,9 @@ namespace {
 
 using EditorPictures = EditorFixture;
 
-QString outputFolder() {
-    const QString folder = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/visual");
-    QDir().mkpath(folder);
-    return folder;
-}
-
 void write(QWidget& window, const QString& name) {
-    QCoreApplication::processEvents();
-    const QImage picture = window.grab().toImage();
-    EXPECT_EQ(picture.size(), QSize(860, 620));
-    EXPECT_TRUE(picture.save(outputFolder() + QStringLiteral("/") + name)) << name.toStdString();
+    EXPECT_EQ(window.size(), QSize(860, 620));
+    EXPECT_TRUE(keepWidgetPicture(window, QStringLiteral("editor"), name));
 }
 
 TEST_F(EditorPictures, PhotoWithGridAndSummaryThenSaving) {

@@ -5,6 +5,7 @@
 #include "menubar/menu_bar_panel.h"
 #include "menubar/runner_glyphs.h"
 #include "menubar_models.h"
+#include "support/widget_pictures.h"
 #include "ui/floating_panel.h"
 #include "ui/palette.h"
 
@@ -14,12 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString picturesFolder() {
-    const QString folder = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/pictures/menubar");
-    QDir().mkpath(folder);
-    return folder;
-}
 
 TEST(MenubarPictures, EveryRunnerInItsThreeLooks) {
     // Rows: runners; column groups: system (white on a dark bar), tinted,
@@ -56,7 +51,7 @@ TEST(MenubarPictures, EveryRunnerInItsThreeLooks) {
         ++row;
     }
     painter.end();
-    EXPECT_TRUE(sheet.save(picturesFolder() + QStringLiteral("/runners.png")));
+    EXPECT_TRUE(keepPicture(sheet, QStringLiteral("menubar"), QStringLiteral("runners.png")));
 }
 
 TEST(MenubarPictures, TheIdlePanel) {
@@ -70,7 +65,7 @@ TEST(MenubarPictures, TheIdlePanel) {
         ASSERT_TRUE(controller.panel());
         const QString name = scheme == ColorScheme::dark ? QStringLiteral("panel-idle-dark.png")
                                                          : QStringLiteral("panel-idle-light.png");
-        EXPECT_TRUE(controller.panel()->grab().save(picturesFolder() + QLatin1Char('/') + name));
+        EXPECT_TRUE(keepWidgetPicture(*controller.panel(), QStringLiteral("menubar"), name));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "menubar/menu_row.h"
 #include "menubar_models.h"
 #include "support/spin_until.h"
+#include "support/widget_pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,9 +70,7 @@ TEST(PanelRecording, RecordThisScreenThenStopSavesAnH264MovieAndCountsIt) {
     spinUntil([] { return false; }, std::chrono::seconds(2));
     EXPECT_FALSE(panel->clockText().isEmpty());
     // For a person to look at: the panel while recording.
-    const QString pictures = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/pictures/menubar");
-    QDir().mkpath(pictures);
-    controller.panel()->grab().save(pictures + QStringLiteral("/panel-recording.png"));
+    EXPECT_TRUE(keepWidgetPicture(*controller.panel(), QStringLiteral("menubar"), QStringLiteral("panel-recording.png")));
 
     record->click();
     ASSERT_TRUE(spinUntil([&] { return m.profiles.current()->stats.videoCount == videosBefore + 1; },

@@ -6,6 +6,7 @@
 #include "screen_ui/screen_tab_widgets.h"
 #include "support/fakes/fake_screen_capture_service.h"
 #include "support/spin_until.h"
+#include "support/widget_pictures.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -59,9 +60,7 @@ protected:
     bool shown(const QString& name) const { return find(name) && find(name)->isVisibleTo(&window); }
 
     void picture(const QString& name) {
-        QCoreApplication::processEvents();
-        const QString path = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/screen-tab-") + name + QStringLiteral(".png");
-        window.grab().save(path);
+        EXPECT_TRUE(keepWidgetPicture(window, QStringLiteral("screen"), QStringLiteral("screen-tab-%1.png").arg(name)));
     }
 
     FakeScreenCaptureService capture;

@@ -5,6 +5,7 @@
 #include "screen_ui/screen_screen.h"
 #include "screen_ui/screen_tab_texts.h"
 #include "support/spin_until.h"
+#include "support/widget_pictures.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -105,10 +106,7 @@ protected:
     QAbstractButton* recordRow() const { return find<QAbstractButton>(QStringLiteral("recordRow")); }
 
     void picture(const QString& name) {
-        QCoreApplication::processEvents();
-        const QString folder = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/ui-faults-shots");
-        QDir().mkpath(folder);
-        window.grab().save(folder + QStringLiteral("/screen-tab-") + name + QStringLiteral(".png"));
+        EXPECT_TRUE(keepWidgetPicture(window, QStringLiteral("ui-faults"), QStringLiteral("screen-tab-%1.png").arg(name)));
     }
 
     QWidget window;

@@ -5,6 +5,7 @@
 #include "screen_ui/screen_screen.h"
 #include "support/fakes/fake_screen_capture_service.h"
 #include "support/spin_until.h"
+#include "support/widget_pictures.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -103,7 +104,7 @@ TEST_F(ScreenTabWaitsTest, TheTabShowsItsStartingStateWhileTheStreamStarts) {
     ASSERT_TRUE(spinUntil([&] { return held.hasArrived(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(title->text(), QStringLiteral("Starting…"));
-    window.grab().save(qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/screen-tab-starting.png"));
+    EXPECT_TRUE(keepWidgetPicture(window, QStringLiteral("screen"), QStringLiteral("screen-tab-starting.png")));
 
     // A second press while starting starts nothing more.
     QTest::mouseClick(tab->findChild<QAbstractButton*>(QStringLiteral("recordRow")), Qt::LeftButton);

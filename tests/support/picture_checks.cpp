@@ -1,5 +1,7 @@
 #include "support/picture_checks.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <array>
 
@@ -38,5 +40,14 @@ bool isBlank(const QImage& picture) { return PictureChecks::spread(picture) < Pi
                                              << " picture is blank: its levels spread over " << spread
                                              << ", fewer than " << PictureChecks::kLeastSpread;
     }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult keepPicture(const QImage& picture, const QString& folder, const QString& name) {
+    const QString directory = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/pictures/") + folder;
+    const QString path = directory + QLatin1Char('/') + name;
+    if (auto shows = isNotBlank(picture); !shows) return shows << " (" << qPrintable(path) << ")";
+    if (!QDir().mkpath(directory) || !picture.save(path))
+        return ::testing::AssertionFailure() << "could not write " << qPrintable(path);
     return ::testing::AssertionSuccess();
 }

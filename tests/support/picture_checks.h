@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -27,3 +28,8 @@ bool isBlank(const QImage& picture);
 // For EXPECT_TRUE / ASSERT_TRUE: fails, naming the picture's size and spread,
 // when it is blank.
 ::testing::AssertionResult isNotBlank(const QImage& picture);
+
+// Keeps `picture` for a person to look at, as <build folder>/pictures/<folder>/<name>,
+// once it is checked not blank. For EXPECT_TRUE / ASSERT_TRUE: fails when the
+// picture is blank or cannot be written, naming the file.
+::testing::AssertionResult keepPicture(const QImage& picture, const QString& folder, const QString& name);

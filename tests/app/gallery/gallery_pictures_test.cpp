@@ -50,11 +50,8 @@ TEST(GalleryPictures, TheTabIsWrittenOutForAPersonToLookAt) {
     const QString movie = GalleryFixture::writeCapture(QStringLiteral("Orlune-300.mov"), 1'700'000'300);
     ASSERT_TRUE(fixture.refreshTo(3));
     QFile::copy(photo, QDir(Trash::directory()).filePath(Trash::storedName(kNow.toSecsSinceEpoch() - 3600, "Orlune-1.jpg")));
-    const QDir folder(qEnvironmentVariable("ORLUNE_BUILD_DIR"));
     const auto write = [&](const char* name) {
-        const QImage picture = settledPicture(*fixture.window);
-        EXPECT_TRUE(isNotBlank(picture)) << name;
-        EXPECT_TRUE(picture.save(folder.filePath(QString::fromLatin1(name)))) << name;
+        EXPECT_TRUE(keepPicture(settledPicture(*fixture.window), QStringLiteral("gallery"), QString::fromLatin1(name)));
     };
 
     GalleryScreen::Options options;

@@ -9,6 +9,7 @@
 #include "support/picture_checks.h"
 #include "ui/capsule_button.h"
 #include "ui/palette.h"
+#include "support/widget_pictures.h"
 
 #include <QDir>
 #include <QLabel>
@@ -136,11 +137,7 @@ TEST_F(ShortcutsSheetTest, APictureWithAFieldRecording) {
     sheet.rows()[2]->field()->stop();
     QTest::mouseClick(field, Qt::LeftButton, {}, field->capsuleRect().center());
     QCoreApplication::sendPostedEvents();  // the layouts settle
-    const QImage picture = sheet.grab().toImage();
-    EXPECT_TRUE(isNotBlank(picture));
-    const QString folder = qEnvironmentVariable("ORLUNE_BUILD_DIR") + QStringLiteral("/shortcuts-sheet");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(picture.save(folder + QStringLiteral("/shortcuts_sheet_recording.png")));
+    EXPECT_TRUE(keepWidgetPicture(sheet, QStringLiteral("shortcuts-sheet"), QStringLiteral("shortcuts_sheet_recording.png")));
 }
 
 }  // namespace
