@@ -3,6 +3,7 @@
 // own. The application runs as a process; the test speaks to its item over
 // D-Bus and finds its windows on the X server.
 #include "private_bus.h"
+#include "support/quiet_period.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -240,13 +241,11 @@ TEST_F(TrayOnScreen, TheItemRegistersAndOpensAndClosesItsPanel) {
     const Window panel = panels().first();
     EXPECT_EQ(panel.geometry.width(), 268);
     // The panel never takes the focus.
-    QTest::qWait(300);
-    EXPECT_EQ(focusedWindow(), focusBefore);
+    EXPECT_TRUE(staysTrueFor([&] { return focusedWindow() == focusBefore; }, 0.3)) << "the panel took the focus";
     EXPECT_NE(focusedWindow().toUInt(), panel.id.toUInt(nullptr, 16));
     // A click inside (on the statistics plate, which does nothing) keeps it.
     clickAt(panel.geometry.topLeft() + QPoint(134, 60));
-    QTest::qWait(300);
-    EXPECT_EQ(panels().size(), 1);
+    EXPECT_TRUE(staysTrueFor([this] { return panels().size() == 1; }, 0.3)) << "a click inside closed the panel";
     // The item again closes it.
     activate(service);
     EXPECT_TRUE(QTest::qWaitFor([this] { return panels().isEmpty(); }, 5000));
@@ -265,8 +264,8 @@ TEST_F(TrayOnScreen, WithATrayClosingTheWindowKeepsTheProcess) {
     const qint64 pid = application_->processId();
     ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
     EXPECT_TRUE(closeMainWindow(pid));
-    QTest::qWait(1500);
-    EXPECT_EQ(application_->state(), QProcess::Running);
+    EXPECT_TRUE(staysTrueFor([this] { return application_->state() == QProcess::Running; }, 1.5))
+        << "the process ended with its window";
 }
 
 // The item's own menu (for hosts that only show menus), read and clicked as
