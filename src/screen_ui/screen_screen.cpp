@@ -15,7 +15,9 @@
 #include "ui/fonts.h"
 #include "ui/glass_surface.h"
 #include "ui/palette.h"
+#include "ui/target_switch.h"
 #include "ui/thumbnail.h"
+#include "ui/toggle_switch.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -6,6 +6,7 @@
 #include "screen_ui/screen_tab_widgets.h"
 #include "support/fakes/fake_screen_capture_service.h"
 #include "support/spin_until.h"
+#include "ui/target_switch.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
