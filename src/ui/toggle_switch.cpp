@@ -1,19 +1,42 @@
 #include "ui/toggle_switch.h"
 
 #include "core/time_scale.h"
+#include "ui/accent_tick.h"
 #include "ui/palette.h"
 
 #include <QPainter>
 
+namespace {
+
+constexpr double kKnobMargin = 1.5;
+
+// The off track: dark enough to hold a white knob on light glass, light
+// enough to show on dark glass.
+const AdaptiveColor& offTrack() {
+    static const AdaptiveColor colour =
+        adaptive(QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.24f), QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.13f));
+    return colour;
+}
+
+QColor mix(const QColor& from, const QColor& to, double amount) {
+    const auto along = [amount](float a, float b) { return static_cast<float>(a + (b - a) * amount); };
+    return QColor::fromRgbF(along(from.redF(), to.redF()), along(from.greenF(), to.greenF()),
+                            along(from.blueF(), to.blueF()), along(from.alphaF(), to.alphaF()));
+}
+
+}  // namespace
+
 ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent), slide_(this, "position") {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     slide_.setEasingCurve(QEasingCurve::OutCubic);
     // The checked state may change by setChecked or by a click: both follow.
     connect(this, &QAbstractButton::toggled, this, &ToggleSwitch::follow);
+    connect(&Palette::accentTick(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
 }
 
-// The platform switch at 0.85 of its size.
+// The desktop's switch at 0.85 of its size.
 QSize ToggleSwitch::sizeHint() const { return {32, 19}; }
 
 void ToggleSwitch::setPosition(double position) {
@@ -22,7 +45,6 @@ void ToggleSwitch::setPosition(double position) {
 }
 
 void ToggleSwitch::checkStateSet() { follow(); }
-void ToggleSwitch::nextCheckState() { QAbstractButton::nextCheckState(); }
 
 void ToggleSwitch::follow() {
     const double target = isChecked() ? 1 : 0;
@@ -38,23 +60,29 @@ void ToggleSwitch::follow() {
     slide_.start();
 }
 
+QColor ToggleSwitch::trackColour() const { return mix(offTrack().in(this), Palette::accent(), position_); }
+
+QRectF ToggleSwitch::knobRect() const {
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double knob = track.height() - 2 * kKnobMargin;
+    const double x = track.left() + kKnobMargin + (track.width() - knob - 2 * kKnobMargin) * position_;
+    return {x, track.top() + kKnobMargin, knob, knob};
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) painter.setOpacity(0.6);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = track.height() / 2;
-    QColor off = Palette::recess().in(this);
-    QColor on = Palette::accent();
-    QColor fill;
-    fill.setRgbF(off.redF() + (on.redF() - off.redF()) * position_, off.greenF() + (on.greenF() - off.greenF()) * position_,
-                 off.blueF() + (on.blueF() - off.blueF()) * position_);
     painter.setPen(QPen(Palette::hairline().in(this), 0.5));
-    painter.setBrush(fill);
+    painter.setBrush(trackColour());
     painter.drawRoundedRect(track, radius, radius);
-    const double knob = track.height() - 3;
-    const double x = track.left() + 1.5 + (track.width() - knob - 3) * position_;
+    // The knob with a faint shadow under it, so it reads on a pale track too.
+    const QRectF knob = knobRect();
     painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.18f));
+    painter.drawEllipse(knob.translated(0, 0.5).adjusted(-0.25, -0.25, 0.25, 0.25));
     painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(x, track.top() + 1.5, knob, knob));
+    painter.drawEllipse(knob);
 }

@@ -6,7 +6,7 @@
 #include "screen_ui/screen_tab_widgets.h"
 #include "support/fakes/fake_screen_capture_service.h"
 #include "support/spin_until.h"
-#include "ui/target_switch.h"
+#include "ui/choice_capsule.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -99,13 +99,12 @@ TEST_F(ScreenScreenTest, TheListAndSwitchFollowTheTarget) {
         recorder.setTarget(c.target);
         EXPECT_EQ(shown("displayList"), c.displays);
         EXPECT_EQ(shown("windowList"), !c.displays);
-        EXPECT_EQ(find<TargetSwitch>("targetSwitch")->selected(), c.segment);
+        EXPECT_EQ(find<ChoiceCapsule>("targetSwitch")->selected(), c.segment);
         EXPECT_EQ(label("recordSubtitle"), c.subtitle);
     }
 
     // A click on a segment sets the target.
-    auto* targets = find<TargetSwitch>("targetSwitch");
-    QTest::mouseClick(targets, Qt::LeftButton, {}, targets->segmentRect(0).center());
+    QTest::mouseClick(find<ChoiceCapsule>("targetSwitch")->chips().at(0), Qt::LeftButton);
     EXPECT_EQ(recorder.target(), ScreenRecorder::Target::display);
 }
 
