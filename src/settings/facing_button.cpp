@@ -52,7 +52,14 @@ void FacingButton::paintEvent(QPaintEvent*) {
         painter.drawPixmap(glyphRect.topLeft(),
                            SymbolIcons::tinted(QStringLiteral("figure.walk"), QSize(box, box), accent, dpr));
     } else {
-        painter.drawImage(glyphRect, shown_);
+        // The frames are drawn in one ink, as the tray draws them in the
+        // desktop's text colour: their own black would vanish on dark glass.
+        QImage inked = shown_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter ink(&inked);
+        ink.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        ink.fillRect(inked.rect(), Palette::chrome().in(this));
+        ink.end();
+        painter.drawImage(glyphRect, inked);
     }
     x += glyphSize.width() + kSpacing;
     painter.setOpacity(painter.opacity() * kArrowOpacity);

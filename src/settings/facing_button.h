@@ -4,9 +4,9 @@
 #include <QImage>
 
 // The tray glyph's facing button: on a recessed capsule 46 × 24 points, the
-// glyph's first frame 13 points high (mirrored while it faces left; the
-// walking figure when the frame is missing) beside a turn-round arrow, all in
-// the accent where they are symbols.
+// glyph's first frame 13 points high in the text ink (mirrored while it faces
+// left; the walking figure in the accent when the frame is missing) beside a
+// turn-round arrow in the accent.
 class FacingButton : public QAbstractButton {
     Q_OBJECT
 

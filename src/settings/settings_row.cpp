@@ -305,6 +305,8 @@ SettingsRow* SettingsRow::button(const QString& title, std::function<void()> act
     QLabel* label = textLabel(title, 12, QFont::Normal, std::nullopt, button);
     label->setObjectName(QStringLiteral("rowTitle"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Inside a button a label would take the button's ink.
+    label->setForegroundRole(QPalette::WindowText);
     face->addWidget(label, 1);
     auto* glyph = new SymbolLabel(QStringLiteral("arrow.up.forward.app"), 11, Palette::dim(), 1.0, button);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
