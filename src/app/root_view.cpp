@@ -16,6 +16,7 @@
 #include "editor_ui/editor_screen.h"
 #include "gallery_ui/gallery_screen.h"
 #include "core/hotkeys.h"
+#include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
 #include "menubar/shortcuts_sheet.h"
 #include "screen_ui/screen_screen.h"
@@ -33,6 +34,7 @@
 #include "updates/update_progress_sheet.h"
 #include "updates/update_sheet.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QTimer>
 
@@ -112,7 +114,13 @@ QWidget* RootView::makeScreen(Tab tab) {
         break;
     case Tab::settings:
         screen = new SettingsScreen(
-            {m.state, m.capture, m.profiles, m.library, m.preferences, m.updates, m.hotkeys, m.colours}, this);
+            {m.state, m.capture, m.profiles, m.library, m.preferences, m.updates, m.hotkeys, m.colours, m.commands},
+            {[](const QUrl& url) { QDesktopServices::openUrl(url); },
+             [&holder = m.menuBar] {
+                 const MenuBarController* controller = holder.controller();
+                 return controller != nullptr && controller->hostPresent();
+             }},
+            this);
         break;
     }
     screen->show();

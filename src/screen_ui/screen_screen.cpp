@@ -12,10 +12,12 @@
 #include "screen_ui/screen_tab_texts.h"
 #include "screen_ui/screen_tab_widgets.h"
 #include "ui/capsule_button.h"
+#include "ui/choice_capsule.h"
 #include "ui/fonts.h"
 #include "ui/glass_surface.h"
 #include "ui/palette.h"
 #include "ui/thumbnail.h"
+#include "ui/toggle_switch.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -219,9 +221,10 @@ QWidget* ScreenScreen::buildSources() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(18);
 
-    targetSwitch_ = new TargetSwitch({QStringLiteral("Whole Screen"), QStringLiteral("One Window")}, box);
+    targetSwitch_ = new ChoiceCapsule({QStringLiteral("Whole Screen"), QStringLiteral("One Window")},
+                                      CapsuleButton::Size::field, ChoiceCapsule::Fit::filling, box);
     targetSwitch_->setObjectName(QStringLiteral("targetSwitch"));
-    connect(targetSwitch_, &TargetSwitch::segmentClicked, this, [this](int segment) {
+    connect(targetSwitch_, &ChoiceCapsule::chosen, this, [this](int segment) {
         models_.recorder.setTarget(segment == 0 ? ScreenRecorder::Target::display : ScreenRecorder::Target::window);
     });
     stack->addWidget(targetSwitch_);
@@ -724,7 +727,7 @@ void ScreenScreen::refreshPermission() {
 void ScreenScreen::refreshTarget() {
     const ScreenRecorder::Target target = models_.recorder.target();
     const int segment = target == ScreenRecorder::Target::display ? 0 : target == ScreenRecorder::Target::window ? 1 : -1;
-    targetSwitch_->setSelected(segment, true);
+    targetSwitch_->setSelected(segment);
     displayList_->setVisible(target == ScreenRecorder::Target::display);
     windowList_->setVisible(target != ScreenRecorder::Target::display);
     refreshRecording();

@@ -26,7 +26,7 @@ class RegionPicking;
 class ScreenCaptureService;
 class ScreenRecorder;
 class ScreenTabController;
-class TargetSwitch;
+class ChoiceCapsule;
 class ThumbnailCache;
 
 // The screen tab: what to record (the whole screen, one window, a region),
@@ -108,7 +108,7 @@ private:
     QWidget* sources_ = nullptr;
     QWidget* record_ = nullptr;
     QWidget* options_ = nullptr;
-    TargetSwitch* targetSwitch_ = nullptr;
+    ChoiceCapsule* targetSwitch_ = nullptr;
     QWidget* displayList_ = nullptr;
     QLabel* displaysEmpty_ = nullptr;
     QWidget* displayPanel_ = nullptr;

@@ -39,58 +39,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A painted on/off switch in the accent colour; its knob slides.
-class ToggleSwitch : public QAbstractButton {
-    Q_OBJECT
-    Q_PROPERTY(double position READ position WRITE setPosition)
-
-public:
-    explicit ToggleSwitch(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    double position() const { return position_; }
-    void setPosition(double position);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void checkStateSet() override;
-    void nextCheckState() override;
-
-private:
-    void follow();
-    double position_ = 0;
-    QPropertyAnimation slide_;
-};
-
-// The two-segment capsule switch between the whole screen and one window.
-// The highlight slides to the chosen segment.
-class TargetSwitch : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(double thumb READ thumb WRITE setThumb)
-
-public:
-    explicit TargetSwitch(const QStringList& titles, QWidget* parent = nullptr);
-    // The highlighted segment; -1 for none.
-    int selected() const { return selected_; }
-    void setSelected(int segment, bool animated);
-    double thumb() const { return thumb_; }
-    void setThumb(double thumb);
-    QSize sizeHint() const override;
-    QRect segmentRect(int segment) const;
-
-Q_SIGNALS:
-    void segmentClicked(int segment);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QStringList titles_;
-    int selected_ = -1;
-    double thumb_ = 0;
-    QPropertyAnimation slide_;
-};
-
 // The record glyph: a white ring with a red disc, a small rounded square
 // while recording.
 class RecordGlyph : public QWidget {

@@ -1,41 +1,13 @@
 #include "settings/capture_section.h"
 
 #include "core/app_preferences.h"
-#include "settings/ink_label.h"
 #include "settings/settings_row.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-constexpr int kDividerInset = 14;
-
-// A half-point line in the raised fill, inset on the leading side.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("rowDivider"));
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(QRectF(kDividerInset, 0, width() - kDividerInset, 0.5), Palette::surface().in(this));
-    }
-};
-
-}  // namespace
 
 qint64 CaptureSection::burstOption(qint64 stored) {
     return std::ranges::find(kBurstOptions, stored) != kBurstOptions.end() ? stored : kDefaultBurst;
@@ -62,7 +34,10 @@ CaptureSection::CaptureSection(OrluneState& state, AppPreferences& preferences, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const auto add = [this, layout](SettingsRow* row) {
-        if (!rows_.isEmpty()) addDivider();
+        if (!rows_.isEmpty()) {
+            layout->addWidget(SettingsRow::divider(this));
+            ++dividers_;
+        }
         rows_.append(row);
         layout->addWidget(row);
     };
@@ -95,36 +70,9 @@ CaptureSection::CaptureSection(OrluneState& state, AppPreferences& preferences, 
          [p](const qint64& frames) { p->setBurstLimitRaw(burstOption(frames)); }},
         {kBurstOptions.begin(), kBurstOptions.end()}, [](qint64 frames) { return QString::number(frames); }, this));
 
-    // The exposure row: title and value over the slider; the next row's
-    // divider comes with it.
-    addDivider();
-    auto* exposure = new QWidget(this);
-    exposure->setObjectName(QStringLiteral("exposureRow"));
-    auto* exposureLayout = new QVBoxLayout(exposure);
-    exposureLayout->setContentsMargins(SettingsRow::kHorizontalPadding, SettingsRow::kVerticalPadding,
-                                       SettingsRow::kHorizontalPadding, SettingsRow::kVerticalPadding);
-    exposureLayout->setSpacing(6);
-    auto* heading = new QHBoxLayout;
-    heading->addWidget(SettingsRow::titleBlock(tr("Exposure"), QString(), exposure));
-    heading->addStretch();
-    exposureValue_ = new InkLabel(QString(), std::nullopt, exposure);
-    exposureValue_->setObjectName(QStringLiteral("exposureValue"));
-    exposureValue_->setFont(sizedFont(exposureValue_, 11, QFont::DemiBold));
-    heading->addWidget(exposureValue_);
-    exposureLayout->addLayout(heading);
-    exposureSlider_ = new QSlider(Qt::Horizontal, exposure);
-    exposureSlider_->setRange(-kExposureSteps, kExposureSteps);
-    exposureSlider_->setSingleStep(1);
-    exposureSlider_->setPageStep(5);
-    exposureSlider_->setAttribute(Qt::WA_MacSmallSize);
-    exposureLayout->addWidget(exposureSlider_);
-    layout->addWidget(exposure);
-    connect(exposureSlider_, &QSlider::valueChanged, this, [this](int tenths) {
-        const double bias = tenths / 10.0;
-        if (std::lround(state_.exposureBias() * 10) != tenths) state_.setExposureBias(bias);
-        exposureValue_->setText(exposureText(state_.exposureBias()));
-    });
-
+    add(SettingsRow::slider(
+        tr("Exposure"), {[s] { return s->exposureBias(); }, [s](const double& bias) { s->setExposureBias(bias); }},
+        -kMaxExposure, kMaxExposure, kExposureStep, &CaptureSection::exposureText, this));
     add(SettingsRow::toggle(tr("Timer sounds"), tr("A tick you can hear while it counts down"),
                             {[s] { return s->timerSounds(); }, [s](const bool& on) { s->setTimerSounds(on); }}, this));
     add(SettingsRow::toggle(tr("Face guide"), tr("Draw a box around detected faces"),
@@ -143,6 +91,8 @@ CaptureSection::CaptureSection(OrluneState& state, AppPreferences& preferences, 
     refresh();
 }
 
+QSlider* CaptureSection::exposureSlider() const { return row(tr("Exposure"))->sliderControl(); }
+
 SettingsRow* CaptureSection::row(const QString& title) const {
     for (SettingsRow* row : rows_) {
         if (row->title() == title) return row;
@@ -150,17 +100,6 @@ SettingsRow* CaptureSection::row(const QString& title) const {
     return nullptr;
 }
 
-void CaptureSection::addDivider() {
-    static_cast<QVBoxLayout*>(layout())->addWidget(new Divider(this));
-    ++dividers_;
-}
-
 void CaptureSection::refresh() {
     for (SettingsRow* row : rows_) row->refresh();
-    QPalette tint = exposureSlider_->palette();
-    tint.setColor(QPalette::Highlight, Palette::accent());
-    exposureSlider_->setPalette(tint);
-    const int tenths = static_cast<int>(std::lround(std::clamp(state_.exposureBias(), -2.0, 2.0) * 10));
-    if (exposureSlider_->value() != tenths) exposureSlider_->setValue(tenths);
-    exposureValue_->setText(exposureText(state_.exposureBias()));
 }

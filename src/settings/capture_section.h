@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class AppPreferences;
-class QLabel;
 class QSlider;
 class SettingsRow;
 
@@ -22,8 +21,9 @@ public:
     static constexpr std::array<qint64, 5> kBurstOptions{10, 20, 40, 80, 120};
     static constexpr qint64 kDefaultBurst = 20;
     static constexpr std::array<qint64, 6> kTimerOptions{0, 3, 5, 7, 10, 15};
-    // The exposure slider counts tenths of a stop.
-    static constexpr int kExposureSteps = 20;
+    // The exposure runs two stops either way in tenths of a stop.
+    static constexpr double kMaxExposure = 2.0;
+    static constexpr double kExposureStep = 0.1;
 
     // The burst length a stored number shows as (and is written as): one of
     // the offered lengths, anything else the default.
@@ -37,23 +37,18 @@ public:
 
     CaptureSection(OrluneState& state, AppPreferences& preferences, QWidget* parent = nullptr);
 
-    // The rows built by the row builders, in order (the exposure row is the
-    // section's own and is not among them).
+    // The rows, in order.
     QList<SettingsRow*> rows() const { return rows_; }
     SettingsRow* row(const QString& title) const;
-    QSlider* exposureSlider() const { return exposureSlider_; }
-    QLabel* exposureValue() const { return exposureValue_; }
+    QSlider* exposureSlider() const;
     // How many dividers separate the rows.
     int dividerCount() const { return dividers_; }
 
 private:
     void refresh();
-    void addDivider();
 
     OrluneState& state_;
     AppPreferences& preferences_;
     QList<SettingsRow*> rows_;
-    QSlider* exposureSlider_ = nullptr;
-    QLabel* exposureValue_ = nullptr;
     int dividers_ = 0;
 };

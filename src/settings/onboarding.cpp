@@ -4,6 +4,7 @@
 #include "settings/icon_switcher.h"
 #include "settings/onboarding_pages.h"
 #include "ui/animated_value.h"
+#include "ui/capsule_button.h"
 #include "ui/fonts.h"
 #include "ui/glass_painter.h"
 #include "ui/palette.h"
@@ -69,38 +70,6 @@ private:
     const AnimatedValue& glow_;
 };
 
-// The small capsule buttons of the top bar and the wide Continue capsule.
-class PillButton : public QAbstractButton {
-public:
-    PillButton(const QString& title, bool prominent, QWidget* parent)
-        : QAbstractButton(parent), prominent_(prominent) {
-        setText(title);
-        setCursor(Qt::PointingHandCursor);
-        setFont(prominent ? sizedFont(this, 14, QFont::DemiBold) : sizedFont(this, 12.5, QFont::Medium));
-        setSizePolicy(prominent ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        if (prominent_) return {metrics.horizontalAdvance(text()) + 40, metrics.height() + 26};
-        return {metrics.horizontalAdvance(text()) + 30, metrics.height() + 14};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(isDown() ? 0.7 : 1.0);
-        painter.fillPath(GlassPainter::capsulePath(QRectF(rect())),
-                         prominent_ ? Palette::accent() : Palette::recess().in(this));
-        painter.setPen(prominent_ ? QColor(Qt::black) : Palette::chrome().in(this));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    bool prominent_;
-};
-
 // The page dots: the current page's in the accent colour.
 class Dots : public QWidget {
 public:
@@ -162,9 +131,9 @@ Onboarding::Onboarding(AppPreferences& preferences, AppCommands& commands, Finis
     topBar->setFixedHeight(56);
     auto* topLayout = new QHBoxLayout(topBar);
     topLayout->setContentsMargins(20, 18, 20, 0);
-    back_ = new PillButton(tr("Back"), false, topBar);
+    back_ = new CapsuleButton(tr("Back"), CapsuleButton::Style::raised, CapsuleButton::Size::large, topBar);
     back_->setObjectName(QStringLiteral("backButton"));
-    skip_ = new PillButton(tr("Skip"), false, topBar);
+    skip_ = new CapsuleButton(tr("Skip"), CapsuleButton::Style::raised, CapsuleButton::Size::large, topBar);
     skip_->setObjectName(QStringLiteral("skipButton"));
     topLayout->addWidget(back_);
     topLayout->addStretch(1);
@@ -193,7 +162,8 @@ Onboarding::Onboarding(AppPreferences& preferences, AppCommands& commands, Finis
     footerLayout->setSpacing(16);
     dots_ = new Dots(*this, footer);
     footerLayout->addWidget(dots_, 0, Qt::AlignHCenter);
-    continue_ = new PillButton(tr("Continue"), true, footer);
+    continue_ = new CapsuleButton(tr("Continue"), CapsuleButton::Style::accent, CapsuleButton::Size::wide, footer);
+    continue_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     continue_->setObjectName(QStringLiteral("continueButton"));
     footerLayout->addWidget(continue_);
     layout->addWidget(footer);

@@ -2,11 +2,16 @@
 
 #include "core/app_preferences.h"
 #include "core/when_ready.h"
-#include "settings/capture_section.h"
+#include "settings/camera_tab.h"
 #include "settings/icon_picker.h"
 #include "settings/icon_switcher.h"
 #include "settings/ink_label.h"
 #include "settings/settings_tab_bar.h"
+#include "settings/shortcuts_section.h"
+#include "settings/tray_section.h"
+#include "settings/unavailable_section.h"
+#include "settings/widget_help.h"
+#include "settings/widgets_section.h"
 #include "ui/animated_value.h"
 #include "ui/fonts.h"
 #include "ui/glass_painter.h"
@@ -34,21 +39,6 @@ constexpr int kEmptyPanelHeight = 44;
 
 Timing tabTiming() { return Timing::spring(0.22, 0.85); }
 
-QLabel* caption(const QString& title, QWidget* parent) {
-    auto* label = new InkLabel(title.toUpper(), Palette::dim(), parent);
-    label->setObjectName(QStringLiteral("sectionCaption"));
-    QFont font = sizedFont(label, 10, QFont::Black);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
-    label->setFont(font);
-    label->setWordWrap(true);
-    label->setContentsMargins(4, 0, 0, 0);
-    // Fixed to the height its wrapped lines need.
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    policy.setHeightForWidth(true);
-    label->setSizePolicy(policy);
-    return label;
-}
-
 QWidget* stack(QWidget* parent, int spacing) {
     auto* widget = new QWidget(parent);
     auto* layout = new QVBoxLayout(widget);
@@ -59,8 +49,8 @@ QWidget* stack(QWidget* parent, int spacing) {
 
 }  // namespace
 
-SettingsScreen::SettingsScreen(const Models& models, QWidget* parent)
-    : QWidget(parent), models_(models), tabBar_(new SettingsTabBar(SettingsTab::look, this)),
+SettingsScreen::SettingsScreen(const Models& models, Hooks hooks, QWidget* parent)
+    : QWidget(parent), models_(models), hooks_(std::move(hooks)), tabBar_(new SettingsTabBar(SettingsTab::look, this)),
       scroll_(new QScrollArea(this)), fade_(new AnimatedValue(1.0, this)) {
     setObjectName(QStringLiteral("settingsScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -126,6 +116,34 @@ void SettingsScreen::setTab(SettingsTab tab) {
     fade_->animateTo(1.0, tabTiming());
 }
 
+QLabel* SettingsScreen::caption(const QString& title, QWidget* parent) {
+    auto* label = new InkLabel(title.toUpper(), Palette::dim(), parent);
+    label->setObjectName(QStringLiteral("sectionCaption"));
+    QFont font = sizedFont(label, 10, QFont::Black);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setContentsMargins(4, 0, 0, 0);
+    // Fixed to the height its wrapped lines need.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+    return label;
+}
+
+QLabel* SettingsScreen::footnote(const QString& text, QWidget* parent) {
+    auto* label = new InkLabel(text, Palette::dim(), parent);
+    label->setObjectName(QStringLiteral("footnote"));
+    label->setFont(sizedFont(label, 10.5, QFont::Normal));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setContentsMargins(4, 0, 4, 0);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+    return label;
+}
+
 QWidget* SettingsScreen::section(const QString& title, QWidget* content, QWidget* parent) {
     QWidget* group = stack(parent, kGroupSpacing);
     group->setObjectName(QStringLiteral("settingsSection"));
@@ -155,15 +173,17 @@ QWidget* SettingsScreen::buildColumn(SettingsTab tab) {
     const auto add = [layout](QWidget* group) { layout->addWidget(group); };
     switch (tab) {
     case SettingsTab::look: add(lookGroups()); break;
-    case SettingsTab::camera: add(cameraGroups()); break;
-    case SettingsTab::menuBar: add(section(tr("Tray"), nullptr, column)); break;
-    case SettingsTab::access:
-        add(section(tr("Shortcuts"), nullptr, column));
-        add(section(tr("Widgets"), nullptr, column));
+    case SettingsTab::camera: add(new CameraTab({models_.state, models_.preferences, models_.capture, models_.library},
+                                                hooks_.open));
         break;
+    case SettingsTab::menuBar:
+        add(new TraySection(models_.preferences, models_.commands,
+                            !hooks_.trayHostPresent || hooks_.trayHostPresent()));
+        break;
+    case SettingsTab::access: add(accessGroups()); break;
     case SettingsTab::about:
         add(section(tr("General"), nullptr, column));
-        add(section(tr("Not available on this computer"), nullptr, column));
+        add(new UnavailableSection(models_.capture));
         add(section(tr("About"), nullptr, column));
         add(section(tr("Orlune"), nullptr, column));
         break;
@@ -216,14 +236,23 @@ QWidget* SettingsScreen::appIconGroup() {
     return group;
 }
 
-QWidget* SettingsScreen::cameraGroups() {
+QWidget* SettingsScreen::accessGroups() {
     QWidget* groups = stack(nullptr, kColumnSpacing);
-    groups->layout()->addWidget(
-        section(tr("Capture"), new CaptureSection(models_.state, models_.preferences), groups));
-    groups->layout()->addWidget(section(tr("Mirroring"), nullptr, groups));
-    groups->layout()->addWidget(section(tr("Modes"), nullptr, groups));
-    groups->layout()->addWidget(section(tr("Storage"), nullptr, groups));
+    groups->layout()->addWidget(new ShortcutsSection(models_.hotkeys));
+    auto* widgets = new WidgetsSection;
+    connect(widgets, &WidgetsSection::helpRequested, this, &SettingsScreen::showWidgetHelp);
+    groups->layout()->addWidget(widgets);
     return groups;
+}
+
+WidgetHelp* SettingsScreen::widgetHelp() const { return widgetHelp_.data(); }
+
+void SettingsScreen::showWidgetHelp() {
+    if (widgetHelp_) return;
+    auto* sheet = new WidgetHelp(this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    widgetHelp_ = sheet;
+    sheet->open();
 }
 
 QImage SettingsScreen::backdropTile(Backdrop backdrop, ColorScheme scheme, double devicePixelRatio) {

@@ -6,25 +6,30 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class AnimatedValue;
+class AppCommands;
 class AppPreferences;
 class CaptureCore;
-class CaptureSection;
 class ColourPanel;
 class Hotkeys;
 class IconSwitcher;
 class OrluneState;
 class PhotoLibrary;
 class ProfileStore;
+class QLabel;
 class QScrollArea;
 class SettingsTabBar;
 class UpdateCheck;
+class WidgetHelp;
 
 // The settings tab: a capsule tab bar (Look, Camera, Tray, Shortcuts, About)
 // over a scrolling column of the chosen tab's groups, each a caption in
-// capitals over a glass panel. A new screen always opens on Look; a tab
+// capitals over a glass panel, some with a footnote under it. A new screen always opens on Look; a tab
 // change slides the bar's accent capsule and fades the new column in on one
 // spring.
 class SettingsScreen : public QWidget {
@@ -41,6 +46,14 @@ public:
         Hotkeys& hotkeys;
         // The application's one colour picker, for the custom colours.
         ColourPanel& colours;
+        AppCommands& commands;
+    };
+    // What lives above the settings: the desktop's opener of folders and
+    // pages, and whether the desktop shows tray icons. Either may be empty:
+    // nothing opens; a tray host is taken to be there.
+    struct Hooks {
+        std::function<void(const QUrl&)> open;
+        std::function<bool()> trayHostPresent;
     };
 
     static constexpr int kColumnSpacing = 26;
@@ -48,7 +61,7 @@ public:
     static constexpr QSize kBackdropTileSize{58, 36};
     static constexpr double kBackdropTileRadius = 8;
 
-    explicit SettingsScreen(const Models& models, QWidget* parent = nullptr);
+    explicit SettingsScreen(const Models& models, Hooks hooks = {}, QWidget* parent = nullptr);
 
     SettingsTab tab() const { return tab_; }
     // Shows a tab, as its button does.
@@ -58,10 +71,18 @@ public:
     QWidget* column() const { return column_; }
     // The Look tab's icon switcher, once its app-icon group has loaded.
     IconSwitcher* iconSwitcher() const { return iconSwitcher_; }
+    // The widget help sheet while it is open.
+    WidgetHelp* widgetHelp() const;
+    void showWidgetHelp();
 
     // A settings group: the title in capitals as a caption (wrapping, never
     // cut) over a glass panel holding `content` (none: an empty panel).
     static QWidget* section(const QString& title, QWidget* content, QWidget* parent);
+    // A group's title in capitals, small, heavy and spaced out, dimmed.
+    static QLabel* caption(const QString& title, QWidget* parent);
+    // The small dimmed text under a card, wrapping; the caller adds it to the
+    // group after the card.
+    static QLabel* footnote(const QString& text, QWidget* parent);
     // A backdrop's tile, 58 × 36 points with corners of 8: the sheet colour
     // under one glow per colour pool; the wallpaper choice a picture symbol
     // on the recessed fill.
@@ -75,9 +96,10 @@ private:
     QWidget* buildColumn(SettingsTab tab);
     QWidget* lookGroups();
     QWidget* appIconGroup();
-    QWidget* cameraGroups();
+    QWidget* accessGroups();
 
     Models models_;
+    Hooks hooks_;
     SettingsTab tab_ = SettingsTab::look;
     SettingsTabBar* tabBar_;
     QScrollArea* scroll_;
@@ -86,4 +108,5 @@ private:
     QPointer<QWidget> leaving_;
     AnimatedValue* fade_;
     IconSwitcher* iconSwitcher_ = nullptr;  // a child, made once the pictures are read
+    QPointer<WidgetHelp> widgetHelp_;
 };

@@ -76,6 +76,8 @@ const Metrics& metrics(CapsuleButton::Size size) {
                                    .slack = kCheckBox + kCheckSpacing,
                                    .minimumWidth = 10,
                                    .marksCheck = true};
+    static const Metrics segment{.pixels = 10, .weight = QFont::DemiBold, .paddingX = 8, .paddingY = 5, .slack = 1};
+    static const Metrics wide{.pixels = 14, .weight = QFont::DemiBold, .paddingX = 20, .paddingY = 13, .slack = 1};
     switch (size) {
     case Size::text: return text;
     case Size::pill: return pill;
@@ -89,6 +91,8 @@ const Metrics& metrics(CapsuleButton::Size size) {
     case Size::barSlim: return barSlim;
     case Size::chip: return chip;
     case Size::checkChip: return checkChip;
+    case Size::segment: return segment;
+    case Size::wide: return wide;
     }
     return text;
 }
@@ -104,7 +108,7 @@ CapsuleButton::CapsuleButton(const QString& text, Style style, Size size, QWidge
     : QAbstractButton(parent), style_(style), size_(size) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
-    setCheckable(style == Style::choice);
+    setCheckable(style == Style::choice || style == Style::segment);
     const Metrics& measures = metrics(size);
     if (measures.pixels <= 0) {
         QFont own = font();
@@ -121,7 +125,7 @@ CapsuleButton::CapsuleButton(const QString& text, Style style, Size size, QWidge
 void CapsuleButton::setButtonStyle(Style style) {
     if (style_ == style) return;
     style_ = style;
-    setCheckable(style == Style::choice);
+    setCheckable(style == Style::choice || style == Style::segment);
     updateGeometry();
     update();
 }
@@ -142,7 +146,8 @@ QColor CapsuleButton::ink() const {
     case Style::tinted: return Palette::accentInk(this, fill());
     case Style::link: return Palette::accentInk(this);
     case Style::destructive: return Palette::recording();
-    case Style::choice: return isChecked() ? QColor(Qt::black) : Palette::chrome().in(this);
+    case Style::choice:
+    case Style::segment: return isChecked() ? QColor(Qt::black) : Palette::chrome().in(this);
     }
     return Palette::chrome().in(this);
 }
@@ -156,6 +161,7 @@ QColor CapsuleButton::fill() const {
     case Style::destructive: return washOf(Palette::recording());
     case Style::link: return Qt::transparent;
     case Style::choice: return isChecked() ? Palette::accent() : Palette::surface().in(this);
+    case Style::segment: return Qt::transparent;
     }
     return Qt::transparent;
 }

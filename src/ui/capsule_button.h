@@ -20,6 +20,9 @@ public:
         // One of a set of choices: raised, or accent (and at least semibold)
         // while checked. Its owner lights it: a click does not check it.
         choice,
+        // One of the choices on a ChoiceCapsule: no fill of its own (the
+        // capsule draws the lit one's), black while checked, else chrome.
+        segment,
     };
 
     enum class Size {
@@ -37,6 +40,8 @@ public:
         // 11 px, 10 x 7, corners of 7, the title leading and a check mark
         // trailing while checked: a choice in a list of named choices.
         checkChip,
+        segment,   // 10 px semibold, 8 x 5: a choice on a settings row's capsule
+        wide,      // 14 px semibold, 20 x 13: the one action across the foot of a card
     };
 
     CapsuleButton(const QString& text, Style style, Size size, QWidget* parent = nullptr);

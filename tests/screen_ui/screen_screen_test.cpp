@@ -7,6 +7,7 @@
 #include "support/fakes/fake_screen_capture_service.h"
 #include "support/spin_until.h"
 #include "support/widget_pictures.h"
+#include "ui/choice_capsule.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -97,13 +98,12 @@ TEST_F(ScreenScreenTest, TheListAndSwitchFollowTheTarget) {
         recorder.setTarget(c.target);
         EXPECT_EQ(shown("displayList"), c.displays);
         EXPECT_EQ(shown("windowList"), !c.displays);
-        EXPECT_EQ(find<TargetSwitch>("targetSwitch")->selected(), c.segment);
+        EXPECT_EQ(find<ChoiceCapsule>("targetSwitch")->selected(), c.segment);
         EXPECT_EQ(label("recordSubtitle"), c.subtitle);
     }
 
     // A click on a segment sets the target.
-    auto* targets = find<TargetSwitch>("targetSwitch");
-    QTest::mouseClick(targets, Qt::LeftButton, {}, targets->segmentRect(0).center());
+    QTest::mouseClick(find<ChoiceCapsule>("targetSwitch")->chips().at(0), Qt::LeftButton);
     EXPECT_EQ(recorder.target(), ScreenRecorder::Target::display);
 }
 

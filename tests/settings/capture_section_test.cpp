@@ -42,9 +42,8 @@ protected:
 TEST_F(CaptureSectionTest, NineRowsWithADividerBetweenEachTwo) {
     QStringList titles;
     for (const SettingsRow* row : section().rows()) titles << row->title();
-    EXPECT_EQ(titles, (QStringList{"Grid", "Level", "Format", "Aspect", "Timer", "Burst frames", "Timer sounds",
-                                   "Face guide"}));
-    EXPECT_NE(section().findChild<QWidget*>(QStringLiteral("exposureRow")), nullptr);
+    EXPECT_EQ(titles, (QStringList{"Grid", "Level", "Format", "Aspect", "Timer", "Burst frames", "Exposure",
+                                   "Timer sounds", "Face guide"}));
     EXPECT_EQ(section().dividerCount(), 8);
     EXPECT_EQ(section().findChildren<QWidget*>(QStringLiteral("rowDivider")).size(), 8);
 }
@@ -117,17 +116,18 @@ TEST_F(CaptureSectionTest, TheExposureReadsWithASignAndTheSliderStopsAtTwoStops)
         {-1.5, "-1.5 EV"}, {0.0, "+0.0 EV"}, {2.0, "+2.0 EV"}, {0.3, "+0.3 EV"}, {-2.0, "-2.0 EV"}};
     for (const auto& [bias, text] : texts) {
         state_.setExposureBias(bias);
-        EXPECT_EQ(section().exposureValue()->text(), text) << bias;
+        EXPECT_EQ(section().row("Exposure")->valueText(), text) << bias;
         EXPECT_EQ(CaptureSection::exposureText(bias), text);
     }
+    // The slider counts tenths of a stop from -2.
     QSlider* slider = section().exposureSlider();
     slider->setValue(100);
     EXPECT_DOUBLE_EQ(state_.exposureBias(), 2.0);
     slider->setValue(-100);
     EXPECT_DOUBLE_EQ(state_.exposureBias(), -2.0);
-    slider->setValue(-15);
+    slider->setValue(5);
     EXPECT_DOUBLE_EQ(state_.exposureBias(), -1.5);
-    EXPECT_EQ(section().exposureValue()->text(), QStringLiteral("-1.5 EV"));
+    EXPECT_EQ(section().row("Exposure")->valueText(), QStringLiteral("-1.5 EV"));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class SettingsScreenTest : public ::testing::Test {
 protected:
     SettingsScreen::Models screenModels() {
         return {models_.state,       models_.capture, models_.profiles, models_.library,
-                models_.preferences, models_.updates, models_.hotkeys,  models_.colours};
+                models_.preferences, models_.updates, models_.hotkeys,  models_.colours, models_.commands};
     }
 
     QStringList captions(const SettingsScreen& screen) {

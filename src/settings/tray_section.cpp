@@ -1,0 +1,145 @@
+#include "settings/tray_section.h"
+
+#include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "settings/facing_button.h"
+#include "settings/onboarding_pages.h"
+#include "settings/settings_row.h"
+#include "settings/settings_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TraySection::TraySection(AppPreferences& preferences, AppCommands& commands, bool trayHostPresent, QWidget* parent)
+    : QWidget(parent), preferences_(preferences), commands_(commands) {
+    setObjectName(QStringLiteral("traySection"));
+    AppPreferences* p = &preferences_;
+    // The root view shows or removes the item when the setting changes.
+    SettingsRow* enabled = SettingsRow::toggle(
+        tr("Show in the tray"), tr("Take a shot or start a recording without the window"),
+        {[p] { return p->menuBarEnabled(); }, [p](const bool& on) { p->setMenuBarEnabled(on); }});
+    // Read when the last window closes: only an exact "quit" quits.
+    SettingsRow* onClose = SettingsRow::menu<OnClose>(
+        tr("When the window closes"), tr("Whether Orlune keeps running in the tray"),
+        {[p] { return p->onCloseName() == toRaw(OnClose::quit) ? OnClose::quit : OnClose::menuBar; },
+         [p](const OnClose& choice) { p->setOnCloseName(toRaw(choice)); }},
+        {{OnClose::menuBar, tr("Keep running in the tray")}, {OnClose::quit, tr("Quit Orlune")}});
+    SettingsRow* animation = SettingsRow::menu<bool>(
+        tr("Animation"), tr("The icon turns gently, recording or not"),
+        {[p] { return p->menuBarAnimates(); },
+         [this](const bool& on) {
+             preferences_.setMenuBarAnimates(on);
+             iconChanged();
+         }},
+        {{true, tr("On")}, {false, tr("Off")}});
+    rows_ << enabled << onClose << animation;
+
+    details_ = SettingsRow::column({SettingsRow::divider(), SettingsRow::divider(), onClose, SettingsRow::divider(),
+                                    buildIconRow(), SettingsRow::divider(), animation});
+    details_->setObjectName(QStringLiteral("trayDetails"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* group = SettingsScreen::section(tr("Tray"), SettingsRow::column({enabled, details_}), this);
+    hostNote_ = SettingsScreen::footnote(tr("This desktop shows no tray icons, so the item stays hidden."), group);
+    hostNote_->setVisible(!trayHostPresent);
+    group->layout()->addWidget(hostNote_);
+    layout->addWidget(group);
+
+    connect(&preferences_, &AppPreferences::menuBarEnabledChanged, this, &TraySection::refresh);
+    connect(&preferences_, &AppPreferences::onCloseNameChanged, this, &TraySection::refresh);
+    connect(&preferences_, &AppPreferences::menuBarIconNameChanged, this, &TraySection::refresh);
+    connect(&preferences_, &AppPreferences::menuBarFacesLeftChanged, this, &TraySection::refresh);
+    connect(&preferences_, &AppPreferences::menuBarAnimatesChanged, this, &TraySection::refresh);
+    refresh();
+}
+
+MenuBarIcon TraySection::glyphOf(const QString& storedName) {
+    return menuBarIconFromRaw(storedName).value_or(kAllMenuBarIcons.front());
+}
+
+QString TraySection::glyphLabel(MenuBarIcon icon) { return OnboardingPages::runnerTooltip(icon); }
+
+bool TraySection::canTurn(MenuBarIcon icon) {
+    switch (icon) {
+    case MenuBarIcon::cat:
+    case MenuBarIcon::beagle:
+    case MenuBarIcon::horse:
+    case MenuBarIcon::frog:
+    case MenuBarIcon::bike:
+    case MenuBarIcon::hike: return true;
+    case MenuBarIcon::tamsel:
+    case MenuBarIcon::film:
+    case MenuBarIcon::liftbro: return false;
+    }
+    return false;
+}
+
+QImage TraySection::preview(MenuBarIcon icon) {
+    const QString path = OnboardingPages::runnerFramePath(icon);
+    return path.isEmpty() ? QImage() : QImage(path);
+}
+
+QList<SettingsRow*> TraySection::visibleRows() const {
+    QList<SettingsRow*> shown;
+    for (SettingsRow* row : rows_) {
+        if (row->isVisibleTo(this)) shown.append(row);
+    }
+    return shown;
+}
+
+SettingsRow* TraySection::row(const QString& title) const {
+    const auto found = std::ranges::find_if(rows_, [&title](const SettingsRow* row) { return row->title() == title; });
+    return found == rows_.end() ? nullptr : *found;
+}
+
+QWidget* TraySection::buildIconRow() {
+    // Laid out as a menu row is, with the facing button before the picker.
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("iconRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(SettingsRow::kHorizontalPadding, SettingsRow::kVerticalPadding,
+                               SettingsRow::kHorizontalPadding, SettingsRow::kVerticalPadding);
+    layout->setSpacing(10);
+    layout->addWidget(SettingsRow::titleBlock(tr("Icon"), tr("Which glyph sits in the tray, and which way it faces"), row),
+                      1);
+    facing_ = new FacingButton(row);
+    layout->addWidget(facing_, 0, Qt::AlignVCenter);
+    glyphs_ = new QComboBox(row);
+    glyphs_->setObjectName(QStringLiteral("glyphPicker"));
+    glyphs_->setAccessibleName(tr("Icon"));
+    glyphs_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const MenuBarIcon icon : kAllMenuBarIcons) glyphs_->addItem(glyphLabel(icon), toRaw(icon));
+    layout->addWidget(glyphs_, 0, Qt::AlignVCenter);
+    iconRow_ = row;
+
+    connect(facing_, &QAbstractButton::clicked, this, [this] {
+        preferences_.setMenuBarFacesLeft(!preferences_.menuBarFacesLeft());
+        iconChanged();
+    });
+    // Choosing a glyph leaves the facing as it is.
+    connect(glyphs_, &QComboBox::activated, this, [this](int index) {
+        if (index < 0) return;
+        preferences_.setMenuBarIconName(glyphs_->itemData(index).toString());
+        iconChanged();
+    });
+    return row;
+}
+
+void TraySection::iconChanged() { commands_.post(AppNotification::orluneMenuBarIconChanged); }
+
+void TraySection::refresh() {
+    for (SettingsRow* row : rows_) row->refresh();
+    details_->setVisible(preferences_.menuBarEnabled());
+    const MenuBarIcon icon = glyphOf(preferences_.menuBarIconName());
+    {
+        const QSignalBlocker quiet(glyphs_);
+        glyphs_->setCurrentIndex(static_cast<int>(std::ranges::find(kAllMenuBarIcons, icon) - kAllMenuBarIcons.begin()));
+    }
+    facing_->setVisible(canTurn(icon));
+    facing_->setGlyph(preview(icon), preferences_.menuBarFacesLeft());
+}

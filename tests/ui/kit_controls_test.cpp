@@ -1,0 +1,143 @@
+// The kit's toggle switch and choice capsule: what they draw in both schemes,
+// what a click announces, and how the lit choice moves.
+#include "core/time_scale.h"
+#include "ui/choice_capsule.h"
+#include "ui/palette.h"
+#include "ui/toggle_switch.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// The widget drawn over its scheme's sheet colour, as it shows on a card.
+QImage drawn(QWidget& widget, ColorScheme scheme) {
+    QImage picture(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Palette::sheet().resolved(scheme));
+    widget.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+int distance(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+TEST(ToggleSwitchLook, TheKnobAndTheOffTrackStandApartInBothSchemes) {
+    ScopedTimeScale instant(0);
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        for (const bool on : {false, true}) {
+            QWidget host;
+            Palette::applyColorScheme(&host, scheme);
+            ToggleSwitch toggle(&host);
+            toggle.resize(toggle.sizeHint());
+            toggle.setChecked(on);
+            EXPECT_DOUBLE_EQ(toggle.position(), on ? 1.0 : 0.0);
+            const QImage picture = drawn(toggle, scheme);
+            const QRectF knob = toggle.knobRect();
+            const QColor knobColour = picture.pixelColor(knob.center().toPoint());
+            // The track where the knob is not: a quarter in from the other end.
+            const QPoint trackPoint(on ? toggle.width() / 4 : toggle.width() * 3 / 4, toggle.height() / 2);
+            const QColor trackColour = picture.pixelColor(trackPoint);
+            const QColor sheet = Palette::sheet().resolved(scheme);
+            const std::string what = std::string(scheme == ColorScheme::dark ? "dark" : "light") + (on ? " on" : " off");
+            EXPECT_EQ(knobColour, QColor(Qt::white)) << what;
+            EXPECT_GT(distance(knobColour, trackColour), 60) << what << ": the knob shows on its track";
+            EXPECT_GT(distance(trackColour, sheet), 30) << what << ": the track shows on the card";
+        }
+    }
+}
+
+TEST(ToggleSwitchLook, AClickAndSetCheckedMoveTheKnobAlike) {
+    ScopedTimeScale instant(0);
+    ToggleSwitch toggle;
+    toggle.resize(toggle.sizeHint());
+    QSignalSpy toggled(&toggle, &QAbstractButton::toggled);
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle.isChecked());
+    EXPECT_DOUBLE_EQ(toggle.position(), 1.0);
+    toggle.setChecked(false);
+    EXPECT_DOUBLE_EQ(toggle.position(), 0.0);
+    EXPECT_EQ(toggled.count(), 2);
+}
+
+class ChoiceCapsuleTest : public ::testing::Test {
+protected:
+    ChoiceCapsuleTest() {
+        auto* layout = new QHBoxLayout(&host);
+        layout->addWidget(&capsule);
+        layout->addStretch(1);
+        host.resize(400, 60);
+        host.show();
+    }
+    ScopedTimeScale instant_{0};
+    QWidget host;
+    ChoiceCapsule capsule{{QStringLiteral("2×"), QStringLiteral("4×"), QStringLiteral("8×")},
+                          CapsuleButton::Size::segment, ChoiceCapsule::Fit::hugging};
+};
+
+TEST_F(ChoiceCapsuleTest, AClickAnnouncesItsChoiceOnceAndTheOwnerLightsIt) {
+    QSignalSpy chosen(&capsule, &ChoiceCapsule::chosen);
+    QTest::mouseClick(capsule.chips().at(1), Qt::LeftButton);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(capsule.selected(), -1) << "a click alone lights nothing";
+    EXPECT_TRUE(capsule.highlightRect().isEmpty());
+
+    capsule.setSelected(2);
+    EXPECT_EQ(capsule.selected(), 2);
+    std::vector<bool> lit;
+    for (const CapsuleButton* chip : capsule.chips()) lit.push_back(chip->isChecked());
+    EXPECT_EQ(lit, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(capsule.highlightRect(), QRectF(capsule.chips().at(2)->geometry()));
+
+    for (const int outside : {-1, 3, 17}) {
+        capsule.setSelected(outside);
+        EXPECT_EQ(capsule.selected(), -1) << outside;
+        EXPECT_TRUE(capsule.highlightRect().isEmpty()) << outside;
+    }
+}
+
+TEST_F(ChoiceCapsuleTest, TheLitChipSlidesOneWayWhenClickedAndJumpsWhenSetElsewhere) {
+    ScopedTimeScale realTime(1);
+    capsule.setSelected(0);
+    QObject::connect(&capsule, &ChoiceCapsule::chosen, &capsule, &ChoiceCapsule::setSelected);
+    const double start = capsule.highlightRect().x();
+    QTest::mouseClick(capsule.chips().at(2), Qt::LeftButton);
+    ASSERT_TRUE(capsule.isSliding());
+    std::vector<double> xs{start};
+    while (capsule.isSliding()) {
+        QTest::qWait(4);
+        xs.push_back(capsule.highlightRect().x());
+    }
+    EXPECT_TRUE(std::ranges::is_sorted(xs));
+    EXPECT_GT(std::set<double>(xs.begin(), xs.end()).size(), 3u) << "it slides, not jumps";
+    EXPECT_DOUBLE_EQ(xs.back(), capsule.chips().at(2)->geometry().x());
+
+    capsule.setSelected(0);
+    EXPECT_FALSE(capsule.isSliding()) << "a value set elsewhere shows at once";
+    EXPECT_EQ(capsule.highlightRect(), QRectF(capsule.chips().at(0)->geometry()));
+}
+
+TEST_F(ChoiceCapsuleTest, TheLitChipIsDrawnInTheAccentAndUnlitChipsLeaveTheTrackBare) {
+    Palette::applyColorScheme(&host, ColorScheme::dark);
+    capsule.setSelected(1);
+    const QImage picture = drawn(capsule, ColorScheme::dark);
+    const QRect lit = capsule.chips().at(1)->geometry();
+    const QRect unlit = capsule.chips().at(0)->geometry();
+    // Just inside the top edge of each chip, where no letter reaches.
+    const QColor litColour = picture.pixelColor(lit.center().x(), lit.top() + 2);
+    const QColor unlitColour = picture.pixelColor(unlit.center().x(), unlit.top() + 2);
+    EXPECT_LT(distance(litColour, Palette::accent()), 30);
+    EXPECT_GT(distance(unlitColour, Palette::accent()), 200);
+    EXPECT_EQ(capsule.chips().at(1)->ink(), QColor(Qt::black));
+    EXPECT_EQ(capsule.chips().at(0)->fill().alpha(), 0) << "an unlit chip draws no fill of its own";
+}
+
+}  // namespace
