@@ -50,7 +50,6 @@ void PortalRequest::call(const QString& interface, const QString& method, QVaria
                          QVariantMap options) {
     Q_ASSERT(path_.isEmpty());
     if (!bus_.isConnected()) {
-        path_ = QStringLiteral("-");
         finish(std::unexpected(PortalError::missing(QStringLiteral("no session bus"))));
         return;
     }
