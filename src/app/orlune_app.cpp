@@ -274,6 +274,8 @@ URLCommands& OrluneApp::urls() {
         hooks.recordingRequestUnheard = [this] {
             notifications().notify(ScreenRecorderError::noScreenTab().errorDescription());
         };
+        // The commands a desktop binds in place of system-wide keys.
+        hooks.runShortcut = [this](Hotkeys::Action action) { hotkeys().fire(action); };
         urls_ = std::make_unique<URLCommands>(*commands_, std::move(hooks));
     }
     return *urls_;

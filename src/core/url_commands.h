@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_commands.h"
+#include "core/hotkeys.h"
 
 #include <QUrl>
 
@@ -8,8 +9,9 @@
 #include <optional>
 
 // The commands that arrive through the "orlune" URL scheme:
-// "capture-area", "capture-window" and "record-screen". Each posts one
-// app-wide command; anything else is ignored without a word.
+// "capture-area", "capture-window" and "record-screen" each post one
+// app-wide command; the other system-wide shortcuts' commands
+// (ShortcutCommands) run that shortcut. Anything else is ignored without a word.
 class URLCommands {
 public:
     struct Hooks {
@@ -20,6 +22,9 @@ public:
         // Tells the user, through the desktop, why a "record-screen" that
         // reaches nobody starts nothing.
         std::function<void()> recordingRequestUnheard;
+        // Runs a system-wide shortcut's action, as its keys would. Unset:
+        // those commands are ignored.
+        std::function<void(Hotkeys::Action)> runShortcut;
     };
 
     explicit URLCommands(AppCommands& commands, Hooks hooks = {}) : commands_(commands), hooks_(std::move(hooks)) {}
@@ -30,6 +35,8 @@ public:
     // The command a URL names: its host, else its path without the slashes at
     // either end; nothing for another scheme or a command outside the table.
     static std::optional<AppNotification> command(const QUrl& url);
+    // The shortcut a URL's command runs, when it posts no command of its own.
+    static std::optional<Hotkeys::Action> shortcut(const QUrl& url);
 
 private:
     AppCommands& commands_;

@@ -1,13 +1,17 @@
 #include "menubar/shortcuts_sheet.h"
 
+#include "core/hotkey_error.h"
 #include "core/hotkeys.h"
+#include "core/shortcut_commands.h"
 #include "menubar/shortcut_row.h"
 #include "ui/capsule_button.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/symbol_icons.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -206,6 +210,8 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
     help->setContentsMargins(18, 2, 18, 0);
     anywhere->addWidget(help);
     list->addLayout(anywhere);
+    desktopCommands_ = makeDesktopCommands();
+    list->addWidget(desktopCommands_);
 
     scroll_->setObjectName(QStringLiteral("shortcutsList"));
     scroll_->setWidget(content_);
@@ -229,6 +235,56 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
         offNote_->setVisible(!enabled);
         fitList();
     });
+    connect(&hotkeys_, &Hotkeys::failureChanged, this, &ShortcutsSheet::showDesktopCommands);
+    showDesktopCommands();
+}
+
+QWidget* ShortcutsSheet::makeDesktopCommands() {
+    auto* section = new QWidget(content_);
+    section->setObjectName(QStringLiteral("desktopCommands"));
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(14, 0, 14, 0);
+    layout->setSpacing(6);
+    QLabel* sentence = label(QStringLiteral("Bind these in your desktop's keyboard settings."),
+                             sizedFont(this, 10.5, QFont::Normal), Ink::dim, section, this);
+    sentence->setWordWrap(true);
+    sentence->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(sentence);
+    QWidget* commandPanel = panel(QStringLiteral("commandPanel"), 11, section, this);
+    auto* rows = new QVBoxLayout(commandPanel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (const Hotkeys::Action action : Hotkeys::kAllActions) {
+        if (action != Hotkeys::kAllActions.front()) rows->addWidget(divider(QStringLiteral("commandDivider"), commandPanel, this));
+        auto* row = new QWidget(commandPanel);
+        row->setObjectName(QStringLiteral("commandRow"));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(11, 6, 8, 6);
+        rowLayout->setSpacing(8);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(1);
+        text->addWidget(label(Hotkeys::title(action), sizedFont(this, 11.5, QFont::Medium), Ink::chrome, row, this));
+        const QString line = ShortcutCommands::commandLine(action);
+        QLabel* command = label(line, sizedFont(this, 10.5, QFont::Normal), Ink::accent, row, this);
+        command->setObjectName(QStringLiteral("commandLine"));
+        command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->addWidget(command);
+        rowLayout->addLayout(text, 1);
+        auto* copy = new CapsuleButton(QStringLiteral("Copy"), CapsuleButton::Style::raised,
+                                       CapsuleButton::Size::small, row);
+        copy->setObjectName(QStringLiteral("copyCommand"));
+        connect(copy, &CapsuleButton::clicked, this, [line] { QGuiApplication::clipboard()->setText(line); });
+        rowLayout->addWidget(copy);
+        rows->addWidget(row);
+    }
+    layout->addWidget(commandPanel);
+    return section;
+}
+
+void ShortcutsSheet::showDesktopCommands() {
+    // Where no client may take the desktop's keys, the desktop binds our commands.
+    const auto& failure = hotkeys_.failure();
+    desktopCommands_->setVisible(failure && failure->kind() == HotkeyError::Kind::needsX11);
     fitList();
 }
 

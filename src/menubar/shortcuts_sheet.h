@@ -29,6 +29,9 @@ public:
 
     QScrollArea* list() const { return scroll_; }
     QLabel* offNote() const { return offNote_; }
+    // The commands to bind in the desktop's own keyboard settings, shown
+    // while the session lets no client take the desktop's keys.
+    QWidget* desktopCommands() const { return desktopCommands_; }
     const QList<ShortcutRow*>& rows() const { return rows_; }
     CapsuleButton* doneButton() const { return done_; }
 
@@ -43,12 +46,15 @@ protected:
 
 private:
     void fitList();
+    QWidget* makeDesktopCommands();
+    void showDesktopCommands();
 
     Hotkeys& hotkeys_;
     QLabel* badge_;
     QScrollArea* scroll_;
     QWidget* content_;
     QLabel* offNote_;
+    QWidget* desktopCommands_;
     QList<ShortcutRow*> rows_;
     CapsuleButton* done_;
 };

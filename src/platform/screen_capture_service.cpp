@@ -1,8 +1,11 @@
 #include "platform/screen_capture_service.h"
 
+#include "platform/portal_screen_capture.h"
+#include "platform/screen_backend_choice.h"
 #include "platform/x11_screen_capture.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 QString ScreenCaptureError::errorDescription() const {
     switch (kind_) {
@@ -12,6 +15,8 @@ QString ScreenCaptureError::errorDescription() const {
     case Kind::noDisplay: return QStringLiteral("That display is no longer connected.");
     case Kind::noWindow: return QStringLiteral("That window is no longer on screen.");
     case Kind::emptyRegion: return QStringLiteral("The region lies outside its display.");
+    case Kind::cancelled: return QStringLiteral("The screenshot was cancelled.");
+    case Kind::windowsNeedX11: return QStringLiteral("Window screenshots need an X11 session.");
     case Kind::grabFailed: break;
     }
     return detail_.isEmpty() ? QStringLiteral("The screen could not be captured.")
@@ -19,6 +24,8 @@ QString ScreenCaptureError::errorDescription() const {
 }
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcScreenBackend, "com.renholt.tamsel.screen.backend")
 
 class UnavailableScreenCapture final : public ScreenCaptureService {
 public:
@@ -38,11 +45,20 @@ private:
 }  // namespace
 
 std::unique_ptr<ScreenCaptureService> ScreenCaptureService::system() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return std::make_unique<UnavailableScreenCapture>(
-            QStringLiteral("the desktop is not an X11 session"));
+    const ScreenSessionFacts facts = ScreenSessionFacts::current();
+    const auto portalAnswers = [] { return PortalScreenCapture::answers(QDBusConnection::sessionBus()); };
+    const ScreenBackend backend = chooseScreenBackend(facts, portalAnswers);
+    qCInfo(lcScreenBackend).noquote() << "screen capture through" << rawValue(backend);
+    switch (backend) {
+    case ScreenBackend::x11: {
+        auto service = X11ScreenCapture::open();
+        if (!service) return std::make_unique<UnavailableScreenCapture>(service.error().detail());
+        return std::move(*service);
     }
-    auto service = X11ScreenCapture::open();
-    if (!service) return std::make_unique<UnavailableScreenCapture>(service.error().detail());
-    return std::move(*service);
+    case ScreenBackend::portal: return std::make_unique<PortalScreenCapture>();
+    case ScreenBackend::none: break;
+    }
+    return std::make_unique<UnavailableScreenCapture>(facts.waylandSession
+                                                          ? QStringLiteral("no screen-capture portal answers")
+                                                          : QStringLiteral("the desktop is not an X11 session"));
 }

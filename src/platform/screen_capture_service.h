@@ -41,6 +41,8 @@ public:
         noWindow,     // no window has that number, or it is not shown
         emptyRegion,  // the rectangle lies outside its display
         grabFailed,   // the server refused the picture (detail: its words)
+        cancelled,    // the user dismissed the desktop's dialog: nothing to report
+        windowsNeedX11,  // window shots in a session that lists no windows (Wayland)
     };
 
     static ScreenCaptureError unavailable(QString detail) { return {Kind::unavailable, std::move(detail)}; }
@@ -48,6 +50,8 @@ public:
     static ScreenCaptureError noWindow() { return {Kind::noWindow, {}}; }
     static ScreenCaptureError emptyRegion() { return {Kind::emptyRegion, {}}; }
     static ScreenCaptureError grabFailed(QString detail) { return {Kind::grabFailed, std::move(detail)}; }
+    static ScreenCaptureError cancelled() { return {Kind::cancelled, {}}; }
+    static ScreenCaptureError windowsNeedX11() { return {Kind::windowsNeedX11, {}}; }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
@@ -89,7 +93,12 @@ public:
     // One window at its own pixel size. Any thread.
     virtual std::expected<QImage, ScreenCaptureError> grabWindow(uint32_t windowID) = 0;
 
-    // The X11 service on the xcb platform; elsewhere one that reports every
-    // request as unavailable.
+    // Whether the listing holds the windows at all; a Wayland session keeps
+    // them from its clients.
+    virtual bool listsWindows() const { return true; }
+
+    // The session's service, as chooseScreenBackend() picks it from the
+    // environment: X11, the desktop portal, or one that reports every request
+    // as unavailable.
     static std::unique_ptr<ScreenCaptureService> system();
 };

@@ -158,6 +158,10 @@ void Screenshot::takeDisplay() {
 }
 
 void Screenshot::takeWindow() {
+    if (!capture_.listsWindows()) {
+        notifications_.notify(ScreenCaptureError::windowsNeedX11().errorDescription());
+        return;
+    }
     const auto content = capture_.shareableContent();
     if (!content) {
         qCDebug(lcScreenshot).noquote() << "no window shot:" << content.error().errorDescription();
@@ -205,7 +209,12 @@ void Screenshot::capture(uint32_t displayID, const std::optional<QRectF>& rect) 
     }
     auto picture = capture_.grab(display->monitor.number, pixels);
     if (!picture) {
-        qCCritical(lcScreenshot).noquote() << "Screenshot failed:" << picture.error().errorDescription();
+        // Dismissing the desktop's screenshot dialog is the user's choice, not a fault.
+        if (picture.error().kind() == ScreenCaptureError::Kind::cancelled) {
+            qCDebug(lcScreenshot) << "the screenshot was cancelled";
+        } else {
+            qCCritical(lcScreenshot).noquote() << "Screenshot failed:" << picture.error().errorDescription();
+        }
         return;
     }
     deliver(*picture);

@@ -1,6 +1,7 @@
 #include "platform/device_access.h"
 #include "platform/file_error.h"
 #include "platform/global_key_grabber.h"
+#include "platform/portal_error.h"
 #include "platform/screen_capture_service.h"
 #include "platform/sqlite_error.h"
 
@@ -52,6 +53,16 @@ TEST(PlatformErrorsTest, EveryErrorHasItsOwnSentence) {
         {ScreenCaptureError::grabFailed({}).errorDescription(), QStringLiteral("The screen could not be captured.")},
         {ScreenCaptureError::grabFailed(QStringLiteral("error 8")).errorDescription(),
          QStringLiteral("The screen could not be captured: error 8")},
+        {ScreenCaptureError::cancelled().errorDescription(), QStringLiteral("The screenshot was cancelled.")},
+        {ScreenCaptureError::windowsNeedX11().errorDescription(),
+         QStringLiteral("Window screenshots need an X11 session.")},
+        {PortalError::missing({}).errorDescription(), QStringLiteral("The desktop offers no screen-capture portal.")},
+        {PortalError::cancelled().errorDescription(), QStringLiteral("The request was cancelled.")},
+        {PortalError::refused().errorDescription(), QStringLiteral("The desktop refused the request.")},
+        {PortalError::closed().errorDescription(), QStringLiteral("The desktop ended the screen sharing.")},
+        {PortalError::timedOut().errorDescription(), QStringLiteral("The desktop did not answer in time.")},
+        {PortalError::callFailed(QStringLiteral("no reply")).errorDescription(),
+         QStringLiteral("The desktop portal failed: no reply")},
         {keyGrabErrorDescription(KeyGrabError::noConnection), QStringLiteral("There is no X display to take keys from.")},
         {keyGrabErrorDescription(KeyGrabError::needsX11),
          QStringLiteral("A Wayland session lets no client take keys from the desktop.")},

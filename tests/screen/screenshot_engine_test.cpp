@@ -337,6 +337,15 @@ TEST_F(ScreenshotEngineTest, AWindowShotTakesTheFrontmostWindowAtItsOwnPixels) {
     EXPECT_EQ(QImage(saved_.front()).size(), QSize(333, 222));
 }
 
+TEST_F(ScreenshotEngineTest, AWindowShotWhereNoWindowsAreListedSaysItNeedsX11) {
+    screen_.windowsListed = false;
+    engine_.take(Screenshot::Shape::window);
+    ASSERT_TRUE(spinUntil([&] { return !notifications_.summaries.isEmpty(); }));
+    EXPECT_EQ(notifications_.summaries, QStringList{QStringLiteral("Window screenshots need an X11 session.")});
+    EXPECT_TRUE(screen_.windowGrabs.empty());
+    EXPECT_TRUE(saved_.isEmpty());
+}
+
 TEST_F(ScreenshotEngineTest, AServiceThatFailsEndsTheShotSilently) {
     screen_.failing = true;
     for (const auto shape : {Screenshot::Shape::display, Screenshot::Shape::window}) engine_.take(shape);

@@ -63,8 +63,11 @@ public:
         return std::unexpected(ScreenCaptureError::noWindow());
     }
 
+    bool listsWindows() const override { return windowsListed; }
+
     std::vector<MonitorInfo> monitors;
     std::vector<ShareableWindow> windows;
+    bool windowsListed = true;  // false: a session that keeps its windows from us (Wayland)
     bool failing = false;
     int contentRequests = 0;
     std::vector<Grab> grabs;

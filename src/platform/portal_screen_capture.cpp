@@ -1,0 +1,135 @@
+#include "platform/portal_screen_capture.h"
+
+#include "platform/blocking_portal.h"
+
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QScreen>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kScreenshotInterface = "org.freedesktop.portal.Screenshot";
+
+std::vector<MonitorInfo> toolkitMonitors() {
+    std::vector<MonitorInfo> monitors;
+    uint32_t number = 1;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        monitors.push_back({number++, screen->name(), DisplayMap::nativeGeometry(screen),
+                            screen == QGuiApplication::primaryScreen()});
+    }
+    return monitors;
+}
+
+ScreenCaptureError fromPortal(const PortalError& error) {
+    switch (error.kind()) {
+    case PortalError::Kind::missing: return ScreenCaptureError::unavailable(error.errorDescription());
+    case PortalError::Kind::cancelled: return ScreenCaptureError::cancelled();
+    default: return ScreenCaptureError::grabFailed(error.errorDescription());
+    }
+}
+
+QRect scaled(const QRect& rect, double sx, double sy) {
+    const int left = static_cast<int>(std::lround(rect.x() * sx));
+    const int top = static_cast<int>(std::lround(rect.y() * sy));
+    const int right = static_cast<int>(std::lround((rect.x() + rect.width()) * sx));
+    const int bottom = static_cast<int>(std::lround((rect.y() + rect.height()) * sy));
+    return {QPoint(left, top), QPoint(right - 1, bottom - 1)};
+}
+
+}  // namespace
+
+PortalScreenCapture::PortalScreenCapture(QDBusConnection bus)
+    : portal_(std::make_unique<BlockingPortal>(std::move(bus))), monitors_(toolkitMonitors()) {}
+
+PortalScreenCapture::~PortalScreenCapture() = default;
+
+bool PortalScreenCapture::answers(const QDBusConnection& bus, std::chrono::milliseconds limit) {
+    if (!bus.isConnected()) return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(PortalRequest::kService),
+                                                      QString::fromLatin1(PortalRequest::kPath),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get.setArguments({QString::fromLatin1(kScreenshotInterface), QStringLiteral("version")});
+    const QDBusMessage reply = bus.call(get, QDBus::Block, static_cast<int>(limit.count()));
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+std::vector<MonitorInfo> PortalScreenCapture::monitors() const {
+    const std::lock_guard lock(monitorsMutex_);
+    return monitors_;
+}
+
+std::expected<ShareableContent, ScreenCaptureError> PortalScreenCapture::shareableContent() {
+    {
+        const std::lock_guard lock(monitorsMutex_);
+        monitors_ = toolkitMonitors();
+    }
+    return listShareable();
+}
+
+std::expected<ShareableContent, ScreenCaptureError> PortalScreenCapture::listShareable() {
+    ShareableContent content;
+    content.monitors = monitors();
+    return content;
+}
+
+std::expected<QImage, ScreenCaptureError> PortalScreenCapture::grab(uint32_t displayID, std::optional<QRect> pixels) {
+    const auto monitors = this->monitors();
+    if (std::none_of(monitors.begin(), monitors.end(),
+                     [displayID](const MonitorInfo& monitor) { return monitor.number == displayID; })) {
+        return std::unexpected(ScreenCaptureError::noDisplay());
+    }
+    auto desktop = desktopPicture();
+    if (!desktop) return std::unexpected(desktop.error());
+    return cut(*desktop, monitors, displayID, pixels);
+}
+
+std::expected<QImage, ScreenCaptureError> PortalScreenCapture::grabWindow(uint32_t) {
+    return std::unexpected(ScreenCaptureError::windowsNeedX11());
+}
+
+std::expected<QImage, ScreenCaptureError> PortalScreenCapture::desktopPicture() {
+    const QVariantMap options{{QStringLiteral("modal"), false}, {QStringLiteral("interactive"), false}};
+    const auto answer = portal_->request(QString::fromLatin1(kScreenshotInterface), QStringLiteral("Screenshot"),
+                                         {QString()}, options, kAnswerLimit);
+    if (!answer) return std::unexpected(fromPortal(answer.error()));
+    const QUrl uri(answer->value(QStringLiteral("uri")).toString());
+    if (!uri.isLocalFile()) {
+        return std::unexpected(ScreenCaptureError::grabFailed(QStringLiteral("the portal gave no picture file")));
+    }
+    const QString path = uri.toLocalFile();
+    QImageReader reader(path);
+    QImage picture = reader.read();
+    // The portal's copy is ours to dispose of: the shot is saved our own way.
+    QFile::remove(path);
+    if (picture.isNull()) return std::unexpected(ScreenCaptureError::grabFailed(reader.errorString()));
+    return picture;
+}
+
+std::expected<QImage, ScreenCaptureError> PortalScreenCapture::cut(const QImage& desktop,
+                                                                   const std::vector<MonitorInfo>& monitors,
+                                                                   uint32_t displayID, std::optional<QRect> pixels) {
+    const auto display = std::find_if(monitors.begin(), monitors.end(),
+                                      [displayID](const MonitorInfo& monitor) { return monitor.number == displayID; });
+    if (display == monitors.end()) return std::unexpected(ScreenCaptureError::noDisplay());
+    QRect bounds;
+    for (const MonitorInfo& monitor : monitors) bounds |= monitor.pixels;
+    if (bounds.isEmpty() || desktop.isNull()) return std::unexpected(ScreenCaptureError::grabFailed({}));
+
+    const QRect whole = display->pixels;
+    const QRect wanted = (pixels ? pixels->translated(whole.topLeft()) : whole).intersected(whole);
+    if (wanted.isEmpty()) return std::unexpected(ScreenCaptureError::emptyRegion());
+    const double sx = double(desktop.width()) / bounds.width();
+    const double sy = double(desktop.height()) / bounds.height();
+    const QRect inPicture = scaled(wanted.translated(-bounds.topLeft()), sx, sy).intersected(desktop.rect());
+    if (inPicture.isEmpty()) return std::unexpected(ScreenCaptureError::emptyRegion());
+    return desktop.copy(inPicture);
+}

@@ -1,0 +1,56 @@
+// The commands the shortcuts sheet offers for the desktop's own keyboard
+// settings, where the session lets no client take the desktop's keys.
+#include "core/app_preferences.h"
+#include "core/hotkeys.h"
+#include "core/shortcut_commands.h"
+#include "menubar/shortcuts_sheet.h"
+#include "support/fakes/fake_global_key_grabber.h"
+#include "ui/capsule_button.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DesktopCommandsTest : public ::testing::Test {
+protected:
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
+    AppPreferences preferences{desktop};
+    FakeGlobalKeyGrabber grabber;
+    Hotkeys hotkeys{preferences, grabber};
+};
+
+TEST_F(DesktopCommandsTest, ShownWithACopyButtonEachOnlyWhereKeysCannotBeTaken) {
+    grabber.openError = KeyGrabError::needsX11;
+    hotkeys.registerShortcuts();
+    ASSERT_TRUE(hotkeys.failure().has_value());
+    ShortcutsSheet sheet(hotkeys);
+    sheet.show();
+    ASSERT_TRUE(sheet.desktopCommands()->isVisible());
+    EXPECT_EQ(sheet.desktopCommands()->findChildren<QLabel*>().front()->text(),
+              QStringLiteral("Bind these in your desktop's keyboard settings."));
+    const QList<QLabel*> lines = sheet.desktopCommands()->findChildren<QLabel*>(QStringLiteral("commandLine"));
+    const QList<CapsuleButton*> copies = sheet.desktopCommands()->findChildren<CapsuleButton*>(QStringLiteral("copyCommand"));
+    ASSERT_EQ(lines.size(), 8);
+    ASSERT_EQ(copies.size(), 8);
+    for (qsizetype index = 0; index < 8; ++index) {
+        const Hotkeys::Action action = Hotkeys::kAllActions[static_cast<std::size_t>(index)];
+        EXPECT_EQ(lines[index]->text(), ShortcutCommands::commandLine(action));
+    }
+    QTest::mouseClick(copies[2], Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("orlune orlune://capture-area"));
+    EXPECT_EQ(sheet.rows().size(), 8) << "the stored shortcuts stay for an X11 session";
+}
+
+TEST_F(DesktopCommandsTest, HiddenWhereTheShortcutsAreTaken) {
+    hotkeys.registerShortcuts();
+    ShortcutsSheet sheet(hotkeys);
+    sheet.show();
+    EXPECT_FALSE(sheet.desktopCommands()->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "platform/portal_request.h"
+#include "platform/screen_backend_choice.h"
+#include "support/portal/fake_portal.h"
+#include "support/portal/private_session_bus.h"
+#include "support/spin_until.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+TEST(ScreenBackendChoiceTest, ForcedBackendsWinAndSessionsDecideTheRest) {
+    struct Case {
+        const char* name;
+        ScreenSessionFacts facts;
+        bool portalAnswers;
+        ScreenBackend expected;
+    };
+    const Case cases[] = {
+        {"X11 session", {{}, false, true}, false, ScreenBackend::x11},
+        {"Wayland with a portal", {{}, true, false}, true, ScreenBackend::portal},
+        {"Wayland through Xwayland, with a portal", {{}, true, true}, true, ScreenBackend::portal},
+        {"Wayland without a portal", {{}, true, true}, false, ScreenBackend::none},
+        {"no display server", {{}, false, false}, true, ScreenBackend::none},
+        {"forced x11", {QStringLiteral("x11"), true, false}, true, ScreenBackend::x11},
+        {"forced portal", {QStringLiteral("PORTAL"), false, true}, false, ScreenBackend::portal},
+        {"forced none", {QStringLiteral("none"), false, true}, true, ScreenBackend::none},
+        {"unknown value ignored", {QStringLiteral("wayland"), false, true}, true, ScreenBackend::x11},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(chooseScreenBackend(test.facts, [&] { return test.portalAnswers; }), test.expected) << test.name;
+    }
+}
+
+TEST(ScreenBackendChoiceTest, AnX11SessionNeverAsksThePortal) {
+    bool asked = false;
+    chooseScreenBackend({{}, false, true}, [&] {
+        asked = true;
+        return true;
+    });
+    EXPECT_FALSE(asked) << "asking would start an installed portal on the bus";
+}
+
+TEST(PortalRequestTest, TheRequestPathFollowsTheSenderAndToken) {
+    EXPECT_EQ(PortalRequest::predictedPath(QStringLiteral(":1.42"), QStringLiteral("orlune_7")),
+              QStringLiteral("/org/freedesktop/portal/desktop/request/1_42/orlune_7"));
+    EXPECT_NE(PortalRequest::freshToken(), PortalRequest::freshToken());
+}
+
+// A request over the test's own bus, against a fake portal scripted per case.
+class PortalRequestOnBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon could not start a bus of the test's own";
+        client = bus.connect(QStringLiteral("portal-request-client"));
+        ASSERT_TRUE(client.isConnected());
+    }
+
+    // Calls the screenshot method and waits for the answer.
+    std::optional<PortalRequest::Result> screenshot() {
+        PortalRequest request(client);
+        std::optional<PortalRequest::Result> result;
+        int answers = 0;
+        QObject::connect(&request, &PortalRequest::finished, [&](const PortalRequest::Result& answer) {
+            result = answer;
+            ++answers;
+        });
+        request.call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"), {QString()},
+                     {{QStringLiteral("interactive"), false}});
+        spinUntil([&] { return result.has_value(); });
+        EXPECT_LE(answers, 1);
+        return result;
+    }
+
+    PrivateSessionBus bus;
+    QDBusConnection client{QStringLiteral("not connected")};
+};
+
+TEST_F(PortalRequestOnBus, ResponseCodesBecomeResultsOrErrors) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    struct Case {
+        const char* name;
+        FakePortal::Answer answer;
+        bool answersBeforeReplying;
+        std::optional<PortalError::Kind> error;
+    };
+    const Case cases[] = {
+        {"success", FakePortal::Answer::success, false, std::nullopt},
+        {"success overtaking the reply", FakePortal::Answer::success, true, std::nullopt},
+        {"cancelled", FakePortal::Answer::cancel, false, PortalError::Kind::cancelled},
+        {"refused", FakePortal::Answer::fail, false, PortalError::Kind::refused},
+        {"method missing", FakePortal::Answer::dbusError, false, PortalError::Kind::missing},
+    };
+    FakePortal portal(bus.address());
+    ASSERT_TRUE(portal.registered());
+    for (const Case& test : cases) {
+        portal.setScript({test.answer, test.answersBeforeReplying, picture, true});
+        const auto result = screenshot();
+        ASSERT_TRUE(result.has_value()) << test.name << ": no answer";
+        if (test.error) {
+            ASSERT_FALSE(result->has_value()) << test.name;
+            EXPECT_EQ(result->error().kind(), *test.error) << test.name;
+            EXPECT_EQ(result->error().isCancelled(), *test.error == PortalError::Kind::cancelled) << test.name;
+        } else {
+            ASSERT_TRUE(result->has_value()) << test.name << ": " << qPrintable(result->error().errorDescription());
+            EXPECT_TRUE((*result)->value(QStringLiteral("uri")).toString().startsWith(QStringLiteral("file://")));
+        }
+    }
+    EXPECT_TRUE(portal.lastOptions().contains(QStringLiteral("handle_token")));
+    EXPECT_EQ(portal.lastOptions().value(QStringLiteral("interactive")).toBool(), false);
+    EXPECT_TRUE(portal.closedRequests().isEmpty()) << "answered requests are not closed";
+}
+
+TEST_F(PortalRequestOnBus, NoPortalOnTheBusIsMissing) {
+    const auto result = screenshot();
+    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(result->has_value());
+    EXPECT_EQ(result->error().kind(), PortalError::Kind::missing);
+}
+
+TEST_F(PortalRequestOnBus, DroppingAnOpenRequestClosesIt) {
+    FakePortal portal(bus.address(), {FakePortal::Answer::silent, false, {}, true});
+    ASSERT_TRUE(portal.registered());
+    QString token;
+    {
+        PortalRequest request(client);
+        bool finished = false;
+        QObject::connect(&request, &PortalRequest::finished, [&] { finished = true; });
+        request.call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"), {QString()},
+                     {});
+        ASSERT_TRUE(spinUntil([&] { return portal.calls() == 1; }));
+        token = portal.lastOptions().value(QStringLiteral("handle_token")).toString();
+        EXPECT_FALSE(finished);
+    }
+    const QString expected = PortalRequest::predictedPath(client.baseService(), token);
+    EXPECT_TRUE(spinUntil([&] { return portal.closedRequests() == QStringList{expected}; }))
+        << qPrintable(portal.closedRequests().join(QLatin1Char(' ')));
+}
+
+}  // namespace

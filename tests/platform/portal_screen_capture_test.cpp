@@ -1,0 +1,124 @@
+#include "platform/portal_screen_capture.h"
+#include "support/portal/fake_portal.h"
+#include "support/portal/private_session_bus.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A desktop picture of four coloured quarters.
+QImage quarters(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, Qt::red);
+    painter.fillRect(w, 0, size.width() - w, h, Qt::green);
+    painter.fillRect(0, h, w, size.height() - h, Qt::blue);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, Qt::yellow);
+    return picture;
+}
+
+TEST(PortalScreenCaptureCutTest, DisplaysAndRegionsAreCutFromTheDesktop) {
+    // Two monitors side by side; the portal's picture at twice their pixels.
+    const std::vector<MonitorInfo> monitors{{1, QStringLiteral("left"), QRect(0, 0, 100, 50), true},
+                                            {2, QStringLiteral("right"), QRect(100, 0, 100, 50), false}};
+    struct Case {
+        const char* name;
+        QSize desktop;
+        uint32_t display;
+        std::optional<QRect> pixels;
+        QSize size;
+        QColor topLeft;
+    };
+    const Case cases[] = {
+        {"left display", {200, 50}, 1, std::nullopt, {100, 50}, Qt::red},
+        {"right display", {200, 50}, 2, std::nullopt, {100, 50}, Qt::green},
+        {"region of the right", {200, 50}, 2, QRect(10, 30, 20, 10), {20, 10}, Qt::yellow},
+        {"region clipped to its display", {200, 50}, 1, QRect(90, 0, 40, 10), {10, 10}, Qt::red},
+        {"a picture at twice the scale", {400, 100}, 2, QRect(0, 25, 50, 25), {100, 50}, Qt::yellow},
+    };
+    for (const Case& test : cases) {
+        const auto cut = PortalScreenCapture::cut(quarters(test.desktop), monitors, test.display, test.pixels);
+        ASSERT_TRUE(cut.has_value()) << test.name;
+        EXPECT_EQ(cut->size(), test.size) << test.name;
+        EXPECT_EQ(cut->pixelColor(0, 0), test.topLeft) << test.name;
+    }
+    EXPECT_EQ(PortalScreenCapture::cut(quarters({200, 50}), monitors, 3, std::nullopt).error(),
+              ScreenCaptureError::noDisplay());
+    EXPECT_EQ(PortalScreenCapture::cut(quarters({200, 50}), monitors, 1, QRect(150, 0, 10, 10)).error(),
+              ScreenCaptureError::emptyRegion());
+}
+
+class PortalScreenCaptureOnBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon could not start a bus of the test's own";
+        client = bus.connect(QStringLiteral("portal-capture-client"));
+        desktop = DisplayMap::nativeGeometry(QGuiApplication::primaryScreen());
+    }
+
+    PrivateSessionBus bus;
+    QDBusConnection client{QStringLiteral("not connected")};
+    QRect desktop;
+};
+
+TEST_F(PortalScreenCaptureOnBus, AGrabIsTheDisplayCutFromThePortalsPictureWhichIsRemoved) {
+    FakePortal portal(bus.address(), {FakePortal::Answer::success, false, quarters(desktop.size()), true});
+    ASSERT_TRUE(portal.registered());
+    EXPECT_TRUE(PortalScreenCapture::answers(client));
+    PortalScreenCapture capture(client);
+    const auto content = capture.shareableContent();
+    ASSERT_TRUE(content.has_value());
+    ASSERT_EQ(content->monitors.size(), QGuiApplication::screens().size());
+    EXPECT_TRUE(content->windows.empty()) << "a Wayland client lists no windows";
+    const uint32_t display = content->monitors.front().number;
+
+    const auto whole = capture.grab(display, std::nullopt);
+    ASSERT_TRUE(whole.has_value()) << qPrintable(whole.error().errorDescription());
+    EXPECT_EQ(whole->size(), desktop.size());
+    EXPECT_FALSE(QFileInfo::exists(portal.lastPicturePath())) << "the portal's own file is removed";
+    EXPECT_EQ(portal.lastOptions().value(QStringLiteral("interactive")).toBool(), false);
+
+    const QRect region(desktop.width() / 2 + 4, 2, 30, 20);
+    const auto part = capture.grab(display, region);
+    ASSERT_TRUE(part.has_value());
+    EXPECT_EQ(part->size(), region.size());
+    EXPECT_EQ(part->pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST_F(PortalScreenCaptureOnBus, PortalAnswersBecomeCaptureErrors) {
+    FakePortal portal(bus.address());
+    ASSERT_TRUE(portal.registered());
+    PortalScreenCapture capture(client);
+    const uint32_t display = capture.shareableContent()->monitors.front().number;
+    struct Case {
+        FakePortal::Answer answer;
+        ScreenCaptureError::Kind kind;
+    };
+    for (const Case& test : {Case{FakePortal::Answer::cancel, ScreenCaptureError::Kind::cancelled},
+                             Case{FakePortal::Answer::fail, ScreenCaptureError::Kind::grabFailed},
+                             Case{FakePortal::Answer::dbusError, ScreenCaptureError::Kind::unavailable}}) {
+        portal.setScript({test.answer, false, {}, true});
+        const auto grabbed = capture.grab(display, std::nullopt);
+        ASSERT_FALSE(grabbed.has_value());
+        EXPECT_EQ(grabbed.error().kind(), test.kind) << qPrintable(grabbed.error().errorDescription());
+    }
+    EXPECT_EQ(capture.grab(display + 100, std::nullopt).error(), ScreenCaptureError::noDisplay());
+    EXPECT_EQ(capture.grabWindow(1).error().errorDescription(),
+              QStringLiteral("Window screenshots need an X11 session."));
+}
+
+TEST_F(PortalScreenCaptureOnBus, APortalWithoutScreenshotsDoesNotAnswer) {
+    EXPECT_FALSE(PortalScreenCapture::answers(client, std::chrono::seconds(2))) << "nothing on the bus";
+    FakePortal portal(bus.address(), {FakePortal::Answer::success, false, {}, false});
+    ASSERT_TRUE(portal.registered());
+    EXPECT_FALSE(PortalScreenCapture::answers(client, std::chrono::seconds(2)));
+}
+
+}  // namespace
