@@ -5,6 +5,7 @@
 #include "media/movie_frame_reader.h"
 #include "platform/file_ops.h"
 #include "platform/folder_handle.h"
+#include "platform/state_file.h"
 #include "platform/xdg_paths.h"
 
 #include <QColorSpace>
@@ -13,7 +14,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLoggingCategory>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <algorithm>
 
@@ -48,12 +49,13 @@ std::optional<QString> writeJpeg(const QImage& source, const QString& path) {
     QImage image = source.convertToFormat(QImage::Format_RGB32);
     if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
         image.convertToColorSpace(QColorSpace::SRgb);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    QImageWriter writer(&file, "jpeg");
+    QByteArray jpeg;
+    QBuffer encoded(&jpeg);
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "jpeg");
     writer.setQuality(kJpegQuality);
     if (!writer.write(image)) return writer.errorString();
-    if (!file.commit()) return file.errorString();
+    if (auto written = StateFile::write(path, jpeg); !written) return written.error().errorDescription();
     return std::nullopt;
 }
 
@@ -128,10 +130,8 @@ void publish(const std::optional<WidgetCounts>& profile, const QList<GalleryItem
         captures.append(item.url);
     snapshot.recentPaths = copyThumbnails(captures);
 
-    QSaveFile file(path);
-    const QByteArray json = snapshot.toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        qCCritical(lcWidgets, "Could not publish widget snapshot: %s", qUtf8Printable(file.errorString()));
+    // A write that fails keeps the last snapshot published (and says so in the log).
+    (void)StateFile::write(path, snapshot.toJson());
 }
 
 }  // namespace WidgetBridge
