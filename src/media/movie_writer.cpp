@@ -394,9 +394,24 @@ std::expected<void, MovieError> MovieWriter::drainVideo() {
         if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return {};
         if (error < 0) return std::unexpected(MovieError::fromAverror(error));
         packet_->duration = pictureDuration_;
+        if (settings_.fragmented && (packet_->flags & AV_PKT_FLAG_KEY) && videoPacketsWritten_ > 0) {
+            if (auto cut = cutFragment(); !cut) return cut;
+        }
+        ++videoPacketsWritten_;
         auto written = writePacket(*packet_, *video_, *videoStream_);
         if (!written) return written;
     }
+}
+
+std::expected<void, MovieError> MovieWriter::cutFragment() {
+    // What waits to be interleaved goes out, then the fragment it completes:
+    // the muxer would otherwise keep the last second in memory until the
+    // sound or the next key picture caught up, and a crash would lose it.
+    if (const int error = av_interleaved_write_frame(output_.get(), nullptr); error < 0)
+        return std::unexpected(MovieError::fromAverror(error));
+    if (const int error = av_write_frame(output_.get(), nullptr); error < 0)
+        return std::unexpected(MovieError::fromAverror(error));
+    return checkFile();
 }
 
 std::expected<void, MovieError> MovieWriter::writePacket(AVPacket& packet, const AVCodecContext& codec,

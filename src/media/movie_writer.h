@@ -79,8 +79,9 @@ struct MovieWriterSettings {
 // fragment, which is left for recovery. Used on one thread only.
 //
 // The movie is fragmented, one fragment per second of movie time (a key
-// picture each second starts one): what was written before a crash stays a playable movie
-// up to its last complete fragment. The muxer holds at most a second of
+// picture each second starts one, and everything before it is written out
+// then): what was written before a crash stays a playable movie up to its
+// last complete fragment, at most a second behind the pictures. The muxer holds at most a second of
 // packets while it waits for the other track, so a sound track that gets no
 // sound costs no memory.
 //
@@ -168,6 +169,8 @@ private:
     std::expected<void, MovieError> writeCopied(AVPacket& packet, AVRational timeBase, AVStream& stream);
     std::expected<void, MovieError> usable() const;
     std::expected<void, MovieError> drainVideo();
+    // Writes out every packet so far as a complete fragment.
+    std::expected<void, MovieError> cutFragment();
     std::expected<void, MovieError> checkFile() const;
     // Where the pictures appended so far end, in 48 kHz samples.
     std::int64_t picturesEnd() const;
@@ -203,6 +206,7 @@ private:
     std::int64_t pictureDuration_ = 1;  // in the video encoder's time base
     std::int64_t lastPts_ = AV_NOPTS_VALUE;
     std::int64_t lastKeyPts_ = AV_NOPTS_VALUE;  // of the last key picture asked for
+    std::int64_t videoPacketsWritten_ = 0;
     bool fileCreated_ = false;
     bool finished_ = false;
     bool abandoned_ = false;
