@@ -237,18 +237,24 @@ void Screenshot::deliver(const QImage& pixels) {
     // writer, so the interface never stalls and files appear in order.
     writer_->post([this, pixels, shotImage, scale, folder, captures, takenAt] {
         auto written = writePng(pixels, scale, folder, takenAt);
+        QString fallback;
         if (!written && QFileInfo(folder).absoluteFilePath() != QFileInfo(captures).absoluteFilePath()) {
             qCWarning(lcScreenshot).noquote()
                 << "the screenshot folder" << folder << "cannot take the screenshot ("
                 << written.error().errorDescription() << "); writing it into the captures folder" << captures;
+            fallback = QStringLiteral("“%1” could not take it. %2 It is in “%3”.")
+                           .arg(QDir::toNativeSeparators(folder), written.error().errorDescription(),
+                                QDir::toNativeSeparators(captures));
             written = writePng(pixels, scale, captures, takenAt);
         }
         QMetaObject::invokeMethod(
-            this, [this, shotImage, written] { finishDelivery(shotImage, written); }, Qt::QueuedConnection);
+            this, [this, shotImage, written, fallback] { finishDelivery(shotImage, written, fallback); },
+            Qt::QueuedConnection);
     });
 }
 
-void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written) {
+void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written,
+                                const QString& fallback) {
     if (!written) {
         qCCritical(lcScreenshot).noquote() << "Could not write the screenshot:" << written.error().errorDescription();
         notifications_.notify(ScreenshotError::saveFailed({}).errorDescription(),
@@ -263,6 +269,8 @@ void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QSt
         }
     }
     Q_EMIT saved(url);
+    // A shot the chosen folder refused says where it went instead, and why.
+    if (!fallback.isEmpty()) notifications_.notify(QStringLiteral("Screenshot saved in the captures folder"), fallback);
     // The first capture kept in the fallback folder says where that is, once.
     if (photos) {
         if (const std::optional<QString> notice = photos->fallbackNotice(url))
@@ -316,15 +324,17 @@ std::expected<QString, ScreenshotError> Screenshot::writePng(const QImage& image
 
     // Written aside in the same folder, then moved to a free name in one step.
     QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".screenshot-XXXXXX.png")));
-    if (!temporary.open()) return std::unexpected(ScreenshotError::writeFailed());
+    if (!temporary.open()) return std::unexpected(ScreenshotError::writeFailed(temporary.errorString()));
     QImageWriter writer(&temporary, "png");
     // zlib's level 2 (Qt's quality 75), as other screenshot tools write:
     // the default level takes about three times as long for a file a few
     // percent smaller, and the user waits for the file.
     writer.setQuality(75);
     if (!writer.write(png) || !temporary.flush()) {
-        qCCritical(lcScreenshot).noquote() << "Could not write" << fileName(takenAt);
-        return std::unexpected(ScreenshotError::writeFailed());
+        // The file's own failure (a full disk) says more than the encoder's.
+        const QString reason = temporary.error() != QFileDevice::NoError ? temporary.errorString() : writer.errorString();
+        qCCritical(lcScreenshot).noquote() << "Could not write" << fileName(takenAt) << "-" << reason;
+        return std::unexpected(ScreenshotError::writeFailed(reason));
     }
     (void)FileOps::giveNewFileMode(temporary.fileName());  // private while written, readable once published
     auto moved = NoReplaceMove::moveToFreeName(temporary.fileName(), folder, fileName(takenAt));
