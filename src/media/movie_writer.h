@@ -36,6 +36,12 @@ struct MovieWriterSettings {
     enum class Threading { slices, pictures };
     Threading threading = Threading::slices;
     int threads = 0;                    // encoder threads; 0: 1.5 per processor, at most kMaxEncoderThreads
+    // The rate control counts each picture as one frame interval, so no
+    // picture waits in the encoder for the next to say how long it showed:
+    // pictures that come a second apart (a still screen) reach the file at
+    // once, for some picture quality on them (the bit rate is spread as if
+    // at the full frame rate).
+    bool picturesRatedAsFrames = false;
     // libx264's constant quality (crf, lower is better) instead of the
     // average bit rate, for copies where the size may follow the picture.
     std::optional<int> constantQuality;
@@ -169,7 +175,8 @@ private:
     std::expected<void, MovieError> writeCopied(AVPacket& packet, AVRational timeBase, AVStream& stream);
     std::expected<void, MovieError> usable() const;
     std::expected<void, MovieError> drainVideo();
-    // Writes out every packet so far as a complete fragment.
+    // Hands every packet waiting to be interleaved to the file, so that a
+    // key picture just written completes the fragment before it.
     std::expected<void, MovieError> cutFragment();
     std::expected<void, MovieError> checkFile() const;
     // Where the pictures appended so far end, in 48 kHz samples.
@@ -206,7 +213,6 @@ private:
     std::int64_t pictureDuration_ = 1;  // in the video encoder's time base
     std::int64_t lastPts_ = AV_NOPTS_VALUE;
     std::int64_t lastKeyPts_ = AV_NOPTS_VALUE;  // of the last key picture asked for
-    std::int64_t videoPacketsWritten_ = 0;
     bool fileCreated_ = false;
     bool finished_ = false;
     bool abandoned_ = false;

@@ -20,6 +20,7 @@ class QuitWithTheQuestionOpen : public CoordinatorFixture {};
 TEST_F(QuitWithTheQuestionOpen, EndsSoonAndKeepsTheCapture) {
     QTemporaryDir screenFolder;
     RecorderOverFakes screen{screenFolder.path()};
+    backend.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::notDetermined;
     backend.holdsQuestions = true;
     makeCoordinator();
     int quits = 0;

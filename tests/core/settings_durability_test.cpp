@@ -59,20 +59,21 @@ TEST(FolderSettings, OnlyFullPathsToFoldersAreUsed) {
 TEST(NumberSettings, AreReadWithinTheRangeOffered) {
     const struct {
         const char* name;
-        QJsonValue stored;
+        QJsonValue storedSeconds;
+        QJsonValue storedBurst;
         double previewSeconds;
         qint64 burstLimit;
     } rows[] = {
-        {"offered", 10, 10, 10},
-        {"huge", 1e308, 30, 120},
-        {"negative", -5, 0, 10},
-        {"past the largest offered", 31, 30, 120},
-        {"below the smallest offered", 1, 1, 10},
-        {"text", QStringLiteral("20"), 6, 20},
+        {"offered", 10, 40, 10, 40},
+        {"huge", 1e308, 1e308, 30, 120},
+        {"negative", -5, -5, 0, 10},
+        {"past the largest offered", 31, 121, 30, 120},
+        {"below the smallest offered", 1, 9, 1, 10},
+        {"text", QStringLiteral("20"), QStringLiteral("40"), 6, 20},
     };
     for (const auto& row : rows) {
-        writeSettings({{QString::fromLatin1(PreferenceKeys::previewSeconds), row.stored},
-                       {QString::fromLatin1(PreferenceKeys::burstLimit), row.stored}});
+        writeSettings({{QString::fromLatin1(PreferenceKeys::previewSeconds), row.storedSeconds},
+                       {QString::fromLatin1(PreferenceKeys::burstLimit), row.storedBurst}});
         const AppPreferences preferences(lightDesktop());
         EXPECT_EQ(preferences.previewSeconds(), row.previewSeconds) << row.name;
         EXPECT_EQ(preferences.burstLimitRaw(), row.burstLimit) << row.name;

@@ -43,6 +43,8 @@ TEST(LeftoverNames, OldOnesOfEveryWriterAreSwept) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("leftover");
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
         if (name.leftover) expected << path;
     }

@@ -116,9 +116,9 @@ const StateFileCase kStateFiles[] = {
     {"widget snapshot",
      [] { return QFileInfo(WidgetBridge::snapshotPath()).path(); },
      [](const QString&) { return WidgetBridge::snapshotPath(); },
-     [](const QString&) { WidgetBridge::publish(WidgetCounts{.photoCount = 1, .videoCount = 2}, QList<GalleryItem>()); },
+     [](const QString&) { WidgetBridge::publish(WidgetCounts{.photoCount = 1, .videoCount = 2, .lastCapture = std::nullopt}, QList<GalleryItem>()); },
      [](const QString&) {
-         WidgetBridge::publish(WidgetCounts{.photoCount = 1000, .videoCount = 2000}, QList<GalleryItem>());
+         WidgetBridge::publish(WidgetCounts{.photoCount = 1000, .videoCount = 2000, .lastCapture = std::nullopt}, QList<GalleryItem>());
      }},
 };
 
