@@ -175,7 +175,8 @@ QString AppPreferences::readText(const char* name, const QString& fallback) cons
 
 qint64 AppPreferences::readInteger(const char* name, qint64 fallback) const {
     const std::optional<double> stored = asReal(settings_.value(key(name)));
-    if (!stored || !std::isfinite(*stored)) return fallback;
+    // A fraction is no count; a whole number too large to hold is one past the range.
+    if (!stored || !std::isfinite(*stored) || std::trunc(*stored) != *stored) return fallback;
     const std::optional<OfferedRange> range = offeredRange(name);
     if (!range) return asInteger(settings_.value(key(name))).value_or(fallback);
     return static_cast<qint64>(std::llround(std::clamp(*stored, range->least, range->most)));
