@@ -45,7 +45,8 @@ QImage captureImage(const QString& path) {
     return movie->frameAt(kMovieFrameSeconds, kMovieFrameBox, kAnyTolerance).value_or(QImage());
 }
 
-std::optional<QString> writeJpeg(const QImage& source, const QString& path) {
+// False when the thumbnail could not be made; either failure is logged once.
+bool writeJpeg(const QImage& source, const QString& path) {
     QImage image = source.convertToFormat(QImage::Format_RGB32);
     if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
         image.convertToColorSpace(QColorSpace::SRgb);
@@ -54,9 +55,11 @@ std::optional<QString> writeJpeg(const QImage& source, const QString& path) {
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, "jpeg");
     writer.setQuality(kJpegQuality);
-    if (!writer.write(image)) return writer.errorString();
-    if (auto written = StateFile::write(path, jpeg); !written) return written.error().errorDescription();
-    return std::nullopt;
+    if (!writer.write(image)) {
+        qCCritical(lcWidgets, "Could not encode a widget thumbnail: %s", qUtf8Printable(writer.errorString()));
+        return false;
+    }
+    return StateFile::write(path, jpeg).has_value();  // StateFile logs its own failure
 }
 
 }  // namespace
@@ -103,10 +106,7 @@ QStringList copyThumbnails(const QStringList& captures) {
         for (int attempt = 1; target.isEmpty() || written.contains(target); ++attempt)
             target = QDir(folder).filePath(
                 FileOps::numberedName(QFileInfo(capture).completeBaseName() + QStringLiteral(".jpg"), attempt));
-        if (const auto error = writeJpeg(image, target)) {
-            qCCritical(lcWidgets, "Could not write a widget thumbnail: %s", qUtf8Printable(*error));
-            continue;
-        }
+        if (!writeJpeg(image, target)) continue;
         written.append(target);
     }
     return written;
