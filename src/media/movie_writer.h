@@ -87,8 +87,8 @@ struct MovieWriterSettings {
 // The movie is fragmented, one fragment per second of movie time (a key
 // picture each second starts one, and everything before it is written out
 // then): what was written before a crash stays a playable movie up to its
-// last complete fragment, at most a second behind the pictures. The muxer holds at most a second of
-// packets while it waits for the other track, so a sound track that gets no
+// last complete fragment, at most a second behind the pictures. The muxer
+// holds at most a second of packets while it waits for the other track, so a sound track that gets no
 // sound costs no memory.
 //
 // An edit of a movie writes with the same writer: its picture copied as

@@ -43,7 +43,8 @@ std::expected<void, FileError> writeThrough(QIODevice& device, QByteArrayView co
 
 std::expected<void, FileError> write(const QString& path, QByteArrayView contents) {
     const auto failed = [&path](const FileError& error) {
-        qCWarning(lcStateFile).noquote() << "Could not write" << path << "(" + error.errorDescription() + "); what it held is kept";
+        qCWarning(lcStateFile).noquote() << "Could not write" << path
+                                         << "(" + error.errorDescription() + "); what it held is kept";
         return std::unexpected(error);
     };
     QSaveFile file(path);

@@ -95,6 +95,10 @@ std::unique_ptr<ProfileStore>& profiles() {
     return store;
 }
 
+WidgetCounts counts(qint64 photos, qint64 videos) {
+    return WidgetCounts{.photoCount = photos, .videoCount = videos, .lastCapture = std::nullopt};
+}
+
 const StateFileCase kStateFiles[] = {
     {"helper",
      scratchFolder,
@@ -116,10 +120,8 @@ const StateFileCase kStateFiles[] = {
     {"widget snapshot",
      [] { return QFileInfo(WidgetBridge::snapshotPath()).path(); },
      [](const QString&) { return WidgetBridge::snapshotPath(); },
-     [](const QString&) { WidgetBridge::publish(WidgetCounts{.photoCount = 1, .videoCount = 2, .lastCapture = std::nullopt}, QList<GalleryItem>()); },
-     [](const QString&) {
-         WidgetBridge::publish(WidgetCounts{.photoCount = 1000, .videoCount = 2000, .lastCapture = std::nullopt}, QList<GalleryItem>());
-     }},
+     [](const QString&) { WidgetBridge::publish(counts(1, 2), QList<GalleryItem>()); },
+     [](const QString&) { WidgetBridge::publish(counts(1000, 2000), QList<GalleryItem>()); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Durability, StateFilesOnAFullDisk, testing::ValuesIn(kStateFiles),
