@@ -29,7 +29,7 @@ void OrderlyQuit::request() {
 
     const bool cameraRecords = camera_.isRecording();
     const bool screenRecords = screen_.isRecording() || screen_.isStarting();
-    if (cameraRecords || screenRecords || camera_.isBusy())
+    if (cameraRecords || screenRecords || (camera_.isBusy() && !camera_.isOnlyAddingToPhotos()))
         qCInfo(lcQuit, "Quitting once %s saved", cameraRecords && screenRecords ? "both recordings are"
                                                  : cameraRecords || screenRecords ? "the recording is"
                                                                                   : "the capture is");
@@ -83,7 +83,10 @@ void OrderlyQuit::finishScreenRecording() {
 
 bool OrderlyQuit::cameraIsDone() const {
     if (camera_.isRecording()) return false;
-    return !camera_.isBusy() || cameraPublished_;
+    // A capture published before the request waits only for Photos, which
+    // may wait for the user's answer for as long as they take: it is in the
+    // captures folder, and the question is asked again at the next capture.
+    return !camera_.isBusy() || cameraPublished_ || camera_.isOnlyAddingToPhotos();
 }
 
 void OrderlyQuit::quitWhenDone() {

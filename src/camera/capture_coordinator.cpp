@@ -378,6 +378,7 @@ void CaptureCoordinator::endCapture() {
     firstFrameLimit_.stop();
     photo_.reset();
     movie_.reset();
+    addingToPhotos_ = false;
     setBusy(false);
 }
 
@@ -407,6 +408,7 @@ QString CaptureCoordinator::folderMessage(const std::optional<PhotosError>& prob
 }
 
 void CaptureCoordinator::store(const CapturedAsset& asset, std::function<void()> stored) {
+    addingToPhotos_ = true;
     lastAsset_ = asset;
     Q_EMIT lastAssetChanged(lastAsset_);
 

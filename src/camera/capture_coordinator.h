@@ -93,6 +93,9 @@ public:
     // ---- Published state ----
 
     bool isBusy() const { return isBusy_; }
+    // The capture being finished is already in the captures folder: only
+    // adding it to Photos is left, which may wait on the user's answer.
+    bool isOnlyAddingToPhotos() const { return isBusy_ && addingToPhotos_; }
     // The camera state's recording and pause flags, republished.
     bool isRecording() const;
     bool isPaused() const;
@@ -157,6 +160,7 @@ private:
     Options options_;
 
     bool isBusy_ = false;
+    bool addingToPhotos_ = false;
     double recordingSeconds_ = 0;
     std::optional<Feedback> feedback_;
     std::optional<CapturedAsset> lastAsset_;

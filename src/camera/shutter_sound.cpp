@@ -1,12 +1,12 @@
 #include "camera/shutter_sound.h"
 
 #include "platform/resource_locator.h"
+#include "platform/state_file.h"
 #include "platform/xdg_paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -117,9 +117,9 @@ std::optional<QString> makePlayableCopy() {
     }
     const QString folder = XdgPaths::appCache() + QStringLiteral("/Sounds");
     if (!QDir().mkpath(folder)) return std::nullopt;
-    QSaveFile copy(folder + QStringLiteral("/shutter.wav"));
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(*wav) != wav->size() || !copy.commit()) return std::nullopt;
-    return copy.fileName();
+    const QString copy = folder + QStringLiteral("/shutter.wav");
+    if (!StateFile::write(copy, *wav)) return std::nullopt;
+    return copy;
 }
 
 }  // namespace

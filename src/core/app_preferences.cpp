@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -60,6 +61,25 @@ std::optional<double> asReal(const QVariant& value) {
 }
 
 QString key(const char* name) { return QString::fromLatin1(name); }
+
+// The numbers the settings offer, from the least to the most. A stored
+// number outside (an edited file, another build) reads as the nearest one
+// offered, so no duration or count beyond what the code was made for gets in.
+struct OfferedRange {
+    const char* key;
+    double least;
+    double most;
+};
+constexpr OfferedRange kOfferedRanges[] = {
+    {Keys::previewSeconds, 0, 30},  // 0: until dismissed
+    {Keys::burstLimit, 10, 120},
+};
+
+std::optional<OfferedRange> offeredRange(const char* name) {
+    for (const OfferedRange& range : kOfferedRanges)
+        if (qstrcmp(range.key, name) == 0) return range;
+    return std::nullopt;
+}
 
 // Why the settings file at `path` cannot be read as settings; nothing when it
 // is missing, empty or readable.
@@ -155,11 +175,19 @@ QString AppPreferences::readText(const char* name, const QString& fallback) cons
 }
 
 qint64 AppPreferences::readInteger(const char* name, qint64 fallback) const {
-    return asInteger(settings_.value(key(name))).value_or(fallback);
+    const std::optional<double> stored = asReal(settings_.value(key(name)));
+    // A fraction is no count; a whole number too large to hold is one past the range.
+    if (!stored || !std::isfinite(*stored) || std::trunc(*stored) != *stored) return fallback;
+    const std::optional<OfferedRange> range = offeredRange(name);
+    if (!range) return asInteger(settings_.value(key(name))).value_or(fallback);
+    return static_cast<qint64>(std::llround(std::clamp(*stored, range->least, range->most)));
 }
 
 double AppPreferences::readReal(const char* name, double fallback) const {
-    return asReal(settings_.value(key(name))).value_or(fallback);
+    const std::optional<double> stored = asReal(settings_.value(key(name)));
+    if (!stored || !std::isfinite(*stored)) return fallback;
+    const std::optional<OfferedRange> range = offeredRange(name);
+    return range ? std::clamp(*stored, range->least, range->most) : *stored;
 }
 
 void AppPreferences::write(const char* name, const QVariant& value) {
@@ -437,8 +465,21 @@ void AppPreferences::setSelectedIcon(const QString& value) {
 // ---- Derived values ----
 
 QString AppPreferences::chosenFolderOrOutput(const QString& chosenPath) const {
+    if (chosenPath.isEmpty()) return CaptureFileNaming::outputDirectory();
+    QString path = chosenPath;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))) path.replace(0, 1, QDir::homePath());
+    // A relative path would name another folder at each launch: the one
+    // the application was started from decides.
+    if (QDir::isRelativePath(path)) {
+        if (!reportedRelativePaths_.contains(chosenPath)) {
+            reportedRelativePaths_.insert(chosenPath);
+            qCWarning(lcPreferences).noquote() << "The folder" << chosenPath
+                                               << "in the settings is not a full path; the captures folder is used";
+        }
+        return CaptureFileNaming::outputDirectory();
+    }
     // The stored path stays as it is, so the folder is used again once it exists again.
-    if (!chosenPath.isEmpty() && QFileInfo::exists(chosenPath)) return QDir::cleanPath(chosenPath);
+    if (QFileInfo(path).isDir()) return QDir::cleanPath(path);
     return CaptureFileNaming::outputDirectory();
 }
 

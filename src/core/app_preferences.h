@@ -5,6 +5,7 @@
 #include "platform/color_scheme.h"
 
 #include <QObject>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -251,9 +252,10 @@ public:
     void setHotkeyBinding(const QString& action, qint64 keyCode, qint64 modifiers);
     void removeHotkeyBinding(const QString& action);
 
-    // The chosen screenshot folder while it exists, else the output folder.
+    // The chosen screenshot folder while it is a folder, else the output
+    // folder; only a full path counts ("~/" is the home folder).
     QString screenshotDirectory() const;
-    // The chosen recording folder while it exists, else the output folder.
+    // The chosen recording folder likewise.
     QString recordingDirectory() const;
     // The scheme of floating panels: the appearance setting when it is
     // "light" or "dark", else the desktop's.
@@ -327,4 +329,6 @@ private:
     ColorScheme desktopScheme_;
     QString filePath_;
     mutable QSettings settings_;
+    // Relative folder paths already told of in the log, each told once.
+    mutable QSet<QString> reportedRelativePaths_;
 };

@@ -4,6 +4,7 @@
 #include "core/capture_mode.h"
 #include "core/photo_format.h"
 #include "platform/no_replace_move.h"
+#include "platform/state_file.h"
 #include "platform/user_account.h"
 #include "platform/xdg_paths.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -107,10 +107,8 @@ void ProfileStore::bootstrap() {
 
 void ProfileStore::persist() {
     const QByteArray json = QJsonDocument(ProfileCoding::encode(profiles_)).toJson(QJsonDocument::Indented);
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
-        qCCritical(lcProfiles).noquote() << "Could not save profiles:" << file.errorString();
-    }
+    // A write that fails keeps the last saved profiles (and says so in the log).
+    (void)StateFile::write(filePath_, json);
 }
 
 void ProfileStore::update(const Profile& profile) {

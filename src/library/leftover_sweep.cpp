@@ -11,9 +11,27 @@ Q_LOGGING_CATEGORY(lcSweep, "com.renholt.tamsel.gallery")
 
 namespace LeftoverSweep {
 
+namespace {
+
+// One pattern per writer's temporary name (see the header).
+const QString kLeftoverPatterns[] = {
+    QStringLiteral(R"(screenshot-[A-Za-z0-9]{6}\.png)"),
+    QStringLiteral(R"(export-[A-Za-z0-9]{6}\.[A-Za-z0-9]{1,5}\.part)"),
+    QStringLiteral(R"(Orlune-[A-Za-z0-9]{6}\.[A-Za-z0-9]{1,5}\.part)"),
+    QStringLiteral(R"(orlune-cleanup-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\.mov)"),
+    QStringLiteral(R"(moving-[A-Za-z0-9]{6})"),
+};
+
+QRegularExpression leftoverPattern() {
+    QStringList alternatives;
+    for (const QString& pattern : kLeftoverPatterns) alternatives << pattern;
+    return QRegularExpression(QStringLiteral("^\\.(") + alternatives.join(u'|') + QStringLiteral(")$"));
+}
+
+}  // namespace
+
 bool isLeftoverName(const QString& fileName) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\.(screenshot-[A-Za-z0-9]{6}\.png|export-[A-Za-z0-9]{6}\.[A-Za-z0-9]{1,5}\.part|Orlune-[A-Za-z0-9]{6}\.[A-Za-z0-9]{1,5}\.part)$)"));
+    static const QRegularExpression pattern = leftoverPattern();
     return pattern.match(fileName).hasMatch();
 }
 

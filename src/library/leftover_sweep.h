@@ -6,16 +6,17 @@
 
 #include <chrono>
 
-// Hidden files a crash left behind while a still was being written: each
+// Hidden files a crash left behind while a file was being written: each
 // writer makes its file under a hidden temporary name in the destination
 // folder and moves it to its capture name when it is complete, so a file
 // still under such a name long after it was last written belongs to no
-// running writer. The names (QTemporaryFile templates, six random letters or
-// digits in place of the X):
+// running writer. The names (six random letters or digits in place of the X):
 //   ".screenshot-XXXXXX.png"         a screenshot
 //   ".export-XXXXXX.<ext>.part"      an exported photo
 //   ".Orlune-XXXXXX.<ext>.part"      a camera photo
-// Movie parts are not among them: what they hold is recovered instead.
+//   ".orlune-cleanup-<uuid>.mov"     a clip's speech clean-up (the clip stays)
+//   ".moving-XXXXXX"                 a copy between two disks (the original stays)
+// Recording parts are not among them: what they hold is recovered instead.
 namespace LeftoverSweep {
 
 // A leftover is left alone for this long after it was last written: a writer

@@ -22,7 +22,7 @@ ThumbnailCache::~ThumbnailCache() {
 }
 
 QImage ThumbnailCache::load(const QString& path, bool isVideo) {
-    if (isVideo) return VideoThumbnail::generate(path);
+    if (isVideo) return VideoThumbnail::generate(path, 0, {}, QSize(kPhotoMaxSide, kPhotoMaxSide));
     return PictureLoader::load(path, kPhotoMaxSide);
 }
 

@@ -26,8 +26,13 @@ public:
     // Produces the picture of a file, or a null image; runs on a worker thread.
     using Loader = std::function<QImage(const QString& path, bool isVideo)>;
 
-    static constexpr qint64 kDefaultBudgetBytes = 256LL * 1024 * 1024;
+    // Photos and movies alike are kept at most this large on their longer
+    // side: no tile of the gallery is drawn larger.
     static constexpr int kPhotoMaxSide = 1024;
+    // Room for what a gallery window shows and a row either side: a full
+    // screen holds three rows of four tiles, so five rows of 16:9 pictures at
+    // the largest (about 47 MB).
+    static constexpr qint64 kDefaultBudgetBytes = 5LL * 4 * kPhotoMaxSide * (kPhotoMaxSide * 9 / 16) * 4;
 
     // `loader` defaults to `load`; `threads` 0 means half the cores (at least 2).
     explicit ThumbnailCache(QObject* parent = nullptr, qint64 budgetBytes = kDefaultBudgetBytes, int threads = 0,
@@ -49,7 +54,7 @@ public:
     void removeFromCache(const QString& url);
     void removeFromFailed(const QString& url);
 
-    // The default loader: a movie frame, or a photo at most 1024 px on its
+    // The default loader: a movie frame or a photo, at most 1024 px on its
     // longer side, upright.
     static QImage load(const QString& path, bool isVideo);
 

@@ -11,7 +11,6 @@
 namespace VideoThumbnail {
 namespace {
 
-constexpr QSize kMaxFrameSize(2560, 2560);
 constexpr double kToleranceSeconds = 1.0;
 
 }  // namespace
@@ -21,7 +20,7 @@ QList<double> frameTimes(double duration) {
     return {0.0, duration * 0.5};
 }
 
-QImage generate(const QString& path, int attempt, const Sleeper& sleep) {
+QImage generate(const QString& path, int attempt, const Sleeper& sleep, QSize box) {
     for (;; ++attempt) {
         auto reader = MovieFrameReader::open(path);
         const double duration = reader ? reader->durationSeconds() : 0.0;
@@ -33,7 +32,7 @@ QImage generate(const QString& path, int attempt, const Sleeper& sleep) {
         if (!reader) return {};
         for (double time : frameTimes(duration)) {
             if (std::isnan(time) || time < 0) time = 0;
-            if (auto frame = reader->frameAt(time, kMaxFrameSize, kToleranceSeconds)) return *frame;
+            if (auto frame = reader->frameAt(time, box, kToleranceSeconds)) return *frame;
         }
         return {};
     }

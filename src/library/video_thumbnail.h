@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -22,8 +23,11 @@ constexpr int kLastRetryAttempt = 2;
 // then 0; otherwise 0, then half the duration.
 QList<double> frameTimes(double duration);
 
-// The first frame that can be had at those times, at most 2560 × 2560, or a
+// The largest frame generate() gives unless told a smaller box.
+inline constexpr QSize kLargestFrame{2560, 2560};
+
+// The first frame that can be had at those times, fitted into `box`, or a
 // null image. `attempt` counts earlier readings (callers pass 0).
-QImage generate(const QString& path, int attempt = 0, const Sleeper& sleep = {});
+QImage generate(const QString& path, int attempt = 0, const Sleeper& sleep = {}, QSize box = kLargestFrame);
 
 }  // namespace VideoThumbnail

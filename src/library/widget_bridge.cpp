@@ -6,6 +6,7 @@
 #include "media/movie_frame_reader.h"
 #include "platform/file_ops.h"
 #include "platform/folder_handle.h"
+#include "platform/state_file.h"
 #include "platform/xdg_paths.h"
 
 #include <QColorSpace>
@@ -14,7 +15,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLoggingCategory>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <algorithm>
 
@@ -40,17 +41,21 @@ QImage captureImage(const QString& path) {
     return movie->frameAt(kMovieFrameSeconds, kMovieFrameBox, kAnyTolerance).value_or(QImage());
 }
 
-std::optional<QString> writeJpeg(const QImage& source, const QString& path) {
+// False when the thumbnail could not be made; either failure is logged once.
+bool writeJpeg(const QImage& source, const QString& path) {
     QImage image = source.convertToFormat(QImage::Format_RGB32);
     if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
         image.convertToColorSpace(QColorSpace::SRgb);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    QImageWriter writer(&file, "jpeg");
+    QByteArray jpeg;
+    QBuffer encoded(&jpeg);
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "jpeg");
     writer.setQuality(kJpegQuality);
-    if (!writer.write(image)) return writer.errorString();
-    if (!file.commit()) return file.errorString();
-    return std::nullopt;
+    if (!writer.write(image)) {
+        qCCritical(lcWidgets, "Could not encode a widget thumbnail: %s", qUtf8Printable(writer.errorString()));
+        return false;
+    }
+    return StateFile::write(path, jpeg).has_value();  // StateFile logs its own failure
 }
 
 }  // namespace
@@ -97,10 +102,7 @@ QStringList copyThumbnails(const QStringList& captures) {
         for (int attempt = 1; target.isEmpty() || written.contains(target); ++attempt)
             target = QDir(folder).filePath(
                 FileOps::numberedName(QFileInfo(capture).completeBaseName() + QStringLiteral(".jpg"), attempt));
-        if (const auto error = writeJpeg(image, target)) {
-            qCCritical(lcWidgets, "Could not write a widget thumbnail: %s", qUtf8Printable(*error));
-            continue;
-        }
+        if (!writeJpeg(image, target)) continue;
         written.append(target);
     }
     return written;
@@ -124,10 +126,8 @@ void publish(const std::optional<WidgetCounts>& profile, const QList<GalleryItem
         captures.append(item.url);
     snapshot.recentPaths = copyThumbnails(captures);
 
-    QSaveFile file(path);
-    const QByteArray json = snapshot.toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        qCCritical(lcWidgets, "Could not publish widget snapshot: %s", qUtf8Printable(file.errorString()));
+    // A write that fails keeps the last snapshot published (and says so in the log).
+    (void)StateFile::write(path, snapshot.toJson());
 }
 
 }  // namespace WidgetBridge

@@ -151,7 +151,10 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     // waits for a look-ahead thread.
     video_->max_b_frames = 0;
     av_opt_set_int(video_->priv_data, "rc-lookahead", 0, 0);
-    av_opt_set(video_->priv_data, "x264-params", "sync-lookahead=0", 0);
+    // Rated by its own length, a picture waits in the encoder until the next
+    // one says how long it showed; rated as one frame interval, none waits.
+    av_opt_set(video_->priv_data, "x264-params",
+               settings_.picturesRatedAsFrames ? "sync-lookahead=0:force-cfr=1" : "sync-lookahead=0", 0);
     video_->thread_type =
         settings_.threading == MovieWriterSettings::Threading::slices ? FF_THREAD_SLICE : FF_THREAD_FRAME;
     if (const int error = avcodec_open2(video_.get(), encoder, nullptr); error < 0)
@@ -352,6 +355,13 @@ std::expected<void, MovieError> MovieWriter::encode(AVFrame& picture) {
     if (lastKeyPts_ == AV_NOPTS_VALUE || picture.pts - lastKeyPts_ >= second) {
         picture.pict_type = AV_PICTURE_TYPE_I;
         lastKeyPts_ = picture.pts;
+        // The sound held up to this picture goes into the fragment it ends:
+        // the muxer starts a movie only once every track has something.
+        if (settings_.fragmented && audio_) {
+            const std::int64_t start =
+                av_rescale_q(picture.pts, video_->time_base, AVRational{1, AudioTrackEncoder::kSampleRate});
+            if (auto encoded = encodeHeldSound(start, false); !encoded) return encoded;
+        }
     } else {
         picture.pict_type = AV_PICTURE_TYPE_NONE;
     }
@@ -394,9 +404,23 @@ std::expected<void, MovieError> MovieWriter::drainVideo() {
         if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return {};
         if (error < 0) return std::unexpected(MovieError::fromAverror(error));
         packet_->duration = pictureDuration_;
+        const bool startsFragment = settings_.fragmented && (packet_->flags & AV_PKT_FLAG_KEY);
         auto written = writePacket(*packet_, *video_, *videoStream_);
         if (!written) return written;
+        if (startsFragment) {
+            if (auto cut = cutFragment(); !cut) return cut;
+        }
     }
+}
+
+std::expected<void, MovieError> MovieWriter::cutFragment() {
+    // The key picture and what waits with it to be interleaved go out now,
+    // so the muxer ends the fragment before it: it would otherwise hold them
+    // until the sound caught up with the picture, which on a still screen is
+    // when the next picture comes, and a crash would lose that second too.
+    if (const int error = av_interleaved_write_frame(output_.get(), nullptr); error < 0)
+        return std::unexpected(MovieError::fromAverror(error));
+    return checkFile();
 }
 
 std::expected<void, MovieError> MovieWriter::writePacket(AVPacket& packet, const AVCodecContext& codec,

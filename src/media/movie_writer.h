@@ -36,6 +36,12 @@ struct MovieWriterSettings {
     enum class Threading { slices, pictures };
     Threading threading = Threading::slices;
     int threads = 0;                    // encoder threads; 0: 1.5 per processor, at most kMaxEncoderThreads
+    // The rate control counts each picture as one frame interval, so no
+    // picture waits in the encoder for the next to say how long it showed:
+    // pictures that come a second apart (a still screen) reach the file at
+    // once, for some picture quality on them (the bit rate is spread as if
+    // at the full frame rate).
+    bool picturesRatedAsFrames = false;
     // libx264's constant quality (crf, lower is better) instead of the
     // average bit rate, for copies where the size may follow the picture.
     std::optional<int> constantQuality;
@@ -79,9 +85,10 @@ struct MovieWriterSettings {
 // fragment, which is left for recovery. Used on one thread only.
 //
 // The movie is fragmented, one fragment per second of movie time (a key
-// picture each second starts one): what was written before a crash stays a playable movie
-// up to its last complete fragment. The muxer holds at most a second of
-// packets while it waits for the other track, so a sound track that gets no
+// picture each second starts one, and everything before it is written out
+// then): what was written before a crash stays a playable movie up to its
+// last complete fragment, at most a second behind the pictures. The muxer
+// holds at most a second of packets while it waits for the other track, so a sound track that gets no
 // sound costs no memory.
 //
 // An edit of a movie writes with the same writer: its picture copied as
@@ -168,6 +175,9 @@ private:
     std::expected<void, MovieError> writeCopied(AVPacket& packet, AVRational timeBase, AVStream& stream);
     std::expected<void, MovieError> usable() const;
     std::expected<void, MovieError> drainVideo();
+    // Hands every packet waiting to be interleaved to the file, so that a
+    // key picture just written completes the fragment before it.
+    std::expected<void, MovieError> cutFragment();
     std::expected<void, MovieError> checkFile() const;
     // Where the pictures appended so far end, in 48 kHz samples.
     std::int64_t picturesEnd() const;

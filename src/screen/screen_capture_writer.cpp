@@ -150,11 +150,14 @@ void ScreenCaptureWriter::writeVideo(const ScreenVideoBuffer& buffer) {
     }
     const bool first = !timeZero_;
     if (first) timeZero_ = buffer.time;
+    // Each picture sits on the frame grid: times off it (a still screen's
+    // pictures come when the grabber's clock says, not on a frame) make
+    // players guess a wrong rate and re-time the pictures badly. The grid
+    // never brings two pictures closer than one interval.
+    const std::int64_t step = av_rescale_q(interval.count(), AVRational{1, 1'000'000'000}, kVideoTimeBase);
     const auto offset = buffer.time - *timeZero_;
-    std::int64_t pts = av_rescale_q(offset.count(), AVRational{1, 1'000'000'000}, kVideoTimeBase);
-    // Rounding to the movie's clock never brings two pictures closer than the interval.
-    if (lastPicture_)
-        pts = std::max(pts, lastPts_ + av_rescale_q(interval.count(), AVRational{1, 1'000'000'000}, kVideoTimeBase));
+    std::int64_t pts = std::llround(double(offset.count()) / double(interval.count())) * step;
+    if (lastPicture_) pts = std::max(pts, lastPts_ + step);
     const auto appended = buffer.layout == ScreenVideoBuffer::Layout::i420
                               ? movie_->appendVideo(buffer.pixels, buffer.chroma[0], buffer.chroma[1], pts)
                               : movie_->appendVideo(buffer.pixels, pts);

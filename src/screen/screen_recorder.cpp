@@ -354,10 +354,11 @@ std::expected<ScreenRecorder::Plan, ScreenRecorderError> ScreenRecorder::plan() 
     plan.settings.bitRate = size.bitRate;
     plan.settings.frameRate = hooks_.frameRate;
     plan.settings.preset = hooks_.encoderPreset;
-    // A full screen at 60 pictures a second needs every picture the
-    // processors can encode: whole pictures side by side go further than
-    // slices for the same processor time.
-    plan.settings.threading = MovieWriterSettings::Threading::pictures;
+    // Slices of one picture, not whole pictures side by side, and each
+    // picture rated as a frame: the encoder then holds no picture back (a
+    // still screen sends one a second), so a crash loses only the last second.
+    plan.settings.threading = MovieWriterSettings::Threading::slices;
+    plan.settings.picturesRatedAsFrames = true;
     plan.settings.audioChannels = 2;
     plan.settings.audioBitRate = 128'000;
     planned.includesAudio = includesAudio_;

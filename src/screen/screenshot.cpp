@@ -244,18 +244,24 @@ void Screenshot::deliver(const QImage& pixels) {
     // writer, so the interface never stalls and files appear in order.
     writer_->post([this, pixels, shotImage, scale, folder, captures, takenAt] {
         auto written = writePng(pixels, scale, folder, takenAt);
+        QString fallback;
         if (!written && QFileInfo(folder).absoluteFilePath() != QFileInfo(captures).absoluteFilePath()) {
             qCWarning(lcScreenshot).noquote()
                 << "the screenshot folder" << folder << "cannot take the screenshot ("
                 << written.error().errorDescription() << "); writing it into the captures folder" << captures;
+            fallback = QStringLiteral("“%1” could not take it. %2 It is in “%3”.")
+                           .arg(QDir::toNativeSeparators(folder), written.error().errorDescription(),
+                                QDir::toNativeSeparators(captures));
             written = writePng(pixels, scale, captures, takenAt);
         }
         QMetaObject::invokeMethod(
-            this, [this, shotImage, written] { finishDelivery(shotImage, written); }, Qt::QueuedConnection);
+            this, [this, shotImage, written, fallback] { finishDelivery(shotImage, written, fallback); },
+            Qt::QueuedConnection);
     });
 }
 
-void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written) {
+void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written,
+                                const QString& fallback) {
     if (!written) {
         qCCritical(lcScreenshot).noquote() << "Could not write the screenshot:" << written.error().errorDescription();
         notifications_.notify(ScreenshotError::saveFailed({}).errorDescription(),
@@ -270,6 +276,8 @@ void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QSt
         }
     }
     Q_EMIT saved(url);
+    // A shot the chosen folder refused says where it went instead, and why.
+    if (!fallback.isEmpty()) notifications_.notify(QStringLiteral("Screenshot saved in the captures folder"), fallback);
     // The first capture kept in the fallback folder says where that is, once.
     if (photos) {
         if (const std::optional<QString> notice = photos->fallbackNotice(url))
@@ -337,8 +345,9 @@ std::expected<QString, ScreenshotError> Screenshot::writePng(const QImage& image
     if (written) return *written;
     if (written.error().kind() == StillWriteError::Kind::notPublished)
         return std::unexpected(ScreenshotError::saveFailed(written.error().detail()));
-    qCCritical(lcScreenshot).noquote() << "Could not write" << fileName(takenAt);
-    return std::unexpected(ScreenshotError::writeFailed());
+    const QString reason = written.error().detail();
+    qCCritical(lcScreenshot).noquote() << "Could not write" << fileName(takenAt) << "-" << reason;
+    return std::unexpected(ScreenshotError::writeFailed(reason));
 }
 
 // ---- Rules ----

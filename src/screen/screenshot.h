@@ -130,7 +130,9 @@ private:
     void scrollingChosen(const RegionPicking::Selection& selection);
     void capture(uint32_t displayID, const std::optional<QRectF>& rect);
     void deliver(const QImage& pixels);
-    void finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written);
+    // `fallback`: why the shot is in the captures folder instead of the chosen one; empty when it is not.
+    void finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written,
+                        const QString& fallback);
     std::optional<QImage> cropStill(const QImage& still, const QRectF& rect, uint32_t displayID);
     void setTakingScrollingShot(bool taking);
 

@@ -8,12 +8,12 @@ class ScreenshotError {
 public:
     enum class Kind {
         noPicture,    // there is no picture to save
-        writeFailed,  // the PNG could not be written beside the screenshot folder's files
+        writeFailed,  // the PNG could not be written beside the screenshot folder's files (detail: the system's reason)
         saveFailed,   // the written file could not take its name (detail: the file system's reason)
     };
 
     static ScreenshotError noPicture() { return {Kind::noPicture, {}}; }
-    static ScreenshotError writeFailed() { return {Kind::writeFailed, {}}; }
+    static ScreenshotError writeFailed(QString reason = {}) { return {Kind::writeFailed, std::move(reason)}; }
     static ScreenshotError saveFailed(QString reason) { return {Kind::saveFailed, std::move(reason)}; }
 
     Kind kind() const { return kind_; }
@@ -21,7 +21,9 @@ public:
     QString errorDescription() const {
         switch (kind_) {
         case Kind::noPicture: return QStringLiteral("There is no picture to save.");
-        case Kind::writeFailed: return QStringLiteral("The screenshot could not be written.");
+        case Kind::writeFailed:
+            return detail_.isEmpty() ? QStringLiteral("The screenshot could not be written.")
+                                     : QStringLiteral("The screenshot could not be written: %1.").arg(detail_);
         case Kind::saveFailed: break;
         }
         return detail_.isEmpty() ? QStringLiteral("The screenshot could not be saved.") : detail_;

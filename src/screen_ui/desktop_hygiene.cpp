@@ -3,6 +3,7 @@
 #include "core/main_thread.h"
 #include "core/serial_work_queue.h"
 #include "platform/process_runner.h"
+#include "platform/state_file.h"
 #include "platform/xdg_paths.h"
 #include "screen/screen_recorder.h"
 
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <future>
 
@@ -371,7 +371,6 @@ void DesktopHygiene::save() const {
     write("icons", state_.icons);
     write("doNotDisturb", state_.quiet);
     QDir().mkpath(QFileInfo(stateFile_).absolutePath());
-    QSaveFile file(stateFile_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit())
-        qCWarning(tidyLog) << "could not keep the desktop's settings in" << stateFile_;
+    // A write that fails keeps the settings remembered before (and says so in the log).
+    (void)StateFile::write(stateFile_, QJsonDocument(root).toJson());
 }

@@ -15,6 +15,8 @@ TEST(ScreenErrorsTest, EveryScreenshotErrorHasItsOwnSentence) {
     expectOwnSentences<ScreenshotError>({
         {ScreenshotError::noPicture(), "There is no picture to save."},
         {ScreenshotError::writeFailed(), "The screenshot could not be written."},
+        {ScreenshotError::writeFailed(QStringLiteral("No space left on device")),
+         "The screenshot could not be written: No space left on device."},
         {ScreenshotError::saveFailed({}), "The screenshot could not be saved."},
         {ScreenshotError::saveFailed(QStringLiteral("No space left on device")), "No space left on device"},
     });
