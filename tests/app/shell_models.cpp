@@ -18,6 +18,6 @@ ShellModels::~ShellModels() {
 
 RootViewModels ShellModels::rootViewModels() {
     return {capture,    state,       profiles, library, gallery,  coordinator, recorder,   thumbnails,
-            preferences, updates,    hotkeys,  feedback, screenshot, commands, menuActions, menuBar, colours,
+            preferences, updates,    hotkeys,  feedback, backend, screenshot, commands, menuActions, menuBar, colours,
             screenCapture, photosBackend, hygiene};
 }

@@ -17,6 +17,7 @@
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
 #include "screen_ui/desktop_hygiene.h"
+#include "services/backend_client.h"
 #include "services/feedback_store.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/fakes/fake_event_sounds.h"
@@ -61,6 +62,7 @@ struct ShellModels {
     FakeGlobalKeyGrabber keyGrabber;
     Hotkeys hotkeys{preferences, keyGrabber};
     FeedbackStore feedback;
+    BackendClient backend;
     FakeScreenCaptureService screenCapture;
     FakeDesktopNotifications notifications;
     Screenshot screenshot;
