@@ -2,9 +2,9 @@
 
 #include "core/main_thread.h"
 #include "core/when_ready.h"
+#include "platform/file_ops.h"
 #include "services/backend_requests.h"
 
-#include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,15 +28,9 @@ QFuture<Result> finished(Result result) {
 }
 
 std::expected<QByteArray, BackendError> readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(BackendError::unreadableFile(
-            QStringLiteral("%1: %2").arg(path, file.errorString())));
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::unexpected(BackendError::unreadableFile(
-            QStringLiteral("%1: %2").arg(path, file.errorString())));
-    return content;
+    auto content = FileOps::readWhole(path);
+    if (!content) return std::unexpected(BackendError::unreadableFile(content.error().errorDescription()));
+    return std::move(*content);
 }
 
 // Errors of the network below HTTP (connection, time-out, TLS, proxy): there

@@ -1,4 +1,5 @@
 // What goes over the wire: each request byte for byte as the backend sees it.
+#include "platform/file_error.h"
 #include "services/backend_client.h"
 #include "services/backend_requests.h"
 #include "support/net/loopback_http_server.h"
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -87,7 +90,7 @@ TEST_F(BackendWire, AnUnreadableSoundFileSendsNothing) {
     const Result result = wait(client.transcribe(folder.filePath(QStringLiteral("gone.m4a"))));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind(), BackendError::Kind::unreadableFile);
-    EXPECT_TRUE(result.error().errorDescription().contains(QStringLiteral("gone.m4a")));
+    EXPECT_EQ(result.error().errorDescription(), FileError::fromErrno(ENOENT).errorDescription());
     EXPECT_EQ(server.requestCount(), 0);
 }
 
