@@ -50,6 +50,7 @@
 #include "screen/scrolling_capture.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "screen_ui/region_picker.h"
+#include "services/backend_client.h"
 #include "services/feedback_store.h"
 #include "settings/icon_switcher.h"
 #include "ui/colour_panel.h"
@@ -311,6 +312,11 @@ FeedbackStore& OrluneApp::feedback() {
     return *feedback_;
 }
 
+BackendClient& OrluneApp::backend() {
+    if (!backend_) backend_ = std::make_unique<BackendClient>();
+    return *backend_;
+}
+
 // ---- Windows ----
 
 OrluneWindow* OrluneApp::window() const { return window_; }
@@ -345,6 +351,7 @@ OrluneWindow* OrluneApp::showWindow() {
                           *updates_,
                           hotkeys(),
                           feedback(),
+                          backend(),
                           screenshot(),
                           *commands_,
                           *menuActions_,

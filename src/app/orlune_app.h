@@ -13,6 +13,7 @@
 class ActivationPolicy;
 class AppCommands;
 class AppPreferences;
+class BackendClient;
 class CaptureCoordinator;
 class CaptureCore;
 class ColourPanel;
@@ -112,6 +113,7 @@ public:
     ScreenCaptureService& screenCapture();
     CountdownPresenter& countdown();
     FeedbackStore& feedback();
+    BackendClient& backend();
 
 private:
     void installMenuBarController();
@@ -148,6 +150,7 @@ private:
     std::unique_ptr<Screenshot> screenshot_;
     std::unique_ptr<CountdownPresenter> countdown_;
     std::unique_ptr<FeedbackStore> feedback_;
+    std::unique_ptr<BackendClient> backend_;
     std::unique_ptr<MenuBarCountdown> menuBarCountdown_;
     std::unique_ptr<TrayHostWatch> trayHosts_;
     std::unique_ptr<MenuBarController> menuBar_;

@@ -105,8 +105,9 @@ QWidget* RootView::makeScreen(Tab tab) {
         options.editor = [&state = m.state, &gallery = m.gallery](const GalleryItem& item, QWidget* parent) -> QDialog* {
             return new EditorScreen(item, state, gallery, parent);
         };
-        screen = new GalleryScreen({m.gallery, m.state, m.thumbnails, m.coordinator, m.library, m.preferences, m.photos},
-                                   std::move(options), this);
+        screen = new GalleryScreen(
+            {m.gallery, m.state, m.thumbnails, m.coordinator, m.library, m.preferences, m.photos, m.backend},
+            std::move(options), this);
         break;
     }
     case Tab::screen:

@@ -6,6 +6,7 @@ class CaptureCoordinator;
 class CaptureCore;
 class DesktopHygiene;
 class ColourPanel;
+class BackendClient;
 class FeedbackStore;
 class Gallery;
 class Hotkeys;
@@ -37,6 +38,7 @@ struct RootViewModels {
     UpdateCheck& updates;
     Hotkeys& hotkeys;
     FeedbackStore& feedback;
+    BackendClient& backend;
     Screenshot& screenshot;
     AppCommands& commands;
     MenuActions& menuActions;

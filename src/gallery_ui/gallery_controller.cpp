@@ -31,7 +31,7 @@ GalleryController::GalleryController(const Models& models, Hooks hooks, QObject*
       models_(models),
       hooks_(std::move(hooks)),
       trash_(std::make_shared<Trash>(hooks_.trashClock)),
-      transcription_(std::make_unique<Transcription>()),
+      transcription_(std::make_unique<Transcription>(models.backend)),
       albums_(std::make_unique<PhotosAlbums>(models.photos)),
       player_(std::make_unique<MoviePlayer>()),
       batch_(std::make_unique<BatchExport>()),
@@ -205,7 +205,7 @@ void GalleryController::edit(const GalleryItem& item) {
 
 void GalleryController::transcribe(const GalleryItem& item) {
     if (editing_ || transcribing_) return;
-    transcription_->setState(Transcription::State::idle());
+    transcription_->reset();
     setTranscribing(item);
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 
 class AppPreferences;
+class BackendClient;
 class BatchExport;
 class CaptureListModel;
 class Gallery;
@@ -46,6 +47,7 @@ public:
         PhotoLibrary& library;
         AppPreferences& preferences;
         PhotosBackend& photos;
+        BackendClient& backend;
     };
 
     // A question that wants a yes before anything is deleted.

@@ -84,7 +84,7 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
         ask(question, std::move(confirmed));
     };
     controller_ = std::make_unique<GalleryController>(
-        GalleryController::Models{models.gallery, models.library, models.preferences, models.photos}, std::move(hooks));
+        GalleryController::Models{models.gallery, models.library, models.preferences, models.photos, models.backend}, std::move(hooks));
     GalleryController* controller = controller_.get();
 
     scroll_ = new QScrollArea(this);

@@ -14,6 +14,7 @@
 #include <memory>
 
 class AppPreferences;
+class BackendClient;
 class CaptureCoordinator;
 class CaptureShelfView;
 class DeletedShelf;
@@ -58,6 +59,7 @@ public:
         PhotoLibrary& library;
         AppPreferences& preferences;
         PhotosBackend& photos;
+        BackendClient& backend;
     };
 
     struct Options {

@@ -24,6 +24,7 @@ QString MovieError::errorDescription() const {
     case Kind::conversionFailed: return QStringLiteral("The picture could not be converted.");
     case Kind::soundUnreadable: return QStringLiteral("The sound buffer could not be read.");
     case Kind::noVideoTrack: return QStringLiteral("The file has no video track.");
+    case Kind::noAudioTrack: return QStringLiteral("The file has no audio track.");
     case Kind::noFrame: return QStringLiteral("No frame could be decoded at that time.");
     case Kind::noDecoder: return QStringLiteral("No decoder is available for this movie.");
     case Kind::readFailed: return detail_.isEmpty() ? QStringLiteral("The movie could not be read.") : detail_;

@@ -17,6 +17,7 @@ public:
         conversionFailed,    // a picture could not be converted for the encoder
         soundUnreadable,     // queued sound could not be read back
         noVideoTrack,        // the file to read has no video track
+        noAudioTrack,        // the file to read has no sound track
         noFrame,             // no frame at or after the time asked for could be decoded
         noDecoder,           // no decoder is installed for a track of the file to read
         readFailed,          // the file to read is damaged or cut short (detail: FFmpeg's message)

@@ -45,6 +45,28 @@ std::optional<unsigned> currentUmask() {
 
 }  // namespace
 
+std::expected<QByteArray, FileError> readWhole(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(FileError::fromErrno(errno));
+    struct stat info {};
+    QByteArray content;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) content.reserve(qsizetype(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return std::unexpected(FileError::fromErrno(error));
+        }
+        if (got == 0) break;
+        content.append(buffer, qsizetype(got));
+    }
+    ::close(fd);
+    return content;
+}
+
 unsigned newFileMode() {
     std::optional<unsigned> mask = currentUmask();
     if (!mask) {

@@ -26,6 +26,9 @@ unsigned newFileMode();
 // media servers or backups) to read, like every other file of its folder.
 std::expected<void, FileError> giveNewFileMode(const QString& path);
 
+// The whole content of the file at `path`.
+std::expected<QByteArray, FileError> readWhole(const QString& path);
+
 // `name` with " 2", " 3", … put before its extension for attempt 2, 3, …;
 // attempt 1 gives `name` itself. "Orlune-17.png", 3 → "Orlune-17 3.png".
 QString numberedName(const QString& name, int attempt);

@@ -20,6 +20,11 @@ QString appData() { return fromEnvironment("XDG_DATA_HOME", QStringLiteral(".loc
 QString appState() { return fromEnvironment("XDG_STATE_HOME", QStringLiteral(".local/state")) + QLatin1Char('/') + kAppFolder; }
 QString appCache() { return fromEnvironment("XDG_CACHE_HOME", QStringLiteral(".cache")) + QLatin1Char('/') + kAppFolder; }
 QString groupContainer() { return appData() + QStringLiteral("/group"); }
+QString appRuntime() {
+    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    if (!QDir::isAbsolutePath(runtime)) return {};
+    return QDir::cleanPath(runtime) + QLatin1Char('/') + kAppFolder;
+}
 QString configHome() { return fromEnvironment("XDG_CONFIG_HOME", QStringLiteral(".config")); }
 
 }  // namespace XdgPaths

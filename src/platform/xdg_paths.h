@@ -12,5 +12,8 @@ QString appState();       // $XDG_STATE_HOME/Tamsel: the boot trace and other lo
 QString appCache();       // $XDG_CACHE_HOME/Tamsel
 QString groupContainer(); // $XDG_DATA_HOME/Tamsel/group: files shared with widgets
 QString configHome();     // $XDG_CONFIG_HOME
+// $XDG_RUNTIME_DIR/Tamsel: the user's private runtime folder; empty when the
+// session names none (or not as an absolute path).
+QString appRuntime();
 
 }  // namespace XdgPaths

@@ -1,11 +1,22 @@
 #pragma once
 
+#include "core/gallery_item.h"
+
 #include <QObject>
 #include <QString>
 
-// The transcription of one clip's sound: where it is and what it gave. Made
-// anew by the gallery tab on each visit, in its idle state; the transcript
-// sheet shows it.
+#include <cstdint>
+
+class BackendClient;
+
+// The transcription of one clip's sound at a time: the clip's first sound
+// track exported into a private M4A file (pool "orlune.transcription.audio"),
+// its size checked, the file sent through the backend client, and every step
+// and the outcome published as `state`. The gallery tab owns one; the
+// transcript sheet shows it. Each transcribe() and reset() starts a new
+// generation: the results of an earlier run change nothing, though its file
+// is still removed. The file goes when its run is done with it, or when this
+// object goes. Main thread.
 class Transcription final : public QObject {
     Q_OBJECT
 
@@ -32,18 +43,37 @@ public:
         QString text_;
     };
 
-    explicit Transcription(QObject* parent = nullptr) : QObject(parent) {}
+    struct Options {
+        // Larger exports are not sent: the request holds the whole file.
+        qint64 byteLimit = 26'214'400;
+        // Where the sound files go, made private (0700) on first use; empty:
+        // defaultAudioFolder().
+        QString audioFolder;
+    };
+
+    // $XDG_RUNTIME_DIR/Tamsel, or the cache folder's "audio" when the session
+    // has no runtime folder; never the shared temporary folder.
+    static QString defaultAudioFolder();
+
+    explicit Transcription(BackendClient& backend, QObject* parent = nullptr);
+    Transcription(BackendClient& backend, Options options, QObject* parent = nullptr);
+    ~Transcription() override;
 
     const State& state() const { return state_; }
-    void setState(const State& state) {
-        if (state == state_) return;
-        state_ = state;
-        Q_EMIT stateChanged(state_);
-    }
+
+    // Transcribes the item's sound; the outcome is the final state.
+    void transcribe(const GalleryItem& item);
+    // Back to idle; a run under way no longer counts.
+    void reset();
 
 Q_SIGNALS:
     void stateChanged(const Transcription::State& state);
 
 private:
+    void setState(const State& state);
+
+    BackendClient& backend_;
+    Options options_;
     State state_ = State::idle();
+    std::uint64_t generation_ = 0;
 };

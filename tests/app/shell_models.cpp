@@ -4,6 +4,6 @@ ShellModels::ShellModels() : CaptureModels(ColorScheme::light) {}
 
 RootViewModels ShellModels::rootViewModels() {
     return {capture,    state,       profiles, library, gallery,  coordinator, recorder,   thumbnails,
-            preferences, updates,    hotkeys,  feedback, screenshot, commands, menuActions, menuBar, colours,
+            preferences, updates,    hotkeys,  feedback, backend, screenshot, commands, menuActions, menuBar, colours,
             screenCapture, photosBackend, hygiene};
 }

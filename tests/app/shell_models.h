@@ -6,6 +6,7 @@
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
 #include "screen_ui/desktop_hygiene.h"
+#include "services/backend_client.h"
 #include "services/feedback_store.h"
 #include "support/fakes/fake_global_key_grabber.h"
 #include "support/fakes/fake_process_runner.h"
@@ -33,6 +34,7 @@ struct ShellModels : CaptureModels {
     FakeGlobalKeyGrabber keyGrabber;
     Hotkeys hotkeys{preferences, keyGrabber};
     FeedbackStore feedback;
+    BackendClient backend;
     FakeProcessRunner processes;
     DesktopHygiene hygiene{processes, DesktopHygiene::defaultStateFile(), ""};
 };

@@ -7,6 +7,7 @@
 #include "gallery_ui/gallery_controller.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
+#include "services/backend_client.h"
 #include "support/fakes/fake_photos_backend.h"
 #include "support/media/test_media.h"
 #include "support/spin_until.h"
@@ -27,6 +28,7 @@ TEST(BulkDeleteMessage, SaysEachThingOnce) {
     FakePhotosBackend photos;
     PhotoLibrary library(photos);
     Gallery gallery;
+    BackendClient backend;
     for (const char* name : {"Orlune-100.jpg", "Orlune-200.jpg"}) {
         ASSERT_TRUE(TestMedia::writeJpeg(QDir(CaptureFileNaming::outputDirectory()).filePath(QLatin1String(name)),
                                          TestMedia::picture(QSize(64, 48), Qt::darkCyan)));
@@ -37,7 +39,7 @@ TEST(BulkDeleteMessage, SaysEachThingOnce) {
     QList<Confirmation> questions;
     GalleryController::Hooks hooks;
     hooks.confirm = [&questions](const Confirmation& question, std::function<void()>) { questions.append(question); };
-    GalleryController tab(GalleryController::Models{gallery, library, preferences, photos}, std::move(hooks));
+    GalleryController tab(GalleryController::Models{gallery, library, preferences, photos, backend}, std::move(hooks));
     tab.toggleSelecting();
     tab.selectAll();
 

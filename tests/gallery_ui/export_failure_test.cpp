@@ -11,6 +11,7 @@
 #include "gallery_ui/gallery_controller.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
+#include "services/backend_client.h"
 #include "support/fakes/fake_photos_backend.h"
 #include "support/media/test_media.h"
 #include "support/spin_until.h"
@@ -62,7 +63,7 @@ protected:
             chosen(folder);
         };
         controller = std::make_unique<GalleryController>(
-            GalleryController::Models{gallery, library, preferences, photos}, std::move(hooks));
+            GalleryController::Models{gallery, library, preferences, photos, backend}, std::move(hooks));
         controller->toggleSelecting();
         controller->selectAll();
         controller->exportSelection();
@@ -77,6 +78,7 @@ protected:
     FakePhotosBackend photos;
     PhotoLibrary library{photos};
     Gallery gallery;
+    BackendClient backend;
     std::unique_ptr<GalleryController> controller;
     QTemporaryDir exportFolder;
 };

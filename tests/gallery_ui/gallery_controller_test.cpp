@@ -12,6 +12,7 @@
 #include "library/photo_library.h"
 #include "library/trash.h"
 #include "media/movie_player.h"
+#include "services/backend_client.h"
 #include "services/transcription.h"
 #include "support/fakes/fake_photos_backend.h"
 #include "support/media/test_media.h"
@@ -93,7 +94,7 @@ protected:
             chosen(folder);
         };
         controller = std::make_unique<GalleryController>(
-            GalleryController::Models{gallery, library, preferences, photos}, std::move(hooks));
+            GalleryController::Models{gallery, library, preferences, photos, backend}, std::move(hooks));
         return *controller;
     }
 
@@ -104,6 +105,7 @@ protected:
     FakePhotosBackend photos;
     PhotoLibrary library{photos};
     Gallery gallery;
+    BackendClient backend;
     std::unique_ptr<GalleryController> controller;
     QList<Confirmation> questions;
     std::function<void()> answer;  // says yes to the last question
@@ -261,7 +263,8 @@ TEST_F(GalleryControllerTest, OneSheetAtATime) {
     EXPECT_FALSE(tab.editing().has_value());
     EXPECT_EQ(editing.count(), 2);
 
-    tab.transcription().setState(Transcription::State::failed(QStringLiteral("no network")));
+    tab.transcription().transcribe(listed(photo));
+    ASSERT_EQ(tab.transcription().state().kind(), Transcription::State::Kind::failed);
     tab.transcribe(listed(movie));
     EXPECT_EQ(tab.transcription().state(), Transcription::State::idle()) << "a new transcript starts afresh";
     EXPECT_EQ(tab.transcribing(), listed(movie));
@@ -402,7 +405,7 @@ TEST_F(GalleryControllerTest, AFileTheTrashRefusesStaysWithAMessage) {
 
 TEST_F(GalleryControllerTest, WithoutHooksNothingIsDeletedOrExported) {
     writeThree();
-    controller = std::make_unique<GalleryController>(GalleryController::Models{gallery, library, preferences, photos},
+    controller = std::make_unique<GalleryController>(GalleryController::Models{gallery, library, preferences, photos, backend},
                                                      GalleryController::Hooks{});
     GalleryController& tab = *controller;
     tab.toggleSelecting();

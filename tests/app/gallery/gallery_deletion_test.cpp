@@ -127,7 +127,7 @@ GalleryScreen& openWith(GalleryFixture& fixture, PhotoLibrary& library, PhotosBa
     fixture.window->resize(900, 800);
     GalleryScreen::Models models = fixture.models();
     auto* tab = new GalleryScreen({models.gallery, models.state, models.thumbnails, models.coordinator, library,
-                                   models.preferences, backend},
+                                   models.preferences, backend, models.backend},
                                   fixture.window.get());
     tab->resize(900, 800);
     fixture.screen = tab;

@@ -41,8 +41,8 @@ bool GalleryFixture::refreshTo(qsizetype count) {
 }
 
 GalleryScreen::Models GalleryFixture::models() {
-    return {shell.gallery,     shell.state,       shell.thumbnails, shell.coordinator,
-            shell.library,     shell.preferences, shell.photosBackend};
+    return {shell.gallery, shell.state,       shell.thumbnails,    shell.coordinator,
+            shell.library, shell.preferences, shell.photosBackend, shell.backend};
 }
 
 GalleryScreen& GalleryFixture::open(GalleryScreen::Options options, int width) {

@@ -275,7 +275,8 @@ TEST_F(GalleryTab, MenusAndSizeLabels) {
     EXPECT_EQ(menuTitles(movieMenu.get()),
               (QStringList{"Edit", "Transcribe…", "Share…", "Show in Folder", "—", "Delete…"}));
 
-    tab.controller().transcription().setState(Transcription::State::failed(QStringLiteral("no network")));
+    tab.controller().transcription().transcribe(listed(photo));
+    ASSERT_EQ(tab.controller().transcription().state().kind(), Transcription::State::Kind::failed);
     movieMenu->actions().at(1)->trigger();
     EXPECT_EQ(tab.controller().transcription().state(), Transcription::State::idle()) << "Transcribe resets the transcription";
     EXPECT_EQ(nameOf(tab.controller().transcribing()), "Orlune-300.mov");

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "services/backend_configuration.h"
+#include "services/backend_error.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The one client of the application's backend: three operations, each one
+// POST sent once, its reply read into a text or a BackendError. Nothing is
+// kept between calls, cached, queued or retried; several may be in flight.
+// Bodies are built (files read, Base64 made) on Qt's global pool, the
+// requests go through one QNetworkAccessManager on the main thread, and each
+// future finishes there. The base address and token come from
+// BackendConfiguration, read on first use and kept; a refused one is logged
+// once ("com.renholt.tamsel.backend") and every call then fails with
+// notConfigured, sending nothing. The token is never logged or shown.
+// Redirects are not followed (a 3xx is the reply) and HTTP/2 is off, so the
+// header names go out in the case written here. Main thread.
+class BackendClient final : public QObject {
+    Q_OBJECT
+
+public:
+    using Result = std::expected<QString, BackendError>;
+
+    static constexpr std::chrono::seconds kTranscriptionTimeout{180};
+    static constexpr std::chrono::seconds kTitleTimeout{90};
+    static constexpr std::chrono::seconds kFeedbackTimeout{60};
+
+    explicit BackendClient(QObject* parent = nullptr);
+    // With a network manager of the caller's (tests watch what it is asked).
+    explicit BackendClient(std::unique_ptr<QNetworkAccessManager> network, QObject* parent = nullptr);
+    ~BackendClient() override;
+
+    // Sends the M4A file at `file` to "v1/transcribe"; the transcript as the
+    // backend sent it (possibly empty). A file that cannot be read is
+    // unreadableFile, and nothing is sent.
+    QFuture<Result> transcribe(const QString& file);
+    // Asks "v1/ai" for a short name for a clip from its transcript; the name,
+    // trimmed. Every status but 200 is malformed.
+    QFuture<Result> suggestTitle(const QString& transcript);
+    // Sends a problem report to "v1/feedback"; the identifier the backend
+    // gave it. An attachment that cannot be read is left out.
+    QFuture<Result> submitFeedback(const QString& name, const QString& email, const QString& issue,
+                                   const std::optional<QString>& attachment, const QString& appVersion,
+                                   const QString& system);
+
+private:
+    // One request: where it goes, how its headers are written, and how its
+    // reply is read.
+    struct Call {
+        QString path;
+        std::chrono::milliseconds timeout;
+        bool capitalisedHeaders = false;
+        QByteArray contentType;
+        std::function<Result(int status, const QByteArray& body)> read;
+    };
+    using Body = std::expected<QByteArray, BackendError>;
+
+    const std::expected<BackendConfiguration, BackendError>& configuration();
+    // Sends `call` with the body `build` makes on the global pool.
+    QFuture<Result> post(Call call, std::function<Body()> build);
+    void send(const BackendConfiguration& configuration, const Call& call, const QByteArray& body,
+              const std::shared_ptr<QPromise<Result>>& promise);
+
+    std::unique_ptr<QNetworkAccessManager> network_;
+    std::optional<std::expected<BackendConfiguration, BackendError>> configuration_;
+};

@@ -1,0 +1,126 @@
+#include "services/transcription.h"
+
+#include "core/main_thread.h"
+#include "core/when_ready.h"
+#include "media/audio_export.h"
+#include "platform/private_folder.h"
+#include "platform/xdg_paths.h"
+#include "services/backend_client.h"
+#include "services/exported_audio.h"
+
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <expected>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcTranscription, "com.renholt.tamsel.transcription")
+
+namespace {
+
+using Export = std::expected<std::shared_ptr<ExportedAudio>, MovieError>;
+
+// One export at a time, off the main thread. The pool lives as long as the
+// process: an export outlives the tab that asked for it, and its file is
+// removed when nobody takes it.
+QThreadPool& audioPool() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setObjectName(QStringLiteral("orlune.transcription.audio"));
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+QFuture<Export> exportSound(const QString& clip, const QString& folder) {
+    auto promise = std::make_shared<QPromise<Export>>();
+    promise->start();
+    QFuture<Export> future = promise->future();
+    audioPool().start([promise, clip, folder] {
+        Export result;
+        if (auto made = PrivateFolder::make(folder); !made) {
+            result = std::unexpected(MovieError(MovieError::Kind::failed, made.error().errorDescription()));
+        } else if (auto path = AudioExport::toM4a(clip, folder); !path) {
+            result = std::unexpected(path.error());
+        } else {
+            result = std::make_shared<ExportedAudio>(*path);
+        }
+        promise->addResult(std::move(result));
+        promise->finish();
+    });
+    return future;
+}
+
+}  // namespace
+
+QString Transcription::defaultAudioFolder() {
+    const QString runtime = XdgPaths::appRuntime();
+    return runtime.isEmpty() ? XdgPaths::appCache() + QStringLiteral("/audio") : runtime;
+}
+
+Transcription::Transcription(BackendClient& backend, QObject* parent) : Transcription(backend, Options{}, parent) {}
+
+Transcription::Transcription(BackendClient& backend, Options options, QObject* parent)
+    : QObject(parent), backend_(backend), options_(std::move(options)) {
+    if (options_.audioFolder.isEmpty()) options_.audioFolder = defaultAudioFolder();
+}
+
+// The runs' waits are children of this object: they go with it, and the
+// files they hold are removed as they go.
+Transcription::~Transcription() = default;
+
+void Transcription::setState(const State& state) {
+    if (state == state_) return;
+    state_ = state;
+    Q_EMIT stateChanged(state_);
+}
+
+void Transcription::reset() {
+    assertMainThread();
+    ++generation_;
+    setState(State::idle());
+}
+
+void Transcription::transcribe(const GalleryItem& item) {
+    assertMainThread();
+    const std::uint64_t run = ++generation_;
+    if (!item.isVideo) {
+        setState(State::failed(tr("Only videos have sound to transcribe.")));
+        return;
+    }
+    setState(State::extracting());
+    whenReady(exportSound(item.url, options_.audioFolder), this, [this, run](const Export& exported) {
+        if (run != generation_) return;  // superseded: its file goes with the result
+        if (!exported) {
+            qCCritical(lcTranscription).noquote() << "Extract failed:" << exported.error().errorDescription();
+            setState(State::failed(tr("Could not read the clip's audio.")));
+            return;
+        }
+        const std::shared_ptr<ExportedAudio> audio = *exported;
+        if (audio->bytes() <= 0) {
+            audio->remove();
+            setState(State::failed(tr("This clip has no sound.")));
+            return;
+        }
+        if (audio->bytes() > options_.byteLimit) {
+            audio->remove();
+            setState(State::failed(tr("This clip is too long to transcribe.")));
+            return;
+        }
+        setState(State::uploading());
+        whenReady(backend_.transcribe(audio->path()), this, [this, run, audio](const BackendClient::Result& reply) {
+            audio->remove();
+            if (run != generation_) return;
+            if (!reply) {
+                qCCritical(lcTranscription).noquote() << "Transcribe failed:" << reply.error().errorDescription();
+                setState(State::failed(tr("Could not reach the transcription service.")));
+                return;
+            }
+            const QString transcript = reply->trimmed();
+            setState(transcript.isEmpty() ? State::failed(tr("Nothing was said in this clip.")) : State::done(transcript));
+        });
+    });
+}

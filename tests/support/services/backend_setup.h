@@ -1,0 +1,102 @@
+#pragma once
+
+#include "services/backend_configuration.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QtGlobal>
+
+#include <sys/stat.h>
+
+#include <atomic>
+
+// What tests of the backend client and its users share: the configuration
+// file written into the test's own home, a network manager that counts the
+// requests it is asked to make, and a record of every log line.
+namespace BackendSetup {
+
+inline QByteArray configuration(const QUrl& base, const QByteArray& token = "T") {
+    return R"({"baseURL": ")" + base.toString().toUtf8() + R"(", "token": ")" + token + R"("})";
+}
+
+// Writes backend.json with `content` and `mode`; true when it is in place.
+inline bool write(const QByteArray& content, mode_t mode = 0600) {
+    const QString path = BackendConfiguration::filePath();
+    if (!QDir().mkpath(QFileInfo(path).path())) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) return false;
+    file.close();
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+}  // namespace BackendSetup
+
+// A network manager that counts the requests it is asked to make.
+class CountingNetwork final : public QNetworkAccessManager {
+public:
+    int requests() const { return requests_.load(); }
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override {
+        ++requests_;
+        return QNetworkAccessManager::createRequest(operation, request, data);
+    }
+
+private:
+    std::atomic<int> requests_{0};
+};
+
+// Every log line written while it lives, with its category ("category: text"),
+// whatever the filter rules let through; the previous handler still sees them.
+class LogRecord {
+public:
+    LogRecord() {
+        current() = this;
+        previous_ = qInstallMessageHandler(&LogRecord::handle);
+    }
+    ~LogRecord() {
+        qInstallMessageHandler(previous_);
+        current() = nullptr;
+    }
+    LogRecord(const LogRecord&) = delete;
+    LogRecord& operator=(const LogRecord&) = delete;
+
+    QStringList lines() const {
+        QMutexLocker lock(&mutex_);
+        return lines_;
+    }
+    // The lines of one category, without the category.
+    QStringList of(const QString& category) const {
+        QStringList found;
+        const QString prefix = category + QStringLiteral(": ");
+        for (const QString& line : lines())
+            if (line.startsWith(prefix)) found << line.mid(prefix.size());
+        return found;
+    }
+
+private:
+    static LogRecord*& current() {
+        static LogRecord* record = nullptr;
+        return record;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (LogRecord* record = current()) {
+            QMutexLocker lock(&record->mutex_);
+            record->lines_ << QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : "default"),
+                                                           message);
+        }
+        if (LogRecord* record = current(); record && record->previous_) record->previous_(type, context, message);
+    }
+
+    QtMessageHandler previous_ = nullptr;
+    mutable QMutex mutex_;
+    QStringList lines_;
+};
