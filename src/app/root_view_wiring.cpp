@@ -82,7 +82,7 @@ void RootViewWiring::startUpdateTasks() {
     // Not tied to the view: the notes setting moves on even if the window closes first.
     updates.loadNotesForCurrentVersion().then(
         &updates, [&updates, preferences = QPointer<AppPreferences>(&preferences), running,
-                   self = QPointer<RootViewWiring>(this)] {
+                   self = QPointer<RootViewWiring>(this)](const std::expected<void, UpdateError>&) {
             if (!preferences) return;
             if (updates.installedNotes() && !preferences->notesShownFor().isEmpty() && self) {
                 Q_EMIT self->whatsNewDue();

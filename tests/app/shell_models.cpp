@@ -9,7 +9,9 @@ ShellModels::ShellModels()
                       return options;
                   }()),
       gallery([this] { return QStringList{preferences.screenshotDirectory(), preferences.recordingDirectory()}; }),
-      screenshot(preferences, screenCapture, notifications) {}
+      screenshot(preferences, screenCapture, notifications) {
+    updates.setReleaseFeed(QStringLiteral("http://127.0.0.1:1"));  // no test reaches the real feed
+}
 
 ShellModels::~ShellModels() {
     capture.stop();

@@ -57,12 +57,12 @@ struct ShellModels {
     Gallery gallery;
     ScreenRecorder recorder;
     ThumbnailCache thumbnails;
-    UpdateCheck updates;
+    FakeDesktopNotifications notifications;
+    UpdateCheck updates{notifications};
     FakeGlobalKeyGrabber keyGrabber;
     Hotkeys hotkeys{preferences, keyGrabber};
     FeedbackStore feedback;
     FakeScreenCaptureService screenCapture;
-    FakeDesktopNotifications notifications;
     Screenshot screenshot;
     FakeProcessRunner processes;
     DesktopHygiene hygiene{processes, DesktopHygiene::defaultStateFile(), ""};

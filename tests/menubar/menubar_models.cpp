@@ -12,7 +12,9 @@ MenubarModels::MenubarModels(std::unique_ptr<ScreenRecorder> ownRecorder)
       recorder(std::move(ownRecorder)),
       screenshot(preferences, screenCapture, notifications),
       countdown(MenuBarCountdown::Hooks{[this] { return countdownRemaining; },
-                                        [this](int seconds) { countdownsBegun.append(seconds); }}) {}
+                                        [this](int seconds) { countdownsBegun.append(seconds); }}) {
+    updates.setReleaseFeed(QStringLiteral("http://127.0.0.1:1"));  // no test reaches the real feed
+}
 
 MenubarModels::~MenubarModels() {
     capture.stop();

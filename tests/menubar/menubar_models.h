@@ -44,9 +44,9 @@ struct MenubarModels {
     Gallery gallery;
     std::unique_ptr<ScreenRecorder> recorder;
     ThumbnailCache thumbnails;
-    UpdateCheck updates;
-    FakeScreenCaptureService screenCapture;
     FakeDesktopNotifications notifications;
+    UpdateCheck updates{notifications};
+    FakeScreenCaptureService screenCapture;
     Screenshot screenshot;
     int countdownRemaining = 0;
     QList<int> countdownsBegun;
