@@ -47,7 +47,9 @@ ReleaseNotesLine::ReleaseNotesLine(const QString& line, std::function<void(const
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     applyLook();
@@ -64,16 +66,9 @@ QSize ReleaseNotesLine::sizeHint() const {
     return {width, heightForWidth(width)};
 }
 
-QSize ReleaseNotesLine::minimumSizeHint() const { return {0, heightForWidth(std::max(width(), 1))}; }
-
-void ReleaseNotesLine::resizeEvent(QResizeEvent* event) {
-    QTextBrowser::resizeEvent(event);
-    const int wanted = heightForWidth(viewport()->width());
-    if (wanted != height()) {
-        setFixedHeight(wanted);
-        updateGeometry();
-    }
-}
+// Its height comes from its width alone (heightForWidth), never from a
+// scrolling area's own minimum.
+QSize ReleaseNotesLine::minimumSizeHint() const { return {0, 0}; }
 
 void ReleaseNotesLine::changeEvent(QEvent* event) {
     QTextBrowser::changeEvent(event);

@@ -81,7 +81,6 @@ ReleaseNotesSheet::ReleaseNotesSheet(const QString& version, const QString& note
 
     // The notes, padded inside the scrolling area.
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, kNotesPadding, 0, kNotesPadding);
     contentLayout->addWidget(body_);
@@ -93,6 +92,7 @@ ReleaseNotesSheet::ReleaseNotesSheet(const QString& version, const QString& note
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);  // setWidget() turned it on: the sheet shows through
     layout->addWidget(scroll_);
 
     divider_->setObjectName(QStringLiteral("notesDivider"));
