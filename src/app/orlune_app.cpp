@@ -138,7 +138,9 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
                                                 qgetenv("XDG_CURRENT_DESKTOP"));
     hygiene_->restoreAll();
     hygiene_->restoreAround(*recorder_);
-    updates_ = std::make_unique<UpdateCheck>();
+    UpdateCheck::Hooks updateHooks;
+    updateHooks.mainWindowShown = [this] { return window_ && window_->isVisible() && !window_->isMinimized(); };
+    updates_ = std::make_unique<UpdateCheck>(notifications(), std::move(updateHooks));
     coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, *state_, *profiles_, *library_);
 
     // Unfinished movies are listed now, before this run can start a

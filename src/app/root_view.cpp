@@ -237,7 +237,8 @@ void RootView::observeCommands() {
 void RootView::showWhatsNewIfNotes() {
     // The loading is not tied to the view; the sheet opens only if the view is still there.
     UpdateCheck& updates = models_.updates;
-    updates.loadNotesForCurrentVersion().then(&updates, [&updates, self = QPointer<RootView>(this)] {
+    updates.loadNotesForCurrentVersion().then(&updates, [&updates, self = QPointer<RootView>(this)](
+                                                            const std::expected<void, UpdateError>&) {
         if (self && updates.installedNotes()) self->setShowing(Sheet::whatsNew, true);
     });
 }
@@ -315,7 +316,7 @@ QDialog* RootView::makeSheet(Sheet sheet) {
         return new QDialog(this);
     case Sheet::whatsNew:
         return new ReleaseNotesSheet(UpdateCheck::currentVersion(), updates.installedNotes().value_or(QString()),
-                                     true, this);
+                                     this);
     }
     return new QDialog(this);
 }

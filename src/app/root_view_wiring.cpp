@@ -80,10 +80,11 @@ void RootViewWiring::startUpdateTasks() {
     const QString running = UpdateCheck::currentVersion();
     if (preferences.notesShownFor() == running) return;
     // Not tied to the view: the notes setting moves on even if the window closes first.
+    // Notes that could not be read are tried again on the next launch.
     updates.loadNotesForCurrentVersion().then(
         &updates, [&updates, preferences = QPointer<AppPreferences>(&preferences), running,
-                   self = QPointer<RootViewWiring>(this)] {
-            if (!preferences) return;
+                   self = QPointer<RootViewWiring>(this)](const std::expected<void, UpdateError>& loaded) {
+            if (!preferences || !loaded) return;
             if (updates.installedNotes() && !preferences->notesShownFor().isEmpty() && self) {
                 Q_EMIT self->whatsNewDue();
             }

@@ -1,9 +1,10 @@
 #include "platform/desktop_notifications.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QVariantMap>
@@ -12,11 +13,26 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcNotifications, "com.renholt.tamsel.notifications")
 
+// The name of the installed icon and desktop entry.
+const QString kDesktopEntry = QStringLiteral("orlune");
+
 class BusNotifications final : public DesktopNotifications {
 public:
-    void notify(const QString& summary, const QString& body) override {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) {
+    explicit BusNotifications(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+    void notify(const QString& summary, const QString& body) override { send(summary, body, {}); }
+
+    void notifyReplacing(const QString& kind, const QString& summary, const QString& body) override {
+        send(summary, body, kind);
+    }
+
+private:
+    // The id the service gave the last notice of each kind, kept past this
+    // object's end by the replies still on their way.
+    using ShownIds = QHash<QString, uint>;
+
+    void send(const QString& summary, const QString& body, const QString& kind) {
+        if (!bus_.isConnected()) {
             qCInfo(lcNotifications).noquote() << "no session bus for the notice:" << summary;
             return;
         }
@@ -24,20 +40,31 @@ public:
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
         const QString application = QCoreApplication::applicationName();
-        call << application << uint(0) << QString() << summary << body << QStringList() << QVariantMap()
-             << int(-1);
-        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
+        const uint replaces = kind.isEmpty() ? 0 : shown_->value(kind, 0);
+        const QVariantMap hints{{QStringLiteral("desktop-entry"), kDesktopEntry}};
+        call << application << replaces << kDesktopEntry << summary << body << QStringList() << hints << int(-1);
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), QCoreApplication::instance());
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                         [summary](QDBusPendingCallWatcher* done) {
-                             if (done->isError()) {
+                         [summary, kind, shown = shown_](QDBusPendingCallWatcher* done) {
+                             const QDBusPendingReply<uint> reply = *done;
+                             if (reply.isError()) {
                                  qCInfo(lcNotifications).noquote()
-                                     << "the notice was not shown:" << summary << "-" << done->error().message();
+                                     << "the notice was not shown:" << summary << "-" << reply.error().message();
+                             } else if (!kind.isEmpty()) {
+                                 shown->insert(kind, reply.value());
                              }
                              done->deleteLater();
                          });
     }
+
+    QDBusConnection bus_;
+    std::shared_ptr<ShownIds> shown_ = std::make_shared<ShownIds>();
 };
 
 }  // namespace
 
-std::unique_ptr<DesktopNotifications> DesktopNotifications::system() { return std::make_unique<BusNotifications>(); }
+std::unique_ptr<DesktopNotifications> DesktopNotifications::system() { return onBus(QDBusConnection::sessionBus()); }
+
+std::unique_ptr<DesktopNotifications> DesktopNotifications::onBus(const QDBusConnection& bus) {
+    return std::make_unique<BusNotifications>(bus);
+}

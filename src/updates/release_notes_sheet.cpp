@@ -1,18 +1,148 @@
 #include "updates/release_notes_sheet.h"
 
-#include <QDialogButtonBox>
+#include "ui/capsule_button.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
-ReleaseNotesSheet::ReleaseNotesSheet(const QString& version, const QString& notes, bool installed, QWidget* parent)
-    : QDialog(parent) {
-    setWindowTitle(installed ? tr("What’s New in Orlune %1").arg(version) : tr("Orlune %1").arg(version));
+namespace {
+
+constexpr int kWidth = 440;
+constexpr int kPadding = 20;
+constexpr int kNotesMaxHeight = 340;
+constexpr int kNotesPadding = 14;
+constexpr int kBadgeSide = 34;
+constexpr int kGlyphSide = 15;
+
+// The check mark on a faint disc of the accent.
+QPixmap badgePicture(const QWidget* widget) {
+    const double ratio = widget->devicePixelRatioF();
+    QPixmap pixmap(QSize(kBadgeSide, kBadgeSide) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor disc = Palette::accent();
+    disc.setAlphaF(0.18f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(disc);
+    painter.drawEllipse(QRectF(0, 0, kBadgeSide, kBadgeSide));
+    const QPixmap glyph = SymbolIcons::tinted(QStringLiteral("checkmark"), QSize(kGlyphSide, kGlyphSide),
+                                              Palette::accentInk(widget, disc), ratio);
+    painter.drawPixmap(QPointF((kBadgeSide - kGlyphSide) / 2.0, (kBadgeSide - kGlyphSide) / 2.0), glyph);
+    return pixmap;
+}
+
+void setInk(QWidget* widget, const QColor& ink) {
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, ink);
+    widget->setPalette(colours);
+}
+
+}  // namespace
+
+ReleaseNotesSheet::ReleaseNotesSheet(const QString& version, const QString& notes, QWidget* parent,
+                                     ReleaseNotesBody::Hooks hooks)
+    : QDialog(parent),
+      badge_(new QLabel(this)),
+      title_(new QLabel(tr("Updated to %1").arg(version), this)),
+      subtitle_(new QLabel(tr("Here is what changed."), this)),
+      scroll_(new QScrollArea(this)),
+      body_(new ReleaseNotesBody(notes, std::move(hooks))),
+      divider_(new QWidget(this)) {
+    setWindowTitle(tr("What’s New in Orlune"));
+    setFixedWidth(kWidth);
+
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(notes, this);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(11);
+    badge_->setFixedSize(kBadgeSide, kBadgeSide);
+    header->addWidget(badge_, 0, Qt::AlignVCenter);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setObjectName(QStringLiteral("notesTitle"));
+    subtitle_->setObjectName(QStringLiteral("notesSubtitle"));
+    titles->addWidget(title_);
+    titles->addWidget(subtitle_);
+    header->addLayout(titles);
+    header->addStretch(1);
+    layout->addLayout(header);
+
+    // The notes, padded inside the scrolling area.
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, kNotesPadding, 0, kNotesPadding);
+    contentLayout->addWidget(body_);
+    contentLayout->addStretch(1);
+    scroll_->setObjectName(QStringLiteral("notesArea"));
+    scroll_->setWidget(content);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);  // setWidget() turned it on: the sheet shows through
+    layout->addWidget(scroll_);
+
+    divider_->setObjectName(QStringLiteral("notesDivider"));
+    divider_->setFixedHeight(1);
+    divider_->setAutoFillBackground(true);
+    layout->addWidget(divider_);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 14, 0, 0);
+    footer->addStretch(1);
+    auto* start = new CapsuleButton(tr("Start using it"), CapsuleButton::Style::accent, CapsuleButton::Size::large, this);
+    start->setObjectName(QStringLiteral("startUsingIt"));
+    footer->addWidget(start);
+    layout->addLayout(footer);
+    connect(start, &CapsuleButton::clicked, this, &QDialog::accept);
+
+    applyLook();
+    fitNotes();
+}
+
+void ReleaseNotesSheet::fitNotes() {
+    // The notes area grows with its notes up to its limit, then scrolls.
+    const int width = kWidth - 2 * kPadding;
+    QWidget* content = scroll_->widget();
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    scroll_->setFixedHeight(std::min(wanted, kNotesMaxHeight));
+}
+
+void ReleaseNotesSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fitNotes();
+}
+
+void ReleaseNotesSheet::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::sheet().in(this));
+}
+
+void ReleaseNotesSheet::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyLook();
+}
+
+void ReleaseNotesSheet::applyLook() {
+    badge_->setPixmap(badgePicture(this));
+    title_->setFont(sizedFont(this, 16, QFont::DemiBold));
+    setInk(title_, Palette::chrome().in(this));
+    subtitle_->setFont(sizedFont(this, 11.5, QFont::Normal));
+    setInk(subtitle_, Palette::dim().in(this));
+    QPalette line = divider_->palette();
+    line.setColor(QPalette::Window, Palette::hairline().in(this));
+    divider_->setPalette(line);
 }

@@ -1,58 +1,131 @@
 #include "updates/update_check.h"
 
 #include "core/app_preferences.h"
+#include "core/main_thread.h"
+#include "core/time_scale.h"
+#include "core/when_ready.h"
+#include "platform/desktop_notifications.h"
 #include "platform/json_settings_format.h"
+#include "updates/release_feed.h"
 
+#include <QLoggingCategory>
 #include <QSettings>
+#include <QSysInfo>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcUpdates, "com.renholt.tamsel.updates")
+
 constexpr auto kEnabledKey = "checkForUpdates";
 constexpr auto kSkippedKey = "skippedVersion";
 constexpr auto kOfferedKey = "offeredVersion";
+constexpr auto kLastCheckKey = "lastUpdateCheck";
+constexpr auto kLastSeenKey = "lastSeenVersion";
+constexpr auto kFeedKey = "releaseFeed";
+
+constexpr std::chrono::seconds kLatestLimit{10};
+constexpr std::chrono::seconds kListLimit{60};
+constexpr double kUpToDateSeconds = 4.0;
+constexpr std::chrono::seconds kFirstWatch{90};
+constexpr std::chrono::seconds kWatchInterval{3600};
+// The watch reaches the network only when the last check of any kind
+// started more than this long ago.
+constexpr double kCheckSpacingSeconds = 3300.0;
+
+constexpr auto kNoticeKind = "update-available";
+
+QString text(const QVariant& value) { return value.typeId() == QMetaType::QString ? value.toString() : QString(); }
+
+double secondsSinceEpoch(const QDateTime& time) { return double(time.toMSecsSinceEpoch()) / 1000.0; }
+
+// The notes of the releases installed since `previous`, up to and including
+// the running one; a single release's notes as they are, several each under a
+// heading of its version.
+std::optional<QString> installedSince(const QList<ReleaseFeed::Notes>& releases,
+                                      const std::optional<QString>& previous, const QString& running) {
+    QList<ReleaseFeed::Notes> selected;
+    for (const ReleaseFeed::Notes& release : releases) {
+        const bool sincePrevious = ReleaseVersion::isNewer(release.version, previous) || release.version == running;
+        if (sincePrevious && !ReleaseVersion::isNewer(release.version, running)) selected.append(release);
+    }
+    if (selected.isEmpty()) return std::nullopt;
+    if (selected.size() == 1) return selected.front().body;
+    QStringList sections;
+    for (const ReleaseFeed::Notes& release : selected)
+        sections.append(QStringLiteral("## ") + release.version + QStringLiteral("\n\n") + release.body);
+    return sections.join(QStringLiteral("\n\n"));
+}
+
 }  // namespace
 
-UpdateCheck::UpdateCheck(QObject* parent) : QObject(parent) {}
+UpdateCheck::UpdateCheck(DesktopNotifications& notifications, Hooks hooks, QObject* parent)
+    : QObject(parent), notifications_(notifications), hooks_(std::move(hooks)) {
+    if (!hooks_.clock) hooks_.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!hooks_.mainWindowShown) hooks_.mainWindowShown = [] { return false; };
+    if (!hooks_.runningVersion) hooks_.runningVersion = [] { return currentVersion(); };
+    watchTimer_.setSingleShot(true);
+    connect(&watchTimer_, &QTimer::timeout, this,
+            [this] { whenFinished(watchCycle(), this, [this](const QFuture<void>&) { scheduleWatch(kWatchInterval); }); });
+}
 
 QString UpdateCheck::currentVersion() {
     const QString version = QStringLiteral(ORLUNE_VERSION);
     return version.isEmpty() ? QStringLiteral("0") : version;
 }
 
+QString UpdateCheck::runningVersion() const { return hooks_.runningVersion(); }
+
+// ---- Published ----
+
 void UpdateCheck::setAvailable(std::optional<Release> release) {
+    assertMainThread();
     if (release == available_) return;
     available_ = std::move(release);
-    Q_EMIT availableChanged();
+    Q_EMIT availableChanged(available_);
+}
+
+void UpdateCheck::setIsChecking(bool value) {
+    if (value == isChecking_) return;
+    isChecking_ = value;
+    Q_EMIT isCheckingChanged(value);
 }
 
 void UpdateCheck::setUpToDate(bool value) {
+    assertMainThread();
     if (value == upToDate_) return;
     upToDate_ = value;
-    Q_EMIT upToDateChanged();
+    Q_EMIT upToDateChanged(value);
 }
 
 void UpdateCheck::setLastError(std::optional<QString> message) {
+    assertMainThread();
     if (message == lastError_) return;
     lastError_ = std::move(message);
-    Q_EMIT lastErrorChanged();
+    Q_EMIT lastErrorChanged(lastError_);
 }
 
 void UpdateCheck::setInstall(InstallState state) {
+    assertMainThread();
     if (state == install_) return;
     install_ = std::move(state);
-    Q_EMIT installChanged();
+    Q_EMIT installChanged(install_);
 }
 
 void UpdateCheck::setInstalledNotes(std::optional<QString> notes) {
+    assertMainThread();
     if (notes == installedNotes_) return;
     installedNotes_ = std::move(notes);
-    Q_EMIT installedNotesChanged();
+    Q_EMIT installedNotesChanged(installedNotes_);
 }
 
 void UpdateCheck::setWasExplicitCheck(bool value) {
+    assertMainThread();
     if (value == wasExplicitCheck_) return;
     wasExplicitCheck_ = value;
-    Q_EMIT wasExplicitCheckChanged();
+    Q_EMIT wasExplicitCheckChanged(value);
 }
+
+// ---- Settings ----
 
 QVariant UpdateCheck::setting(const char* key) const {
     const QSettings settings(AppPreferences::settingsFilePath(), JsonSettingsFormat::format());
@@ -68,31 +141,202 @@ bool UpdateCheck::enabled() const {
     const QVariant value = setting(kEnabledKey);
     return value.typeId() == QMetaType::Bool ? value.toBool() : true;
 }
-void UpdateCheck::setEnabled(bool value) { setSetting(kEnabledKey, value); }
 
-QString UpdateCheck::skippedVersion() const {
-    const QVariant value = setting(kSkippedKey);
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+void UpdateCheck::setEnabled(bool value) {
+    assertMainThread();
+    if (value == enabled()) return;
+    setSetting(kEnabledKey, value);
+    Q_EMIT enabledChanged(value);
 }
-void UpdateCheck::setSkippedVersion(const QString& version) { setSetting(kSkippedKey, version); }
 
-QString UpdateCheck::offeredVersion() const {
-    const QVariant value = setting(kOfferedKey);
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+QString UpdateCheck::skippedVersion() const { return text(setting(kSkippedKey)); }
+
+void UpdateCheck::setSkippedVersion(const QString& version) {
+    assertMainThread();
+    if (version == skippedVersion()) return;
+    setSetting(kSkippedKey, version);
+    Q_EMIT skippedVersionChanged(version);
 }
-void UpdateCheck::setOfferedVersion(const QString& version) { setSetting(kOfferedKey, version); }
 
-QFuture<void> UpdateCheck::performCheck(CheckReason) { return QtFuture::makeReadyFuture(); }
+QString UpdateCheck::offeredVersion() const { return text(setting(kOfferedKey)); }
+
+void UpdateCheck::setOfferedVersion(const QString& version) {
+    assertMainThread();
+    if (version == offeredVersion()) return;
+    setSetting(kOfferedKey, version);
+    Q_EMIT offeredVersionChanged(version);
+}
+
+double UpdateCheck::lastCheck() const {
+    const QVariant value = setting(kLastCheckKey);
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    return ok ? seconds : 0.0;
+}
+
+void UpdateCheck::setLastCheck(double seconds) {
+    assertMainThread();
+    if (seconds == lastCheck()) return;
+    setSetting(kLastCheckKey, seconds);
+    Q_EMIT lastCheckChanged(seconds);
+}
+
+std::optional<QString> UpdateCheck::lastSeenVersion() const {
+    const QVariant value = setting(kLastSeenKey);
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    return value.toString();
+}
+
+void UpdateCheck::setLastSeenVersion(const QString& version) {
+    if (lastSeenVersion() == version) return;
+    setSetting(kLastSeenKey, version);
+    Q_EMIT lastSeenVersionChanged(version);
+}
+
+QString UpdateCheck::releaseFeed() const {
+    const QVariant value = setting(kFeedKey);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString::fromLatin1(ReleaseFeed::kDefaultBase);
+}
+
+void UpdateCheck::setReleaseFeed(const QString& base) {
+    assertMainThread();
+    if (base == releaseFeed()) return;
+    setSetting(kFeedKey, base);
+    Q_EMIT releaseFeedChanged(base);
+}
+
+// ---- The check ----
+
+QFuture<void> UpdateCheck::performCheck(CheckReason reason) {
+    assertMainThread();
+    if (isChecking_) return checkDone_->future();
+    checkDone_ = std::make_shared<QPromise<void>>();
+    checkDone_->start();
+    const QFuture<void> done = checkDone_->future();
+
+    setIsChecking(true);
+    setLastError(std::nullopt);
+    setUpToDate(false);
+    setLastCheck(secondsSinceEpoch(hooks_.clock()));
+
+    const auto base = ReleaseFeed::base(releaseFeed());
+    if (!base) {
+        finishCheck(std::unexpected(base.error()), reason);
+        return done;
+    }
+    whenReady(feed_.get(ReleaseFeed::latestUrl(*base), kLatestLimit), this,
+              [this, reason](const std::expected<QByteArray, UpdateError>& answer) {
+                  if (!answer) {
+                      finishCheck(std::unexpected(answer.error()), reason);
+                      return;
+                  }
+                  finishCheck(ReleaseFeed::latestRelease(*answer, QSysInfo::buildCpuArchitecture()), reason);
+              });
+    return done;
+}
+
+void UpdateCheck::finishCheck(const std::expected<UpdateRelease, UpdateError>& outcome, CheckReason reason) {
+    if (!outcome) {
+        const UpdateError& error = outcome.error();
+        using Kind = UpdateError::Kind;
+        if (error.kind() == Kind::transport || error.kind() == Kind::notJson || error.kind() == Kind::invalidFeed)
+            qCCritical(lcUpdates).noquote() << "Update check failed:" << error.errorDescription();
+        setLastError(error.errorDescription());
+    } else {
+        const UpdateRelease& release = *outcome;
+        if (!skippedVersion().isEmpty() && isNewer(release.version, skippedVersion())) setSkippedVersion(QString());
+        if (isNewer(release.version, runningVersion()) && release.version != skippedVersion()) {
+            setAvailable(release);
+            qCInfo(lcUpdates).noquote() << "Update available:" << release.version;
+        } else {
+            setAvailable(std::nullopt);
+            if (reason == CheckReason::askedFor) {
+                setUpToDate(true);
+                QTimer::singleShot(TimeScale::milliseconds(kUpToDateSeconds), this, [this] { setUpToDate(false); });
+            }
+        }
+    }
+    setIsChecking(false);
+    const auto done = std::move(checkDone_);
+    done->finish();
+}
 
 QFuture<void> UpdateCheck::checkNow() {
+    assertMainThread();
     setSkippedVersion(QString());
     setWasExplicitCheck(true);
     return performCheck(CheckReason::askedFor);
 }
 
+// ---- The watch ----
+
 void UpdateCheck::watchForReleases() {
+    assertMainThread();
     if (watching_) return;
     watching_ = true;
+    scheduleWatch(kFirstWatch);
 }
 
-QFuture<void> UpdateCheck::loadNotesForCurrentVersion() { return QtFuture::makeReadyFuture(); }
+void UpdateCheck::scheduleWatch(std::chrono::seconds after) { watchTimer_.start(after); }
+
+QFuture<void> UpdateCheck::watchCycle() {
+    assertMainThread();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QFuture<void> done = promise->future();
+
+    const std::optional<QString> noted = available_ ? std::optional(available_->version) : std::nullopt;
+    const auto announceIfNew = [this, noted, promise](const QFuture<void>&) {
+        if (available_ && noted != available_->version && !hooks_.mainWindowShown()) announce(*available_);
+        promise->finish();
+    };
+
+    // A last check in the future means the clock was set back: it counts as long ago.
+    const double sinceLast = secondsSinceEpoch(hooks_.clock()) - lastCheck();
+    const bool due = sinceLast > kCheckSpacingSeconds || sinceLast < 0;
+    if (enabled() && due) {
+        whenFinished(performCheck(CheckReason::scheduled), this, announceIfNew);
+    } else {
+        announceIfNew(QFuture<void>());
+    }
+    return done;
+}
+
+void UpdateCheck::announce(const UpdateRelease& release) {
+    notifications_.notifyReplacing(QString::fromLatin1(kNoticeKind),
+                                   tr("Orlune %1 is available").arg(release.version),
+                                   tr("Open Orlune to install it."));
+}
+
+// ---- Notes of the installed releases ----
+
+QFuture<std::expected<void, UpdateError>> UpdateCheck::loadNotesForCurrentVersion() {
+    assertMainThread();
+    using Outcome = std::expected<void, UpdateError>;
+    if (installedNotes_) return QtFuture::makeReadyFuture(Outcome());
+    const auto base = ReleaseFeed::base(releaseFeed());
+    if (!base) return QtFuture::makeReadyFuture(Outcome(std::unexpected(base.error())));
+
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    promise->start();
+    const QFuture<Outcome> done = promise->future();
+    whenReady(feed_.get(ReleaseFeed::listUrl(*base), kListLimit), this,
+              [this, promise](const std::expected<QByteArray, UpdateError>& answer) {
+                  const auto releases = answer ? ReleaseFeed::releaseNotes(*answer)
+                                               : std::unexpected(answer.error());
+                  if (!releases) {
+                      promise->addResult(Outcome(std::unexpected(releases.error())));
+                      promise->finish();
+                      return;
+                  }
+                  const std::optional<QString> previous = lastSeenVersion();
+                  const QString running = runningVersion();
+                  setLastSeenVersion(running);
+                  if (!installedNotes_) {
+                      if (auto notes = installedSince(*releases, previous, running)) setInstalledNotes(std::move(notes));
+                  }
+                  promise->addResult(Outcome());
+                  promise->finish();
+              });
+    return done;
+}

@@ -1,17 +1,32 @@
 #pragma once
 
+#include "updates/feed_client.h"
+#include "updates/release_version.h"
+#include "updates/update_error.h"
 #include "updates/update_install_state.h"
 #include "updates/update_release.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
 #include <optional>
 
-// The release checker and installer. One instance, made at start-up.
-// The settings "checkForUpdates", "skippedVersion" and "offeredVersion" live
-// in the application's settings file.
+class DesktopNotifications;
+
+// The release checker and installer. One instance, made at start-up, on the
+// main thread. It asks the release feed for the latest release, keeps the
+// update settings in the application's settings file ("checkForUpdates",
+// "skippedVersion", "offeredVersion", "lastUpdateCheck", "lastSeenVersion",
+// "releaseFeed"), watches for releases while the process runs and tells the
+// desktop about a new one while no window is shown.
 class UpdateCheck : public QObject {
     Q_OBJECT
 
@@ -19,69 +34,121 @@ public:
     using Release = UpdateRelease;
     using InstallState = UpdateInstallState;
 
-    explicit UpdateCheck(QObject* parent = nullptr);
+    struct Hooks {
+        // The wall clock.
+        std::function<QDateTime()> clock;
+        // Whether a main window is visible and not minimised: a release found
+        // then is offered in the window instead of by a notice.
+        std::function<bool()> mainWindowShown;
+        // The running version; currentVersion() unless a test says otherwise.
+        std::function<QString()> runningVersion;
+    };
 
-    // The running application's version.
+    explicit UpdateCheck(DesktopNotifications& notifications, Hooks hooks = {}, QObject* parent = nullptr);
+
+    // The version this build was made as, "0" when unknown.
     static QString currentVersion();
+    // The version the checker compares with: the hook's, else currentVersion().
+    QString runningVersion() const;
+
+    static bool isNewer(const QString& a, const QString& b) { return ReleaseVersion::isNewer(a, b); }
+    static bool isNewer(const QString& a, const std::optional<QString>& b) { return ReleaseVersion::isNewer(a, b); }
 
     // ---- Published ----
+    // The newer release the last successful check found.
     const std::optional<Release>& available() const { return available_; }
     void setAvailable(std::optional<Release> release);
+    bool isChecking() const { return isChecking_; }
+    // True for 4 seconds after a check asked for found nothing newer.
     bool upToDate() const { return upToDate_; }
     void setUpToDate(bool value);
+    // What went wrong in the last check.
     const std::optional<QString>& lastError() const { return lastError_; }
     void setLastError(std::optional<QString> message);
     const InstallState& install() const { return install_; }
     void setInstall(InstallState state);
+    // The notes of the releases installed since the version seen last.
     const std::optional<QString>& installedNotes() const { return installedNotes_; }
     void setInstalledNotes(std::optional<QString> notes);
-
-    // True while the last check was asked for by the user.
+    // True from checkNow() until the window has shown its result.
     bool wasExplicitCheck() const { return wasExplicitCheck_; }
     void setWasExplicitCheck(bool value);
 
     // ---- Settings ----
     bool enabled() const;  // "checkForUpdates", default on
     void setEnabled(bool value);
-    QString skippedVersion() const;  // "skippedVersion"
+    QString skippedVersion() const;  // "skippedVersion", default ""
     void setSkippedVersion(const QString& version);
     QString offeredVersion() const;  // "offeredVersion", default ""
     void setOfferedVersion(const QString& version);
+    double lastCheck() const;  // "lastUpdateCheck", seconds since 1970, default 0
+    void setLastCheck(double seconds);
+    std::optional<QString> lastSeenVersion() const;  // "lastSeenVersion", absent until notes were read
+    QString releaseFeed() const;  // "releaseFeed", default the project's repository
+    void setReleaseFeed(const QString& base);
 
     // ---- Work ----
     // Whether a person asked for the check or the schedule made it.
     enum class CheckReason { scheduled, askedFor };
 
-    // One look at the release feed; finishes on the main thread.
+    // One look at the latest release; finishes on the main thread. A check
+    // asked for while one runs does nothing.
     QFuture<void> performCheck(CheckReason reason);
     // The check the user asked for: clears the skipped version, marks the
     // check as asked for, then checks.
     QFuture<void> checkNow();
-    // Checks 90 seconds after start and then hourly, for the life of the
-    // process. Only the first call starts the watcher; later ones do nothing.
+    // Watches for releases for the life of the process: a cycle 90 seconds
+    // after the first call, then an hour after each cycle ends. Later calls
+    // do nothing.
     void watchForReleases();
     bool isWatching() const { return watching_; }
+    // One cycle of the watch: a check when checks are on and the last one
+    // started more than 55 minutes ago (or in the future: the clock was set
+    // back), then a notice when that made a release available while no
+    // window is shown.
+    QFuture<void> watchCycle();
     // Fills `installedNotes` with the notes of the releases installed since
-    // the version seen last; nothing when they are filled already.
-    QFuture<void> loadNotesForCurrentVersion();
+    // the version seen last; nothing when they are filled already. The
+    // version is marked seen only once the release list was read, so notes
+    // missed while offline come on a later launch.
+    QFuture<std::expected<void, UpdateError>> loadNotesForCurrentVersion();
 
 Q_SIGNALS:
-    void availableChanged();
-    void upToDateChanged();
-    void lastErrorChanged();
-    void installChanged();
-    void installedNotesChanged();
-    void wasExplicitCheckChanged();
+    void availableChanged(const std::optional<UpdateRelease>& release);
+    void isCheckingChanged(bool checking);
+    void upToDateChanged(bool upToDate);
+    void lastErrorChanged(const std::optional<QString>& message);
+    void installChanged(const UpdateInstallState& state);
+    void installedNotesChanged(const std::optional<QString>& notes);
+    void wasExplicitCheckChanged(bool explicitCheck);
+    void enabledChanged(bool enabled);
+    void skippedVersionChanged(const QString& version);
+    void offeredVersionChanged(const QString& version);
+    void lastCheckChanged(double seconds);
+    void lastSeenVersionChanged(const std::optional<QString>& version);
+    void releaseFeedChanged(const QString& base);
 
 private:
     QVariant setting(const char* key) const;
     void setSetting(const char* key, const QVariant& value);
+    void setIsChecking(bool value);
+    void setLastSeenVersion(const QString& version);
+    void finishCheck(const std::expected<UpdateRelease, UpdateError>& outcome, CheckReason reason);
+    void announce(const UpdateRelease& release);
+    void scheduleWatch(std::chrono::seconds after);
+
+    DesktopNotifications& notifications_;
+    Hooks hooks_;
+    FeedClient feed_;
+    QTimer watchTimer_;
 
     std::optional<Release> available_;
+    bool isChecking_ = false;
     bool upToDate_ = false;
     std::optional<QString> lastError_;
     InstallState install_ = InstallState::idle();
     std::optional<QString> installedNotes_;
     bool wasExplicitCheck_ = false;
     bool watching_ = false;
+    std::shared_ptr<QPromise<void>> checkDone_;
 };

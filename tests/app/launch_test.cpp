@@ -1,6 +1,7 @@
 // Starts the application itself: a fresh launch, and a later launch that
 // hands its URL to the running one.
 #include "private_bus.h"
+#include "support/launch_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,7 @@ class LaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(bus_.isRunning()) << "dbus-daemon did not start";
+        ASSERT_TRUE(writeLaunchSettings());
         environment_ = QProcessEnvironment::systemEnvironment();
         environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
         environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -4,6 +4,7 @@
 #include "media/movie_salvage.h"
 #include "private_bus.h"
 #include "support/media/movie_probe.h"
+#include "support/launch_settings.h"
 #include "support/spin_until.h"
 
 #include <QDir>
@@ -31,12 +32,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(bus_.isRunning()) << "dbus-daemon did not start";
         ASSERT_TRUE(QDir().mkpath(capturesFolder()));
-        const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/renholt");
-        ASSERT_TRUE(QDir().mkpath(settings));
-        QFile file(settings + QStringLiteral("/tamsel.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"hasOnboarded": true, "lastTab": "screen", "restoreLastTab": true})");
-        file.close();
+        ASSERT_TRUE(writeLaunchSettings(
+            {{"hasOnboarded", true}, {"lastTab", QStringLiteral("screen")}, {"restoreLastTab", true}}));
         environment_ = QProcessEnvironment::systemEnvironment();
         environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
         environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

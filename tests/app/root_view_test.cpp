@@ -35,7 +35,7 @@ protected:
 
     void TearDown() override { view_.reset(); }
 
-    UpdateRelease release(const QString& version) { return {version, QStringLiteral("notes"), {}, {}}; }
+    UpdateRelease release(const QString& version) { return {version, QStringLiteral("notes"), {}, {}, {}}; }
 
     ScopedTimeScale instant_{0};
     ShellModels models_;

@@ -10,6 +10,7 @@
 #include "screen_ui/scrolling_capture_bar.h"
 #include "screen/scrolling_capture.h"
 #include "shell_models.h"
+#include "support/quiet_period.h"
 #include "support/fakes/fake_region_picker.h"
 #include "ui/floating_panel.h"
 #include "ui/palette.h"
@@ -149,6 +150,16 @@ TEST_F(RootViewWiringTest, TheFirstLaunchRecordsTheVersionWithoutShowingNotes) {
     models_.updates.setInstalledNotes(QStringLiteral("Everything is new."));
     RootView& view = showView();
     QTRY_COMPARE(models_.preferences.notesShownFor(), UpdateCheck::currentVersion());
+    EXPECT_FALSE(view.isShowing(RootView::Sheet::whatsNew));
+}
+
+TEST_F(RootViewWiringTest, NotesThatCouldNotBeReadAreLookedForOnTheNextLaunch) {
+    // The fixture's feed is a closed port: the release list is never read.
+    models_.preferences.setNotesShownFor(QStringLiteral("0.0.1"));
+    RootView& view = showView();
+    QTRY_VERIFY(models_.updates.lastError().has_value());
+    const ScopedTimeScale realTime(1.0);
+    EXPECT_TRUE(staysTrueFor([&] { return models_.preferences.notesShownFor() == QStringLiteral("0.0.1"); }, 0.5));
     EXPECT_FALSE(view.isShowing(RootView::Sheet::whatsNew));
 }
 

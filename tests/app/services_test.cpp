@@ -76,13 +76,14 @@ TEST(IconSwitcherTest, OnlyPlainNamesInsideTheIconsFolder) {
 }
 
 TEST(UpdateCheckTest, TheOfferedVersionOutlivesTheChecker) {
+    FakeDesktopNotifications notifications;
     {
-        UpdateCheck updates;
+        UpdateCheck updates(notifications);
         EXPECT_EQ(updates.offeredVersion(), QString());
         EXPECT_TRUE(updates.enabled());
         updates.setOfferedVersion(QStringLiteral("2.0"));
     }
-    const UpdateCheck later;
+    const UpdateCheck later(notifications);
     EXPECT_EQ(later.offeredVersion(), QStringLiteral("2.0"));
 }
 

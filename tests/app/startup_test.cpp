@@ -10,6 +10,7 @@
 #include "core/boot_trace.h"
 #include "private_bus.h"
 #include "shell_models.h"
+#include "support/launch_settings.h"
 #include "support/quiet_period.h"
 
 #include <QDir>
@@ -49,10 +50,7 @@ public:
         environment.insert(QString::fromLatin1(TestCamera::kEnvironmentVariable), testCamera);
         environment.remove(QStringLiteral("CAMERA_VERBOSE"));
         // Onboarding done, so the camera tab is what the window shows.
-        QDir(config_.path()).mkpath(QStringLiteral("renholt"));
-        QFile settings(config_.filePath(QStringLiteral("renholt/tamsel.json")));
-        if (settings.open(QIODevice::WriteOnly)) settings.write("{\"hasOnboarded\": true}\n");
-        settings.close();
+        writeLaunchSettings(config_.path(), {{"hasOnboarded", true}});
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);

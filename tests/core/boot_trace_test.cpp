@@ -1,4 +1,5 @@
 #include "core/boot_trace.h"
+#include "support/launch_settings.h"
 #include "support/spin_until.h"
 
 #include <QDir>
@@ -172,6 +173,7 @@ TEST(BootTraceProcess, VerboseCopiesEveryLineToStandardError) {
 }
 
 TEST(BootTraceProcess, ApplicationLaunchWritesTheTrace) {
+    ASSERT_TRUE(writeLaunchSettings());
     QProcess application;
     application.start(QStringLiteral(ORLUNE_EXECUTABLE), {});
     ASSERT_TRUE(application.waitForStarted(10000));

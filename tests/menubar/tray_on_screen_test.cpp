@@ -3,6 +3,7 @@
 // own. The application runs as a process; the test speaks to its item over
 // D-Bus and finds its windows on the X server.
 #include "private_bus.h"
+#include "support/launch_settings.h"
 #include "support/quiet_period.h"
 
 #include <QDBusArgument>
@@ -122,6 +123,7 @@ class TrayOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(bus_.isRunning()) << "dbus-daemon did not start";
+        ASSERT_TRUE(writeLaunchSettings());
         environment_ = QProcessEnvironment::systemEnvironment();
         environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
         environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

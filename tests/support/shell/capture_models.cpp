@@ -10,7 +10,9 @@ CaptureModels::CaptureModels(ColorScheme scheme)
                       return options;
                   }()),
       gallery([this] { return QStringList{preferences.screenshotDirectory(), preferences.recordingDirectory()}; }),
-      screenshot(preferences, screenCapture, notifications) {}
+      screenshot(preferences, screenCapture, notifications) {
+    updates.setReleaseFeed(QStringLiteral("http://127.0.0.1:1"));  // no test reaches the real feed
+}
 
 CaptureModels::~CaptureModels() {
     capture.stop();

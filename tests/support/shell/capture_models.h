@@ -44,8 +44,8 @@ struct CaptureModels {
     Gallery gallery;
     ScreenRecorder recorder;
     ThumbnailCache thumbnails;
-    UpdateCheck updates;
-    FakeScreenCaptureService screenCapture;
     FakeDesktopNotifications notifications;
+    UpdateCheck updates{notifications};
+    FakeScreenCaptureService screenCapture;
     Screenshot screenshot;
 };

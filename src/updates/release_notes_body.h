@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+// Release notes as the user reads them: the maintainers' own sections
+// (installing, checksums, notes to self) left out, the rest drawn as a column
+// of headings, bullets, lines of running text and code blocks. Built anew
+// from the notes; it keeps no state.
+class ReleaseNotesBody : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Hooks {
+        // Opens a web link the user clicked; the desktop's browser when unset.
+        std::function<void(const QUrl&)> open;
+    };
+
+    enum class BlockKind { heading, bullet, text, code };
+    struct Block {
+        BlockKind kind;
+        QString text;
+
+        friend bool operator==(const Block&, const Block&) = default;
+    };
+
+    explicit ReleaseNotesBody(const QString& notes, Hooks hooks = {}, QWidget* parent = nullptr);
+
+    // The notes without the sections meant for the maintainers: a "## "
+    // heading whose title starts with one of their words drops itself and
+    // what follows, up to the next "## " heading that does not.
+    static QString userFacingNotes(const QString& notes);
+    // The blocks the user-facing part of `notes` is drawn as, in order.
+    static QList<Block> blocks(const QString& notes);
+    // Every line of `text`: each of LF, CR, VT, FF, NEL, LS and PS ends one,
+    // so CR LF leaves an empty line between.
+    static QStringList lines(const QString& text);
+
+private:
+    QWidget* blockWidget(const Block& block, bool first);
+    QWidget* inlineText(const QString& line);
+
+    Hooks hooks_;
+};

@@ -1,0 +1,212 @@
+#include "feed_fixture.h"
+
+#include "core/time_scale.h"
+#include "support/quiet_period.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <functional>
+
+namespace {
+
+const QString kNoAnswer = QStringLiteral("The update server did not respond as expected.");
+const QString kUnreadable = QStringLiteral("The update information could not be read.");
+
+using UpdateCheckTest = FeedFixture;
+
+TEST_F(UpdateCheckTest, FindsANewerReleaseWithItsPageAndPackage) {
+    serve(QStringLiteral("v2.0.1"));
+    ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
+
+    ASSERT_TRUE(updates.available().has_value());
+    const UpdateRelease& release = *updates.available();
+    EXPECT_EQ(release.version, QStringLiteral("2.0.1"));
+    EXPECT_EQ(release.page, QUrl(QStringLiteral("https://github.com/renholt/tamsel/releases/tag/v2.0.1")));
+    ASSERT_TRUE(release.package && release.signature);
+    EXPECT_TRUE(release.package->path().endsWith(
+        QStringLiteral("-linux-%1.tar.gz").arg(QSysInfo::buildCpuArchitecture())));
+    EXPECT_EQ(release.signature->path(), release.package->path() + QStringLiteral(".sig"));
+    EXPECT_EQ(updates.lastError(), std::nullopt);
+    EXPECT_FALSE(updates.isChecking());
+    EXPECT_GT(updates.lastCheck(), 0);
+
+    // One GET of the latest release, asking for the feed's format and carrying no credentials.
+    ASSERT_EQ(server.requestCount(), 1);
+    const RecordedRequest request = server.requests().front();
+    EXPECT_EQ(request.method(), "GET");
+    EXPECT_EQ(request.target(), "/repos/renholt/tamsel/releases/latest");
+    EXPECT_EQ(request.header("Accept"), QByteArray("application/vnd.github+json"));
+    EXPECT_EQ(request.header("Authorization"), std::nullopt);
+    EXPECT_EQ(request.header("Cookie"), std::nullopt);
+    EXPECT_TRUE(request.body.isEmpty());
+}
+
+TEST_F(UpdateCheckTest, TheSameOrAnOlderReleaseIsNothingNew) {
+    for (const char* tag : {"2.0", "v2.0.0", "1.9.9"}) {
+        serve(QString::fromLatin1(tag));
+        ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
+        EXPECT_EQ(updates.available(), std::nullopt) << tag;
+        EXPECT_FALSE(updates.upToDate()) << "only a check asked for says so";
+    }
+}
+
+TEST_F(UpdateCheckTest, AFailedCheckKeepsTheReleaseItHadAndSaysWhy) {
+    const UpdateRelease earlier{QStringLiteral("2.5"), {}, QUrl(QStringLiteral("https://e.org/2.5")), {}, {}};
+    struct Case {
+        ScriptedReply reply;
+        std::function<bool(const QString&)> says;
+    };
+    const auto is = [](const QString& sentence) { return [sentence](const QString& e) { return e == sentence; }; };
+    const Case cases[] = {
+        {ScriptedReply::json(latest(QStringLiteral("3.0")), 204), is(kNoAnswer)},
+        {ScriptedReply::json(latest(QStringLiteral("3.0")), 404), is(kNoAnswer)},
+        {ScriptedReply::json("this is not json"),
+         [](const QString& e) { return !e.isEmpty() && e != kNoAnswer && e != kUnreadable; }},
+        {ScriptedReply::json("[]"), is(kUnreadable)},
+        {ScriptedReply::json(R"({"tag_name": "v3.0"})"), is(kUnreadable)},
+        {ScriptedReply::json(latest(QStringLiteral("../../x"))), is(kUnreadable)},
+        {ScriptedReply::json(latest(QString(65, u'3'))), is(kUnreadable)},
+        // A redirect to plain http on another host is not followed.
+        {ScriptedReply::redirect(QUrl(QStringLiteral("http://updates.example.invalid/latest"))), is(kNoAnswer)},
+    };
+    for (const Case& c : cases) {
+        updates.setAvailable(earlier);
+        server.enqueue(c.reply);
+        ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::askedFor)));
+        ASSERT_TRUE(updates.lastError().has_value());
+        EXPECT_TRUE(c.says(*updates.lastError())) << updates.lastError()->toStdString();
+        EXPECT_EQ(updates.available(), earlier);
+        EXPECT_FALSE(updates.upToDate());
+    }
+}
+
+TEST_F(UpdateCheckTest, AFeedAddressThatIsNotSafeIsNeverAsked) {
+    for (const char* base : {"http://api.github.com/repos/renholt/tamsel", "https://user:token@example.org/repos/a/b",
+                             "file:///etc/passwd"}) {
+        updates.setReleaseFeed(QString::fromLatin1(base));
+        ASSERT_TRUE(finishes(updates.checkNow()));
+        EXPECT_EQ(updates.lastError(), QStringLiteral("The update feed address is not valid.")) << base;
+        EXPECT_FALSE(updates.isChecking());
+    }
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(UpdateCheckTest, ASkippedVersionIsOfferedOnlyWhenAskedForOrSurpassed) {
+    updates.setSkippedVersion(QStringLiteral("2.1"));
+    serve(QStringLiteral("v2.1"));
+    ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
+    EXPECT_EQ(updates.available(), std::nullopt);
+    EXPECT_EQ(updates.skippedVersion(), QStringLiteral("2.1"));
+    EXPECT_TRUE(notifications.summaries.isEmpty());
+
+    serve(QStringLiteral("v2.1"));
+    ASSERT_TRUE(finishes(updates.checkNow()));
+    ASSERT_TRUE(updates.available().has_value());
+    EXPECT_EQ(updates.available()->version, QStringLiteral("2.1"));
+    EXPECT_TRUE(updates.wasExplicitCheck());
+
+    updates.setSkippedVersion(QStringLiteral("2.1"));
+    serve(QStringLiteral("v2.2"));
+    ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
+    EXPECT_EQ(updates.skippedVersion(), QString());
+    EXPECT_EQ(updates.available()->version, QStringLiteral("2.2"));
+}
+
+TEST_F(UpdateCheckTest, ACheckAskedForDuringAnotherOnlyMarksItself) {
+    updates.setSkippedVersion(QStringLiteral("2.1"));
+    ScriptedReply held = ScriptedReply::json(latest(QStringLiteral("2.0")));
+    held.hold = true;
+    server.enqueue(held);
+    const QFuture<void> first = updates.performCheck(UpdateCheck::CheckReason::scheduled);
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(updates.isChecking());
+
+    const QFuture<void> asked = updates.checkNow();
+    EXPECT_EQ(updates.skippedVersion(), QString());
+    EXPECT_TRUE(updates.wasExplicitCheck());
+    server.release();
+    ASSERT_TRUE(finishes(first));
+    ASSERT_TRUE(finishes(asked));
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_FALSE(updates.upToDate()) << "the running check was not asked for";
+}
+
+TEST_F(UpdateCheckTest, UpToDateShowsForFourSecondsFromTheFirstCheck) {
+    const ScopedTimeScale scale(0.25);  // 4 s become 1 s
+    server.setDefaultReply(ScriptedReply::json(latest(QStringLiteral("2.0"))));
+
+    ASSERT_TRUE(finishes(updates.checkNow()));
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    EXPECT_TRUE(updates.upToDate());
+    EXPECT_EQ(updates.available(), std::nullopt);
+
+    // A second check a (scaled) second later does not put the end off.
+    waitProvingNothing(std::chrono::seconds(1));
+    ASSERT_TRUE(finishes(updates.checkNow()));
+    EXPECT_TRUE(updates.upToDate());
+    ASSERT_TRUE(spinUntil([&] { return !updates.upToDate(); }));
+    EXPECT_GE(sinceFirst.elapsed(), 950);
+    EXPECT_LT(sinceFirst.elapsed(), 1200) << "ended with the second check's wait instead of the first's";
+}
+
+// ---- Change signals ----
+
+// A value change announced once with the new value, and an equal write not at all.
+template <typename Value, typename Signal>
+void expectOneSignalPerChange(UpdateCheck& updates, Signal signal, const std::function<void(const Value&)>& write,
+                              const Value& other, const char* name) {
+    std::vector<Value> heard;
+    const QMetaObject::Connection connection =
+        QObject::connect(&updates, signal, [&](const auto& value) { heard.push_back(value); });
+    write(other);
+    write(other);
+    QObject::disconnect(connection);
+    ASSERT_EQ(heard.size(), 1u) << name;
+    EXPECT_EQ(heard.front(), other) << name;
+}
+
+TEST_F(UpdateCheckTest, EveryFieldAndSettingAnnouncesARealChangeOnceWithItsValue) {
+    using U = UpdateCheck;
+    const UpdateRelease release{QStringLiteral("3.0"), QStringLiteral("n"), QUrl(QStringLiteral("https://e.org")),
+                                QUrl(QStringLiteral("https://e.org/p")), QUrl(QStringLiteral("https://e.org/s"))};
+    expectOneSignalPerChange<std::optional<UpdateRelease>>(
+        updates, &U::availableChanged, [&](const auto& v) { updates.setAvailable(v); }, release, "available");
+    expectOneSignalPerChange<bool>(updates, &U::upToDateChanged, [&](bool v) { updates.setUpToDate(v); }, true,
+                                   "upToDate");
+    expectOneSignalPerChange<std::optional<QString>>(
+        updates, &U::lastErrorChanged, [&](const auto& v) { updates.setLastError(v); }, QStringLiteral("x"),
+        "lastError");
+    expectOneSignalPerChange<UpdateInstallState>(
+        updates, &U::installChanged, [&](const auto& v) { updates.setInstall(v); }, UpdateInstallState::verifying(),
+        "install");
+    expectOneSignalPerChange<std::optional<QString>>(
+        updates, &U::installedNotesChanged, [&](const auto& v) { updates.setInstalledNotes(v); },
+        QStringLiteral("notes"), "installedNotes");
+    expectOneSignalPerChange<bool>(updates, &U::wasExplicitCheckChanged,
+                                   [&](bool v) { updates.setWasExplicitCheck(v); }, true, "wasExplicitCheck");
+    expectOneSignalPerChange<bool>(updates, &U::enabledChanged, [&](bool v) { updates.setEnabled(v); }, false,
+                                   "enabled");
+    expectOneSignalPerChange<QString>(
+        updates, &U::skippedVersionChanged, [&](const QString& v) { updates.setSkippedVersion(v); },
+        QStringLiteral("2.1"), "skippedVersion");
+    expectOneSignalPerChange<QString>(
+        updates, &U::offeredVersionChanged, [&](const QString& v) { updates.setOfferedVersion(v); },
+        QStringLiteral("2.1"), "offeredVersion");
+    expectOneSignalPerChange<double>(updates, &U::lastCheckChanged, [&](double v) { updates.setLastCheck(v); },
+                                     1234.5, "lastCheck");
+    expectOneSignalPerChange<QString>(
+        updates, &U::releaseFeedChanged, [&](const QString& v) { updates.setReleaseFeed(v); },
+        QStringLiteral("https://example.org/repos/a/b"), "releaseFeed");
+
+    // A check announces that it runs, and that it ended, once each.
+    QList<bool> checking;
+    QObject::connect(&updates, &U::isCheckingChanged, [&](bool value) { checking.append(value); });
+    updates.setReleaseFeed(server.url().toString());
+    serve(QStringLiteral("2.0"));
+    ASSERT_TRUE(finishes(updates.performCheck(U::CheckReason::scheduled)));
+    EXPECT_EQ(checking, (QList<bool>{true, false}));
+}
+
+}  // namespace
