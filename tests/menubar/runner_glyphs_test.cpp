@@ -4,7 +4,11 @@
 #include "platform/resource_locator.h"
 #include "ui/palette.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -105,12 +109,46 @@ TEST(RunnerGlyphs, EachLookColoursTheFigure) {
     const double d = RunnerGlyphs::kMarkShare * recording.width();
     const QColor mark = recording.pixelColor(int(recording.width() - d / 2), int(d / 2));
     EXPECT_EQ(mark.rgb(), Palette::recording().rgb());
-    EXPECT_EQ(recording.pixelColor(0, recording.height() - 1).alpha() == 0 ||
-                  recording.pixelColor(0, recording.height() - 1).rgb() == foreground.rgb(),
-              true);
+    bool tintShows = false;
+    for (int y = 0; y < recording.height(); ++y)
+        for (int x = 0; x < recording.width(); ++x) tintShows |= recording.pixelColor(x, y).rgb() == tint.rgb();
+    EXPECT_FALSE(tintShows);
     // The icon holds the 1x and the 2x picture.
     const QIcon icon = RunnerGlyphs::draw(MenuBarIcon::frog, 0, false, false, std::nullopt, foreground);
     EXPECT_EQ(icon.availableSizes().size(), 2);
+}
+
+// The desktop's scheme does not tell the panel's colour: whatever the glyph
+// is drawn in, each look stands out from a light panel and from a dark one.
+TEST(RunnerGlyphs, EveryLookShowsOnALightAndOnADarkPanel) {
+    const QColor panels[]{QColor(0xF2, 0xF2, 0xF2), QColor(0xFF, 0xFF, 0xFF), QColor(0x1E, 0x1E, 0x1E)};
+    const struct {
+        const char* what;
+        bool recording;
+        std::optional<QColor> tint;
+    } looks[]{
+        {"plain", false, std::nullopt},
+        {"yellow tint", false, QColor(0xFF, 0xD6, 0x29)},
+        {"recording", true, std::nullopt},
+    };
+    for (const QColor foreground : {QColor(Qt::white), QColor(Qt::black)}) {
+        for (const auto& look : looks) {
+            const QImage glyph =
+                RunnerGlyphs::compose(MenuBarIcon::tamsel, 0, look.recording, false, look.tint, foreground, 1.0);
+            for (const QColor& panel : panels) {
+                QImage shown(glyph.size(), QImage::Format_RGB32);
+                shown.fill(panel);
+                QPainter(&shown).drawImage(0, 0, glyph);
+                // Pixels whose lightness differs from the panel's by at least half the scale.
+                int standing = 0;
+                for (int y = 0; y < shown.height(); ++y)
+                    for (int x = 0; x < shown.width(); ++x)
+                        standing += std::abs(shown.pixelColor(x, y).lightness() - panel.lightness()) >= 128;
+                EXPECT_GE(standing, 12) << look.what << " in " << foreground.name().toStdString() << " on "
+                                        << panel.name().toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace
