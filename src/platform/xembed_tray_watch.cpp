@@ -33,7 +33,7 @@ void XEmbedTrayWatch::lookForOwner() {
     const bool had = present();
     const XcbReply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection_), nullptr));
-    owner_ = reply ? reply->owner : XCB_WINDOW_NONE;
+    owner_ = reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
     if (owner_ != XCB_WINDOW_NONE) {
         // Its window's end is the tray's end.
         const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
