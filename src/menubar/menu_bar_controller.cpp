@@ -93,10 +93,7 @@ MenuBarActions::Ports portsFor(const MenuBarModels& m, const MenuBarController::
     };
     ports.pickRegion = hooks.pickRegion;
     ports.recordRegion = [&recorder = m.recorder](const QRectF& rect, uint32_t displayID) {
-        recorder.setTarget(ScreenRecorder::Target::region);
-        recorder.regionRect = rect;
-        recorder.setSelectedDisplayID(displayID);
-        recorder.regionDisplayID = displayID;
+        recorder.recordRegionOnce(rect, displayID);
     };
     ports.startRecording = [&recorder = m.recorder] { return recorder.start(); };
     ports.stopRecording = [&recorder = m.recorder] { return recorder.stop(); };
