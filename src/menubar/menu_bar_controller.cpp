@@ -13,6 +13,7 @@
 #include "menubar/menu_bar_panel.h"
 #include "menubar/menu_bar_placement.h"
 #include "menubar/runner_glyphs.h"
+#include "menubar/status_item.h"
 #include "platform/desktop_notifications.h"
 #include "platform/file_manager_reveal.h"
 #include "screen/screen_recorder.h"
