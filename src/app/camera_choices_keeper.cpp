@@ -6,20 +6,20 @@
 
 CameraChoicesKeeper::CameraChoicesKeeper(OrluneState& state, ProfileStore& profiles, AppPreferences& preferences,
                                          QObject* parent)
-    : QObject(parent), state_(state), profiles_(profiles) {
-    state_.setShowFaceGuide(preferences.showFaceGuide());
-    connect(&state_, &OrluneState::showFaceGuideChanged, &preferences, &AppPreferences::setShowFaceGuide);
-    connect(&state_, &OrluneState::gridEnabledChanged, this, &CameraChoicesKeeper::storeOverlays);
-    connect(&state_, &OrluneState::levelEnabledChanged, this, &CameraChoicesKeeper::storeOverlays);
+    : QObject(parent), profiles_(profiles) {
+    state.setShowFaceGuide(preferences.showFaceGuide());
+    connect(&state, &OrluneState::showFaceGuideChanged, &preferences, &AppPreferences::setShowFaceGuide);
+    // Each field on its own: a profile being applied changes them one by one.
+    connect(&state, &OrluneState::gridEnabledChanged, this,
+            [this](bool on) { store(&Profile::Preferences::gridEnabled, on); });
+    connect(&state, &OrluneState::levelEnabledChanged, this,
+            [this](bool on) { store(&Profile::Preferences::levelEnabled, on); });
 }
 
-void CameraChoicesKeeper::storeOverlays() {
+void CameraChoicesKeeper::store(bool Profile::Preferences::*field, bool on) {
     std::optional<Profile> profile = profiles_.current();
-    if (!profile) return;
-    Profile::Preferences& stored = profile->preferences;
     // The profile being applied announces what it already holds: nothing to write.
-    if (stored.gridEnabled == state_.gridEnabled() && stored.levelEnabled == state_.levelEnabled()) return;
-    stored.gridEnabled = state_.gridEnabled();
-    stored.levelEnabled = state_.levelEnabled();
+    if (!profile || profile->preferences.*field == on) return;
+    profile->preferences.*field = on;
     profiles_.update(*profile);
 }

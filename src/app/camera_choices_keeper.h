@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/profile.h"
+
 #include <QObject>
 
 class AppPreferences;
@@ -20,8 +22,7 @@ public:
                         QObject* parent = nullptr);
 
 private:
-    void storeOverlays();
+    void store(bool Profile::Preferences::*field, bool on);
 
-    OrluneState& state_;
     ProfileStore& profiles_;
 };

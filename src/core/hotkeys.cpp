@@ -110,7 +110,9 @@ uint32_t Hotkeys::modifiers(Action action, const AppPreferences& preferences) {
 
 bool Hotkeys::hasStoredKeyCode(Action action, const AppPreferences& preferences) {
     const std::optional<uint32_t> stored = storedNumber(preferences, entry(action, "key"), 0);
-    return stored && acceptable(*stored, modifiers(action, preferences));
+    const uint32_t storedModifiers =
+        storedNumber(preferences, entry(action, "modifiers"), 1).value_or(kDefaultModifiers);
+    return stored && acceptable(*stored, storedModifiers);
 }
 
 bool Hotkeys::acceptable(uint32_t keyCode, uint32_t modifiers) {

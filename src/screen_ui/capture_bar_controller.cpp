@@ -83,7 +83,7 @@ void CaptureBarController::show() {
     escape_ = std::make_unique<EscapeMonitor>();
     // Escape closes what is uppermost: the Options menu when it is open, else the bar.
     connect(escape_.get(), &EscapeMonitor::escapePressed, this, [this] {
-        if (CaptureBar* shown = bar(); shown && shown->closeOptions()) return;
+        if (CaptureBar* shown = this->bar(); shown && shown->closeOptions()) return;
         hide();
     });
 }

@@ -92,7 +92,7 @@ TEST(HotkeysReadTest, StoredValuesAreReadByTheRules) {
         {"Shift alone with F1", 122, 512, 122, 512},
         {"no known modifier", 8, 0x1, fallback, 2304},
         {"Super", 35, 4096, 35, 4096},
-        {"key beyond 32 bits", 5000000000.0, 512, fallback, 512},
+        {"key beyond 32 bits, Ctrl", 5000000000.0, 256, fallback, 256},
         {"modifiers beyond 32 bits", 2, 5000000000.0, 2, 2304},
         {"text", "4", "256", fallback, 2304},
     };

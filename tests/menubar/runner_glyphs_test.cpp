@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cmath>
 
 namespace {
 
@@ -118,6 +118,17 @@ TEST(RunnerGlyphs, EachLookColoursTheFigure) {
     EXPECT_EQ(icon.availableSizes().size(), 2);
 }
 
+// The contrast ratio of two colours, as WCAG defines it (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
 // The desktop's scheme does not tell the panel's colour: whatever the glyph
 // is drawn in, each look stands out from a light panel and from a dark one.
 TEST(RunnerGlyphs, EveryLookShowsOnALightAndOnADarkPanel) {
@@ -139,11 +150,11 @@ TEST(RunnerGlyphs, EveryLookShowsOnALightAndOnADarkPanel) {
                 QImage shown(glyph.size(), QImage::Format_RGB32);
                 shown.fill(panel);
                 QPainter(&shown).drawImage(0, 0, glyph);
-                // Pixels whose lightness differs from the panel's by at least half the scale.
+                // Pixels that stand out from the panel at a contrast of at least 3:1.
                 int standing = 0;
                 for (int y = 0; y < shown.height(); ++y)
                     for (int x = 0; x < shown.width(); ++x)
-                        standing += std::abs(shown.pixelColor(x, y).lightness() - panel.lightness()) >= 128;
+                        standing += contrast(shown.pixelColor(x, y), panel) >= 3.0;
                 EXPECT_GE(standing, 12) << look.what << " in " << foreground.name().toStdString() << " on "
                                         << panel.name().toStdString();
             }
