@@ -1,5 +1,6 @@
 #include "app/orlune_app.h"
 
+#include "app/camera_choices_keeper.h"
 #include "app/camera_settings_adapter.h"
 #include "app/menu_actions.h"
 #include "app/orderly_quit.h"
@@ -10,6 +11,7 @@
 #include "app/recording_end_notice.h"
 #include "app/root_view.h"
 #include "app/root_view_wiring.h"
+#include "app/shortcut_actions.h"
 #include "app/startup_recovery.h"
 #include "app/text_field_shortcut_guard.h"
 #include "app/url_capture_commands.h"
@@ -34,7 +36,7 @@
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_countdown.h"
 #include "menubar/menu_bar_models.h"
-#include "menubar/tray_status_item.h"
+#include "menubar/menu_bar_actions.h"
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
 #include "platform/desktop_color_scheme.h"
@@ -42,12 +44,14 @@
 #include "platform/process_runner.h"
 #include "platform/screen_capture_service.h"
 #include "platform/tray_host_watch.h"
-#include "platform/x11_global_keys.h"
+#include "platform/global_key_grabber.h"
 #include "platform/x11_pointer_watch.h"
+#include "platform/xembed_tray_watch.h"
 #include "screen/screen_recorder.h"
 #include "screen/capture_insight.h"
 #include "screen/screenshot.h"
 #include "screen/scrolling_capture.h"
+#include "screen_ui/capture_bar_controller.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "screen_ui/region_picker.h"
 #include "services/backend_client.h"
@@ -115,6 +119,8 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     Boot::mark(QStringLiteral("creating ProfileStore"));
     profiles_ = std::make_unique<ProfileStore>();
 
+    choicesKeeper_ = std::make_unique<CameraChoicesKeeper>(*state_, *profiles_, *preferences_);
+
     Boot::mark(QStringLiteral("creating PhotoLibrary"));
     // Access to the photo library is asked for over the window when a capture first needs it.
     photosBackend_ = std::make_unique<LocalPhotoLibrary>(
@@ -168,6 +174,7 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     });
 
     installMenuBarController();
+    installShortcutActions();
     urlCaptures_ = std::make_unique<UrlCaptureCommands>(*commands_, screenshot());
 
     connect(delegate_.get(), &AppDelegate::launched, this, &OrluneApp::launchHook);
@@ -201,10 +208,19 @@ void OrluneApp::installMenuBarController() {
     // The tray item lives while a tray host does: a StatusNotifierItem host,
     // or an XEmbed tray found at start-up.
     trayHosts_ = std::make_unique<TrayHostWatch>(QDBusConnection::sessionBus());
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) xembedTray_ = XEmbedTrayWatch::open();
     MenuBarController::Hooks hooks;
-    hooks.hostPresent = TrayStatusItem::trayAvailable();
+    // Known from our own watches, not the toolkit's, which decides once and
+    // for good at its first look where items go: asked before a host runs,
+    // it would never show the item in a host that starts later.
+    hooks.hostPresent = trayHostPresent();
     hooks.foreground = [this] {
         return desktopScheme_->effective() == ColorScheme::dark ? QColor(Qt::white) : QColor(Qt::black);
+    };
+    hooks.cameraOnScreen = [this] { return cameraTabOnScreen(); };
+    hooks.pickRegion = [this](RegionPicking::Completion done) {
+        recordingPicker().pick(false, RegionPicking::Confirmation::explicitVerb(QStringLiteral("Record")),
+                               std::move(done));
     };
     hooks.activate = [this] { reopen(); };
     hooks.publish = RootViewWiring::refreshAndPublish(*profiles_, *gallery_);
@@ -217,9 +233,9 @@ void OrluneApp::installMenuBarController() {
                       *preferences_, *state_, *menuBarCountdown_, screenshot(), *commands_, thumbnails(),
                       notifications()},
         std::move(hooks));
-    connect(trayHosts_.get(), &TrayHostWatch::presentChanged, menuBar_.get(), [this](bool present) {
-        menuBar_->setHostPresent(present);
-    });
+    const auto followHosts = [this] { menuBar_->setHostPresent(trayHostPresent()); };
+    connect(trayHosts_.get(), &TrayHostWatch::presentChanged, menuBar_.get(), followHosts);
+    if (xembedTray_) connect(xembedTray_.get(), &XEmbedTrayWatch::presentChanged, menuBar_.get(), followHosts);
     connect(desktopScheme_.get(), &DesktopColorScheme::changed, menuBar_.get(),
             [this] { menuBar_->foregroundChanged(); });
     // Without a tray item the application must stay in the taskbar.
@@ -228,6 +244,49 @@ void OrluneApp::installMenuBarController() {
     menuBarHolder_->setController(menuBar_.get());
     Boot::mark(QStringLiteral("menu bar item installed"));
     menuBarHolder_->applyDockVisibility(preferences_->menuBarOnly());
+}
+
+void OrluneApp::installShortcutActions() {
+    ShortcutActions::Hooks hooks;
+    hooks.screenTabPresent = [this] {
+        const RootView* root = rootView();
+        return root && root->tab() == NavTab::screen;
+    };
+    hooks.takePhoto = [this] { menuBar_->actions().takePhotoWithSelfTimer(); };
+    hooks.toggleRecording = [this] { menuBar_->actions().toggleRecording(); };
+    hooks.recordRegion = [this] { menuBar_->actions().recordRegion(); };
+    hooks.takeShot = [this](Screenshot::Shape shape) { screenshot().take(shape); };
+    hooks.toggleCaptureBar = [this] {
+        CaptureBarController& bar = captureBar();
+        if (bar.hasPanel()) {
+            bar.hide();
+        } else {
+            bar.show();
+        }
+    };
+    shortcutActions_ = std::make_unique<ShortcutActions>(*commands_, std::move(hooks));
+}
+
+CaptureBarController& OrluneApp::captureBar() {
+    if (!captureBar_)
+        captureBar_ = std::make_unique<CaptureBarController>(screenshot(), *recorder_, *preferences_, *commands_,
+                                                             CaptureBarController::Hooks{});
+    return *captureBar_;
+}
+
+RegionPicker& OrluneApp::recordingPicker() {
+    if (!recordingPicker_)
+        recordingPicker_ = std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons());
+    return *recordingPicker_;
+}
+
+bool OrluneApp::trayHostPresent() const {
+    return trayHosts_->present() || (xembedTray_ && xembedTray_->present());
+}
+
+bool OrluneApp::cameraTabOnScreen() const {
+    const RootView* root = rootView();
+    return root && root->tab() == NavTab::camera && window_->isVisible() && !window_->isMinimized();
 }
 
 void OrluneApp::launchHook() {
@@ -260,23 +319,18 @@ ThumbnailCache& OrluneApp::thumbnails() {
 
 Hotkeys& OrluneApp::hotkeys() {
     if (!hotkeys_) {
-        keyGrabber_ = std::make_unique<X11GlobalKeys>();
+        keyGrabber_ = GlobalKeyGrabber::system();
         hotkeys_ = std::make_unique<Hotkeys>(preferences(), *keyGrabber_);
+        hotkeys_->setHandlers(shortcutActions_->handlers());
     }
     return *hotkeys_;
 }
 
 URLCommands& OrluneApp::urls() {
     if (!urls_) {
+        // A recording asked for from outside is carried out by the screen tab
+        // or, without it, by ShortcutActions: it is always heard.
         URLCommands::Hooks hooks;
-        // Recordings start only in the screen tab.
-        hooks.recordingRequestHeard = [this] {
-            const RootView* root = rootView();
-            return recorder_->isRecording() || recorder_->isStarting() || (root && root->tab() == NavTab::screen);
-        };
-        hooks.recordingRequestUnheard = [this] {
-            notifications().notify(ScreenRecorderError::noScreenTab().errorDescription());
-        };
         // The commands a desktop binds in place of system-wide keys.
         hooks.runShortcut = [this](Hotkeys::Action action) { hotkeys().fire(action); };
         urls_ = std::make_unique<URLCommands>(*commands_, std::move(hooks));

@@ -14,6 +14,8 @@ class ActivationPolicy;
 class AppCommands;
 class AppPreferences;
 class BackendClient;
+class CameraChoicesKeeper;
+class CaptureBarController;
 class CaptureCoordinator;
 class CaptureCore;
 class ColourPanel;
@@ -37,7 +39,9 @@ class PhotoLibrary;
 class ProfileStore;
 class RecordingEndNotice;
 class RootView;
+class RegionPicker;
 class ScreenCaptureService;
+class ShortcutActions;
 class StartupRecovery;
 class SystemProcessRunner;
 class ScreenRecorder;
@@ -45,6 +49,7 @@ class Screenshot;
 class TextFieldShortcutGuard;
 class ThumbnailCache;
 class TrayHostWatch;
+class XEmbedTrayWatch;
 class URLCommands;
 class UrlCaptureCommands;
 class UpdateCheck;
@@ -117,6 +122,16 @@ public:
 
 private:
     void installMenuBarController();
+    void installShortcutActions();
+    // The floating capture bar of the shortcut, and the picker of a region
+    // recorded without the screen tab: made on first use, kept for the
+    // application's life, so that they work with the window closed.
+    CaptureBarController& captureBar();
+    RegionPicker& recordingPicker();
+    // A StatusNotifierItem host or an XEmbed tray runs now.
+    bool trayHostPresent() const;
+    // The camera tab is in a window that is shown and not minimised.
+    bool cameraTabOnScreen() const;
     void launchHook();
     void applyAppearance();
     void lastWindowClosed();
@@ -133,6 +148,7 @@ private:
     std::unique_ptr<CaptureCore> capture_;
     std::unique_ptr<OrluneState> state_;
     std::unique_ptr<ProfileStore> profiles_;
+    std::unique_ptr<CameraChoicesKeeper> choicesKeeper_;
     std::unique_ptr<LocalPhotoLibrary> photosBackend_;
     std::unique_ptr<PhotoLibrary> library_;
     std::unique_ptr<Gallery> gallery_;
@@ -153,7 +169,11 @@ private:
     std::unique_ptr<BackendClient> backend_;
     std::unique_ptr<MenuBarCountdown> menuBarCountdown_;
     std::unique_ptr<TrayHostWatch> trayHosts_;
+    std::unique_ptr<XEmbedTrayWatch> xembedTray_;
     std::unique_ptr<MenuBarController> menuBar_;
+    std::unique_ptr<CaptureBarController> captureBar_;
+    std::unique_ptr<RegionPicker> recordingPicker_;
+    std::unique_ptr<ShortcutActions> shortcutActions_;
     std::unique_ptr<UrlCaptureCommands> urlCaptures_;
     std::unique_ptr<TextFieldShortcutGuard> shortcutGuard_;
     std::unique_ptr<StartupRecovery> startupRecovery_;

@@ -11,6 +11,7 @@
 #include "updates/update_check.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
@@ -87,8 +88,15 @@ void OrluneCommands::fillCaptureMenu(QMenu* menu) {
         add(modes, capitalisedWords(label(mode)), {}, [this, mode] { state_.setMode(mode); });
     }
     QMenu* timer = menu->addMenu(QStringLiteral("Timer"));
+    // The self-timer in force carries the check mark.
+    auto* timers = new QActionGroup(timer);
     for (const qint64 seconds : OrluneState::timerOptions) {
-        add(timer, timerTitle(seconds), {}, [this, seconds] { state_.setTimerSeconds(seconds); });
+        QAction* item = add(timer, timerTitle(seconds), {}, [this, seconds] { state_.setTimerSeconds(seconds); });
+        item->setCheckable(true);
+        item->setChecked(state_.timerSeconds() == seconds);
+        timers->addAction(item);
+        connect(&state_, &OrluneState::timerSecondsChanged, item,
+                [item, seconds](qint64 now) { item->setChecked(now == seconds); });
     }
     menu->addSeparator();
     auto* cancelTimer = add(menu, QStringLiteral("Cancel Timer"), QKeySequence(Qt::Key_Escape),
@@ -105,10 +113,17 @@ void OrluneCommands::fillCaptureMenu(QMenu* menu) {
 }
 
 void OrluneCommands::fillViewMenu(QMenu* menu) {
-    add(menu, QStringLiteral("Grid"), QKeySequence(Qt::CTRL | Qt::Key_G),
-        [this] { state_.setGridEnabled(!state_.gridEnabled()); });
-    add(menu, QStringLiteral("Level"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
-        [this] { state_.setLevelEnabled(!state_.levelEnabled()); });
+    // Grid and Level carry a check mark while they are on, however they were switched.
+    QAction* grid = add(menu, QStringLiteral("Grid"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                        [this] { state_.setGridEnabled(!state_.gridEnabled()); });
+    grid->setCheckable(true);
+    grid->setChecked(state_.gridEnabled());
+    connect(&state_, &OrluneState::gridEnabledChanged, grid, &QAction::setChecked);
+    QAction* level = add(menu, QStringLiteral("Level"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+                         [this] { state_.setLevelEnabled(!state_.levelEnabled()); });
+    level->setCheckable(true);
+    level->setChecked(state_.levelEnabled());
+    connect(&state_, &OrluneState::levelEnabledChanged, level, &QAction::setChecked);
     menu->addSeparator();
     add(menu, QStringLiteral("Mirror Preview"), QKeySequence(Qt::CTRL | Qt::Key_M),
         [this] { state_.setMirrorPreview(!state_.mirrorPreview()); });

@@ -1,7 +1,6 @@
 #include "app/root_view_wiring.h"
 
 #include "camera/capture_coordinator.h"
-#include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/boot_trace.h"
 #include "core/hotkeys.h"
@@ -13,7 +12,6 @@
 #include "platform/screen_capture_service.h"
 #include "screen/screenshot.h"
 #include "screen/shot_examining.h"
-#include "screen_ui/capture_bar_controller.h"
 #include "screen_ui/pinned_window_controller.h"
 #include "screen_ui/preview_window_controller.h"
 #include "screen_ui/scrolling_capture_bar.h"
@@ -28,7 +26,6 @@ RootViewWiring::RootViewWiring(const RootViewModels& models, QObject* parent) : 
 
 PreviewWindowController* RootViewWiring::previewWindow() const { return previewWindow_; }
 PinnedWindowController* RootViewWiring::pinned() const { return pinned_; }
-CaptureBarController* RootViewWiring::captureBar() const { return captureBar_; }
 ScrollingCaptureBar* RootViewWiring::scrollingBar() const { return scrollingBar_; }
 
 std::optional<WidgetCounts> RootViewWiring::currentCounts(const ProfileStore& profiles) {
@@ -62,7 +59,9 @@ void RootViewWiring::appear() {
     Boot::mark(QStringLiteral("RootView appeared — window exists"));
 
     startUpdateTasks();
-    installHotkeyHandlers();
+    // The shortcuts' actions belong to the application, so that they outlive
+    // this view; they are placed once a window has been seen.
+    models_.hotkeys.registerShortcuts();
     connectScreenshot();
 
     if (const auto& profile = models_.profiles.current()) models_.state.apply(*profile);
@@ -92,33 +91,6 @@ void RootViewWiring::startUpdateTasks() {
         });
 }
 
-void RootViewWiring::installHotkeyHandlers() {
-    using Action = Hotkeys::Action;
-    Screenshot& screenshot = models_.screenshot;
-    const QPointer<CaptureCoordinator> coordinator = &models_.coordinator;
-    Hotkeys::Handlers handlers;
-    handlers[Action::capture] = [coordinator] {
-        if (coordinator) coordinator->trigger();
-    };
-    AppCommands& commands = models_.commands;
-    handlers[Action::toggleRecording] = [&commands] { commands.post(AppNotification::orluneToggleRecording); };
-    handlers[Action::shotRegion] = [&screenshot] { screenshot.take(Screenshot::Shape::region); };
-    handlers[Action::shotWindow] = [&screenshot] { screenshot.take(Screenshot::Shape::window); };
-    handlers[Action::shotDisplay] = [&screenshot] { screenshot.take(Screenshot::Shape::display); };
-    handlers[Action::recordRegion] = [&commands] { commands.post(AppNotification::orluneRecordRegion); };
-    handlers[Action::captureBar] = [self = QPointer<RootViewWiring>(this)] {
-        if (!self || !self->captureBar_) return;
-        if (self->captureBar_->hasPanel()) {
-            self->captureBar_->hide();
-        } else {
-            self->captureBar_->show();
-        }
-    };
-    handlers[Action::shotScrolling] = [&screenshot] { screenshot.take(Screenshot::Shape::scrolling); };
-    models_.hotkeys.setHandlers(std::move(handlers));
-    models_.hotkeys.registerShortcuts();
-}
-
 void RootViewWiring::connectScreenshot() {
     Screenshot& screenshot = models_.screenshot;
     AppPreferences& preferences = models_.preferences;
@@ -141,8 +113,6 @@ void RootViewWiring::connectScreenshot() {
             [pinned = pinned_.data(), &preferences](const Screenshot::Shot& shot) {
                 pinned->pin(shot, preferences.panelColorScheme());
             });
-
-    captureBar_ = new CaptureBarController(screenshot, models_.recorder, preferences, models_.commands, {}, this);
 
     ScrollingCaptureBar::Hooks scrollingHooks;
     scrollingHooks.screenOf = [&capture = models_.screenCapture](uint32_t displayID) -> QScreen* {

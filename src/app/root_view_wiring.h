@@ -8,14 +8,13 @@
 #include <functional>
 #include <optional>
 
-class CaptureBarController;
 class PinnedWindowController;
 class PreviewWindowController;
 class ScrollingCaptureBar;
 struct WidgetCounts;
 
-// What the root view connects when it first comes on screen: the hotkey
-// actions, the screenshot engine's hooks and floating controllers, the
+// What the root view connects when it first comes on screen: the hotkeys'
+// registration, the screenshot engine's hooks and floating controllers, the
 // current profile, the gallery and widget snapshot, the coordinator's
 // after-capture hook and the update tasks. It runs once per root view.
 class RootViewWiring : public QObject {
@@ -30,7 +29,6 @@ public:
 
     PreviewWindowController* previewWindow() const;
     PinnedWindowController* pinned() const;
-    CaptureBarController* captureBar() const;
     ScrollingCaptureBar* scrollingBar() const;
 
     // Refreshes the gallery and then publishes, on a worker, the widget
@@ -47,13 +45,11 @@ Q_SIGNALS:
 
 private:
     void startUpdateTasks();
-    void installHotkeyHandlers();
     void connectScreenshot();
 
     RootViewModels models_;
     bool appeared_ = false;
     QPointer<PreviewWindowController> previewWindow_;
     QPointer<PinnedWindowController> pinned_;
-    QPointer<CaptureBarController> captureBar_;
     QPointer<ScrollingCaptureBar> scrollingBar_;
 };

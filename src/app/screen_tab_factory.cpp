@@ -5,6 +5,8 @@
 #include "core/app_preferences.h"
 #include "core/hotkeys.h"
 #include "editor_ui/editor_screen.h"
+#include "menubar/menu_bar_controller.h"
+#include "menubar/menu_bar_holder.h"
 #include "menubar/shortcuts_sheet.h"
 #include "screen_ui/screen_screen.h"
 
@@ -22,6 +24,7 @@ QWidget* makeScreenTab(const RootViewModels& m, QWidget* parent) {
     };
     hooks.shortcuts = [&hotkeys = m.hotkeys](QWidget* owner) -> QDialog* { return new ShortcutsSheet(hotkeys, owner); };
     hooks.publish = RootViewWiring::refreshAndPublish(m.profiles, m.gallery);
+    hooks.trayShown = [&holder = m.menuBar] { return holder.controller() && holder.controller()->item(); };
     return new ScreenScreen({m.recorder, m.gallery, m.library, m.state, m.thumbnails, m.profiles, m.preferences,
                              m.commands, m.hygiene, m.screenCapture},
                             std::move(hooks), parent);

@@ -340,6 +340,11 @@ void AppPreferences::setHidesDesktopIcons(bool value) {
           &AppPreferences::hidesDesktopIconsChanged);
 }
 
+bool AppPreferences::showFaceGuide() const { return readBool(Keys::showFaceGuide, false); }
+void AppPreferences::setShowFaceGuide(bool value) {
+    store(Keys::showFaceGuide, value, &AppPreferences::showFaceGuide, &AppPreferences::showFaceGuideChanged);
+}
+
 bool AppPreferences::silencesDuringRecording() const { return readBool(Keys::silencesDuringRecording, false); }
 void AppPreferences::setSilencesDuringRecording(bool value) {
     store(Keys::silencesDuringRecording, value, &AppPreferences::silencesDuringRecording,

@@ -32,6 +32,7 @@ inline constexpr auto menuBarIcon = "menuBarIcon";
 inline constexpr auto menuBarFacesLeft = "menuBarFacesLeft";
 inline constexpr auto previewStack = "previewStack";
 inline constexpr auto hidesDesktopIcons = "hidesDesktopIcons";
+inline constexpr auto showFaceGuide = "showFaceGuide";
 inline constexpr auto silencesDuringRecording = "silencesDuringRecording";
 inline constexpr auto menuBarAnimates = "menuBarAnimates";
 inline constexpr auto onClose = "onClose";
@@ -190,6 +191,9 @@ public:
     void setPreviewStackName(const QString& value);
     bool hidesDesktopIcons() const;
     void setHidesDesktopIcons(bool value);
+    // The camera's face guide, kept across launches ("showFaceGuide", false).
+    bool showFaceGuide() const;
+    void setShowFaceGuide(bool value);
     bool silencesDuringRecording() const;
     void setSilencesDuringRecording(bool value);
     bool menuBarAnimates() const;
@@ -286,6 +290,7 @@ Q_SIGNALS:
     void menuBarFacesLeftChanged(bool menuBarFacesLeft);
     void previewStackNameChanged(const QString& previewStackName);
     void hidesDesktopIconsChanged(bool hidesDesktopIcons);
+    void showFaceGuideChanged(bool showFaceGuide);
     void silencesDuringRecordingChanged(bool silencesDuringRecording);
     void menuBarAnimatesChanged(bool menuBarAnimates);
     void onCloseNameChanged(const QString& onCloseName);

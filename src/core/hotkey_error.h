@@ -11,10 +11,14 @@ public:
         needsX11,      // the session gives no client the whole desktop's keys
         inUse,         // another application holds a combination (combination)
         duplicate,     // an earlier action has the same combination (combination, its title)
+        noDisplay,     // no X display answered, or the connection to it was lost
+        noSuchKey,     // the keyboard has no key at the stored position (combination)
     };
 
     static HotkeyError notInstalled() { return {Kind::notInstalled, {}, {}}; }
     static HotkeyError needsX11() { return {Kind::needsX11, {}, {}}; }
+    static HotkeyError noDisplay() { return {Kind::noDisplay, {}, {}}; }
+    static HotkeyError noSuchKey(QString combination) { return {Kind::noSuchKey, std::move(combination), {}}; }
     static HotkeyError inUse(QString combination) { return {Kind::inUse, std::move(combination), {}}; }
     static HotkeyError duplicate(QString combination, QString earlierTitle) {
         return {Kind::duplicate, std::move(combination), std::move(earlierTitle)};

@@ -61,6 +61,31 @@ std::optional<uint32_t> storedNumber(const AppPreferences& preferences, const QS
 }
 
 std::size_t indexOf(Hotkeys::Action action) { return static_cast<std::size_t>(action); }
+
+struct Combination {
+    uint32_t keyCode;
+    uint32_t modifiers;
+};
+
+// The combination the settings hold for an action, by the reading rules; the
+// default where what is stored could not be grabbed safely.
+Combination storedCombination(Hotkeys::Action action, const AppPreferences& preferences) {
+    const Combination fallback{Hotkeys::defaultKeyCode(action), Hotkeys::kDefaultModifiers};
+    const Combination stored{storedNumber(preferences, entry(action, "key"), 0).value_or(fallback.keyCode),
+                             storedNumber(preferences, entry(action, "modifiers"), 1).value_or(fallback.modifiers)};
+    return Hotkeys::acceptable(stored.keyCode, stored.modifiers) ? stored : fallback;
+}
+
+// Why the desktop refused one combination, in the words of the shortcuts.
+HotkeyError refusalOf(KeyGrabError error, const QString& combination) {
+    switch (error) {
+    case KeyGrabError::taken: return HotkeyError::inUse(combination);
+    case KeyGrabError::noSuchKey: return HotkeyError::noSuchKey(combination);
+    case KeyGrabError::needsX11: return HotkeyError::needsX11();
+    case KeyGrabError::noConnection: return HotkeyError::noDisplay();
+    }
+    return HotkeyError::notInstalled();
+}
 }  // namespace
 
 QString Hotkeys::toRaw(Action action) { return QString::fromLatin1(kRawActions.at(indexOf(action))); }
@@ -77,15 +102,23 @@ QString Hotkeys::title(Action action) { return QString::fromLatin1(kTitles.at(in
 uint32_t Hotkeys::defaultKeyCode(Action action) { return kDefaultKeys.at(indexOf(action)); }
 
 uint32_t Hotkeys::keyCode(Action action, const AppPreferences& preferences) {
-    return storedNumber(preferences, entry(action, "key"), 0).value_or(defaultKeyCode(action));
+    return storedCombination(action, preferences).keyCode;
 }
 
 uint32_t Hotkeys::modifiers(Action action, const AppPreferences& preferences) {
-    return storedNumber(preferences, entry(action, "modifiers"), 1).value_or(kDefaultModifiers);
+    return storedCombination(action, preferences).modifiers;
 }
 
 bool Hotkeys::hasStoredKeyCode(Action action, const AppPreferences& preferences) {
-    return storedNumber(preferences, entry(action, "key"), 0).has_value();
+    const std::optional<uint32_t> stored = storedNumber(preferences, entry(action, "key"), 0);
+    const uint32_t storedModifiers =
+        storedNumber(preferences, entry(action, "modifiers"), 1).value_or(kDefaultModifiers);
+    return stored && acceptable(*stored, storedModifiers);
+}
+
+bool Hotkeys::acceptable(uint32_t keyCode, uint32_t modifiers) {
+    if (modifiers & (kCommand | kOption | kControl)) return true;
+    return (modifiers & (kCommand | kShift | kOption | kControl)) == kShift && KeyPositions::typesNothing(keyCode);
 }
 
 QString Hotkeys::describe(uint32_t keyCode, uint32_t modifiers) {
@@ -168,10 +201,15 @@ void Hotkeys::registerShortcuts() {
     grabber_.close();
     if (const auto opened = grabber_.open([this](int id) { pressed(id); }); !opened) {
         qCCritical(lcHotkeys).noquote() << "Could not listen for shortcuts:" << keyGrabErrorDescription(opened.error());
-        setFailure(opened.error() == KeyGrabError::needsX11 ? HotkeyError::needsX11() : HotkeyError::notInstalled());
+        const HotkeyError why = refusalOf(opened.error(), {});
+        Refusals everyAction;
+        for (const Action action : kAllActions) everyAction.insert_or_assign(action, why);
+        setRefusals(std::move(everyAction));
+        setFailure(why);
         return;
     }
     std::optional<HotkeyError> failure;
+    Refusals refusals;
     struct Taken {
         Action action;
         uint32_t keyCode;
@@ -191,15 +229,29 @@ void Hotkeys::registerShortcuts() {
         if (same != earlier.end()) {
             qCInfo(lcHotkeys).noquote() << "Not registering" << text << "twice";
             failure = HotkeyError::duplicate(text, title(same->action));
+            refusals.insert_or_assign(action, *failure);
             continue;
         }
         earlier.push_back({action, key, mods});
         if (const auto grabbed = grabber_.grab(static_cast<int>(indexOf(action)), key, mods); !grabbed) {
             qCInfo(lcHotkeys).noquote() << "Could not register" << text << "-" << keyGrabErrorDescription(grabbed.error());
-            failure = HotkeyError::inUse(text);
+            failure = refusalOf(grabbed.error(), text);
+            refusals.insert_or_assign(action, *failure);
         }
     }
+    setRefusals(std::move(refusals));
     setFailure(std::move(failure));
+}
+
+std::optional<HotkeyError> Hotkeys::refusal(Action action) const {
+    if (const auto found = refusals_.find(action); found != refusals_.end()) return found->second;
+    return std::nullopt;
+}
+
+void Hotkeys::setRefusals(Refusals refusals) {
+    if (refusals == refusals_) return;
+    refusals_ = std::move(refusals);
+    Q_EMIT refusalsChanged(refusals_);
 }
 
 void Hotkeys::setFailure(std::optional<HotkeyError> failure) {

@@ -49,10 +49,16 @@ public:
     // ".modifiers"), read at every call. A key code of 0 or more is honoured
     // (0 is A); missing, negative or beyond 32 bits gives the default key.
     // Modifiers below 1, missing or beyond 32 bits give command and option.
+    // A combination acceptable() refuses (a hand-edited Shift+P) gives the
+    // action's default combination, key and modifiers both.
     static uint32_t keyCode(Action action, const AppPreferences& preferences);
     static uint32_t modifiers(Action action, const AppPreferences& preferences);
     // Whether the settings hold a key code that keyCode() honours.
     static bool hasStoredKeyCode(Action action, const AppPreferences& preferences);
+    // Whether a combination may be taken from the whole desktop: it holds
+    // Ctrl, Alt or Super, or Shift alone with a key that types nothing. A
+    // grabbed Shift+P would stop every application from typing a capital P.
+    static bool acceptable(uint32_t keyCode, uint32_t modifiers);
 
     // The text of a combination as a Linux desktop writes it: the modifiers
     // Ctrl (command), Alt (option), Shift and Super (control), then the key's
@@ -90,6 +96,11 @@ public:
     // The last registration problem; none after a registration that placed
     // all eight shortcuts.
     const std::optional<HotkeyError>& failure() const { return failure_; }
+    // Why each action that the last registration could not place is not
+    // held; the actions placed are absent.
+    using Refusals = std::map<Action, HotkeyError>;
+    const Refusals& refusals() const { return refusals_; }
+    std::optional<HotkeyError> refusal(Action action) const;
 
     // Read at each press, so handlers written after registerShortcuts() work.
     const Handlers& handlers() const { return handlers_; }
@@ -115,15 +126,18 @@ public:
 Q_SIGNALS:
     void enabledChanged(bool enabled);
     void failureChanged(const std::optional<HotkeyError>& failure);
+    void refusalsChanged(const Hotkeys::Refusals& refusals);
 
 private:
     void setFailure(std::optional<HotkeyError> failure);
+    void setRefusals(Refusals refusals);
     void pressed(int id);
 
     AppPreferences& preferences_;
     GlobalKeyGrabber& grabber_;
     Handlers handlers_;
     std::optional<HotkeyError> failure_;
+    Refusals refusals_;
     int suspended_ = 0;
     bool restorePending_ = false;
 };

@@ -1,10 +1,12 @@
 #include "menubar/menu_bar_actions.h"
 
 #include "core/profile_store.h"
+#include "core/time_scale.h"
 #include "core/when_ready.h"
 
 #include <QDateTime>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -15,42 +17,95 @@ QString MenuBarActions::failureLine(const ScreenRecorderError& error) {
 MenuBarActions::MenuBarActions(Ports ports, ProfileStore& profiles, QObject* parent)
     : QObject(parent), ports_(std::move(ports)), profiles_(profiles) {}
 
-void MenuBarActions::takePhoto(int timer) {
-    auto shoot = [this, timer, self = QPointer<MenuBarActions>(this)] {
+void MenuBarActions::takePhoto(int timer) { shoot(timer); }
+
+void MenuBarActions::takePhotoWithSelfTimer() { shoot(std::nullopt); }
+
+void MenuBarActions::shoot(std::optional<int> timer) {
+    const bool startedHere = !ports_.cameraRunning();
+    auto shoot = [this, timer, startedHere, self = QPointer<MenuBarActions>(this)] {
         if (!self) return;
+        if (!ports_.cameraRunning()) {
+            // Often no window is open: the camera's own message would go unseen.
+            ports_.notify(QStringLiteral("The photo was not taken: %1")
+                              .arg(ports_.cameraProblem ? ports_.cameraProblem() : QString()));
+            return;
+        }
+        const int seconds = timer ? *timer : (ports_.timerSeconds ? ports_.timerSeconds() : 0);
         // A lasting change: the camera tab's self-timer shows it afterwards.
-        ports_.setTimerSeconds(timer);
-        if (timer >= 1) ports_.beginCountdown(timer);
+        if (timer) ports_.setTimerSeconds(*timer);
+        if (startedHere && ports_.whenCaptureSettles && ports_.stopCamera) {
+            // The light goes off again unless the camera tab took the camera meanwhile.
+            ports_.whenCaptureSettles([this, self] {
+                if (self && !(ports_.cameraOnScreen && ports_.cameraOnScreen())) ports_.stopCamera();
+            });
+        }
+        if (seconds >= 1) ports_.beginCountdown(seconds);
         ports_.trigger();
     };
-    if (ports_.cameraRunning()) {
+    if (!startedHere) {
         shoot();
     } else {
-        // Whether the camera came up is the coordinator's to report.
         ports_.startCamera(shoot);
     }
 }
 
 void MenuBarActions::toggleRecording() {
     if (recordingBusy_) return;
-    setRecordingBusy(true);
     if (ports_.isRecording()) {
-        whenFinished(ports_.stopRecording(), this, [this](const QFuture<StopResult>& done) {
-            setRecordingBusy(false);
-            if (done.resultCount() == 0) return;
-            const StopResult& result = done.result();
-            if (!result) {
-                recordingFailed(result.error());
-                return;
-            }
-            ports_.save(result->movie);
-            countVideo();
-            ports_.refreshGallery();
-            ports_.publish();
-        });
+        stopRecording();
         return;
     }
     ports_.recordDisplayUnderPointer();
+    startRecording();
+}
+
+void MenuBarActions::recordRegion() {
+    if (recordingBusy_) return;
+    if (ports_.isRecording()) {
+        stopRecording();
+        return;
+    }
+    if (!ports_.pickRegion) {
+        ports_.notify(QStringLiteral("A region cannot be drawn on this desktop."));
+        return;
+    }
+    // Busy while the region is drawn: a second press starts no second pick.
+    setRecordingBusy(true);
+    ports_.pickRegion([self = QPointer<MenuBarActions>(this)](std::optional<RegionPicking::Selection> selection) {
+        if (!self) return;
+        self->setRecordingBusy(false);
+        if (!selection) return;
+        // The region's overlays leave the screen before the first frame.
+        self->setRecordingBusy(true);
+        QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), self,
+                           [self, rect = selection->rect, display = selection->displayID] {
+                               self->setRecordingBusy(false);
+                               self->ports_.recordRegion(rect, display);
+                               self->startRecording();
+                           });
+    });
+}
+
+void MenuBarActions::stopRecording() {
+    setRecordingBusy(true);
+    whenFinished(ports_.stopRecording(), this, [this](const QFuture<StopResult>& done) {
+        setRecordingBusy(false);
+        if (done.resultCount() == 0) return;
+        const StopResult& result = done.result();
+        if (!result) {
+            recordingFailed(result.error());
+            return;
+        }
+        ports_.save(result->movie);
+        countVideo();
+        ports_.refreshGallery();
+        ports_.publish();
+    });
+}
+
+void MenuBarActions::startRecording() {
+    setRecordingBusy(true);
     whenFinished(ports_.startRecording(), this, [this](const QFuture<StartResult>& done) {
         setRecordingBusy(false);
         if (done.resultCount() == 0) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/capture_mode.h"
+#include "screen/region_picking.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
 
@@ -29,6 +30,17 @@ public:
         std::function<bool()> cameraRunning;
         // Starts the camera and calls `then` once the start is over, whatever its outcome.
         std::function<void(std::function<void()> then)> startCamera;
+        // Why the camera is not running, as the user reads it.
+        std::function<QString()> cameraProblem;
+        // Whether the camera tab is on screen, keeping the camera for itself;
+        // empty: it is taken to be.
+        std::function<bool()> cameraOnScreen;
+        std::function<void()> stopCamera;
+        // Calls `then` once, when the capture under way is over (taken,
+        // refused or called off); empty: never.
+        std::function<void(std::function<void()> then)> whenCaptureSettles;
+        // The self-timer as the camera tab has it.
+        std::function<int()> timerSeconds;
         std::function<void(int seconds)> setTimerSeconds;
         std::function<void(int seconds)> beginCountdown;
         std::function<void()> trigger;
@@ -37,6 +49,10 @@ public:
         std::function<bool()> isRecording;
         // Points the recorder at the display under the pointer.
         std::function<void()> recordDisplayUnderPointer;
+        // Lets the user draw a region on a display; empty: no region can be drawn.
+        std::function<void(RegionPicking::Completion)> pickRegion;
+        // Points the recorder at a region (points of its display) of a display.
+        std::function<void(const QRectF& rect, uint32_t displayID)> recordRegion;
         std::function<QFuture<StartResult>()> startRecording;
         std::function<QFuture<StopResult>()> stopRecording;
         // The library and the widget snapshot.
@@ -56,6 +72,10 @@ public:
         std::function<void(const QString& text)> notify;
     };
 
+    // The wait after a region pick, so that its overlays have left the
+    // screen before the first frame is taken.
+    static constexpr double kAfterPickSeconds = 0.12;
+
     // The line written to stderr, and the notification, when a recording
     // started or stopped from the panel fails.
     static QString failureLine(const ScreenRecorderError& error);
@@ -64,10 +84,18 @@ public:
 
     // A photo now (0) or after a countdown of `timer` seconds, starting the
     // camera first when it is not running. The self-timer keeps `timer`.
+    // A camera that does not come up is told by one notification, and
+    // nothing counts down. A camera started here for the photo, with the
+    // camera tab not on screen, is stopped again once the photo is over.
     void takePhoto(int timer);
+    // The same, with the self-timer as it is set (the system-wide shortcut).
+    void takePhotoWithSelfTimer();
     // Stops a running recording and saves it, or starts one of the display
     // under the pointer. Ignored while an earlier start or stop runs.
     void toggleRecording();
+    // Stops a running recording and saves it, or lets the user draw a region
+    // and records it. Ignored while an earlier start or stop runs.
+    void recordRegion();
     bool recordingBusy() const { return recordingBusy_; }
     // Closes the panel, then takes the shot.
     void takeShot(Screenshot::Shape shape);
@@ -81,6 +109,9 @@ Q_SIGNALS:
     void recordingBusyChanged(bool busy);
 
 private:
+    void shoot(std::optional<int> timer);
+    void startRecording();
+    void stopRecording();
     void setRecordingBusy(bool busy);
     void recordingFailed(const ScreenRecorderError& error);
     void countVideo();

@@ -13,7 +13,7 @@
 #include "menubar/menu_bar_panel.h"
 #include "menubar/menu_bar_placement.h"
 #include "menubar/runner_glyphs.h"
-#include "menubar/tray_status_item.h"
+#include "menubar/status_item.h"
 #include "platform/desktop_notifications.h"
 #include "platform/file_manager_reveal.h"
 #include "screen/screen_recorder.h"
@@ -26,7 +26,11 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,6 +49,40 @@ MenuBarActions::Ports portsFor(const MenuBarModels& m, const MenuBarController::
                                        });
         capture.start();
     };
+    ports.cameraProblem = [&capture = m.capture] {
+        const CaptureStatus& status = capture.status();
+        switch (status.kind()) {
+        case CaptureStatus::Kind::denied: return QStringLiteral("Orlune may not use the camera.");
+        case CaptureStatus::Kind::noCamera: return QStringLiteral("No camera is connected.");
+        case CaptureStatus::Kind::failed:
+            if (!status.message().isEmpty()) return status.message();
+            break;
+        default: break;
+        }
+        return QStringLiteral("The camera did not start.");
+    };
+    ports.cameraOnScreen = hooks.cameraOnScreen;
+    ports.stopCamera = [&capture = m.capture] { capture.stop(); };
+    ports.whenCaptureSettles = [&coordinator = m.coordinator](std::function<void()> then) {
+        // Over when the coordinator has been busy and is no longer, or when
+        // it refuses.
+        auto done = std::make_shared<std::function<void()>>(std::move(then));
+        auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
+        auto finish = [done, connections] {
+            for (const auto& connection : *connections) QObject::disconnect(connection);
+            if (*done) std::exchange(*done, {})();
+        };
+        connections->push_back(QObject::connect(&coordinator, &CaptureCoordinator::isBusyChanged, &coordinator,
+                                                [finish](bool busy) {
+                                                    if (!busy) finish();
+                                                }));
+        connections->push_back(QObject::connect(
+            &coordinator, &CaptureCoordinator::feedbackChanged, &coordinator,
+            [finish](const std::optional<CaptureFeedback>& feedback) {
+                if (feedback && feedback->isError) finish();
+            }));
+    };
+    ports.timerSeconds = [&state = m.state] { return state.timerSeconds(); };
     ports.setTimerSeconds = [&state = m.state](int seconds) { state.setTimerSeconds(seconds); };
     ports.beginCountdown = [&countdown = m.countdown](int seconds) { countdown.begin(seconds); };
     ports.trigger = [&coordinator = m.coordinator] { coordinator.trigger(); };
@@ -53,6 +91,10 @@ MenuBarActions::Ports portsFor(const MenuBarModels& m, const MenuBarController::
     ports.recordDisplayUnderPointer = [&recorder = m.recorder] {
         recorder.setTarget(ScreenRecorder::Target::display);
         recorder.setSelectedDisplayID(std::nullopt);
+    };
+    ports.pickRegion = hooks.pickRegion;
+    ports.recordRegion = [&recorder = m.recorder](const QRectF& rect, uint32_t displayID) {
+        recorder.recordRegionOnce(rect, displayID);
     };
     ports.startRecording = [&recorder = m.recorder] { return recorder.start(); };
     ports.stopRecording = [&recorder = m.recorder] { return recorder.stop(); };
@@ -114,7 +156,7 @@ MenuBarAnimator& MenuBarController::animator() {
 
 void MenuBarController::install() {
     if (!models_.preferences.menuBarEnabled() || item_ || !hostPresent_) return;
-    item_ = hooks_.makeItem ? hooks_.makeItem() : std::make_unique<TrayStatusItem>();
+    item_ = hooks_.makeItem ? hooks_.makeItem() : StatusItem::system();
     if (!item_) return;
     connect(item_.get(), &StatusItem::activated, this, &MenuBarController::itemActivated);
     connect(item_.get(), &StatusItem::openRequested, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "menubar/menu_bar_models.h"
 #include "menubar/menu_bar_panel.h"
+#include "screen/region_picking.h"
 #include "ui/floating_panel.h"
 
 #include <QColor>
@@ -25,7 +26,7 @@ class MenuBarController : public QObject {
 
 public:
     struct Hooks {
-        // Makes the tray item; empty: the desktop's tray (TrayStatusItem).
+        // Makes the tray item; empty: StatusItem::system().
         std::function<std::unique_ptr<StatusItem>()> makeItem;
         // Whether a tray host runs when the controller is made.
         bool hostPresent = true;
@@ -33,6 +34,10 @@ public:
         std::function<QColor()> foreground;
         // The pointer, in desktop coordinates; empty: QCursor::pos().
         std::function<QPoint()> pointer;
+        // Whether the camera tab is on screen; empty: it is not.
+        std::function<bool()> cameraOnScreen;
+        // Lets the user draw a region to record; empty: none can be drawn.
+        std::function<void(RegionPicking::Completion)> pickRegion;
         // Brings the main window forward, making one when it was closed.
         std::function<void()> activate;
         // Refreshes the gallery and publishes the widget snapshot.

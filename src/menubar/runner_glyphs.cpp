@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,6 +21,28 @@ QHash<QString, QImage>& imageCache() {
 }
 
 QColor markColour() { return Palette::recording(); }
+
+// The figure's outline, one point wide, in a colour that stands out from
+// `fill`: dark around a light figure, light around a dark one.
+QImage rim(const QImage& figure, const QColor& fill, double pixelRatio) {
+    const QColor edge = fill.lightnessF() > 0.5 ? QColor(0, 0, 0, 170) : QColor(255, 255, 255, 200);
+    QImage shape = figure;
+    {
+        QPainter tint(&shape);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(shape.rect(), edge);
+    }
+    QImage out(figure.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    const int reach = std::max(1, int(std::lround(pixelRatio)));
+    for (int dx = -reach; dx <= reach; dx += reach) {
+        for (int dy = -reach; dy <= reach; dy += reach) {
+            if (dx != 0 || dy != 0) painter.drawImage(dx, dy, shape);
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -96,6 +119,11 @@ QImage RunnerGlyphs::compose(MenuBarIcon runner, int index, bool recording, bool
         const QColor fill = recording ? foreground : tint.value_or(foreground);
         painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
         painter.fillRect(out.rect(), fill);
+        // The desktop's scheme does not say what colour its panel is (a
+        // dark desktop may have a light panel): a thin rim of the opposite
+        // colour keeps the figure visible on either.
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.drawImage(0, 0, rim(out, fill, pixelRatio));
         if (recording) {
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             const double d = kMarkShare * pixels.width();

@@ -205,11 +205,9 @@ void ShortcutField::keyPressed(const QKeyEvent& key) {
         return;
     }
     const uint32_t mask = storedModifiers(key.modifiers());
-    const bool held = mask & (Hotkeys::kCommand | Hotkeys::kOption | Hotkeys::kControl);
-    // Shift alone is taken only with keys that type nothing: a grabbed
-    // Shift+P would stop every application from typing a capital P.
-    const bool shiftAlone = mask == Hotkeys::kShift && KeyPositions::typesNothing(*code);
-    if (!held && !shiftAlone) return;
+    // A combination that would take a typing key from every application
+    // is not taken: keep waiting.
+    if (!Hotkeys::acceptable(*code, mask)) return;
     hotkeys_.bind(action_, *code, mask);
     stop();
     Q_EMIT changed();

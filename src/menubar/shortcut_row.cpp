@@ -11,6 +11,7 @@
 
 ShortcutRow::ShortcutRow(Hotkeys& hotkeys, Hotkeys::Action action, const QString& subtitle, QWidget* parent)
     : QWidget(parent), title_(new QLabel(Hotkeys::title(action), this)), subtitle_(new QLabel(subtitle, this)),
+      refusal_(new QLabel(this)),
       field_(new ShortcutField(hotkeys, action, this)) {
     setObjectName(QStringLiteral("shortcutRow"));
     auto* layout = new QHBoxLayout(this);
@@ -23,6 +24,11 @@ ShortcutRow::ShortcutRow(Hotkeys& hotkeys, Hotkeys::Action action, const QString
     subtitle_->setFont(sizedFont(this, 10, QFont::Normal));
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
+    refusal_->setObjectName(QStringLiteral("shortcutRefusal"));
+    refusal_->setFont(sizedFont(this, 10, QFont::Medium));
+    refusal_->setWordWrap(true);
+    refusal_->hide();
+    texts->addWidget(refusal_);
     layout->addLayout(texts);
     layout->addStretch(1);
     layout->addWidget(field_, 0, Qt::AlignVCenter);
@@ -33,6 +39,13 @@ ShortcutRow::ShortcutRow(Hotkeys& hotkeys, Hotkeys::Action action, const QString
 Hotkeys::Action ShortcutRow::action() const { return field_->action(); }
 QString ShortcutRow::title() const { return title_->text(); }
 QString ShortcutRow::subtitle() const { return subtitle_->text(); }
+
+void ShortcutRow::setRefusal(const std::optional<HotkeyError>& refusal) {
+    refusal_->setText(refusal ? refusal->errorDescription() : QString());
+    refusal_->setVisible(refusal.has_value());
+}
+
+QString ShortcutRow::refusalText() const { return refusal_->text(); }
 
 void ShortcutRow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
@@ -47,4 +60,5 @@ void ShortcutRow::applyColours() {
     };
     paint(title_, Palette::chrome().in(this));
     paint(subtitle_, Palette::dim().in(this));
+    paint(refusal_, Palette::recording());
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/hotkey_error.h"
 #include "core/hotkeys.h"
+
+#include <optional>
 
 #include <QWidget>
 
@@ -8,7 +11,8 @@ class QLabel;
 class ShortcutField;
 
 // One system-wide shortcut in the shortcuts sheet: its title over a line of
-// explanation, and the field that shows and records its combination.
+// explanation, and the field that shows and records its combination. A
+// combination the desktop refused is marked by a line saying why.
 class ShortcutRow : public QWidget {
     Q_OBJECT
 
@@ -19,6 +23,10 @@ public:
     QString title() const;
     QString subtitle() const;
     ShortcutField* field() const { return field_; }
+    // Why the action's combination is not held; none hides the line.
+    void setRefusal(const std::optional<HotkeyError>& refusal);
+    // The line shown under the explanation; empty while nothing is refused.
+    QString refusalText() const;
 
 Q_SIGNALS:
     // The row's field stored a new combination.
@@ -32,5 +40,6 @@ private:
 
     QLabel* title_;
     QLabel* subtitle_;
+    QLabel* refusal_;
     ShortcutField* field_;
 };

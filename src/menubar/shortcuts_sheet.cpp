@@ -196,6 +196,7 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
         }
         auto* row = new ShortcutRow(hotkeys_, action, lines.at(index), hotkeyPanel);
         connect(row, &ShortcutRow::changed, &hotkeys_, &Hotkeys::registerShortcuts);
+        row->setRefusal(hotkeys_.refusal(action));
         hotkeyRows->addWidget(row);
         rows_.append(row);
     }
@@ -231,6 +232,11 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
     layout->addLayout(footer);
     connect(done_, &CapsuleButton::clicked, this, &QDialog::accept);
 
+    // Each refused combination is marked in its own row with the reason.
+    connect(&hotkeys_, &Hotkeys::refusalsChanged, this, [this] {
+        for (ShortcutRow* row : std::as_const(rows_)) row->setRefusal(hotkeys_.refusal(row->action()));
+        fitList();
+    });
     connect(&hotkeys_, &Hotkeys::enabledChanged, this, [this](bool enabled) {
         offNote_->setVisible(!enabled);
         fitList();

@@ -15,8 +15,6 @@ TrayStatusItem::TrayStatusItem(QObject* parent)
 
 TrayStatusItem::~TrayStatusItem() = default;
 
-bool TrayStatusItem::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
-
 void TrayStatusItem::setIcon(const QIcon& icon) {
     tray_->setIcon(icon);
     // Shown with its first picture: a tray item without one is refused.

@@ -9,16 +9,15 @@ class QSystemTrayIcon;
 
 // The status item in the desktop's tray through QSystemTrayIcon: a
 // StatusNotifierItem where a host runs, else an XEmbed tray icon. Its menu
-// ("Open Orlune", "Quit Orlune") serves hosts that only show menus.
+// ("Open Orlune", "Quit Orlune") serves hosts that only show menus. Made only
+// once a host is known to run: the toolkit settles at its first tray query,
+// for the rest of the process, whether items go to a StatusNotifierItem host.
 class TrayStatusItem final : public StatusItem {
     Q_OBJECT
 
 public:
     explicit TrayStatusItem(QObject* parent = nullptr);
     ~TrayStatusItem() override;
-
-    // Whether Qt finds any tray to put an item in.
-    static bool trayAvailable();
 
     void setIcon(const QIcon& icon) override;
     QIcon icon() const override;

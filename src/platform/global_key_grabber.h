@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 
 // Why the desktop would not give us a system-wide key combination.
 enum class KeyGrabError {
@@ -35,4 +36,8 @@ public:
     virtual std::expected<void, KeyGrabError> grab(int id, uint32_t keyCode, uint32_t modifiers) = 0;
     // Gives back every combination held and stops listening.
     virtual void close() = 0;
+
+    // The X11 grabber in an X11 session; elsewhere one that refuses every
+    // request with the reason (a Wayland session, or no display at all).
+    static std::unique_ptr<GlobalKeyGrabber> system();
 };

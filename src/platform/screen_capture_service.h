@@ -30,6 +30,8 @@ struct ShareableWindow {
 struct ShareableContent {
     std::vector<MonitorInfo> monitors;
     std::vector<ShareableWindow> windows;
+    // The window that has the keyboard focus, when it is one of `windows`.
+    std::optional<uint32_t> focusedWindowID;
 };
 
 // Why the screen could not be listed or grabbed.

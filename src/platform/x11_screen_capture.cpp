@@ -35,6 +35,7 @@ std::expected<ShareableContent, ScreenCaptureError> X11ScreenCapture::listSharea
     ShareableContent content;
     content.monitors = X11Displays::monitors(*connection_);
     content.windows = X11WindowList::windows(*connection_);
+    content.focusedWindowID = X11WindowList::focusedWindow(*connection_, content.windows);
     return content;
 }
 

@@ -105,3 +105,27 @@ std::vector<ShareableWindow> X11WindowList::windows(const X11Connection& connect
     }
     return result;
 }
+
+std::optional<uint32_t> X11WindowList::focusedWindow(const X11Connection& connection,
+                                                     const std::vector<ShareableWindow>& listed) {
+    const auto isListed = [&listed](uint32_t window) {
+        return window != XCB_WINDOW_NONE &&
+               std::ranges::any_of(listed, [window](const ShareableWindow& each) { return each.windowID == window; });
+    };
+    const xcb_atom_t active = connection.atom("_NET_ACTIVE_WINDOW", true);
+    if (active != XCB_ATOM_NONE) {
+        const std::vector<uint32_t> values = connection.cardinals(connection.root(), active, XCB_ATOM_WINDOW);
+        if (!values.empty() && isListed(values.front())) return values.front();
+    }
+    xcb_connection_t* c = connection.get();
+    const XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus) return std::nullopt;
+    // The focus may sit on a child of the listed window (or its frame's).
+    for (xcb_window_t window = focus->focus; window != XCB_WINDOW_NONE && window != connection.root();) {
+        if (isListed(window)) return window;
+        const XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree) break;
+        window = tree->parent;
+    }
+    return std::nullopt;
+}

@@ -24,6 +24,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcScreen, "com.renholt.tamsel.screen")
 
@@ -160,6 +161,16 @@ void ScreenRecorder::setPhase(Phase phase) {
     const bool wasStarting = isStarting();
     phase_ = phase;
     if (isStarting() != wasStarting) Q_EMIT isStartingChanged(isStarting());
+    if (phase_ == Phase::idle && targetAfterRegion_) setTarget(*std::exchange(targetAfterRegion_, std::nullopt));
+}
+
+void ScreenRecorder::recordRegionOnce(const QRectF& rect, uint32_t displayID) {
+    assertMainThread();
+    if (target_ != Target::region) targetAfterRegion_ = target_;
+    setTarget(Target::region);
+    regionRect = rect;
+    setSelectedDisplayID(displayID);
+    regionDisplayID = displayID;
 }
 
 void ScreenRecorder::setRecording(bool recording) {

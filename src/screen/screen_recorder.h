@@ -115,6 +115,10 @@ public:
     // points with the origin at its top-left corner.
     std::optional<QRectF> regionRect;
     std::optional<uint32_t> regionDisplayID;
+    // Points the next recording at a region (points of its display) of a
+    // display; once that recording is over, started or not, the target is
+    // again the one chosen before, so the screen tab shows its choice.
+    void recordRegionOnce(const QRectF& rect, uint32_t displayID);
     // Where the movie goes; empty means the captures folder.
     QString recordingDirectory;
     // Exactly "mp4" selects MPEG-4; anything else a QuickTime movie.
@@ -200,6 +204,7 @@ private:
     std::vector<ShareableWindow> availableWindows_;
     std::optional<uint32_t> selectedDisplayID_;
     std::optional<uint32_t> selectedWindowID_;
+    std::optional<Target> targetAfterRegion_;
     bool permissionDenied_ = false;
     Target target_ = Target::display;
     bool includesAudio_ = true;

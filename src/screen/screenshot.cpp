@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -171,7 +172,7 @@ void Screenshot::takeWindow() {
     for (const ShareableWindow& window : content->windows) {
         if (window.onScreen) shown.push_back(window);
     }
-    const auto window = frontmostWindow(shown, shown);
+    const auto window = frontmostWindow(shown, shown, content->focusedWindowID);
     if (!window) return;
     // The window's own pixels: its screen's scale, whatever the other screens have.
     auto picture = capture_.grabWindow(window->windowID);
@@ -353,7 +354,15 @@ std::expected<QString, ScreenshotError> Screenshot::writePng(const QImage& image
 // ---- Rules ----
 
 std::optional<ShareableWindow> Screenshot::frontmostWindow(const std::vector<ShareableWindow>& candidates,
-                                                           const std::vector<ShareableWindow>& frontToBack) {
+                                                           const std::vector<ShareableWindow>& frontToBack,
+                                                           std::optional<uint32_t> focused) {
+    // The window the user is working in is the one meant, small or not.
+    if (focused) {
+        const auto found = std::ranges::find_if(candidates, [&](const ShareableWindow& window) {
+            return window.windowID == *focused && window.layer == 0 && window.onScreen;
+        });
+        if (found != candidates.end()) return *found;
+    }
     std::unordered_map<uint32_t, int> positions;
     int next = 0;
     for (const ShareableWindow& listed : frontToBack) {

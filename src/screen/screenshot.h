@@ -98,11 +98,13 @@ public:
 
     // ---- The rules, without a screen ----
 
-    // The window a window shot takes: among the candidates (ordinary, shown,
-    // titled, of a named application, at least 120 × 120 points), the one
-    // nearest the front of `frontToBack`.
+    // The window a window shot takes: the focused one when it is an ordinary
+    // shown candidate, whatever its size; else among the candidates
+    // (ordinary, shown, titled, of a named application, at least 120 × 120
+    // points) the one nearest the front of `frontToBack`.
     static std::optional<ShareableWindow> frontmostWindow(const std::vector<ShareableWindow>& candidates,
-                                                          const std::vector<ShareableWindow>& frontToBack);
+                                                          const std::vector<ShareableWindow>& frontToBack,
+                                                          std::optional<uint32_t> focused = std::nullopt);
     // A rectangle (points of the display, origin top-left) cut out of a still
     // of a display `displayWidth` points wide; none when nothing is left.
     static std::optional<QImage> crop(const QImage& still, const QRectF& rect, qreal displayWidth);

@@ -193,6 +193,12 @@ void CaptureBar::refresh() {
                              .arg(accent.name()));
 }
 
+bool CaptureBar::closeOptions() {
+    if (!popover_ || !popover_->isOpen()) return false;
+    popover_->close();
+    return true;
+}
+
 void CaptureBar::toggleOptions() {
     if (popover_ && popover_->isOpen()) {
         popover_->close();

@@ -52,6 +52,8 @@ public:
     QCheckBox* optionSwitch(const QString& title) const;
 
     void toggleOptions();
+    // Closes the Options menu when it is open; whether it was.
+    bool closeOptions();
 
 Q_SIGNALS:
     // A kind was chosen; the bar shows it once its owner's `mode` gives it.

@@ -74,11 +74,18 @@ void CaptureBarController::show() {
         panel->move(ShotPanelGeometry::captureBarOrigin(QSizeF(panel->size()), QRectF(screen->availableGeometry()))
                         .toPoint());
     }
+    // The bar never takes the focus, so its window is never the active one:
+    // its tools' tooltips must show all the same.
+    panel->setAttribute(Qt::WA_AlwaysShowToolTips);
     panel_ = std::move(panel);
     panel_->show();
     panel_->raise();
     escape_ = std::make_unique<EscapeMonitor>();
-    connect(escape_.get(), &EscapeMonitor::escapePressed, this, &CaptureBarController::hide);
+    // Escape closes what is uppermost: the Options menu when it is open, else the bar.
+    connect(escape_.get(), &EscapeMonitor::escapePressed, this, [this] {
+        if (CaptureBar* shown = this->bar(); shown && shown->closeOptions()) return;
+        hide();
+    });
 }
 
 void CaptureBarController::hide() {

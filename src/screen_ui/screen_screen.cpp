@@ -28,7 +28,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSystemTrayIcon>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -128,6 +129,36 @@ ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll_);
 
+    scroll_->setWidget(buildPage());
+
+    ScreenRecorder& recorder = models_.recorder;
+    connect(&recorder, &ScreenRecorder::permissionDeniedChanged, this, &ScreenScreen::refreshPermission);
+    connect(&recorder, &ScreenRecorder::targetChanged, this, &ScreenScreen::refreshTarget);
+    connect(&recorder, &ScreenRecorder::availableDisplaysChanged, this, [this] {
+        rebuildDisplays();
+        refreshRecording();
+    });
+    connect(&recorder, &ScreenRecorder::selectedDisplayIDChanged, this, &ScreenScreen::rebuildDisplays);
+    connect(&recorder, &ScreenRecorder::availableWindowsChanged, this, &ScreenScreen::rebuildWindows);
+    connect(&recorder, &ScreenRecorder::selectedWindowIDChanged, this, &ScreenScreen::rebuildWindows);
+    connect(&recorder, &ScreenRecorder::isRecordingChanged, this, &ScreenScreen::refreshRecording);
+    connect(&recorder, &ScreenRecorder::isStartingChanged, this, &ScreenScreen::refreshRecording);
+    connect(&recorder, &ScreenRecorder::elapsedChanged, this, &ScreenScreen::refreshRecording);
+    connect(controller_.get(), &ScreenTabController::messageChanged, this, &ScreenScreen::refreshMessage);
+    connect(controller_.get(), &ScreenTabController::justRecordedChanged, this, &ScreenScreen::rebuildCard);
+    connect(controller_.get(), &ScreenTabController::sheetChanged, this, &ScreenScreen::showSheet);
+    connect(&models_.preferences, &AppPreferences::screenshotPathChanged, this, &ScreenScreen::refreshFolders);
+    connect(&models_.preferences, &AppPreferences::recordingPathChanged, this, &ScreenScreen::refreshFolders);
+    connect(&models_.preferences, &AppPreferences::previewSecondsChanged, this, &ScreenScreen::refreshDwell);
+
+    refreshAll();
+}
+
+ScreenScreen::~ScreenScreen() {
+    if (sheet_) sheet_->deleteLater();
+}
+
+QWidget* ScreenScreen::buildPage() {
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(page);
@@ -154,28 +185,11 @@ ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     for (QWidget* section : {permissionCard_, sources_, record_, cardHolder, static_cast<QWidget*>(message_), options_})
         stack->addWidget(section);
     stack->addStretch(1);
-    scroll_->setWidget(page);
+    return page;
 
-    ScreenRecorder& recorder = models_.recorder;
-    connect(&recorder, &ScreenRecorder::permissionDeniedChanged, this, &ScreenScreen::refreshPermission);
-    connect(&recorder, &ScreenRecorder::targetChanged, this, &ScreenScreen::refreshTarget);
-    connect(&recorder, &ScreenRecorder::availableDisplaysChanged, this, [this] {
-        rebuildDisplays();
-        refreshRecording();
-    });
-    connect(&recorder, &ScreenRecorder::selectedDisplayIDChanged, this, &ScreenScreen::rebuildDisplays);
-    connect(&recorder, &ScreenRecorder::availableWindowsChanged, this, &ScreenScreen::rebuildWindows);
-    connect(&recorder, &ScreenRecorder::selectedWindowIDChanged, this, &ScreenScreen::rebuildWindows);
-    connect(&recorder, &ScreenRecorder::isRecordingChanged, this, &ScreenScreen::refreshRecording);
-    connect(&recorder, &ScreenRecorder::isStartingChanged, this, &ScreenScreen::refreshRecording);
-    connect(&recorder, &ScreenRecorder::elapsedChanged, this, &ScreenScreen::refreshRecording);
-    connect(controller_.get(), &ScreenTabController::messageChanged, this, &ScreenScreen::refreshMessage);
-    connect(controller_.get(), &ScreenTabController::justRecordedChanged, this, &ScreenScreen::rebuildCard);
-    connect(controller_.get(), &ScreenTabController::sheetChanged, this, &ScreenScreen::showSheet);
-    connect(&models_.preferences, &AppPreferences::screenshotPathChanged, this, &ScreenScreen::refreshFolders);
-    connect(&models_.preferences, &AppPreferences::recordingPathChanged, this, &ScreenScreen::refreshFolders);
-    connect(&models_.preferences, &AppPreferences::previewSecondsChanged, this, &ScreenScreen::refreshDwell);
+}
 
+void ScreenScreen::refreshAll() {
     rebuildDisplays();
     rebuildWindows();
     refreshPermission();
@@ -186,8 +200,22 @@ ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     refreshDwell();
 }
 
-ScreenScreen::~ScreenScreen() {
-    if (sheet_) sheet_->deleteLater();
+void ScreenScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange || rebuildPending_) return;
+    // Every text and symbol of the page is coloured for one appearance: the
+    // page is built again for the new one, once the change has reached
+    // every widget of the old page.
+    rebuildPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rebuildPending_ = false;
+        const int scrolled = scroll_->verticalScrollBar()->value();
+        card_ = nullptr;  // it goes with the old page
+        scroll_->setWidget(buildPage());
+        refreshAll();
+        rebuildCard();
+        scroll_->verticalScrollBar()->setValue(scrolled);
+    });
 }
 
 QWidget* ScreenScreen::buildPermissionCard() {
@@ -742,7 +770,7 @@ void ScreenScreen::refreshRecording() {
                           : recorder.isStarting() ? QStringLiteral("Starting…")
                                                   : QStringLiteral("Start recording"));
     recordSubtitle_->setText(ScreenTabTexts::subtitle(recording, recorder.target(), recorder.availableDisplays().size(),
-                                                      QSystemTrayIcon::isSystemTrayAvailable()));
+                                                      hooks_.trayShown && hooks_.trayShown()));
     clock_->setVisible(recording);
     clockText_->setText(ScreenTabTexts::clock(recorder.elapsed()));
     toggleHint_->setVisible(!recording);

@@ -60,6 +60,10 @@ public:
         std::function<QDialog*(QWidget* parent)> shortcuts;
         // Refreshes the gallery, then writes the widget snapshot.
         std::function<void()> publish;
+        // Whether the tray shows our item now (the recording indicator is
+        // there to point at); empty: it does not. Never the toolkit's own
+        // tray query, which settles for good where items go.
+        std::function<bool()> trayShown;
         // The region picker; none: the tab makes its own over the screens.
         std::function<std::unique_ptr<RegionPicking>()> picker;
         // The folder chooser uses the desktop's own dialog.
@@ -75,7 +79,12 @@ public:
     QDialog* sheetDialog() const { return sheet_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    QWidget* buildPage();
+    void refreshAll();
     QWidget* buildPermissionCard();
     QWidget* buildSources();
     QWidget* buildRecordSection();
@@ -138,4 +147,5 @@ private:
     FolderRow screenshotFolder_;
     FolderRow recordingFolder_;
     QPointer<QDialog> sheet_;
+    bool rebuildPending_ = false;
 };

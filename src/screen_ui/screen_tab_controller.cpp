@@ -227,11 +227,7 @@ void ScreenTabController::recordRegion() {
                       if (!self || !selection) return;
                       QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), self,
                                          [self, rect = selection->rect, display = selection->displayID] {
-                                             ScreenRecorder& recorder = self->models_.recorder;
-                                             recorder.setTarget(ScreenRecorder::Target::region);
-                                             recorder.regionRect = rect;
-                                             recorder.setSelectedDisplayID(display);
-                                             recorder.regionDisplayID = display;
+                                             self->models_.recorder.recordRegionOnce(rect, display);
                                              self->toggle();
                                          });
                   });

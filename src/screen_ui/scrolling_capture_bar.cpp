@@ -38,7 +38,10 @@ void ScrollingCaptureBar::show(const QRectF& region) {
     FloatingPanel::Options options;
     options.level = FloatingPanel::Level::status;
     options.cornerRadius = 15;
-    options.movableByBackground = true;
+    // Placed beside the region (or left out of its frames where it must
+    // cover it), the bar stays put: dragged over the region, it would be
+    // stitched into the capture.
+    options.movableByBackground = false;
     auto panel = std::make_unique<FloatingPanel>(options);
     panel->setObjectName(QStringLiteral("scrollingCaptureBarPanel"));
     // Shown without activating, but a click may give it the keys (for Esc).

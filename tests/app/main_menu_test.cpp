@@ -95,6 +95,28 @@ TEST_F(MainMenuTest, SwitchItemsFlipBackAndForth) {
     EXPECT_FALSE(models_.state.gridEnabled());
 }
 
+// The check marks follow the state, whoever changed it.
+TEST_F(MainMenuTest, GridLevelAndTheTimerCarryTheirCheckMarks) {
+    const auto checked = [this](const char* path) {
+        const QAction* action = findAction(bar_, QString::fromUtf8(path));
+        return action && action->isCheckable() && action->isChecked();
+    };
+    EXPECT_FALSE(checked("View/Grid"));
+    EXPECT_TRUE(checked("Capture/Timer/Off"));
+    models_.state.setGridEnabled(true);
+    models_.state.setTimerSeconds(10);
+    EXPECT_TRUE(checked("View/Grid"));
+    EXPECT_FALSE(checked("Capture/Timer/Off"));
+    EXPECT_TRUE(checked("Capture/Timer/10 seconds"));
+    choose(QStringLiteral("View/Level"));
+    EXPECT_TRUE(checked("View/Level"));
+    choose(QStringLiteral("Capture/Timer/10 seconds"));  // chosen again: stays checked
+    EXPECT_TRUE(checked("Capture/Timer/10 seconds"));
+    choose(QStringLiteral("View/Grid"));
+    EXPECT_FALSE(checked("View/Grid"));
+    EXPECT_FALSE(models_.state.gridEnabled());
+}
+
 TEST_F(MainMenuTest, ItemsPostTheirCommands) {
     const std::vector<std::pair<const char*, AppNotification>> rows{
         {"Orlune/Settings…", AppNotification::tamselOpenSettings},

@@ -4,7 +4,6 @@
 #include "core/time_scale.h"
 #include "library/widget_bridge.h"
 #include "screen/capture_insight.h"
-#include "screen_ui/capture_bar_controller.h"
 #include "screen_ui/pinned_window_controller.h"
 #include "screen_ui/preview_window_controller.h"
 #include "screen_ui/scrolling_capture_bar.h"
@@ -52,37 +51,11 @@ TEST_F(RootViewWiringTest, NothingIsConnectedBeforeTheViewAppears) {
     EXPECT_TRUE(models_.updates.isWatching());
 }
 
-TEST_F(RootViewWiringTest, ShortcutsGetTheirActions) {
-    showView();
-    ASSERT_EQ(models_.hotkeys.handlers().size(), Hotkeys::kAllActions.size());
-
-    models_.hotkeys.fire(Action::capture);
-    ASSERT_TRUE(models_.coordinator.feedback().has_value()) << "the shutter was not pressed";
-
-    QSignalSpy posted(&models_.commands, &AppCommands::posted);
-    models_.hotkeys.fire(Action::toggleRecording);
-    models_.hotkeys.fire(Action::recordRegion);
-    models_.hotkeys.fire(Action::shotScrolling);
-    ASSERT_EQ(posted.size(), 2);
-    EXPECT_EQ(posted.at(0).at(0).toString(), QStringLiteral("orlune.toggleRecording"));
-    EXPECT_EQ(posted.at(1).at(0).toString(), QStringLiteral("orlune.recordRegion"));
-
-    auto picker = std::make_unique<FakeRegionPicker>();
-    const FakeRegionPicker& picks = *picker;
-    models_.screenshot.setPicker(std::move(picker));
-    models_.hotkeys.fire(Action::shotScrolling);
-    ASSERT_EQ(picks.picks.size(), 1u) << "the scrolling shortcut starts a scrolling capture";
-    EXPECT_EQ(picks.picks[0].confirm.verb(), QStringLiteral("Start"));
-}
-
-TEST_F(RootViewWiringTest, TheCaptureBarShortcutShowsAndHidesTheBar) {
-    RootView& view = showView();
-    CaptureBarController* bar = view.wiring().captureBar();
-    ASSERT_NE(bar, nullptr);
-    models_.hotkeys.fire(Action::captureBar);
-    EXPECT_TRUE(bar->hasPanel());
-    models_.hotkeys.fire(Action::captureBar);
-    EXPECT_FALSE(bar->hasPanel());
+TEST_F(RootViewWiringTest, TheShortcutsArePlacedWhenTheViewAppears) {
+    view_ = std::make_unique<RootView>(models_.rootViewModels(), RootView::Tab::camera);
+    EXPECT_TRUE(models_.keyGrabber.held.empty());
+    view_->show();
+    EXPECT_EQ(models_.keyGrabber.held.size(), Hotkeys::kAllActions.size());
 }
 
 TEST_F(RootViewWiringTest, TheScreenshotEngineIsConnected) {
@@ -174,15 +147,6 @@ TEST_F(RootViewWiringTest, AnUpdatedVersionShowsItsNotesOnce) {
     RootView& next = showView();
     QCoreApplication::processEvents();
     EXPECT_FALSE(next.isShowing(RootView::Sheet::whatsNew));
-}
-
-TEST_F(RootViewWiringTest, ShortcutsOutliveTheViewSafely) {
-    showView();
-    view_.reset();
-    models_.hotkeys.fire(Action::captureBar);  // its controller went with the view: nothing happens
-    models_.screenshot.pin({QUuid::createUuid(), {}, {}, {}});
-    models_.hotkeys.fire(Action::capture);
-    ASSERT_TRUE(models_.coordinator.feedback().has_value()) << "the shutter was not pressed";
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ TEST(CoreErrorsTest, EveryShortcutErrorHasItsOwnSentence) {
         {HotkeyError::notInstalled(), "The shortcuts could not be installed."},
         {HotkeyError::needsX11(), "System-wide shortcuts need an X11 session."},
         {HotkeyError::inUse(QStringLiteral("Ctrl+Alt+C")), "Ctrl+Alt+C is already in use by another app."},
+        {HotkeyError::noDisplay(), "No X display answered, so the shortcuts could not be installed."},
+        {HotkeyError::noSuchKey(QStringLiteral("Ctrl+Alt+9")), "This keyboard has no key for Ctrl+Alt+9."},
         {HotkeyError::duplicate(QStringLiteral("Ctrl+Alt+C"), QStringLiteral("Take a photo")),
          "Ctrl+Alt+C is already used for \u201CTake a photo\u201D."},
     });

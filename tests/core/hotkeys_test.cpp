@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Action = Hotkeys::Action;
@@ -83,8 +85,14 @@ TEST(HotkeysReadTest, StoredValuesAreReadByTheRules) {
         {"key 0 is A", 0, 256, 0, 256},
         {"modifiers 0", 1, 0, 1, 2304},
         {"negative modifiers", 1, -5, 1, 2304},
-        {"negative key", -1, 512, fallback, 512},
-        {"key beyond 32 bits", 5000000000.0, 512, fallback, 512},
+        {"negative key, Ctrl", -1, 256, fallback, 256},
+        // What the recording field refuses is refused when read, too.
+        {"negative key, Shift alone", -1, 512, fallback, 2304},
+        {"Shift alone with a typing key", 35, 512, fallback, 2304},
+        {"Shift alone with F1", 122, 512, 122, 512},
+        {"no known modifier", 8, 0x1, fallback, 2304},
+        {"Super", 35, 4096, 35, 4096},
+        {"key beyond 32 bits, Ctrl", 5000000000.0, 256, fallback, 256},
         {"modifiers beyond 32 bits", 2, 5000000000.0, 2, 2304},
         {"text", "4", "256", fallback, 2304},
     };
@@ -97,6 +105,7 @@ TEST(HotkeysReadTest, StoredValuesAreReadByTheRules) {
         EXPECT_EQ(Hotkeys::keyCode(Action::shotWindow, preferences), c.keyCode) << c.name;
         EXPECT_EQ(Hotkeys::modifiers(Action::shotWindow, preferences), c.readModifiers) << c.name;
         EXPECT_EQ(Hotkeys::hasStoredKeyCode(Action::shotWindow, preferences), c.keyCode != fallback) << c.name;
+        EXPECT_TRUE(Hotkeys::acceptable(c.keyCode, c.readModifiers)) << c.name;
     }
 }
 
@@ -199,7 +208,7 @@ TEST_F(HotkeysModelTest, ACombinationTwoActionsShareGoesToTheEarlierOne) {
 
 TEST_F(HotkeysModelTest, NoDesktopToListenOnGivesItsOwnSentence) {
     const std::pair<KeyGrabError, const char*> cases[]{
-        {KeyGrabError::noConnection, "The shortcuts could not be installed."},
+        {KeyGrabError::noConnection, "No X display answered, so the shortcuts could not be installed."},
         {KeyGrabError::needsX11, "System-wide shortcuts need an X11 session."},
     };
     for (const auto& [error, sentence] : cases) {
@@ -208,7 +217,49 @@ TEST_F(HotkeysModelTest, NoDesktopToListenOnGivesItsOwnSentence) {
         ASSERT_TRUE(hotkeys.failure().has_value());
         EXPECT_EQ(hotkeys.failure()->errorDescription(), QString::fromUtf8(sentence));
         EXPECT_EQ(grabber.grabs, 0);
+        ASSERT_EQ(hotkeys.refusals().size(), 8u) << "every row says why";
+        for (const auto& [action, why] : hotkeys.refusals()) EXPECT_EQ(why, *hotkeys.failure());
     }
+}
+
+TEST_F(HotkeysModelTest, EachRefusedCombinationIsMarkedWithItsOwnReason) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        Action refused;
+        const char* sentence;
+    };
+    const Case cases[]{
+        {"held by another program", [this] { grabber.taken.insert({21, kCtrlAlt}); }, Action::shotRegion,
+         "Ctrl+Alt+4 is already in use by another app."},
+        {"no such key", [this] { grabber.refusedWith[{25, kCtrlAlt}] = KeyGrabError::noSuchKey; },
+         Action::shotScrolling, "This keyboard has no key for Ctrl+Alt+9."},
+        {"connection lost", [this] { grabber.refusedWith[{23, kCtrlAlt}] = KeyGrabError::noConnection; },
+         Action::shotWindow, "No X display answered, so the shortcuts could not be installed."},
+        {"duplicate", [this] { hotkeys.bind(Action::recordRegion, 15, kCtrlAlt); }, Action::recordRegion,
+         "Ctrl+Alt+R is already used for \u201CStart or stop screen recording\u201D."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grabber.taken.clear();
+        grabber.refusedWith.clear();
+        hotkeys.bind(Action::recordRegion, std::nullopt, std::nullopt);
+        c.arrange();
+        QSignalSpy announced(&hotkeys, &Hotkeys::refusalsChanged);
+        hotkeys.registerShortcuts();
+        ASSERT_EQ(hotkeys.refusals().size(), 1u);
+        ASSERT_TRUE(hotkeys.refusal(c.refused).has_value());
+        EXPECT_EQ(hotkeys.refusal(c.refused)->errorDescription(), QString::fromUtf8(c.sentence));
+        EXPECT_EQ(grabber.held.size(), 7u) << "the others are held";
+        EXPECT_EQ(announced.size(), 1);
+        hotkeys.registerShortcuts();
+        EXPECT_EQ(announced.size(), 1) << "the same refusals again are no change";
+    }
+    grabber.taken.clear();
+    grabber.refusedWith.clear();
+    hotkeys.bind(Action::recordRegion, std::nullopt, std::nullopt);
+    hotkeys.registerShortcuts();
+    EXPECT_TRUE(hotkeys.refusals().empty());
 }
 
 TEST_F(HotkeysModelTest, RecordingSuspendsEveryGrabUntilTheLastRecordingEnds) {

@@ -188,7 +188,7 @@ TEST(HotkeysWithoutX11Test, NoDisplayOrAWaylandSessionSaysSo) {
         const char* sentence;
     };
     const Case cases[]{
-        {"DISPLAY", "", "The shortcuts could not be installed."},
+        {"DISPLAY", "", "No X display answered, so the shortcuts could not be installed."},
         {"XDG_SESSION_TYPE", "wayland", "System-wide shortcuts need an X11 session."},
     };
     for (const Case& c : cases) {

@@ -19,7 +19,12 @@ struct ActionsRig {
     ProfileStore profiles{home.path()};
     QStringList calls;
     bool cameraRunning = false;
+    bool cameraComesUp = true;  // what a start of the camera ends in
+    bool cameraOnScreen = false;
+    int selfTimer = 0;
     bool recording = false;
+    std::optional<std::function<void()>> settles;
+    std::optional<RegionPicking::Completion> pendingPick;
     std::optional<std::function<void()>> pendingCameraStart;
     std::optional<QPromise<MenuBarActions::StartResult>> startPromise;
     std::optional<QPromise<MenuBarActions::StopResult>> stopPromise;
@@ -30,7 +35,26 @@ struct ActionsRig {
         p.cameraRunning = [this] { return cameraRunning; };
         p.startCamera = [this](std::function<void()> then) {
             calls << "startCamera";
-            pendingCameraStart = std::move(then);
+            pendingCameraStart = [this, then = std::move(then)] {
+                cameraRunning = cameraComesUp;
+                then();
+            };
+        };
+        p.cameraProblem = [] { return QStringLiteral("No camera is connected."); };
+        p.cameraOnScreen = [this] { return cameraOnScreen; };
+        p.stopCamera = [this] {
+            calls << "stopCamera";
+            cameraRunning = false;
+        };
+        p.whenCaptureSettles = [this](std::function<void()> then) { settles = std::move(then); };
+        p.timerSeconds = [this] { return selfTimer; };
+        p.pickRegion = [this](RegionPicking::Completion done) {
+            calls << "pick";
+            pendingPick = std::move(done);
+        };
+        p.recordRegion = [this](const QRectF& rect, uint32_t display) {
+            calls << QStringLiteral("target region %1,%2 %3x%4 on %5")
+                         .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).arg(display);
         };
         p.setTimerSeconds = [this](int s) { calls << QStringLiteral("timer %1").arg(s); };
         p.beginCountdown = [this](int s) { calls << QStringLiteral("begin %1").arg(s); };
@@ -91,6 +115,69 @@ TEST(MenuBarActions, PhotoRowsSetTheSelfTimerCountDownAndTrigger) {
         if (rig.pendingCameraStart) (*rig.pendingCameraStart)();
         EXPECT_EQ(rig.calls, each.calls) << each.what;
     }
+}
+
+// A photo from the tray or the shortcut: the camera it had to start goes off
+// again unless the camera tab is on screen; a camera that does not come up
+// is told once, and nothing counts down.
+TEST(MenuBarActions, APhotoStartsTheCameraItNeedsAndStopsItAgainWhenTheTabIsHidden) {
+    const struct {
+        const char* what;
+        bool shortcut;  // the shortcut keeps the self-timer; the tray's timed row sets 5
+        bool cameraRunning;
+        bool comesUp;
+        bool onScreenAfterwards;
+        QStringList calls;
+    } cases[] = {
+        {"tray, camera off, tab hidden", false, false, true, false,
+         {"startCamera", "timer 5", "begin 5", "trigger", "stopCamera"}},
+        {"tray, camera off, tab shown meanwhile", false, false, true, true, {"startCamera", "timer 5", "begin 5", "trigger"}},
+        {"tray, camera already on", false, true, true, false, {"timer 5", "begin 5", "trigger"}},
+        {"tray, camera fails", false, false, false, false, {"startCamera", "notify The photo was not taken: No camera is connected."}},
+        {"shortcut, camera off, tab hidden", true, false, true, false, {"startCamera", "begin 3", "trigger", "stopCamera"}},
+        {"shortcut, camera on", true, true, true, false, {"begin 3", "trigger"}},
+        {"shortcut, camera fails", true, false, false, false, {"startCamera", "notify The photo was not taken: No camera is connected."}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        ActionsRig rig;
+        rig.cameraRunning = each.cameraRunning;
+        rig.cameraComesUp = each.comesUp;
+        rig.selfTimer = 3;
+        if (each.shortcut) {
+            rig.actions->takePhotoWithSelfTimer();
+        } else {
+            rig.actions->takePhoto(5);
+        }
+        if (rig.pendingCameraStart) (*rig.pendingCameraStart)();
+        rig.cameraOnScreen = each.onScreenAfterwards;
+        if (rig.settles) (*rig.settles)();
+        EXPECT_EQ(rig.calls, each.calls);
+    }
+}
+
+TEST(MenuBarActions, ARegionIsDrawnThenRecordedAndACancelledPickRecordsNothing) {
+    ActionsRig rig;
+    rig.actions->recordRegion();
+    rig.actions->recordRegion();  // while drawing: ignored
+    ASSERT_TRUE(rig.pendingPick.has_value());
+    (*rig.pendingPick)(std::nullopt);
+    EXPECT_EQ(rig.calls, QStringList{"pick"});
+    EXPECT_FALSE(rig.actions->recordingBusy());
+
+    rig.calls.clear();
+    rig.actions->recordRegion();
+    (*rig.pendingPick)(RegionPicking::Selection{QRectF(10, 20, 300, 200), 2, std::nullopt});
+    ASSERT_TRUE(spinUntil([&] { return rig.startPromise.has_value(); }));
+    EXPECT_EQ(rig.calls, (QStringList{"pick", "target region 10,20 300x200 on 2", "start"}));
+    rig.startPromise->addResult(MenuBarActions::StartResult{});
+    rig.startPromise->finish();
+    ASSERT_TRUE(spinUntil([&] { return !rig.actions->recordingBusy(); }));
+
+    rig.recording = true;
+    rig.calls.clear();
+    rig.actions->recordRegion();
+    EXPECT_EQ(rig.calls, QStringList{"stop"}) << "a running recording is stopped, not a region drawn";
 }
 
 TEST(MenuBarActions, AStopThatSucceedsSavesCountsAndPublishesOnce) {

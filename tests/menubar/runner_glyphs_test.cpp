@@ -4,7 +4,11 @@
 #include "platform/resource_locator.h"
 #include "ui/palette.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -105,12 +109,57 @@ TEST(RunnerGlyphs, EachLookColoursTheFigure) {
     const double d = RunnerGlyphs::kMarkShare * recording.width();
     const QColor mark = recording.pixelColor(int(recording.width() - d / 2), int(d / 2));
     EXPECT_EQ(mark.rgb(), Palette::recording().rgb());
-    EXPECT_EQ(recording.pixelColor(0, recording.height() - 1).alpha() == 0 ||
-                  recording.pixelColor(0, recording.height() - 1).rgb() == foreground.rgb(),
-              true);
+    bool tintShows = false;
+    for (int y = 0; y < recording.height(); ++y)
+        for (int x = 0; x < recording.width(); ++x) tintShows |= recording.pixelColor(x, y).rgb() == tint.rgb();
+    EXPECT_FALSE(tintShows);
     // The icon holds the 1x and the 2x picture.
     const QIcon icon = RunnerGlyphs::draw(MenuBarIcon::frog, 0, false, false, std::nullopt, foreground);
     EXPECT_EQ(icon.availableSizes().size(), 2);
+}
+
+// The contrast ratio of two colours, as WCAG defines it (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+// The desktop's scheme does not tell the panel's colour: whatever the glyph
+// is drawn in, each look stands out from a light panel and from a dark one.
+TEST(RunnerGlyphs, EveryLookShowsOnALightAndOnADarkPanel) {
+    const QColor panels[]{QColor(0xF2, 0xF2, 0xF2), QColor(0xFF, 0xFF, 0xFF), QColor(0x1E, 0x1E, 0x1E)};
+    const struct {
+        const char* what;
+        bool recording;
+        std::optional<QColor> tint;
+    } looks[]{
+        {"plain", false, std::nullopt},
+        {"yellow tint", false, QColor(0xFF, 0xD6, 0x29)},
+        {"recording", true, std::nullopt},
+    };
+    for (const QColor foreground : {QColor(Qt::white), QColor(Qt::black)}) {
+        for (const auto& look : looks) {
+            const QImage glyph =
+                RunnerGlyphs::compose(MenuBarIcon::tamsel, 0, look.recording, false, look.tint, foreground, 1.0);
+            for (const QColor& panel : panels) {
+                QImage shown(glyph.size(), QImage::Format_RGB32);
+                shown.fill(panel);
+                QPainter(&shown).drawImage(0, 0, glyph);
+                // Pixels that stand out from the panel at a contrast of at least 3:1.
+                int standing = 0;
+                for (int y = 0; y < shown.height(); ++y)
+                    for (int x = 0; x < shown.width(); ++x)
+                        standing += contrast(shown.pixelColor(x, y), panel) >= 3.0;
+                EXPECT_GE(standing, 12) << look.what << " in " << foreground.name().toStdString() << " on "
+                                        << panel.name().toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "support/quiet_period.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -310,6 +311,26 @@ TEST_F(TrayOnScreen, WithoutATrayClosingTheWindowEndsTheProcess) {
     launch();
     const qint64 pid = application_->processId();
     ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
+    EXPECT_TRUE(closeMainWindow(pid) || application_->state() == QProcess::NotRunning);
+    EXPECT_TRUE(application_->waitForFinished(15000)) << application_->readAll().toStdString();
+}
+
+// A panel that starts after the application still gets the item, and one
+// that goes away takes it along: closing the window then ends the process,
+// since nothing would be left to reopen it from.
+TEST_F(TrayOnScreen, TheItemFollowsAHostThatStartsLaterOrGoes) {
+    launch();
+    const qint64 pid = application_->processId();
+    ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
+    ASSERT_TRUE(startWatcher());
+    const QString service = itemService();
+    ASSERT_FALSE(service.isEmpty()) << "the item did not come to the late host";
+    EXPECT_EQ(toolTipTitle(service), QStringLiteral("Orlune"));
+
+    watcher_->terminate();
+    ASSERT_TRUE(watcher_->waitForFinished(5000));
+    // The application removes its item once it has heard the host went.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !connection_->interface()->isServiceRegistered(service); }, 10000));
     EXPECT_TRUE(closeMainWindow(pid) || application_->state() == QProcess::NotRunning);
     EXPECT_TRUE(application_->waitForFinished(15000)) << application_->readAll().toStdString();
 }

@@ -61,6 +61,33 @@ TEST(ScreenshotRulesTest, FrontmostWindowTakesTheFrontmostQualifyingWindow) {
     }
 }
 
+// The focused window is the one meant, small or untitled; only a window
+// that could not be taken at all falls back to the rule above.
+TEST(ScreenshotRulesTest, TheFocusedWindowIsTakenWhateverItsSize) {
+    ShareableWindow dock = window(9);
+    dock.layer = 1;
+    ShareableWindow hidden = window(8);
+    hidden.onScreen = false;
+    const std::vector<ShareableWindow> front{window(2), window(3, {60, 40}), window(4, {300, 90}, {})};
+    const struct {
+        const char* name;
+        std::vector<ShareableWindow> candidates;
+        std::optional<uint32_t> focused;
+        std::optional<uint32_t> expected;
+    } table[] = {
+        {"a small focused window", {window(2), window(3, {60, 40})}, 3, 3},
+        {"a short untitled focused window", {window(2), window(4, {300, 90}, {})}, 4, 4},
+        {"no focus: the frontmost qualifying window", {window(2), window(3, {60, 40})}, std::nullopt, 2},
+        {"focus on an unlisted window", {window(2)}, 77, 2},
+        {"focus on another layer", {window(2), dock}, 9, 2},
+        {"focus on a window off screen", {window(2), hidden}, 8, 2},
+    };
+    for (const auto& row : table) {
+        const auto taken = Screenshot::frontmostWindow(row.candidates, front, row.focused);
+        EXPECT_EQ(taken ? std::optional(taken->windowID) : std::nullopt, row.expected) << row.name;
+    }
+}
+
 TEST(ScreenshotRulesTest, CropRoundsOutwardAndGivesNoneWhenNothingIsLeft) {
     QImage still(200, 100, QImage::Format_ARGB32);
     still.fill(Qt::red);

@@ -169,6 +169,24 @@ TEST_F(ScreenshotX11Test, AWindowShotIsTheWindowAtItsOwnPixelSize) {
     EXPECT_EQ(shot.pixelColor(150, 100), QColor(10, 160, 90));
 }
 
+// The window with the focus is taken, however small, rather than the largest
+// one behind it (or Orlune's own window).
+TEST_F(ScreenshotX11Test, AWindowShotTakesTheFocusedWindowWhateverItsSize) {
+    ASSERT_TRUE(engine_);
+    X11Scene scene;
+    const uint32_t big = scene.addWindow({QRect(300, 200, 400, 300), QColor(90, 10, 160), QStringLiteral("Big"),
+                                          QStringLiteral("BigApp")});
+    const uint32_t small = scene.addWindow({QRect(800, 200, 160, 60), QColor(200, 120, 20), QStringLiteral("Small"),
+                                            QStringLiteral("SmallApp")});
+    scene.setRootWindows("_NET_CLIENT_LIST_STACKING", {small, big});
+    scene.setRootWindows("_NET_ACTIVE_WINDOW", {small});
+    engine_->take(Screenshot::Shape::window);
+    ASSERT_TRUE(spinUntil([&] { return !saved_.isEmpty(); }));
+    const QImage shot(saved_.front());
+    EXPECT_EQ(shot.size(), QSize(160, 60));
+    EXPECT_EQ(shot.pixelColor(80, 30), QColor(200, 120, 20));
+}
+
 class ScreenshotScaleTwoChild : public ScreenshotX11Test {};
 
 TEST_F(ScreenshotScaleTwoChild, DISABLED_TheDisplayShot) {

@@ -67,7 +67,7 @@ public:
         }
     }
     std::expected<ShareableContent, ScreenCaptureError> shareableContent() override {
-        return ShareableContent{monitors, {}};
+        return ShareableContent{monitors, {}, std::nullopt};
     }
     std::expected<QImage, ScreenCaptureError> grabWindow(uint32_t) override {
         return std::unexpected(ScreenCaptureError::noWindow());

@@ -118,6 +118,31 @@ TEST_F(CaptureBarTest, EscHidesTheBarAndIsSwallowedOtherKeysPass) {
     EXPECT_EQ(seen.keys, (QList<int>{Qt::Key_A, Qt::Key_Escape}));
 }
 
+// Escape closes what is uppermost: an open Options menu first, the bar
+// only with the next press.
+TEST_F(CaptureBarTest, EscInTheOptionsMenuClosesTheMenuNotTheBar) {
+    bar_.show();
+    bar_.bar()->toggleOptions();
+    ASSERT_NE(bar_.bar()->optionsPopover(), nullptr);
+    ASSERT_TRUE(bar_.bar()->optionsPopover()->isOpen());
+    QWidget target;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&target, &escape);
+    EXPECT_TRUE(bar_.hasPanel()) << "the bar stays";
+    EXPECT_TRUE(!bar_.bar()->optionsPopover() || !bar_.bar()->optionsPopover()->isOpen());
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&target, &again);
+    EXPECT_FALSE(bar_.hasPanel());
+}
+
+// The bar never takes the focus: its tools' tooltips show all the same.
+TEST_F(CaptureBarTest, EveryToolHasATooltipThatShowsWithoutFocus) {
+    bar_.show();
+    EXPECT_TRUE(bar_.panel()->testAttribute(Qt::WA_AlwaysShowToolTips));
+    for (const Mode mode : CaptureBar::kAllModes) EXPECT_FALSE(bar_.bar()->modeButton(mode)->toolTip().isEmpty());
+    EXPECT_FALSE(bar_.bar()->closeButton()->toolTip().isEmpty());
+}
+
 TEST_F(CaptureBarTest, RecordingTheDisplaySetsTheTargetThenPostsTheToggleAfterTheBarIsGone) {
     const ScopedTimeScale time(0.2);  // 0.12 s take 24 ms
     recorder_.setTarget(ScreenRecorder::Target::region);

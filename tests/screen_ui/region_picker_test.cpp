@@ -37,7 +37,7 @@ public:
         }
     }
     std::expected<ShareableContent, ScreenCaptureError> shareableContent() override {
-        return ShareableContent{monitors_, {}};
+        return ShareableContent{monitors_, {}, std::nullopt};
     }
     std::expected<QImage, ScreenCaptureError> grab(uint32_t displayID, std::optional<QRect>) override {
         ++inFlight;

@@ -8,6 +8,7 @@
 #include "support/spin_until.h"
 #include "support/widget_pictures.h"
 #include "ui/choice_capsule.h"
+#include "ui/palette.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -303,6 +304,30 @@ TEST_F(ScreenScreenTest, TheSavedCardEditsAndCloses) {
     QTest::mouseClick(find<QAbstractButton>("closeCardButton"), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([this] { return !shown("savedCard"); }));
     EXPECT_FALSE(tab->controller().isCardTimerRunning());
+}
+
+}  // namespace
+
+namespace {
+
+// A change of appearance while the tab is shown reaches every text on it:
+// each label ends in the new scheme's colour, none in the old one's.
+TEST_F(ScreenScreenTest, EveryTextFollowsAChangeOfAppearance) {
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "to dark" : "to light");
+        Palette::setColorScheme(scheme);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const std::pair<const char*, AdaptiveColor> texts[]{
+            {"recordTitle", Palette::chrome()}, {"recordSubtitle", Palette::dim()}, {"message", Palette::dim()}};
+        for (const auto& [name, ink] : texts) {
+            const auto* text = find<QLabel>(QString::fromLatin1(name));
+            ASSERT_NE(text, nullptr) << name;
+            EXPECT_EQ(text->palette().color(QPalette::WindowText), ink.resolved(scheme)) << name;
+        }
+    }
+    picture(QStringLiteral("dark"));
+    Palette::setColorScheme(ColorScheme::light);
 }
 
 }  // namespace

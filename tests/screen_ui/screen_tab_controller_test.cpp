@@ -224,6 +224,18 @@ TEST_F(ScreenTabControllerTest, AConfirmedRegionIsRecordedAfterTheOverlaysHaveGo
     EXPECT_EQ(streams->lastRequest().area.size(), QSize(300, 200)) << "just that rectangle";
 }
 
+// The region is the target of one recording: afterwards the tab shows the
+// choice made before it again.
+TEST_F(ScreenTabControllerTest, AfterARegionRecordingTheTargetChosenBeforeIsBack) {
+    controller->recordRegion();
+    picker->finish(RegionPicking::Selection{QRectF(10, 20, 300, 200), 1, std::nullopt});
+    ASSERT_TRUE(spinUntil([this] { return recorder.isRecording() && !controller->isBusy(); }));
+    EXPECT_EQ(recorder.target(), ScreenRecorder::Target::region) << "while it records";
+    controller->toggle();
+    ASSERT_TRUE(spinUntil([this] { return !recorder.isRecording() && !controller->isBusy(); }));
+    EXPECT_EQ(recorder.target(), ScreenRecorder::Target::display);
+}
+
 TEST_F(ScreenTabControllerTest, ACancelledPickChangesNothing) {
     controller->recordRegion();
     QElapsedTimer clock;

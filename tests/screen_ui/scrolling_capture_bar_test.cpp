@@ -9,9 +9,11 @@
 #include "support/quiet_period.h"
 #include "ui/floating_panel.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -80,6 +82,25 @@ TEST_F(ScrollingCaptureBarTest, ItStandsBesideTheRegionOnTheCapturesOwnScreen) {
         bar_.cancel();
         EXPECT_FALSE(bar_.isShown());
     }
+}
+
+// A drag on the bar's background during a capture leaves it where it
+// stands: over the region it would be stitched into the picture.
+TEST_F(ScrollingCaptureBarTest, ItCannotBeDraggedOverTheRegion) {
+    const QRectF region(100, 200, 400, 300);
+    scrolling_->begin(region, displayNamed(QStringLiteral("LEFT")));
+    bar_.show(region);
+    FloatingPanel* panel = bar_.panel();
+    ASSERT_NE(panel, nullptr);
+    const QPoint before = panel->pos();
+    const QPoint grip(4, panel->height() / 2);
+    const QPoint over = QPoint(int(region.center().x()), int(region.center().y()));
+    QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip), QPointF(over), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &move);
+    QTest::mouseRelease(panel, Qt::LeftButton, Qt::NoModifier, grip);
+    EXPECT_EQ(panel->pos(), before);
+    bar_.cancel();
 }
 
 TEST_F(ScrollingCaptureBarTest, ItCountsTheFramesAndShowsTheStitchAsItGrows) {

@@ -141,3 +141,34 @@ TEST_F(ShortcutsSheetTest, APictureWithAFieldRecording) {
 }
 
 }  // namespace
+
+// A combination the desktop refused is marked in its own row, with the
+// reason, and the mark goes once the combination is held again.
+TEST(ShortcutsSheetRefusalTest, ARefusedRowSaysWhyAndTheOthersSayNothing) {
+    AppPreferences preferences([] { return ColorScheme::light; });
+    FakeGlobalKeyGrabber grabber;
+    Hotkeys hotkeys(preferences, grabber);
+    constexpr uint32_t kCtrlAlt = Hotkeys::kCommand | Hotkeys::kOption;
+    grabber.taken.insert({Hotkeys::defaultKeyCode(Action::shotWindow), kCtrlAlt});
+    hotkeys.registerShortcuts();
+    ShortcutsSheet sheet(hotkeys);
+    sheet.show();
+    for (const ShortcutRow* row : sheet.rows()) {
+        const bool refused = row->action() == Action::shotWindow;
+        EXPECT_EQ(row->refusalText(), refused ? QStringLiteral("Ctrl+Alt+5 is already in use by another app.") : QString())
+            << Hotkeys::toRaw(row->action()).toStdString();
+        const auto* line = row->findChild<QLabel*>(QStringLiteral("shortcutRefusal"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->isVisible(), refused);
+    }
+
+    grabber.taken.clear();
+    grabber.openError = KeyGrabError::needsX11;
+    hotkeys.registerShortcuts();
+    for (const ShortcutRow* row : sheet.rows())
+        EXPECT_EQ(row->refusalText(), QStringLiteral("System-wide shortcuts need an X11 session."));
+
+    grabber.openError.reset();
+    hotkeys.registerShortcuts();
+    for (const ShortcutRow* row : sheet.rows()) EXPECT_TRUE(row->refusalText().isEmpty());
+}

@@ -3,6 +3,7 @@
 #include "platform/global_key_grabber.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -32,6 +33,8 @@ public:
         ++grabs;
         if (!isOpen) return std::unexpected(KeyGrabError::noConnection);
         if (taken.contains({keyCode, modifiers})) return std::unexpected(KeyGrabError::taken);
+        if (const auto found = refusedWith.find({keyCode, modifiers}); found != refusedWith.end())
+            return std::unexpected(found->second);
         held.push_back({id, keyCode, modifiers});
         return {};
     }
@@ -53,6 +56,7 @@ public:
 
     std::optional<KeyGrabError> openError;
     std::set<std::pair<uint32_t, uint32_t>> taken;  // (key code, modifiers) other clients hold
+    std::map<std::pair<uint32_t, uint32_t>, KeyGrabError> refusedWith;  // other refusals, by combination
     std::vector<Grab> held;
     bool isOpen = false;
     int opens = 0;

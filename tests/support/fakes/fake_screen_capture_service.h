@@ -33,7 +33,7 @@ public:
     std::expected<ShareableContent, ScreenCaptureError> shareableContent() override {
         ++contentRequests;
         if (failing) return std::unexpected(ScreenCaptureError::unavailable(QStringLiteral("fake")));
-        return ShareableContent{monitors, windows};
+        return ShareableContent{monitors, windows, focusedWindowID};
     }
 
     std::expected<QImage, ScreenCaptureError> grab(uint32_t displayID, std::optional<QRect> pixels) override {
@@ -68,6 +68,7 @@ public:
     std::vector<MonitorInfo> monitors;
     std::vector<ShareableWindow> windows;
     bool windowsListed = true;  // false: a session that keeps its windows from us (Wayland)
+    std::optional<uint32_t> focusedWindowID;  // the listed window with the focus, if any
     bool failing = false;
     int contentRequests = 0;
     std::vector<Grab> grabs;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/hotkeys.h"
+#include "screen/screenshot.h"
+
+#include <QObject>
+
+#include <functional>
+
+class AppCommands;
+
+// What the system-wide shortcuts do, for the life of the application rather
+// than of a window: each acts from anywhere, the window open, closed or on
+// any tab, and never raises it. The recording commands ("orlune.toggleRecording",
+// "orlune.recordRegion", posted by the shortcuts, the capture bar and the
+// URL commands) are carried out by the screen tab while it is there and
+// here otherwise, through the tray's own recording actions.
+class ShortcutActions : public QObject {
+    Q_OBJECT
+
+public:
+    struct Hooks {
+        // Whether a screen tab exists to carry out the recording commands.
+        std::function<bool()> screenTabPresent;
+        // A photo with the self-timer as set, starting the camera when needed.
+        std::function<void()> takePhoto;
+        // Recording without the screen tab: the display under the pointer,
+        // or a region the user draws; either stops a running recording.
+        std::function<void()> toggleRecording;
+        std::function<void()> recordRegion;
+        std::function<void(Screenshot::Shape shape)> takeShot;
+        // Shows the floating capture bar, or hides it when it is shown.
+        std::function<void()> toggleCaptureBar;
+    };
+
+    ShortcutActions(AppCommands& commands, Hooks hooks, QObject* parent = nullptr);
+
+    // One handler for each of the eight shortcuts.
+    Hotkeys::Handlers handlers();
+
+private:
+    AppCommands& commands_;
+    Hooks hooks_;
+};

@@ -1,0 +1,93 @@
+// What each system-wide shortcut does, whichever tab is shown and whether a
+// window is open at all: the recording commands go to the screen tab while
+// it is there and are carried out without it otherwise, exactly once.
+#include "app/shortcut_actions.h"
+#include "core/app_commands.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Action = Hotkeys::Action;
+
+struct ShortcutRig {
+    AppCommands commands;
+    bool screenTab = false;
+    QStringList calls;
+    std::unique_ptr<ShortcutActions> actions;
+    Hotkeys::Handlers handlers;
+
+    ShortcutRig() {
+        ShortcutActions::Hooks hooks;
+        hooks.screenTabPresent = [this] { return screenTab; };
+        hooks.takePhoto = [this] { calls << "photo"; };
+        hooks.toggleRecording = [this] { calls << "record display"; };
+        hooks.recordRegion = [this] { calls << "record region"; };
+        hooks.takeShot = [this](Screenshot::Shape shape) { calls << QStringLiteral("shot %1").arg(int(shape)); };
+        hooks.toggleCaptureBar = [this] { calls << "capture bar"; };
+        actions = std::make_unique<ShortcutActions>(commands, std::move(hooks));
+        handlers = actions->handlers();
+        // The screen tab, while it is there, carries the commands out itself.
+        commands.observe(AppNotification::orluneToggleRecording, &commands, [this] {
+            if (screenTab) calls << "tab toggles";
+        });
+        commands.observe(AppNotification::orluneRecordRegion, &commands, [this] {
+            if (screenTab) calls << "tab records region";
+        });
+    }
+};
+
+TEST(ShortcutActions, EachShortcutActsOnceWhicheverTabIsShownOrWithNoWindow) {
+    const QString region = QStringLiteral("shot %1").arg(int(Screenshot::Shape::region));
+    const QString window = QStringLiteral("shot %1").arg(int(Screenshot::Shape::window));
+    const QString display = QStringLiteral("shot %1").arg(int(Screenshot::Shape::display));
+    const QString scrolling = QStringLiteral("shot %1").arg(int(Screenshot::Shape::scrolling));
+    struct Case {
+        Action action;
+        bool screenTab;  // false: another tab, or no window at all
+        QString expected;
+    };
+    const Case cases[]{
+        {Action::capture, false, "photo"},
+        {Action::capture, true, "photo"},
+        {Action::toggleRecording, false, "record display"},
+        {Action::toggleRecording, true, "tab toggles"},
+        {Action::recordRegion, false, "record region"},
+        {Action::recordRegion, true, "tab records region"},
+        {Action::shotRegion, false, region},
+        {Action::shotWindow, true, window},
+        {Action::shotDisplay, false, display},
+        {Action::captureBar, false, "capture bar"},
+        {Action::captureBar, true, "capture bar"},
+        {Action::shotScrolling, false, scrolling},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, screen tab %2").arg(Hotkeys::toRaw(c.action)).arg(c.screenTab).toStdString());
+        ShortcutRig rig;
+        rig.screenTab = c.screenTab;
+        ASSERT_EQ(rig.handlers.size(), Hotkeys::kAllActions.size());
+        rig.handlers.at(c.action)();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rig.calls, QStringList{c.expected});
+    }
+}
+
+TEST(ShortcutActions, TheCaptureBarAndURLCommandsRecordWithoutTheScreenTabToo) {
+    ShortcutRig rig;
+    rig.commands.post(AppNotification::orluneToggleRecording);
+    rig.commands.post(AppNotification::orluneRecordRegion);
+    EXPECT_EQ(rig.calls, (QStringList{"record display", "record region"}));
+}
+
+TEST(ShortcutActions, AShortcutPressedAfterTheActionsWentDoesNothing) {
+    ShortcutRig rig;
+    rig.actions.reset();
+    for (const auto& [action, handler] : rig.handlers) handler();
+    rig.commands.post(AppNotification::orluneToggleRecording);
+    EXPECT_TRUE(rig.calls.isEmpty());
+}
+
+}  // namespace

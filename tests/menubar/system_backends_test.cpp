@@ -1,0 +1,56 @@
+// The one place that picks the desktop's key grabber and tray item: where the
+// platform offers neither, a stand-in says why or quietly keeps its state.
+#include "menubar/status_item.h"
+#include "platform/global_key_grabber.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SessionType {
+public:
+    explicit SessionType(const char* value) : saved_(qgetenv("XDG_SESSION_TYPE")) {
+        qputenv("XDG_SESSION_TYPE", value);
+    }
+    ~SessionType() { qputenv("XDG_SESSION_TYPE", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+TEST(SystemBackends, KeyGrabberRefusesWithTheReasonOfTheSession) {
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("offscreen"));
+    struct Case {
+        const char* session;
+        KeyGrabError expected;
+    };
+    for (const Case& c : {Case{"x11", KeyGrabError::noConnection}, Case{"wayland", KeyGrabError::needsX11}}) {
+        SCOPED_TRACE(c.session);
+        const SessionType session(c.session);
+        const auto grabber = GlobalKeyGrabber::system();
+        const auto opened = grabber->open([](int) {});
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error(), c.expected);
+        const auto grabbed = grabber->grab(0, 8, 0);
+        ASSERT_FALSE(grabbed);
+        EXPECT_EQ(grabbed.error(), c.expected);
+        grabber->close();
+    }
+}
+
+TEST(SystemBackends, StatusItemWithoutATrayKeepsItsPictureAndIsShownNowhere) {
+    const auto item = StatusItem::system();
+    QPixmap picture(16, 16);
+    picture.fill(Qt::black);
+    item->setIcon(QIcon(picture));
+    item->setToolTip(QStringLiteral("Orlune"));
+    EXPECT_FALSE(item->icon().isNull());
+    EXPECT_EQ(item->toolTip(), QStringLiteral("Orlune"));
+    EXPECT_TRUE(item->geometry().isEmpty());
+}
+
+}  // namespace
