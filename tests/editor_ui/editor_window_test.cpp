@@ -1,8 +1,8 @@
 #include "editor_fixture.h"
 
-#include "editor_ui/editor_canvas.h"
-#include "editor_ui/editor_slider.h"
-#include "editor_ui/photo_panel.h"
+#include "editor_ui/canvas/editor_canvas.h"
+#include "editor_ui/column/editor_slider.h"
+#include "editor_ui/photo/photo_panel.h"
 #include "media/movie_player.h"
 #include "ui/capsule_button.h"
 #include "ui/thinking_dots.h"

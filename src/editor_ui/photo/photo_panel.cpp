@@ -1,8 +1,8 @@
-#include "editor_ui/photo_panel.h"
+#include "editor_ui/photo/photo_panel.h"
 
-#include "editor_ui/crop_row.h"
-#include "editor_ui/editor_card.h"
-#include "editor_ui/editor_slider.h"
+#include "editor_ui/column/crop_row.h"
+#include "editor_ui/column/editor_card.h"
+#include "editor_ui/column/editor_slider.h"
 #include "editor_ui/editor_state.h"
 #include "ui/capsule_button.h"
 #include "ui/filter_strip.h"

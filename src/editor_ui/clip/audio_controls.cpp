@@ -1,8 +1,8 @@
-#include "editor_ui/audio_controls.h"
+#include "editor_ui/clip/audio_controls.h"
 
-#include "editor_ui/editor_card.h"
+#include "editor_ui/column/editor_card.h"
 #include "editor_ui/editor_screen.h"
-#include "editor_ui/editor_slider.h"
+#include "editor_ui/column/editor_slider.h"
 #include "editor_ui/editor_state.h"
 #include "ui/accent_tick.h"
 #include "ui/capsule_button.h"

@@ -1,6 +1,6 @@
-#include "editor_ui/editor_canvas.h"
+#include "editor_ui/canvas/editor_canvas.h"
 
-#include "editor_ui/crop_grid.h"
+#include "editor_ui/canvas/crop_grid.h"
 #include "editor_ui/editor_state.h"
 #include "media/movie_player.h"
 #include "ui/fonts.h"

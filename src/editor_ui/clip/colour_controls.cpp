@@ -1,9 +1,9 @@
-#include "editor_ui/colour_controls.h"
+#include "editor_ui/clip/colour_controls.h"
 
-#include "editor_ui/crop_row.h"
-#include "editor_ui/editor_card.h"
+#include "editor_ui/column/crop_row.h"
+#include "editor_ui/column/editor_card.h"
 #include "editor_ui/editor_screen.h"
-#include "editor_ui/editor_slider.h"
+#include "editor_ui/column/editor_slider.h"
 #include "editor_ui/editor_state.h"
 #include "ui/filter_strip.h"
 #include "ui/fonts.h"

@@ -1,4 +1,4 @@
-#include "editor_ui/editor_card.h"
+#include "editor_ui/column/editor_card.h"
 
 #include "ui/fonts.h"
 #include "ui/palette.h"

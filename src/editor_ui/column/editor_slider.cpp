@@ -1,4 +1,4 @@
-#include "editor_ui/editor_slider.h"
+#include "editor_ui/column/editor_slider.h"
 
 #include "ui/animated_value.h"
 #include "ui/fonts.h"
