@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLayout>
@@ -43,7 +42,7 @@ TEST_F(EditorPictures, PhotoWithGridAndSummaryThenSaving) {
     fake_->scenic = true;
     EditorScreen& screen = openPhoto();
     screen.imageControls()->autoButton()->click();
-    screen.applyCrop(AspectPreset::Kind::threeTwo);
+    screen.controller().applyCrop(AspectPreset::Kind::threeTwo);
     settle();
     ASSERT_TRUE(screen.canvas()->grid()->isVisible());
     ASSERT_TRUE(screen.imageControls()->summaryLabel()->isVisible());

@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPromise>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
@@ -113,9 +112,9 @@ TEST_F(EditorLoad, PhotoTakesItsUprightSizeAndRendersOnce) {
 
 TEST_F(EditorHeader, SavingAndCleaningUpDisableSaveUntilTheyEnd) {
     EditorScreen& screen = openClip();
-    QPushButton* save = screen.saveButton();
+    CapsuleButton* save = screen.saveButton();
 
-    screen.save();
+    screen.controller().save();
     EXPECT_EQ(save->text(), QStringLiteral("Saving…"));
     EXPECT_FALSE(save->isEnabled());
     EXPECT_TRUE(screen.canvas()->workingBox()->isVisible());
@@ -126,7 +125,7 @@ TEST_F(EditorHeader, SavingAndCleaningUpDisableSaveUntilTheyEnd) {
     EXPECT_TRUE(save->isEnabled());
     EXPECT_FALSE(screen.canvas()->workingBox()->isVisible());
 
-    screen.runCleanup();
+    screen.controller().runCleanup();
     EXPECT_EQ(save->text(), QStringLiteral("Saving…"));
     EXPECT_FALSE(save->isEnabled());
     ASSERT_EQ(fake_->cleanUps.size(), 1U);
@@ -156,7 +155,7 @@ TEST_F(EditorSave, ClipSavePassesTheEndOnlyWhenTrimmedAndPrefersTheCleanedFile) 
         editor.setTrimStart(0.5);
         editor.setTrimEnd(c.trimEnd);
         editor.setCleanedURL(c.cleaned);
-        screen.save();
+        screen.controller().save();
         ASSERT_EQ(fake_->exports.size(), 1U) << c.name;
         EXPECT_EQ(fake_->exports[0].path, c.expectedSource) << c.name;
         EXPECT_EQ(fake_->exports[0].edit.start, 0.5) << c.name;
@@ -173,7 +172,7 @@ TEST_F(EditorSave, PhotoAsksForHeifExactlyWhenThatIsTheFormat) {
         fake_ = FakeEditing::make();
         state_.setFormat(format);
         EditorScreen& screen = openPhoto();
-        screen.save();
+        screen.controller().save();
         ASSERT_TRUE(spinUntil([&] { return gone(); })) << toRaw(format).toStdString();
         ASSERT_EQ(fake_->heifAsked.size(), 1U);
         EXPECT_EQ(fake_->heifAsked[0], heif) << toRaw(format).toStdString();
@@ -192,7 +191,7 @@ TEST_F(EditorSave, SuccessShowsTheNameRefreshesOnceAndClosesAfterASecond) {
             clock.start();
         }
     });
-    screen.save();
+    screen.controller().save();
     ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown, QStringLiteral("Saved Orlune-1.heic"));
     EXPECT_EQ(fake_->refreshes, 1);
@@ -205,7 +204,7 @@ TEST_F(EditorSave, SuccessShowsTheNameRefreshesOnceAndClosesAfterASecond) {
 TEST_F(EditorSave, FailureShowsTheSentenceAndTheWindowStays) {
     fake_->photoSaved = std::unexpected(EditorError::readFailed(QStringLiteral("The image could not be opened.")));
     EditorScreen& screen = openPhoto();
-    screen.save();
+    screen.controller().save();
     ASSERT_TRUE(spinUntil([&] { return !screen.editorState().isWorking(); }));
     EXPECT_EQ(screen.editorState().message(),
               std::optional<QString>(QStringLiteral("The clip could not be read: The image could not be opened.")));
@@ -220,7 +219,7 @@ TEST_F(EditorSave, FailureShowsTheSentenceAndTheWindowStays) {
 
 TEST_F(EditorSave, CancelDuringASaveClosesAtOnceAndTheJobStillRefreshes) {
     EditorScreen& screen = openClip();
-    screen.save();
+    screen.controller().save();
     screen.cancelButton()->click();
     EXPECT_TRUE(gone());
     ASSERT_EQ(fake_->exports.size(), 1U);
@@ -256,7 +255,7 @@ TEST_F(EditorCleanup, ProgressRunsFromZeroAndTheCleanedFileIsKept) {
     editor.setProgress(0.6);  // left by an earlier job
     std::vector<double> seen;
     QObject::connect(&editor, &EditorState::progressChanged, &screen, [&](double value) { seen.push_back(value); });
-    screen.runCleanup();
+    screen.controller().runCleanup();
     EXPECT_EQ(editor.progress(), 0);
     ASSERT_EQ(fake_->cleanUps.size(), 1U);
     EXPECT_EQ(fake_->cleanUps[0].path, clipItem().url);
@@ -277,13 +276,13 @@ TEST_F(EditorCleanup, NoSoundKeepsTheEarlierFileAndASecondRunReplacesIt) {
     EditorState& editor = screen.editorState();
     QSignalSpy loads(screen.canvas(), &EditorCanvas::clipLoaded);
 
-    screen.runCleanup();
+    screen.controller().runCleanup();
     fake_->cleanUps.back().finish(QStringLiteral("/captures/Orlune-101.mov"));
     ASSERT_TRUE(spinUntil([&] { return !editor.isWorking(); }));
     ASSERT_EQ(loads.count(), 1);
     EXPECT_EQ(loads.takeFirst().at(0).toString(), QStringLiteral("/captures/Orlune-101.mov"));
 
-    screen.runCleanup();
+    screen.controller().runCleanup();
     fake_->cleanUps.back().finish(std::unexpected(EditorError::noAudioTrack()));
     ASSERT_TRUE(spinUntil([&] { return !editor.isWorking(); }));
     EXPECT_EQ(editor.message(), std::optional<QString>(QStringLiteral("This clip has no audio to clean up.")));
@@ -293,7 +292,7 @@ TEST_F(EditorCleanup, NoSoundKeepsTheEarlierFileAndASecondRunReplacesIt) {
     CleanupSettings other;
     other.noiseReductionDB = 20;
     editor.setAudioSettings(other);
-    screen.runCleanup();
+    screen.controller().runCleanup();
     EXPECT_EQ(fake_->cleanUps.back().path, clipItem().url);  // never from the cleaned file
     EXPECT_EQ(fake_->cleanUps.back().settings, other);
     fake_->cleanUps.back().finish(QStringLiteral("/captures/Orlune-103.mov"));
@@ -332,7 +331,7 @@ TEST_F(EditorAutoEnhance, AnUnreadablePhotoGivesTheMessageAndKeepsTheRecipe) {
 
 TEST_F(EditorAutoEnhance, TwoPressesGiveEqualValuesAndKeepTheRest) {
     EditorScreen& screen = openPhoto();
-    screen.applyCrop(AspectPreset::Kind::square);
+    screen.controller().applyCrop(AspectPreset::Kind::square);
     screen.imageControls()->autoButton()->click();
     const ImageAdjustments first = screen.editorState().adjustments();
     screen.imageControls()->autoButton()->click();

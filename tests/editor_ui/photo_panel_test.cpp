@@ -11,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -82,7 +81,7 @@ TEST_F(PhotoPanelTest, AWheelOverASliderLeavesTheRecipe) {
 TEST_F(PhotoPanelTest, ResetFollowsEqualityWithTheNeutralRecipe) {
     EditorScreen& screen = openPhoto();
     PhotoPanel& panel = *screen.imageControls();
-    QPushButton* reset = panel.resetButton();
+    CapsuleButton* reset = panel.resetButton();
     EditorSlider* highlights = panel.sliders()[2];
 
     highlights->slider()->setValue(EditorSlider::kSteps / 2);

@@ -2,7 +2,6 @@
 
 #include "editor_ui/column/crop_row.h"
 #include "editor_ui/column/editor_card.h"
-#include "editor_ui/editor_screen.h"
 #include "editor_ui/column/editor_slider.h"
 #include "editor_ui/editor_state.h"
 #include "ui/filter_strip.h"
@@ -29,11 +28,11 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
     column->setSpacing(16);
 
     cropRow_ = new CropRow(state_, this);
-    column->addWidget(EditorScreen::group(tr("Crop"), {cropRow_}, this));
+    column->addWidget(new EditorCard(tr("Crop"), {cropRow_}, this));
 
     std::vector<QWidget*> rows;
     for (const SliderRow& row : sliderRows()) {
-        EditorSlider* slider = EditorScreen::slider(tr(row.title), row.minimum, row.maximum, row.format, this);
+        EditorSlider* slider = new EditorSlider(tr(row.title), row.minimum, row.maximum, row.format, this);
         const auto field = row.field;
         connect(slider, &EditorSlider::moved, this, [this, field](float value) {
             ImageAdjustments recipe = state_.adjustments();
@@ -43,7 +42,7 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
         sliders_.push_back(slider);
         rows.push_back(slider);
     }
-    column->addWidget(EditorScreen::group(tr("Colour"), rows, this));
+    column->addWidget(new EditorCard(tr("Colour"), rows, this));
 
     filters_ = new FilterStrip(this);
     connect(filters_, &FilterStrip::chosen, this, [this](const QString& id) {
@@ -51,7 +50,7 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
         recipe.filterID = id;
         state_.setAdjustments(recipe);
     });
-    column->addWidget(EditorScreen::group(tr("Filter"), {filters_}, this));
+    column->addWidget(new EditorCard(tr("Filter"), {filters_}, this));
 
     note_ = new QLabel(tr("Colour grading re-encodes every frame, so it takes longer than a plain trim."), this);
     note_->setObjectName(QStringLiteral("gradingNote"));

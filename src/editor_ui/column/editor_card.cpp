@@ -24,6 +24,11 @@ EditorCard::EditorCard(const QString& title, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+EditorCard::EditorCard(const QString& title, const std::vector<QWidget*>& rows, QWidget* parent)
+    : EditorCard(title, parent) {
+    for (QWidget* row : rows) addRow(row);
+}
+
 void EditorCard::addRow(QWidget* row) { rows_->addWidget(row); }
 
 void EditorCard::paintEvent(QPaintEvent*) {
