@@ -26,6 +26,12 @@ EditorProgress progressInto(const std::shared_ptr<EditorState>& state) {
 // A job whose future ended without a result (cancelled, or its work threw).
 EditorError unfinished() { return EditorError::writeFailed(QStringLiteral("The job did not finish.")); }
 
+// What a failure says after "could not be opened:": the lower sentence when
+// there is one.
+QString reasonOf(const EditorError& error) {
+    return error.detail().isEmpty() ? error.errorDescription() : error.detail();
+}
+
 template <typename T>
 std::expected<T, EditorError> outcome(const QFuture<std::expected<T, EditorError>>& done) {
     return done.resultCount() > 0 ? done.result() : std::unexpected(unfinished());
@@ -59,7 +65,11 @@ void EditorController::load() {
             whenFinished(engines_.clipDuration(path), this,
                          [this](const QFuture<std::expected<double, EditorError>>& done) {
                              const std::expected<double, EditorError> seconds = outcome(done);
-                             state_->setDuration(seconds.value_or(0));
+                             if (!seconds) {
+                                 failOpening(seconds.error());
+                                 return;
+                             }
+                             state_->setDuration(*seconds);
                              state_->setTrimEnd(state_->duration());
                          });
         }
@@ -69,8 +79,12 @@ void EditorController::load() {
                          return probe(path);
                      }),
                      this, [this](const QFuture<std::expected<ClipFacts, EditorError>>& done) {
-                         const std::expected<ClipFacts, EditorError> facts = outcome(done);
+                         std::expected<ClipFacts, EditorError> facts = outcome(done);
+                         // A movie of sound alone has nothing to show or trim.
+                         if (facts && facts->uprightSize.isEmpty())
+                             facts = std::unexpected(EditorError::unsupported(tr("it has no picture.")));
                          state_->setHasAudio(facts && facts->hasAudio);
+                         if (!facts) failOpening(facts.error());
                          if (facts && !facts->uprightSize.isEmpty())
                              state_->setSourceSize(QSizeF(facts->uprightSize));
                      });
@@ -83,10 +97,12 @@ void EditorController::load() {
                  }),
                  this, [this](const QFuture<std::expected<EditorPhoto, EditorError>>& done) {
                      const std::expected<EditorPhoto, EditorError> photo = outcome(done);
-                     if (photo) {
-                         photo_ = std::make_shared<const EditorPhoto>(*photo);
-                         state_->setSourceSize(QSizeF(photo_->uprightSize));
+                     if (!photo) {
+                         failOpening(photo.error());
+                         return;
                      }
+                     photo_ = std::make_shared<const EditorPhoto>(*photo);
+                     state_->setSourceSize(QSizeF(photo_->uprightSize));
                      refreshPreview();
                  });
 }
@@ -115,7 +131,7 @@ void EditorController::refreshPreview() {
 }
 
 void EditorController::save() {
-    if (state_->isWorking()) return;
+    if (state_->isWorking() || !canSave_) return;
     const std::shared_ptr<EditorState> state = state_;
     state->setWorking(true);
     state->setMessage(std::nullopt);
@@ -221,6 +237,14 @@ void EditorController::reset() {
     state_->setAspect(AspectPreset::Kind::free);
     state_->setAnalysis(std::nullopt);
     refreshPreview();
+}
+
+void EditorController::failOpening(const EditorError& error) {
+    const QString sentence = item_.isVideo ? tr("This clip could not be opened: %1") : tr("This photo could not be opened: %1");
+    state_->setMessage(sentence.arg(reasonOf(error)));
+    if (!canSave_) return;
+    canSave_ = false;
+    Q_EMIT canSaveChanged(canSave_);
 }
 
 void EditorController::setAdjustmentsQuietly(const ImageAdjustments& recipe) {

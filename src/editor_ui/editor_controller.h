@@ -29,6 +29,9 @@ public:
 
     const GalleryItem& item() const { return item_; }
     EditorState& state() const { return *state_; }
+    // Whether there is something to save: false once the photo or the clip
+    // could not be opened (the message then says why).
+    bool canSave() const { return canSave_; }
 
     // Opens the photo (then renders its first preview), or measures and
     // probes the clip. Results arriving after the controller is gone are
@@ -53,6 +56,7 @@ public:
     void reset();
 
 Q_SIGNALS:
+    void canSaveChanged(bool value);
     // Auto Enhance found a recipe and is about to set it: the sliders may
     // glide to it instead of jumping.
     void autoEnhanceLanding();
@@ -61,6 +65,8 @@ private:
     // Sets the recipe without the render its change asks for: the caller
     // asks for one itself.
     void setAdjustmentsQuietly(const ImageAdjustments& recipe);
+    // The capture could not be opened: the message says why, and Save is off.
+    void failOpening(const EditorError& error);
 
     GalleryItem item_;
     const OrluneState& app_;
@@ -69,4 +75,5 @@ private:
     std::shared_ptr<const EditorPhoto> photo_;
     std::uint64_t previewGeneration_ = 0;
     bool quiet_ = false;
+    bool canSave_ = true;
 };

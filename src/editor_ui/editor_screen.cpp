@@ -77,6 +77,7 @@ EditorScreen::EditorScreen(const GalleryItem& item, OrluneState& state, EditorEn
     EditorState* editor = &editorState();
     connect(editor, &EditorState::dismiss, this, &QDialog::accept);
     connect(editor, &EditorState::isWorkingChanged, this, &EditorScreen::styleSave);
+    connect(controller_, &EditorController::canSaveChanged, this, &EditorScreen::styleSave);
     styleSave();
 }
 
@@ -142,6 +143,7 @@ void EditorScreen::buildColumn() {
         colourSlot_->addWidget(colourControls_);
         connect(colourControls_->cropRow(), &CropRow::aspectChosen, controller_, &EditorController::applyCrop);
         connect(colourControls_->cropRow(), &CropRow::turned, controller_, &EditorController::turn);
+        connect(colourControls_, &ColourControls::resetRequested, controller_, &EditorController::reset);
         audioControls_ = new AudioControls(editor, content);
         audioSlot_->addWidget(audioControls_);
         connect(audioControls_, &AudioControls::cleanupRequested, controller_, &EditorController::runCleanup);
@@ -164,7 +166,7 @@ void EditorScreen::buildColumn() {
 void EditorScreen::styleSave() {
     const bool working = editorState().isWorking();
     save_->setText(working ? tr("Saving…") : tr("Save a Copy"));
-    save_->setEnabled(!working);
+    save_->setEnabled(!working && controller_->canSave());
     save_->setButtonStyle(working ? CapsuleButton::Style::raised : CapsuleButton::Style::accent);
 }
 

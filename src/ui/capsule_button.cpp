@@ -144,6 +144,7 @@ QColor CapsuleButton::ink() const {
     case Style::tinted: return Palette::accentInk(this, fill());
     case Style::link: return Palette::accentInk(this);
     case Style::plain: return Palette::chrome().in(this);
+    case Style::warning: return Palette::recording();
     case Style::destructive: return Palette::recording();
     case Style::choice: return isChecked() ? QColor(Qt::black) : Palette::chrome().in(this);
     }
@@ -158,7 +159,8 @@ QColor CapsuleButton::fill() const {
     case Style::tinted: return washOf(Palette::accent());
     case Style::destructive: return washOf(Palette::recording());
     case Style::link:
-    case Style::plain: return Qt::transparent;
+    case Style::plain:
+    case Style::warning: return Qt::transparent;
     case Style::choice: return isChecked() ? Palette::accent() : Palette::surface().in(this);
     }
     return Qt::transparent;

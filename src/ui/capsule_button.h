@@ -18,6 +18,7 @@ public:
         destructive,  // the recording red on a faint wash of itself
         link,         // accent text alone
         plain,        // chrome text alone: a quiet action beside a leading one
+        warning,      // the recording red alone: a destructive action in a line of text
         // One of a set of choices: raised, or accent (and at least semibold)
         // while checked. Its owner lights it: a click does not check it.
         choice,

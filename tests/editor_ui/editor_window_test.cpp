@@ -34,15 +34,16 @@ TEST_F(EditorLoad, ClipsGiveTheirLengthSoundAndUprightSize) {
         double expectedDuration;
         bool expectedAudio;
         QSizeF expectedSize;
+        bool opens = true;
     };
     const EditorError unreadable = EditorError::platform(QStringLiteral("Invalid data found"));
     const std::vector<Case> cases{
         {"with sound", 4.0, ClipFacts{QSize(1920, 1080), true}, 4, true, QSizeF(1920, 1080)},
         {"without sound", 4.0, ClipFacts{QSize(1920, 1080), false}, 4, false, QSizeF(1920, 1080)},
         {"unreadable length", std::unexpected(unreadable), ClipFacts{QSize(640, 480), true}, 0, true,
-         QSizeF(640, 480)},
+         QSizeF(640, 480), false},
         {"rotated upright", 2.5, ClipFacts{QSize(1080, 1920), true}, 2.5, true, QSizeF(1080, 1920)},
-        {"probe fails", 3.0, std::unexpected(unreadable), 3, false, QSizeF(0, 0)},
+        {"probe fails", 3.0, std::unexpected(unreadable), 3, false, QSizeF(0, 0), false},
     };
     for (const Case& c : cases) {
         fake_ = FakeEditing::make();
@@ -55,9 +56,10 @@ TEST_F(EditorLoad, ClipsGiveTheirLengthSoundAndUprightSize) {
         EXPECT_EQ(editor.trimStart(), 0) << c.name;
         EXPECT_EQ(editor.hasAudio(), std::optional<bool>(c.expectedAudio)) << c.name;
         EXPECT_EQ(editor.sourceSize(), c.expectedSize) << c.name;
-        EXPECT_TRUE(screen.saveButton()->isEnabled()) << c.name;
+        EXPECT_EQ(screen.saveButton()->isEnabled(), c.opens) << c.name;
         EXPECT_EQ(screen.saveButton()->text(), QStringLiteral("Save a Copy")) << c.name;
-        EXPECT_FALSE(editor.message()) << c.name;
+        const std::optional<QString> failure = QStringLiteral("This clip could not be opened: Invalid data found");
+        EXPECT_EQ(editor.message(), c.opens ? std::nullopt : failure) << c.name;
         delete screen_.data();
     }
 }
@@ -90,14 +92,16 @@ TEST_F(EditorLoad, ClosingTheWindowDropsALoadStillRunning) {
     SUCCEED();
 }
 
-TEST_F(EditorLoad, UndecodablePhotoKeepsZeroSizeAndTheDotsWithoutAMessage) {
+TEST_F(EditorLoad, UndecodablePhotoSaysWhyInsteadOfDotsAndCannotBeSaved) {
     fake_->photoOpens = false;
     EditorScreen& screen = openPhoto();
     EXPECT_EQ(screen.titleLabel()->text(), QStringLiteral("Edit Photo"));
     EXPECT_EQ(screen.editorState().sourceSize(), QSizeF(0, 0));
     EXPECT_FALSE(screen.editorState().preview());
-    EXPECT_TRUE(screen.canvas()->dots()->isVisible());
-    EXPECT_FALSE(screen.editorState().message());
+    EXPECT_FALSE(screen.canvas()->dots()->isVisible());
+    EXPECT_EQ(screen.editorState().message(),
+              QStringLiteral("This photo could not be opened: The image could not be opened."));
+    EXPECT_FALSE(screen.saveButton()->isEnabled());
     EXPECT_FALSE(screen.editorState().hasAudio());
 }
 

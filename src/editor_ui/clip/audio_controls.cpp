@@ -53,6 +53,7 @@ AudioControls::AudioControls(EditorState& state, QWidget* parent) : QWidget(pare
     for (const SliderRow& row : sliderRows()) {
         EditorSlider* slider = new EditorSlider(tr(row.title), row.minimum, row.maximum, row.format, this);
         const auto field = row.field;
+        slider->setRestingValue(CleanupSettings{}.*field);
         connect(slider, &EditorSlider::moved, this, [this, field](float value) {
             CleanupSettings settings = state_.audioSettings();
             settings.*field = value;

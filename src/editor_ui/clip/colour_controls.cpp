@@ -4,6 +4,7 @@
 #include "editor_ui/column/editor_card.h"
 #include "editor_ui/column/editor_slider.h"
 #include "editor_ui/editor_state.h"
+#include "ui/capsule_button.h"
 #include "ui/filter_strip.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
@@ -34,6 +35,7 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
     for (const SliderRow& row : sliderRows()) {
         EditorSlider* slider = new EditorSlider(tr(row.title), row.minimum, row.maximum, row.format, this);
         const auto field = row.field;
+        slider->setRestingValue(ImageAdjustments{}.*field);
         connect(slider, &EditorSlider::moved, this, [this, field](float value) {
             ImageAdjustments recipe = state_.adjustments();
             recipe.*field = value;
@@ -61,6 +63,13 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
     note_->setPalette(dim);
     column->addWidget(note_);
 
+    reset_ = new CapsuleButton(tr("Reset"), CapsuleButton::Style::link, CapsuleButton::Size::text, this);
+    reset_->setObjectName(QStringLiteral("resetButton"));
+    reset_->setFocusPolicy(Qt::NoFocus);
+    reset_->setFont(sizedFont(this, 11, QFont::Medium));
+    connect(reset_, &QAbstractButton::clicked, this, &ColourControls::resetRequested);
+    column->addWidget(reset_, 0, Qt::AlignLeft);
+
     connect(&state_, &EditorState::adjustmentsChanged, this, &ColourControls::showAdjustments);
     showAdjustments(state_.adjustments());
 }
@@ -70,4 +79,5 @@ void ColourControls::showAdjustments(const ImageAdjustments& recipe) {
     for (std::size_t i = 0; i < rows.size(); ++i) sliders_[i]->setValue(recipe.*rows[i].field);
     filters_->setSelected(recipe.filterID);
     note_->setVisible(recipe != ImageAdjustments{});
+    reset_->setEnabled(recipe != ImageAdjustments{});
 }

@@ -12,9 +12,7 @@
 EditorCard::EditorCard(const QString& title, QWidget* parent)
     : QWidget(parent), title_(new QLabel(title.toUpper(), this)), rows_(new QVBoxLayout(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    QFont font = sizedFont(this, 9, QFont::Black);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    title_->setFont(font);
+    title_->setFont(captionFont(this, 9, QFont::Black, 1));
     QPalette ink = title_->palette();
     ink.setColor(QPalette::WindowText, Palette::dim().in(this));
     title_->setPalette(ink);

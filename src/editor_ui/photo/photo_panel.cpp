@@ -71,6 +71,7 @@ PhotoPanel::PhotoPanel(EditorState& state, QWidget* parent) : QWidget(parent), s
         }
         auto* slider = new EditorSlider(tr(row.title), row.minimum, row.maximum, row.format, card);
         const auto field = row.field;
+        slider->setRestingValue(ImageAdjustments{}.*field);
         connect(slider, &EditorSlider::moved, this, [this, field](float value) {
             ImageAdjustments recipe = state_.adjustments();
             recipe.*field = value;
