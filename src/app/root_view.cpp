@@ -26,6 +26,7 @@
 #include "settings/settings_screen.h"
 #include "ui/backdrop.h"
 #include "ui/backdrop_view.h"
+#include "ui/sheet.h"
 #include "ui/timing.h"
 #include "updates/release_notes_sheet.h"
 #include "updates/up_to_date_badge.h"
@@ -332,13 +333,9 @@ void RootView::setShowing(Sheet sheet, bool showing) {
         return;
     }
     QDialog* dialog = makeSheet(sheet);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
+    openSheet(dialog, slot, this, [this, sheet, dialog] {
         if (sheets_[indexOf(sheet)] == dialog) sheets_[indexOf(sheet)] = nullptr;
     });
-    slot = dialog;
-    dialog->show();
 }
 
 void RootView::setShowingThanks(bool showing) {

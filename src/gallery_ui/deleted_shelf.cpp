@@ -2,13 +2,14 @@
 
 #include "gallery_ui/capture_cells.h"
 #include "library/trash.h"
+#include "ui/capsule_button.h"
+#include "ui/fonts.h"
 #include "ui/palette.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,7 +75,8 @@ DeletedShelf::DeletedShelf(Trash& trash, AsyncThumbnail::Loader loader, QWidget*
       emptyState_(new QWidget(this)),
       listing_(new QWidget(this)),
       header_(nullptr),
-      emptyButton_(new QPushButton(tr("Empty Now"), listing_)),
+      emptyButton_(new CapsuleButton(tr("Empty Now"), CapsuleButton::Style::warning, CapsuleButton::Size::text,
+                                     listing_)),
       grid_(new QGridLayout) {
     setObjectName(QStringLiteral("deletedShelf"));
     auto* emptyColumn = new QVBoxLayout(emptyState_);
@@ -92,12 +94,8 @@ DeletedShelf::DeletedShelf(Trash& trash, AsyncThumbnail::Loader loader, QWidget*
     header_->setObjectName(QStringLiteral("deletedHeader"));
     header_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     emptyButton_->setObjectName(QStringLiteral("emptyNow"));
-    emptyButton_->setFlat(true);
-    emptyButton_->setCursor(Qt::PointingHandCursor);
-    emptyButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 11px;"
-                                               " font-weight: 500; }")
-                                    .arg(Palette::recording().name()));
-    connect(emptyButton_, &QPushButton::clicked, this, &DeletedShelf::emptyRequested);
+    emptyButton_->setFont(pixelFont(emptyButton_->font(), 11, QFont::Medium));
+    connect(emptyButton_, &QAbstractButton::clicked, this, &DeletedShelf::emptyRequested);
     auto* headerRow = new QHBoxLayout;
     headerRow->addWidget(header_);
     headerRow->addStretch(1);
@@ -148,25 +146,18 @@ QWidget* DeletedShelf::makeCell(const TrashEntry& entry) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(new DeletedTile(entry, trash_->daysRemaining(entry), loader_, cell));
-    auto* putBack = new QPushButton(tr("Put Back"), cell);
+    auto* putBack = new CapsuleButton(tr("Put Back"), CapsuleButton::Style::accent, CapsuleButton::Size::small, cell);
     putBack->setObjectName(QStringLiteral("putBack"));
-    putBack->setCursor(Qt::PointingHandCursor);
-    putBack->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none;"
-                                          " border-radius: 10px; padding: 4px 9px; font-size: 10.5px;"
-                                          " font-weight: 600; }")
-                               .arg(Palette::accent().name()));
-    auto* destroy = new QPushButton(tr("Delete"), cell);
+    putBack->setFont(sizedFont(putBack, 10.5, QFont::DemiBold));
+    auto* destroy = new CapsuleButton(tr("Delete"), CapsuleButton::Style::warning, CapsuleButton::Size::text, cell);
     destroy->setObjectName(QStringLiteral("destroy"));
-    destroy->setFlat(true);
-    destroy->setCursor(Qt::PointingHandCursor);
-    destroy->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 10.5px; }")
-                               .arg(Palette::recording().name()));
+    destroy->setFont(sizedFont(destroy, 10.5, QFont::Normal));
     // The buttons ask for the entry as it was listed; the trash re-reads itself
     // afterwards, which rebuilds the cells (so they are left by a queued call).
-    connect(putBack, &QPushButton::clicked, this, [this, entry] {
+    connect(putBack, &QAbstractButton::clicked, this, [this, entry] {
         QMetaObject::invokeMethod(this, [this, entry] { Q_EMIT putBackRequested(entry); }, Qt::QueuedConnection);
     });
-    connect(destroy, &QPushButton::clicked, this, [this, entry] {
+    connect(destroy, &QAbstractButton::clicked, this, [this, entry] {
         QMetaObject::invokeMethod(this, [this, entry] { Q_EMIT destroyRequested(entry); }, Qt::QueuedConnection);
     });
     auto* actions = new QHBoxLayout;

@@ -8,7 +8,7 @@
 
 class QGridLayout;
 class QLabel;
-class QPushButton;
+class CapsuleButton;
 class Trash;
 
 // The Recently Deleted shelf: the files in the trash with the days each has
@@ -26,7 +26,7 @@ public:
     bool showsEmptyState() const;
     // The cells, in the trash's order.
     QList<QWidget*> cells() const { return cells_; }
-    QPushButton* emptyButton() const { return emptyButton_; }
+    CapsuleButton* emptyButton() const { return emptyButton_; }
 
     // "<n>d left"
     static QString daysText(int days);
@@ -46,7 +46,7 @@ private:
     QWidget* emptyState_;
     QWidget* listing_;
     QLabel* header_;
-    QPushButton* emptyButton_;
+    CapsuleButton* emptyButton_;
     QGridLayout* grid_;
     QList<QWidget*> cells_;
 };

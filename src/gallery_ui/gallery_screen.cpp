@@ -21,6 +21,7 @@
 #include "ui/capsule_button.h"
 #include "ui/palette.h"
 #include "ui/share_menu.h"
+#include "ui/sheet.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -401,14 +402,10 @@ void GalleryScreen::showEditor() {
         controller_->closeSheet();
         return;
     }
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    connect(sheet, &QDialog::finished, this, [this] {
+    openSheet(sheet, sheet_, this, [this] {
         sheet_ = nullptr;
         controller_->closeSheet();
     });
-    sheet_ = sheet;
-    sheet->open();
 }
 
 void GalleryScreen::showTranscript() {
@@ -422,21 +419,14 @@ void GalleryScreen::showTranscript() {
     auto* sheet = new TranscriptSheet(*item, controller_->transcription(), [controller](const QString& title) {
         if (controller) controller->renameTranscribed(title);
     }, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    connect(sheet, &QDialog::finished, this, [this] {
+    openSheet(sheet, sheet_, this, [this] {
         sheet_ = nullptr;
         controller_->closeSheet();
     });
-    sheet_ = sheet;
-    sheet->open();
 }
 
 void GalleryScreen::closeSheetDialog() {
-    if (QDialog* open = sheet_) {
-        sheet_ = nullptr;
-        open->close();
-    }
+    closeSheet(sheet_);
 }
 
 // ---- the context menu

@@ -1,5 +1,7 @@
 #include "gallery_ui/selection_bar.h"
 
+#include "ui/capsule_button.h"
+#include "ui/fonts.h"
 #include "ui/palette.h"
 
 #include <QHBoxLayout>
@@ -15,10 +17,10 @@
 SelectionBar::SelectionBar(QWidget* parent)
     : QWidget(parent),
       count_(new QLabel(this)),
-      selectAll_(new QPushButton(tr("Select all"), this)),
-      delete_(new QPushButton(tr("Delete"), this)),
+      selectAll_(new CapsuleButton(tr("Select all"), CapsuleButton::Style::link, CapsuleButton::Size::text, this)),
+      delete_(new CapsuleButton(tr("Delete"), CapsuleButton::Style::warning, CapsuleButton::Size::text, this)),
       share_(new QPushButton(tr("Share…"), this)),
-      export_(new QPushButton(tr("Export…"), this)),
+      export_(new CapsuleButton(tr("Export…"), CapsuleButton::Style::accent, CapsuleButton::Size::small, this)),
       progress_(new QProgressBar(this)),
       progressText_(new QLabel(this)) {
     setObjectName(QStringLiteral("selectionBarContent"));
@@ -36,11 +38,7 @@ SelectionBar::SelectionBar(QWidget* parent)
     mono.setPixelSize(10);
     progressText_->setFont(mono);
     progressText_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::dim().in(this).name()));
-    export_->setCursor(Qt::PointingHandCursor);
-    for (QPushButton* plain : {selectAll_, delete_}) {
-        plain->setFlat(true);
-        plain->setCursor(Qt::PointingHandCursor);
-    }
+    delete_->setFont(pixelFont(delete_->font(), 11, QFont::DemiBold));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(9);
@@ -52,10 +50,10 @@ SelectionBar::SelectionBar(QWidget* parent)
     row->addWidget(export_);
     row->addWidget(progress_);
     row->addWidget(progressText_);
-    connect(selectAll_, &QPushButton::clicked, this, &SelectionBar::selectAllRequested);
-    connect(delete_, &QPushButton::clicked, this, &SelectionBar::deleteRequested);
+    connect(selectAll_, &QAbstractButton::clicked, this, &SelectionBar::selectAllRequested);
+    connect(delete_, &QAbstractButton::clicked, this, &SelectionBar::deleteRequested);
     connect(share_, &QPushButton::clicked, this, &SelectionBar::shareRequested);
-    connect(export_, &QPushButton::clicked, this, &SelectionBar::exportRequested);
+    connect(export_, &QAbstractButton::clicked, this, &SelectionBar::exportRequested);
     setCounts(0, 0);
     setExport(false, 0, 0, 0);
 }
@@ -67,22 +65,14 @@ void SelectionBar::setCounts(qsizetype selected, qsizetype listed) {
     count_->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 500; color: %1;")
                               .arg(selected > 0 ? chrome : dim));
     selectAll_->setEnabled(selected != listed);
-    selectAll_->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 11px; color: %1; }"
-                                             " QPushButton:disabled { color: %2; }")
-                                  .arg(Palette::accentInk(this).name(), dim));
     delete_->setEnabled(selected > 0);
-    delete_->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 11px; font-weight: 600; color: %1; }")
-                               .arg(selected > 0 ? Palette::recording().name() : dim));
     share_->setEnabled(selected > 0);
     export_->setEnabled(selected > 0);
-    export_->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 5px 11px;"
-                                          " font-size: 11px; font-weight: 600; color: %1; background: %2; }")
-                               .arg(selected > 0 ? QStringLiteral("black") : dim,
-                                    Palette::styleSheetColour(selected > 0 ? Palette::accent() : Palette::surface().in(this))));
+    export_->setButtonStyle(selected > 0 ? CapsuleButton::Style::accent : CapsuleButton::Style::raised);
 }
 
 void SelectionBar::setExport(bool running, double progress, int completed, int total) {
-    for (QPushButton* button : {selectAll_, delete_, share_, export_}) button->setVisible(!running);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{selectAll_, delete_, share_, export_}) button->setVisible(!running);
     progress_->setVisible(running);
     progressText_->setVisible(running);
     progress_->setValue(static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * progress_->maximum())));

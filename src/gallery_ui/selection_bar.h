@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/capsule_button.h"
+
+#include <QPushButton>
 #include <QWidget>
 
 class QLabel;
 class QProgressBar;
-class QPushButton;
 
 // The bar the gallery's strip shows while selecting: how many captures are
 // selected, and Select all, Delete, Share… and Export… for them; while an
@@ -22,10 +24,10 @@ public:
     void setExport(bool running, double progress, int completed, int total);
 
     QLabel* countLabel() const { return count_; }
-    QPushButton* selectAllButton() const { return selectAll_; }
-    QPushButton* deleteButton() const { return delete_; }
-    QPushButton* shareButton() const { return share_; }
-    QPushButton* exportButton() const { return export_; }
+    QAbstractButton* selectAllButton() const { return selectAll_; }
+    QAbstractButton* deleteButton() const { return delete_; }
+    QAbstractButton* shareButton() const { return share_; }
+    QAbstractButton* exportButton() const { return export_; }
     QProgressBar* exportProgress() const { return progress_; }
     QLabel* exportCount() const { return progressText_; }
 
@@ -40,10 +42,10 @@ protected:
 
 private:
     QLabel* count_;
-    QPushButton* selectAll_;
-    QPushButton* delete_;
+    CapsuleButton* selectAll_;
+    CapsuleButton* delete_;
     QPushButton* share_;
-    QPushButton* export_;
+    CapsuleButton* export_;
     QProgressBar* progress_;
     QLabel* progressText_;
 };

@@ -40,12 +40,6 @@ QLabel* textLabel(QWidget* parent, double pixels, QFont::Weight weight, const QC
     return label;
 }
 
-QFont capsFont(const QWidget* widget, double pixels, double spacing) {
-    QFont font = sizedFont(widget, pixels, QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    return font;
-}
-
 QWidget* hairline(QWidget* parent) {
     auto* rule = new QWidget(parent);
     rule->setFixedHeight(1);
@@ -263,7 +257,7 @@ QWidget* MenuBarPanel::stats() {
         value = textLabel(plate, 13, QFont::DemiBold, Palette::chrome().in(this));
         value->setAlignment(Qt::AlignCenter);
         auto* under = textLabel(plate, 8, QFont::Bold, Palette::dim().in(this));
-        under->setFont(capsFont(plate, 8, 0.5));
+        under->setFont(captionFont(plate, 8, QFont::Bold, 0.5));
         under->setText(caption.toUpper());
         under->setAlignment(Qt::AlignCenter);
         column->addWidget(value);
@@ -313,7 +307,7 @@ void MenuBarPanel::addCaption(const QString& title) {
     layout->setSpacing(6);
     layout->addWidget(hairline(box));
     auto* caption = textLabel(box, 8.5, QFont::Bold, Palette::dim().in(this));
-    caption->setFont(capsFont(box, 8.5, 0.7));
+    caption->setFont(captionFont(box, 8.5, QFont::Bold, 0.7));
     caption->setText(title.toUpper());
     caption->setContentsMargins(7, 0, 7, 0);
     layout->addWidget(caption);

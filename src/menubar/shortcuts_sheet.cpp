@@ -53,11 +53,6 @@ QLabel* label(const QString& text, QFont font, Ink ink, QWidget* parent, const Q
     return result;
 }
 
-QFont spaced(QFont font, double spacing) {
-    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    return font;
-}
-
 // The panels and dividers are painted by the sheet (eventFilter): a panel's
 // corner radius rides on the widget as a property.
 constexpr const char* kRadius = "panelRadius";
@@ -146,7 +141,7 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
 
     auto* inApp = new QVBoxLayout;
     inApp->setSpacing(7);
-    inApp->addWidget(label(QStringLiteral("In Orlune").toUpper(), spaced(sizedFont(this, 8.5, QFont::Bold), 0.7),
+    inApp->addWidget(label(QStringLiteral("In Orlune").toUpper(), captionFont(this, 8.5, QFont::Bold, 0.7),
                            Ink::dim, content_, this));
     QWidget* inAppPanel = panel(QStringLiteral("inAppPanel"), 10, this, this);
     auto* inAppRows = new QVBoxLayout(inAppPanel);
@@ -177,7 +172,7 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
 
     auto* anywhere = new QVBoxLayout;
     anywhere->setSpacing(6);
-    QLabel* caption = label(QStringLiteral("ANYWHERE ON THE DESKTOP"), spaced(sizedFont(this, 9, QFont::Black), 1),
+    QLabel* caption = label(QStringLiteral("ANYWHERE ON THE DESKTOP"), captionFont(this, 9, QFont::Black, 1),
                             Ink::dim, content_, this);
     caption->setContentsMargins(18, 0, 18, 0);
     anywhere->addWidget(caption);

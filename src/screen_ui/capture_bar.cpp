@@ -3,6 +3,7 @@
 #include "core/app_preferences.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/shot_painting.h"
+#include "ui/capsule_button.h"
 #include "ui/palette.h"
 #include "ui/popover.h"
 #include "ui/symbol_icons.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -145,11 +145,10 @@ CaptureBar::CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder&
     connect(options_, &QToolButton::clicked, this, &CaptureBar::toggleOptions);
     row->addWidget(options_);
 
-    main_ = new QPushButton(this);
+    main_ = new CapsuleButton(QString(), CapsuleButton::Style::accent, CapsuleButton::Size::large, this);
     main_->setObjectName(QStringLiteral("main"));
     main_->setFont(ShotPainting::font(12.5, QFont::DemiBold));
-    main_->setCursor(Qt::PointingHandCursor);
-    connect(main_, &QPushButton::clicked, this, [this] {
+    connect(main_, &QAbstractButton::clicked, this, [this] {
         Q_EMIT performRequested(hooks_.mode ? hooks_.mode() : Mode::shotRegion);
     });
     row->addWidget(main_);
@@ -188,9 +187,6 @@ void CaptureBar::refresh() {
                 .arg(chosen ? Palette::styleSheetColour(wash) : QStringLiteral("transparent")));
     }
     main_->setText(isRecordMode(selected) ? tr("Record") : tr("Capture"));
-    main_->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none;"
-                                        " border-radius: 14px; padding: 7px 16px; }")
-                             .arg(accent.name()));
 }
 
 bool CaptureBar::closeOptions() {

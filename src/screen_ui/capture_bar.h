@@ -13,7 +13,7 @@
 class AppPreferences;
 
 class QCheckBox;
-class QPushButton;
+class CapsuleButton;
 class QToolButton;
 class ScreenRecorder;
 
@@ -44,7 +44,7 @@ public:
     CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder& recorder, QWidget* parent = nullptr);
 
     QToolButton* modeButton(Mode mode) const;
-    QPushButton* mainButton() const { return main_; }
+    CapsuleButton* mainButton() const { return main_; }
     QToolButton* optionsButton() const { return options_; }
     QToolButton* closeButton() const { return close_; }
     // The Options popover while it is open.
@@ -78,6 +78,6 @@ private:
     std::array<QToolButton*, 7> modes_{};
     QToolButton* close_ = nullptr;
     QToolButton* options_ = nullptr;
-    QPushButton* main_ = nullptr;
+    CapsuleButton* main_ = nullptr;
     QPointer<Popover> popover_;
 };

@@ -2,6 +2,7 @@
 
 #include "screen_ui/shot_painting.h"
 #include "ui/animated_value.h"
+#include "ui/capsule_button.h"
 #include "ui/palette.h"
 #include "ui/symbol_icons.h"
 
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QPushButton>
 
 #include <cmath>
 
@@ -47,7 +47,7 @@ InsightChip::InsightChip(const ShotFinding& finding, QWidget* parent) : QWidget(
         addButton(tr("Add"), [this] { Q_EMIT addRequested(finding_); });
     } else {
         addButton(tr("Copy"), [this] { Q_EMIT copyRequested(finding_.url); });
-        QPushButton* open = addButton(tr("Open"), [this] {
+        CapsuleButton* open = addButton(tr("Open"), [this] {
             if (opens(finding_.url)) Q_EMIT openRequested(finding_.url);
         });
         open->setEnabled(opens(finding_.url));
@@ -85,25 +85,19 @@ void InsightChip::applyPresence() {
     move(base_ - QPoint(0, static_cast<int>(std::lround(6 * (1 - presence)))));
 }
 
-QPushButton* InsightChip::addButton(const QString& title, std::function<void()> action) {
-    auto* button = new QPushButton(title, this);
+CapsuleButton* InsightChip::addButton(const QString& title, std::function<void()> action) {
+    auto* button = new CapsuleButton(title, CapsuleButton::Style::accent, CapsuleButton::Size::small, this);
     button->setObjectName(title);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFont(ShotPainting::font(10.5, QFont::DemiBold));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none;"
-                                         " border-radius: 8px; padding: 3px 8px; }"
-                                         "QPushButton:disabled { color: rgba(0,0,0,0.45); }")
-                              .arg(Palette::accent().name()));
-    connect(button, &QPushButton::clicked, this, std::move(action));
+    connect(button, &QAbstractButton::clicked, this, std::move(action));
     layout()->addWidget(button);
     return button;
 }
 
 QString InsightChip::text() const { return text_->text(); }
 
-QPushButton* InsightChip::button(const QString& title) const { return findChild<QPushButton*>(title); }
+CapsuleButton* InsightChip::button(const QString& title) const { return findChild<CapsuleButton*>(title); }
 
 bool InsightChip::opens(const QUrl& url) {
     const QString scheme = url.scheme().toLower();

@@ -8,7 +8,7 @@
 
 class AnimatedValue;
 class QLabel;
-class QPushButton;
+class CapsuleButton;
 
 // The dark capsule on the newest preview card offering what the screenshot's
 // text held: "Add" for a date, "Copy" and "Open" for a link. Only http and
@@ -23,7 +23,7 @@ public:
     const ShotFinding& finding() const { return finding_; }
     QString text() const;
     // The chip's buttons by title ("Add", "Copy", "Open").
-    QPushButton* button(const QString& title) const;
+    CapsuleButton* button(const QString& title) const;
 
     // Where the chip sits when fully shown; it comes and goes with a fade and
     // a 6-point rise at its hidden end.
@@ -48,7 +48,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPushButton* addButton(const QString& title, std::function<void()> action);
+    CapsuleButton* addButton(const QString& title, std::function<void()> action);
 
     void applyPresence();
 

@@ -16,6 +16,7 @@
 #include "ui/fonts.h"
 #include "ui/glass_surface.h"
 #include "ui/palette.h"
+#include "ui/sheet.h"
 #include "ui/thumbnail.h"
 #include "ui/toggle_switch.h"
 
@@ -830,10 +831,7 @@ void ScreenScreen::refreshHints() {
 void ScreenScreen::showSheet() {
     const auto& sheet = controller_->sheet();
     if (!sheet) {
-        if (QDialog* open = sheet_) {
-            sheet_ = nullptr;
-            open->close();
-        }
+        closeSheet(sheet_);
         return;
     }
     if (sheet_) return;
@@ -847,13 +845,9 @@ void ScreenScreen::showSheet() {
         controller_->dismissSheet();
         return;
     }
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QDialog::finished, this, [this] {
+    openSheet(dialog, sheet_, this, [this] {
         sheet_ = nullptr;
         controller_->dismissSheet();
         refreshHints();
     });
-    sheet_ = dialog;
-    dialog->open();
 }

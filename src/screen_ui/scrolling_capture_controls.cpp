@@ -3,6 +3,7 @@
 #include "screen/scrolling_capturing.h"
 #include "screen_ui/shot_painting.h"
 #include "screen_ui/shot_panel_geometry.h"
+#include "ui/capsule_button.h"
 #include "ui/palette.h"
 
 #include <QGraphicsOpacityEffect>
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -94,26 +94,17 @@ ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapturing& scrolling
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    cancel_ = new QPushButton(tr("Cancel"), this);
+    cancel_ = new CapsuleButton(tr("Cancel"), CapsuleButton::Style::raised, CapsuleButton::Size::medium, this);
     cancel_->setFont(ShotPainting::font(11.5));
-    cancel_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 13px;"
-                                          " padding: 6px 12px; }")
-                               .arg(Palette::styleSheetColour(Palette::dim().in(this)), Palette::styleSheetColour(Palette::recess().in(this))));
-    done_ = new QPushButton(tr("Done"), this);
+    done_ = new CapsuleButton(tr("Done"), CapsuleButton::Style::accent, CapsuleButton::Size::medium, this);
     done_->setFont(ShotPainting::font(11.5, QFont::DemiBold));
-    done_->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none; border-radius: 13px;"
-                                        " padding: 6px 0px; }")
-                             .arg(Palette::accent().name()));
     done_->setGraphicsEffect(new QGraphicsOpacityEffect(done_));
-    for (QPushButton* button : {cancel_, done_}) {
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setCursor(Qt::PointingHandCursor);
-    }
+    for (CapsuleButton* button : {cancel_, done_}) button->setFocusPolicy(Qt::NoFocus);
     buttons->addWidget(cancel_);
     buttons->addWidget(done_, 1);
     column->addLayout(buttons);
-    connect(done_, &QPushButton::clicked, this, &ScrollingCaptureControls::doneRequested);
-    connect(cancel_, &QPushButton::clicked, this, &ScrollingCaptureControls::cancelRequested);
+    connect(done_, &QAbstractButton::clicked, this, &ScrollingCaptureControls::doneRequested);
+    connect(cancel_, &QAbstractButton::clicked, this, &ScrollingCaptureControls::cancelRequested);
 
     // Fixed, so the panel keeps its size while the capture grows: the design's
     // width, or what the header needs in this desktop's font.

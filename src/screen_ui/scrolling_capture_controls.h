@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
+class CapsuleButton;
 class ScrollingCapturing;
 
 // The content of the scrolling capture bar: the frame count, the stitch as it
@@ -21,8 +21,8 @@ public:
     QString frameCountText() const;
     // Whether the preview shows "Nothing yet" (no stitch yet).
     bool showsPlaceholder() const;
-    QPushButton* doneButton() const { return done_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    CapsuleButton* doneButton() const { return done_; }
+    CapsuleButton* cancelButton() const { return cancel_; }
 
 Q_SIGNALS:
     void doneRequested();
@@ -39,6 +39,6 @@ private:
     ScrollingCapturing& scrolling_;
     QLabel* count_ = nullptr;
     Preview* preview_ = nullptr;
-    QPushButton* done_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    CapsuleButton* done_ = nullptr;
+    CapsuleButton* cancel_ = nullptr;
 };

@@ -49,6 +49,7 @@ const Metrics& metrics(CapsuleButton::Size size) {
     static const Metrics field{.pixels = 12, .weight = QFont::DemiBold, .paddingX = 10, .paddingY = 5};
     static const Metrics medium{.pixels = 11.5, .weight = QFont::Medium, .paddingX = 12, .paddingY = 6, .slack = 1};
     static const Metrics large{.pixels = 12.5, .weight = QFont::DemiBold, .paddingX = 18, .paddingY = 7, .slack = 1};
+    static const Metrics header{.pixels = 12, .weight = QFont::DemiBold, .paddingX = 13, .paddingY = 6};
     static const Metrics prominent{
         .pixels = 12, .weight = QFont::DemiBold, .paddingX = 16, .paddingY = 9, .leading = true};
     static const Metrics footer{
@@ -85,6 +86,7 @@ const Metrics& metrics(CapsuleButton::Size size) {
     case Size::field: return field;
     case Size::medium: return medium;
     case Size::large: return large;
+    case Size::header: return header;
     case Size::prominent: return prominent;
     case Size::footer: return footer;
     case Size::bar: return bar;
@@ -145,6 +147,8 @@ QColor CapsuleButton::ink() const {
     case Style::recessed:
     case Style::tinted: return Palette::accentInk(this, fill());
     case Style::link: return Palette::accentInk(this);
+    case Style::plain: return Palette::chrome().in(this);
+    case Style::warning: return Palette::recording();
     case Style::destructive: return Palette::recording();
     case Style::choice:
     case Style::segment: return isChecked() ? QColor(Qt::black) : Palette::chrome().in(this);
@@ -159,7 +163,9 @@ QColor CapsuleButton::fill() const {
     case Style::recessed: return Palette::recess().in(this);
     case Style::tinted: return washOf(Palette::accent());
     case Style::destructive: return washOf(Palette::recording());
-    case Style::link: return Qt::transparent;
+    case Style::link:
+    case Style::plain:
+    case Style::warning: return Qt::transparent;
     case Style::choice: return isChecked() ? Palette::accent() : Palette::surface().in(this);
     case Style::segment: return Qt::transparent;
     }

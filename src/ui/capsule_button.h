@@ -17,6 +17,8 @@ public:
         tinted,       // accent on a faint wash of the accent
         destructive,  // the recording red on a faint wash of itself
         link,         // accent text alone
+        plain,        // chrome text alone: a quiet action beside a leading one
+        warning,      // the recording red alone: a destructive action in a line of text
         // One of a set of choices: raised, or accent (and at least semibold)
         // while checked. Its owner lights it: a click does not check it.
         choice,
@@ -32,6 +34,7 @@ public:
         field,     // 12 px, 10 x 5: beside a value in a row of settings
         medium,    // 11.5 px, 12 x 6: a sheet's secondary action
         large,     // 12.5 px, 18 x 7: a sheet's leading action
+        header,    // 12 px, 13 x 6: the leading action in a window's header
         prominent, // 12 px, 16 x 9, with a symbol: the one action of an empty place
         footer,    // 12 px, 7 x 7, with a symbol: an action at the foot of a menu
         bar,       // the widget's own type, medium, 10 x 6, corners of 12: an action in a bar

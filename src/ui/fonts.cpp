@@ -18,6 +18,12 @@ QFont sizedFont(const QWidget* widget, double pixels) {
     return font;
 }
 
+QFont captionFont(const QWidget* widget, double pixels, QFont::Weight weight, double spacing) {
+    QFont font = sizedFont(widget, pixels, weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return font;
+}
+
 QFont pixelFont(QFont base, double pixels, QFont::Weight weight) {
     base.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
     base.setWeight(weight);

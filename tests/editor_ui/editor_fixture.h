@@ -2,6 +2,7 @@
 
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
+#include "editor_ui/editor_controller.h"
 #include "editor_ui/editor_screen.h"
 #include "editor_ui/editor_state.h"
 #include "fake_editing.h"

@@ -3,12 +3,12 @@
 // summary, the saving state, and the clip canvas.
 #include "editor_fixture.h"
 
-#include "editor_ui/crop_grid.h"
-#include "editor_ui/editor_canvas.h"
-#include "editor_ui/audio_controls.h"
-#include "editor_ui/photo_panel.h"
-#include "editor_ui/trim_controls.h"
-#include "editor_ui/trim_strip.h"
+#include "editor_ui/canvas/crop_grid.h"
+#include "editor_ui/canvas/editor_canvas.h"
+#include "editor_ui/clip/audio_controls.h"
+#include "editor_ui/photo/photo_panel.h"
+#include "editor_ui/trim/trim_controls.h"
+#include "editor_ui/trim/trim_strip.h"
 #include "media/movie_player.h"
 #include "support/media/test_clips.h"
 #include "support/media/test_media.h"
@@ -17,7 +17,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLayout>
@@ -36,7 +35,7 @@ TEST_F(EditorPictures, PhotoWithGridAndSummaryThenSaving) {
     fake_->scenic = true;
     EditorScreen& screen = openPhoto();
     screen.imageControls()->autoButton()->click();
-    screen.applyCrop(AspectPreset::Kind::threeTwo);
+    screen.controller().applyCrop(AspectPreset::Kind::threeTwo);
     settle();
     ASSERT_TRUE(screen.canvas()->grid()->isVisible());
     ASSERT_TRUE(screen.imageControls()->summaryLabel()->isVisible());

@@ -1,8 +1,8 @@
 #include "editor_fixture.h"
 
-#include "editor_ui/editor_canvas.h"
-#include "editor_ui/editor_slider.h"
-#include "editor_ui/photo_panel.h"
+#include "editor_ui/canvas/editor_canvas.h"
+#include "editor_ui/column/editor_slider.h"
+#include "editor_ui/photo/photo_panel.h"
 #include "media/movie_player.h"
 #include "ui/capsule_button.h"
 #include "ui/thinking_dots.h"
@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPromise>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
@@ -35,15 +34,16 @@ TEST_F(EditorLoad, ClipsGiveTheirLengthSoundAndUprightSize) {
         double expectedDuration;
         bool expectedAudio;
         QSizeF expectedSize;
+        bool opens = true;
     };
     const EditorError unreadable = EditorError::platform(QStringLiteral("Invalid data found"));
     const std::vector<Case> cases{
         {"with sound", 4.0, ClipFacts{QSize(1920, 1080), true}, 4, true, QSizeF(1920, 1080)},
         {"without sound", 4.0, ClipFacts{QSize(1920, 1080), false}, 4, false, QSizeF(1920, 1080)},
         {"unreadable length", std::unexpected(unreadable), ClipFacts{QSize(640, 480), true}, 0, true,
-         QSizeF(640, 480)},
+         QSizeF(640, 480), false},
         {"rotated upright", 2.5, ClipFacts{QSize(1080, 1920), true}, 2.5, true, QSizeF(1080, 1920)},
-        {"probe fails", 3.0, std::unexpected(unreadable), 3, false, QSizeF(0, 0)},
+        {"probe fails", 3.0, std::unexpected(unreadable), 3, false, QSizeF(0, 0), false},
     };
     for (const Case& c : cases) {
         fake_ = FakeEditing::make();
@@ -56,9 +56,10 @@ TEST_F(EditorLoad, ClipsGiveTheirLengthSoundAndUprightSize) {
         EXPECT_EQ(editor.trimStart(), 0) << c.name;
         EXPECT_EQ(editor.hasAudio(), std::optional<bool>(c.expectedAudio)) << c.name;
         EXPECT_EQ(editor.sourceSize(), c.expectedSize) << c.name;
-        EXPECT_TRUE(screen.saveButton()->isEnabled()) << c.name;
+        EXPECT_EQ(screen.saveButton()->isEnabled(), c.opens) << c.name;
         EXPECT_EQ(screen.saveButton()->text(), QStringLiteral("Save a Copy")) << c.name;
-        EXPECT_FALSE(editor.message()) << c.name;
+        const std::optional<QString> failure = QStringLiteral("This clip could not be opened: Invalid data found");
+        EXPECT_EQ(editor.message(), c.opens ? std::nullopt : failure) << c.name;
         delete screen_.data();
     }
 }
@@ -91,14 +92,16 @@ TEST_F(EditorLoad, ClosingTheWindowDropsALoadStillRunning) {
     SUCCEED();
 }
 
-TEST_F(EditorLoad, UndecodablePhotoKeepsZeroSizeAndTheDotsWithoutAMessage) {
+TEST_F(EditorLoad, UndecodablePhotoSaysWhyInsteadOfDotsAndCannotBeSaved) {
     fake_->photoOpens = false;
     EditorScreen& screen = openPhoto();
     EXPECT_EQ(screen.titleLabel()->text(), QStringLiteral("Edit Photo"));
     EXPECT_EQ(screen.editorState().sourceSize(), QSizeF(0, 0));
     EXPECT_FALSE(screen.editorState().preview());
-    EXPECT_TRUE(screen.canvas()->dots()->isVisible());
-    EXPECT_FALSE(screen.editorState().message());
+    EXPECT_FALSE(screen.canvas()->dots()->isVisible());
+    EXPECT_EQ(screen.editorState().message(),
+              QStringLiteral("This photo could not be opened: The image could not be opened."));
+    EXPECT_FALSE(screen.saveButton()->isEnabled());
     EXPECT_FALSE(screen.editorState().hasAudio());
 }
 
@@ -113,9 +116,9 @@ TEST_F(EditorLoad, PhotoTakesItsUprightSizeAndRendersOnce) {
 
 TEST_F(EditorHeader, SavingAndCleaningUpDisableSaveUntilTheyEnd) {
     EditorScreen& screen = openClip();
-    QPushButton* save = screen.saveButton();
+    CapsuleButton* save = screen.saveButton();
 
-    screen.save();
+    screen.controller().save();
     EXPECT_EQ(save->text(), QStringLiteral("Saving…"));
     EXPECT_FALSE(save->isEnabled());
     EXPECT_TRUE(screen.canvas()->workingBox()->isVisible());
@@ -126,7 +129,7 @@ TEST_F(EditorHeader, SavingAndCleaningUpDisableSaveUntilTheyEnd) {
     EXPECT_TRUE(save->isEnabled());
     EXPECT_FALSE(screen.canvas()->workingBox()->isVisible());
 
-    screen.runCleanup();
+    screen.controller().runCleanup();
     EXPECT_EQ(save->text(), QStringLiteral("Saving…"));
     EXPECT_FALSE(save->isEnabled());
     ASSERT_EQ(fake_->cleanUps.size(), 1U);
@@ -156,7 +159,7 @@ TEST_F(EditorSave, ClipSavePassesTheEndOnlyWhenTrimmedAndPrefersTheCleanedFile) 
         editor.setTrimStart(0.5);
         editor.setTrimEnd(c.trimEnd);
         editor.setCleanedURL(c.cleaned);
-        screen.save();
+        screen.controller().save();
         ASSERT_EQ(fake_->exports.size(), 1U) << c.name;
         EXPECT_EQ(fake_->exports[0].path, c.expectedSource) << c.name;
         EXPECT_EQ(fake_->exports[0].edit.start, 0.5) << c.name;
@@ -172,7 +175,7 @@ TEST_F(EditorSave, PhotoAsksForTheCameraFormat) {
         fake_ = FakeEditing::make();
         state_.setFormat(format);
         EditorScreen& screen = openPhoto();
-        screen.save();
+        screen.controller().save();
         ASSERT_TRUE(spinUntil([&] { return gone(); })) << toRaw(format).toStdString();
         ASSERT_EQ(fake_->formatsAsked.size(), 1U);
         EXPECT_EQ(fake_->formatsAsked[0], format) << toRaw(format).toStdString();
@@ -191,7 +194,7 @@ TEST_F(EditorSave, SuccessShowsTheNameRefreshesOnceAndClosesAfterASecond) {
             clock.start();
         }
     });
-    screen.save();
+    screen.controller().save();
     ASSERT_TRUE(spinUntil([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown, QStringLiteral("Saved Orlune-1.heic"));
     EXPECT_EQ(fake_->refreshes, 1);
@@ -204,7 +207,7 @@ TEST_F(EditorSave, SuccessShowsTheNameRefreshesOnceAndClosesAfterASecond) {
 TEST_F(EditorSave, FailureShowsTheSentenceAndTheWindowStays) {
     fake_->photoSaved = std::unexpected(EditorError::readFailed(QStringLiteral("The image could not be opened.")));
     EditorScreen& screen = openPhoto();
-    screen.save();
+    screen.controller().save();
     ASSERT_TRUE(spinUntil([&] { return !screen.editorState().isWorking(); }));
     EXPECT_EQ(screen.editorState().message(),
               std::optional<QString>(QStringLiteral("The clip could not be read: The image could not be opened.")));
@@ -219,7 +222,7 @@ TEST_F(EditorSave, FailureShowsTheSentenceAndTheWindowStays) {
 
 TEST_F(EditorSave, CancelDuringASaveClosesAtOnceAndTheJobStillRefreshes) {
     EditorScreen& screen = openClip();
-    screen.save();
+    screen.controller().save();
     screen.cancelButton()->click();
     EXPECT_TRUE(gone());
     ASSERT_EQ(fake_->exports.size(), 1U);
@@ -255,7 +258,7 @@ TEST_F(EditorCleanup, ProgressRunsFromZeroAndTheCleanedFileIsKept) {
     editor.setProgress(0.6);  // left by an earlier job
     std::vector<double> seen;
     QObject::connect(&editor, &EditorState::progressChanged, &screen, [&](double value) { seen.push_back(value); });
-    screen.runCleanup();
+    screen.controller().runCleanup();
     EXPECT_EQ(editor.progress(), 0);
     ASSERT_EQ(fake_->cleanUps.size(), 1U);
     EXPECT_EQ(fake_->cleanUps[0].path, clipItem().url);
@@ -276,13 +279,13 @@ TEST_F(EditorCleanup, NoSoundKeepsTheEarlierFileAndASecondRunReplacesIt) {
     EditorState& editor = screen.editorState();
     QSignalSpy loads(screen.canvas(), &EditorCanvas::clipLoaded);
 
-    screen.runCleanup();
+    screen.controller().runCleanup();
     fake_->cleanUps.back().finish(QStringLiteral("/captures/Orlune-101.mov"));
     ASSERT_TRUE(spinUntil([&] { return !editor.isWorking(); }));
     ASSERT_EQ(loads.count(), 1);
     EXPECT_EQ(loads.takeFirst().at(0).toString(), QStringLiteral("/captures/Orlune-101.mov"));
 
-    screen.runCleanup();
+    screen.controller().runCleanup();
     fake_->cleanUps.back().finish(std::unexpected(EditorError::noAudioTrack()));
     ASSERT_TRUE(spinUntil([&] { return !editor.isWorking(); }));
     EXPECT_EQ(editor.message(), std::optional<QString>(QStringLiteral("This clip has no audio to clean up.")));
@@ -292,7 +295,7 @@ TEST_F(EditorCleanup, NoSoundKeepsTheEarlierFileAndASecondRunReplacesIt) {
     CleanupSettings other;
     other.noiseReductionDB = 20;
     editor.setAudioSettings(other);
-    screen.runCleanup();
+    screen.controller().runCleanup();
     EXPECT_EQ(fake_->cleanUps.back().path, clipItem().url);  // never from the cleaned file
     EXPECT_EQ(fake_->cleanUps.back().settings, other);
     fake_->cleanUps.back().finish(QStringLiteral("/captures/Orlune-103.mov"));
@@ -331,7 +334,7 @@ TEST_F(EditorAutoEnhance, AnUnreadablePhotoGivesTheMessageAndKeepsTheRecipe) {
 
 TEST_F(EditorAutoEnhance, TwoPressesGiveEqualValuesAndKeepTheRest) {
     EditorScreen& screen = openPhoto();
-    screen.applyCrop(AspectPreset::Kind::square);
+    screen.controller().applyCrop(AspectPreset::Kind::square);
     screen.imageControls()->autoButton()->click();
     const ImageAdjustments first = screen.editorState().adjustments();
     screen.imageControls()->autoButton()->click();

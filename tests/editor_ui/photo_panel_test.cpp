@@ -1,17 +1,16 @@
 #include "editor_fixture.h"
 
 #include "core/look_catalogue.h"
-#include "editor_ui/crop_grid.h"
-#include "editor_ui/crop_row.h"
-#include "editor_ui/editor_canvas.h"
-#include "editor_ui/editor_slider.h"
-#include "editor_ui/photo_panel.h"
+#include "editor_ui/canvas/crop_grid.h"
+#include "editor_ui/column/crop_row.h"
+#include "editor_ui/canvas/editor_canvas.h"
+#include "editor_ui/column/editor_slider.h"
+#include "editor_ui/photo/photo_panel.h"
 #include "ui/capsule_button.h"
 #include "ui/filter_strip.h"
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -82,7 +81,7 @@ TEST_F(PhotoPanelTest, AWheelOverASliderLeavesTheRecipe) {
 TEST_F(PhotoPanelTest, ResetFollowsEqualityWithTheNeutralRecipe) {
     EditorScreen& screen = openPhoto();
     PhotoPanel& panel = *screen.imageControls();
-    QPushButton* reset = panel.resetButton();
+    CapsuleButton* reset = panel.resetButton();
     EditorSlider* highlights = panel.sliders()[2];
 
     highlights->slider()->setValue(EditorSlider::kSteps / 2);

@@ -1,5 +1,5 @@
-#include "editor_ui/trim_drag.h"
-#include "editor_ui/trim_geometry.h"
+#include "editor_ui/trim/trim_drag.h"
+#include "editor_ui/trim/trim_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "editor_ui/editor_state.h"
-#include "editor_ui/trim_strip.h"
+#include "editor_ui/trim/trim_strip.h"
 #include "support/spin_until.h"
 #include "trim_clip_files.h"
 #include "ui/palette.h"

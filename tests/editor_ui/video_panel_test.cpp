@@ -1,13 +1,13 @@
 #include "editor_fixture.h"
 
-#include "editor_ui/audio_controls.h"
-#include "editor_ui/colour_controls.h"
-#include "editor_ui/crop_row.h"
-#include "editor_ui/editor_canvas.h"
-#include "editor_ui/editor_card.h"
-#include "editor_ui/editor_slider.h"
-#include "editor_ui/trim_controls.h"
-#include "editor_ui/trim_strip.h"
+#include "editor_ui/clip/audio_controls.h"
+#include "editor_ui/clip/colour_controls.h"
+#include "editor_ui/column/crop_row.h"
+#include "editor_ui/canvas/editor_canvas.h"
+#include "editor_ui/column/editor_card.h"
+#include "editor_ui/column/editor_slider.h"
+#include "editor_ui/trim/trim_controls.h"
+#include "editor_ui/trim/trim_strip.h"
 #include "media/movie_player.h"
 #include "trim_clip_files.h"
 #include "ui/capsule_button.h"
@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTemporaryDir>

@@ -4,6 +4,7 @@
 #include "panels_rig.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/capture_bar.h"
+#include "ui/capsule_button.h"
 #include "screen_ui/capture_bar_controller.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "support/fakes/fake_region_picker.h"

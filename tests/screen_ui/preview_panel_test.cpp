@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocale>
+#include "ui/capsule_button.h"
+
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -250,7 +252,7 @@ TEST_F(InsightChipTest, TheChipSitsOnTheNewestCardAndAddClearsTheFindings) {
         EXPECT_NEAR(layer().chip()->geometry().bottom(), newest.bottom() + 26, 1);
 
         const int clearsBefore = rig_.insight->clears;
-        QPushButton* add = layer().chip()->button(QStringLiteral("Add"));
+        CapsuleButton* add = layer().chip()->button(QStringLiteral("Add"));
         ASSERT_NE(add, nullptr);
         add->click();
         ASSERT_FALSE(rig_.insight->events.isEmpty());

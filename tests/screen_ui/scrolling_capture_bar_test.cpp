@@ -5,6 +5,7 @@
 #include "screen/scrolling_capture.h"
 #include "screen_ui/scrolling_capture_bar.h"
 #include "screen_ui/scrolling_capture_controls.h"
+#include "ui/capsule_button.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "support/quiet_period.h"
 #include "ui/floating_panel.h"

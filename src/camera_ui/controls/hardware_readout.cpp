@@ -20,12 +20,6 @@ constexpr int kDividerHeight = 14;
 
 QFont valueFont(const QWidget* widget) { return pixelFont(widget->font(), 11, QFont::DemiBold); }
 
-QFont captionFont(const QWidget* widget) {
-    QFont font = sizedFont(widget, 8.5, QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    return font;
-}
-
 // A thin vertical rule in the hairline colour.
 class Divider : public QWidget {
 public:
@@ -58,7 +52,7 @@ HardwareReadout::HardwareReadout(QWidget* parent)
         row->addLayout(pair);
     };
     for (QLabel* value : {fps_, resolution_}) value->setFont(valueFont(this));
-    for (QLabel* caption : {fpsLabel_, resolutionLabel_}) caption->setFont(captionFont(this));
+    for (QLabel* caption : {fpsLabel_, resolutionLabel_}) caption->setFont(captionFont(this, 8.5, QFont::Bold, 0.5));
     reading(fps_, fpsLabel_);
     row->addWidget(divider_, 0, Qt::AlignVCenter);
     reading(resolution_, resolutionLabel_);

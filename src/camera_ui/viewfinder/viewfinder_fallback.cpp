@@ -12,7 +12,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,7 +43,8 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
       pulse_(new ScanningPulse(this)),
       title_(new QLabel(this)),
       detail_(new QLabel(this)),
-      privacy_(new QPushButton(tr("Open Privacy Settings"), this)),
+      privacy_(new CapsuleButton(tr("Open Privacy Settings"), CapsuleButton::Style::link, CapsuleButton::Size::text,
+                                 this)),
       scan_(makeScanButton(this)) {
     auto* column = new QVBoxLayout(this);
     column->setSpacing(kSpacing);
@@ -68,12 +68,7 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
     tint(title_, QPalette::WindowText, Palette::chrome().in(this));
     tint(detail_, QPalette::WindowText, Palette::dim().in(this));
 
-    auto* privacy = static_cast<QPushButton*>(privacy_);
-    privacy->setFlat(true);
-    privacy->setFont(pixelFont(font(), 12, QFont::Medium));
-    privacy->setCursor(Qt::PointingHandCursor);
-    privacy->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                               .arg(Palette::accent().name()));
+    privacy_->setFont(pixelFont(font(), 12, QFont::Medium));
     connect(privacy_, &QAbstractButton::clicked, this, [] { PrivacySettings::openCameraPage(); });
     connect(scan_, &QAbstractButton::clicked, this, &ViewfinderFallback::scanRequested);
     sync();

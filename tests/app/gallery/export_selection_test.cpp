@@ -167,7 +167,7 @@ TEST_F(ExportSelection, TheBarShowsTheProgressInPlaceOfTheButtons) {
     QList<Seen> seen;
     const auto look = [&] {
         bool buttons = false;
-        for (QPushButton* button : {bar.selectAllButton(), bar.deleteButton(), bar.shareButton(), bar.exportButton()})
+        for (QAbstractButton* button : {bar.selectAllButton(), bar.deleteButton(), bar.shareButton(), bar.exportButton()})
             buttons = buttons || !button->isHidden();
         seen.append({bar.exportCount()->text(), !bar.exportProgress()->isHidden(), buttons});
     };

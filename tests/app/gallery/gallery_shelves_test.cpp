@@ -123,7 +123,7 @@ TEST_F(Shelves, PutBackDeleteAndEmptyNow) {
     EXPECT_EQ(tab.controller().trash().entries().size(), 2);
 
     // Put Back: the capture is in the grid again (the gallery sees it by its folder watch).
-    fixture.part<DeletedShelf>()->cells().at(0)->findChild<QPushButton*>(QStringLiteral("putBack"))->click();
+    fixture.part<DeletedShelf>()->cells().at(0)->findChild<QAbstractButton*>(QStringLiteral("putBack"))->click();
     ASSERT_TRUE(spinUntil([&] { return tab.controller().trash().entries().size() == 1; }));
     EXPECT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().size() == 3; }));
     tab.controller().chooseShelf(GalleryShelf::captures());
@@ -132,7 +132,7 @@ TEST_F(Shelves, PutBackDeleteAndEmptyNow) {
     // Delete asks nothing.
     tab.controller().chooseShelf(GalleryShelf::deleted());
     const QString stored = tab.controller().trash().entries().first().url;
-    fixture.part<DeletedShelf>()->cells().at(0)->findChild<QPushButton*>(QStringLiteral("destroy"))->click();
+    fixture.part<DeletedShelf>()->cells().at(0)->findChild<QAbstractButton*>(QStringLiteral("destroy"))->click();
     ASSERT_TRUE(spinUntil([&] { return tab.controller().trash().entries().isEmpty(); }));
     EXPECT_EQ(openMessageBox(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(stored));

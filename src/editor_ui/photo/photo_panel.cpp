@@ -1,8 +1,8 @@
-#include "editor_ui/photo_panel.h"
+#include "editor_ui/photo/photo_panel.h"
 
-#include "editor_ui/crop_row.h"
-#include "editor_ui/editor_card.h"
-#include "editor_ui/editor_slider.h"
+#include "editor_ui/column/crop_row.h"
+#include "editor_ui/column/editor_card.h"
+#include "editor_ui/column/editor_slider.h"
 #include "editor_ui/editor_state.h"
 #include "ui/capsule_button.h"
 #include "ui/filter_strip.h"
@@ -11,7 +11,6 @@
 #include "ui/timing.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 const std::vector<PhotoPanel::SliderRow>& PhotoPanel::sliderRows() {
@@ -72,6 +71,7 @@ PhotoPanel::PhotoPanel(EditorState& state, QWidget* parent) : QWidget(parent), s
         }
         auto* slider = new EditorSlider(tr(row.title), row.minimum, row.maximum, row.format, card);
         const auto field = row.field;
+        slider->setRestingValue(ImageAdjustments{}.*field);
         connect(slider, &EditorSlider::moved, this, [this, field](float value) {
             ImageAdjustments recipe = state_.adjustments();
             recipe.*field = value;
@@ -91,13 +91,11 @@ PhotoPanel::PhotoPanel(EditorState& state, QWidget* parent) : QWidget(parent), s
     filterCard->addRow(filters_);
     column->addWidget(filterCard);
 
-    reset_ = new QPushButton(tr("Reset"), this);
+    reset_ = new CapsuleButton(tr("Reset"), CapsuleButton::Style::link, CapsuleButton::Size::text, this);
     reset_->setObjectName(QStringLiteral("resetButton"));
-    reset_->setFlat(true);
     reset_->setFocusPolicy(Qt::NoFocus);
     reset_->setFont(sizedFont(this, 11, QFont::Medium));
-    reset_->setCursor(Qt::PointingHandCursor);
-    connect(reset_, &QPushButton::clicked, this, &PhotoPanel::resetRequested);
+    connect(reset_, &QAbstractButton::clicked, this, &PhotoPanel::resetRequested);
     column->addWidget(reset_, 0, Qt::AlignLeft);
     column->addStretch(1);
 
@@ -121,18 +119,10 @@ void PhotoPanel::showAdjustments(const ImageAdjustments& recipe) {
         }
     }
     filters_->setSelected(recipe.filterID);
-    styleReset(recipe != ImageAdjustments{});
+    reset_->setEnabled(recipe != ImageAdjustments{});
 }
 
 void PhotoPanel::showAnalysis(const std::optional<QString>& summary) {
     summary_->setText(summary.value_or(QString()));
     summary_->setVisible(summary.has_value());
-}
-
-void PhotoPanel::styleReset(bool enabled) {
-    reset_->setEnabled(enabled);
-    const QColor ink = enabled ? Palette::accent() : Palette::dim().in(this);
-    reset_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                         " padding: 0px; text-align: left; }")
-                              .arg(Palette::styleSheetColour(ink)));
 }

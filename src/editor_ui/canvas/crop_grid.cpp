@@ -1,4 +1,4 @@
-#include "editor_ui/crop_grid.h"
+#include "editor_ui/canvas/crop_grid.h"
 
 #include "ui/animated_value.h"
 

@@ -1,8 +1,8 @@
-#include "editor_ui/trim_controls.h"
+#include "editor_ui/trim/trim_controls.h"
 
-#include "editor_ui/editor_card.h"
+#include "editor_ui/column/editor_card.h"
 #include "editor_ui/editor_state.h"
-#include "editor_ui/trim_strip.h"
+#include "editor_ui/trim/trim_strip.h"
 #include "ui/accent_tick.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"

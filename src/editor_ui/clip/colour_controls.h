@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class CapsuleButton;
 class CropRow;
 class EditorSlider;
 class EditorState;
@@ -15,8 +16,8 @@ class QLabel;
 // The clip's picture controls, 16 apart: the crop row, the "Colour" card
 // with exposure, contrast, saturation and temperature, the filter chips, and
 // a note while the recipe is not the neutral one that grading makes a save
-// slower. The sliders and chips write the recipe; the crop row's presses
-// are for the editor to act on.
+// slower, and Reset. The sliders and chips write the recipe; the crop row's
+// presses and Reset are for the editor to act on.
 class ColourControls final : public QWidget {
     Q_OBJECT
 
@@ -37,6 +38,10 @@ public:
     const std::vector<EditorSlider*>& sliders() const { return sliders_; }
     FilterStrip* filterStrip() const { return filters_; }
     QLabel* gradingNote() const { return note_; }
+    CapsuleButton* resetButton() const { return reset_; }
+
+Q_SIGNALS:
+    void resetRequested();
 
 private:
     void showAdjustments(const ImageAdjustments& recipe);
@@ -46,4 +51,5 @@ private:
     std::vector<EditorSlider*> sliders_;
     FilterStrip* filters_;
     QLabel* note_;
+    CapsuleButton* reset_;
 };

@@ -14,7 +14,6 @@ class EditorSlider;
 class EditorState;
 class FilterStrip;
 class QLabel;
-class QPushButton;
 
 // The editor's controls for a photo, top to bottom: Auto Enhance with the
 // summary of its last result, the crop row, the nine sliders of Tone, Colour
@@ -46,7 +45,7 @@ public:
     CropRow* cropRow() const { return cropRow_; }
     const std::vector<EditorSlider*>& sliders() const { return sliders_; }
     FilterStrip* filterStrip() const { return filters_; }
-    QPushButton* resetButton() const { return reset_; }
+    CapsuleButton* resetButton() const { return reset_; }
 
 Q_SIGNALS:
     void autoEnhanceRequested();
@@ -55,7 +54,6 @@ Q_SIGNALS:
 private:
     void showAdjustments(const ImageAdjustments& recipe);
     void showAnalysis(const std::optional<QString>& summary);
-    void styleReset(bool enabled);
 
     EditorState& state_;
     CapsuleButton* auto_;
@@ -63,6 +61,6 @@ private:
     CropRow* cropRow_;
     std::vector<EditorSlider*> sliders_;
     FilterStrip* filters_;
-    QPushButton* reset_;
+    CapsuleButton* reset_;
     std::optional<Timing> glide_;
 };

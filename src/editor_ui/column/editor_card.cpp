@@ -1,4 +1,4 @@
-#include "editor_ui/editor_card.h"
+#include "editor_ui/column/editor_card.h"
 
 #include "ui/fonts.h"
 #include "ui/palette.h"
@@ -12,9 +12,7 @@
 EditorCard::EditorCard(const QString& title, QWidget* parent)
     : QWidget(parent), title_(new QLabel(title.toUpper(), this)), rows_(new QVBoxLayout(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    QFont font = sizedFont(this, 9, QFont::Black);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    title_->setFont(font);
+    title_->setFont(captionFont(this, 9, QFont::Black, 1));
     QPalette ink = title_->palette();
     ink.setColor(QPalette::WindowText, Palette::dim().in(this));
     title_->setPalette(ink);
@@ -22,6 +20,11 @@ EditorCard::EditorCard(const QString& title, QWidget* parent)
     rows_->setSpacing(kSpacing);
     rows_->addWidget(title_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+EditorCard::EditorCard(const QString& title, const std::vector<QWidget*>& rows, QWidget* parent)
+    : EditorCard(title, parent) {
+    for (QWidget* row : rows) addRow(row);
 }
 
 void EditorCard::addRow(QWidget* row) { rows_->addWidget(row); }

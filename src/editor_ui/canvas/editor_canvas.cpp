@@ -1,6 +1,6 @@
-#include "editor_ui/editor_canvas.h"
+#include "editor_ui/canvas/editor_canvas.h"
 
-#include "editor_ui/crop_grid.h"
+#include "editor_ui/canvas/crop_grid.h"
 #include "editor_ui/editor_state.h"
 #include "media/movie_player.h"
 #include "ui/fonts.h"
@@ -41,6 +41,7 @@ EditorCanvas::EditorCanvas(EditorState& state, const GalleryItem& item, QWidget*
         dots_ = new ThinkingDots(5, 3, std::nullopt, tr("Working"), this);
         connect(&state_, &EditorState::previewChanged, this, [this] { showPreview(); });
         connect(&state_, &EditorState::aspectChanged, this, [this] { showPreview(); });
+        connect(&state_, &EditorState::messageChanged, this, [this] { showPreview(); });
     }
 
     // The box of a running job.
@@ -116,7 +117,8 @@ void EditorCanvas::loadChosenClip() {
 
 void EditorCanvas::showPreview() {
     const bool hasPicture = state_.preview() && !state_.preview()->isNull();
-    dots_->setVisible(!hasPicture);
+    // Waiting for a picture, unless a sentence says why none is coming.
+    dots_->setVisible(!hasPicture && !state_.message());
     grid_->setShown(hasPicture && state_.aspect() != AspectPreset::Kind::free);
     placeOverlays();
     update();

@@ -1,4 +1,4 @@
-#include "editor_ui/crop_row.h"
+#include "editor_ui/column/crop_row.h"
 
 #include "editor_ui/editor_state.h"
 #include "ui/capsule_button.h"

@@ -1,4 +1,4 @@
-#include "editor_ui/trim_drag.h"
+#include "editor_ui/trim/trim_drag.h"
 
 #include <algorithm>
 #include <cmath>

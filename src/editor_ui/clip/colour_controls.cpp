@@ -1,10 +1,10 @@
-#include "editor_ui/colour_controls.h"
+#include "editor_ui/clip/colour_controls.h"
 
-#include "editor_ui/crop_row.h"
-#include "editor_ui/editor_card.h"
-#include "editor_ui/editor_screen.h"
-#include "editor_ui/editor_slider.h"
+#include "editor_ui/column/crop_row.h"
+#include "editor_ui/column/editor_card.h"
+#include "editor_ui/column/editor_slider.h"
 #include "editor_ui/editor_state.h"
+#include "ui/capsule_button.h"
 #include "ui/filter_strip.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
@@ -29,12 +29,13 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
     column->setSpacing(16);
 
     cropRow_ = new CropRow(state_, this);
-    column->addWidget(EditorScreen::group(tr("Crop"), {cropRow_}, this));
+    column->addWidget(new EditorCard(tr("Crop"), {cropRow_}, this));
 
     std::vector<QWidget*> rows;
     for (const SliderRow& row : sliderRows()) {
-        EditorSlider* slider = EditorScreen::slider(tr(row.title), row.minimum, row.maximum, row.format, this);
+        EditorSlider* slider = new EditorSlider(tr(row.title), row.minimum, row.maximum, row.format, this);
         const auto field = row.field;
+        slider->setRestingValue(ImageAdjustments{}.*field);
         connect(slider, &EditorSlider::moved, this, [this, field](float value) {
             ImageAdjustments recipe = state_.adjustments();
             recipe.*field = value;
@@ -43,7 +44,7 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
         sliders_.push_back(slider);
         rows.push_back(slider);
     }
-    column->addWidget(EditorScreen::group(tr("Colour"), rows, this));
+    column->addWidget(new EditorCard(tr("Colour"), rows, this));
 
     filters_ = new FilterStrip(this);
     connect(filters_, &FilterStrip::chosen, this, [this](const QString& id) {
@@ -51,7 +52,7 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
         recipe.filterID = id;
         state_.setAdjustments(recipe);
     });
-    column->addWidget(EditorScreen::group(tr("Filter"), {filters_}, this));
+    column->addWidget(new EditorCard(tr("Filter"), {filters_}, this));
 
     note_ = new QLabel(tr("Colour grading re-encodes every frame, so it takes longer than a plain trim."), this);
     note_->setObjectName(QStringLiteral("gradingNote"));
@@ -62,6 +63,13 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
     note_->setPalette(dim);
     column->addWidget(note_);
 
+    reset_ = new CapsuleButton(tr("Reset"), CapsuleButton::Style::link, CapsuleButton::Size::text, this);
+    reset_->setObjectName(QStringLiteral("resetButton"));
+    reset_->setFocusPolicy(Qt::NoFocus);
+    reset_->setFont(sizedFont(this, 11, QFont::Medium));
+    connect(reset_, &QAbstractButton::clicked, this, &ColourControls::resetRequested);
+    column->addWidget(reset_, 0, Qt::AlignLeft);
+
     connect(&state_, &EditorState::adjustmentsChanged, this, &ColourControls::showAdjustments);
     showAdjustments(state_.adjustments());
 }
@@ -71,4 +79,5 @@ void ColourControls::showAdjustments(const ImageAdjustments& recipe) {
     for (std::size_t i = 0; i < rows.size(); ++i) sliders_[i]->setValue(recipe.*rows[i].field);
     filters_->setSelected(recipe.filterID);
     note_->setVisible(recipe != ImageAdjustments{});
+    reset_->setEnabled(recipe != ImageAdjustments{});
 }

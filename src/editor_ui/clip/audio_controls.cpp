@@ -1,16 +1,13 @@
-#include "editor_ui/audio_controls.h"
+#include "editor_ui/clip/audio_controls.h"
 
-#include "editor_ui/editor_card.h"
-#include "editor_ui/editor_screen.h"
-#include "editor_ui/editor_slider.h"
+#include "editor_ui/column/editor_card.h"
+#include "editor_ui/column/editor_slider.h"
 #include "editor_ui/editor_state.h"
-#include "ui/accent_tick.h"
 #include "ui/capsule_button.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,8 +51,9 @@ AudioControls::AudioControls(EditorState& state, QWidget* parent) : QWidget(pare
     description_->setContentsMargins(0, 0, 0, 4);
     std::vector<QWidget*> rows{description_};
     for (const SliderRow& row : sliderRows()) {
-        EditorSlider* slider = EditorScreen::slider(tr(row.title), row.minimum, row.maximum, row.format, this);
+        EditorSlider* slider = new EditorSlider(tr(row.title), row.minimum, row.maximum, row.format, this);
         const auto field = row.field;
+        slider->setRestingValue(CleanupSettings{}.*field);
         connect(slider, &EditorSlider::moved, this, [this, field](float value) {
             CleanupSettings settings = state_.audioSettings();
             settings.*field = value;
@@ -64,7 +62,7 @@ AudioControls::AudioControls(EditorState& state, QWidget* parent) : QWidget(pare
         sliders_.push_back(slider);
         rows.push_back(slider);
     }
-    card_ = EditorScreen::group(tr("Voice"), rows, this);
+    card_ = new EditorCard(tr("Voice"), rows, this);
     column->addWidget(card_);
 
     button_ = new CapsuleButton(tr("Clean Up Audio"), CapsuleButton::Style::accent, CapsuleButton::Size::prominent,
@@ -77,14 +75,12 @@ AudioControls::AudioControls(EditorState& state, QWidget* parent) : QWidget(pare
     connect(button_, &QAbstractButton::clicked, this, &AudioControls::cleanupRequested);
     column->addWidget(button_);
 
-    toggle_ = new QPushButton(this);
+    toggle_ = new CapsuleButton(QString(), CapsuleButton::Style::link, CapsuleButton::Size::text, this);
     toggle_->setObjectName(QStringLiteral("listenToggle"));
-    toggle_->setFlat(true);
     toggle_->setFocusPolicy(Qt::NoFocus);
     toggle_->setFont(sizedFont(this, 11, QFont::Medium));
-    toggle_->setCursor(Qt::PointingHandCursor);
     toggle_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(toggle_, &QPushButton::clicked, this, [this] { state_.setShowOriginal(!state_.showOriginal()); });
+    connect(toggle_, &QAbstractButton::clicked, this, [this] { state_.setShowOriginal(!state_.showOriginal()); });
     column->addWidget(toggle_);
     listenNote_ = dimNote(tr("The original clip is untouched. Save a Copy writes the cleaned version as a new file."),
                           10, this);
@@ -96,10 +92,8 @@ AudioControls::AudioControls(EditorState& state, QWidget* parent) : QWidget(pare
     connect(&state_, &EditorState::isWorkingChanged, this, &AudioControls::showCleaned);
     connect(&state_, &EditorState::cleanedURLChanged, this, &AudioControls::showCleaned);
     connect(&state_, &EditorState::showOriginalChanged, this, &AudioControls::showCleaned);
-    connect(&Palette::accentTick(), &AccentTick::versionChanged, this, &AudioControls::styleToggle);
     showSettings(state_.audioSettings());
     showCleaned();
-    styleToggle();
 }
 
 void AudioControls::showSettings(const CleanupSettings& settings) {
@@ -116,10 +110,4 @@ void AudioControls::showCleaned() {
     toggle_->setText(state_.showOriginal() ? tr("Hear Cleaned") : tr("Hear Original"));
     toggle_->setVisible(cleaned);
     listenNote_->setVisible(cleaned);
-}
-
-void AudioControls::styleToggle() {
-    toggle_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                          " padding: 0px; }")
-                               .arg(Palette::styleSheetColour(Palette::accent())));
 }

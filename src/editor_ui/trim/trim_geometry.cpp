@@ -1,4 +1,4 @@
-#include "editor_ui/trim_geometry.h"
+#include "editor_ui/trim/trim_geometry.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor_ui/trim_drag.h"
-#include "editor_ui/trim_geometry.h"
+#include "editor_ui/trim/trim_drag.h"
+#include "editor_ui/trim/trim_geometry.h"
 
 #include <QImage>
 #include <QString>

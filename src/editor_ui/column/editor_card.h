@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
 class QVBoxLayout;
 
@@ -17,6 +19,8 @@ public:
     static constexpr double kEdgeWidth = 0.6;
 
     EditorCard(const QString& title, QWidget* parent = nullptr);
+    // With `rows` under the title, in order; the card takes them over.
+    EditorCard(const QString& title, const std::vector<QWidget*>& rows, QWidget* parent = nullptr);
 
     // Adds a row under the ones before it; the card takes it over.
     void addRow(QWidget* row);

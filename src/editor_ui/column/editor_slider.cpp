@@ -1,4 +1,4 @@
-#include "editor_ui/editor_slider.h"
+#include "editor_ui/column/editor_slider.h"
 
 #include "ui/animated_value.h"
 #include "ui/fonts.h"
@@ -89,6 +89,7 @@ QString EditorSlider::valueText(const char* format, float value) {
 }
 
 float EditorSlider::valueAt(int position) const {
+    if (resting_ && position == positionOf(*resting_)) return *resting_;
     const double fraction = static_cast<double>(position) / kSteps;
     return static_cast<float>(static_cast<double>(minimum_) +
                               (static_cast<double>(maximum_) - static_cast<double>(minimum_)) * fraction);

@@ -1,4 +1,4 @@
-#include "editor_ui/trim_strip.h"
+#include "editor_ui/trim/trim_strip.h"
 
 #include "editing/trim_thumbnail_loader.h"
 #include "editor_ui/editor_state.h"

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class AnimatedValue;
 class QLabel;
 class QSlider;
@@ -26,6 +28,10 @@ public:
     float valueAt(int position) const;
     int positionOf(float value) const;
 
+    // The value the row rests at (the neutral recipe's): the position
+    // nearest it gives exactly it, so a slider dragged back is neutral again.
+    void setRestingValue(float value) { resting_ = value; }
+
     // Shows `value`, the handle moving there at once or along `timing`;
     // announces nothing.
     void setValue(float value);
@@ -46,6 +52,7 @@ private:
     float maximum_;
     const char* format_;
     float value_;
+    std::optional<float> resting_;
     QLabel* title_;
     QLabel* valueLabel_;
     QSlider* slider_;

@@ -12,7 +12,6 @@ class EditorCard;
 class EditorSlider;
 class EditorState;
 class QLabel;
-class QPushButton;
 
 // The clip's sound controls, 16 apart: a note when the clip is known to have
 // no sound, the "Voice" card with its description and four sliders over the
@@ -40,7 +39,7 @@ public:
     QLabel* description() const { return description_; }
     const std::vector<EditorSlider*>& sliders() const { return sliders_; }
     CapsuleButton* cleanupButton() const { return button_; }
-    QPushButton* listenToggle() const { return toggle_; }
+    CapsuleButton* listenToggle() const { return toggle_; }
     QLabel* listenNote() const { return listenNote_; }
 
 Q_SIGNALS:
@@ -49,7 +48,6 @@ Q_SIGNALS:
 private:
     void showSettings(const CleanupSettings& settings);
     void showCleaned();
-    void styleToggle();
 
     EditorState& state_;
     QLabel* noSound_;
@@ -57,6 +55,6 @@ private:
     QLabel* description_;
     std::vector<EditorSlider*> sliders_;
     CapsuleButton* button_;
-    QPushButton* toggle_;
+    CapsuleButton* toggle_;
     QLabel* listenNote_;
 };
