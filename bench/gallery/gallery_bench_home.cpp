@@ -57,7 +57,7 @@ ShellModels& GalleryBenchHome::shell() {
 
 GalleryScreen::Models GalleryBenchHome::tabModels() {
     ShellModels& s = shell();
-    return {s.gallery, s.state, s.thumbnails, s.coordinator, s.library, s.preferences, s.photosBackend};
+    return {s.gallery, s.state, s.thumbnails, s.coordinator, s.library, s.preferences, s.photosBackend, s.backend};
 }
 
 void GalleryBenchHome::close() { models_.reset(); }

@@ -49,6 +49,7 @@ namespace {
 class QuietNotifications : public DesktopNotifications {
 public:
     void notify(const QString&, const QString&) override {}
+    void notifyReplacing(const QString&, const QString&, const QString&) override {}
 };
 
 // What a desktop shows: a title bar, lines of text, a few controls and a

@@ -14,6 +14,7 @@
 #include "screen/shot_examining.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>

@@ -72,7 +72,7 @@ TEST(EditorOpening, AFailedLoadSaysWhyAndTurnsSaveOff) {
         controller.save();
         settle();
         // A save of nothing is refused before it reaches an engine.
-        EXPECT_EQ(fake->heifAsked.size() + fake->exports.size(), c.message ? 0U : 1U);
+        EXPECT_EQ(fake->formatsAsked.size() + fake->exports.size(), c.message ? 0U : 1U);
         for (const FakeEditing::Job& job : fake->exports) job.finish(QStringLiteral("/captures/b.mov"));
         settle();
     }

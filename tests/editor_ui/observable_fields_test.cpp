@@ -6,6 +6,7 @@
 #include "gallery_ui/gallery_controller.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
+#include "services/backend_client.h"
 #include "support/fakes/fake_photos_backend.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,8 @@ TEST(ObservableFieldsTest, GalleryControllerAnnouncesEachRealChangeOnce) {
     FakePhotosBackend photos;
     PhotoLibrary library{photos};
     Gallery gallery;
-    GalleryController tab(GalleryController::Models{gallery, library, preferences, photos}, {});
+    BackendClient backend;
+    GalleryController tab(GalleryController::Models{gallery, library, preferences, photos, backend}, {});
     const GalleryItem item{QStringLiteral("/captures/Orlune-1.jpg"), {}, false, 10};
     using C = GalleryController;
     using Item = std::optional<GalleryItem>;

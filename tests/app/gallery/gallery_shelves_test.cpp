@@ -10,6 +10,7 @@
 #include "library/gallery.h"
 #include "library/trash.h"
 #include "support/spin_until.h"
+#include "ui/capsule_button.h"
 
 #include <QApplication>
 #include <QDir>
