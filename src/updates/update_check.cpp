@@ -340,3 +340,20 @@ QFuture<std::expected<void, UpdateError>> UpdateCheck::loadNotesForCurrentVersio
               });
     return done;
 }
+
+// The installer is not part of this build yet: a run ends at once in a
+// failure the user can read, and nothing is downloaded.
+void UpdateCheck::downloadAndInstall() {
+    if (install_.kind() == InstallState::Kind::downloading || install_.kind() == InstallState::Kind::verifying ||
+        install_.kind() == InstallState::Kind::ready) {
+        qCInfo(lcUpdates) << "An update is already being installed.";
+        return;
+    }
+    setInstall(InstallState::failed(tr("This build cannot install updates. Get the new version from its release page.")));
+}
+
+void UpdateCheck::cancelInstall() {
+    if (install_.kind() != InstallState::Kind::ready) setInstall(InstallState::idle());
+}
+
+void UpdateCheck::relaunch() {}

@@ -42,6 +42,9 @@ public:
         std::function<bool()> mainWindowShown;
         // The running version; currentVersion() unless a test says otherwise.
         std::function<QString()> runningVersion;
+        // Ends the application in order (recordings published first); the
+        // relaunch after an armed update calls it.
+        std::function<void()> quit;
     };
 
     explicit UpdateCheck(DesktopNotifications& notifications, Hooks hooks = {}, QObject* parent = nullptr);
@@ -113,6 +116,20 @@ public:
     // missed while offline come on a later launch.
     QFuture<std::expected<void, UpdateError>> loadNotesForCurrentVersion();
 
+    // ---- Installing the available release ----
+    // Downloads, verifies and stages the available release; `install`
+    // follows the run. A call while a run goes on or one is ready does
+    // nothing.
+    void downloadAndInstall();
+    // Stops the run: partial files go and `install` returns to idle. An
+    // update already armed stays armed.
+    void cancelInstall();
+    // Quits through the quit hook so that the armed update swaps in and the
+    // new version starts; later calls do nothing.
+    void relaunch();
+    // The verified download kept for the user, when there is one.
+    const std::optional<QString>& downloadStore() const { return downloadStore_; }
+
 Q_SIGNALS:
     void availableChanged(const std::optional<UpdateRelease>& release);
     void isCheckingChanged(bool checking);
@@ -127,6 +144,7 @@ Q_SIGNALS:
     void lastCheckChanged(double seconds);
     void lastSeenVersionChanged(const std::optional<QString>& version);
     void releaseFeedChanged(const QString& base);
+    void downloadStoreChanged(const std::optional<QString>& path);
 
 private:
     QVariant setting(const char* key) const;
@@ -151,4 +169,5 @@ private:
     bool wasExplicitCheck_ = false;
     bool watching_ = false;
     std::shared_ptr<QPromise<void>> checkDone_;
+    std::optional<QString> downloadStore_;
 };

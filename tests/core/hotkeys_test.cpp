@@ -6,6 +6,7 @@
 #include "support/fakes/fake_global_key_grabber.h"
 #include "support/spin_until.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +23,19 @@ namespace {
 using Action = Hotkeys::Action;
 constexpr uint32_t kCtrlAlt = Hotkeys::kCommand | Hotkeys::kOption;
 
+// Each write gets a modification time of its own: Qt keeps a settings file
+// it has read and reads it again only when its size or time changed, and two
+// rows of equal length written within one millisecond would look unchanged.
 void writeSettings(const QJsonObject& values) {
+    static int writes = 0;
     const QString file = AppPreferences::settingsFilePath();
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile settings(file);
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write(QJsonDocument(values).toJson());
+    ASSERT_TRUE(settings.flush());
+    ASSERT_TRUE(settings.setFileTime(QDateTime::currentDateTimeUtc().addSecs(++writes),
+                                     QFileDevice::FileModificationTime));
 }
 
 class HotkeysModelTest : public ::testing::Test {
