@@ -1,8 +1,13 @@
 #include "platform/blocking_portal.h"
 
+#include <QAbstractEventDispatcher>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QPointer>
 
-#include <future>
+#include <algorithm>
 
 namespace {
 
@@ -55,4 +60,52 @@ PortalRequest::Result BlockingPortal::request(const QString& interface, const QS
         },
         Qt::QueuedConnection);
     return std::unexpected(PortalError::timedOut());
+}
+
+std::shared_future<uint> BlockingPortal::version(const QString& interface, std::chrono::milliseconds limit) {
+    auto answer = std::make_shared<std::promise<uint>>();
+    std::shared_future<uint> version = answer->get_future().share();
+    if (!bus_.isConnected()) {
+        answer->set_value(0);
+        return version;
+    }
+    QObject* home = home_.get();
+    QMetaObject::invokeMethod(
+        home,
+        [home, bus = bus_, answer, interface, limit] {
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                QString::fromLatin1(PortalRequest::kService), QString::fromLatin1(PortalRequest::kPath),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+            get.setArguments({interface, QStringLiteral("version")});
+            auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(get, static_cast<int>(limit.count())), home);
+            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, home,
+                             [answer](QDBusPendingCallWatcher* finished) {
+                                 const QDBusPendingReply<QDBusVariant> reply = *finished;
+                                 // A portal that answers without a number still serves the interface.
+                                 answer->set_value(reply.isError() ? 0u
+                                                                   : std::max(1u, reply.value().variant().toUInt()));
+                                 finished->deleteLater();
+                             });
+        },
+        Qt::QueuedConnection);
+    return version;
+}
+
+BlockingPortal::Watch BlockingPortal::watch(const QString& path, const QString& interface, const QString& member,
+                                            std::function<void()> then) {
+    Q_ASSERT(QThread::currentThread() != &thread_);
+    auto* watch = new PortalSignalWatch(bus_, path, interface, member, std::move(then));
+    watch->moveToThread(&thread_);
+    return Watch(watch);
+}
+
+void BlockingPortal::WatchEnd::operator()(PortalSignalWatch* watch) const {
+    QThread* home = watch->thread();
+    QAbstractEventDispatcher* loop = home ? QAbstractEventDispatcher::instance(home) : nullptr;
+    if (loop && home->isRunning() && home != QThread::currentThread()) {
+        // Deleted where its signals arrive, and waited for, so none comes later.
+        QMetaObject::invokeMethod(loop, [watch] { delete watch; }, Qt::BlockingQueuedConnection);
+    } else {
+        delete watch;
+    }
 }

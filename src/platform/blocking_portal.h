@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/portal_request.h"
+#include "platform/portal_signal_watch.h"
 
 #include <QDBusConnection>
 #include <QThread>
 
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 
 // Portal requests for callers that wait for the answer, on any thread: the
@@ -22,6 +25,21 @@ public:
     // Any thread but the portal's own.
     PortalRequest::Result request(const QString& interface, const QString& method, const QVariantList& arguments,
                                   const QVariantMap& options, std::chrono::milliseconds limit);
+
+    // The version of `interface` the portal serves, 0 when it does not
+    // answer within `limit`; asked without blocking the caller (the answer
+    // comes on the portal's thread). Asking starts an activatable portal.
+    std::shared_future<uint> version(const QString& interface, std::chrono::milliseconds limit);
+
+    // Ends a watch on the portal's thread; once it returns, the watch calls nothing.
+    struct WatchEnd {
+        void operator()(PortalSignalWatch* watch) const;
+    };
+    using Watch = std::unique_ptr<PortalSignalWatch, WatchEnd>;
+    // Calls `then` on the portal's thread each time the portal sends
+    // `member` of `interface` from `path`, while the returned watch lasts
+    // (drop it before the BlockingPortal). Not on the portal's thread.
+    Watch watch(const QString& path, const QString& interface, const QString& member, std::function<void()> then);
 
     const QDBusConnection& bus() const { return bus_; }
 

@@ -2,9 +2,6 @@
 
 #include "platform/blocking_portal.h"
 
-#include <QDBusMessage>
-#include <QDBusReply>
-#include <QDBusVariant>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -17,6 +14,8 @@
 namespace {
 
 constexpr const char* kScreenshotInterface = "org.freedesktop.portal.Screenshot";
+// The first version of the Screenshot portal with its interactive mode.
+constexpr uint kInteractiveVersion = 2;
 
 std::vector<MonitorInfo> toolkitMonitors() {
     std::vector<MonitorInfo> monitors;
@@ -36,6 +35,10 @@ ScreenCaptureError fromPortal(const PortalError& error) {
     }
 }
 
+ScreenCaptureError missing() {
+    return ScreenCaptureError::unavailable(QStringLiteral("no screen-capture portal answers"));
+}
+
 QRect scaled(const QRect& rect, double sx, double sy) {
     const int left = static_cast<int>(std::lround(rect.x() * sx));
     const int top = static_cast<int>(std::lround(rect.y() * sy));
@@ -47,19 +50,16 @@ QRect scaled(const QRect& rect, double sx, double sy) {
 }  // namespace
 
 PortalScreenCapture::PortalScreenCapture(QDBusConnection bus)
-    : portal_(std::make_unique<BlockingPortal>(std::move(bus))), monitors_(toolkitMonitors()) {}
+    : portal_(std::make_unique<BlockingPortal>(std::move(bus))),
+      served_(portal_->version(QString::fromLatin1(kScreenshotInterface), kPresenceLimit)),
+      monitors_(toolkitMonitors()) {}
 
 PortalScreenCapture::~PortalScreenCapture() = default;
 
-bool PortalScreenCapture::answers(const QDBusConnection& bus, std::chrono::milliseconds limit) {
-    if (!bus.isConnected()) return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(PortalRequest::kService),
-                                                      QString::fromLatin1(PortalRequest::kPath),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get.setArguments({QString::fromLatin1(kScreenshotInterface), QStringLiteral("version")});
-    const QDBusMessage reply = bus.call(get, QDBus::Block, static_cast<int>(limit.count()));
-    return reply.type() == QDBusMessage::ReplyMessage;
+bool PortalScreenCapture::answers() const {
+    // The question itself is limited to kPresenceLimit; the margin covers
+    // its trip through the portal's thread.
+    return served_.wait_for(kPresenceLimit + std::chrono::seconds(1)) == std::future_status::ready && served_.get() > 0;
 }
 
 std::vector<MonitorInfo> PortalScreenCapture::monitors() const {
@@ -76,6 +76,9 @@ std::expected<ShareableContent, ScreenCaptureError> PortalScreenCapture::shareab
 }
 
 std::expected<ShareableContent, ScreenCaptureError> PortalScreenCapture::listShareable() {
+    // Never waits: a portal still being asked is taken to answer.
+    if (served_.wait_for(std::chrono::seconds(0)) == std::future_status::ready && served_.get() == 0)
+        return std::unexpected(missing());
     ShareableContent content;
     content.monitors = monitors();
     return content;
@@ -87,17 +90,26 @@ std::expected<QImage, ScreenCaptureError> PortalScreenCapture::grab(uint32_t dis
                      [displayID](const MonitorInfo& monitor) { return monitor.number == displayID; })) {
         return std::unexpected(ScreenCaptureError::noDisplay());
     }
-    auto desktop = desktopPicture();
+    if (!answers()) return std::unexpected(missing());
+    auto desktop = portalPicture(false);
     if (!desktop) return std::unexpected(desktop.error());
     return cut(*desktop, monitors, displayID, pixels);
 }
 
-std::expected<QImage, ScreenCaptureError> PortalScreenCapture::grabWindow(uint32_t) {
-    return std::unexpected(ScreenCaptureError::windowsNeedX11());
+bool PortalScreenCapture::picksWindowsItself() const {
+    return served_.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+           served_.get() >= kInteractiveVersion;
 }
 
-std::expected<QImage, ScreenCaptureError> PortalScreenCapture::desktopPicture() {
-    const QVariantMap options{{QStringLiteral("modal"), false}, {QStringLiteral("interactive"), false}};
+std::expected<QImage, ScreenCaptureError> PortalScreenCapture::grabWindow(uint32_t) {
+    if (!answers()) return std::unexpected(missing());
+    if (served_.get() < kInteractiveVersion) return std::unexpected(ScreenCaptureError::windowsNeedX11());
+    // The user picks the window in the desktop's dialog: its picture is the shot.
+    return portalPicture(true);
+}
+
+std::expected<QImage, ScreenCaptureError> PortalScreenCapture::portalPicture(bool interactive) {
+    const QVariantMap options{{QStringLiteral("modal"), interactive}, {QStringLiteral("interactive"), interactive}};
     const auto answer = portal_->request(QString::fromLatin1(kScreenshotInterface), QStringLiteral("Screenshot"),
                                          {QString()}, options, kAnswerLimit);
     if (!answer) return std::unexpected(fromPortal(answer.error()));

@@ -28,8 +28,8 @@ ScreenSessionFacts ScreenSessionFacts::current() {
     return facts;
 }
 
-ScreenBackend chooseScreenBackend(const ScreenSessionFacts& facts, const std::function<bool()>& portalAnswers) {
+ScreenBackend chooseScreenBackend(const ScreenSessionFacts& facts) {
     if (const auto forced = screenBackendFromRaw(facts.forced)) return *forced;
-    if (facts.waylandSession) return portalAnswers() ? ScreenBackend::portal : ScreenBackend::none;
+    if (facts.waylandSession) return ScreenBackend::portal;
     return facts.xcbPlatform ? ScreenBackend::x11 : ScreenBackend::none;
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // How the screen is reached: X11 grabs, the desktop portal, or not at all.
@@ -21,7 +20,7 @@ struct ScreenSessionFacts {
 };
 
 // A forced backend wins (an unknown value is ignored). A Wayland session
-// takes the portal when `portalAnswers()` (asked only then), else none: X
-// grabs there see only other X clients. An X11 session takes X11; anything
-// else none.
-ScreenBackend chooseScreenBackend(const ScreenSessionFacts& facts, const std::function<bool()>& portalAnswers);
+// takes the portal (X grabs there see only other X clients; the portal
+// service itself reports a portal that does not answer); an X11 session
+// takes X11; anything else none.
+ScreenBackend chooseScreenBackend(const ScreenSessionFacts& facts);

@@ -46,8 +46,7 @@ private:
 
 std::unique_ptr<ScreenCaptureService> ScreenCaptureService::system() {
     const ScreenSessionFacts facts = ScreenSessionFacts::current();
-    const auto portalAnswers = [] { return PortalScreenCapture::answers(QDBusConnection::sessionBus()); };
-    const ScreenBackend backend = chooseScreenBackend(facts, portalAnswers);
+    const ScreenBackend backend = chooseScreenBackend(facts);
     qCInfo(lcScreenBackend).noquote() << "screen capture through" << rawValue(backend);
     switch (backend) {
     case ScreenBackend::x11: {
@@ -58,7 +57,5 @@ std::unique_ptr<ScreenCaptureService> ScreenCaptureService::system() {
     case ScreenBackend::portal: return std::make_unique<PortalScreenCapture>();
     case ScreenBackend::none: break;
     }
-    return std::make_unique<UnavailableScreenCapture>(facts.waylandSession
-                                                          ? QStringLiteral("no screen-capture portal answers")
-                                                          : QStringLiteral("the desktop is not an X11 session"));
+    return std::make_unique<UnavailableScreenCapture>(QStringLiteral("the desktop is not an X11 session"));
 }

@@ -98,6 +98,9 @@ public:
     // Whether the listing holds the windows at all; a Wayland session keeps
     // them from its clients.
     virtual bool listsWindows() const { return true; }
+    // For a service that lists no windows: whether grabWindow() lets the
+    // user pick the window on the desktop (any number will do).
+    virtual bool picksWindowsItself() const { return false; }
 
     // The session's service, as chooseScreenBackend() picks it from the
     // environment: X11, the desktop portal, or one that reports every request

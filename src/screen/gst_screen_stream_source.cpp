@@ -38,6 +38,11 @@ constexpr std::chrono::seconds kLongestStill{1};
 
 constexpr char kGrabThreadName[] = "orlune.screen.grab";
 
+// A PipeWire stream sends a picture at least every kLongestStill while its
+// node lives; one silent this long has lost its node (the desktop stopped
+// sharing the screen): pipewiresrc itself then just stops, saying nothing.
+constexpr std::chrono::seconds kLongestSilence{3};
+
 // How long a stop waits for the pictures already grabbed to reach the sink.
 constexpr std::chrono::seconds kLongestDrain{2};
 
@@ -140,6 +145,8 @@ public:
         }
         bus_.reset(gst_element_get_bus(pipeline_.get()));
         gst_bus_set_sync_handler(bus_.get(), &GstScreenStream::onBusMessage, this, nullptr);
+        // A PipeWire stream brings its own pictures.
+        if (request.pipeWire) return {};
         X11FrameGrabber::Target target;
         target.window = request.windowID;
         target.area = request.area;
@@ -171,6 +178,14 @@ public:
         clock_.reset(gst_element_get_clock(pipeline_.get()));
         if (!clock_) return failed();
         baseTime_ = gst_element_get_base_time(pipeline_.get());
+        played_ = true;
+        if (!grabber_) {
+            grabThread_ = std::thread([this] {
+                pthread_setname_np(pthread_self(), QByteArray(kGrabThreadName).left(15).constData());
+                watchSilence();
+            });
+            return {};
+        }
         grabThread_ = std::thread([this] {
             pthread_setname_np(pthread_self(), QByteArray(kGrabThreadName).left(15).constData());
             grabLoop();
@@ -188,10 +203,8 @@ public:
         }
         wake_.notify_all();
         if (grabber_) grabber_->cancel();
-        if (grabThread_.joinable()) {
-            grabThread_.join();
-            drain();
-        }
+        if (grabThread_.joinable()) grabThread_.join();
+        if (played_) drain();
         delivering_ = false;
         const bool refused = gst_element_set_state(pipeline_.get(), GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE;
         if (bus_) gst_bus_set_sync_handler(bus_.get(), nullptr, nullptr, nullptr);
@@ -287,6 +300,23 @@ private:
         }
     }
 
+    // For a PipeWire stream: ends it by itself once it has gone silent
+    // after its first picture.
+    void watchSilence() {
+        using Steady = std::chrono::steady_clock;
+        while (true) {
+            {
+                std::unique_lock lock(wakeMutex_);
+                if (wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; })) return;
+            }
+            const auto last = lastPictureAt_.load();
+            if (last == Steady::duration::zero()) continue;
+            if (Steady::now().time_since_epoch() - last < kLongestSilence) continue;
+            if (running_.exchange(false)) sink_.stoppedByItself(QStringLiteral("The shared screen's stream ended."));
+            return;
+        }
+    }
+
     // The pictures grabbed before the stop still reach the sink: the end of
     // the stream follows them through the conversion. A writer that has
     // stalled for good cuts this short.
@@ -296,7 +326,11 @@ private:
             std::lock_guard lock(mutex_);
             if (!firstError_.isEmpty()) return;
         }
-        if (gst_app_src_end_of_stream(GST_APP_SRC(grabSource_.get())) != GST_FLOW_OK) return;
+        if (grabSource_) {
+            if (gst_app_src_end_of_stream(GST_APP_SRC(grabSource_.get())) != GST_FLOW_OK) return;
+        } else if (!gst_element_send_event(pipeline_.get(), gst_event_new_eos())) {
+            return;
+        }
         std::unique_lock lock(wakeMutex_);
         wake_.wait_for(lock, kLongestDrain, [this] { return drained_; });
     }
@@ -362,8 +396,12 @@ private:
 
     void onVideo(GstAppSink* appSink) {
         Gst::SamplePtr sample(gst_app_sink_try_pull_sample(appSink, 0));
+        if (sample) lastPictureAt_ = std::chrono::steady_clock::now().time_since_epoch();
         // Pictures still come while a stop drains them.
         if (!sample || !delivering_) return;
+        // A stream that is not grabbed on our schedule: what comes before the
+        // writer takes pictures is left out here.
+        if (!grabber_ && !sink_.takesPictures()) return;
         GstBuffer* buffer = gst_sample_get_buffer(sample.get());
         if (buffer && GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DROPPABLE)) return;
         GstCaps* caps = gst_sample_get_caps(sample.get());
@@ -443,6 +481,9 @@ private:
     std::atomic<bool> audioLost_ = false;
     std::atomic<bool> delivering_ = true;
     bool stopped_ = false;
+    bool played_ = false;
+    // When the last picture left the pipeline (steady clock); zero before the first.
+    std::atomic<std::chrono::steady_clock::duration> lastPictureAt_{std::chrono::steady_clock::duration::zero()};
     std::mutex mutex_;
     QString firstError_;  // guarded by mutex_
     Gst::ElementPtr pipeline_;
@@ -477,8 +518,12 @@ QString GstScreenStreamSource::systemAudioDescription() {
 
 QString GstScreenStreamSource::videoDescription(const ScreenStreamRequest& request) {
     // The grab thread feeds the pictures in; the pool of grab images bounds
-    // what waits here, so the source's own queue is left unbounded.
-    const QString source =
+    // what waits here, so the source's own queue is left unbounded. A
+    // PipeWire stream shows a whole display, at whatever size the desktop
+    // streams it: it is brought to the display's pixels, then cut to the
+    // area. A still screen sends no pictures, so the last one is sent again
+    // after kLongestStill.
+    const QString source = request.pipeWire ? pipeWireDescription(request) :
         QStringLiteral("appsrc name=grabs is-live=true format=time block=false max-bytes=0"
                        " caps=\"video/x-raw,format=BGRx,width=%1,height=%2,framerate=%3/1\"")
             .arg(request.frameSize.width())
@@ -493,6 +538,23 @@ QString GstScreenStreamSource::videoDescription(const ScreenStreamRequest& reque
                                    " ! video/x-raw,format=I420,colorimetry=bt709"
                                    " ! appsink name=videosink sync=false async=false emit-signals=false")
                         .arg(kConversionThreads);
+}
+
+QString GstScreenStreamSource::pipeWireDescription(const ScreenStreamRequest& request) {
+    const QRect display = request.display.isEmpty() ? request.area : request.display;
+    const QRect area = request.area.intersected(display).translated(-display.topLeft());
+    return QStringLiteral("pipewiresrc fd=%1 path=%2 do-timestamp=true always-copy=true keepalive-time=%3"
+                          " ! videoscale ! video/x-raw,width=%4,height=%5"
+                          " ! videocrop left=%6 top=%7 right=%8 bottom=%9")
+        .arg(request.pipeWire->fd)
+        .arg(request.pipeWire->node)
+        .arg(std::chrono::milliseconds(kLongestStill).count())
+        .arg(display.width())
+        .arg(display.height())
+        .arg(area.left())
+        .arg(area.top())
+        .arg(display.width() - area.right() - 1)
+        .arg(display.height() - area.bottom() - 1);
 }
 
 std::expected<std::unique_ptr<ScreenStream>, ScreenRecorderError> GstScreenStreamSource::start(

@@ -4,9 +4,11 @@
 
 #include <QString>
 
-// The screen's streams on X11, one GStreamer pipeline per recording so that
+// The screen's streams, one GStreamer pipeline per recording so that
 // pictures and sound share one clock:
 //   appsrc (BGRx, fed by an X11FrameGrabber on the "orlune.screen.grab" thread) ! videoconvert ! I420 ! appsink
+// or, for a request with a PipeWire input (the desktop portal's stream of a display),
+//   pipewiresrc fd=… path=<node> ! videoscale ! the display's size ! videocrop to the area ! videoconvert ! I420 ! appsink
 //   pulsesrc device=@DEFAULT_MONITOR@ ! audioconvert ! audioresample ! 48 kHz float stereo ! appsink
 // The grab thread keeps a count of pictures: picture n is due at start + n
 // periods, and one that comes late is grabbed at once rather than skipped.
@@ -27,4 +29,6 @@ public:
 
     // The description of the picture branch, up to its sink.
     static QString videoDescription(const ScreenStreamRequest& request);
+    // Its source part for a request with a PipeWire input.
+    static QString pipeWireDescription(const ScreenStreamRequest& request);
 };

@@ -5,7 +5,9 @@
 #include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "core/when_ready.h"
+#include "platform/screen_backend_choice.h"
 #include "screen/gst_screen_stream_source.h"
+#include "screen/portal_screen_stream_source.h"
 #include "screen/recordable_windows.h"
 #include "screen/recording_clock.h"
 #include "screen/recording_geometry.h"
@@ -51,8 +53,18 @@ std::optional<QPoint> systemPointer() {
     return geometry.topLeft() + QPoint(int(offset.x() * scale), int(offset.y() * scale));
 }
 
+bool throughPortal() { return chooseScreenBackend(ScreenSessionFacts::current()) == ScreenBackend::portal; }
+
+// A Wayland session whose screen is not reached through the desktop portal:
+// X grabs there see only other X clients.
 bool systemIsWaylandSession() {
-    return qgetenv("XDG_SESSION_TYPE") == "wayland" || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland" || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+    return wayland && !throughPortal();
+}
+
+std::unique_ptr<ScreenStreamSource> systemStreams() {
+    if (throughPortal()) return std::make_unique<PortalScreenStreamSource>();
+    return std::make_unique<GstScreenStreamSource>();
 }
 
 // Why the folder does not take a new file, in the system's words; none when it does.
@@ -113,7 +125,7 @@ ScreenRecorder::ScreenRecorder(Hooks hooks, QObject* parent)
     : QObject(parent),
       hooks_(std::move(hooks)),
       worker_(std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.recorder"))) {
-    if (!hooks_.streams) hooks_.streams = std::make_unique<GstScreenStreamSource>();
+    if (!hooks_.streams) hooks_.streams = systemStreams();
     if (!hooks_.clock) hooks_.clock = &Clock::system();
     if (!hooks_.pointer) hooks_.pointer = systemPointer;
     if (!hooks_.isWaylandSession) hooks_.isWaylandSession = systemIsWaylandSession;
@@ -325,6 +337,7 @@ std::expected<ScreenRecorder::Plan, ScreenRecorderError> ScreenRecorder::plan() 
         if (!display) return std::unexpected(ScreenRecorderError::noDisplay());
         const double scale = scaleOf(display->number);
         request.area = display->pixels;
+        request.display = display->pixels;
         size = RecordingGeometry::movieSize(QSizeF(display->pixels.size()) / scale, scale);
         break;
     }
@@ -346,6 +359,7 @@ std::expected<ScreenRecorder::Plan, ScreenRecorderError> ScreenRecorder::plan() 
         const auto pixels = RecordingGeometry::regionPixels(display->pixels, *regionRect, scale);
         if (!pixels) return std::unexpected(ScreenRecorderError::noDisplay());
         request.area = *pixels;
+        request.display = display->pixels;
         size = RecordingGeometry::movieSize(regionRect->size(), scale);
         // A region cut by the display's edge records only what lies on it.
         const QSizeF onDisplay = QSizeF(pixels->size()) / scale;

@@ -56,14 +56,16 @@ public:
         // Lists the displays and windows (X11 in production); its listing is
         // taken on the recorder's thread.
         std::shared_ptr<ScreenCaptureService> capture;
-        // Starts the picture and sound streams (GStreamer in production), on
-        // the recorder's thread.
+        // Starts the picture and sound streams (GStreamer in production: X11
+        // grabs, or the desktop portal's PipeWire stream in a Wayland
+        // session), on the recorder's thread.
         std::unique_ptr<ScreenStreamSource> streams;
         // The monotonic clock `elapsed` is read from; must outlive the recorder.
         const Clock* clock = nullptr;
         // The pointer in desktop pixels, when known.
         std::function<std::optional<QPoint>()> pointer;
-        // Whether the desktop is a Wayland session, where X grabs see nothing.
+        // Whether the desktop is a Wayland session not reached through the
+        // desktop portal, where X grabs see nothing.
         std::function<bool()> isWaylandSession;
         // Pictures per second at most.
         int frameRate = 60;

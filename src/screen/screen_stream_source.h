@@ -19,8 +19,18 @@
 // What one recording asks of the screen: a rectangle of the desktop or one
 // window, with or without the system sound.
 struct ScreenStreamRequest {
+    // A PipeWire stream of one whole display (the desktop portal's), read
+    // instead of grabbing the X server: the connection (the reader
+    // duplicates it) and the stream's node.
+    struct PipeWireInput {
+        int fd = -1;
+        uint32_t node = 0;
+    };
+
     std::optional<uint32_t> windowID;  // set: this window; else `area`
     QRect area;                        // desktop pixels, already clipped to the display
+    QRect display;                     // the display `area` lies on, desktop pixels (empty for a window)
+    std::optional<PipeWireInput> pipeWire;
     QSize frameSize;                   // the size every picture is expected to have
     bool showsCursor = true;
     bool includesAudio = true;

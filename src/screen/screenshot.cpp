@@ -161,6 +161,10 @@ void Screenshot::takeDisplay() {
 
 void Screenshot::takeWindow() {
     if (!capture_.listsWindows()) {
+        if (capture_.picksWindowsItself()) {
+            grabThenDeliver([&capture = capture_] { return capture.grabWindow(0); });
+            return;
+        }
         notifications_.notify(ScreenCaptureError::windowsNeedX11().errorDescription());
         return;
     }
@@ -176,12 +180,7 @@ void Screenshot::takeWindow() {
     const auto window = frontmostWindow(shown, shown, content->focusedWindowID);
     if (!window) return;
     // The window's own pixels: its screen's scale, whatever the other screens have.
-    auto picture = capture_.grabWindow(window->windowID);
-    if (!picture) {
-        qCCritical(lcScreenshot).noquote() << "Screenshot failed:" << picture.error().errorDescription();
-        return;
-    }
-    deliver(*picture);
+    grabThenDeliver([&capture = capture_, windowID = window->windowID] { return capture.grabWindow(windowID); });
 }
 
 void Screenshot::capture(uint32_t displayID, const std::optional<QRectF>& rect) {
@@ -209,17 +208,31 @@ void Screenshot::capture(uint32_t displayID, const std::optional<QRectF>& rect) 
         }
         pixels = clipped;
     }
-    auto picture = capture_.grab(display->monitor.number, pixels);
-    if (!picture) {
-        // Dismissing the desktop's screenshot dialog is the user's choice, not a fault.
-        if (picture.error().kind() == ScreenCaptureError::Kind::cancelled) {
-            qCDebug(lcScreenshot) << "the screenshot was cancelled";
-        } else {
-            qCCritical(lcScreenshot).noquote() << "Screenshot failed:" << picture.error().errorDescription();
-        }
-        return;
-    }
-    deliver(*picture);
+    grabThenDeliver([&capture = capture_, displayID = display->monitor.number, pixels] {
+        return capture.grab(displayID, pixels);
+    });
+}
+
+void Screenshot::grabThenDeliver(std::function<std::expected<QImage, ScreenCaptureError>()> grab) {
+    // A grab may wait on the display server or on the desktop's screenshot
+    // portal (which can ask the user): it runs on the writer, so the
+    // interface keeps turning meanwhile, and shots are still saved in order.
+    writer_->post([this, grab = std::move(grab)] {
+        auto picture = grab();
+        QMetaObject::invokeMethod(
+            this,
+            [this, picture = std::move(picture)] {
+                if (picture) {
+                    deliver(*picture);
+                } else if (picture.error().kind() == ScreenCaptureError::Kind::cancelled) {
+                    // Dismissing the desktop's screenshot dialog is the user's choice, not a fault.
+                    qCDebug(lcScreenshot) << "the screenshot was cancelled";
+                } else {
+                    qCCritical(lcScreenshot).noquote() << "Screenshot failed:" << picture.error().errorDescription();
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 std::optional<QImage> Screenshot::cropStill(const QImage& still, const QRectF& rect, uint32_t displayID) {

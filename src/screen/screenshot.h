@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,7 +30,9 @@ class ShotExamining;
 // still screenshot passes through it: it gets one picture (a crop of a frozen
 // still, or a fresh grab), writes it as a PNG into the screenshot folder,
 // copies it, saves it to Photos as the settings say, and keeps the four
-// newest shots. Main thread; the PNG is encoded on a serial worker of its own.
+// newest shots. Main thread; grabs and PNG encoding run in order on a serial
+// worker of its own ("orlune.screen.shots"), so the capture service must
+// grab on any thread.
 class Screenshot : public QObject {
     Q_OBJECT
 
@@ -131,6 +134,8 @@ private:
     void regionChosen(const RegionPicking::Selection& selection);
     void scrollingChosen(const RegionPicking::Selection& selection);
     void capture(uint32_t displayID, const std::optional<QRectF>& rect);
+    // Runs `grab` on the writer's thread, then delivers its picture here.
+    void grabThenDeliver(std::function<std::expected<QImage, ScreenCaptureError>()> grab);
     void deliver(const QImage& pixels);
     // `fallback`: why the shot is in the captures folder instead of the chosen one; empty when it is not.
     void finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written,

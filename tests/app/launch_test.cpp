@@ -1,6 +1,6 @@
 // Starts the application itself: a fresh launch, and a later launch that
 // hands its URL to the running one.
-#include "private_bus.h"
+#include "support/private_session_bus.h"
 #include "support/launch_settings.h"
 
 #include <QDir>
@@ -77,7 +77,7 @@ protected:
         return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
     }
 
-    PrivateBus bus_;
+    PrivateSessionBus bus_;
     QProcessEnvironment environment_;
     std::unique_ptr<QProcess> running_;
 };

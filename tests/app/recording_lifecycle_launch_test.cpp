@@ -2,7 +2,7 @@
 // sound) and ended as a logout, a crash or the user ends it: what was
 // recorded is a movie afterwards, and no part file is left.
 #include "media/movie_salvage.h"
-#include "private_bus.h"
+#include "support/private_session_bus.h"
 #include "support/media/movie_probe.h"
 #include "support/launch_settings.h"
 #include "support/spin_until.h"
@@ -110,7 +110,7 @@ protected:
         EXPECT_EQ(movie->audioStreams, 1);
     }
 
-    PrivateBus bus_;
+    PrivateSessionBus bus_;
     QProcessEnvironment environment_;
     std::unique_ptr<QProcess> running_;
     QString log_;

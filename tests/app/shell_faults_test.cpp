@@ -154,7 +154,7 @@ TEST_F(UrlCaptures, CaptureWindowTakesTheFrontmostWindow) {
     screen_.windows = {window};
     urls_.handle(QUrl(QStringLiteral("orlune:///capture-window/")));
     ASSERT_TRUE(spinUntil([&] { return saved_.size() == 1; }));
-    EXPECT_EQ(screen_.windowGrabs, std::vector<uint32_t>{77});
+    EXPECT_EQ(screen_.windowGrabs(), std::vector<uint32_t>{77});
     EXPECT_FALSE(picker_->isPicking());
 }
 

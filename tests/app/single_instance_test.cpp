@@ -1,5 +1,5 @@
 #include "platform/single_instance.h"
-#include "private_bus.h"
+#include "support/private_session_bus.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -34,7 +34,7 @@ protected:
         for (const QString& name : names_) QDBusConnection::disconnectFromBus(name);
     }
 
-    PrivateBus bus_;
+    PrivateSessionBus bus_;
     QStringList names_;
 };
 

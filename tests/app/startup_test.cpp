@@ -8,7 +8,7 @@
 #include "camera/devices/test_camera.h"
 #include "camera_ui/viewfinder/viewfinder_fallback.h"
 #include "core/boot_trace.h"
-#include "private_bus.h"
+#include "support/private_session_bus.h"
 #include "shell_models.h"
 #include "support/launch_settings.h"
 #include "support/quiet_period.h"
@@ -86,7 +86,7 @@ public:
 
 private:
     QTemporaryDir config_;
-    PrivateBus bus_;
+    PrivateSessionBus bus_;
     QProcess process_;
 };
 

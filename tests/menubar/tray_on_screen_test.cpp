@@ -2,7 +2,7 @@
 // (a StatusNotifierWatcher in a process of its own) on a bus of the test's
 // own. The application runs as a process; the test speaks to its item over
 // D-Bus and finds its windows on the X server.
-#include "private_bus.h"
+#include "support/private_session_bus.h"
 #include "support/launch_settings.h"
 #include "support/quiet_period.h"
 
@@ -221,7 +221,7 @@ protected:
 
     QList<Window> panels() { return windowsOf(QStringLiteral("Orlune tray panel")); }
 
-    PrivateBus bus_;
+    PrivateSessionBus bus_;
     QProcessEnvironment environment_;
     std::unique_ptr<QDBusConnection> connection_;
     std::unique_ptr<QProcess> watcher_;

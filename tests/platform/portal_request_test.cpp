@@ -1,7 +1,7 @@
 #include "platform/portal_request.h"
 #include "platform/screen_backend_choice.h"
 #include "support/portal/fake_portal.h"
-#include "support/portal/private_session_bus.h"
+#include "support/private_session_bus.h"
 #include "support/spin_until.h"
 
 #include <gtest/gtest.h>
@@ -15,32 +15,19 @@ TEST(ScreenBackendChoiceTest, ForcedBackendsWinAndSessionsDecideTheRest) {
     struct Case {
         const char* name;
         ScreenSessionFacts facts;
-        bool portalAnswers;
         ScreenBackend expected;
     };
     const Case cases[] = {
-        {"X11 session", {{}, false, true}, false, ScreenBackend::x11},
-        {"Wayland with a portal", {{}, true, false}, true, ScreenBackend::portal},
-        {"Wayland through Xwayland, with a portal", {{}, true, true}, true, ScreenBackend::portal},
-        {"Wayland without a portal", {{}, true, true}, false, ScreenBackend::none},
-        {"no display server", {{}, false, false}, true, ScreenBackend::none},
-        {"forced x11", {QStringLiteral("x11"), true, false}, true, ScreenBackend::x11},
-        {"forced portal", {QStringLiteral("PORTAL"), false, true}, false, ScreenBackend::portal},
-        {"forced none", {QStringLiteral("none"), false, true}, true, ScreenBackend::none},
-        {"unknown value ignored", {QStringLiteral("wayland"), false, true}, true, ScreenBackend::x11},
+        {"X11 session", {{}, false, true}, ScreenBackend::x11},
+        {"Wayland", {{}, true, false}, ScreenBackend::portal},
+        {"Wayland through Xwayland", {{}, true, true}, ScreenBackend::portal},
+        {"no display server", {{}, false, false}, ScreenBackend::none},
+        {"forced x11", {QStringLiteral("x11"), true, false}, ScreenBackend::x11},
+        {"forced portal", {QStringLiteral("PORTAL"), false, true}, ScreenBackend::portal},
+        {"forced none", {QStringLiteral("none"), false, true}, ScreenBackend::none},
+        {"unknown value ignored", {QStringLiteral("wayland"), false, true}, ScreenBackend::x11},
     };
-    for (const Case& test : cases) {
-        EXPECT_EQ(chooseScreenBackend(test.facts, [&] { return test.portalAnswers; }), test.expected) << test.name;
-    }
-}
-
-TEST(ScreenBackendChoiceTest, AnX11SessionNeverAsksThePortal) {
-    bool asked = false;
-    chooseScreenBackend({{}, false, true}, [&] {
-        asked = true;
-        return true;
-    });
-    EXPECT_FALSE(asked) << "asking would start an installed portal on the bus";
+    for (const Case& test : cases) EXPECT_EQ(chooseScreenBackend(test.facts), test.expected) << test.name;
 }
 
 TEST(PortalRequestTest, TheRequestPathFollowsTheSenderAndToken) {
@@ -97,7 +84,9 @@ TEST_F(PortalRequestOnBus, ResponseCodesBecomeResultsOrErrors) {
     FakePortal portal(bus.address());
     ASSERT_TRUE(portal.registered());
     for (const Case& test : cases) {
-        portal.setScript({test.answer, test.answersBeforeReplying, picture, true});
+        FakePortal::Script script = FakePortal::Script::answering(test.answer, picture);
+        script.answersBeforeReplying = test.answersBeforeReplying;
+        portal.setScript(script);
         const auto result = screenshot();
         ASSERT_TRUE(result.has_value()) << test.name << ": no answer";
         if (test.error) {
@@ -122,7 +111,7 @@ TEST_F(PortalRequestOnBus, NoPortalOnTheBusIsMissing) {
 }
 
 TEST_F(PortalRequestOnBus, DroppingAnOpenRequestClosesIt) {
-    FakePortal portal(bus.address(), {FakePortal::Answer::silent, false, {}, true});
+    FakePortal portal(bus.address(), FakePortal::Script::answering(FakePortal::Answer::silent));
     ASSERT_TRUE(portal.registered());
     QString token;
     {

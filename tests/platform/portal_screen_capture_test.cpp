@@ -1,6 +1,6 @@
 #include "platform/portal_screen_capture.h"
 #include "support/portal/fake_portal.h"
-#include "support/portal/private_session_bus.h"
+#include "support/private_session_bus.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -69,10 +69,10 @@ protected:
 };
 
 TEST_F(PortalScreenCaptureOnBus, AGrabIsTheDisplayCutFromThePortalsPictureWhichIsRemoved) {
-    FakePortal portal(bus.address(), {FakePortal::Answer::success, false, quarters(desktop.size()), true});
+    FakePortal portal(bus.address(), FakePortal::Script::answering(FakePortal::Answer::success, quarters(desktop.size())));
     ASSERT_TRUE(portal.registered());
-    EXPECT_TRUE(PortalScreenCapture::answers(client));
     PortalScreenCapture capture(client);
+    EXPECT_TRUE(capture.answers());
     const auto content = capture.shareableContent();
     ASSERT_TRUE(content.has_value());
     ASSERT_EQ(content->monitors.size(), QGuiApplication::screens().size());
@@ -104,21 +104,77 @@ TEST_F(PortalScreenCaptureOnBus, PortalAnswersBecomeCaptureErrors) {
     for (const Case& test : {Case{FakePortal::Answer::cancel, ScreenCaptureError::Kind::cancelled},
                              Case{FakePortal::Answer::fail, ScreenCaptureError::Kind::grabFailed},
                              Case{FakePortal::Answer::dbusError, ScreenCaptureError::Kind::unavailable}}) {
-        portal.setScript({test.answer, false, {}, true});
+        portal.setScript(FakePortal::Script::answering(test.answer));
         const auto grabbed = capture.grab(display, std::nullopt);
         ASSERT_FALSE(grabbed.has_value());
         EXPECT_EQ(grabbed.error().kind(), test.kind) << qPrintable(grabbed.error().errorDescription());
     }
     EXPECT_EQ(capture.grab(display + 100, std::nullopt).error(), ScreenCaptureError::noDisplay());
-    EXPECT_EQ(capture.grabWindow(1).error().errorDescription(),
-              QStringLiteral("Window screenshots need an X11 session."));
 }
 
-TEST_F(PortalScreenCaptureOnBus, APortalWithoutScreenshotsDoesNotAnswer) {
-    EXPECT_FALSE(PortalScreenCapture::answers(client, std::chrono::seconds(2))) << "nothing on the bus";
-    FakePortal portal(bus.address(), {FakePortal::Answer::success, false, {}, false});
+TEST_F(PortalScreenCaptureOnBus, AWindowIsPickedInThePortalsInteractiveModeWhereItHasOne) {
+    FakePortal::Script older = FakePortal::Script::answering(FakePortal::Answer::success, quarters(desktop.size()));
+    older.screenshotVersion = 1;
+    FakePortal portal(bus.address(), older);
     ASSERT_TRUE(portal.registered());
-    EXPECT_FALSE(PortalScreenCapture::answers(client, std::chrono::seconds(2)));
+    {
+        PortalScreenCapture capture(client);
+        ASSERT_TRUE(capture.answers());
+        EXPECT_FALSE(capture.picksWindowsItself());
+        EXPECT_EQ(capture.grabWindow(0).error().errorDescription(),
+                  QStringLiteral("Window screenshots need an X11 session."));
+        EXPECT_EQ(portal.calls(), 0);
+    }
+    FakePortal::Script interactive = older;
+    interactive.screenshotVersion = 2;
+    interactive.picture = QImage(QSize(120, 80), QImage::Format_RGB32);
+    interactive.picture.fill(Qt::cyan);
+    portal.setScript(interactive);
+    PortalScreenCapture capture(client);
+    ASSERT_TRUE(capture.answers());
+    EXPECT_TRUE(capture.picksWindowsItself());
+    const auto window = capture.grabWindow(0);
+    ASSERT_TRUE(window.has_value()) << qPrintable(window.error().errorDescription());
+    EXPECT_EQ(window->size(), QSize(120, 80)) << "the picked window as the portal gives it, uncut";
+    EXPECT_TRUE(portal.lastOptions().value(QStringLiteral("interactive")).toBool());
+}
+
+TEST_F(PortalScreenCaptureOnBus, WithoutAScreenshotPortalEveryRequestIsUnavailable) {
+    const auto unavailable = [](PortalScreenCapture& capture) {
+        EXPECT_FALSE(capture.answers());
+        const auto listed = capture.listShareable();
+        ASSERT_FALSE(listed.has_value());
+        EXPECT_EQ(listed.error().kind(), ScreenCaptureError::Kind::unavailable);
+        EXPECT_EQ(capture.grab(1, std::nullopt).error().kind(), ScreenCaptureError::Kind::unavailable);
+    };
+    {
+        SCOPED_TRACE("nothing on the bus");
+        PortalScreenCapture capture(client);
+        unavailable(capture);
+    }
+    FakePortal::Script without;
+    without.servesScreenshots = false;
+    FakePortal portal(bus.address(), without);
+    ASSERT_TRUE(portal.registered());
+    SCOPED_TRACE("a portal without screenshots");
+    PortalScreenCapture capture(client);
+    unavailable(capture);
+}
+
+// The main thread never waits on the portal: neither on the question whether
+// it serves screenshots nor on a grab, which the screenshot engine takes on
+// its writer's thread.
+TEST_F(PortalScreenCaptureOnBus, ASlowPortalNeverHoldsUpTheCaller) {
+    FakePortal::Script slow = FakePortal::Script::answering(FakePortal::Answer::success, quarters(desktop.size()));
+    slow.holdsAnswers = true;
+    FakePortal portal(bus.address(), slow);
+    ASSERT_TRUE(portal.registered());
+    PortalScreenCapture capture(client);
+    const auto listed = capture.shareableContent();
+    ASSERT_TRUE(listed.has_value()) << "a portal still being asked is taken to answer";
+    EXPECT_FALSE(listed->monitors.empty());
+    portal.release();
+    EXPECT_TRUE(capture.answers());
 }
 
 }  // namespace

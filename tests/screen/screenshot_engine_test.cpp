@@ -237,7 +237,7 @@ TEST_F(ScreenshotEngineTest, ARegionIsCutFromItsStillOrCapturedLive) {
          QRect(still.width() - 10, 20, 10, 40), QSize(10, 40)},
     };
     for (const auto& row : table) {
-        screen_.grabs.clear();
+        screen_.forgetGrabs();
         saved_.clear();
         const int requestsBefore = screen_.contentRequests;
         engine_.take(Screenshot::Shape::region);
@@ -251,17 +251,17 @@ TEST_F(ScreenshotEngineTest, ARegionIsCutFromItsStillOrCapturedLive) {
             // capture), and live there is nothing left to grab: no shot.
             ASSERT_TRUE(spinUntil([&] { return screen_.contentRequests == requestsBefore + 2; })) << row.name;
             QCoreApplication::processEvents();
-            EXPECT_TRUE(screen_.grabs.empty()) << row.name;
+            EXPECT_TRUE(screen_.grabs().empty()) << row.name;
             EXPECT_TRUE(saved_.isEmpty()) << row.name;
             continue;
         }
         ASSERT_TRUE(waitForSaved(1)) << row.name;
         EXPECT_EQ(engine_.shots().last().image.size(), row.shot) << row.name;
         if (row.liveGrab) {
-            ASSERT_EQ(screen_.grabs.size(), 1u) << row.name;
-            EXPECT_EQ(screen_.grabs.front().pixels, row.liveGrab) << row.name;
+            ASSERT_EQ(screen_.grabs().size(), 1u) << row.name;
+            EXPECT_EQ(screen_.grabs().front().pixels, row.liveGrab) << row.name;
         } else {
-            EXPECT_TRUE(screen_.grabs.empty()) << row.name;
+            EXPECT_TRUE(screen_.grabs().empty()) << row.name;
         }
     }
 }
@@ -276,7 +276,7 @@ TEST_F(ScreenshotEngineTest, ACancelledPickDoesNothingAndAPickUnderWayIgnoresAno
     QCoreApplication::processEvents();
     EXPECT_FALSE(engine_.isTakingScrollingShot()) << "the ignored scrolling pick keeps no panel away";
     EXPECT_EQ(screen_.contentRequests, 0);
-    EXPECT_TRUE(screen_.grabs.empty());
+    EXPECT_TRUE(screen_.grabs().empty());
     EXPECT_TRUE(engine_.shots().isEmpty());
 }
 
@@ -333,8 +333,18 @@ TEST_F(ScreenshotEngineTest, AWindowShotTakesTheFrontmostWindowAtItsOwnPixels) {
     screen_.windows = {small, window};
     engine_.take(Screenshot::Shape::window);
     ASSERT_TRUE(waitForSaved(1));
-    EXPECT_EQ(screen_.windowGrabs, std::vector<uint32_t>{77});
+    EXPECT_EQ(screen_.windowGrabs(), std::vector<uint32_t>{77});
     EXPECT_EQ(QImage(saved_.front()).size(), QSize(333, 222));
+}
+
+TEST_F(ScreenshotEngineTest, AWindowShotWhereTheDesktopPicksTheWindowTakesItsPicture) {
+    screen_.windowsListed = false;
+    screen_.windowsPicked = true;
+    engine_.take(Screenshot::Shape::window);
+    ASSERT_TRUE(waitForSaved(1));
+    EXPECT_EQ(screen_.windowGrabs(), std::vector<uint32_t>{0});
+    EXPECT_EQ(QImage(saved_.front()).size(), FakeScreenCaptureService::kPickedWindow);
+    EXPECT_TRUE(notifications_.summaries.isEmpty());
 }
 
 TEST_F(ScreenshotEngineTest, AWindowShotWhereNoWindowsAreListedSaysItNeedsX11) {
@@ -342,7 +352,7 @@ TEST_F(ScreenshotEngineTest, AWindowShotWhereNoWindowsAreListedSaysItNeedsX11) {
     engine_.take(Screenshot::Shape::window);
     ASSERT_TRUE(spinUntil([&] { return !notifications_.summaries.isEmpty(); }));
     EXPECT_EQ(notifications_.summaries, QStringList{QStringLiteral("Window screenshots need an X11 session.")});
-    EXPECT_TRUE(screen_.windowGrabs.empty());
+    EXPECT_TRUE(screen_.windowGrabs().empty());
     EXPECT_TRUE(saved_.isEmpty());
 }
 

@@ -201,8 +201,9 @@ TEST_F(CaptureBarTest, ShotModesGoToTheEngine) {
             if (pick.confirm == RegionPicking::Confirmation::onRelease()) return QStringLiteral("region pick");
             return QStringLiteral("other pick");
         }
-        if (!rig_.screen.windowGrabs.empty()) return QStringLiteral("window grab of %1").arg(rig_.screen.windowGrabs.front());
-        if (!rig_.screen.grabs.empty()) return QStringLiteral("display grab");
+        if (const auto windows = rig_.screen.windowGrabs(); !windows.empty())
+            return QStringLiteral("window grab of %1").arg(windows.front());
+        if (!rig_.screen.grabs().empty()) return QStringLiteral("display grab");
         return {};
     };
     const struct {
@@ -218,8 +219,7 @@ TEST_F(CaptureBarTest, ShotModesGoToTheEngine) {
         const QString mode = CaptureBar::rawValue(each.mode);
         picker_->finish(std::nullopt);
         picker_->picks.clear();
-        rig_.screen.grabs.clear();
-        rig_.screen.windowGrabs.clear();
+        rig_.screen.forgetGrabs();
         bar_.show();
         ASSERT_TRUE(bar_.hasPanel()) << mode.toStdString();
         bar_.bar()->modeButton(each.mode)->click();

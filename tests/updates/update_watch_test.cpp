@@ -1,6 +1,6 @@
 #include "feed_fixture.h"
 
-#include "private_bus.h"
+#include "support/private_session_bus.h"
 #include "support/quiet_period.h"
 
 #include <QDBusConnection>
@@ -133,7 +133,7 @@ protected:
 
     static inline const QString kProduct = QStringLiteral("notices product");
     static inline const QString kService = QStringLiteral("notices service");
-    PrivateBus bus_;
+    PrivateSessionBus bus_;
     std::unique_ptr<DesktopNotifications> product_;
     FakeNotificationService service_;
     QThread serviceThread_;

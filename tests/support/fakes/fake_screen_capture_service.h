@@ -7,12 +7,14 @@
 #include <QImage>
 #include <QScreen>
 
+#include <mutex>
 #include <vector>
 
 // A screen that serves synthetic pictures: its monitors are the toolkit's
 // screens (numbered from 1, in screen order), each filled with its own
 // colour, and the windows are whatever the test lists. Every request is
-// remembered; `failing` makes every request fail.
+// remembered; `failing` makes every request fail. Grabs may come on any
+// thread (set the plain fields before asking for one).
 class FakeScreenCaptureService final : public ScreenCaptureService {
 public:
     struct Grab {
@@ -37,7 +39,10 @@ public:
     }
 
     std::expected<QImage, ScreenCaptureError> grab(uint32_t displayID, std::optional<QRect> pixels) override {
-        grabs.push_back({displayID, pixels});
+        {
+            const std::lock_guard lock(grabsMutex_);
+            grabs_.push_back({displayID, pixels});
+        }
         if (failing) return std::unexpected(ScreenCaptureError::grabFailed(QStringLiteral("fake")));
         for (const MonitorInfo& monitor : monitors) {
             if (monitor.number != displayID) continue;
@@ -52,8 +57,16 @@ public:
     }
 
     std::expected<QImage, ScreenCaptureError> grabWindow(uint32_t windowID) override {
-        windowGrabs.push_back(windowID);
+        {
+            const std::lock_guard lock(grabsMutex_);
+            windowGrabs_.push_back(windowID);
+        }
         if (failing) return std::unexpected(ScreenCaptureError::grabFailed(QStringLiteral("fake")));
+        if (windowsPicked) {
+            QImage picked(kPickedWindow, QImage::Format_ARGB32);
+            picked.fill(Qt::darkCyan);
+            return picked;
+        }
         for (const ShareableWindow& window : windows) {
             if (window.windowID != windowID) continue;
             QImage picture(window.pixels.size(), QImage::Format_ARGB32);
@@ -64,13 +77,34 @@ public:
     }
 
     bool listsWindows() const override { return windowsListed; }
+    bool picksWindowsItself() const override { return windowsPicked; }
+    // The size of a window the user picks on the desktop.
+    static constexpr QSize kPickedWindow{200, 100};
+
+    std::vector<Grab> grabs() const {
+        const std::lock_guard lock(grabsMutex_);
+        return grabs_;
+    }
+    std::vector<uint32_t> windowGrabs() const {
+        const std::lock_guard lock(grabsMutex_);
+        return windowGrabs_;
+    }
+    void forgetGrabs() {
+        const std::lock_guard lock(grabsMutex_);
+        grabs_.clear();
+        windowGrabs_.clear();
+    }
 
     std::vector<MonitorInfo> monitors;
     std::vector<ShareableWindow> windows;
     bool windowsListed = true;  // false: a session that keeps its windows from us (Wayland)
+    bool windowsPicked = false;  // the desktop lets the user pick the window (Wayland's portal)
     std::optional<uint32_t> focusedWindowID;  // the listed window with the focus, if any
     bool failing = false;
     int contentRequests = 0;
-    std::vector<Grab> grabs;
-    std::vector<uint32_t> windowGrabs;
+
+private:
+    mutable std::mutex grabsMutex_;
+    std::vector<Grab> grabs_;
+    std::vector<uint32_t> windowGrabs_;
 };

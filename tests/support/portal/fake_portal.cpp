@@ -4,13 +4,66 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 
 namespace {
+
+// One shared stream of Start's answer: (ua{sv}).
+struct CastStream {
+    uint node = 0;
+    QVariantMap properties;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CastStream)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const CastStream& stream) {
+    argument.beginStructure();
+    argument << stream.node << stream.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, CastStream& stream) {
+    argument.beginStructure();
+    argument >> stream.node >> stream.properties;
+    argument.endStructure();
+    return argument;
+}
+
+// A connection to the unix socket at `path`; -1 when none could be made.
+int connectedSocket(const QString& path) {
+    const QByteArray name = path.toLocal8Bit();
+    sockaddr_un address{};
+    if (name.size() >= qsizetype(sizeof address.sun_path)) return -1;
+    address.sun_family = AF_UNIX;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
+const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
 const QString kPath = QString::fromLatin1(PortalRequest::kPath);
 
@@ -27,6 +80,8 @@ FakePortal::FakePortal(const QString& address, Script script)
     : connectionName_(uniqueConnectionName()),
       bus_(QDBusConnection::connectToBus(address, connectionName_)),
       script_(std::move(script)) {
+    qDBusRegisterMetaType<CastStream>();
+    qDBusRegisterMetaType<QList<CastStream>>();
     bus_.registerVirtualObject(kPath, this, QDBusConnection::SubPath);
     registered_ = bus_.registerService(QString::fromLatin1(PortalRequest::kService));
     // Answers on a thread of its own: the code under test may block the main one.
@@ -47,9 +102,53 @@ void FakePortal::setScript(const Script& script) {
     script_ = script;
 }
 
+void FakePortal::release() {
+    QList<QDBusMessage> held;
+    {
+        const std::lock_guard lock(mutex_);
+        script_.holdsAnswers = false;
+        held.swap(held_);
+    }
+    for (const QDBusMessage& message : held) bus_.send(message);
+}
+
+void FakePortal::answer(const QDBusMessage& message) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (script_.holdsAnswers) {
+            held_.append(message);
+            return;
+        }
+    }
+    bus_.send(message);
+}
+
 QStringList FakePortal::closedRequests() const {
     const std::lock_guard lock(mutex_);
     return closed_;
+}
+
+QStringList FakePortal::closedSessions() const {
+    const std::lock_guard lock(mutex_);
+    return closedSessions_;
+}
+
+QList<QVariantMap> FakePortal::selections() const {
+    const std::lock_guard lock(mutex_);
+    return selections_;
+}
+
+void FakePortal::closeSessions() {
+    QStringList open;
+    {
+        const std::lock_guard lock(mutex_);
+        open.swap(sessions_);
+    }
+    for (const QString& session : open) {
+        QDBusMessage closed = QDBusMessage::createSignal(session, kSession, QStringLiteral("Closed"));
+        closed << QVariantMap();
+        bus_.send(closed);
+    }
 }
 
 QVariantMap FakePortal::lastOptions() const {
@@ -79,7 +178,17 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
         connection.send(message.createReply());
         return true;
     }
+    if (message.interface() == kSession && message.member() == QLatin1String("Close")) {
+        {
+            const std::lock_guard lock(mutex_);
+            sessions_.removeAll(message.path());
+            closedSessions_.append(message.path());
+        }
+        connection.send(message.createReply());
+        return true;
+    }
     if (message.path() != kPath) return false;
+    if (message.interface() == kScreenCast) return screenCast(message, connection);
     if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")) return property(message, connection);
     if (message.interface() == QLatin1String("org.freedesktop.portal.Screenshot") &&
         message.member() == QLatin1String("Screenshot")) {
@@ -91,15 +200,25 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
 bool FakePortal::property(const QDBusMessage& message, const QDBusConnection& connection) {
     const QString interface = message.arguments().value(0).toString();
     bool serves = false;
+    Script script;
     {
         const std::lock_guard lock(mutex_);
-        serves = interface == QLatin1String("org.freedesktop.portal.Screenshot") && script_.servesScreenshots;
+        script = script_;
+        serves = (interface == QLatin1String("org.freedesktop.portal.Screenshot") && script_.servesScreenshots) ||
+                 (interface == kScreenCast && script_.answer != Answer::dbusError);
     }
+    (void)connection;
     if (message.member() != QLatin1String("Get") || !serves) {
-        connection.send(message.createErrorReply(QDBusError::UnknownInterface, QStringLiteral("no such interface")));
+        answer(message.createErrorReply(QDBusError::UnknownInterface, QStringLiteral("no such interface")));
         return true;
     }
-    connection.send(message.createReply(QVariant::fromValue(QDBusVariant(uint(2)))));
+    const QString name = message.arguments().value(1).toString();
+    // Cursor modes: hidden, embedded and as metadata.
+    uint value = 4;  // the ScreenCast interface's version
+    if (name == QLatin1String("AvailableCursorModes")) value = 7;
+    else if (name == QLatin1String("AvailableSourceTypes")) value = 3;
+    else if (interface != kScreenCast) value = script.screenshotVersion;
+    answer(message.createReply(QVariant::fromValue(QDBusVariant(value))));
     return true;
 }
 
@@ -118,9 +237,6 @@ bool FakePortal::screenshot(const QDBusMessage& message, const QDBusConnection& 
         connection.send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("no screenshots here")));
         return true;
     }
-    const QString token = options.value(QStringLiteral("handle_token")).toString();
-    const QString handle = PortalRequest::predictedPath(message.service(), token);
-
     QVariantMap results;
     if (script.answer == Answer::success) {
         const QString file = pictures_.filePath(QStringLiteral("Screenshot-%1.png").arg(number));
@@ -130,12 +246,93 @@ bool FakePortal::screenshot(const QDBusMessage& message, const QDBusConnection& 
         lastPicture_ = file;
     }
     const uint code = script.answer == Answer::success ? 0 : script.answer == Answer::cancel ? 1 : 2;
+    (void)connection;
+    respond(message, options, script, code, results);
+    return true;
+}
+
+void FakePortal::respond(const QDBusMessage& message, const QVariantMap& options, const Script& script, uint code,
+                         const QVariantMap& results) {
+    const QString token = options.value(QStringLiteral("handle_token")).toString();
+    const QString handle = PortalRequest::predictedPath(message.service(), token);
     QDBusMessage response =
         QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
     response << code << results;
     const bool answers = script.answer != Answer::silent;
-    if (answers && script.answersBeforeReplying) connection.send(response);
-    connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
-    if (answers && !script.answersBeforeReplying) connection.send(response);
-    return true;
+    if (answers && script.answersBeforeReplying) answer(response);
+    bus_.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
+    if (answers && !script.answersBeforeReplying) answer(response);
+}
+
+bool FakePortal::screenCast(const QDBusMessage& message, const QDBusConnection& connection) {
+    Script script;
+    {
+        const std::lock_guard lock(mutex_);
+        script = script_;
+        ++calls_;
+    }
+    if (script.answer == Answer::dbusError) {
+        connection.send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("no screen casts here")));
+        return true;
+    }
+    const QString member = message.member();
+    const QList<QVariant> arguments = message.arguments();
+    if (member == QLatin1String("OpenPipeWireRemote")) {
+        const int fd = script.pipeWireSocket.isEmpty() ? ::open("/dev/null", O_RDWR | O_CLOEXEC)
+                                                       : connectedSocket(script.pipeWireSocket);
+        // The reply carries a duplicate of the descriptor.
+        connection.send(fd < 0 ? message.createErrorReply(QDBusError::Failed, QStringLiteral("no PipeWire"))
+                               : message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(fd))));
+        if (fd >= 0) ::close(fd);
+        return true;
+    }
+    const QVariantMap options = qdbus_cast<QVariantMap>(arguments.value(arguments.size() - 1));
+    {
+        const std::lock_guard lock(mutex_);
+        lastOptions_ = options;
+    }
+    Script succeeding = script;
+    succeeding.answer = Answer::success;
+    if (member == QLatin1String("CreateSession")) {
+        QString sender = message.service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString session = QStringLiteral("%1/session/%2/%3")
+                                    .arg(kPath, sender, options.value(QStringLiteral("session_handle_token")).toString());
+        {
+            const std::lock_guard lock(mutex_);
+            sessions_.append(session);
+        }
+        respond(message, options, succeeding, 0, {{QStringLiteral("session_handle"), session}});
+        return true;
+    }
+    if (member == QLatin1String("SelectSources")) {
+        {
+            const std::lock_guard lock(mutex_);
+            selections_.append(options);
+        }
+        const bool refused = script.refusesRestoreTokens && options.contains(QStringLiteral("restore_token"));
+        respond(message, options, succeeding, refused ? 2 : 0, {});
+        return true;
+    }
+    if (member == QLatin1String("Start")) {
+        QVariantMap results;
+        if (script.answer == Answer::success) {
+            const CastStream stream{script.castNode,
+                                    {{QStringLiteral("size"), script.castSize},
+                                     {QStringLiteral("position"), QPoint(0, 0)},
+                                     {QStringLiteral("source_type"), 1u}}};
+            int token = 0;
+            {
+                const std::lock_guard lock(mutex_);
+                token = ++tokens_;
+            }
+            results.insert(QStringLiteral("streams"), QVariant::fromValue(QList<CastStream>{stream}));
+            results.insert(QStringLiteral("restore_token"), QStringLiteral("restore-%1").arg(token));
+            results.insert(QStringLiteral("persist_mode"), 2u);
+        }
+        const uint code = script.answer == Answer::success ? 0 : script.answer == Answer::cancel ? 1 : 2;
+        respond(message, options, script, code, results);
+        return true;
+    }
+    return false;
 }

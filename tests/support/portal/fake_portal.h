@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QList>
+#include <QSize>
 #include <QDBusVirtualObject>
 #include <QImage>
 #include <QString>
@@ -15,7 +18,12 @@
 // A desktop portal on a test's own bus (see PrivateSessionBus), on a
 // connection and thread of its own, answering as the test scripts it.
 // Screenshot: writes `picture` as a PNG and answers with its uri.
-// Every Request it is asked to Close is remembered.
+// ScreenCast: CreateSession and SelectSources succeed (SelectSources is
+// refused when it brings a restore token and the script refuses tokens);
+// Start answers as the script says, sharing `castNode` with a fresh restore
+// token; OpenPipeWireRemote hands out a connection to `pipeWireSocket` (or
+// /dev/null without one). Every Request and Session it is asked to Close
+// is remembered.
 class FakePortal : public QDBusVirtualObject {
     Q_OBJECT
 
@@ -32,8 +40,24 @@ public:
     struct Script {
         Answer answer = Answer::success;
         bool answersBeforeReplying = false;  // the Response overtakes the call's reply
-        QImage picture;                      // what a screenshot shows
+        QImage picture;                    // what a screenshot shows
         bool servesScreenshots = true;       // the Screenshot interface exists
+        uint screenshotVersion = 2;          // 2 and on: its interactive mode
+        // Replies to property questions and the requests' answers wait for
+        // release(), as a slow portal or one showing its dialog would.
+        bool holdsAnswers = false;
+        uint castNode = 42;              // the PipeWire node a screen cast shares
+        QSize castSize{640, 360};        // and that monitor's size
+        bool refusesRestoreTokens = false;
+        QString pipeWireSocket;          // a PipeWire socket OpenPipeWireRemote connects to
+
+        // Answering so, the rest as by default.
+        static Script answering(Answer answer, QImage picture = {}) {
+            Script script;
+            script.answer = answer;
+            script.picture = std::move(picture);
+            return script;
+        }
     };
 
     // Registers the portal's name on a connection to `address`.
@@ -44,9 +68,17 @@ public:
     bool registered() const { return registered_; }
     void setScript(const Script& script);
 
+    // Sends what a holding portal held back, in order, and holds no more.
+    void release();
+
     QStringList closedRequests() const;
+    QStringList closedSessions() const;
+    // The desktop ends every open screen-cast session (Session.Closed).
+    void closeSessions();
     // The options of the last call, and how many calls came.
     QVariantMap lastOptions() const;
+    // The options of every SelectSources, in order.
+    QList<QVariantMap> selections() const;
     int calls() const;
     // The file of the last screenshot, removed or not.
     QString lastPicturePath() const;
@@ -56,7 +88,14 @@ public:
 
 private:
     bool screenshot(const QDBusMessage& message, const QDBusConnection& connection);
+    bool screenCast(const QDBusMessage& message, const QDBusConnection& connection);
+    // Replies to a Request-style call with its handle and answers it with
+    // `code` and `results` (or not, for a silent script).
+    void respond(const QDBusMessage& message, const QVariantMap& options, const Script& script, uint code,
+                 const QVariantMap& results);
     bool property(const QDBusMessage& message, const QDBusConnection& connection);
+    // Sends `message` now, or keeps it for release() when the script holds answers.
+    void answer(const QDBusMessage& message);
 
     QString connectionName_;
     QDBusConnection bus_;
@@ -67,6 +106,11 @@ private:
     mutable std::mutex mutex_;
     Script script_;
     QStringList closed_;
+    QList<QDBusMessage> held_;
+    QStringList sessions_;        // open screen-cast sessions
+    QStringList closedSessions_;
+    QList<QVariantMap> selections_;
+    int tokens_ = 0;
     QVariantMap lastOptions_;
     int calls_ = 0;
     int pictureCount_ = 0;

@@ -5,10 +5,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A session bus of the test's own: a dbus-daemon that activates no service,
-// so no desktop portal installed on the machine can start on it and nothing
-// another test registers can answer. Connections made through connect()
-// are dropped with it.
+// A session bus of the test's own, for a test or the applications it starts
+// (DBUS_SESSION_BUS_ADDRESS): nothing another test registers can answer on
+// it, and it activates no service, so a desktop portal installed on the
+// machine never starts on it by accident. The daemon ends with the object;
+// connections made through connect() are dropped with it.
 class PrivateSessionBus {
 public:
     PrivateSessionBus();
@@ -16,6 +17,7 @@ public:
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
+    bool isRunning() const { return !address_.isEmpty(); }
     // Empty when the daemon could not start.
     const QString& address() const { return address_; }
     QDBusConnection connect(const QString& name);

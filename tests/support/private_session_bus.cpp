@@ -1,4 +1,4 @@
-#include "support/portal/private_session_bus.h"
+#include "support/private_session_bus.h"
 
 #include <QFile>
 
@@ -29,7 +29,7 @@ PrivateSessionBus::PrivateSessionBus() {
     config.write(QString::fromLatin1(kConfig).arg(folder_.path()).toUtf8());
     config.close();
     daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
+                  {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"), QStringLiteral("--nosyslog"),
                    QStringLiteral("--print-address=1")});
     if (!daemon_.waitForStarted(5000)) return;
     while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {

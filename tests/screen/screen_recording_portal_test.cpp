@@ -1,0 +1,146 @@
+// Screen recordings in a Wayland session: the recorder over the desktop's
+// ScreenCast portal (a fake one on a bus of the test's own), with a stream
+// of pictures the test pushes standing in for the PipeWire stream.
+#include "screen/gst_screen_stream_source.h"
+#include "screen/portal_screen_stream_source.h"
+#include "screen/screen_recorder.h"
+#include "support/await_future.h"
+#include "support/fakes/fake_screen_capture_service.h"
+#include "support/media/movie_probe.h"
+#include "support/portal/fake_portal.h"
+#include "support/private_session_bus.h"
+#include "support/screen/fake_screen_stream.h"
+#include "support/spin_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class PortalRecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!bus_.isRunning()) GTEST_SKIP() << "dbus-daemon could not start a bus of the test's own";
+        ASSERT_TRUE(portal_.registered());
+        capture_->monitors = {{1, QStringLiteral("left"), QRect(0, 0, 640, 360), true},
+                              {2, QStringLiteral("right"), QRect(640, 0, 800, 600), false}};
+        PortalScreenStreamSource::Options options;
+        options.bus = bus_.connect(QStringLiteral("recorder-client"));
+        options.tokenFile = tokenFile_;
+        options.answerLimit = 10s;
+        auto pictures = std::make_unique<FakeScreenStreamSource>();
+        pictures_ = pictures.get();
+        options.pictures = std::move(pictures);
+        ScreenRecorder::Hooks hooks;
+        hooks.capture = capture_;
+        hooks.streams = std::make_unique<PortalScreenStreamSource>(std::move(options));
+        hooks.clock = &clock_;
+        hooks.pointer = [] { return std::optional<QPoint>(); };
+        hooks.isWaylandSession = [] { return false; };
+        recorder_ = std::make_unique<ScreenRecorder>(std::move(hooks));
+        recorder_->recordingDirectory = folder_.path();
+        recorder_->setIncludesAudio(false);
+    }
+
+    std::expected<void, ScreenRecorderError> start() { return awaitFuture(recorder_->start(), 30s); }
+
+    QString storedToken() const {
+        QFile file(tokenFile_);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    PrivateSessionBus bus_;
+    FakePortal portal_{bus_.address()};
+    QTemporaryDir folder_;
+    QTemporaryDir state_;
+    const QString tokenFile_ = state_.filePath(QStringLiteral("state/screen-cast-token"));
+    std::shared_ptr<FakeScreenCaptureService> capture_ = std::make_shared<FakeScreenCaptureService>();
+    FakeClock clock_;
+    FakeScreenStreamSource* pictures_ = nullptr;
+    std::unique_ptr<ScreenRecorder> recorder_;
+};
+
+TEST_F(PortalRecordingTest, ARegionIsCutFromTheSharedStreamAndTheDesktopEndingItKeepsTheMovie) {
+    recorder_->recordRegionOnce(QRectF(100, 50, 320, 200), 2);
+    ASSERT_TRUE(start().has_value());
+    const ScreenStreamRequest& asked = pictures_->lastRequest();
+    ASSERT_TRUE(asked.pipeWire.has_value());
+    EXPECT_EQ(asked.pipeWire->node, 42u);
+    EXPECT_GE(asked.pipeWire->fd, 0);
+    EXPECT_EQ(asked.display, QRect(640, 0, 800, 600));
+    EXPECT_EQ(asked.area, QRect(740, 50, 320, 200));
+    // The stream is brought to the display's pixels, then cut to the region.
+    const QString reading = GstScreenStreamSource::pipeWireDescription(asked);
+    EXPECT_TRUE(reading.contains(QStringLiteral("path=42"))) << qPrintable(reading);
+    EXPECT_TRUE(reading.contains(QStringLiteral("width=800,height=600"))) << qPrintable(reading);
+    EXPECT_TRUE(reading.contains(QStringLiteral("videocrop left=100 top=50 right=380 bottom=350"))) << qPrintable(reading);
+    EXPECT_EQ(storedToken(), QStringLiteral("restore-1")) << "the choice is kept for the next start";
+
+    pictures_->pushFrames(15, 30);
+    QSignalSpy stopped(recorder_.get(), &ScreenRecorder::stoppedByItself);
+    portal_.closeSessions();
+    ASSERT_TRUE(spinUntil([&] { return stopped.count() == 1; }, 20s));
+    EXPECT_FALSE(recorder_->isRecording());
+    EXPECT_EQ(stopped.at(0).at(0).toString(), QStringLiteral("The desktop ended the screen sharing."));
+    const auto movie = stopped.at(0).at(1).value<std::optional<CapturedAsset>>();
+    ASSERT_TRUE(movie.has_value());
+    const auto probe = MovieProbe::read(movie->url);
+    ASSERT_TRUE(probe.has_value());
+    EXPECT_EQ(probe->width, 320);
+    EXPECT_NEAR(probe->videoSeconds, 15 / 30.0, 0.1);
+}
+
+TEST_F(PortalRecordingTest, TheKeptChoiceIsOfferedNextTimeAndAStaleOneIsReplaced) {
+    recorder_->setTarget(ScreenRecorder::Target::display);
+    ASSERT_TRUE(start().has_value());
+    pictures_->pushFrames(5, 30);
+    ASSERT_TRUE(awaitFuture(recorder_->stop(), 30s).has_value());
+    ASSERT_TRUE(spinUntil([&] { return portal_.closedSessions().size() == 1; })) << "closed after its stream";
+
+    FakePortal::Script refusing;
+    refusing.refusesRestoreTokens = true;
+    portal_.setScript(refusing);
+    ASSERT_TRUE(start().has_value());
+    const auto selections = portal_.selections();
+    ASSERT_EQ(selections.size(), 3);
+    EXPECT_EQ(selections.at(1).value(QStringLiteral("restore_token")).toString(), QStringLiteral("restore-1"));
+    EXPECT_FALSE(selections.at(2).contains(QStringLiteral("restore_token"))) << "the user chooses again";
+    EXPECT_EQ(storedToken(), QStringLiteral("restore-2"));
+    pictures_->pushFrames(5, 30);
+    ASSERT_TRUE(awaitFuture(recorder_->stop(), 30s).has_value());
+}
+
+TEST_F(PortalRecordingTest, ARecordingTheDesktopDoesNotShareNeverPretendsToRun) {
+    struct Case {
+        FakePortal::Answer answer;
+        const char* sentence;
+    };
+    for (const Case& test :
+         {Case{FakePortal::Answer::cancel, "The screen sharing was cancelled."},
+          Case{FakePortal::Answer::fail, "The desktop did not share the screen: The desktop refused the request."}}) {
+        FakePortal::Script script;
+        script.answer = test.answer;
+        portal_.setScript(script);
+        const auto started = start();
+        ASSERT_FALSE(started.has_value());
+        EXPECT_EQ(started.error().errorDescription(), QString::fromUtf8(test.sentence));
+        EXPECT_FALSE(recorder_->isRecording());
+        EXPECT_TRUE(pictures_->requests.empty());
+    }
+    FakePortal::Script missing;
+    missing.answer = FakePortal::Answer::dbusError;
+    portal_.setScript(missing);
+    const auto started = start();
+    ASSERT_FALSE(started.has_value());
+    EXPECT_TRUE(started.error().errorDescription().startsWith(
+        QStringLiteral("The desktop offers no screen sharing for recordings")));
+    EXPECT_TRUE(QDir(folder_.path()).isEmpty());
+}
+
+}  // namespace
