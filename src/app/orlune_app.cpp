@@ -45,6 +45,7 @@
 #include "platform/screen_capture_service.h"
 #include "platform/tray_host_watch.h"
 #include "platform/global_key_grabber.h"
+#include "platform/launch_arguments.h"
 #include "platform/x11_pointer_watch.h"
 #include "platform/xembed_tray_watch.h"
 #include "screen/screen_recorder.h"
@@ -470,14 +471,9 @@ void OrluneApp::reopen() {
 }
 
 void OrluneApp::handleLaunchArguments(const QStringList& arguments, bool fromLaterLaunch) {
-    bool sawUrl = false;
-    for (const QString& argument : arguments) {
-        const QUrl url(argument, QUrl::StrictMode);
-        if (!url.isValid() || url.scheme().isEmpty()) continue;
-        sawUrl = true;
-        openUrl(url);
-    }
-    if (!sawUrl && fromLaterLaunch) reopen();
+    const QList<QUrl> urls = LaunchArguments::urls(arguments);
+    for (const QUrl& url : urls) openUrl(url);
+    if (urls.isEmpty() && fromLaterLaunch) reopen();
 }
 
 void OrluneApp::openUrl(const QUrl& url) { urls().handle(url); }

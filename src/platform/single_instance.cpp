@@ -86,12 +86,7 @@ void SingleInstance::Open(const QStringList& arguments) {
         if (calledFromDBus()) sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Not allowed"));
         return;
     }
-    QStringList accepted;
-    for (const QString& argument : arguments) {
-        if (accepted.size() == kMaxArguments) break;
-        if (argument.size() <= kMaxArgumentLength) accepted.append(argument);
-    }
-    Q_EMIT requested(accepted);
+    Q_EMIT requested(LaunchArguments::bounded(arguments));
 }
 
 bool SingleInstance::callerIsSameUser() {

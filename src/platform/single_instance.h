@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/launch_arguments.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
@@ -21,8 +23,8 @@ public:
     static inline const QString kInterface = QStringLiteral("com.renholt.tamsel.Instance");
 
     // How many arguments a request may carry, and how long each may be.
-    static constexpr int kMaxArguments = 16;
-    static constexpr int kMaxArgumentLength = 4096;
+    static constexpr int kMaxArguments = LaunchArguments::kMaxArguments;
+    static constexpr int kMaxArgumentLength = LaunchArguments::kMaxArgumentLength;
 
     enum class Role {
         primary,    // this process owns the name and serves requests
