@@ -1,6 +1,7 @@
 #include "editor_ui/canvas/editor_canvas.h"
 
 #include "editor_ui/canvas/crop_grid.h"
+#include "editor_ui/clip/graded_frame.h"
 #include "editor_ui/editor_state.h"
 #include "media/movie_player.h"
 #include "ui/fonts.h"
@@ -30,12 +31,20 @@ EditorCanvas::EditorCanvas(EditorState& state, const GalleryItem& item, QWidget*
 
     if (item_.isVideo) {
         player_ = new MoviePlayer(this);
-        playerView_ = new VideoPlayerWidget(*player_, this);
+        // The clip is seen as the copy will be: graded, filtered, cropped.
+        playerView_ = new VideoPlayerWidget(
+            *player_, [&state = state_](const QImage& frame) { return gradedFrame(frame, state.adjustments()); },
+            this);
         auto* fill = new QVBoxLayout(this);
         fill->setContentsMargins(0, 0, 0, 0);
         fill->addWidget(playerView_);
         connect(&state_, &EditorState::cleanedURLChanged, this, [this] { loadChosenClip(); });
         connect(&state_, &EditorState::showOriginalChanged, this, [this] { loadChosenClip(); });
+        connect(&state_, &EditorState::adjustmentsChanged, playerView_, qOverload<>(&QWidget::update));
+        connect(player_, &MoviePlayer::stateChanged, this, [this](MoviePlayer::State state) {
+            if (state == MoviePlayer::State::playing) playFromInsideTheTrim();
+        });
+        connect(player_, &MoviePlayer::frameChanged, this, [this] { stopAtTheTrimEnd(); });
     } else {
         grid_ = new CropGrid(this);
         dots_ = new ThinkingDots(5, 3, std::nullopt, tr("Working"), this);
@@ -113,6 +122,21 @@ void EditorCanvas::loadChosenClip() {
     player_->pause();
     player_->load(path);
     Q_EMIT clipLoaded(path);
+}
+
+void EditorCanvas::playFromInsideTheTrim() {
+    const double position = double(player_->position()) / 1000;
+    // A frame's length of slack: a stop at the end leaves the player there.
+    constexpr double kSlack = 0.04;
+    if (position < state_.trimStart() || position >= state_.trimEnd() - kSlack) player_->seekTo(state_.trimStart());
+}
+
+void EditorCanvas::stopAtTheTrimEnd() {
+    if (player_->state() != MoviePlayer::State::playing || state_.duration() <= 0) return;
+    if (state_.trimEnd() >= state_.duration()) return;  // the movie's own end stops it
+    if (double(player_->position()) / 1000 < state_.trimEnd()) return;
+    player_->pause();
+    player_->seekTo(state_.trimEnd());
 }
 
 void EditorCanvas::showPreview() {
