@@ -309,7 +309,8 @@ std::expected<void, EditorError> CleanupRun::take(const AVFrame* frame) {
 
 std::expected<void, EditorError> CleanupRun::keepInStep(std::int64_t placed) {
     // Where this frame would land if the sound ran on unbroken.
-    const std::int64_t delayed = swr_get_delay(resampler_.get(), sampleRate_);
+    // What the resampler still holds (at most; all of it at the same rate).
+    const std::int64_t delayed = std::max(0, swr_get_out_samples(resampler_.get(), 0));
     const std::int64_t expected = firstSample_ + shift_ + samplesCleaned_ + filled_ + delayed;
     const std::int64_t drift = placed - expected;
     // Up to 20 ms is the coders' own rounding, not a gap (the writer's own

@@ -295,9 +295,12 @@ TEST_F(VideoPanel, PlayingStaysInsideTheTrim) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         shown.clear();
+        // The picture on screen when play is pressed may be drawn once more.
+        const std::optional<int> onScreen = TrimClipFiles::code(player.frame());
         player.play();
         ASSERT_TRUE(spinUntil([&] { return player.state() == MoviePlayer::State::playing; }));
         ASSERT_TRUE(spinUntil([&] { return player.state() != MoviePlayer::State::playing; }, std::chrono::seconds(10)));
+        std::erase(shown, onScreen.value_or(-1));
         ASSERT_FALSE(shown.empty());
         EXPECT_GE(*std::min_element(shown.begin(), shown.end()), 29) << "nothing before the kept start";
         EXPECT_LE(*std::max_element(shown.begin(), shown.end()), 61) << "nothing past the kept end";

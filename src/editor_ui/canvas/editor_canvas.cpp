@@ -41,10 +41,9 @@ EditorCanvas::EditorCanvas(EditorState& state, const GalleryItem& item, QWidget*
         connect(&state_, &EditorState::cleanedURLChanged, this, [this] { loadChosenClip(); });
         connect(&state_, &EditorState::showOriginalChanged, this, [this] { loadChosenClip(); });
         connect(&state_, &EditorState::adjustmentsChanged, playerView_, qOverload<>(&QWidget::update));
-        connect(player_, &MoviePlayer::stateChanged, this, [this](MoviePlayer::State state) {
-            if (state == MoviePlayer::State::playing) playFromInsideTheTrim();
-        });
-        connect(player_, &MoviePlayer::frameChanged, this, [this] { stopAtTheTrimEnd(); });
+        for (auto changed : {&EditorState::trimStartChanged, &EditorState::trimEndChanged, &EditorState::durationChanged})
+            connect(&state_, changed, this, [this] { keepPlaybackInsideTheTrim(); });
+        keepPlaybackInsideTheTrim();
     } else {
         grid_ = new CropGrid(this);
         dots_ = new ThinkingDots(5, 3, std::nullopt, tr("Working"), this);
@@ -124,19 +123,13 @@ void EditorCanvas::loadChosenClip() {
     Q_EMIT clipLoaded(path);
 }
 
-void EditorCanvas::playFromInsideTheTrim() {
-    const double position = double(player_->position()) / 1000;
-    // A frame's length of slack: a stop at the end leaves the player there.
-    constexpr double kSlack = 0.04;
-    if (position < state_.trimStart() || position >= state_.trimEnd() - kSlack) player_->seekTo(state_.trimStart());
-}
-
-void EditorCanvas::stopAtTheTrimEnd() {
-    if (player_->state() != MoviePlayer::State::playing || state_.duration() <= 0) return;
-    if (state_.trimEnd() >= state_.duration()) return;  // the movie's own end stops it
-    if (double(player_->position()) / 1000 < state_.trimEnd()) return;
-    player_->pause();
-    player_->seekTo(state_.trimEnd());
+void EditorCanvas::keepPlaybackInsideTheTrim() {
+    // Until the clip's length is known there is no trim to keep to.
+    if (state_.duration() <= 0) {
+        player_->setPlayRange(std::nullopt);
+        return;
+    }
+    player_->setPlayRange(std::pair(state_.trimStart(), state_.trimEnd()));
 }
 
 void EditorCanvas::showPreview() {

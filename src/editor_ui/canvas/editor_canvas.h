@@ -55,8 +55,7 @@ private:
     void loadChosenClip();
     // Playback stays inside the trim: a play outside it starts at its
     // start, and a play reaching its end pauses there.
-    void playFromInsideTheTrim();
-    void stopAtTheTrimEnd();
+    void keepPlaybackInsideTheTrim();
     void showPreview();
     void showWorking(bool working);
     void showMessage(const std::optional<QString>& message);
