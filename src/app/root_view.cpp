@@ -13,6 +13,7 @@
 #include "core/boot_trace.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
+#include "core/when_ready.h"
 #include "editor_ui/editor_screen.h"
 #include "gallery_ui/gallery_screen.h"
 #include "core/hotkeys.h"
@@ -130,7 +131,32 @@ QWidget* RootView::makeScreen(Tab tab) {
 }
 
 void RootView::setTab(Tab tab) {
-    if (tab == tab_) return;
+    if (tab == tab_ || askingToLeave_) return;
+    auto* gallery = qobject_cast<GalleryScreen*>(screen_.data());
+    auto* editor = gallery ? qobject_cast<EditorScreen*>(gallery->sheetDialog()) : nullptr;
+    if (!editor) {
+        switchTab(tab);
+        return;
+    }
+    // The editor goes with its tab: unsaved edits are not thrown away
+    // without a question, whichever way the tab change came.
+    askingToLeave_ = true;
+    whenFinished(editor->mayClose(), this, [this, tab](const QFuture<bool>& answer) {
+        askingToLeave_ = false;
+        // No answer: the question went with its editor, so nothing is lost.
+        if (answer.resultCount() == 0 || answer.result()) {
+            switchTab(tab);
+            return;
+        }
+        // The navigation may already show the tab it offered.
+        if (topBar_) topBar_->setTab(tab_);
+        if (sideColumn_) sideColumn_->setTab(tab_);
+    });
+    window()->raise();
+    window()->activateWindow();
+}
+
+void RootView::switchTab(Tab tab) {
     tab_ = tab;
     if (screen_) {
         // Hidden first: a screen's hide is where it lets go of what it holds

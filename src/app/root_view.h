@@ -55,7 +55,8 @@ public:
     ~RootView() override;
 
     Tab tab() const { return tab_; }
-    // Selects a tab; the previous tab's screen is discarded.
+    // Selects a tab; the previous tab's screen is discarded. An editor open
+    // with unsaved edits asks first, and a No keeps the tab as it is.
     void setTab(Tab tab);
     QWidget* tabScreen() const { return screen_; }
 
@@ -81,6 +82,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void switchTab(Tab tab);
     QWidget* makeScreen(Tab tab);
     void buildNavigation();
     void layoutChildren();
@@ -108,6 +110,7 @@ private:
     QPointer<QWidget> badgeWidget_;
     Badge badge_ = Badge::none;
     bool resettingBadge_ = false;
+    bool askingToLeave_ = false;
     QPointer<ThankYouToast> toast_;
     QPointer<Onboarding> onboarding_;
     std::array<QPointer<QDialog>, kAllSheets.size()> sheets_{};

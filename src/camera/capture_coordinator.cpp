@@ -197,8 +197,10 @@ void CaptureCoordinator::trigger() {
 
 void CaptureCoordinator::cancelCountdown() {
     assertMainThread();
+    const bool counting = countdownTimer_.isActive();
     countdownTimer_.stop();
     state_.setCountdown(std::nullopt);
+    if (counting) Q_EMIT countdownCancelled();
 }
 
 void CaptureCoordinator::fire() {

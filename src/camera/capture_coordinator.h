@@ -128,6 +128,8 @@ Q_SIGNALS:
     // After every stored capture, and after interrupted recordings are
     // recovered (the root view refreshes the gallery and the widget snapshot).
     void captureStored();
+    // A running self-timer countdown was called off: no capture follows.
+    void countdownCancelled();
 
 private:
     void fire();

@@ -1,9 +1,10 @@
 #include "editing/audio_cleanup.h"
 
-#include "core/capture_file_naming.h"
 #include "editing/audio_cleanup_channel_chain.h"
 #include "editing/audio_cleanup_run.h"
 #include "media/ffmpeg_handles.h"
+#include "platform/private_folder.h"
+#include "platform/xdg_paths.h"
 
 #include <QFile>
 #include <QPromise>
@@ -31,6 +32,11 @@ QThreadPool& cleanupPool() {
 
 }  // namespace
 
+QString workFolder() {
+    const QString runtime = XdgPaths::appRuntime();
+    return (runtime.isEmpty() ? XdgPaths::appCache() : runtime) + QStringLiteral("/cleanup");
+}
+
 std::vector<float> filter(std::span<const float> samples, float sampleRate, const Settings& settings) {
     std::vector<float> cleaned(samples.begin(), samples.end());
     ChannelChain chain(settings, sampleRate);
@@ -44,7 +50,11 @@ QFuture<std::expected<QString, EditorError>> process(const QString& path, const 
     promise->start();
     QFuture<std::expected<QString, EditorError>> future = promise->future();
     cleanupPool().start([promise, path, settings, progress = std::move(progress)] {
-        promise->addResult(CleanupRun::run(path, settings, progress, CaptureFileNaming::outputDirectory()));
+        const QString folder = workFolder();
+        if (auto made = PrivateFolder::make(folder); !made)
+            promise->addResult(std::unexpected(EditorError::writeFailed(made.error().errorDescription())));
+        else
+            promise->addResult(CleanupRun::run(path, settings, progress, folder));
         promise->finish();
     });
     return future;

@@ -13,8 +13,8 @@
 
 // Makes recorded speech in a clip clearer: its sound runs through a fixed
 // chain (high-pass against rumble, noise gate, presence lift at 3 kHz,
-// compressor with make-up gain, clamp) into a new movie beside the other
-// captures. The source file is never changed.
+// compressor with make-up gain, clamp) into a new movie in a private work
+// folder. The source file is never changed.
 namespace AudioCleanup {
 
 // Receives 0.35 once sound is flowing, 0.7 when all of it is cleaned and
@@ -26,7 +26,13 @@ using Progress = std::function<void(double)>;
 // the same length. Pure.
 std::vector<float> filter(std::span<const float> samples, float sampleRate, const Settings& settings);
 
-// Writes a new "Orlune-<seconds>.mov" in the captures folder: the clip's
+// The folder, this user's alone, where cleaned clips wait until the editor
+// saves one as a capture or lets it go: "$XDG_RUNTIME_DIR/Tamsel/cleanup",
+// else the cache's "cleanup".
+QString workFolder();
+
+// Writes a new "Orlune-<seconds>.mov" in the work folder, never among the
+// captures (the editor's Save a Copy makes the capture): the clip's
 // first sound track cleaned (AAC at 128 kb/s, at its own rate and channel
 // count, starting where it started), its picture and further sound tracks
 // copied as stored. Gives the new file's path. Runs on the thread

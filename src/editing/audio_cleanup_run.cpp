@@ -8,8 +8,10 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace AudioCleanup {
 
@@ -256,11 +258,15 @@ std::expected<void, EditorError> CleanupRun::take(const AVFrame* frame) {
             if (error >= 0) error = swr_init(resampler_.get());
             if (error < 0) return std::unexpected(readFailed(error));
         }
+        const std::int64_t time = frame->best_effort_timestamp;
+        const std::optional<std::int64_t> placed =
+            time == AV_NOPTS_VALUE
+                ? std::nullopt
+                : std::optional(av_rescale_q(time, input_->streams[soundIndex_]->time_base, {1, sampleRate_}));
         if (firstSample_ < 0) {
-            const std::int64_t time = frame->best_effort_timestamp;
-            firstSample_ = time == AV_NOPTS_VALUE
-                               ? startSample_
-                               : av_rescale_q(time, input_->streams[soundIndex_]->time_base, {1, sampleRate_});
+            firstSample_ = placed.value_or(startSample_);
+        } else if (placed) {
+            if (auto kept = keepInStep(*placed); !kept) return kept;
         }
     }
     const int input = frame ? frame->nb_samples : 0;
@@ -301,6 +307,24 @@ std::expected<void, EditorError> CleanupRun::take(const AVFrame* frame) {
     return {};
 }
 
+std::expected<void, EditorError> CleanupRun::keepInStep(std::int64_t placed) {
+    // Where this frame would land if the sound ran on unbroken.
+    // What the resampler still holds (at most; all of it at the same rate).
+    const std::int64_t delayed = std::max(0, swr_get_out_samples(resampler_.get(), 0));
+    const std::int64_t expected = firstSample_ + shift_ + samplesCleaned_ + filled_ + delayed;
+    const std::int64_t drift = placed - expected;
+    // Up to 20 ms is the coders' own rounding, not a gap (the writer's own
+    // measure); a lost packet of AAC is a little more.
+    if (std::abs(drift) <= sampleRate_ / 50) return {};
+    // The sound before the gap goes out where it belongs; the writer fills
+    // the gap with silence, or drops what overlaps.
+    if (filled_ > 0) {
+        if (auto cleaned = cleanChunk(); !cleaned) return cleaned;
+    }
+    shift_ += drift;
+    return {};
+}
+
 std::expected<void, EditorError> CleanupRun::cleanChunk() {
     for (int channel = 0; channel < channels_; ++channel)
         chains_[std::size_t(channel)].run(
@@ -318,7 +342,7 @@ std::expected<void, EditorError> CleanupRun::cleanChunk() {
     buffer.sampleRate = sampleRate_;
     buffer.channels = channels_;
     buffer.samples = interleaved_;  // shares the array; released again below
-    const std::int64_t at = firstSample_ + samplesCleaned_;
+    const std::int64_t at = firstSample_ + shift_ + samplesCleaned_;
     auto appended = writer_->appendAudio(0, buffer, at);
     buffer.samples.clear();
     samplesCleaned_ += filled_;

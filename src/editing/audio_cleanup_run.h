@@ -39,6 +39,10 @@ private:
     std::expected<void, EditorError> decode(const AVPacket* packet);
     std::expected<void, EditorError> take(const AVFrame* frame);
     std::expected<void, EditorError> cleanChunk();
+    // A decoded frame that belongs at `placed` (in samples) rather than
+    // straight after the sound before it: the sound so far goes out, and
+    // what follows keeps to the source's times.
+    std::expected<void, EditorError> keepInStep(std::int64_t placed);
     void report(double value) const;
 
     const Settings& settings_;
@@ -62,6 +66,10 @@ private:
     std::int64_t startSample_ = 0;    // where the source's sound starts, in its samples
     std::int64_t firstSample_ = -1;   // where the first decoded sample belongs; -1 until then
     std::int64_t samplesCleaned_ = 0;
+    // How far the source's own times have moved the sound from one unbroken
+    // run since the first sample: a gap (a lost or damaged packet) adds to
+    // it, an overlap takes from it. In samples.
+    std::int64_t shift_ = 0;
 
     // One chunk of sound: a plane per channel, then interleaved for the encoder.
     int chunkFrames_ = 0;

@@ -57,31 +57,64 @@ std::optional<Analysis> analyse(const QImage& image) {
                     shadows / count};
 }
 
-ImageAdjustments adjustments(const Analysis& analysis, const ImageAdjustments& keeping) {
-    ImageAdjustments recipe = keeping;
+namespace {
 
+// The five corrections, worked in doubles; the recipe and the sentence both
+// come from here so that the sentence never calls a photo balanced while
+// Auto still changes it.
+struct Corrections {
     double exposure = 0;
-    if (std::abs(analysis.meanLuminance - 0.45) > 0.04) {
-        exposure = std::log2(0.45 / std::max(analysis.meanLuminance, 0.02));
-        if (analysis.clippedHighlights > 0.05) exposure *= 0.4;
-        exposure = std::clamp(exposure, -1.5, 1.5);
-    }
-    const double contrast =
-        analysis.contrastSpread < 0.5 ? std::min((0.5 - analysis.contrastSpread) * 0.5 + 1, 1.28) : 1.0;
+    double contrast = 1;
     double saturation = 1;
-    if (analysis.saturation < 0.2)
-        saturation = std::min(0.2 - analysis.saturation + 1, 1.25);
-    else if (analysis.saturation > 0.5)
-        saturation = 0.94;
-    const double highlights =
-        analysis.clippedHighlights > 0.04 ? std::max(1 - 3 * analysis.clippedHighlights, 0.55) : 1.0;
-    const double shadows = analysis.clippedShadows > 0.06 ? std::min(2 * analysis.clippedShadows, 0.45) : 0.0;
+    double highlights = 1;
+    double shadows = 0;
 
-    recipe.exposure = float(exposure);
-    recipe.contrast = float(contrast);
-    recipe.saturation = float(saturation);
-    recipe.highlights = float(highlights);
-    recipe.shadows = float(shadows);
+    bool changeNothing() const {
+        return exposure == 0 && contrast == 1 && saturation == 1 && highlights == 1 && shadows == 0;
+    }
+};
+
+Corrections correctionsFor(const Analysis& analysis) {
+    Corrections corrections;
+    if (std::abs(analysis.meanLuminance - 0.45) > 0.04) {
+        double exposure = std::log2(0.45 / std::max(analysis.meanLuminance, 0.02));
+        if (analysis.clippedHighlights > 0.05) exposure *= 0.4;
+        corrections.exposure = std::clamp(exposure, -1.5, 1.5);
+    }
+    if (analysis.contrastSpread < 0.5)
+        corrections.contrast = std::min((0.5 - analysis.contrastSpread) * 0.5 + 1, 1.28);
+    if (analysis.saturation < 0.2)
+        corrections.saturation = std::min(0.2 - analysis.saturation + 1, 1.25);
+    else if (analysis.saturation > 0.5)
+        corrections.saturation = 0.94;
+    if (analysis.clippedHighlights > 0.04)
+        corrections.highlights = std::max(1 - 3 * analysis.clippedHighlights, 0.55);
+    if (analysis.clippedShadows > 0.06) corrections.shadows = std::min(2 * analysis.clippedShadows, 0.45);
+    return corrections;
+}
+
+// The sentence for a correction too small for the measured rules below,
+// in the same order as those rules.
+QString smallCorrection(const Corrections& corrections) {
+    if (corrections.shadows > 0) return QStringLiteral("Underexposed with crushed shadows");
+    if (corrections.highlights < 1) return QStringLiteral("Bright, with some blown highlights");
+    if (corrections.exposure > 0) return QStringLiteral("Dark overall");
+    if (corrections.exposure < 0) return QStringLiteral("Bright overall");
+    if (corrections.contrast > 1) return QStringLiteral("Flat — little separation between tones");
+    if (corrections.saturation > 1) return QStringLiteral("Muted colour");
+    return QStringLiteral("Strong colour");
+}
+
+}  // namespace
+
+ImageAdjustments adjustments(const Analysis& analysis, const ImageAdjustments& keeping) {
+    const Corrections corrections = correctionsFor(analysis);
+    ImageAdjustments recipe = keeping;
+    recipe.exposure = float(corrections.exposure);
+    recipe.contrast = float(corrections.contrast);
+    recipe.saturation = float(corrections.saturation);
+    recipe.highlights = float(corrections.highlights);
+    recipe.shadows = float(corrections.shadows);
     return recipe;
 }
 
@@ -92,7 +125,9 @@ QString summary(const Analysis& analysis) {
     if (analysis.meanLuminance > 0.72) return QStringLiteral("Bright overall");
     if (analysis.contrastSpread < 0.3) return QStringLiteral("Flat — little separation between tones");
     if (analysis.saturation < 0.15) return QStringLiteral("Muted colour");
-    return QStringLiteral("Already well balanced");
+    const Corrections corrections = correctionsFor(analysis);
+    if (corrections.changeNothing()) return QStringLiteral("Already well balanced");
+    return smallCorrection(corrections);
 }
 
 }  // namespace AutoEnhance

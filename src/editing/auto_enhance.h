@@ -38,7 +38,8 @@ std::optional<Analysis> analyse(const QImage& image);
 // derived from the analysis; its other seven fields are copied unchanged.
 ImageAdjustments adjustments(const Analysis& analysis, const ImageAdjustments& keeping);
 
-// One of seven fixed sentences describing the analysed photo.
+// One short fixed sentence describing the analysed photo. "Already well
+// balanced" exactly when `adjustments` changes none of its five fields.
 QString summary(const Analysis& analysis);
 
 }  // namespace AutoEnhance

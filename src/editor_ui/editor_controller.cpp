@@ -6,6 +6,7 @@
 #include "core/when_ready.h"
 #include "editor_ui/editor_state.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QThreadPool>
@@ -45,16 +46,33 @@ EditorController::EditorController(const GalleryItem& item, const OrluneState& a
       item_(item),
       app_(app),
       engines_(std::move(engines)),
-      // Jobs may outlive the controller: the last of them lets the state go.
-      state_(new EditorState, [](EditorState* state) { state->deleteLater(); }) {
+      // Jobs may outlive the controller: the last of them lets the state go,
+      // and with it the cleaned clip nobody saved (a save has read it by then).
+      state_(new EditorState, [](EditorState* state) {
+          if (state->cleanedURL()) QFile::remove(*state->cleanedURL());
+          state->deleteLater();
+      }) {
     // Every real change of the recipe asks for a new preview, unless the
     // action that made it asks for one itself.
     connect(state_.get(), &EditorState::adjustmentsChanged, this, [this] {
         if (!quiet_) refreshPreview();
     });
+    // A save that failed leaves the edits unsaved again.
+    connect(state_.get(), &EditorState::isWorkingChanged, this, [this](bool working) {
+        if (!working) saving_ = false;
+    });
+    connect(state_.get(), &EditorState::dismiss, this, [this] { dismissed_ = true; });
 }
 
 EditorController::~EditorController() = default;
+
+bool EditorController::hasUnsavedEdits() const {
+    if (!canSave_ || saving_ || dismissed_) return false;
+    const EditorState& state = *state_;
+    const bool trimmed =
+        state.trimStart() > 0 || (state.duration() > 0 && state.trimEnd() < state.duration());
+    return state.adjustments() != ImageAdjustments{} || trimmed || state.cleanedURL().has_value();
+}
 
 void EditorController::load() {
     // Results land on the main thread through this controller: once it is
@@ -133,6 +151,7 @@ void EditorController::refreshPreview() {
 void EditorController::save() {
     if (state_->isWorking() || !canSave_) return;
     const std::shared_ptr<EditorState> state = state_;
+    saving_ = true;
     state->setWorking(true);
     state->setMessage(std::nullopt);
     const EditorEngines engines = engines_;
@@ -185,6 +204,8 @@ void EditorController::runCleanup() {
     auto finish = [state](const QFuture<std::expected<QString, EditorError>>& done) {
         const std::expected<QString, EditorError> result = outcome(done);
         if (result) {
+            // A newer clean-up replaces the one before, which nothing else holds.
+            if (state->cleanedURL()) QFile::remove(*state->cleanedURL());
             state->setCleanedURL(*result);
             state->setMessage(tr("Audio cleaned. Play it back to compare."));
         } else {

@@ -32,6 +32,9 @@ public:
     // Whether there is something to save: false once the photo or the clip
     // could not be opened (the message then says why).
     bool canSave() const { return canSave_; }
+    // Whether closing now would throw work away: a changed recipe, a trim or
+    // a cleaned sound, not saved and not being saved.
+    bool hasUnsavedEdits() const;
 
     // Opens the photo (then renders its first preview), or measures and
     // probes the clip. Results arriving after the controller is gone are
@@ -76,4 +79,6 @@ private:
     std::uint64_t previewGeneration_ = 0;
     bool quiet_ = false;
     bool canSave_ = true;
+    bool saving_ = false;
+    bool dismissed_ = false;
 };

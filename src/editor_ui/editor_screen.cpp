@@ -1,6 +1,7 @@
 #include "editor_ui/editor_screen.h"
 
 #include "editor_ui/editor_controller.h"
+#include "editor_ui/discard_edits_question.h"
 #include "editor_ui/clip/audio_controls.h"
 #include "editor_ui/clip/colour_controls.h"
 #include "editor_ui/column/crop_row.h"
@@ -84,6 +85,11 @@ EditorScreen::EditorScreen(const GalleryItem& item, OrluneState& state, EditorEn
 EditorScreen::~EditorScreen() = default;
 
 const GalleryItem& EditorScreen::item() const { return controller_->item(); }
+
+QFuture<bool> EditorScreen::mayClose() {
+    if (!controller_->hasUnsavedEdits()) return QtFuture::makeReadyFuture(true);
+    return DiscardEditsQuestion::ask(controller_->item().isVideo, this);
+}
 
 EditorState& EditorScreen::editorState() const { return controller_->state(); }
 

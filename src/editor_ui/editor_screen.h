@@ -4,6 +4,7 @@
 #include "editor_ui/editor_engines.h"
 
 #include <QDialog>
+#include <QFuture>
 
 class AudioControls;
 class CapsuleButton;
@@ -38,6 +39,10 @@ public:
     ~EditorScreen() override;
 
     const GalleryItem& item() const;
+    // Asks "Discard your edits?" over the editor when it holds unsaved
+    // edits; finishes with true when the editor may go (no edits, or the
+    // user chose Discard).
+    QFuture<bool> mayClose();
     EditorController& controller() const { return *controller_; }
     EditorState& editorState() const;
 

@@ -324,7 +324,8 @@ void GalleryScreen::refreshList() {
 
 void GalleryScreen::refreshFeatured() {
     const std::optional<GalleryItem>& item = controller_->featured();
-    hero_->setItem(item);
+    // The featured capture is a live one: other shelves show only their own.
+    hero_->setItem(controller_->shelf().kind() == GalleryShelf::Kind::captures ? item : std::nullopt);
     shelfView_->setFeatured(item ? std::optional<QString>(item->url) : std::nullopt);
 }
 
@@ -351,6 +352,7 @@ void GalleryScreen::refreshShelf() {
     if (shelf.kind() == GalleryShelf::Kind::photos) photosShelf()->setSection(shelf.section());
     if (deletedShelf_) deletedShelf_->setVisible(shelf.kind() == GalleryShelf::Kind::deleted);
     if (photosShelf_) photosShelf_->setVisible(shelf.kind() == GalleryShelf::Kind::photos);
+    refreshFeatured();
 }
 
 void GalleryScreen::applyLayoutSetting() {

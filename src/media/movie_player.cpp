@@ -92,8 +92,25 @@ void MoviePlayer::load(const QString& path) {
 
 void MoviePlayer::play() {
     if (!playbin_ || state_ == State::empty) return;
+    if (range_ && state_ != State::playing) {
+        // A frame's length short of the end counts as the end: a play from
+        // where the last one stopped starts again.
+        constexpr double kEndSlack = 0.04;
+        const auto [from, to] = *range_;
+        const double at = double(position()) / 1000;
+        const double start = at >= from && at < to - kEndSlack ? at : from;
+        // The seek that sets where playback stops; a scrub since has cleared it.
+        gst_element_seek(playbin_.get(), 1.0, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                         GST_SEEK_TYPE_SET, static_cast<gint64>(std::llround(start * double(GST_SECOND))),
+                         GST_SEEK_TYPE_SET, static_cast<gint64>(std::llround(to * double(GST_SECOND))));
+    }
     if (gst_element_set_state(playbin_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return;
     setState(State::playing);
+}
+
+void MoviePlayer::setPlayRange(std::optional<std::pair<double, double>> range) {
+    if (range && !(range->second > range->first)) range.reset();
+    range_ = range;
 }
 
 void MoviePlayer::pause() {

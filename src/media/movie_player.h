@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <atomic>
+#include <optional>
+#include <utility>
 
 // Plays one movie file at a time for a view: GStreamer's playbin with its
 // video drawn into BGRx pictures (one buffer kept, older ones dropped) that
@@ -29,8 +31,13 @@ public:
     // Loads the file and prerolls it (PAUSED): the first frame arrives, the
     // movie does not play. Replaces whatever was loaded.
     void load(const QString& path);
+    // Plays from where it stands, inside the play range when one is set.
     void play();
     void pause();
+    // Playback keeps to `from` … `to` seconds: a play from outside the
+    // range (or from its very end) starts at `from`, and playback pauses at
+    // `to` as at the movie's end (`finished`). None plays the whole movie.
+    void setPlayRange(std::optional<std::pair<double, double>> range);
     // Position from the start, in milliseconds.
     void seek(qint64 milliseconds);
     // Position from the start in seconds, to the nanosecond; the frame
@@ -73,6 +80,7 @@ private:
     QString path_;
     State state_ = State::empty;
     QString error_;
+    std::optional<std::pair<double, double>> range_;
     mutable QMutex frameLock_;
     QImage latest_;                       // guarded by frameLock_
     std::atomic<bool> deliveryPending_{false};

@@ -64,8 +64,8 @@ MenuBarActions::Ports portsFor(const MenuBarModels& m, const MenuBarController::
     ports.cameraOnScreen = hooks.cameraOnScreen;
     ports.stopCamera = [&capture = m.capture] { capture.stop(); };
     ports.whenCaptureSettles = [&coordinator = m.coordinator](std::function<void()> then) {
-        // Over when the coordinator has been busy and is no longer, or when
-        // it refuses.
+        // Over when the coordinator has been busy and is no longer, when it
+        // refuses, or when its self-timer is called off before any capture.
         auto done = std::make_shared<std::function<void()>>(std::move(then));
         auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
         auto finish = [done, connections] {
@@ -81,6 +81,8 @@ MenuBarActions::Ports portsFor(const MenuBarModels& m, const MenuBarController::
             [finish](const std::optional<CaptureFeedback>& feedback) {
                 if (feedback && feedback->isError) finish();
             }));
+        connections->push_back(
+            QObject::connect(&coordinator, &CaptureCoordinator::countdownCancelled, &coordinator, finish));
     };
     ports.timerSeconds = [&state = m.state] { return state.timerSeconds(); };
     ports.setTimerSeconds = [&state = m.state](int seconds) { state.setTimerSeconds(seconds); };

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int kTickMs = 100;
@@ -22,8 +24,12 @@ QString clock(qint64 ms) {
 }  // namespace
 
 VideoPlayerWidget::VideoPlayerWidget(MoviePlayer& player, QWidget* parent)
+    : VideoPlayerWidget(player, Look{}, parent) {}
+
+VideoPlayerWidget::VideoPlayerWidget(MoviePlayer& player, Look look, QWidget* parent)
     : QWidget(parent),
       player_(&player),
+      look_(std::move(look)),
       playButton_(new QToolButton(this)),
       scrubber_(new QSlider(Qt::Horizontal, this)),
       time_(new QLabel(this)),
@@ -112,8 +118,16 @@ void VideoPlayerWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     if (!player_) return;
-    const QImage frame = player_->frame();
+    QImage frame = player_->frame();
     if (frame.isNull()) return;
+    if (look_) {
+        // Worked on the frame at the size it is drawn, not at the movie's.
+        const QSize room = (QSizeF(size()) * devicePixelRatioF()).toSize();
+        if (frame.width() > room.width() || frame.height() > room.height())
+            frame = frame.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        frame = look_(frame);
+        if (frame.isNull()) return;
+    }
     QSizeF fitted = QSizeF(frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
     const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

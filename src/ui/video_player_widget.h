@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QSlider;
 class QTimer;
@@ -17,7 +19,12 @@ class VideoPlayerWidget final : public QWidget {
     Q_OBJECT
 
 public:
+    // Changes each frame as it is drawn, given the frame already fitted to
+    // the widget (an editor's grade); it may crop or turn it.
+    using Look = std::function<QImage(const QImage& fitted)>;
+
     explicit VideoPlayerWidget(MoviePlayer& player, QWidget* parent = nullptr);
+    VideoPlayerWidget(MoviePlayer& player, Look look, QWidget* parent = nullptr);
 
     MoviePlayer& player() const { return *player_; }
     QToolButton* playButton() const { return playButton_; }
@@ -37,6 +44,7 @@ private:
     void refreshControls();
 
     QPointer<MoviePlayer> player_;
+    Look look_;
     QToolButton* playButton_;
     QSlider* scrubber_;
     QLabel* time_;

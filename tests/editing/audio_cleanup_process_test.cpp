@@ -93,6 +93,41 @@ bool makeClip(const QString& path, const ClipPlan& plan) {
     return bool((*writer)->finish());
 }
 
+// A copy of `source` whose sound packets from `from` to `to` seconds are
+// left out, as a lost stretch of a recording leaves them: the packets after
+// keep their times, so the sound has a hole.
+bool withoutSoundBetween(const QString& source, const QString& target, double from, double to) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, QFile::encodeName(source).constData(), nullptr, nullptr) < 0) return false;
+    const Ffmpeg::InputContextPtr input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0) return false;
+    AVFormatContext* rawOutput = nullptr;
+    if (avformat_alloc_output_context2(&rawOutput, nullptr, "mov", QFile::encodeName(target).constData()) < 0)
+        return false;
+    const Ffmpeg::OutputContextPtr output(rawOutput);
+    for (unsigned index = 0; index < input->nb_streams; ++index) {
+        AVStream* stream = avformat_new_stream(output.get(), nullptr);
+        if (!stream || avcodec_parameters_copy(stream->codecpar, input->streams[index]->codecpar) < 0) return false;
+        stream->codecpar->codec_tag = 0;
+        stream->time_base = input->streams[index]->time_base;
+    }
+    if (avio_open(&output->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE) < 0) return false;
+    if (avformat_write_header(output.get(), nullptr) < 0) return false;
+    Ffmpeg::PacketPtr packet(av_packet_alloc());
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        const AVStream& in = *input->streams[packet->stream_index];
+        const double at = double(packet->pts) * av_q2d(in.time_base);
+        const bool lost = in.codecpar->codec_type == AVMEDIA_TYPE_AUDIO && at >= from && at < to;
+        if (!lost) {
+            av_packet_rescale_ts(packet.get(), in.time_base, output->streams[packet->stream_index]->time_base);
+            packet->pos = -1;
+            if (av_interleaved_write_frame(output.get(), packet.get()) < 0) return false;
+        }
+        av_packet_unref(packet.get());
+    }
+    return av_write_trailer(output.get()) >= 0;
+}
+
 // A stream's sound, decoded: a plane of floats per channel.
 struct Sound {
     int rate = 0;
@@ -242,17 +277,22 @@ TEST_F(AudioCleanupProcessTest, CleansEachClipsSoundIntoANewMovieWithThePictureC
         const QString source = clip(QString::fromUtf8(c.name) + QStringLiteral(".mov"), {true, {c.sound}, 3});
         const QByteArray before = digest(source);
         const QStringList existing = everythingIn(captures);
+        const QString work = AudioCleanup::workFolder();
+        const QStringList waiting = everythingIn(work);
 
         const Outcome outcome = clean(source);
         ASSERT_TRUE(outcome.result.has_value()) << qPrintable(outcome.result.error().errorDescription());
         const QString cleaned = *outcome.result;
-        EXPECT_EQ(QFileInfo(cleaned).absolutePath(), QFileInfo(captures).absoluteFilePath());
+        EXPECT_EQ(QFileInfo(cleaned).absolutePath(), QFileInfo(work).absoluteFilePath());
+        EXPECT_EQ(QFile::permissions(work) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions())
+            << "the work folder is this user's alone";
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^Orlune-\\d+( \\d+)?\\.mov$")).match(QFileInfo(cleaned).fileName()).hasMatch())
             << qPrintable(cleaned);
-        QStringList expected = existing;
+        EXPECT_EQ(everythingIn(captures), existing) << "nothing reaches the gallery before Save";
+        QStringList expected = waiting;
         expected.append(QFileInfo(cleaned).fileName());
         expected.sort();
-        EXPECT_EQ(everythingIn(captures), expected) << "one new file and nothing hidden left";
+        EXPECT_EQ(everythingIn(work), expected) << "one new file and nothing hidden left";
         EXPECT_EQ(digest(source), before) << "the source is never changed";
         EXPECT_EQ(outcome.progress, (std::vector<double>{0.35, 0.7, 1.0}));
         EXPECT_FALSE(outcome.progressOnMainThread);
@@ -301,11 +341,11 @@ TEST_F(AudioCleanupProcessTest, CleansEachClipsSoundIntoANewMovieWithThePictureC
 
 TEST_F(AudioCleanupProcessTest, AClipWithoutSoundIsRefusedBeforeAnyFileIsMade) {
     const QString source = clip(QStringLiteral("silent.mov"), {true, {}, 1});
-    const QStringList existing = everythingIn(captures);
+    const QStringList existing = everythingIn(AudioCleanup::workFolder());
     const Outcome outcome = clean(source);
     ASSERT_FALSE(outcome.result.has_value());
     EXPECT_EQ(outcome.result.error().errorDescription(), QStringLiteral("This clip has no audio to clean up."));
-    EXPECT_EQ(everythingIn(captures), existing);
+    EXPECT_EQ(everythingIn(AudioCleanup::workFolder()), existing);
     EXPECT_FALSE(AudioCleanup::hasSound(source));
 }
 
@@ -352,6 +392,29 @@ TEST_F(AudioCleanupProcessTest, SoundFromTheStartStaysAtTheStart) {
     EXPECT_NEAR(probe->audioStart, 0.0, 1e-6);
 }
 
+TEST_F(AudioCleanupProcessTest, SoundAfterAHoleInTheSourceStaysInStep) {
+    const QString whole = clip(QStringLiteral("whole.mov"), {true, {{48000, 1, 0}}, 3});
+    const QString holed = QDir(sources.path()).filePath(QStringLiteral("holed.mov"));
+    ASSERT_TRUE(withoutSoundBetween(whole, holed, 1.0, 1.5));
+    const Outcome outcome = clean(holed);
+    ASSERT_TRUE(outcome.result.has_value()) << qPrintable(outcome.result.error().errorDescription());
+    const Sound out = decodeSound(*outcome.result);
+    ASSERT_GT(out.rate, 0);
+    const std::vector<float>& samples = out.channels.front();
+    const double heard = out.start + double(samples.size()) / out.rate;
+    EXPECT_NEAR(heard, 3.0, 0.06) << "the sound still ends with the picture, not half a second early";
+    // The hole is silence, and the sound after it plays where it did.
+    const auto loudness = [&](double from, double to) {
+        double sum = 0;
+        const auto first = std::size_t(std::max(0.0, (from - out.start) * out.rate));
+        const auto last = std::min(samples.size(), std::size_t((to - out.start) * out.rate));
+        for (std::size_t n = first; n < last; ++n) sum += double(samples[n]) * samples[n];
+        return last > first ? std::sqrt(sum / double(last - first)) : 0.0;
+    };
+    EXPECT_LT(loudness(1.1, 1.4), 0.01);
+    EXPECT_GT(loudness(1.6, 2.9), 0.05);
+}
+
 TEST_F(AudioCleanupProcessTest, FurtherSoundTracksAreCopiedUnchanged) {
     const QString source = clip(QStringLiteral("two voices.mov"), {true, {{48000, 1, 0}, {44100, 2, 0}}, 2});
     const Outcome outcome = clean(source);
@@ -376,12 +439,12 @@ TEST_F(AudioCleanupProcessTest, AFileThatIsNoMovieGivesFFmpegsReasonAndNoFile) {
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("These are my notes, not a movie.\n");
     text.close();
-    const QStringList existing = everythingIn(captures);
+    const QStringList existing = everythingIn(AudioCleanup::workFolder());
     const Outcome outcome = clean(source);
     ASSERT_FALSE(outcome.result.has_value());
     EXPECT_EQ(outcome.result.error().kind(), EditorError::Kind::platform);
     EXPECT_EQ(outcome.result.error().errorDescription(), Ffmpeg::errorText(AVERROR_INVALIDDATA));
-    EXPECT_EQ(everythingIn(captures), existing);
+    EXPECT_EQ(everythingIn(AudioCleanup::workFolder()), existing);
     EXPECT_TRUE(outcome.progress.empty());
 }
 

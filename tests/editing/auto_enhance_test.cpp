@@ -103,10 +103,37 @@ TEST(AutoEnhance, TheFirstSummaryRuleThatHoldsSpeaks) {
         {{0.7201, 0.8, 0.3, 0, 0}, "Bright overall"},
         {{0.3, 0.2999, 0.3, 0, 0}, "Flat — little separation between tones"},
         {{0.72, 0.3, 0.1499, 0, 0}, "Muted colour"},
-        {{0.72, 0.3, 0.15, 0.15, 0.25}, "Already well balanced"},
+        {{0.72, 0.3, 0.15, 0.15, 0.25}, "Underexposed with crushed shadows"},
     };
     for (const auto& row : table)
         EXPECT_EQ(AutoEnhance::summary(row.analysis), QString::fromUtf8(row.summary)) << row.summary;
+}
+
+TEST(AutoEnhance, BalancedIsSaidExactlyWhenAutoChangesNothing) {
+    // Photos past a correction's threshold but short of every measured rule
+    // name the correction Auto makes; only an unchanged recipe is balanced.
+    const struct {
+        const char* name;
+        Analysis analysis;
+        const char* summary;
+    } table[] = {
+        {"centre of every band", {0.45, 0.8, 0.3, 0, 0}, "Already well balanced"},
+        {"every factor at its threshold", {0.42, 0.5, 0.2, 0.04, 0.06}, "Already well balanced"},
+        {"a little dark", {0.35, 0.8, 0.3, 0, 0}, "Dark overall"},
+        {"a little bright", {0.6, 0.8, 0.3, 0, 0}, "Bright overall"},
+        {"some shadows", {0.45, 0.8, 0.3, 0, 0.1}, "Underexposed with crushed shadows"},
+        {"some highlights", {0.45, 0.8, 0.3, 0.1, 0}, "Bright, with some blown highlights"},
+        {"a little flat", {0.45, 0.4, 0.3, 0, 0}, "Flat — little separation between tones"},
+        {"a little muted", {0.45, 0.8, 0.18, 0, 0}, "Muted colour"},
+        {"very saturated", {0.45, 0.8, 0.6, 0, 0}, "Strong colour"},
+    };
+    for (const auto& row : table) {
+        const QString said = AutoEnhance::summary(row.analysis);
+        EXPECT_EQ(said, QString::fromUtf8(row.summary)) << row.name;
+        EXPECT_EQ(said == QStringLiteral("Already well balanced"),
+                  AutoEnhance::adjustments(row.analysis, {}) == ImageAdjustments{})
+            << row.name;
+    }
 }
 
 TEST(AutoEnhance, PicturesAreMeasuredWithTheirLongerSideAt64) {

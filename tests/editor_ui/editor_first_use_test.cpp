@@ -10,6 +10,8 @@
 #include "ui/capsule_button.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QSlider>
 #include <QThreadPool>
@@ -102,6 +104,40 @@ TEST(EditorSliders, ASliderBroughtBackToNeutralIsExactlyNeutral) {
         EXPECT_EQ(state.audioSettings(), CleanupSettings{});
     }
     EXPECT_FALSE(clip.resetButton()->isEnabled());
+}
+
+// A cleaned clip waits outside the gallery: a newer clean-up replaces it,
+// and it goes with the editor unless a save took it.
+TEST(EditorCleanup, ACleanedClipLastsOnlyAsLongAsTheEditor) {
+    const ScopedTimeScale instantly(0);
+    const OrluneState app;
+    QTemporaryDir work;
+    const auto cleaned = [&work](const char* name) {
+        const QString path = work.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    };
+    const QString first = cleaned("first.mov"), second = cleaned("second.mov");
+    const GalleryItem item{QStringLiteral("/captures/a.mov"), {}, true, 1};
+    {
+        // The fake's jobs hold the editor's state, as running jobs do.
+        const auto fake = FakeEditing::make();
+        EditorController controller(item, app, FakeEditing::engines(fake));
+        controller.load();
+        settle();
+        for (const QString& path : {first, second}) {
+            controller.runCleanup();
+            fake->cleanUps.back().finish(path);
+            settle();
+        }
+        EXPECT_EQ(controller.state().cleanedURL(), second);
+        EXPECT_FALSE(QFile::exists(first)) << "replaced by the newer clean-up";
+        EXPECT_TRUE(controller.hasUnsavedEdits());
+        EXPECT_EQ(fake->refreshes, 0) << "the gallery hears of nothing";
+    }
+    settle();
+    EXPECT_FALSE(QFile::exists(second)) << "the editor went without saving it";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "editor_fixture.h"
 
 #include "editor_ui/clip/audio_controls.h"
+#include "editor_ui/clip/graded_frame.h"
 #include "editor_ui/clip/colour_controls.h"
 #include "editor_ui/column/crop_row.h"
 #include "editor_ui/canvas/editor_canvas.h"
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -267,6 +270,59 @@ TEST_F(VideoPanel, DraggingAHandleShowsTheFrameAtTheNewTime) {
     drag(atEnd.endHandle().center(), atEnd.usable);
     EXPECT_NEAR(screen.editorState().trimEnd(), 4.0, 1e-9);
     EXPECT_TRUE(spinUntil([&] { return frameCode() == 119; })) << frameCode().value_or(-1);
+}
+
+// Playing keeps to the trim: it starts at the kept start and pauses at the
+// kept end, and a play from there starts again at the kept start.
+TEST_F(VideoPanel, PlayingStaysInsideTheTrim) {
+    QTemporaryDir folder;
+    TestClips::Plan shape;
+    shape.seconds = 4;
+    const QString movie = TrimClipFiles::make(folder, QStringLiteral("Orlune-100.mov"), shape);
+    ASSERT_FALSE(movie.isEmpty());
+    EditorScreen& screen = open({movie, {}, true, 1});
+    MoviePlayer& player = *screen.canvas()->player();
+    ASSERT_TRUE(spinUntil([&] { return !player.frame().isNull(); }));
+    EditorState& editor = screen.editorState();
+    editor.setDuration(4);
+    editor.setTrimStart(1);
+    editor.setTrimEnd(2);
+    std::vector<int> shown;
+    QObject::connect(&player, &MoviePlayer::frameChanged, &player, [&] {
+        if (player.state() != MoviePlayer::State::playing) return;
+        if (const auto code = TrimClipFiles::code(player.frame())) shown.push_back(*code);
+    });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        shown.clear();
+        // The picture on screen when play is pressed may be drawn once more.
+        const std::optional<int> onScreen = TrimClipFiles::code(player.frame());
+        player.play();
+        ASSERT_TRUE(spinUntil([&] { return player.state() == MoviePlayer::State::playing; }));
+        ASSERT_TRUE(spinUntil([&] { return player.state() != MoviePlayer::State::playing; }, std::chrono::seconds(10)));
+        std::erase(shown, onScreen.value_or(-1));
+        ASSERT_FALSE(shown.empty());
+        EXPECT_GE(*std::min_element(shown.begin(), shown.end()), 29) << "nothing before the kept start";
+        EXPECT_LE(*std::max_element(shown.begin(), shown.end()), 61) << "nothing past the kept end";
+        EXPECT_NEAR(double(player.position()) / 1000, 2.0, 0.05);
+    }
+}
+
+// The preview shows the grade and the filter the copy will have.
+TEST(GradedFrame, TheClipIsSeenAsTheCopyWillBe) {
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(qRgb(200, 40, 40));
+    EXPECT_EQ(gradedFrame(frame, {}), frame) << "neutral draws the frame as it is";
+    ImageAdjustments grey;
+    grey.saturation = 0;
+    const QImage greyed = gradedFrame(frame, grey);
+    ASSERT_EQ(greyed.size(), frame.size());
+    const QColor middle = greyed.pixelColor(32, 24);
+    EXPECT_NEAR(middle.red(), middle.green(), 2);
+    EXPECT_NEAR(middle.green(), middle.blue(), 2);
+    ImageAdjustments turned;
+    turned.rotationQuarters = 1;
+    EXPECT_EQ(gradedFrame(frame, turned).size(), QSize(48, 64)) << "a turn is seen too";
 }
 
 }  // namespace

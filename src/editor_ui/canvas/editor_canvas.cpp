@@ -1,6 +1,7 @@
 #include "editor_ui/canvas/editor_canvas.h"
 
 #include "editor_ui/canvas/crop_grid.h"
+#include "editor_ui/clip/graded_frame.h"
 #include "editor_ui/editor_state.h"
 #include "media/movie_player.h"
 #include "ui/fonts.h"
@@ -30,12 +31,19 @@ EditorCanvas::EditorCanvas(EditorState& state, const GalleryItem& item, QWidget*
 
     if (item_.isVideo) {
         player_ = new MoviePlayer(this);
-        playerView_ = new VideoPlayerWidget(*player_, this);
+        // The clip is seen as the copy will be: graded, filtered, cropped.
+        playerView_ = new VideoPlayerWidget(
+            *player_, [&state = state_](const QImage& frame) { return gradedFrame(frame, state.adjustments()); },
+            this);
         auto* fill = new QVBoxLayout(this);
         fill->setContentsMargins(0, 0, 0, 0);
         fill->addWidget(playerView_);
         connect(&state_, &EditorState::cleanedURLChanged, this, [this] { loadChosenClip(); });
         connect(&state_, &EditorState::showOriginalChanged, this, [this] { loadChosenClip(); });
+        connect(&state_, &EditorState::adjustmentsChanged, playerView_, qOverload<>(&QWidget::update));
+        for (auto changed : {&EditorState::trimStartChanged, &EditorState::trimEndChanged, &EditorState::durationChanged})
+            connect(&state_, changed, this, [this] { keepPlaybackInsideTheTrim(); });
+        keepPlaybackInsideTheTrim();
     } else {
         grid_ = new CropGrid(this);
         dots_ = new ThinkingDots(5, 3, std::nullopt, tr("Working"), this);
@@ -113,6 +121,15 @@ void EditorCanvas::loadChosenClip() {
     player_->pause();
     player_->load(path);
     Q_EMIT clipLoaded(path);
+}
+
+void EditorCanvas::keepPlaybackInsideTheTrim() {
+    // Until the clip's length is known there is no trim to keep to.
+    if (state_.duration() <= 0) {
+        player_->setPlayRange(std::nullopt);
+        return;
+    }
+    player_->setPlayRange(std::pair(state_.trimStart(), state_.trimEnd()));
 }
 
 void EditorCanvas::showPreview() {

@@ -13,7 +13,8 @@ class QProgressBar;
 class ThinkingDots;
 class VideoPlayerWidget;
 
-// The editor's picture area on black: the playing clip, or the photo preview
+// The editor's picture area on black: the playing clip (graded, and played
+// inside the trim), or the photo preview
 // fitted with a margin (the crop grid over it while a crop preset is
 // chosen), or the busy dots while there is no preview; over it the
 // "Working…" box while a job runs and the message at its foot.
@@ -52,6 +53,9 @@ protected:
 
 private:
     void loadChosenClip();
+    // Playback stays inside the trim: a play outside it starts at its
+    // start, and a play reaching its end pauses there.
+    void keepPlaybackInsideTheTrim();
     void showPreview();
     void showWorking(bool working);
     void showMessage(const std::optional<QString>& message);

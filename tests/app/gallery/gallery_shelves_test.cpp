@@ -5,6 +5,7 @@
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/capture_shelf_view.h"
 #include "gallery_ui/deleted_shelf.h"
+#include "gallery_ui/hero_card.h"
 #include "gallery_ui/photos_shelf.h"
 #include "gallery_ui/shelf_picker.h"
 #include "library/gallery.h"
@@ -107,6 +108,18 @@ TEST_F(Shelves, RecentlyDeletedCountsDaysAndItems) {
     EXPECT_TRUE(fixture.part<DeletedShelf>()->headerText().startsWith(QStringLiteral("2 items · ")));
     EXPECT_TRUE(badge(fixture.part<DeletedShelf>()->cells().first()).endsWith(QStringLiteral("30d left")))
         << "the newest deletion first, a movie with its glyph";
+}
+
+TEST_F(Shelves, RecentlyDeletedShowsOnlyTheTrash) {
+    GalleryScreen& tab = open();
+    putInTrash(photo, QStringLiteral("Orlune-1.jpg"), kNow);
+    ASSERT_TRUE(spinUntil([&] { return tab.hero()->isVisibleTo(&tab); }));
+    tab.controller().chooseShelf(GalleryShelf::deleted());
+    EXPECT_FALSE(tab.hero()->isVisibleTo(&tab)) << "no live capture above the deleted ones";
+    EXPECT_FALSE(tab.shelfView()->isVisibleTo(&tab));
+    EXPECT_TRUE(fixture.part<DeletedShelf>()->isVisibleTo(&tab));
+    tab.controller().chooseShelf(GalleryShelf::captures());
+    EXPECT_TRUE(tab.hero()->isVisibleTo(&tab));
 }
 
 TEST_F(Shelves, PutBackDeleteAndEmptyNow) {

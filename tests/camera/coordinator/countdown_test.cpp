@@ -79,10 +79,13 @@ TEST_F(CountdownTest, CancellingLeavesNoPhotoAndNoChime) {
     startCamera();
     state->setTimerSeconds(3);
 
+    int cancelled = 0;
+    QObject::connect(coordinator.get(), &CaptureCoordinator::countdownCancelled, [&cancelled] { ++cancelled; });
     coordinator->trigger();
     ASSERT_TRUE(waitUntil([&] { return state->countdown() == 2; }));
     coordinator->cancelCountdown();
     EXPECT_FALSE(state->countdown());
+    EXPECT_EQ(cancelled, 1) << "whoever waits for the capture hears that none comes";
     waitOutTheCountdown();
 
     EXPECT_EQ(shown, (std::vector<std::optional<qint64>>{3, 2, std::nullopt}));
@@ -93,7 +96,24 @@ TEST_F(CountdownTest, CancellingLeavesNoPhotoAndNoChime) {
 }
 
 TEST_F(CountdownTest, CancellingWhenNothingCountsIsHarmless) {
+    int cancelled = 0;
+    QObject::connect(coordinator.get(), &CaptureCoordinator::countdownCancelled, [&cancelled] { ++cancelled; });
     coordinator->cancelCountdown();
+    EXPECT_FALSE(state->countdown());
+    EXPECT_EQ(cancelled, 0);
+}
+
+// A second press calls the countdown off, as the photo key pressed twice
+// from the tray does; the camera the first press started can then stop.
+TEST_F(CountdownTest, APressDuringTheCountdownSaysItWasCalledOff) {
+    startCamera();
+    state->setTimerSeconds(3);
+    int cancelled = 0;
+    QObject::connect(coordinator.get(), &CaptureCoordinator::countdownCancelled, [&cancelled] { ++cancelled; });
+    coordinator->trigger();
+    ASSERT_TRUE(waitUntil([&] { return state->countdown() == 2; }));
+    coordinator->trigger();
+    EXPECT_EQ(cancelled, 1);
     EXPECT_FALSE(state->countdown());
 }
 
