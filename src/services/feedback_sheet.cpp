@@ -64,7 +64,6 @@ FeedbackSheet::FeedbackSheet(FeedbackStore& store, QWidget* parent, Hooks hooks)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     column->addWidget(makeHeader());
     column->addWidget(makeForm());
     divider_ = SheetLook::makeDivider(this);
@@ -215,6 +214,7 @@ void FeedbackSheet::showAttachment() {
     preview_->setVisible(!picture.isNull());
     choose_->setText(attachment_ ? tr("Replace…") : tr("Attach an image…"));
     remove_->setVisible(attachment_.has_value());
+    adjustSize();
 }
 
 void FeedbackSheet::paintEvent(QPaintEvent*) { SheetLook::paintGround(this); }

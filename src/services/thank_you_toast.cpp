@@ -25,6 +25,7 @@ constexpr double kCorner = 14;
 // Room around the card for its shadow: 16 of blur, 6 down.
 constexpr int kShadowRoom = 16;
 constexpr int kShadowDrop = 6;
+constexpr int kWidestLine = 340;
 
 // The ring: its track, the arc of the progress from the top clockwise, and
 // the check mark in the middle.
@@ -137,6 +138,8 @@ void ThankYouToast::applyLook() {
     QPalette ink = text_->palette();
     ink.setColor(QPalette::WindowText, Palette::chrome().in(this));
     text_->setPalette(ink);
+    // One line where it fits; a longer text wraps rather than being cut.
+    text_->setMinimumWidth(std::min(text_->fontMetrics().horizontalAdvance(text_->text()) + 1, kWidestLine));
     close_->setIcon(QIcon(SymbolIcons::tinted(QStringLiteral("xmark"), QSize(kCloseGlyph, kCloseGlyph),
                                               Palette::dim().in(this), devicePixelRatioF())));
     close_->setIconSize(QSize(kCloseGlyph, kCloseGlyph));

@@ -123,7 +123,8 @@ QWidget* TranscriptSheet::makeContent() {
     transcript_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     transcript_->setContentsMargins(kTranscriptInset, kTranscriptInset, kTranscriptInset, kTranscriptInset);
     scroll_->setWidget(transcript_);
-    resultColumn->addWidget(scroll_);
+    transcript_->setAutoFillBackground(false);  // setWidget() turned it on: the well shows through
+    resultColumn->addWidget(new SheetLook::InputWell(scroll_, 0, 0, result_));
 
     renameRow_ = new QWidget(result_);
     auto* renameLayout = new QHBoxLayout(renameRow_);
@@ -276,12 +277,6 @@ void TranscriptSheet::applyLook() {
     SheetLook::style(renameQuestion_, 11.5, QFont::Normal, dim);
     SheetLook::style(problem_, 12, QFont::Normal, Palette::recording());
     SheetLook::style(renameFailure_, 12, QFont::Normal, Palette::recording());
-    QPalette well = scroll_->palette();
-    well.setColor(QPalette::Window, Palette::recess().in(this));
-    scroll_->setPalette(well);
-    scroll_->setAutoFillBackground(true);
-    scroll_->viewport()->setAutoFillBackground(false);
-    transcript_->setAutoFillBackground(false);
     SheetLook::restyleDivider(divider_);
     if (!transcript_->text().isEmpty()) fitTranscript();
 }

@@ -80,6 +80,7 @@ TEST_F(FeedbackSheetTest, SendingRecordsTheReportClosesAndThenAnnouncesIt) {
     EXPECT_TRUE(again->issueField()->toPlainText().isEmpty());
     EXPECT_FALSE(again->attachment());
     EXPECT_FALSE(again->sendButton()->isEnabled());
+    EXPECT_EQ(again->width(), 440);
 }
 
 TEST_F(FeedbackSheetTest, AnImageIsShownReplacedAndRemoved) {
