@@ -58,17 +58,19 @@ FeedbackSheet::FeedbackSheet(FeedbackStore& store, QWidget* parent, Hooks hooks)
     : QDialog(parent), store_(store), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("feedbackSheet"));
     setWindowTitle(tr("Report an Issue"));
-    setFixedWidth(kWidth);
     if (!hooks_.chooseImage) hooks_.chooseImage = &FeedbackSheet::chooseImageFile;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);
-    column->addWidget(makeHeader());
-    column->addWidget(makeForm());
+    // The sheet is exactly as tall as its parts at its width: a taller window
+    // would only spread them apart.
+    column->setSizeConstraint(QLayout::SetFixedSize);
     divider_ = SheetLook::makeDivider(this);
-    column->addWidget(divider_);
-    column->addWidget(makeFooter());
+    for (QWidget* part : {makeHeader(), makeForm(), divider_, makeFooter()}) {
+        part->setFixedWidth(kWidth - 2 * kPadding);
+        column->addWidget(part);
+    }
 
     connect(issue_, &QPlainTextEdit::textChanged, this, [this] { send_->setEnabled(canSend()); });
     send_->setEnabled(false);

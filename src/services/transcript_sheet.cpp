@@ -41,16 +41,18 @@ TranscriptSheet::TranscriptSheet(const GalleryItem& item, Transcription& transcr
     : QDialog(parent), item_(item), transcription_(&transcription), backend_(backend), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("transcriptSheet"));
     setWindowTitle(tr("Transcript"));
-    setFixedWidth(kWidth);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);
-    column->addWidget(makeHeader());
-    column->addWidget(makeContent());
+    // The sheet is exactly as tall as its parts at its width: a taller window
+    // would only spread them apart.
+    column->setSizeConstraint(QLayout::SetFixedSize);
     divider_ = SheetLook::makeDivider(this);
-    column->addWidget(divider_);
-    column->addWidget(makeFooter());
+    for (QWidget* part : {makeHeader(), makeContent(), divider_, makeFooter()}) {
+        part->setFixedWidth(kWidth - 2 * kPadding);
+        column->addWidget(part);
+    }
 
     connect(&transcription, &Transcription::stateChanged, this, &TranscriptSheet::showState);
     applyLook();
