@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -190,9 +191,13 @@ void FeedbackSheet::send() {
 std::optional<QString> FeedbackSheet::chooseImageFile(QWidget* parent) {
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    QStringList types;
-    for (const QByteArray& type : QImageReader::supportedMimeTypes()) types << QString::fromLatin1(type);
-    dialog.setMimeTypeFilters(types);
+    // One filter of every image this system reads, not one per format.
+    const QMimeDatabase types;
+    QStringList patterns;
+    for (const QByteArray& type : QImageReader::supportedMimeTypes())
+        patterns << types.mimeTypeForName(QString::fromLatin1(type)).globPatterns();
+    patterns.removeDuplicates();
+    dialog.setNameFilter(tr("Images (%1)").arg(patterns.join(u' ')));
     dialog.setLabelText(QFileDialog::Accept, tr("Attach"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
