@@ -56,6 +56,7 @@
 #include "screen_ui/desktop_hygiene.h"
 #include "screen_ui/region_picker.h"
 #include "services/backend_client.h"
+#include "services/feedback_delivery_notice.h"
 #include "services/feedback_store.h"
 #include "settings/icon_switcher.h"
 #include "ui/colour_panel.h"
@@ -365,7 +366,10 @@ CountdownPresenter& OrluneApp::countdown() {
 }
 
 FeedbackStore& OrluneApp::feedback() {
-    if (!feedback_) feedback_ = std::make_unique<FeedbackStore>();
+    if (!feedback_) {
+        feedback_ = std::make_unique<FeedbackStore>(backend());
+        announceFailedDeliveries(*feedback_, notifications());
+    }
     return *feedback_;
 }
 

@@ -165,8 +165,8 @@ private:
     std::unique_ptr<DesktopNotifications> notifications_;
     std::unique_ptr<Screenshot> screenshot_;
     std::unique_ptr<CountdownPresenter> countdown_;
+    std::unique_ptr<BackendClient> backend_;  // before the store, which borrows it
     std::unique_ptr<FeedbackStore> feedback_;
-    std::unique_ptr<BackendClient> backend_;
     std::unique_ptr<MenuBarCountdown> menuBarCountdown_;
     std::unique_ptr<TrayHostWatch> trayHosts_;
     std::unique_ptr<XEmbedTrayWatch> xembedTray_;

@@ -209,10 +209,12 @@ void GalleryController::transcribe(const GalleryItem& item) {
     setTranscribing(item);
 }
 
-void GalleryController::renameTranscribed(const QString& title) {
-    if (!transcribing_) return;
-    (void)models_.gallery.rename(*transcribing_, title);
-    setTranscribing(std::nullopt);
+std::expected<void, GalleryError> GalleryController::renameTranscribed(const QString& title) {
+    if (!transcribing_) return std::unexpected(GalleryError::renameFailed(tr("No clip is being transcribed.")));
+    std::expected<void, GalleryError> renamed = models_.gallery.rename(*transcribing_, title);
+    // A refused rename keeps the sheet, which says so: closing it would pass for success.
+    if (renamed) setTranscribing(std::nullopt);
+    return renamed;
 }
 
 void GalleryController::closeSheet() {

@@ -2,6 +2,7 @@
 
 #include "core/gallery_item.h"
 #include "gallery_ui/gallery_shelf.h"
+#include "library/gallery_error.h"
 #include "library/trash.h"
 
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,8 +127,9 @@ public:
     // The sheets: asking for one while one is on show does nothing.
     void edit(const GalleryItem& item);
     void transcribe(const GalleryItem& item);
-    // The transcript sheet's rename: renames the clip and closes the sheet.
-    void renameTranscribed(const QString& title);
+    // The transcript sheet's rename: renames the clip and, only when that
+    // worked, closes the sheet.
+    std::expected<void, GalleryError> renameTranscribed(const QString& title);
     // The sheet on show closed (or could not be made).
     void closeSheet();
 

@@ -417,10 +417,14 @@ void GalleryScreen::showTranscript() {
         return;
     }
     if (sheet_) return;
+    const GalleryItem clip = *item;
+    auto* sheet = new TranscriptSheet(
+        clip, controller_->transcription(), models_.backend,
+        TranscriptSheet::Hooks{[clip](const QString& title) { return Gallery::cleanedName(clip, title); }}, this);
     QPointer<GalleryController> controller(controller_.get());
-    auto* sheet = new TranscriptSheet(*item, controller_->transcription(), [controller](const QString& title) {
-        if (controller) controller->renameTranscribed(title);
-    }, this);
+    connect(sheet, &TranscriptSheet::renameRequested, this, [controller, sheet](const QString& name) {
+        if (controller && !controller->renameTranscribed(name)) sheet->showRenameFailure();
+    });
     openSheet(sheet, sheet_, this, [this] {
         sheet_ = nullptr;
         controller_->closeSheet();

@@ -1,20 +1,81 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
+#include <functional>
+#include <optional>
+
+class CapsuleButton;
 class FeedbackStore;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 
-// The problem-report sheet; once a report went through the store it closes
-// itself and then announces `sent`.
+// The problem-report form: name and e-mail (optional), what happened, and an
+// image. Send, enabled once the description has a visible character, hands
+// the form to the store; when the store took it the sheet closes and only
+// then announces `sent`. It never says whether the report reached anyone:
+// the store tells of a failed delivery itself. Every opening starts empty.
 class FeedbackSheet : public QDialog {
     Q_OBJECT
 
 public:
-    explicit FeedbackSheet(FeedbackStore& store, QWidget* parent = nullptr);
+    struct Hooks {
+        // Asks for one existing image file; nothing when cancelled. Empty: a
+        // file chooser filtered to the images this system reads.
+        std::function<std::optional<QString>(QWidget* parent)> chooseImage;
+    };
+
+    explicit FeedbackSheet(FeedbackStore& store, QWidget* parent = nullptr, Hooks hooks = {});
+
+    static std::optional<QString> chooseImageFile(QWidget* parent);
+
+    QLineEdit* nameField() const { return name_; }
+    QLineEdit* emailField() const { return email_; }
+    QPlainTextEdit* issueField() const { return issue_; }
+    CapsuleButton* sendButton() const { return send_; }
+    CapsuleButton* cancelButton() const { return cancel_; }
+    CapsuleButton* chooseButton() const { return choose_; }
+    CapsuleButton* removeButton() const { return remove_; }
+    QLabel* preview() const { return preview_; }
+    const std::optional<QString>& attachment() const { return attachment_; }
+    bool canSend() const;
+
+    void send();
+    void chooseAttachment();
+    void removeAttachment();
 
 Q_SIGNALS:
     void sent();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    QWidget* makeHeader();
+    QWidget* makeForm();
+    QWidget* makeFooter();
+    QLabel* caption(const QString& text);
+    void showAttachment();
+    void applyLook();
+
     FeedbackStore& store_;
+    Hooks hooks_;
+    std::optional<QString> attachment_;
+    QLabel* icon_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QList<QLabel*> captions_;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* email_ = nullptr;
+    QPlainTextEdit* issue_ = nullptr;
+    QLabel* preview_ = nullptr;
+    CapsuleButton* choose_ = nullptr;
+    CapsuleButton* remove_ = nullptr;
+    QWidget* divider_ = nullptr;
+    QLabel* note_ = nullptr;
+    CapsuleButton* cancel_ = nullptr;
+    CapsuleButton* send_ = nullptr;
 };

@@ -1,19 +1,63 @@
 #pragma once
 
+#include "services/feedback_entry.h"
+#include "services/feedback_error.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
-// The local store of problem reports ("feedback.json" and its attachments),
-// in its default folder unless another is given.
-class FeedbackStore : public QObject {
+#include <expected>
+#include <optional>
+
+class BackendClient;
+class BackendError;
+
+// The problem reports the user sent, kept in "feedback.json" (newest first)
+// in the store's folder with a private copy of each attached image in its
+// "Feedback" folder; the folders are 0700 and the files 0600, as the reports
+// may hold names, addresses and screenshots. A report is recorded first and
+// then delivered once through the backend client, in the background; it is
+// marked sent only when the backend took it. Nothing is ever sent again, at
+// start-up or later. A file that cannot be read as a whole list is moved
+// aside ("feedback.json.unreadable-<time>") before the next save, so that one
+// damaged entry never costs the others. Logs to "com.renholt.tamsel.feedback".
+// Main thread.
+class FeedbackStore final : public QObject {
     Q_OBJECT
 
 public:
-    explicit FeedbackStore(const QString& directory = {}, QObject* parent = nullptr)
-        : QObject(parent), directory_(directory) {}
+    // The default folder: the application's data folder.
+    static QString defaultDirectory();
+
+    explicit FeedbackStore(BackendClient& backend, const QString& directory = {}, QObject* parent = nullptr);
 
     QString directory() const { return directory_; }
+    QString fileName() const;
+    QString attachmentsDirectory() const;
+    // Newest first.
+    const QList<FeedbackEntry>& entries() const { return entries_; }
+
+    // Records a report (texts trimmed at both ends; the image at `attachment`
+    // copied) and starts its one delivery; returns before it ends.
+    std::expected<void, FeedbackError> submit(const QString& name, const QString& email, const QString& issue,
+                                              const std::optional<QString>& attachment);
+
+Q_SIGNALS:
+    // A report's one delivery failed; the report stays kept, unsent.
+    void deliveryFailed(const BackendError& error);
 
 private:
+    void load();
+    std::optional<QString> copyAttachment(const QString& source) const;
+    void save();
+    void deliver(const FeedbackEntry& entry, const std::optional<QString>& attachment);
+    void markSent(const QUuid& id);
+
+    BackendClient& backend_;
     QString directory_;
+    QList<FeedbackEntry> entries_;
+    // A file that was there but could not be read as a list, to move aside
+    // before the first save overwrites it.
+    bool setAsideBeforeSaving_ = false;
 };

@@ -1,37 +1,120 @@
 #pragma once
 
 #include "core/gallery_item.h"
+#include "services/transcription.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
+#include <optional>
 
+class BackendClient;
+class CapsuleButton;
 class QLabel;
-class Transcription;
+class QScrollArea;
 
-// The sheet of one clip's transcript. It follows the transcription's state
-// and, when the user accepts a suggested title, calls `onRename` with it; it
-// does not close itself after that call.
+// The sheet in which a clip of the gallery becomes text. What it shows
+// follows the transcription's state: what will leave the computer, the
+// steps of a run, the transcript (selectable, copied whole) or why it failed.
+// Its own state is only a name the backend suggested for the clip; a name the
+// gallery would refuse counts as no suggestion. Accepting a name asks for
+// the rename by `renameRequested` and leaves closing to the gallery, which
+// closes the sheet on success and else calls showRenameFailure(). Closing
+// stops nothing; a suggestion that arrives after it is dropped. Main thread.
 class TranscriptSheet final : public QDialog {
     Q_OBJECT
 
 public:
-    using RenameAction = std::function<void(const QString& title)>;
+    struct Hooks {
+        // The file name a rename to this title would aim for; empty when the
+        // gallery would refuse it. Empty hook: only blank titles are refused.
+        std::function<QString(const QString& title)> fileNameFor;
+    };
 
-    TranscriptSheet(const GalleryItem& item, Transcription& transcription, RenameAction onRename,
+    static constexpr int kWidth = 460;
+    static constexpr int kTranscriptMaxHeight = 220;
+
+    TranscriptSheet(const GalleryItem& item, Transcription& transcription, BackendClient& backend, Hooks hooks,
                     QWidget* parent = nullptr);
 
     const GalleryItem& item() const { return item_; }
-    // Accepting a suggested title.
-    void acceptTitle(const QString& title);
-    QString statusText() const;
+    const std::optional<QString>& suggestion() const { return suggested_; }
+
+    // Says the rename did not happen, under the transcript.
+    void showRenameFailure();
+
+    // The visible parts, named for checking what the user sees.
+    QLabel* fileNameLabel() const { return fileName_; }
+    QWidget* consent() const { return consent_; }
+    QLabel* busyLabel() const { return busyLabel_; }
+    QLabel* transcriptLabel() const { return transcript_; }
+    QScrollArea* transcriptArea() const { return scroll_; }
+    QLabel* problemLabel() const { return problem_; }
+    QLabel* renameQuestion() const { return renameQuestion_; }
+    QLabel* renameFailureLabel() const { return renameFailure_; }
+    CapsuleButton* suggestButton() const { return suggest_; }
+    CapsuleButton* renameButton() const { return rename_; }
+    QWidget* thinkingRow() const { return thinking_; }
+    CapsuleButton* copyButton() const { return copy_; }
+    CapsuleButton* closeButton() const { return close_; }
+    CapsuleButton* transcribeButton() const { return transcribe_; }
+
+    void done(int result) override;
+
+Q_SIGNALS:
+    void renameRequested(const QString& name);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void showState();
+    QWidget* makeHeader();
+    QWidget* makeContent();
+    QWidget* makeFooter();
+    QWidget* busyRow(QLabel* label);
+    void showState(const Transcription::State& state);
+    void showSuggestion();
+    void fitTranscript();
+    void suggestName();
+    void acceptSuggestion();
+    void copyTranscript();
+    bool acceptable(const QString& title) const;
+    void applyLook();
 
     GalleryItem item_;
     QPointer<Transcription> transcription_;
-    RenameAction onRename_;
-    QLabel* status_;
+    BackendClient& backend_;
+    Hooks hooks_;
+    // The transcription's state as last announced.
+    Transcription::State shown_ = Transcription::State::idle();
+    std::optional<QString> suggested_;
+    bool suggesting_ = false;
+    bool closed_ = false;
+
+    QLabel* badge_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* fileName_ = nullptr;
+    QWidget* consent_ = nullptr;
+    QLabel* consentMain_ = nullptr;
+    QLabel* consentNote_ = nullptr;
+    QWidget* busy_ = nullptr;
+    QLabel* busyLabel_ = nullptr;
+    QWidget* result_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* transcript_ = nullptr;
+    QWidget* renameRow_ = nullptr;
+    QLabel* renameQuestion_ = nullptr;
+    CapsuleButton* rename_ = nullptr;
+    QWidget* thinking_ = nullptr;
+    QLabel* thinkingLabel_ = nullptr;
+    CapsuleButton* suggest_ = nullptr;
+    QLabel* renameFailure_ = nullptr;
+    QLabel* problem_ = nullptr;
+    QWidget* divider_ = nullptr;
+    CapsuleButton* copy_ = nullptr;
+    CapsuleButton* close_ = nullptr;
+    CapsuleButton* transcribe_ = nullptr;
 };

@@ -33,8 +33,8 @@ struct ShellModels : CaptureModels {
     ColourPanel colours;
     FakeGlobalKeyGrabber keyGrabber;
     Hotkeys hotkeys{preferences, keyGrabber};
-    FeedbackStore feedback;
     BackendClient backend;
+    FeedbackStore feedback{backend};
     FakeProcessRunner processes;
     DesktopHygiene hygiene{processes, DesktopHygiene::defaultStateFile(), ""};
 };

@@ -268,12 +268,16 @@ TEST_F(GalleryControllerTest, OneSheetAtATime) {
     tab.transcribe(listed(movie));
     EXPECT_EQ(tab.transcription().state(), Transcription::State::idle()) << "a new transcript starts afresh";
     EXPECT_EQ(tab.transcribing(), listed(movie));
-    tab.renameTranscribed(QStringLiteral("Beach walk"));
+    EXPECT_TRUE(tab.renameTranscribed(QStringLiteral("Beach walk")));
     EXPECT_FALSE(tab.transcribing().has_value()) << "renaming closes the sheet";
     EXPECT_FALSE(QFileInfo::exists(movie)) << "the clip was renamed";
     EXPECT_EQ(transcribing.count(), 2);
-    tab.renameTranscribed(QStringLiteral("Again"));
+    EXPECT_FALSE(tab.renameTranscribed(QStringLiteral("Again")));
     EXPECT_EQ(transcribing.count(), 2) << "with no sheet there is nothing to rename";
+
+    tab.transcribe(listed(photo));
+    EXPECT_EQ(tab.renameTranscribed(QStringLiteral(".hidden")).error().kind(), GalleryError::Kind::nameRefused);
+    EXPECT_EQ(tab.transcribing(), listed(photo)) << "a refused rename keeps the sheet";
 }
 
 TEST_F(GalleryControllerTest, SharingAsksOnlyWithFiles) {

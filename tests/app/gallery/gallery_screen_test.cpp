@@ -308,7 +308,7 @@ TEST_F(GalleryTab, RenamingFromTheTranscriptClosesTheSheet) {
     auto* sheet = qobject_cast<TranscriptSheet*>(tab.sheetDialog());
     ASSERT_NE(sheet, nullptr);
     QPointer<QDialog> watched(sheet);
-    sheet->acceptTitle(QStringLiteral("Beach walk"));
+    Q_EMIT sheet->renameRequested(QStringLiteral("Beach walk"));
     EXPECT_FALSE(tab.controller().transcribing().has_value());
     EXPECT_TRUE(spinUntil([&] { return !watched || !watched->isVisible(); }));
     EXPECT_FALSE(QFileInfo::exists(movie)) << "the clip was renamed";

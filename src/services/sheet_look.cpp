@@ -1,0 +1,88 @@
+#include "services/sheet_look.h"
+
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/symbol_icons.h"
+
+#include <QAbstractScrollArea>
+#include <QFrame>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace SheetLook {
+
+void setInk(QWidget* widget, const QColor& ink) {
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, ink);
+    colours.setColor(QPalette::Text, ink);
+    widget->setPalette(colours);
+}
+
+void style(QLabel* label, double pixels, QFont::Weight weight, const QColor& ink) {
+    label->setFont(sizedFont(label, pixels, weight));
+    setInk(label, ink);
+}
+
+QWidget* makeDivider(QWidget* parent) {
+    auto* divider = new QWidget(parent);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    restyleDivider(divider);
+    return divider;
+}
+
+void restyleDivider(QWidget* divider) {
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, Palette::hairline().in(divider));
+    divider->setPalette(line);
+}
+
+QPixmap badge(const QWidget* widget, const QString& symbol, int side, int glyph) {
+    const double ratio = widget->devicePixelRatioF();
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor disc = Palette::accent();
+    disc.setAlphaF(0.18f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(disc);
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    const QPixmap mark = SymbolIcons::tinted(symbol, QSize(glyph, glyph), Palette::accentInk(widget, disc), ratio);
+    painter.drawPixmap(QPointF((side - glyph) / 2.0, (side - glyph) / 2.0), mark);
+    return pixmap;
+}
+
+void paintGround(QWidget* widget) {
+    QPainter painter(widget);
+    painter.fillRect(widget->rect(), Palette::sheet().in(widget));
+}
+
+InputWell::InputWell(QWidget* field, int horizontal, int vertical, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->setFrame(false);
+    if (auto* frame = qobject_cast<QFrame*>(field)) frame->setFrameShape(QFrame::NoFrame);
+    if (auto* scrolling = qobject_cast<QAbstractScrollArea*>(field)) scrolling->viewport()->setAutoFillBackground(false);
+    QPalette colours = field->palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(colours);
+    field->setAutoFillBackground(false);
+    field->setParent(this);
+    layout->addWidget(field);
+}
+
+void InputWell::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double edge = 0.6;
+    const QRectF well = QRectF(rect()).adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2);
+    painter.setPen(QPen(Palette::hairline().in(this), edge));
+    painter.setBrush(Palette::recess().in(this));
+    painter.drawRoundedRect(well, 8, 8);
+}
+
+}  // namespace SheetLook

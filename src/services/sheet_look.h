@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+// What the transcript and problem-report sheets draw alike: the sheet's
+// ground, the header's badge, the divider, the input well and inked text.
+namespace SheetLook {
+
+// Text and symbols of `widget` in `ink`.
+void setInk(QWidget* widget, const QColor& ink);
+// `label` in the kit's type at `pixels` and `weight`, in `ink`.
+void style(QLabel* label, double pixels, QFont::Weight weight, const QColor& ink);
+// A one-pixel line in the hairline colour; restyle() keeps it in the scheme.
+QWidget* makeDivider(QWidget* parent);
+void restyleDivider(QWidget* divider);
+// `symbol` on a faint disc of the accent, `side` across.
+QPixmap badge(const QWidget* widget, const QString& symbol, int side, int glyph);
+// Fills the whole widget with the sheet colour.
+void paintGround(QWidget* widget);
+
+// A rounded recessed well behind a text field, with a hairline edge; the
+// field inside draws no frame or ground of its own.
+class InputWell final : public QWidget {
+public:
+    InputWell(QWidget* field, int horizontal, int vertical, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace SheetLook
