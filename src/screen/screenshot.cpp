@@ -115,6 +115,12 @@ void Screenshot::setTakingScrollingShot(bool taking) {
     Q_EMIT takingScrollingShotChanged(taking);
 }
 
+void Screenshot::tell(const QString& summary, const QString& body) {
+    notifications_.notify(summary, body).then(this, [this, summary, body](bool shown) {
+        if (!shown) Q_EMIT noticeNotShown(summary, body);
+    });
+}
+
 void Screenshot::cancelScrolling() {
     assertMainThread();
     if (scrolling_) scrolling_->cancel();
@@ -161,7 +167,7 @@ void Screenshot::takeDisplay() {
 
 void Screenshot::takeWindow() {
     if (!capture_.listsWindows()) {
-        notifications_.notify(ScreenCaptureError::windowsNeedX11().errorDescription());
+        tell(ScreenCaptureError::windowsNeedX11().errorDescription(), {});
         return;
     }
     const auto content = capture_.shareableContent();
@@ -266,8 +272,7 @@ void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QSt
                                 const QString& fallback) {
     if (!written) {
         qCCritical(lcScreenshot).noquote() << "Could not write the screenshot:" << written.error().errorDescription();
-        notifications_.notify(ScreenshotError::saveFailed({}).errorDescription(),
-                              written.error().errorDescription());
+        tell(ScreenshotError::saveFailed({}).errorDescription(), written.error().errorDescription());
         return;
     }
     const QString url = *written;
@@ -279,7 +284,7 @@ void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QSt
     }
     Q_EMIT saved(url);
     // A shot the chosen folder refused says where it went instead, and why.
-    if (!fallback.isEmpty()) notifications_.notify(QStringLiteral("Screenshot saved in the captures folder"), fallback);
+    if (!fallback.isEmpty()) tell(QStringLiteral("Screenshot saved in the captures folder"), fallback);
     // The first capture kept in the fallback folder says where that is, once.
     if (photos) {
         if (const std::optional<QString> notice = photos->fallbackNotice(url))
