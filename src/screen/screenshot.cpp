@@ -6,6 +6,7 @@
 #include "core/main_thread.h"
 #include "core/still_writer.h"
 #include "core/time_scale.h"
+#include "core/when_ready.h"
 #include "library/photo_library.h"
 #include "platform/desktop_notifications.h"
 #include "platform/display_map.h"
@@ -116,7 +117,7 @@ void Screenshot::setTakingScrollingShot(bool taking) {
 }
 
 void Screenshot::tell(const QString& summary, const QString& body) {
-    notifications_.notify(summary, body).then(this, [this, summary, body](bool shown) {
+    whenReady(notifications_.notify(summary, body), this, [this, summary, body](bool shown) {
         if (!shown) Q_EMIT noticeNotShown(summary, body);
     });
 }

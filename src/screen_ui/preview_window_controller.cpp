@@ -4,7 +4,6 @@
 #include "platform/display_map.h"
 #include "platform/file_manager_reveal.h"
 #include "screen/screenshot.h"
-#include "screen_ui/shot_notice_card.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "ui/floating_panel.h"
 #include "ui/palette.h"

@@ -3,6 +3,7 @@
 #include "screen/screenshot.h"
 #include "screen/shot_finding.h"
 #include "screen_ui/insight_chip.h"
+#include "screen_ui/shot_notice_card.h"
 #include "ui/soft_shadow.h"
 
 #include <QHash>
@@ -16,7 +17,6 @@
 
 class AppPreferences;
 
-class ShotNoticeCard;
 class ShotPreview;
 
 // The content of the preview panel: one card per listed shot, stacked at the
