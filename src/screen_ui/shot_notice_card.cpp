@@ -70,7 +70,7 @@ void ShotNoticeCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(28, 28, 30, 235));
+    painter.setBrush(QColor(28, 28, 30));  // opaque: it may lie over the shot's own card
     painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
 }
 
