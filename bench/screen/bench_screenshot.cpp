@@ -48,8 +48,10 @@ namespace {
 
 class QuietNotifications : public DesktopNotifications {
 public:
-    void notify(const QString&, const QString&) override {}
-    void notifyReplacing(const QString&, const QString&, const QString&) override {}
+    QFuture<bool> notify(const QString&, const QString&) override { return QtFuture::makeReadyFuture(true); }
+    QFuture<bool> notifyReplacing(const QString&, const QString&, const QString&) override {
+        return QtFuture::makeReadyFuture(true);
+    }
 };
 
 // What a desktop shows: a title bar, lines of text, a few controls and a

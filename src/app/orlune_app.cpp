@@ -27,6 +27,7 @@
 #include "core/profile_store.h"
 #include "core/time_scale.h"
 #include "core/url_commands.h"
+#include "gallery_ui/capture_shelf_view.h"
 #include "imaging/codecs/heif_functions.h"
 #include "library/gallery.h"
 #include "library/local_photo_library.h"
@@ -315,7 +316,12 @@ void OrluneApp::launchHook() {
 // ---- First-use members ----
 
 ThumbnailCache& OrluneApp::thumbnails() {
-    if (!thumbnails_) thumbnails_ = std::make_unique<ThumbnailCache>();
+    if (!thumbnails_) {
+        // Movie pictures sized to the grid's largest tile on the screens of this moment.
+        thumbnails_ = std::make_unique<ThumbnailCache>(
+            nullptr, ThumbnailCache::kDefaultBudgetBytes, 0,
+            ThumbnailCache::loaderWithMovieSide(CaptureShelfView::largestMoviePictureSide()));
+    }
     return *thumbnails_;
 }
 

@@ -3,12 +3,15 @@
 #include "core/thumbnail_source.h"
 #include "gallery_ui/capture_cells.h"
 #include "gallery_ui/capture_list_model.h"
+#include "library/thumbnail_cache.h"
 #include "ui/thinking_dots.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -58,8 +61,22 @@ void CaptureShelfView::setSelection(const QSet<QString>& selection, bool selecti
 
 int CaptureShelfView::columnCount() const { return layout_ == Layout::grid ? kColumns : 1; }
 
-double CaptureShelfView::columnWidth(int width) const {
+double CaptureShelfView::columnWidth(int width) {
     return std::max(10.0, (width - (kColumns - 1) * kColumnSpacing) / double(kColumns));
+}
+
+int CaptureShelfView::largestMoviePictureSide(const QList<int>& screenPixelWidths) {
+    const auto widest = std::max_element(screenPixelWidths.begin(), screenPixelWidths.end());
+    if (widest == screenPixelWidths.end()) return ThumbnailCache::kPhotoMaxSide;
+    // Cut to a 4:3 tile, a 16:9 frame's height fills the tile's, so its width is 4/3 of the tile's.
+    return std::min(ThumbnailCache::kPhotoMaxSide, int(std::ceil(columnWidth(*widest) * 4.0 / 3.0)));
+}
+
+int CaptureShelfView::largestMoviePictureSide() {
+    QList<int> widths;
+    for (const QScreen* screen : QGuiApplication::screens())
+        widths.append(int(std::ceil(screen->geometry().width() * screen->devicePixelRatio())));
+    return largestMoviePictureSide(widths);
 }
 
 int CaptureShelfView::tileHeight(int width) const {

@@ -31,6 +31,14 @@ public:
     void setSelection(const QSet<QString>& selection, bool selecting);
 
     int columnCount() const;
+    // How long, on its longer side, a movie's picture must be to fill the
+    // widest tile the grid can draw on screens that many device pixels wide:
+    // a 16:9 frame cut to the 4:3 tile of a window as wide as the widest
+    // screen. At most the cache's photo bound, which is also the answer
+    // when no screen is known.
+    static int largestMoviePictureSide(const QList<int>& screenPixelWidths);
+    // The same on the screens of this moment.
+    static int largestMoviePictureSide();
     // Where the cell of a row is drawn, in this view's coordinates.
     QRect cellRect(int row) const;
     // The row under a point, or -1.
@@ -58,7 +66,7 @@ protected:
 
 private:
     int tileHeight(int width) const;
-    double columnWidth(int width) const;
+    static double columnWidth(int width);
     void repaintRow(int row);
     void contentChanged();
 

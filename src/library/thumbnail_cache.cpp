@@ -26,6 +26,14 @@ QImage ThumbnailCache::load(const QString& path, bool isVideo) {
     return PictureLoader::load(path, kPhotoMaxSide);
 }
 
+ThumbnailCache::Loader ThumbnailCache::loaderWithMovieSide(int movieMaxSide) {
+    const int side = std::clamp(movieMaxSide, 1, kPhotoMaxSide);
+    return [side](const QString& path, bool isVideo) {
+        if (isVideo) return VideoThumbnail::generate(path, 0, {}, QSize(side, side));
+        return PictureLoader::load(path, kPhotoMaxSide);
+    };
+}
+
 QImage ThumbnailCache::thumbnail(const QString& url, bool isVideo) {
     assertMainThread();
     if (const auto found = pictures_.find(url); found != pictures_.end()) {

@@ -57,6 +57,11 @@ public:
     // The default loader: a movie frame or a photo, at most 1024 px on its
     // longer side, upright.
     static QImage load(const QString& path, bool isVideo);
+    // The same with movie frames at most `movieMaxSide` on their longer side.
+    // A movie's picture is drawn no larger than a tile of the grid (the
+    // gallery's large card plays the movie itself), so sizing it to the
+    // largest tile keeps each new recording's picture small.
+    static Loader loaderWithMovieSide(int movieMaxSide);
 
 private:
     struct Cached {

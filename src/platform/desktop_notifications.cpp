@@ -6,6 +6,7 @@
 #include <QDBusPendingReply>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -20,10 +21,10 @@ class BusNotifications final : public DesktopNotifications {
 public:
     explicit BusNotifications(QDBusConnection bus) : bus_(std::move(bus)) {}
 
-    void notify(const QString& summary, const QString& body) override { send(summary, body, {}); }
+    QFuture<bool> notify(const QString& summary, const QString& body) override { return send(summary, body, {}); }
 
-    void notifyReplacing(const QString& kind, const QString& summary, const QString& body) override {
-        send(summary, body, kind);
+    QFuture<bool> notifyReplacing(const QString& kind, const QString& summary, const QString& body) override {
+        return send(summary, body, kind);
     }
 
 private:
@@ -31,10 +32,15 @@ private:
     // object's end by the replies still on their way.
     using ShownIds = QHash<QString, uint>;
 
-    void send(const QString& summary, const QString& body, const QString& kind) {
+    QFuture<bool> send(const QString& summary, const QString& body, const QString& kind) {
+        auto shownPromise = std::make_shared<QPromise<bool>>();
+        QFuture<bool> shownFuture = shownPromise->future();
+        shownPromise->start();
         if (!bus_.isConnected()) {
             qCInfo(lcNotifications).noquote() << "no session bus for the notice:" << summary;
-            return;
+            shownPromise->addResult(false);
+            shownPromise->finish();
+            return shownFuture;
         }
         QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
@@ -45,7 +51,7 @@ private:
         call << application << replaces << kDesktopEntry << summary << body << QStringList() << hints << int(-1);
         auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), QCoreApplication::instance());
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                         [summary, kind, shown = shown_](QDBusPendingCallWatcher* done) {
+                         [summary, kind, shown = shown_, shownPromise](QDBusPendingCallWatcher* done) {
                              const QDBusPendingReply<uint> reply = *done;
                              if (reply.isError()) {
                                  qCInfo(lcNotifications).noquote()
@@ -53,8 +59,11 @@ private:
                              } else if (!kind.isEmpty()) {
                                  shown->insert(kind, reply.value());
                              }
+                             shownPromise->addResult(!reply.isError());
+                             shownPromise->finish();
                              done->deleteLater();
                          });
+        return shownFuture;
     }
 
     QDBusConnection bus_;

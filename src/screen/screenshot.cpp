@@ -6,6 +6,7 @@
 #include "core/main_thread.h"
 #include "core/still_writer.h"
 #include "core/time_scale.h"
+#include "core/when_ready.h"
 #include "library/photo_library.h"
 #include "platform/desktop_notifications.h"
 #include "platform/display_map.h"
@@ -115,6 +116,12 @@ void Screenshot::setTakingScrollingShot(bool taking) {
     Q_EMIT takingScrollingShotChanged(taking);
 }
 
+void Screenshot::tell(const QString& summary, const QString& body) {
+    whenReady(notifications_.notify(summary, body), this, [this, summary, body](bool shown) {
+        if (!shown) Q_EMIT noticeNotShown(summary, body);
+    });
+}
+
 void Screenshot::cancelScrolling() {
     assertMainThread();
     if (scrolling_) scrolling_->cancel();
@@ -165,7 +172,7 @@ void Screenshot::takeWindow() {
             grabThenDeliver([&capture = capture_] { return capture.grabWindow(0); });
             return;
         }
-        notifications_.notify(ScreenCaptureError::windowsNeedX11().errorDescription());
+        tell(ScreenCaptureError::windowsNeedX11().errorDescription(), {});
         return;
     }
     const auto content = capture_.shareableContent();
@@ -279,8 +286,7 @@ void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QSt
                                 const QString& fallback) {
     if (!written) {
         qCCritical(lcScreenshot).noquote() << "Could not write the screenshot:" << written.error().errorDescription();
-        notifications_.notify(ScreenshotError::saveFailed({}).errorDescription(),
-                              written.error().errorDescription());
+        tell(ScreenshotError::saveFailed({}).errorDescription(), written.error().errorDescription());
         return;
     }
     const QString url = *written;
@@ -292,7 +298,7 @@ void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QSt
     }
     Q_EMIT saved(url);
     // A shot the chosen folder refused says where it went instead, and why.
-    if (!fallback.isEmpty()) notifications_.notify(QStringLiteral("Screenshot saved in the captures folder"), fallback);
+    if (!fallback.isEmpty()) tell(QStringLiteral("Screenshot saved in the captures folder"), fallback);
     // The first capture kept in the fallback folder says where that is, once.
     if (photos) {
         if (const std::optional<QString> notice = photos->fallbackNotice(url))

@@ -127,6 +127,9 @@ Q_SIGNALS:
     // A scrolling capture began in that region (points of its display, origin top-left).
     void scrollingBegan(const QRectF& region);
     void takingScrollingShotChanged(bool taking);
+    // A notice about a shot (a failure, or where a refused shot went) that no
+    // notification service showed: the preview panel shows it in its place.
+    void noticeNotShown(const QString& summary, const QString& body);
 
 private:
     void takeDisplay();
@@ -142,6 +145,8 @@ private:
                         const QString& fallback);
     std::optional<QImage> cropStill(const QImage& still, const QRectF& rect, uint32_t displayID);
     void setTakingScrollingShot(bool taking);
+    // Shows a notice through the desktop, or else through `noticeNotShown`.
+    void tell(const QString& summary, const QString& body);
 
     AppPreferences& preferences_;
     ScreenCaptureService& capture_;

@@ -45,6 +45,12 @@ PreviewWindowController::PreviewWindowController(Screenshot& screenshot, AppPref
             later(screenshot_.shots());
         }
     });
+    // A notice no notification service showed takes the newest card's place.
+    connect(&screenshot_, &Screenshot::noticeNotShown, this, [this](const QString& summary, const QString& body) {
+        build();
+        layer_->showNotice(summary, body);
+        follow(screenshot_.shots());
+    });
     later(screenshot_.shots());
 }
 
@@ -62,11 +68,13 @@ void PreviewWindowController::build() {
     auto* column = new QVBoxLayout(panel_.get());
     column->setContentsMargins(0, 0, 0, 0);
     layer_ = new ShotPreviewLayer(screenshot_, preferences_, hooks_.cards, panel_.get());
+    connect(layer_, &ShotPreviewLayer::noticeGone, this, [this] { follow(screenshot_.shots()); });
     column->addWidget(layer_);
 }
 
 void PreviewWindowController::follow(const QList<Screenshot::Shot>& shots) {
-    if (shots.isEmpty() || screenshot_.isTakingScrollingShot()) {
+    const bool noticeUp = layer_ && layer_->notice();
+    if ((shots.isEmpty() && !noticeUp) || screenshot_.isTakingScrollingShot()) {
         if (panel_) panel_->hide();
         return;
     }

@@ -16,7 +16,8 @@ class Screenshot;
 // Owns the one floating panel of recent screenshot previews. It follows the
 // engine's list of shots by itself: every change is handled on a later turn
 // of the event loop, showing the panel at the chosen corner of the screen
-// under the pointer while shots are listed, and hiding it when none are or
+// under the pointer while shots are listed or a notice about a shot is up
+// (one no notification service showed), and hiding it when neither is or
 // while a scrolling shot is taken.
 // The panel never takes the focus or activates the application.
 class PreviewWindowController : public QObject {

@@ -3,6 +3,7 @@
 #include "core/app_preferences.h"
 #include "screen/shot_examining.h"
 #include "screen_ui/insight_chip.h"
+#include "screen_ui/shot_notice_card.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "screen_ui/shot_preview.h"
 #include "ui/floating_panel.h"
@@ -38,6 +39,7 @@ ShotPreviewLayer::ShotPreviewLayer(Screenshot& screenshot, AppPreferences& prefe
 ShotPreviewLayer::~ShotPreviewLayer() {
     // The cards go after this object's own members: they must not call back into it.
     for (ShotPreview* preview : findChildren<ShotPreview*>(Qt::FindDirectChildrenOnly)) preview->removeEventFilter(this);
+    if (notice_) notice_->removeEventFilter(this);
 }
 
 ShotPreview* ShotPreviewLayer::card(const QUuid& id) const { return cards_.value(id); }
@@ -86,16 +88,7 @@ void ShotPreviewLayer::sync(bool animated) {
 
     const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
     const PreviewStack stack = ShotPanelGeometry::previewStack(preferences_.previewStackName());
-    const QRectF frame = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
-    const QSizeF cardSize(ShotPreview::kWidth, std::lround(ShotPreview::kWidth * 0.62));
-    const Qt::Alignment align = ShotPanelGeometry::stackAlignment(corner);
-    QPointF base;
-    base.setX(align & Qt::AlignLeft    ? frame.left()
-              : align & Qt::AlignRight ? frame.right() - cardSize.width()
-                                       : frame.center().x() - cardSize.width() / 2);
-    base.setY(align & Qt::AlignTop      ? frame.top()
-              : align & Qt::AlignBottom ? frame.bottom() - cardSize.height()
-                                        : frame.center().y() - cardSize.height() / 2);
+    const QPointF base = stackBase();
 
     const int count = static_cast<int>(shots.size());
     for (int offset = 0; offset < count; ++offset) {
@@ -111,7 +104,51 @@ void ShotPreviewLayer::sync(bool animated) {
         preview->show();
         preview->raise();  // newest on top
     }
+    if (notice_) {
+        notice_->move(newestHome().toPoint());
+        notice_->raise();
+    }
     placeChip();
+}
+
+QPointF ShotPreviewLayer::newestHome() const {
+    const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
+    const PreviewStack stack = ShotPanelGeometry::previewStack(preferences_.previewStackName());
+    return stackBase() + ShotPanelGeometry::cardPlacement(corner, stack, 0).offset;
+}
+
+QPointF ShotPreviewLayer::stackBase() const {
+    const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
+    const QRectF frame = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
+    const QSizeF cardSize(ShotPreview::kWidth, std::lround(ShotPreview::kWidth * 0.62));
+    const Qt::Alignment align = ShotPanelGeometry::stackAlignment(corner);
+    QPointF base;
+    base.setX(align & Qt::AlignLeft    ? frame.left()
+              : align & Qt::AlignRight ? frame.right() - cardSize.width()
+                                       : frame.center().x() - cardSize.width() / 2);
+    base.setY(align & Qt::AlignTop      ? frame.top()
+              : align & Qt::AlignBottom ? frame.bottom() - cardSize.height()
+                                        : frame.center().y() - cardSize.height() / 2);
+    return base;
+}
+
+void ShotPreviewLayer::showNotice(const QString& summary, const QString& body) {
+    if (notice_) {
+        notice_->disconnect(this);
+        notice_->hide();
+        notice_->deleteLater();
+    }
+    notice_ = new ShotNoticeCard(summary, body, preferences_.previewSeconds(), this);
+    notice_->installEventFilter(this);
+    connect(notice_, &ShotNoticeCard::dismissed, this, [this] {
+        notice_ = nullptr;
+        updateShape();
+        Q_EMIT noticeGone();
+    });
+    notice_->move(newestHome().toPoint());
+    notice_->show();
+    notice_->raise();
+    updateShape();
 }
 
 bool ShotPreviewLayer::eventFilter(QObject* watched, QEvent* event) {
@@ -159,6 +196,7 @@ void ShotPreviewLayer::updateShape() {
         if (preview->isVisible()) shape += rounded(preview->geometry());
     }
     if (chip_ && chip_->isVisible()) shape += chip_->geometry();
+    if (notice_ && notice_->isVisible()) shape += rounded(notice_->geometry());
     const QPoint offset = mapTo(panel, QPoint(0, 0));
     panel->setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape.translated(offset));
 }

@@ -3,6 +3,7 @@
 #include "screen/screenshot.h"
 #include "screen/shot_finding.h"
 #include "screen_ui/insight_chip.h"
+#include "screen_ui/shot_notice_card.h"
 #include "ui/soft_shadow.h"
 
 #include <QHash>
@@ -47,8 +48,20 @@ public:
     QList<ShotPreview*> cards() const;  // in list order, oldest first
     InsightChip* chip() const { return chip_; }
 
+    // Shows a notice about a shot on top, where the newest card sits,
+    // replacing the notice shown before.
+    void showNotice(const QString& summary, const QString& body);
+    ShotNoticeCard* notice() const { return notice_; }
+
+Q_SIGNALS:
+    // The notice left and none replaced it.
+    void noticeGone();
+
 private:
     void sync(bool animated);
+    // Where the stack starts at the chosen corner, and where the newest card's top-left corner goes.
+    QPointF stackBase() const;
+    QPointF newestHome() const;
     void placeChip();
     void dropChip();
     // Without a compositor the panel is opaque: it is cut to the cards and the chip.
@@ -68,5 +81,6 @@ private:
     QHash<QUuid, QPointer<ShotPreview>> cards_;
     QList<ShotFinding> findings_;
     QPointer<InsightChip> chip_;
+    QPointer<ShotNoticeCard> notice_;
     std::optional<SoftShadow> shadow_;  // one card's, drawn under each card
 };

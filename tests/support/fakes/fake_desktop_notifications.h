@@ -5,16 +5,22 @@
 #include <QStringList>
 
 // Remembers every notice instead of showing it, with the kind it replaces
-// ("" for a plain notice).
+// ("" for a plain notice); with `serviceAnswers` false it behaves as a
+// session without a notification service, saying no notice was shown.
 class FakeDesktopNotifications final : public DesktopNotifications {
 public:
-    void notify(const QString& summary, const QString& body) override { notifyReplacing({}, summary, body); }
+    QFuture<bool> notify(const QString& summary, const QString& body) override {
+        return notifyReplacing({}, summary, body);
+    }
 
-    void notifyReplacing(const QString& kind, const QString& summary, const QString& body) override {
+    QFuture<bool> notifyReplacing(const QString& kind, const QString& summary, const QString& body) override {
         kinds.append(kind);
         summaries.append(summary);
         bodies.append(body);
+        return QtFuture::makeReadyFuture(serviceAnswers);
     }
+
+    bool serviceAnswers = true;
 
     QStringList kinds;
     QStringList summaries;
