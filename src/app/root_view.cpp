@@ -31,6 +31,7 @@
 #include "ui/timing.h"
 #include "updates/release_notes_sheet.h"
 #include "updates/up_to_date_badge.h"
+#include "updates/update_badge.h"
 #include "updates/update_check.h"
 #include "updates/update_problem_badge.h"
 #include "updates/update_progress_sheet.h"
@@ -218,7 +219,8 @@ void RootView::layoutChildren() {
     if (screen_) screen_->setGeometry(area.marginsRemoved(screenInsets(tab_, isSidePlacement())));
     if (topBar_) topBar_->placeIn(area);
     if (sideColumn_) sideColumn_->placeIn(area);
-    if (badgeWidget_) centreHorizontally(badgeWidget_, area, kBadgeTop);
+    // The badge's capsule, not its shadow, stands at the badge's line.
+    if (badgeWidget_) centreHorizontally(badgeWidget_, area, kBadgeTop - UpdateBadge::kShadowAbove);
     if (toast_) centreHorizontally(toast_, area, kToastTop);
     if (onboarding_) onboarding_->setGeometry(area);
 }
@@ -254,10 +256,8 @@ void RootView::observeCommands() {
     commands.observe(AppNotification::tamselReplayOnboarding, this,
                      [this] { models_.preferences.setHasOnboarded(false); });
     commands.observe(AppNotification::orluneCheckForUpdates, this, [this] {
-        UpdateCheck& updates = models_.updates;
-        updates.setSkippedVersion(QString());
-        updates.setWasExplicitCheck(true);
-        updates.performCheck(UpdateCheck::CheckReason::askedFor);
+        // Not tied to the view: the check finishes even if the window closes first.
+        models_.updates.checkNow();
     });
 }
 

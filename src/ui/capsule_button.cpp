@@ -49,6 +49,7 @@ const Metrics& metrics(CapsuleButton::Size size) {
     static const Metrics field{.pixels = 12, .weight = QFont::DemiBold, .paddingX = 10, .paddingY = 5};
     static const Metrics medium{.pixels = 11.5, .weight = QFont::Medium, .paddingX = 12, .paddingY = 6, .slack = 1};
     static const Metrics large{.pixels = 12.5, .weight = QFont::DemiBold, .paddingX = 18, .paddingY = 7, .slack = 1};
+    static const Metrics sheet{.pixels = 12.5, .paddingX = 16, .paddingY = 8, .slack = 1};
     static const Metrics header{.pixels = 12, .weight = QFont::DemiBold, .paddingX = 13, .paddingY = 6};
     static const Metrics prominent{
         .pixels = 12, .weight = QFont::DemiBold, .paddingX = 16, .paddingY = 9, .leading = true};
@@ -86,6 +87,7 @@ const Metrics& metrics(CapsuleButton::Size size) {
     case Size::field: return field;
     case Size::medium: return medium;
     case Size::large: return large;
+    case Size::sheet: return sheet;
     case Size::header: return header;
     case Size::prominent: return prominent;
     case Size::footer: return footer;

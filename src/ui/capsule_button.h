@@ -34,6 +34,7 @@ public:
         field,     // 12 px, 10 x 5: beside a value in a row of settings
         medium,    // 11.5 px, 12 x 6: a sheet's secondary action
         large,     // 12.5 px, 18 x 7: a sheet's leading action
+        sheet,     // 12.5 px, 16 x 8: one of a row of a sheet's actions that reads as a set
         header,    // 12 px, 13 x 6: the leading action in a window's header
         prominent, // 12 px, 16 x 9, with a symbol: the one action of an empty place
         footer,    // 12 px, 7 x 7, with a symbol: an action at the foot of a menu

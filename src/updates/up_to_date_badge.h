@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QLabel>
+#include "updates/update_badge.h"
 
-// Says that the application is up to date, with its version.
-class UpToDateBadge : public QLabel {
+// Says that the running version is the newest, naming it; as wide as its text.
+class UpToDateBadge : public UpdateBadge {
     Q_OBJECT
 
 public:
-    explicit UpToDateBadge(const QString& version, QWidget* parent = nullptr)
-        : QLabel(tr("Orlune %1 is up to date").arg(version), parent) {
-        setObjectName(QStringLiteral("upToDateBadge"));
-    }
+    explicit UpToDateBadge(const QString& version, QWidget* parent = nullptr);
 };

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QLabel>
+#include "updates/update_badge.h"
 
-// Says that the update check failed, with the failure's message.
-class UpdateProblemBadge : public QLabel {
+// Says that a check for updates failed and why, in at most 360 wide and two
+// lines of the reason.
+class UpdateProblemBadge : public UpdateBadge {
     Q_OBJECT
 
 public:
-    explicit UpdateProblemBadge(const QString& message, QWidget* parent = nullptr) : QLabel(message, parent) {
-        setObjectName(QStringLiteral("updateProblemBadge"));
-        setTextFormat(Qt::PlainText);
-    }
+    static constexpr int kMaxWidth = 360;
+
+    explicit UpdateProblemBadge(const QString& message, QWidget* parent = nullptr);
 };

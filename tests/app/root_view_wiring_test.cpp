@@ -9,12 +9,16 @@
 #include "screen_ui/scrolling_capture_bar.h"
 #include "screen/scrolling_capture.h"
 #include "shell_models.h"
+#include "support/net/loopback_http_server.h"
 #include "support/quiet_period.h"
 #include "support/fakes/fake_region_picker.h"
 #include "ui/floating_panel.h"
 #include "ui/palette.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,7 +40,18 @@ protected:
         return *view_;
     }
 
+    // The release feed on 127.0.0.1 lists the running version with `notes`;
+    // the automatic check stays off so that the list is the one request.
+    void serveNotes(const QString& notes) {
+        models_.updates.setEnabled(false);
+        models_.updates.setReleaseFeed(feed_.url(QStringLiteral("/repos/renholt/tamsel")).toString());
+        const QJsonArray releases{QJsonObject{{QStringLiteral("tag_name"), QStringLiteral("v") + UpdateCheck::currentVersion()},
+                                              {QStringLiteral("body"), notes}}};
+        feed_.enqueue(ScriptedReply::json(QJsonDocument(releases).toJson()));
+    }
+
     ScopedTimeScale instant_{0};
+    LoopbackHttpServer feed_;
     ShellModels models_;
     std::unique_ptr<RootView> view_;
 };
@@ -120,9 +135,10 @@ TEST_F(RootViewWiringTest, TheCurrentProfileIsAppliedOnceAndTheSnapshotPublished
 }
 
 TEST_F(RootViewWiringTest, TheFirstLaunchRecordsTheVersionWithoutShowingNotes) {
-    models_.updates.setInstalledNotes(QStringLiteral("Everything is new."));
+    serveNotes(QStringLiteral("Everything is new."));
     RootView& view = showView();
     QTRY_COMPARE(models_.preferences.notesShownFor(), UpdateCheck::currentVersion());
+    EXPECT_EQ(models_.updates.installedNotes(), QStringLiteral("Everything is new."));
     EXPECT_FALSE(view.isShowing(RootView::Sheet::whatsNew));
 }
 
@@ -138,7 +154,7 @@ TEST_F(RootViewWiringTest, NotesThatCouldNotBeReadAreLookedForOnTheNextLaunch) {
 
 TEST_F(RootViewWiringTest, AnUpdatedVersionShowsItsNotesOnce) {
     models_.preferences.setNotesShownFor(QStringLiteral("0.0.1"));
-    models_.updates.setInstalledNotes(QStringLiteral("Faster shutter."));
+    serveNotes(QStringLiteral("Faster shutter."));
     RootView& view = showView();
     QTRY_VERIFY(view.isShowing(RootView::Sheet::whatsNew));
     EXPECT_EQ(models_.preferences.notesShownFor(), UpdateCheck::currentVersion());

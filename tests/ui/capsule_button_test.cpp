@@ -143,6 +143,7 @@ TEST_F(CapsuleButtonTest, SizesGiveTheirRoomAndLeastSize) {
         {"field", Size::field, "Choose", 10, 5, 0, -1, 0},
         {"medium", Size::medium, "Look Again", 12, 6, 1, -1, 0},
         {"large", Size::large, "Done", 18, 7, 1, -1, 0},
+        {"sheet", Size::sheet, "Remind Me Later", 16, 8, 1, -1, 0},
         {"header", Size::header, "Save a Copy", 13, 6, 0, -1, 0},
         {"chip", Size::chip, "Vivid", 8, 8, 0, -1, 0},
         {"check chip", Size::checkChip, "Noir", 10, 7, 15, 10, 0},

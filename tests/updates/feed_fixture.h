@@ -48,5 +48,5 @@ protected:
     LoopbackHttpServer server;
     FakeDesktopNotifications notifications;
     UpdateCheck updates{notifications, UpdateCheck::Hooks{[this] { return now; }, [this] { return windowShown; },
-                                                          [this] { return running; }}};
+                                                          [this] { return running; }, {}}};
 };

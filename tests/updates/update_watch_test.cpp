@@ -142,7 +142,7 @@ protected:
 TEST_F(NoticeOnABusTest, ASecondNoticeReplacesTheFirst) {
     ASSERT_TRUE(bus_.isRunning());
     ASSERT_TRUE(startService());
-    UpdateCheck checker(*product_, {[this] { return now; }, {}, [] { return QStringLiteral("2.0"); }});
+    UpdateCheck checker(*product_, {[this] { return now; }, {}, [] { return QStringLiteral("2.0"); }, {}});
     checker.setReleaseFeed(server.url().toString());
 
     serve(QStringLiteral("2.1"));
@@ -168,7 +168,7 @@ TEST_F(NoticeOnABusTest, ASecondNoticeReplacesTheFirst) {
 
 TEST_F(NoticeOnABusTest, WithoutAServiceTheCycleEndsQuietly) {
     ASSERT_TRUE(bus_.isRunning());
-    UpdateCheck checker(*product_, {[this] { return now; }, {}, [] { return QStringLiteral("2.0"); }});
+    UpdateCheck checker(*product_, {[this] { return now; }, {}, [] { return QStringLiteral("2.0"); }, {}});
     checker.setReleaseFeed(server.url().toString());
     serve(QStringLiteral("2.1"));
     const QFuture<void> cycle = checker.watchCycle();
