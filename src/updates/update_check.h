@@ -4,6 +4,7 @@
 #include "updates/release_version.h"
 #include "updates/update_error.h"
 #include "updates/update_install_state.h"
+#include "updates/update_installer.h"
 #include "updates/update_release.h"
 
 #include <QDateTime>
@@ -45,6 +46,9 @@ public:
         // Ends the application in order (recordings published first); the
         // relaunch after an armed update calls it.
         std::function<void()> quit;
+        // Where the installer finds its key, the install, the lock, the swap
+        // program and its download folder; the installed program's own by default.
+        UpdateInstaller::Options installer;
     };
 
     explicit UpdateCheck(DesktopNotifications& notifications, Hooks hooks = {}, QObject* parent = nullptr);
@@ -153,6 +157,7 @@ private:
     void setLastSeenVersion(const QString& version);
     void finishCheck(const std::expected<UpdateRelease, UpdateError>& outcome, CheckReason reason);
     void announce(const UpdateRelease& release);
+    void setDownloadStore(const QString& path);
     void scheduleWatch(std::chrono::seconds after);
 
     DesktopNotifications& notifications_;
@@ -170,4 +175,6 @@ private:
     bool watching_ = false;
     std::shared_ptr<QPromise<void>> checkDone_;
     std::optional<QString> downloadStore_;
+    UpdateInstaller installer_;
+    bool relaunching_ = false;
 };
