@@ -76,10 +76,9 @@ TEST_F(OrluneSwap, AStagedInstallThatVanishedLeavesTheOldOneAndStartsIt) {
 }
 
 TEST_F(OrluneSwap, ANewVersionThatNeverComesUpIsReportedAfterThreeAttempts) {
+    // A program that cannot be run at all.
     QFile program(staged() + QStringLiteral("/bin/orlune"));
-    ASSERT_TRUE(program.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    program.write("#!/bin/sh\nexit 0\n");
-    program.close();
+    ASSERT_TRUE(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     EXPECT_EQ(swapAfterTheAppIsKilled(), 1);
     EXPECT_EQ(logLines().mid(2), (QStringList{QStringLiteral("relaunch: attempt 1 did not start the app"),
                                               QStringLiteral("relaunch: attempt 2 did not start the app"),

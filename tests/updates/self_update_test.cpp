@@ -45,7 +45,7 @@ TEST(SelfUpdate, ASignedReleaseIsSwappedInOnceTheAppIsGoneAndStartsItself) {
                           std::chrono::seconds(10)))
         << rig.logLines().join(u'\n').toStdString();
     EXPECT_EQ(rig.logLines(), (QStringList{QStringLiteral("swap: started, target=%1 staged=%2")
-                                               .arg(rig.root(), rig.logLines().value(0).section(u"staged=", 1)),
+                                               .arg(rig.root(), rig.logLines().value(0).section(QStringLiteral("staged="), 1)),
                                            QStringLiteral("swap: app exited, replacing"),
                                            QStringLiteral("relaunch: app is back (attempt 1)")}));
     EXPECT_TRUE(spinUntil([&] { return entriesOf(rig.parent()) == QStringList{QStringLiteral("Orlune")}; }))

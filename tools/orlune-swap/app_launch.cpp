@@ -44,12 +44,14 @@ bool isRunning(const std::string& program) {
         if (pid.empty() || !std::isdigit(static_cast<unsigned char>(pid[0])) || pid == self) continue;
         std::ifstream file("/proc/" + pid + "/cmdline", std::ios::binary);
         const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        for (std::size_t start = 0; start < line.size();) {
-            const std::size_t end = line.find('\0', start);
-            const std::size_t stop = end == std::string::npos ? line.size() : end;
-            if (line.compare(start, stop - start, program) == 0 && stop - start == program.size()) return true;
-            start = stop + 1;
-        }
+        // The program itself, or a script run by its interpreter; not a
+        // process that merely mentions it (this swapper's own arguments do).
+        const std::size_t first = line.find('\0');
+        if (first == std::string::npos) continue;
+        const std::size_t second = line.find('\0', first + 1);
+        const std::string name = line.substr(0, first);
+        const std::string script = line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+        if (name == program || script == program) return true;
     }
     return false;
 }

@@ -6,6 +6,6 @@
 // its output discarded, and nobody's child here once started.
 bool launchDetached(const std::string& program);
 
-// Whether a running process names `program` literally among its arguments
-// (its own path, or a script's path after its interpreter).
+// Whether a running process is `program`, named literally as its first
+// argument (its own path) or its second (a script after its interpreter).
 bool isRunning(const std::string& program);
