@@ -149,6 +149,8 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     hygiene_->restoreAround(*recorder_);
     UpdateCheck::Hooks updateHooks;
     updateHooks.mainWindowShown = [this] { return window_ && window_->isVisible() && !window_->isMinimized(); };
+    // The relaunch after an armed update ends the process as Quit does.
+    updateHooks.quit = [this] { requestQuit(); };
     updates_ = std::make_unique<UpdateCheck>(notifications(), std::move(updateHooks));
     coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, *state_, *profiles_, *library_);
 

@@ -58,3 +58,21 @@ bool SystemProcessRunner::isTrustedUserExecutable(const QString& path) const {
     if ((info.st_mode & S_IXUSR) == 0) return false;
     return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
+
+std::expected<qint64, ProcessError> SystemProcessRunner::launch(const QString& program, const QStringList& arguments) {
+    // QProcess starts a detached program through a double fork whose middle
+    // process calls setsid(), so the program leads a new session and is
+    // nobody's child here (no zombie is left to reap).
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) {
+        qCWarning(processLog) << "could not launch" << program;
+        return std::unexpected(ProcessError::notStarted);
+    }
+    return pid;
+}

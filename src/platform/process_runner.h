@@ -35,6 +35,10 @@ public:
     // Whether the file is one the user may have us run: a regular file (not a
     // link) owned by the user, executable by them, and writable by nobody else.
     virtual bool isTrustedUserExecutable(const QString& path) const = 0;
+    // Starts the program and lets it go: it runs in a session of its own,
+    // with no terminal and its output discarded, and outlives this process.
+    // Gives its process id.
+    virtual std::expected<qint64, ProcessError> launch(const QString& program, const QStringList& arguments) = 0;
 };
 
 // The real runner, over QProcess.
@@ -43,4 +47,5 @@ public:
     QString findExecutable(const QString& name) const override;
     std::expected<QByteArray, ProcessError> run(const QString& program, const QStringList& arguments) override;
     bool isTrustedUserExecutable(const QString& path) const override;
+    std::expected<qint64, ProcessError> launch(const QString& program, const QStringList& arguments) override;
 };

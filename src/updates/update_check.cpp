@@ -59,10 +59,12 @@ std::optional<QString> installedSince(const QList<ReleaseFeed::Notes>& releases,
 }  // namespace
 
 UpdateCheck::UpdateCheck(DesktopNotifications& notifications, Hooks hooks, QObject* parent)
-    : QObject(parent), notifications_(notifications), hooks_(std::move(hooks)) {
+    : QObject(parent), notifications_(notifications), hooks_(std::move(hooks)), installer_(hooks_.installer) {
     if (!hooks_.clock) hooks_.clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (!hooks_.mainWindowShown) hooks_.mainWindowShown = [] { return false; };
     if (!hooks_.runningVersion) hooks_.runningVersion = [] { return currentVersion(); };
+    connect(&installer_, &UpdateInstaller::progressed, this, &UpdateCheck::setInstall);
+    connect(&installer_, &UpdateInstaller::kept, this, &UpdateCheck::setDownloadStore);
     watchTimer_.setSingleShot(true);
     connect(&watchTimer_, &QTimer::timeout, this,
             [this] { whenFinished(watchCycle(), this, [this](const QFuture<void>&) { scheduleWatch(kWatchInterval); }); });
@@ -341,19 +343,42 @@ QFuture<std::expected<void, UpdateError>> UpdateCheck::loadNotesForCurrentVersio
     return done;
 }
 
-// The installer is not part of this build yet: a run ends at once in a
-// failure the user can read, and nothing is downloaded.
+// ---- Installing ----
+
 void UpdateCheck::downloadAndInstall() {
-    if (install_.kind() == InstallState::Kind::downloading || install_.kind() == InstallState::Kind::verifying ||
-        install_.kind() == InstallState::Kind::ready) {
+    assertMainThread();
+    if (installer_.isRunning() || install_.kind() == InstallState::Kind::ready) {
         qCInfo(lcUpdates) << "An update is already being installed.";
         return;
     }
-    setInstall(InstallState::failed(tr("This build cannot install updates. Get the new version from its release page.")));
+    if (!available_) {
+        setInstall(InstallState::failed(UpdateError::noPackage().errorDescription()));
+        return;
+    }
+    installer_.start(*available_);
 }
 
 void UpdateCheck::cancelInstall() {
-    if (install_.kind() != InstallState::Kind::ready) setInstall(InstallState::idle());
+    assertMainThread();
+    if (install_.kind() == InstallState::Kind::ready) return;  // the armed swap stays
+    if (installer_.isRunning()) {
+        installer_.cancel();
+        return;
+    }
+    setInstall(InstallState::idle());
 }
 
-void UpdateCheck::relaunch() {}
+void UpdateCheck::relaunch() {
+    assertMainThread();
+    if (relaunching_) return;
+    relaunching_ = true;
+    // The application ends in order (recordings are published first); the
+    // armed swap waits for the process to be gone, however long that takes.
+    if (hooks_.quit) hooks_.quit();
+}
+
+void UpdateCheck::setDownloadStore(const QString& path) {
+    if (downloadStore_ == path) return;
+    downloadStore_ = path;
+    Q_EMIT downloadStoreChanged(downloadStore_);
+}

@@ -4,6 +4,7 @@
 #include "updates/release_version.h"
 #include "updates/update_error.h"
 #include "updates/update_install_state.h"
+#include "updates/update_installer.h"
 #include "updates/update_release.h"
 
 #include <QDateTime>
@@ -21,6 +22,24 @@
 
 class DesktopNotifications;
 
+// What UpdateCheck asks of its surroundings. Outside the class so that its
+// members can have defaults (aggregate initialisation may leave them out).
+struct UpdateCheckHooks {
+    // The wall clock.
+    std::function<QDateTime()> clock;
+    // Whether a main window is visible and not minimised: a release found
+    // then is offered in the window instead of by a notice.
+    std::function<bool()> mainWindowShown;
+    // The running version; currentVersion() unless a test says otherwise.
+    std::function<QString()> runningVersion;
+    // Ends the application in order (recordings published first); the
+    // relaunch after an armed update calls it.
+    std::function<void()> quit{};
+    // Where the installer finds its key, the install, the lock, the swap
+    // program and its download folder; the installed program's own by default.
+    UpdateInstaller::Options installer{};
+};
+
 // The release checker and installer. One instance, made at start-up, on the
 // main thread. It asks the release feed for the latest release, keeps the
 // update settings in the application's settings file ("checkForUpdates",
@@ -34,18 +53,7 @@ public:
     using Release = UpdateRelease;
     using InstallState = UpdateInstallState;
 
-    struct Hooks {
-        // The wall clock.
-        std::function<QDateTime()> clock;
-        // Whether a main window is visible and not minimised: a release found
-        // then is offered in the window instead of by a notice.
-        std::function<bool()> mainWindowShown;
-        // The running version; currentVersion() unless a test says otherwise.
-        std::function<QString()> runningVersion;
-        // Ends the application in order (recordings published first); the
-        // relaunch after an armed update calls it.
-        std::function<void()> quit;
-    };
+    using Hooks = UpdateCheckHooks;
 
     explicit UpdateCheck(DesktopNotifications& notifications, Hooks hooks = {}, QObject* parent = nullptr);
 
@@ -153,6 +161,7 @@ private:
     void setLastSeenVersion(const QString& version);
     void finishCheck(const std::expected<UpdateRelease, UpdateError>& outcome, CheckReason reason);
     void announce(const UpdateRelease& release);
+    void setDownloadStore(const QString& path);
     void scheduleWatch(std::chrono::seconds after);
 
     DesktopNotifications& notifications_;
@@ -170,4 +179,6 @@ private:
     bool watching_ = false;
     std::shared_ptr<QPromise<void>> checkDone_;
     std::optional<QString> downloadStore_;
+    UpdateInstaller installer_;
+    bool relaunching_ = false;
 };

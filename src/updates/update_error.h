@@ -3,7 +3,7 @@
 #include <QString>
 
 // The error of the updates module: a release check, the notes of installed
-// releases, and staging a downloaded release. Its description is the
+// releases, and downloading, verifying and staging a release. Its description is the
 // sentence users and logs see.
 class UpdateError {
 public:
@@ -15,6 +15,12 @@ public:
         invalidFeed,       // the configured feed address is not one we ask
         malformed,         // detail: what is wrong with a downloaded release
         toolFailed,        // detail: what a helper program said
+        unverified,        // a download whose signature or manifest does not hold
+        cancelled,         // the user stopped the install
+        downloadFailed,    // detail: why the download did not arrive
+        downloadStatus,    // detail: the HTTP status of a download's answer
+        noPackage,         // the release offers nothing this computer can install
+        noKey,             // this build names no key to check downloads with
     };
 
     static UpdateError transport(QString detail) { return {Kind::transport, std::move(detail)}; }
@@ -24,6 +30,12 @@ public:
     static UpdateError invalidFeed() { return {Kind::invalidFeed, {}}; }
     static UpdateError malformed(QString detail) { return {Kind::malformed, std::move(detail)}; }
     static UpdateError toolFailed(QString detail) { return {Kind::toolFailed, std::move(detail)}; }
+    static UpdateError unverified(QString detail) { return {Kind::unverified, std::move(detail)}; }
+    static UpdateError cancelled() { return {Kind::cancelled, {}}; }
+    static UpdateError downloadFailed(QString detail) { return {Kind::downloadFailed, std::move(detail)}; }
+    static UpdateError downloadStatus(int status) { return {Kind::downloadStatus, QString::number(status)}; }
+    static UpdateError noPackage() { return {Kind::noPackage, {}}; }
+    static UpdateError noKey() { return {Kind::noKey, {}}; }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }

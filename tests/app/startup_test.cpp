@@ -134,12 +134,13 @@ TEST(StartUp, TheStepsKeepTheirOrderAndTheFirstCameraFrameShownIsMarkedOnce) {
     EXPECT_TRUE(app.isRunning());
 
     // The movie and HEIF codecs, the text reader, the calendar writer, the
-    // event sounds and face detection with optical flow wait for their first use.
+    // event sounds, face detection with optical flow and the update checker's
+    // signature and archive readers wait for their first use.
     const QString mapped = app.mappedFiles();
     ASSERT_TRUE(mapped.contains(QStringLiteral("libQt6Core"))) << "the process's maps cannot be read";
     for (const char* library : {"libavcodec", "libavformat", "libheif", "libx265", "libtesseract", "liblept", "libical",
                                 "libcanberra", "liborlune_vision", "libopencv_objdetect", "libopencv_video.",
-                                "libopencv_dnn"})
+                                "libopencv_dnn", "libsodium", "libarchive"})
         EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library << " is loaded at start-up";
 }
 

@@ -59,6 +59,18 @@ public:
         return SystemProcessRunner().isTrustedUserExecutable(path);
     }
 
+    // Recorded like run(); nothing starts.
+    std::expected<qint64, ProcessError> launch(const QString& program, const QStringList& arguments) override {
+        const QString call = QStringList(QStringList{program} + arguments).join(u' ');
+        const std::lock_guard lock(mutex_);
+        calls_.push_back(call);
+        threads_.push_back(QThread::currentThread());
+        for (auto failure = failures.cbegin(); failure != failures.cend(); ++failure) {
+            if (call.contains(failure.key())) return std::unexpected(failure.value());
+        }
+        return 0;
+    }
+
     // The calls so far, forgotten here.
     std::vector<QString> take() {
         const std::lock_guard lock(mutex_);

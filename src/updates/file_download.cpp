@@ -1,0 +1,106 @@
+#include "updates/file_download.h"
+
+#include "platform/private_folder.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <chrono>
+
+namespace {
+
+// A stalled transfer, not a slow one, is given up.
+constexpr std::chrono::seconds kStallLimit{60};
+constexpr int kMostRedirects = 10;
+
+QString tooLarge() { return QStringLiteral("The download is larger than expected."); }
+
+}  // namespace
+
+FileDownload::FileDownload(QNetworkAccessManager& network, QUrl url, QString file, qint64 mostBytes, QObject* parent)
+    : QObject(parent), network_(network), url_(std::move(url)), file_(std::move(file)), mostBytes_(mostBytes) {}
+
+FileDownload::~FileDownload() { abort(); }
+
+void FileDownload::start() {
+    QFile::remove(file_.fileName());  // a part a crash left behind
+    if (const auto made = PrivateFolder::createFile(file_.fileName()); !made) {
+        fail(UpdateError::downloadFailed(made.error().errorDescription()));
+        return;
+    }
+    if (!file_.open(QIODevice::WriteOnly)) {
+        fail(UpdateError::downloadFailed(file_.errorString()));
+        return;
+    }
+    QNetworkRequest request(url_);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMostRedirects);
+    request.setTransferTimeout(std::chrono::milliseconds(kStallLimit).count());
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    reply_ = network_.get(request);
+    connect(reply_, &QNetworkReply::readyRead, this, &FileDownload::take);
+    connect(reply_, &QNetworkReply::finished, this, &FileDownload::finish);
+}
+
+void FileDownload::abort() {
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+    }
+    if (file_.isOpen()) file_.close();
+    if (reply_ || failure_) file_.remove();
+    reply_.clear();
+}
+
+void FileDownload::take() {
+    if (!reply_ || failure_) return;
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200) return;  // a redirect's or an error's body is not the file
+    const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (announced > mostBytes_ || file_.size() + reply_->bytesAvailable() > mostBytes_) {
+        failure_ = std::make_unique<UpdateError>(UpdateError::downloadFailed(tooLarge()));
+        reply_->abort();
+        return;
+    }
+    if (file_.write(reply_->readAll()) < 0) {
+        failure_ = std::make_unique<UpdateError>(UpdateError::downloadFailed(file_.errorString()));
+        reply_->abort();
+    }
+}
+
+void FileDownload::finish() {
+    QNetworkReply* reply = reply_;
+    if (!reply) return;
+    reply->deleteLater();
+    take();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    reply_.clear();
+    if (failure_) {
+        fail(*failure_);
+        return;
+    }
+    if (status.isValid() && status.toInt() != 200) {
+        fail(UpdateError::downloadStatus(status.toInt()));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError || !status.isValid()) {
+        fail(UpdateError::downloadFailed(reply->errorString()));
+        return;
+    }
+    if (!file_.flush()) {
+        fail(UpdateError::downloadFailed(file_.errorString()));
+        return;
+    }
+    file_.close();
+    Q_EMIT finished({});
+}
+
+void FileDownload::fail(const UpdateError& error) {
+    if (file_.isOpen()) file_.close();
+    file_.remove();
+    Q_EMIT finished(std::unexpected(error));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "updates/update_error.h"
+
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <expected>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One GET whose body goes straight into a new private file (0600), never
+// into memory: redirects are followed only when no less safe (never from
+// https to http), no credentials or cookies are sent, and an answer larger
+// than the cap, or other than 200, fails. The file is removed on every
+// failure and on abort. Main thread.
+class FileDownload : public QObject {
+    Q_OBJECT
+
+public:
+    FileDownload(QNetworkAccessManager& network, QUrl url, QString file, qint64 mostBytes, QObject* parent = nullptr);
+    ~FileDownload() override;
+
+    void start();
+    // Stops it and removes the file; finished is not sent.
+    void abort();
+
+Q_SIGNALS:
+    // downloadStatus for an answer other than 200, downloadFailed otherwise.
+    void finished(const std::expected<void, UpdateError>& outcome);
+
+private:
+    void take();
+    void finish();
+    void fail(const UpdateError& error);
+
+    QNetworkAccessManager& network_;
+    const QUrl url_;
+    QFile file_;
+    const qint64 mostBytes_;
+    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<UpdateError> failure_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "updates/update_error.h"
+
+#include <QString>
+
+#include <atomic>
+#include <expected>
+
+// Unpacks a verified release package into a new folder beside the install it
+// will replace (".Orlune.staged-<UUID>" in the same parent, so the swap is a
+// rename on one file system). The package must hold one top folder of
+// regular files, folders and links that stay inside it; anything else (an
+// absolute or ".." name, a hard link, a device or FIFO, a setuid or setgid
+// bit) refuses the whole package. Modes are narrowed to 0755 or 0644, and
+// the number of entries and the bytes written are capped. Whatever goes
+// wrong, the half-made folder is removed and nothing is written elsewhere.
+// Blocks: run it off the main thread.
+class PackageStager {
+public:
+    static constexpr auto kStagedPrefix = ".Orlune.staged-";
+
+    struct Release {
+        QString version;
+        QString architecture;
+    };
+
+    // The staged folder. unverified when its manifest names another version
+    // or architecture or a program outside it, cancelled when `cancelled`
+    // turned true, malformed for anything else.
+    static std::expected<QString, UpdateError> stage(const QString& package, const QString& parent,
+                                                     const Release& release, const std::atomic<bool>& cancelled);
+
+    // Removes staged folders earlier runs left in `parent`.
+    static void sweepLeftovers(const QString& parent);
+};

@@ -1,0 +1,93 @@
+#include "support/updates/test_package.h"
+#include "updates/package_signature.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// scripts/package over a dummy tree, signed with the test key.
+class PackageScript : public ::testing::Test {
+protected:
+    PackageScript() {
+        QDir().mkpath(folder.path() + QStringLiteral("/tree/bin"));
+        QFile program(folder.path() + QStringLiteral("/tree/bin/orlune"));
+        program.open(QIODevice::WriteOnly);
+        program.write("#!/bin/sh\necho dummy\n");
+        program.close();
+        program.setPermissions(program.permissions() | QFile::ExeOwner);
+        QFile key(keyFile());
+        key.open(QIODevice::WriteOnly);
+        key.write(TestPackage::secretKey());
+        key.close();
+        key.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    QString keyFile() const { return folder.path() + QStringLiteral("/signing.key"); }
+
+    // The package made into `out`; empty when the script failed.
+    QString package(const QString& out, const QByteArray& publicKeyHex) {
+        QProcess script;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ORLUNE_SIGNING_KEY"), keyFile());
+        environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1700000000"));
+        script.setProcessEnvironment(environment);
+        script.start(QStringLiteral(ORLUNE_SOURCE_DIR "/scripts/package"),
+                     {QStringLiteral("--version"), QStringLiteral("2.0"), QStringLiteral("--tree"),
+                      folder.path() + QStringLiteral("/tree"), QStringLiteral("--public-key"), QString::fromLatin1(publicKeyHex),
+                      QStringLiteral("--signer"), QStringLiteral(ORLUNE_SIGN_PROGRAM), QStringLiteral("--out"), out});
+        if (!script.waitForFinished(60000) || script.exitCode() != 0) return {};
+        return QString::fromUtf8(script.readAllStandardOutput().trimmed());
+    }
+
+    static QByteArray contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(PackageScript, PacksReproduciblyAndSignsWithTheKeyTheUpdaterTrusts) {
+    const QString first = package(folder.path() + QStringLiteral("/one"), TestPackage::publicKey().toHex());
+    const QString second = package(folder.path() + QStringLiteral("/two"), TestPackage::publicKey().toHex());
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(first.endsWith(QStringLiteral("/Orlune-2.0-linux-%1.tar.gz").arg(QSysInfo::buildCpuArchitecture())));
+    EXPECT_EQ(QCryptographicHash::hash(contents(first), QCryptographicHash::Sha256),
+              QCryptographicHash::hash(contents(second), QCryptographicHash::Sha256));
+
+    const std::atomic<bool> running{false};
+    const QByteArray signature = contents(first + QStringLiteral(".sig"));
+    EXPECT_TRUE(PackageSignature::verify(first, signature, TestPackage::publicKey(), running));
+    // Another key, or one byte changed, is refused.
+    QByteArray otherKey = TestPackage::publicKey();
+    otherKey[0] = char(otherKey.at(0) ^ 1);
+    EXPECT_FALSE(PackageSignature::verify(first, signature, otherKey, running));
+    QFile flipped(first);
+    ASSERT_TRUE(flipped.open(QIODevice::ReadWrite));
+    flipped.seek(100);
+    const char byte = flipped.read(1).at(0);
+    flipped.seek(100);
+    flipped.write(QByteArray(1, char(byte ^ 0x20)));
+    flipped.close();
+    const auto refused = PackageSignature::verify(first, signature, TestPackage::publicKey(), running);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), UpdateError::Kind::unverified);
+}
+
+TEST_F(PackageScript, AKeyPairThatDoesNotMatchMakesNoPackage) {
+    QByteArray otherKey = TestPackage::publicKey();
+    otherKey[0] = char(otherKey.at(0) ^ 1);
+    const QString out = folder.path() + QStringLiteral("/out");
+    EXPECT_TRUE(package(out, otherKey.toHex()).isEmpty());
+    EXPECT_TRUE(package(out, "").isEmpty()) << "a build without a public key is not packaged";
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+}  // namespace
