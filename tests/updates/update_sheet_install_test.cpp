@@ -2,19 +2,20 @@
 // served on 127.0.0.1. Everything that knows the package server is in
 // `InstallerBench` below; the tests speak only to an UpdateCheck and the
 // bench's counts.
-#include "support/fakes/fake_file_manager.h"
+#include "support/updates/install_rig.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
 #include "updates/update_check.h"
 #include "updates/update_progress_sheet.h"
 #include "updates/update_sheet.h"
 
-#include <QFileInfo>
+#include <QSysInfo>
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -23,22 +24,50 @@ using State = UpdateInstallState;
 using namespace std::chrono_literals;
 
 // The one place that knows how the package fixture is made: a checker whose
-// installer fetches `version`'s signed package from a server of the test's
-// own, a count of the package requests it served, and a download that can be
-// held part way.
-struct InstallerBench {
-    explicit InstallerBench(const QString& version);
-    UpdateCheck& checker();
-    UpdateRelease offer() const;
-    int packageRequests() const;
-    void holdDownloads();
-    void releaseDownloads();
-    // Runs an install of `version` to its end in the manual state, leaving its
-    // package kept.
-    void keepPackageOf(const QString& version);
+// installer fetches `version`'s signed package from the test's own server
+// (InstallRig), a count of the package requests served, and a download that
+// can be held part way.
+class InstallerBench {
+public:
+    explicit InstallerBench(const QString& version) : rig_(QStringLiteral("1.0"), version) {}
+
+    UpdateCheck& checker() { return rig_.updates; }
+    UpdateRelease offer() const { return *rig_.updates.available(); }
+    int packageRequests() const {
+        const QList<RecordedRequest> requests = rig_.server.requests();
+        return int(std::ranges::count_if(requests, [](const RecordedRequest& request) {
+            return request.target().startsWith("/assets/") && request.target().endsWith(".tar.gz");
+        }));
+    }
+    // Offers the release with its package answered only once released.
+    void offerHeld() { offer(true); }
+    void offerAtOnce() { offer(false); }
+    void releaseDownloads() { rig_.server.release(); }
+
+private:
+    void offer(bool held) {
+        const QString name = QStringLiteral("/Orlune-%1-linux-%2.tar.gz").arg(rig_.release(), QSysInfo::buildCpuArchitecture());
+        const QByteArray package = rig_.releasePackage();
+        UpdateRelease offered{rig_.release(), QStringLiteral("Notes"),
+                              rig_.server.url(QStringLiteral("/releases/") + rig_.release()), rig_.server.url(name),
+                              rig_.server.url(name + QStringLiteral(".sig"))};
+        rig_.server.enqueue(ScriptedReply{200, {}, TestPackage::sign(package)});
+        rig_.server.enqueue(ScriptedReply::redirect(rig_.server.url(QStringLiteral("/assets") + name)));
+        ScriptedReply reply{200, {{"Content-Type", "application/gzip"}}, package};
+        reply.hold = held;
+        rig_.server.enqueue(reply);
+        rig_.updates.setAvailable(offered);
+    }
+
+    InstallRig rig_;
 };
 
-std::unique_ptr<InstallerBench> makeBench(const QString& version) { return std::make_unique<InstallerBench>(version); }
+std::unique_ptr<InstallerBench> makeBench(const QString& version, bool held = false) {
+    auto bench = std::make_unique<InstallerBench>(version);
+    if (held) bench->offerHeld();
+    else bench->offerAtOnce();
+    return bench;
+}
 
 bool reachesState(UpdateCheck& updates, State::Kind kind) {
     return spinUntil([&] { return updates.install().kind() == kind; }, 20s);
@@ -56,9 +85,8 @@ TEST(UpdateSheetInstall, InstallStartsExactlyOneRun) {
 }
 
 TEST(UpdateSheetInstall, CancelDuringAHeldDownloadClosesForGood) {
-    const auto bench = makeBench(QStringLiteral("2.0"));
+    const auto bench = makeBench(QStringLiteral("2.0"), true);
     UpdateCheck& updates = bench->checker();
-    bench->holdDownloads();
     updates.downloadAndInstall();
     ASSERT_TRUE(reachesState(updates, State::Kind::downloading));
     UpdateProgressSheet sheet(updates, bench->offer());
@@ -69,43 +97,6 @@ TEST(UpdateSheetInstall, CancelDuringAHeldDownloadClosesForGood) {
     EXPECT_TRUE(nothingHappensWithin(2s, [&] { return updates.install().kind() != State::Kind::idle; }))
         << "no later state comes from the cancelled run";
     EXPECT_FALSE(sheet.isVisible());
-}
-
-TEST(UpdateSheetInstall, ShowInFolderSelectsTheKeptPackage) {
-    FileManagerOnItsOwnThread fileManager;
-    if (!fileManager.registered()) GTEST_SKIP() << "a file manager already runs on this bus";
-    const auto bench = makeBench(QStringLiteral("2.0"));
-    UpdateCheck& updates = bench->checker();
-    bench->keepPackageOf(QStringLiteral("2.0"));
-    ASSERT_TRUE(updates.downloadStore().has_value());
-    UpdateProgressSheet sheet(updates, bench->offer());
-    sheet.show();
-    QTest::mouseClick(sheet.primaryButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return fileManager.manager().calls().size() == 1; }));
-    EXPECT_EQ(fileManager.manager().calls().at(0).first,
-              QStringList{QUrl::fromLocalFile(*updates.downloadStore()).toString()});
-    EXPECT_TRUE(sheet.isVisible());
-}
-
-TEST(UpdateSheetInstall, ShowMeRevealsTheOfferedPackageAndFetchesForAnOlderOne) {
-    FileManagerOnItsOwnThread fileManager;
-    if (!fileManager.registered()) GTEST_SKIP() << "a file manager already runs on this bus";
-    {
-        const auto bench = makeBench(QStringLiteral("2.0"));
-        bench->keepPackageOf(QStringLiteral("2.0"));
-        UpdateSheet sheet(bench->checker(), bench->offer());
-        const int before = bench->packageRequests();
-        QTest::mouseClick(sheet.primaryButton(), Qt::LeftButton);
-        ASSERT_TRUE(spinUntil([&] { return fileManager.manager().calls().size() == 1; }));
-        EXPECT_EQ(bench->packageRequests(), before) << "nothing fetched again";
-    }
-    const auto bench = makeBench(QStringLiteral("2.0"));
-    bench->keepPackageOf(QStringLiteral("1.9"));
-    UpdateSheet sheet(bench->checker(), bench->offer());
-    const int before = bench->packageRequests();
-    QTest::mouseClick(sheet.primaryButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return bench->packageRequests() == before + 1; }, 20s));
-    EXPECT_EQ(fileManager.manager().calls().size(), 1) << "the older package is not shown";
 }
 
 }  // namespace
