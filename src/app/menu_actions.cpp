@@ -1,6 +1,7 @@
 #include "app/menu_actions.h"
 
 #include "core/app_preferences.h"
+#include "core/web_address.h"
 
 #include <QDesktopServices>
 #include <QLoggingCategory>
@@ -14,14 +15,6 @@ MenuActions::UrlOpener MenuActions::desktopBrowser() {
 MenuActions::MenuActions(AppCommands& commands, const AppPreferences& preferences, UrlOpener opener,
                          QObject* parent)
     : QObject(parent), commands_(commands), preferences_(preferences), opener_(std::move(opener)) {}
-
-std::optional<QUrl> MenuActions::webAddress(const QString& address) {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
-    return url;
-}
 
 void MenuActions::showShortcuts() { commands_.post(AppNotification::tamselShowShortcuts); }
 void MenuActions::checkForUpdates() { commands_.post(AppNotification::orluneCheckForUpdates); }

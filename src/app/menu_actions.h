@@ -12,8 +12,8 @@ class AppPreferences;
 
 // The targets of the brand-mark menu's items: three post app-wide commands,
 // the others open pages of the product web site or of the public source
-// repository, whose base addresses are settings. Only http and https
-// addresses are ever handed to the browser.
+// repository, whose base addresses are settings. Only web addresses
+// (webAddress()) are ever handed to the browser.
 class MenuActions : public QObject {
     Q_OBJECT
 
@@ -27,10 +27,6 @@ public:
     // The site and repository addresses are read from `preferences` at each use.
     MenuActions(AppCommands& commands, const AppPreferences& preferences, UrlOpener opener,
                 QObject* parent = nullptr);
-
-    // The web address an address text names, when it is an absolute http or
-    // https address with a host; nothing otherwise.
-    static std::optional<QUrl> webAddress(const QString& address);
 
 public Q_SLOTS:
     void showShortcuts();

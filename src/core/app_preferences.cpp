@@ -221,6 +221,11 @@ void AppPreferences::setHasOnboarded(bool value) {
     store(Keys::hasOnboarded, value, &AppPreferences::hasOnboarded, &AppPreferences::hasOnboardedChanged);
 }
 
+QString AppPreferences::heardFrom() const { return readText(Keys::heardFrom, QString()); }
+void AppPreferences::setHeardFrom(const QString& value) {
+    store(Keys::heardFrom, value, &AppPreferences::heardFrom, &AppPreferences::heardFromChanged);
+}
+
 QString AppPreferences::deleteScopeRaw() const { return readText(Keys::deleteScope, toRaw(DeleteScope::orluneOnly)); }
 void AppPreferences::setDeleteScopeRaw(const QString& value) {
     store(Keys::deleteScope, value, &AppPreferences::deleteScopeRaw, &AppPreferences::deleteScopeRawChanged);

@@ -17,6 +17,8 @@
 // AppPreferences sees.
 namespace PreferenceKeys {
 inline constexpr auto hasOnboarded = "hasOnboarded";
+// Where the user heard of Orlune, when they said.
+inline constexpr auto heardFrom = "heardFrom";
 inline constexpr auto deleteScope = "deleteScope";
 inline constexpr auto burstLimit = "burstLimit";
 inline constexpr auto backdrop = "backdrop";
@@ -77,6 +79,7 @@ inline constexpr auto hotkeysEnabled = "hotkeysEnabled";
 class AppPreferences : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasOnboarded READ hasOnboarded WRITE setHasOnboarded NOTIFY hasOnboardedChanged)
+    Q_PROPERTY(QString heardFrom READ heardFrom WRITE setHeardFrom NOTIFY heardFromChanged)
     Q_PROPERTY(QString deleteScopeRaw READ deleteScopeRaw WRITE setDeleteScopeRaw NOTIFY deleteScopeRawChanged)
     Q_PROPERTY(qint64 burstLimitRaw READ burstLimitRaw WRITE setBurstLimitRaw NOTIFY burstLimitRawChanged)
     Q_PROPERTY(QString backdropChoice READ backdropChoice WRITE setBackdropChoice NOTIFY backdropChoiceChanged)
@@ -161,6 +164,10 @@ public:
 
     bool hasOnboarded() const;
     void setHasOnboarded(bool value);
+    // Where the user heard of Orlune ("" when not told); emptied when the
+    // introduction is asked for again.
+    QString heardFrom() const;
+    void setHeardFrom(const QString& value);
     QString deleteScopeRaw() const;
     void setDeleteScopeRaw(const QString& value);
     qint64 burstLimitRaw() const;
@@ -275,6 +282,7 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void hasOnboardedChanged(bool hasOnboarded);
+    void heardFromChanged(const QString& heardFrom);
     void deleteScopeRawChanged(const QString& deleteScopeRaw);
     void burstLimitRawChanged(qint64 burstLimitRaw);
     void backdropChoiceChanged(const QString& backdropChoice);

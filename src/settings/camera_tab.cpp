@@ -64,12 +64,7 @@ QString CameraTab::captureFolder(const PhotoLibrary::Destination& destination) {
     return CaptureFileNaming::outputDirectory();
 }
 
-SettingsRow* CameraTab::row(const QString& title) const {
-    for (SettingsRow* row : rows_) {
-        if (row->title() == title) return row;
-    }
-    return nullptr;
-}
+SettingsRow* CameraTab::row(const QString& title) const { return SettingsRow::named(rows_, title); }
 
 QWidget* CameraTab::mirrorGroup() {
     OrluneState* s = &models_.state;

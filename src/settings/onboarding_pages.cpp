@@ -5,6 +5,7 @@
 #include "platform/resource_locator.h"
 #include "settings/icon_switcher.h"
 #include "settings/ink_label.h"
+#include "ui/animated_value.h"
 #include "ui/fonts.h"
 #include "ui/glass_painter.h"
 #include "ui/orlune_mark.h"
@@ -20,6 +21,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -211,14 +214,23 @@ QWidget* themeRow(AppPreferences& preferences, QWidget* parent) {
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(0);
     QList<DrawnButton*> buttons;
+    QList<AnimatedValue*> highlights;
     for (const QString& option : appearanceOptions()) {
+        // How far the chip is lit, 0 to 1; the button owns it.
+        auto* lit = new AnimatedValue(0.0);
         auto* button = new DrawnButton(
             QSize(90, 30),
-            [option](QPainter& painter, const DrawnButton& self) {
+            [option, lit](QPainter& painter, const DrawnButton& self) {
                 const bool chosen = self.isChecked();
+                const double amount = std::clamp(lit->value(), 0.0, 1.0);
                 const QRectF area = QRectF(self.rect());
-                if (chosen) painter.fillPath(GlassPainter::capsulePath(area), Palette::accent());
-                const QColor ink = chosen ? QColor(Qt::black) : Palette::chrome().in(&self);
+                QColor highlight = Palette::accent();
+                highlight.setAlphaF(static_cast<float>(highlight.alphaF() * amount));
+                painter.fillPath(GlassPainter::capsulePath(area), highlight);
+                const QColor plain = Palette::chrome().in(&self);
+                const auto along = [amount](float from, float to) { return static_cast<float>(from + (to - from) * amount); };
+                const QColor ink = QColor::fromRgbF(along(plain.redF(), 0), along(plain.greenF(), 0),
+                                                    along(plain.blueF(), 0), along(plain.alphaF(), 1));
                 const QFont font = sizedFont(&self, 11.5, chosen ? QFont::DemiBold : QFont::Normal);
                 const int box = SymbolIcons::glyphBox(11);
                 const QString title = capitalised(option);
@@ -233,6 +245,9 @@ QWidget* themeRow(AppPreferences& preferences, QWidget* parent) {
                                  title);
             },
             capsule);
+        lit->setParent(button);
+        QObject::connect(lit, &AnimatedValue::changed, button, qOverload<>(&QWidget::update));
+        highlights.append(lit);
         button->setObjectName(QStringLiteral("themeOption"));
         button->setText(capitalised(option));
         button->setProperty("option", option);
@@ -244,14 +259,21 @@ QWidget* themeRow(AppPreferences& preferences, QWidget* parent) {
         QObject::connect(button, &QAbstractButton::clicked, capsule,
                          [&preferences, option] { preferences.setAppearance(option); });
     }
-    const auto refresh = [buttons, &preferences] {
-        for (DrawnButton* button : buttons) {
-            button->setChecked(button->property("option").toString() == preferences.appearance());
+    // The highlight moves to a newly chosen theme over 0.2 s.
+    const auto refresh = [buttons, highlights, &preferences](bool animated) {
+        for (qsizetype index = 0; index < buttons.size(); ++index) {
+            DrawnButton* button = buttons.at(index);
+            const bool chosen = button->property("option").toString() == preferences.appearance();
+            button->setChecked(chosen);
+            if (animated)
+                highlights.at(index)->animateTo(chosen ? 1.0 : 0.0, Timing::easeInOut(0.2));
+            else
+                highlights.at(index)->setImmediately(chosen ? 1.0 : 0.0);
             button->update();
         }
     };
-    QObject::connect(&preferences, &AppPreferences::appearanceChanged, capsule, refresh);
-    refresh();
+    QObject::connect(&preferences, &AppPreferences::appearanceChanged, capsule, [refresh] { refresh(true); });
+    refresh(false);
     return capsule;
 }
 

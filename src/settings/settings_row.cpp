@@ -136,6 +136,11 @@ QWidget* SettingsRow::titleBlock(const QString& title, const QString& subtitle, 
     return block;
 }
 
+SettingsRow* SettingsRow::named(const QList<SettingsRow*>& rows, const QString& title) {
+    const auto found = std::ranges::find_if(rows, [&title](const SettingsRow* row) { return row->title() == title; });
+    return found == rows.end() ? nullptr : *found;
+}
+
 void SettingsRow::refresh() {
     if (refresh_) refresh_();
 }
@@ -295,14 +300,16 @@ SettingsRow* SettingsRow::info(const QString& title, Text value, QWidget* parent
 }
 
 SettingsRow* SettingsRow::button(const QString& title, std::function<void()> action, QWidget* parent) {
+    return button(Text([title] { return title; }), std::move(action), parent);
+}
+
+SettingsRow* SettingsRow::button(Text title, std::function<void()> action, QWidget* parent) {
     auto* row = new SettingsRow(QString(), QString(), 0, parent);
-    row->title_ = title;
     row->layout()->setContentsMargins(0, 0, 0, 0);
     auto* button = new RowButton(row);
-    button->setAccessibleName(title);
     auto* face = new QHBoxLayout(button);
     face->setContentsMargins(kHorizontalPadding, kTallPadding, kHorizontalPadding, kTallPadding);
-    QLabel* label = textLabel(title, 12, QFont::Normal, std::nullopt, button);
+    QLabel* label = textLabel(QString(), 12, QFont::Normal, std::nullopt, button);
     label->setObjectName(QStringLiteral("rowTitle"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Inside a button a label would take the button's ink.
@@ -314,6 +321,12 @@ SettingsRow* SettingsRow::button(const QString& title, std::function<void()> act
     row->button_ = button;
     rowLayout(row)->addWidget(button, 1);
     connect(button, &QAbstractButton::clicked, row, [action = std::move(action)] { action(); });
+    row->refresh_ = [row, button, label, title = std::move(title)] {
+        row->title_ = title();
+        label->setText(row->title_);
+        button->setAccessibleName(row->title_);
+    };
+    row->refresh();
     return row;
 }
 

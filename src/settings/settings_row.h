@@ -65,6 +65,8 @@ public:
     // The title in the accent and an out-arrow; a click anywhere on the row
     // runs `action` once.
     static SettingsRow* button(const QString& title, std::function<void()> action, QWidget* parent = nullptr);
+    // The same with a title read again at every refresh.
+    static SettingsRow* button(Text title, std::function<void()> action, QWidget* parent = nullptr);
     // A dimmed title over its reason and a not-available glyph; no control.
     static SettingsRow* unavailable(const QString& title, Text reason, QWidget* parent = nullptr);
     // The half-point line between two rows, inset on the leading side only.
@@ -76,6 +78,9 @@ public:
     // The label stack of every row: the title at 12 points in chrome over an
     // optional subtitle at 10 points, dimmed, 2 points apart; both wrap.
     static QWidget* titleBlock(const QString& title, const QString& subtitle, QWidget* parent);
+
+    // The row of `rows` with the title; null when none has it.
+    static SettingsRow* named(const QList<SettingsRow*>& rows, const QString& title);
 
     // Reads the bound value again and shows it.
     void refresh();

@@ -1,11 +1,17 @@
 #include "settings/settings_screen.h"
 
 #include "core/app_preferences.h"
+#include "core/orlune_state.h"
 #include "core/when_ready.h"
+#include "settings/about_section.h"
+#include "settings/appearance_section.h"
 #include "settings/camera_tab.h"
+#include "settings/general_section.h"
 #include "settings/icon_picker.h"
 #include "settings/icon_switcher.h"
 #include "settings/ink_label.h"
+#include "settings/product_section.h"
+#include "settings/settings_row.h"
 #include "settings/settings_tab_bar.h"
 #include "settings/shortcuts_section.h"
 #include "settings/tray_section.h"
@@ -35,6 +41,8 @@
 namespace {
 
 constexpr int kGroupSpacing = 7;
+// The room around the content of the Look tab's cards.
+constexpr int kCardPadding = 13;
 constexpr int kEmptyPanelHeight = 44;
 
 Timing tabTiming() { return Timing::spring(0.22, 0.85); }
@@ -45,6 +53,15 @@ QWidget* stack(QWidget* parent, int spacing) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return widget;
+}
+
+QWidget* padded(QWidget* content) {
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    return holder;
 }
 
 }  // namespace
@@ -131,6 +148,13 @@ QLabel* SettingsScreen::caption(const QString& title, QWidget* parent) {
     return label;
 }
 
+QLabel* SettingsScreen::heading(const QString& text, QWidget* parent) {
+    auto* label = new InkLabel(text.toUpper(), Palette::dim(), parent);
+    label->setObjectName(QStringLiteral("blockHeading"));
+    label->setFont(captionFont(label, 9.5, QFont::Black, 1.0));
+    return label;
+}
+
 QLabel* SettingsScreen::footnote(const QString& text, QWidget* parent) {
     auto* label = new InkLabel(text, Palette::dim(), parent);
     label->setObjectName(QStringLiteral("footnote"));
@@ -181,12 +205,7 @@ QWidget* SettingsScreen::buildColumn(SettingsTab tab) {
                             !hooks_.trayHostPresent || hooks_.trayHostPresent()));
         break;
     case SettingsTab::access: add(accessGroups()); break;
-    case SettingsTab::about:
-        add(section(tr("General"), nullptr, column));
-        add(new UnavailableSection(models_.capture));
-        add(section(tr("About"), nullptr, column));
-        add(section(tr("Orlune"), nullptr, column));
-        break;
+    case SettingsTab::about: add(aboutGroups()); break;
     }
     layout->addStretch(1);
     return column;
@@ -194,24 +213,26 @@ QWidget* SettingsScreen::buildColumn(SettingsTab tab) {
 
 QWidget* SettingsScreen::lookGroups() {
     QWidget* groups = stack(nullptr, kColumnSpacing);
-    // The backdrop tiles, as a bare strip for now.
-    auto* strip = new QWidget;
-    strip->setObjectName(QStringLiteral("backdropStrip"));
-    auto* tiles = new QHBoxLayout(strip);
-    tiles->setContentsMargins(14, 12, 14, 12);
-    tiles->setSpacing(8);
-    const ColorScheme scheme = Palette::colorSchemeOf(this);
-    for (const Backdrop backdrop : kAllBackdrops) {
-        auto* tile = new QLabel(strip);
-        tile->setObjectName(QStringLiteral("backdropTile"));
-        tile->setToolTip(toRaw(backdrop));
-        tile->setPixmap(QPixmap::fromImage(backdropTile(backdrop, scheme, devicePixelRatioF())));
-        tiles->addWidget(tile);
-    }
-    tiles->addStretch(1);
-    groups->layout()->addWidget(section(tr("Appearance"), strip, groups));
-    groups->layout()->addWidget(section(tr("Sound"), nullptr, groups));
+    groups->layout()->addWidget(section(
+        tr("Appearance"), padded(new AppearanceSection(models_.preferences, models_.colours, models_.commands)),
+        groups));
+    OrluneState* state = &models_.state;
+    // The coordinator reads it as it takes a photo.
+    SettingsRow* shutter = SettingsRow::toggle(
+        tr("Shutter sound"), tr("A click when a photo is taken"),
+        {[state] { return state->shutterSound(); }, [state](const bool& on) { state->setShutterSound(on); }});
+    connect(state, &OrluneState::shutterSoundChanged, shutter, &SettingsRow::refresh);
+    groups->layout()->addWidget(section(tr("Sound"), padded(shutter), groups));
     groups->layout()->addWidget(appIconGroup());
+    return groups;
+}
+
+QWidget* SettingsScreen::aboutGroups() {
+    QWidget* groups = stack(nullptr, kColumnSpacing);
+    groups->layout()->addWidget(new GeneralSection(models_.preferences, models_.updates, groups));
+    groups->layout()->addWidget(new UnavailableSection(models_.capture, groups));
+    groups->layout()->addWidget(new AboutSection(models_.capture, models_.profiles, groups));
+    groups->layout()->addWidget(new ProductSection(models_.preferences, hooks_.open, groups));
     return groups;
 }
 
@@ -255,14 +276,14 @@ void SettingsScreen::showWidgetHelp() {
     sheet->open();
 }
 
-QImage SettingsScreen::backdropTile(Backdrop backdrop, ColorScheme scheme, double devicePixelRatio) {
-    const QSize pixels = (QSizeF(kBackdropTileSize) * devicePixelRatio).toSize();
+QImage SettingsScreen::backdropTile(Backdrop backdrop, ColorScheme scheme, double devicePixelRatio, QSizeF size) {
+    const QSize pixels = (size * devicePixelRatio).toSize();
     QImage tile(pixels, QImage::Format_ARGB32_Premultiplied);
     tile.setDevicePixelRatio(devicePixelRatio);
     tile.fill(Qt::transparent);
     QPainter painter(&tile);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area{QPointF(), QSizeF(kBackdropTileSize)};
+    const QRectF area{QPointF(), size};
     painter.setClipPath(GlassPainter::roundedPath(area, kBackdropTileRadius));
     if (backdrop == Backdrop::wallpaper) {
         painter.fillRect(area, Palette::recess().resolved(scheme));

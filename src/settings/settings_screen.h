@@ -83,10 +83,14 @@ public:
     // The small dimmed text under a card, wrapping; the caller adds it to the
     // group after the card.
     static QLabel* footnote(const QString& text, QWidget* parent);
-    // A backdrop's tile, 58 × 36 points with corners of 8: the sheet colour
-    // under one glow per colour pool; the wallpaper choice a picture symbol
-    // on the recessed fill.
-    static QImage backdropTile(Backdrop backdrop, ColorScheme scheme, double devicePixelRatio = 1.0);
+    // The heading of a block inside a card: its text in capitals, smaller
+    // than a group's title, heavy, spaced out and dimmed.
+    static QLabel* heading(const QString& text, QWidget* parent);
+    // A backdrop's tile, 58 × 36 points (or `size`) with corners of 8: the
+    // sheet colour under one glow per colour pool; the wallpaper choice a
+    // picture symbol on the recessed fill.
+    static QImage backdropTile(Backdrop backdrop, ColorScheme scheme, double devicePixelRatio = 1.0,
+                               QSizeF size = QSizeF(kBackdropTileSize));
 
 Q_SIGNALS:
     // The app-icon group has its switcher and picker.
@@ -96,6 +100,7 @@ private:
     QWidget* buildColumn(SettingsTab tab);
     QWidget* lookGroups();
     QWidget* appIconGroup();
+    QWidget* aboutGroups();
     QWidget* accessGroups();
 
     Models models_;

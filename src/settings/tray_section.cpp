@@ -92,10 +92,7 @@ QList<SettingsRow*> TraySection::visibleRows() const {
     return shown;
 }
 
-SettingsRow* TraySection::row(const QString& title) const {
-    const auto found = std::ranges::find_if(rows_, [&title](const SettingsRow* row) { return row->title() == title; });
-    return found == rows_.end() ? nullptr : *found;
-}
+SettingsRow* TraySection::row(const QString& title) const { return SettingsRow::named(rows_, title); }
 
 QWidget* TraySection::buildIconRow() {
     // Laid out as a menu row is, with the facing button before the picker.

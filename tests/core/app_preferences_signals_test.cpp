@@ -43,6 +43,7 @@ std::vector<SettingCase> settingCases() {
     using P = AppPreferences;
     return {
         setting(&P::hasOnboarded, &P::setHasOnboarded, &P::hasOnboardedChanged, true),
+        setting(&P::heardFrom, &P::setHeardFrom, &P::heardFromChanged, text("a friend")),
         setting(&P::deleteScopeRaw, &P::setDeleteScopeRaw, &P::deleteScopeRawChanged, text("everywhere")),
         setting(&P::burstLimitRaw, &P::setBurstLimitRaw, &P::burstLimitRawChanged, qint64{40}),
         setting(&P::backdropChoice, &P::setBackdropChoice, &P::backdropChoiceChanged, text("aurora")),

@@ -42,6 +42,7 @@ std::vector<SettingRow> settingRows() {
     using P = AppPreferences;
     return {
         {"hasOnboarded", [](const P& p) { return QVariant(p.hasOnboarded()); }, false, "\"yes\""},
+        {"heardFrom", [](const P& p) { return QVariant(p.heardFrom()); }, text(""), "true"},
         {"deleteScope", [](const P& p) { return QVariant(p.deleteScopeRaw()); }, text("orluneOnly"), "true"},
         {"burstLimit", [](const P& p) { return QVariant(p.burstLimitRaw()); }, qint64{20}, "\"40\""},
         {"backdrop", [](const P& p) { return QVariant(p.backdropChoice()); }, text("plain"), "3"},

@@ -1,0 +1,79 @@
+#include "settings/appearance_section.h"
+
+#include "core/app_preferences.h"
+#include "settings/backdrop_row.h"
+#include "settings/colour_choice_row.h"
+#include "settings/settings_row.h"
+#include "ui/palette.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// A one-point hairline across (or down) the card.
+class Hairline : public QWidget {
+public:
+    Hairline(Qt::Orientation orientation, QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("lookHairline"));
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(1);
+        else
+            setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Palette::hairline().in(this));
+    }
+};
+
+void addHairline(QVBoxLayout* layout, QWidget* parent, int room) {
+    layout->addSpacing(room);
+    layout->addWidget(new Hairline(Qt::Horizontal, parent));
+    layout->addSpacing(room);
+}
+
+}  // namespace
+
+AppearanceSection::AppearanceSection(AppPreferences& preferences, ColourPanel& colours, AppCommands& commands,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("appearanceSection"));
+    AppPreferences* p = &preferences;
+    theme_ = SettingsRow::segmented(
+        tr("Theme"), {[p] { return p->appearance(); }, [p](const QString& value) { p->setAppearance(value); }},
+        {QStringLiteral("light"), QStringLiteral("system"), QStringLiteral("dark")}, this);
+    navigation_ = SettingsRow::segmented(
+        tr("Navigation"),
+        {[p] { return p->navigationPlacement(); }, [p](const QString& value) { p->setNavigationPlacement(value); }},
+        {QStringLiteral("top"), QStringLiteral("side")}, this);
+    backdrop_ = new BackdropRow(preferences, this);
+    accent_ = ColourChoiceRow::accent(preferences, colours, this);
+    runnerTint_ = ColourChoiceRow::runnerTint(preferences, colours, commands, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(theme_);
+    layout->addWidget(navigation_);
+    addHairline(layout, this, 11);
+    addHairline(layout, this, 16);
+    layout->addWidget(backdrop_);
+
+    auto* split = new QHBoxLayout;
+    // The tile names need the block's 13 points above the colour headings.
+    split->setContentsMargins(0, 13, 0, 6);
+    split->setSpacing(0);
+    split->addWidget(accent_, 1, Qt::AlignTop);
+    split->addSpacing(24);
+    split->addWidget(new Hairline(Qt::Vertical, this));
+    split->addSpacing(24);
+    split->addWidget(runnerTint_, 1, Qt::AlignTop);
+    layout->addLayout(split);
+
+    connect(p, &AppPreferences::appearanceChanged, theme_, &SettingsRow::refresh);
+    connect(p, &AppPreferences::navigationPlacementChanged, navigation_, &SettingsRow::refresh);
+}

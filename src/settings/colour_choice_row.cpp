@@ -1,0 +1,148 @@
+#include "settings/colour_choice_row.h"
+
+#include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "settings/ink_label.h"
+#include "settings/settings_screen.h"
+#include "settings/swatch_button.h"
+#include "ui/accent_tick.h"
+#include "ui/colour_panel.h"
+#include "ui/fonts.h"
+#include "ui/hex_color.h"
+#include "ui/palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kBlockSpacing = 13;
+constexpr int kChipSpacing = 9;
+constexpr SwatchButton::Shape kChoiceShape{{52, 30}, 8, 6, 52};
+constexpr SwatchButton::Shape kCustomShape{{44, 26}, 7, 5, 44};
+
+// A stored colour, or the brand yellow where it does not read as one.
+QColor storedColour(const QString& hex) { return colorFromHex(hex).value_or(Palette::orluneYellow()); }
+
+SwatchButton* chip(const QString& label, SwatchButton::Shape shape, std::function<QColor(const QWidget&)> colour,
+                   QWidget* parent) {
+    return new SwatchButton(
+        label, shape,
+        [colour = std::move(colour)](QPainter& painter, const QRectF& area, const QWidget& button) {
+            painter.fillRect(area, colour(button));
+        },
+        parent);
+}
+
+}  // namespace
+
+ColourChoiceRow::ColourChoiceRow(Options options, ColourPanel& colours, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), colours_(colours),
+      description_(new InkLabel(QString(), Palette::dim(), this)) {
+    setObjectName(QStringLiteral("colourChoiceRow"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kBlockSpacing);
+    layout->addWidget(SettingsScreen::heading(options_.heading, this));
+
+    auto* strip = new QHBoxLayout;
+    strip->setSpacing(kChipSpacing);
+    for (const Choice& choice : options_.choices) {
+        SwatchButton* button = chip(choice.label, kChoiceShape, choice.colour, this);
+        connect(button, &QAbstractButton::clicked, this, [this, value = choice.value] { options_.choose(value); });
+        strip->addWidget(button, 0, Qt::AlignVCenter);
+        chips_.append(button);
+    }
+    SwatchButton* custom =
+        chip(tr("Custom"), kCustomShape, [this](const QWidget&) { return options_.customColour(); }, this);
+    custom->setToolTip(tr("Pick a colour"));
+    // Opening the panel chooses nothing: only a pick does.
+    connect(custom, &QAbstractButton::clicked, this, [this] { colours_.show(options_.customColour(), this); });
+    connect(&colours_, &ColourPanel::colourPicked, this, [this](const QObject* requester, const QColor& colour) {
+        if (requester == this) options_.pick(colour);
+    });
+    strip->addWidget(custom, 0, Qt::AlignVCenter);
+    chips_.append(custom);
+    strip->addStretch(1);
+    layout->addLayout(strip);
+
+    description_->setObjectName(QStringLiteral("colourDescription"));
+    description_->setFont(sizedFont(description_, 10.5, QFont::Normal));
+    description_->setWordWrap(true);
+    description_->setTextFormat(Qt::PlainText);
+    layout->addWidget(description_);
+    // The accent chip and every outline are drawn in the accent.
+    connect(&Palette::accentTick(), &AccentTick::versionChanged, this, &ColourChoiceRow::refresh);
+    refresh();
+}
+
+void ColourChoiceRow::refresh() {
+    const QString chosen = options_.chosen();
+    for (qsizetype index = 0; index < chips_.size(); ++index) {
+        const bool isCustom = index == chips_.size() - 1;
+        const QString value = isCustom ? customValue() : options_.choices.at(static_cast<std::size_t>(index)).value;
+        chips_.at(index)->setChosen(chosen == value);
+    }
+    description_->setText(options_.description(chosen));
+}
+
+ColourChoiceRow* ColourChoiceRow::accent(AppPreferences& preferences, ColourPanel& colours, QWidget* parent) {
+    AppPreferences* p = &preferences;
+    // The rows only store: the palette works the accent out from the
+    // settings and announces a change of it once.
+    auto* row = new ColourChoiceRow(
+        {tr("Accent"),
+         {{QStringLiteral("system"), tr("Match system"), [](const QWidget&) { return Palette::systemAccent(); }},
+          {QStringLiteral("orlune"), tr("Orlune"), [](const QWidget&) { return Palette::orluneYellow(); }}},
+         [p] { return p->accentChoice(); },
+         [p] { return storedColour(p->accentCustom()); },
+         [](const QString& chosen) {
+             if (chosen == QLatin1String("system")) return tr("Follows your desktop's highlight colour.");
+             if (chosen == customValue()) return tr("Click the Custom swatch again to change the colour.");
+             return tr("The app's own yellow.");
+         },
+         [p](const QString& value) { p->setAccentChoice(value); },
+         [p](const QColor& colour) {
+             p->setAccentCustom(hexString(colour));
+             p->setAccentChoice(customValue());
+         }},
+        colours, parent);
+    row->setObjectName(QStringLiteral("accentRow"));
+    connect(p, &AppPreferences::accentChoiceChanged, row, &ColourChoiceRow::refresh);
+    connect(p, &AppPreferences::accentCustomChanged, row, &ColourChoiceRow::refresh);
+    return row;
+}
+
+ColourChoiceRow* ColourChoiceRow::runnerTint(AppPreferences& preferences, ColourPanel& colours, AppCommands& commands,
+                                             QWidget* parent) {
+    AppPreferences* p = &preferences;
+    AppCommands* c = &commands;
+    const auto redraw = [c] { c->post(AppNotification::orluneMenuBarIconChanged); };
+    auto* row = new ColourChoiceRow(
+        {tr("Tray runner"),
+         {{QStringLiteral("system"), tr("Tray"), [](const QWidget& chip) { return Palette::chrome().in(&chip); }},
+          {QStringLiteral("accent"), tr("Accent"), [](const QWidget&) { return Palette::accent(); }}},
+         [p] { return p->runnerTint(); },
+         [p] { return storedColour(p->runnerColour()); },
+         [](const QString& chosen) {
+             if (chosen == QLatin1String("system"))
+                 return tr("Matches your desktop's light or dark style, so it reads on the tray.");
+             return tr("A fixed colour, whatever the tray looks like.");
+         },
+         [p, redraw](const QString& value) {
+             p->setRunnerTint(value);
+             redraw();
+         },
+         [p, redraw](const QColor& colour) {
+             p->setRunnerColour(hexString(colour));
+             p->setRunnerTint(customValue());
+             redraw();
+         }},
+        colours, parent);
+    row->setObjectName(QStringLiteral("runnerTintRow"));
+    connect(p, &AppPreferences::runnerTintChanged, row, &ColourChoiceRow::refresh);
+    connect(p, &AppPreferences::runnerColourChanged, row, &ColourChoiceRow::refresh);
+    return row;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class AppCommands;
+class AppPreferences;
+class ColourPanel;
+class QLabel;
+class SwatchButton;
+
+// One of the Look tab's colour rows: a heading in capitals, the choice chips
+// then the custom chip, and a line saying what the stored choice means. The
+// row keeps no copy of the choice: it reads it through its Options when made
+// and at every refresh(), which the owner calls when the model announces a
+// change. The custom chip opens the application's colour panel on the custom
+// colour; the row takes the picks that name it, also after the panel was
+// closed, until the other row opens the panel.
+class ColourChoiceRow : public QWidget {
+    Q_OBJECT
+
+public:
+    // The stored choice of the custom chip.
+    static QString customValue() { return QStringLiteral("custom"); }
+
+    struct Choice {
+        QString value;
+        QString label;
+        // The chip's colour, drawn in `chip`'s appearance.
+        std::function<QColor(const QWidget& chip)> colour;
+    };
+    struct Options {
+        QString heading;
+        std::vector<Choice> choices;
+        std::function<QString()> chosen;
+        // The custom chip's colour.
+        std::function<QColor()> customColour;
+        // The line under the chips for the stored choice.
+        std::function<QString(const QString& chosen)> description;
+        // A choice chip pressed: its value, also when it is chosen already.
+        std::function<void(const QString& value)> choose;
+        // A colour picked in the panel for this row.
+        std::function<void(const QColor& colour)> pick;
+    };
+
+    ColourChoiceRow(Options options, ColourPanel& colours, QWidget* parent = nullptr);
+
+    // The accent: "system", "orlune" or a custom colour ("accentChoice",
+    // "accentCustom"). The accent itself follows through the palette.
+    static ColourChoiceRow* accent(AppPreferences& preferences, ColourPanel& colours, QWidget* parent = nullptr);
+    // The tray runner's tint: like the tray, the accent or a custom colour
+    // ("runnerTint", "runnerColour"); every change tells the tray item to
+    // redraw.
+    static ColourChoiceRow* runnerTint(AppPreferences& preferences, ColourPanel& colours, AppCommands& commands,
+                                       QWidget* parent = nullptr);
+
+    // The choice chips in order, then the custom chip.
+    QList<SwatchButton*> chips() const { return chips_; }
+    SwatchButton* customChip() const { return chips_.last(); }
+    QLabel* description() const { return description_; }
+
+    void refresh();
+
+private:
+    Options options_;
+    ColourPanel& colours_;
+    QList<SwatchButton*> chips_;
+    QLabel* description_;
+};
