@@ -262,6 +262,10 @@ protected:
         return done;
     }
 
+    // A runtime folder of this test's own: the clean-up's work folder lies
+    // there, and tests running side by side must not see each other's files.
+    QTemporaryDir runtime;
+    const bool runtimeIsOwn = qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     const QString captures = CaptureFileNaming::outputDirectory();
     QTemporaryDir sources;
 };
