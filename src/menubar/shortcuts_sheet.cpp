@@ -1,5 +1,7 @@
 #include "menubar/shortcuts_sheet.h"
 
+#include "ui/sheet_badge.h"
+
 #include "core/hotkey_error.h"
 #include "core/hotkeys.h"
 #include "core/shortcut_commands.h"
@@ -73,26 +75,6 @@ QWidget* divider(const QString& name, QWidget* parent, QObject* painter) {
     return line;
 }
 
-// The badge of the header: the command symbol on a faint accent disc.
-QPixmap badge(const QWidget* widget) {
-    constexpr int kSide = 34;
-    const double ratio = widget->devicePixelRatioF();
-    QPixmap pixmap(QSize(kSide, kSide) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor disc = Palette::accent();
-    disc.setAlphaF(0.18f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(disc);
-    painter.drawEllipse(QRectF(0, 0, kSide, kSide));
-    constexpr int kGlyph = 15;
-    const QPixmap glyph = SymbolIcons::tinted(QStringLiteral("command"), QSize(kGlyph, kGlyph),
-                                              Palette::accentInk(widget, disc), ratio);
-    painter.drawPixmap(QPointF((kSide - kGlyph) / 2.0, (kSide - kGlyph) / 2.0), glyph);
-    return pixmap;
-}
 
 }  // namespace
 
@@ -126,7 +108,7 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
     // Header.
     auto* header = new QHBoxLayout;
     header->setSpacing(11);
-    badge_->setPixmap(badge(this));
+    badge_->setPixmap(sheetBadge(this, QStringLiteral("command")));
     badge_->setFixedSize(34, 34);
     header->addWidget(badge_);
     header->addWidget(
@@ -293,7 +275,7 @@ void ShortcutsSheet::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() != QEvent::PaletteChange) return;
     // A change of appearance while the sheet is open.
-    badge_->setPixmap(badge(this));
+    badge_->setPixmap(sheetBadge(this, QStringLiteral("command")));
     for (QLabel* text : findChildren<QLabel*>()) paintLabel(text, this);
 }
 

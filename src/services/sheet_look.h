@@ -18,8 +18,6 @@ void style(QLabel* label, double pixels, QFont::Weight weight, const QColor& ink
 // A one-pixel line in the hairline colour; restyle() keeps it in the scheme.
 QWidget* makeDivider(QWidget* parent);
 void restyleDivider(QWidget* divider);
-// `symbol` on a faint disc of the accent, `side` across.
-QPixmap badge(const QWidget* widget, const QString& symbol, int side, int glyph);
 // Fills the whole widget with the sheet colour.
 void paintGround(QWidget* widget);
 

@@ -1,5 +1,7 @@
 #include "services/transcript_sheet.h"
 
+#include "ui/sheet_badge.h"
+
 #include "core/when_ready.h"
 #include "services/backend_client.h"
 #include "services/middle_elided_label.h"
@@ -266,7 +268,7 @@ void TranscriptSheet::changeEvent(QEvent* event) {
 }
 
 void TranscriptSheet::applyLook() {
-    badge_->setPixmap(SheetLook::badge(this, QStringLiteral("text.bubble"), kBadgeSide, kBadgeGlyph));
+    badge_->setPixmap(sheetBadge(this, QStringLiteral("text.bubble"), kBadgeSide, kBadgeGlyph));
     const QColor chrome = Palette::chrome().in(this);
     const QColor dim = Palette::dim().in(this);
     SheetLook::style(title_, 16, QFont::DemiBold, chrome);

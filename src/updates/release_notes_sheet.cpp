@@ -1,5 +1,7 @@
 #include "updates/release_notes_sheet.h"
 
+#include "ui/sheet_badge.h"
+
 #include "ui/capsule_button.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
@@ -21,24 +23,6 @@ constexpr int kNotesPadding = 14;
 constexpr int kBadgeSide = 34;
 constexpr int kGlyphSide = 15;
 
-// The check mark on a faint disc of the accent.
-QPixmap badgePicture(const QWidget* widget) {
-    const double ratio = widget->devicePixelRatioF();
-    QPixmap pixmap(QSize(kBadgeSide, kBadgeSide) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor disc = Palette::accent();
-    disc.setAlphaF(0.18f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(disc);
-    painter.drawEllipse(QRectF(0, 0, kBadgeSide, kBadgeSide));
-    const QPixmap glyph = SymbolIcons::tinted(QStringLiteral("checkmark"), QSize(kGlyphSide, kGlyphSide),
-                                              Palette::accentInk(widget, disc), ratio);
-    painter.drawPixmap(QPointF((kBadgeSide - kGlyphSide) / 2.0, (kBadgeSide - kGlyphSide) / 2.0), glyph);
-    return pixmap;
-}
 
 void setInk(QWidget* widget, const QColor& ink) {
     QPalette colours = widget->palette();
@@ -137,7 +121,7 @@ void ReleaseNotesSheet::changeEvent(QEvent* event) {
 }
 
 void ReleaseNotesSheet::applyLook() {
-    badge_->setPixmap(badgePicture(this));
+    badge_->setPixmap(sheetBadge(this, QStringLiteral("checkmark"), kBadgeSide, kGlyphSide));
     title_->setFont(sizedFont(this, 16, QFont::DemiBold));
     setInk(title_, Palette::chrome().in(this));
     subtitle_->setFont(sizedFont(this, 11.5, QFont::Normal));
