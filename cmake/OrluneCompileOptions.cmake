@@ -14,3 +14,11 @@ if(ORLUNE_SANITIZE_THREAD)
 endif()
 target_compile_definitions(orlune_compile_options INTERFACE
   QT_NO_KEYWORDS)
+
+# The build links some three hundred executables; lld does that several times
+# faster than the default linker, for the same program.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ORLUNE_HAVE_LLD)
+if(ORLUNE_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
