@@ -10,11 +10,14 @@
 #include <QMainWindow>
 
 AppDelegate::AppDelegate(const AppPreferences& preferences, ActivationPolicy& policy, const MenuBarHolder& menuBar,
-                         QObject* parent)
-    : QObject(parent), preferences_(preferences), policy_(policy), menuBar_(menuBar) {}
+                         std::function<void()> quit, QObject* parent)
+    : QObject(parent), preferences_(preferences), policy_(policy), menuBar_(menuBar),
+      install_(std::make_unique<InstallToApplications>(InstallContext::forThisProcess(std::move(quit)))) {}
+
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
-    if (InstallToApplications::offer()) return;
+    if (install_->offer()) return;
 
     // "onClose" ("menuBar") and "menuBarEnabled" (true) need no registration:
     // the settings store reads them with those defaults.

@@ -3,7 +3,11 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class ActivationPolicy;
+class InstallToApplications;
 class AppPreferences;
 class MenuBarHolder;
 
@@ -13,8 +17,11 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
+    // `quit` ends the application as Quit does, after the move offer handed
+    // over to the installed copy.
     AppDelegate(const AppPreferences& preferences, ActivationPolicy& policy, const MenuBarHolder& menuBar,
-                QObject* parent = nullptr);
+                std::function<void()> quit = {}, QObject* parent = nullptr);
+    ~AppDelegate() override;
 
     // The move offer, then the taskbar presence from "menuBarOnly", then `launched`.
     void applicationDidFinishLaunching();
@@ -35,4 +42,5 @@ private:
     const AppPreferences& preferences_;
     ActivationPolicy& policy_;
     const MenuBarHolder& menuBar_;
+    std::unique_ptr<InstallToApplications> install_;
 };

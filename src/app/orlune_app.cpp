@@ -62,12 +62,14 @@
 #include "settings/icon_switcher.h"
 #include "ui/colour_panel.h"
 #include "ui/palette.h"
+#include "updates/finish_move.h"
 #include "updates/homebrew_record.h"
 #include "updates/update_check.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QThreadPool>
@@ -99,7 +101,7 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     menuBarHolder_ = std::make_unique<MenuBarHolder>(*activation_, *preferences_);
     menuActions_ = std::make_unique<MenuActions>(*commands_, *preferences_, MenuActions::desktopBrowser());
     colourPanel_ = std::make_unique<ColourPanel>();
-    delegate_ = std::make_unique<AppDelegate>(*preferences_, *activation_, *menuBarHolder_);
+    delegate_ = std::make_unique<AppDelegate>(*preferences_, *activation_, *menuBarHolder_, [this] { requestQuit(); });
 
     IconSwitcher::applySavedAtLaunch(*preferences_);
 
@@ -310,9 +312,8 @@ void OrluneApp::launchHook() {
     });
     const QString version = QApplication::applicationVersion();
     if (version.isEmpty()) return;
-    const QString installation = QApplication::applicationDirPath();
-    QThreadPool::globalInstance()->start(
-        [version, installation] { HomebrewRecord::syncVersion(version, installation); }, QThread::LowPriority);
+    QThreadPool::globalInstance()->start([version, root = installRoot()] { HomebrewRecord::syncVersion(version, root); },
+                                         QThread::LowPriority);
 }
 
 // ---- First-use members ----
@@ -483,9 +484,14 @@ void OrluneApp::reopen() {
 }
 
 void OrluneApp::handleLaunchArguments(const QStringList& arguments, bool fromLaterLaunch) {
+    FinishMove::handle(arguments, fromLaterLaunch, installRoot(), [](const QString& path) { return QFile::moveToTrash(path); });
     const QList<QUrl> urls = LaunchArguments::urls(arguments);
     for (const QUrl& url : urls) openUrl(url);
     if (urls.isEmpty() && fromLaterLaunch) reopen();
+}
+
+QString OrluneApp::installRoot() {
+    return QDir::cleanPath(QApplication::applicationDirPath() + QStringLiteral("/.."));
 }
 
 void OrluneApp::openUrl(const QUrl& url) { urls().handle(url); }

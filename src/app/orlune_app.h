@@ -76,7 +76,8 @@ public:
     void reopen();
 
     // The command line of this or a later launch: "orlune:" URLs are handled,
-    // anything else is ignored; a launch without URLs asks to reopen.
+    // "--finish-move <old install>" only on this launch's own (FinishMove),
+    // anything else is ignored; a later launch without URLs asks to reopen.
     void handleLaunchArguments(const QStringList& arguments, bool fromLaterLaunch);
     void openUrl(const QUrl& url);
 
@@ -133,6 +134,8 @@ private:
     // The camera tab is in a window that is shown and not minimised.
     bool cameraTabOnScreen() const;
     void launchHook();
+    // The folder the running program's bin/ lies in.
+    static QString installRoot();
     void applyAppearance();
     void lastWindowClosed();
 

@@ -6,16 +6,30 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
-bool launchDetached(const std::string& program) {
+bool launchDetached(const std::string& program, const std::vector<std::string>& arguments) {
+    // The argument vector is made before forking: only async-signal-safe
+    // calls between fork and exec.
+    std::vector<char*> vector{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) vector.push_back(const_cast<char*>(argument.c_str()));
+    vector.push_back(nullptr);
+    // Closed by a successful exec; an exec that fails writes its errno first.
+    int execed[2];
+    if (::pipe2(execed, O_CLOEXEC) != 0) return false;
     // Two forks: the middle process ends at once and is reaped here, so the
     // program is left to init rather than to this short-lived swapper.
     const pid_t middle = ::fork();
-    if (middle < 0) return false;
+    if (middle < 0) {
+        ::close(execed[0]);
+        ::close(execed[1]);
+        return false;
+    }
     if (middle == 0) {
+        ::close(execed[0]);
         ::setsid();
         const pid_t program_pid = ::fork();
         if (program_pid != 0) ::_exit(program_pid < 0 ? 1 : 0);
@@ -25,14 +39,22 @@ bool launchDetached(const std::string& program) {
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
         }
-        char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-        ::execv(program.c_str(), arguments);
+        ::execv(program.c_str(), vector.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t told = ::write(execed[1], &error, sizeof error);
         ::_exit(127);
     }
+    ::close(execed[1]);
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0) {
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(execed[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(execed[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
 }
 
 bool isRunning(const std::string& program) {

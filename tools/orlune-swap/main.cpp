@@ -9,8 +9,12 @@
 // exchanges the two folders, starts the program up to three times until a
 // process running it shows up, and removes the old install. Every event goes
 // to the log. Exit status 0 when the new version is running, 1 otherwise.
+//
+// With "--mode relaunch" it instead starts a copy the application just
+// installed once the application has ended (install_relaunch.h).
 
 #include "app_launch.h"
+#include "install_relaunch.h"
 #include "install_swap.h"
 #include "swap_log.h"
 
@@ -77,6 +81,7 @@ std::map<std::string, std::string> options(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     auto named = options(argc, argv);
+    if (named["--mode"] == "relaunch") return relaunchInstalled(named);
     const std::string lock = named["--lock"], root = named["--root"], staged = named["--staged"],
                       program = named["--executable"];
     const SwapLog log(named["--log"]);

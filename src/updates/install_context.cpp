@@ -1,0 +1,38 @@
+#include "updates/install_context.h"
+
+#include "platform/exclusive_lock.h"
+#include "platform/private_folder.h"
+#include "platform/process_runner.h"
+#include "platform/xdg_paths.h"
+#include "updates/message_box_prompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+InstallContext InstallContext::forThisProcess(std::function<void()> quit) {
+    InstallContext context;
+    context.root = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    context.applicationFolders = {QDir::homePath() + QStringLiteral("/.local/opt"), QStringLiteral("/opt")};
+    context.removablePrefixes = {QStringLiteral("/media/"), QStringLiteral("/run/media/")};
+    const QString dataHome = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    context.desktopEntries = (QDir::isAbsolutePath(dataHome) ? dataHome : QDir::homePath() + QStringLiteral("/.local/share")) +
+                             QStringLiteral("/applications");
+    if (!XdgPaths::appRuntime().isEmpty()) context.lockPath = XdgPaths::appRuntime() + QStringLiteral("/install.lock");
+    context.holdLock = [](const QString& path) -> std::expected<void, QString> {
+        if (path.isEmpty()) return std::unexpected(QStringLiteral("The session has no private runtime folder."));
+        if (const auto folder = PrivateFolder::make(QFileInfo(path).path()); !folder)
+            return std::unexpected(folder.error().errorDescription());
+        auto lock = ExclusiveLock::tryAcquire(path);
+        if (!lock) return std::unexpected(lock.error().errorDescription());
+        std::move(*lock).holdUntilExit();
+        return {};
+    };
+    context.logPath = XdgPaths::appState() + QStringLiteral("/Orlune-install.log");
+    context.moveToTrash = [](const QString& path) { return QFile::moveToTrash(path); };
+    context.prompter = std::make_shared<MessageBoxPrompter>();
+    context.processes = std::make_shared<SystemProcessRunner>();
+    context.quit = std::move(quit);
+    return context;
+}
