@@ -61,14 +61,22 @@ QList<QByteArray> stepsOf(QByteArray name) {
 }
 
 // Whether a link at `steps` (inside the top folder) pointing to `target`
-// resolves, step by step, to somewhere inside the top folder.
+// leads to somewhere inside the top folder. Its ".." steps must all come
+// first: those climb from the link's own folder through real folders
+// (nothing is written through a link), so counting them is exact. A ".."
+// after a name climbs from wherever that name leads, which may be another
+// link: with "here" -> ".", "here/.." is the folder above the install.
 bool linkStaysInside(const QList<QByteArray>& steps, const QByteArray& target) {
     if (target.isEmpty() || target.startsWith('/')) return false;
     qsizetype depth = steps.size() - 1;  // the link's folder, below the top folder
+    bool descended = false;
     for (const QByteArray& step : target.split('/')) {
         if (step.isEmpty() || step == ".") continue;
-        depth += step == ".." ? -1 : 1;
-        if (depth < 0) return false;
+        if (step != "..") {
+            descended = true;
+        } else if (descended || --depth < 0) {
+            return false;
+        }
     }
     return true;
 }

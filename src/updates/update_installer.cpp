@@ -78,6 +78,7 @@ UpdateInstaller::UpdateInstaller(Options options, QObject* parent) : QObject(par
     if (options_.swapProgram.isEmpty()) options_.swapProgram = options_.root + QStringLiteral("/libexec/orlune-swap");
     if (options_.folder.isEmpty()) options_.folder = XdgPaths::appData() + QStringLiteral("/Updates");
     if (options_.architecture.isEmpty()) options_.architecture = QSysInfo::buildCpuArchitecture();
+    if (options_.mostPackageBytes <= 0) options_.mostPackageBytes = kMostPackageBytes;
     if (!options_.holdLock) {
         // Taken once: a second descriptor of this process could not lock the file again.
         options_.holdLock = [held = std::make_shared<bool>(false)](const QString& path) -> std::expected<void, UpdateError> {
@@ -133,7 +134,7 @@ void UpdateInstaller::start(const UpdateRelease& release) {
 void UpdateInstaller::download(std::shared_ptr<Run> run, bool package) {
     const QUrl url = package ? *run->release.package : *run->release.signature;
     const QString file = partOf(package ? run->package : run->signature);
-    auto* transfer = new FileDownload(network_, url, file, package ? kMostPackageBytes : kMostSignatureBytes, this);
+    auto* transfer = new FileDownload(network_, url, file, package ? options_.mostPackageBytes : kMostSignatureBytes, this);
     run->download = transfer;
     connect(transfer, &FileDownload::finished, this,
             [this, run, package, transfer](const std::expected<void, UpdateError>& outcome) {

@@ -48,6 +48,8 @@ public:
         QString folder;
         // Default the architecture this build is for.
         QString architecture;
+        // The largest package accepted; 0 for the default, 1 GiB.
+        qint64 mostPackageBytes = 0;
     };
 
     explicit UpdateInstaller(Options options, QObject* parent = nullptr);

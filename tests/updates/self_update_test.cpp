@@ -1,3 +1,5 @@
+#include "endless_body_server.h"
+#include "platform/xdg_paths.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
 #include "support/updates/install_rig.h"
@@ -50,9 +52,7 @@ TEST(SelfUpdate, ASignedReleaseIsSwappedInOnceTheAppIsGoneAndStartsItself) {
                                            QStringLiteral("relaunch: app is back (attempt 1)")}));
     EXPECT_TRUE(spinUntil([&] { return entriesOf(rig.parent()) == QStringList{QStringLiteral("Orlune")}; }))
         << entriesOf(rig.parent()).join(u' ').toStdString();
-    QFile marker(rig.marker());
-    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(marker.readAll().startsWith("2.0 "));
+    EXPECT_TRUE(rig.markerWritten().startsWith("2.0 ")) << rig.markerWritten().toStdString();
     EXPECT_EQ(QFileInfo(rig.root() + QStringLiteral("/share/current")).symLinkTarget(),
               rig.root() + QStringLiteral("/share/readme.txt"));
     QFile logFile(rig.logPath());
@@ -96,6 +96,9 @@ TEST(SelfUpdate, ABadPackageChangesNothing) {
         {"two tops", [&](auto e) { return with(e, {"Other/x", Type::file, "x"}); }, Kind::manual},
         {"through a link", [&](auto e) { return with(with(e, {"Orlune/l", Type::link, "share"}), {"Orlune/l/y", Type::file, "y"}); },
          Kind::manual},
+        {"link up through a link", [&](auto e) {
+             return with(with(e, {"Orlune/here", Type::link, "."}), {"Orlune/up", Type::link, "here/.."});
+         }, Kind::manual},
         {"older version", [&](auto e) {
              return replacing(e, "Orlune/orlune-install.json",
                               {"Orlune/orlune-install.json", Type::file, manifest("1.9", architecture(), "bin/orlune")});
@@ -189,6 +192,43 @@ TEST(SelfUpdate, ADownloadThatFailsLeavesNoPartAndNothingToInstallAsksNothing) {
     rig.updates.downloadAndInstall();
     EXPECT_EQ(rig.updates.install(), UpdateInstallState::failed(kNoPackage));
     EXPECT_EQ(rig.server.requestCount(), asked);
+}
+
+// A package answer past the size limit is given up part way, whether it says
+// so up front (against the real limit, 1 GiB) or only grows past the limit
+// (a small one, set for the test): nothing is kept.
+TEST(SelfUpdate, ADownloadLargerThanTheLimitIsGivenUp) {
+    struct Case {
+        const char* name;
+        std::optional<qint64> announced;
+        qint64 limit;  // 0: the installer's own
+    };
+    const Case cases[] = {
+        {"announced past the limit", (qint64(1) << 30) + 1, 0},
+        {"growing past the limit", std::nullopt, qint64(1) << 20},
+    };
+    for (const Case& c : cases) {
+        FakeDesktopNotifications notifications;
+        LoopbackHttpServer signatures;
+        signatures.enqueue(ScriptedReply{200, {}, TestPackage::sign("x")});
+        EndlessBodyServer packages(c.announced);
+        UpdateCheck::Hooks hooks;
+        hooks.installer.publicKey = TestPackage::publicKey();
+        hooks.installer.mostPackageBytes = c.limit;
+        UpdateCheck updates(notifications, hooks);
+        updates.setAvailable(UpdateRelease{QStringLiteral("2.0"), {}, signatures.url(),
+                                           packages.url(QStringLiteral("/p.tar.gz")),
+                                           signatures.url(QStringLiteral("/p.tar.gz.sig"))});
+        updates.downloadAndInstall();
+        ASSERT_TRUE(spinUntil([&] { return updates.install().kind() == Kind::failed; }, std::chrono::seconds(60)))
+            << c.name;
+        EXPECT_EQ(updates.install().message(), QStringLiteral("Could not download: The download is larger than expected."))
+            << c.name;
+        EXPECT_TRUE(spinUntil([&] { return packages.hungUp(); })) << c.name;
+        EXPECT_LT(packages.bytesSent(), qint64(1) << 30) << c.name;
+        EXPECT_EQ(entriesOf(XdgPaths::appData() + QStringLiteral("/Updates")), QStringList()) << c.name;
+        EXPECT_EQ(updates.downloadStore(), std::nullopt) << c.name;
+    }
 }
 
 TEST(SelfUpdate, ABuildWithoutAKeyDownloadsNothing) {

@@ -2,13 +2,16 @@
 // served on 127.0.0.1. Everything that knows the package server is in
 // `InstallerBench` below; the tests speak only to an UpdateCheck and the
 // bench's counts.
-#include "support/updates/install_rig.h"
+#include "support/fakes/fake_file_manager.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
+#include "support/updates/install_rig.h"
 #include "updates/update_check.h"
 #include "updates/update_progress_sheet.h"
 #include "updates/update_sheet.h"
 
+#include <QFile>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
 #include <QUrl>
@@ -31,6 +34,10 @@ class InstallerBench {
 public:
     explicit InstallerBench(const QString& version) : rig_(QStringLiteral("1.0"), version) {}
 
+    // The install was not made from a release package, so a run ends in
+    // manual with the verified package kept.
+    void cannotReplaceItself() { QFile::remove(rig_.root() + QStringLiteral("/orlune-install.json")); }
+
     UpdateCheck& checker() { return rig_.updates; }
     UpdateRelease offer() const { return *rig_.updates.available(); }
     int packageRequests() const {
@@ -40,30 +47,17 @@ public:
         }));
     }
     // Offers the release with its package answered only once released.
-    void offerHeld() { offer(true); }
-    void offerAtOnce() { offer(false); }
+    void offerHeld() { rig_.offerHeld(); }
+    void offerAtOnce() { rig_.offer(); }
     void releaseDownloads() { rig_.server.release(); }
 
 private:
-    void offer(bool held) {
-        const QString name = QStringLiteral("/Orlune-%1-linux-%2.tar.gz").arg(rig_.release(), QSysInfo::buildCpuArchitecture());
-        const QByteArray package = rig_.releasePackage();
-        UpdateRelease offered{rig_.release(), QStringLiteral("Notes"),
-                              rig_.server.url(QStringLiteral("/releases/") + rig_.release()), rig_.server.url(name),
-                              rig_.server.url(name + QStringLiteral(".sig"))};
-        rig_.server.enqueue(ScriptedReply{200, {}, TestPackage::sign(package)});
-        rig_.server.enqueue(ScriptedReply::redirect(rig_.server.url(QStringLiteral("/assets") + name)));
-        ScriptedReply reply{200, {{"Content-Type", "application/gzip"}}, package};
-        reply.hold = held;
-        rig_.server.enqueue(reply);
-        rig_.updates.setAvailable(offered);
-    }
-
     InstallRig rig_;
 };
 
-std::unique_ptr<InstallerBench> makeBench(const QString& version, bool held = false) {
+std::unique_ptr<InstallerBench> makeBench(const QString& version, bool held = false, bool replaceable = true) {
     auto bench = std::make_unique<InstallerBench>(version);
+    if (!replaceable) bench->cannotReplaceItself();
     if (held) bench->offerHeld();
     else bench->offerAtOnce();
     return bench;
@@ -97,6 +91,74 @@ TEST(UpdateSheetInstall, CancelDuringAHeldDownloadClosesForGood) {
     EXPECT_TRUE(nothingHappensWithin(2s, [&] { return updates.install().kind() != State::Kind::idle; }))
         << "no later state comes from the cancelled run";
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// A run in an install that cannot replace itself, ended in manual: the
+// package it kept is what the sheets show.
+std::unique_ptr<InstallerBench> keptPackageOf(const QString& version) {
+    auto bench = makeBench(version, false, false);
+    bench->checker().downloadAndInstall();
+    EXPECT_TRUE(reachesState(bench->checker(), State::Kind::manual)) << bench->checker().install().message().toStdString();
+    EXPECT_TRUE(bench->checker().downloadStore().has_value());
+    return bench;
+}
+
+QStringList fileUrls(const QString& path) { return {QUrl::fromLocalFile(path).toString()}; }
+
+TEST(UpdateSheetInstall, ShowInFolderRevealsTheKeptPackage) {
+    FileManagerOnItsOwnThread fileManager;
+    if (!fileManager.registered()) GTEST_SKIP() << "a file manager already runs on this bus";
+    OpenedUrls opened;
+    const auto bench = keptPackageOf(QStringLiteral("2.0"));
+    UpdateCheck& updates = bench->checker();
+    ASSERT_TRUE(updates.downloadStore().has_value());
+    UpdateProgressSheet sheet(updates, bench->offer());
+    sheet.show();
+    ASSERT_EQ(sheet.primaryButton()->text(), QStringLiteral("Show in Folder"));
+    QTest::mouseClick(sheet.primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !fileManager.manager().calls().isEmpty(); }));
+    EXPECT_EQ(fileManager.manager().calls().front().first, fileUrls(*updates.downloadStore()));
+    EXPECT_TRUE(nothingHappensWithin(300ms, [&] { return fileManager.manager().calls().size() > 1; }));
+    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_EQ(updates.install(), State::manual());
+    EXPECT_EQ(bench->packageRequests(), 1);
+}
+
+// Show Me reveals the kept package when it is the offered version's, and
+// otherwise downloads the offered version anew.
+TEST(UpdateSheetInstall, ShowMeRevealsOnlyThePackageOfTheOfferedVersion) {
+    struct Case {
+        QString kept;
+        bool reveals;
+    };
+    const Case cases[] = {{QStringLiteral("2.0"), true}, {QStringLiteral("1.9"), false}};
+    for (const Case& c : cases) {
+        FileManagerOnItsOwnThread fileManager;
+        if (!fileManager.registered()) GTEST_SKIP() << "a file manager already runs on this bus";
+        OpenedUrls opened;
+        const auto bench = keptPackageOf(c.kept);
+        UpdateCheck& updates = bench->checker();
+        ASSERT_TRUE(updates.downloadStore().has_value()) << c.kept.toStdString();
+        UpdateRelease offered = bench->offer();
+        offered.version = QStringLiteral("2.0");
+        updates.setAvailable(offered);
+        UpdateSheet sheet(updates, offered);
+        sheet.show();
+        ASSERT_EQ(sheet.primaryButton()->text(), QStringLiteral("Show Me")) << c.kept.toStdString();
+        QSignalSpy changes(&updates, &UpdateCheck::installChanged);
+        QTest::mouseClick(sheet.primaryButton(), Qt::LeftButton);
+        if (c.reveals) {
+            ASSERT_TRUE(spinUntil([&] { return !fileManager.manager().calls().isEmpty(); }));
+            EXPECT_EQ(fileManager.manager().calls().front().first, fileUrls(*updates.downloadStore()));
+            EXPECT_TRUE(nothingHappensWithin(300ms, [&] { return changes.count() > 0; })) << "no run started";
+            EXPECT_EQ(updates.install(), State::manual());
+        } else {
+            EXPECT_EQ(updates.install(), State::downloading(0)) << "no run started";
+            EXPECT_TRUE(nothingHappensWithin(300ms, [&] { return !fileManager.manager().calls().isEmpty(); }));
+        }
+        EXPECT_TRUE(opened.urls.isEmpty()) << c.kept.toStdString();
+        updates.cancelInstall();
+    }
 }
 
 }  // namespace

@@ -1,42 +1,56 @@
-// The install row against the real installer: pressed after a failure, it
-// starts a new run that asks the package server for the archive once.
-// Needs the installer's download; built once that has landed.
+// The About tab's install row against the real installer: pressed after a
+// failure it starts a new run, which asks for the signature first and then
+// for the package, once; pressed again while that downloads, it starts
+// nothing.
+#include "core/app_preferences.h"
+#include "core/time_scale.h"
 #include "settings/general_section.h"
 #include "settings/settings_row.h"
-#include "settings_tab_rig.h"
-#include "support/net/loopback_http_server.h"
+#include "support/quiet_period.h"
+#include "support/updates/install_rig.h"
 
 #include <QAbstractButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
-class AboutInstallTest : public SettingsTabRig {};
+using namespace std::chrono_literals;
 
-TEST_F(AboutInstallTest, AFailedInstallPressedAgainAsksForTheArchiveOnce) {
-    LoopbackHttpServer packages;
-    ScriptedReply archive;
-    archive.hold = true;  // the run stays on its download while the test looks
-    packages.setDefaultReply(archive);
-    models_.updates.setAvailable(UpdateCheck::Release{
-        QStringLiteral("2.1.0"), QStringLiteral("Notes"), packages.url(QStringLiteral("/releases/2.1.0")),
-        packages.url(QStringLiteral("/tamsel-2.1.0.tar.gz")), packages.url(QStringLiteral("/tamsel-2.1.0.tar.gz.sig"))});
-    models_.updates.setInstall(UpdateInstallState::failed(QStringLiteral("x")));
-    screen(SettingsTab::about);
-    auto* general = find<GeneralSection>(QStringLiteral("generalSection"));
-    EXPECT_EQ(general->installRow()->title(), QStringLiteral("Install failed \u2014 x"));
+// Requests for the package where the release's address redirects to.
+qsizetype packageDownloads(const LoopbackHttpServer& server) {
+    const QList<RecordedRequest> requests = server.requests();
+    return std::ranges::count_if(requests, [](const RecordedRequest& request) {
+        return request.target().startsWith("/assets/") && request.target().endsWith(".tar.gz");
+    });
+}
 
-    QTest::mouseClick(general->installRow()->rowButton(), Qt::LeftButton);
-    ASSERT_TRUE(packages.waitForRequests(1));
-    qsizetype archives = 0;
-    for (const RecordedRequest& request : packages.requests())
-        if (request.target() == "/tamsel-2.1.0.tar.gz") ++archives;
-    EXPECT_EQ(archives, 1);
-    EXPECT_EQ(general->installRow()->title(), QStringLiteral("Downloading\u2026"));
-    // A press while it downloads starts nothing.
-    QTest::mouseClick(general->installRow()->rowButton(), Qt::LeftButton);
-    EXPECT_EQ(general->installRow()->title(), QStringLiteral("Downloading…"));
-    models_.updates.cancelInstall();
-    packages.release();
+TEST(AboutInstall, AFailedInstallPressedAgainFetchesThePackageOnce) {
+    const ScopedTimeScale instant(0);
+    AppPreferences preferences([] { return ColorScheme::light; });
+    InstallRig rig(QStringLiteral("1.0"), QStringLiteral("2.1.0"));
+    rig.offerHeld();  // the run stays on its package download while the test looks
+    rig.updates.setInstall(UpdateInstallState::failed(QStringLiteral("x")));
+    GeneralSection general(preferences, rig.updates);
+    general.resize(640, 600);
+    general.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&general));
+    EXPECT_EQ(general.installRow()->title(), QStringLiteral("Install failed \u2014 x"));
+
+    QTest::mouseClick(general.installRow()->rowButton(), Qt::LeftButton);
+    ASSERT_TRUE(rig.server.waitForRequests(3)) << "the signature, a redirect, the package";
+    EXPECT_TRUE(rig.server.requests().front().target().endsWith(".tar.gz.sig"));
+    EXPECT_EQ(packageDownloads(rig.server), 1);
+    EXPECT_EQ(general.installRow()->title(), QStringLiteral("Downloading\u2026"));
+
+    QTest::mouseClick(general.installRow()->rowButton(), Qt::LeftButton);
+    EXPECT_EQ(general.installRow()->title(), QStringLiteral("Downloading\u2026"));
+    EXPECT_TRUE(nothingHappensWithin(300ms, [&] { return rig.server.requestCount() > 3; }));
+    rig.updates.cancelInstall();
+    rig.server.release();
 }
 
 }  // namespace

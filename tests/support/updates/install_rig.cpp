@@ -11,19 +11,20 @@
 
 namespace {
 
-UpdateCheck::Hooks hooksFor(const QString& running, UpdateInstaller::Options options) {
+UpdateCheck::Hooks hooksFor(const QString& running, std::function<void()> quit, UpdateInstaller::Options options) {
     UpdateCheck::Hooks hooks;
     hooks.runningVersion = [running] { return running; };
+    hooks.quit = std::move(quit);
     hooks.installer = std::move(options);
     return hooks;
 }
 
 }  // namespace
 
-InstallRig::InstallRig(const QString& running, const QString& release)
+InstallRig::InstallRig(const QString& running, const QString& release, std::function<void()> quit)
     : parent_(temporary_.path() + QStringLiteral("/Apps 'q\" $x `y`")),
       release_(release),
-      updates(notifications, hooksFor(running, [this] {
+      updates(notifications, hooksFor(running, std::move(quit), [this] {
                   UpdateInstaller::Options options;
                   options.publicKey = TestPackage::publicKey();
                   options.root = root();
@@ -59,6 +60,15 @@ QByteArray InstallRig::releasePackage() const {
 }
 
 void InstallRig::offer(const QByteArray& package, const std::optional<QByteArray>& signature) {
+    serve(package, signature, false);
+}
+
+void InstallRig::offerHeld() {
+    const QByteArray package = releasePackage();
+    serve(package, TestPackage::sign(package), true);
+}
+
+void InstallRig::serve(const QByteArray& package, const std::optional<QByteArray>& signature, bool held) {
     const QString name = QStringLiteral("/Orlune-%1-linux-%2.tar.gz").arg(release_, QSysInfo::buildCpuArchitecture());
     UpdateRelease offered{release_, QStringLiteral("Notes"), server.url(QStringLiteral("/releases/") + release_),
                           server.url(name), std::nullopt};
@@ -66,13 +76,25 @@ void InstallRig::offer(const QByteArray& package, const std::optional<QByteArray
         offered.signature = server.url(name + QStringLiteral(".sig"));
         server.enqueue(ScriptedReply{200, {}, *signature});
         server.enqueue(ScriptedReply::redirect(server.url(QStringLiteral("/assets") + name)));
-        server.enqueue(ScriptedReply{200, {{"Content-Type", "application/gzip"}}, package});
+        ScriptedReply answer{200, {{"Content-Type", "application/gzip"}}, package};
+        answer.hold = held;
+        server.enqueue(answer);
     }
     updates.setAvailable(offered);
 }
 
 bool InstallRig::waitFor(UpdateInstallState::Kind kind, std::chrono::milliseconds limit) {
     return spinUntil([&] { return updates.install().kind() == kind; }, limit);
+}
+
+QByteArray InstallRig::markerWritten() const {
+    QByteArray written;
+    spinUntil([&] {
+        QFile marker(this->marker());
+        written = marker.open(QIODevice::ReadOnly) ? marker.readAll() : QByteArray();
+        return written.endsWith('\n');
+    });
+    return written;
 }
 
 QString InstallRig::updatesFolder() const { return XdgPaths::appData() + QStringLiteral("/Updates"); }

@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // An UpdateCheck that installs into a test's own install: version `running`
@@ -16,9 +17,11 @@
 // application's process) once armed; the real orlune-swap. offer() makes a
 // release available and serves its signature, a redirect and the package
 // from the loopback server, in the order the installer asks for them.
+// `quit` is what a relaunch calls, as the application's orderly quit.
 class InstallRig {
 public:
-    explicit InstallRig(const QString& running = QStringLiteral("1.0"), const QString& release = QStringLiteral("2.0"));
+    explicit InstallRig(const QString& running = QStringLiteral("1.0"), const QString& release = QStringLiteral("2.0"),
+                        std::function<void()> quit = {});
     ~InstallRig();
 
     InstallRig(const InstallRig&) = delete;
@@ -33,12 +36,17 @@ public:
         const QByteArray package = releasePackage();
         offer(package, TestPackage::sign(package));
     }
+    // The same, but the package is answered only once server.release() is called.
+    void offerHeld();
     // Waits for the install state to become `kind`.
     bool waitFor(UpdateInstallState::Kind kind, std::chrono::milliseconds limit = std::chrono::seconds(15));
 
     QString root() const { return parent_ + QStringLiteral("/Orlune"); }
     QString parent() const { return parent_; }
     QString marker() const { return temporary_.path() + QStringLiteral("/marker"); }
+    // The marker's "<version> <pid>" once a started program has written it
+    // (it is seen running before it writes); empty when none did in time.
+    QByteArray markerWritten() const;
     QString lockPath() const { return temporary_.path() + QStringLiteral("/app.lock"); }
     QString updatesFolder() const;
     QString logPath() const;
@@ -54,6 +62,8 @@ public:
     FakeDesktopNotifications notifications;
 
 private:
+    void serve(const QByteArray& package, const std::optional<QByteArray>& signature, bool held);
+
     QTemporaryDir temporary_;
     QString parent_;
     QString release_;

@@ -1,0 +1,96 @@
+// "Install and Relaunch" while the screen is being recorded: the relaunch
+// ends the application through its orderly quit, so the movie is finished
+// and published before the process goes, and only then, the application's
+// lock freed, does the armed swap replace the install.
+#include "app/orderly_quit.h"
+#include "camera/coordinator/coordinator_fixture.h"
+#include "screen/screen_recorder.h"
+#include "support/media/movie_probe.h"
+#include "support/screen/recorder_over_fakes.h"
+#include "support/spin_until.h"
+#include "support/updates/install_rig.h"
+#include "unfinished_recordings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class RelaunchWhileRecordingTest : public CoordinatorFixture {
+protected:
+    void SetUp() override {
+        CoordinatorFixture::SetUp();
+        makeCoordinator();
+    }
+
+    void TearDown() override {
+        quit_.reset();
+        fakes_.recorder.reset();
+        CoordinatorFixture::TearDown();
+    }
+
+    void recordTheScreen(int frames) {
+        auto started = fakes_.recorder->start();
+        ASSERT_TRUE(spinUntil([&] { return started.isFinished(); }, 20s));
+        ASSERT_TRUE(started.result()) << started.result().error().errorDescription().toStdString();
+        fakes_.streams->pushFrames(frames, 30);
+        for (int i = 0; i < frames / 3; ++i) fakes_.streams->pushAudio(std::chrono::milliseconds(i * 100), 100ms);
+    }
+
+    QStringList movies() const {
+        return QDir(screenFolder_.path()).entryList({QStringLiteral("Orlune-*.mov")}, QDir::Files);
+    }
+
+    QTemporaryDir screenFolder_;
+    RecorderOverFakes fakes_{screenFolder_.path()};
+    std::unique_ptr<OrderlyQuit> quit_;
+};
+
+TEST_F(RelaunchWhileRecordingTest, TheMovieIsPublishedBeforeTheSwap) {
+    // The relaunch quits as the application does, through the orderly quit.
+    InstallRig rig(QStringLiteral("1.0"), QStringLiteral("2.0"), [this] { quit_->request(); });
+    QStringList moviesAtExit;
+    QStringList swapLogAtExit;
+    int exits = 0;
+    quit_ = std::make_unique<OrderlyQuit>(*coordinator, *fakes_.recorder,
+                                          OrderlyQuit::Hooks{[&] {
+                                                                 // The process ends here: its lock goes with it.
+                                                                 ++exits;
+                                                                 moviesAtExit = movies();
+                                                                 swapLogAtExit = rig.logLines();
+                                                                 rig.holder()->kill();
+                                                             },
+                                                             {}});
+    rig.offer();
+    rig.updates.downloadAndInstall();
+    ASSERT_TRUE(rig.waitFor(UpdateInstallState::Kind::ready)) << rig.updates.install().message().toStdString();
+    ASSERT_NE(rig.holder(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return rig.logLines().size() == 1; })) << "the swap waits for the application";
+
+    recordTheScreen(60);
+    rig.updates.relaunch();
+    ASSERT_TRUE(spinUntil([&] { return exits > 0; }, 20s));
+    EXPECT_FALSE(fakes_.recorder->isRecording());
+    EXPECT_TRUE(UnfinishedRecordings::partsIn(screenFolder_.path()).isEmpty());
+    ASSERT_EQ(moviesAtExit.size(), 1) << "the movie was not published before the application ended";
+    const auto movie = MovieProbe::read(QDir(screenFolder_.path()).filePath(moviesAtExit.front()));
+    ASSERT_TRUE(movie) << "ffprobe cannot read " << moviesAtExit.front().toStdString();
+    EXPECT_EQ(movie->videoCodec, QStringLiteral("h264"));
+    EXPECT_GE(movie->videoSeconds, 1.5);
+    EXPECT_EQ(swapLogAtExit.size(), 1) << swapLogAtExit.join(u'\n').toStdString();
+
+    ASSERT_TRUE(spinUntil([&] { return rig.logLines().value(rig.logLines().size() - 1).startsWith(u"relaunch"); }, 10s))
+        << rig.logLines().join(u'\n').toStdString();
+    EXPECT_EQ(rig.logLines().mid(1), (QStringList{QStringLiteral("swap: app exited, replacing"),
+                                                  QStringLiteral("relaunch: app is back (attempt 1)")}));
+    EXPECT_TRUE(rig.markerWritten().startsWith("2.0 ")) << rig.markerWritten().toStdString();
+    EXPECT_EQ(movies(), moviesAtExit);
+    EXPECT_EQ(exits, 1);
+}
+
+}  // namespace
