@@ -2,8 +2,11 @@
 // the same work in the same run: a graded range (a 1:1 crop, exposure,
 // contrast, saturation and warmth) and a plain trim of the same range, both
 // re-encoded with the same libx264 preset and constant quality, with AAC
-// sound at 128 kb/s. Reports the wall time, the processor time per output
-// frame, the frames written and the peak memory of each.
+// sound at 128 kb/s. The copies are encoded for export (B-pictures,
+// look-ahead, whole pictures on the threads), which are ffmpeg's defaults, so
+// both sides run the same encoder settings. Reports the wall time, the
+// processor time per output frame, the frames written, the file size and the
+// peak memory of each. Sizes do not depend on the machine's load.
 //
 // The process pins itself to two CPUs first (ORLUNE_BENCH_ALL_CPUS=1 keeps
 // every CPU), and the ffmpeg child inherits the same two.
@@ -21,6 +24,7 @@ extern "C" {
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -104,6 +108,7 @@ struct Run {
     double cpuSeconds = 0;
     double peakMiB = 0;
     int frames = 0;
+    double megabytes = 0;
 };
 
 int framesOf(const QString& path) {
@@ -126,6 +131,7 @@ Run runEditor(const VideoEditor::Edit& edit) {
     run.ok = written.has_value();
     if (written) {
         run.frames = framesOf(*written);
+        run.megabytes = double(QFileInfo(*written).size()) / 1e6;
         QFile::remove(*written);
     }
     return run;
@@ -139,7 +145,8 @@ Run runFfmpeg(const QString& ffmpeg, const QString& filters) {
     if (!filters.isEmpty()) arguments << QStringLiteral("-vf") << filters;
     arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
               << QString::fromLatin1(VideoEditor::kPreset) << QStringLiteral("-crf")
-              << QString::number(VideoEditor::kConstantQuality) << QStringLiteral("-c:a") << QStringLiteral("aac")
+              << QString::number(VideoEditor::kConstantQuality) << QStringLiteral("-profile:v") << QStringLiteral("high")
+              << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-c:a") << QStringLiteral("aac")
               << QStringLiteral("-b:a") << QStringLiteral("128k") << output;
     std::vector<QByteArray> storage{QFile::encodeName(ffmpeg)};
     for (const QString& argument : arguments) storage.push_back(argument.toUtf8());
@@ -159,6 +166,7 @@ Run runFfmpeg(const QString& ffmpeg, const QString& filters) {
     run.peakMiB = double(usage.ru_maxrss) / 1024.0;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.frames = run.ok ? framesOf(output) : 0;
+    run.megabytes = run.ok ? double(QFileInfo(output).size()) / 1e6 : 0;
     QFile::remove(output);
     return run;
 }
@@ -197,6 +205,9 @@ void compare(benchmark::State& state, bool isGraded) {
     state.counters["ffmpeg_cpu_ms_per_frame"] = theirs.frames > 0 ? 1000 * theirs.cpuSeconds / theirs.frames : 0;
     state.counters["editor_frames"] = ours.frames;
     state.counters["ffmpeg_frames"] = theirs.frames;
+    state.counters["editor_MB"] = ours.megabytes;
+    state.counters["ffmpeg_MB"] = theirs.megabytes;
+    state.counters["size_ratio"] = theirs.megabytes > 0 ? ours.megabytes / theirs.megabytes : 0;
     state.counters["editor_peak_MiB"] = ours.peakMiB;
     state.counters["ffmpeg_peak_MiB"] = theirs.peakMiB;
     state.SetLabel(std::string(VideoEditor::kPreset) + " crf " + std::to_string(VideoEditor::kConstantQuality));

@@ -115,7 +115,7 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     // When the window opens on the camera, the camera starts now: its session
     // is set up as soon as the window has been built, ahead of the first paint,
     // and the camera tab takes this start over when it comes on screen.
-    if (preferences_->hasOnboarded() && RootView::initialTab(*preferences_) == RootView::Tab::camera)
+    if (opensOnCamera())
         capture_->startAhead(TimeScale::scaled(kCameraStartLease));
 
     Boot::mark(QStringLiteral("creating OrluneState"));
@@ -194,6 +194,10 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
             [](const QString& name) { qCInfo(lcApp).noquote() << "command posted:" << name; });
 
     Boot::mark(QStringLiteral("App.init finished"));
+}
+
+bool OrluneApp::opensOnCamera() const {
+    return preferences_->hasOnboarded() && RootView::initialTab(*preferences_) == RootView::Tab::camera;
 }
 
 OrluneApp::~OrluneApp() {
@@ -454,6 +458,8 @@ OrluneWindow* OrluneApp::showWindow() {
     capture_->takeReadyAheadStart();
     window->show();
     Boot::mark(QStringLiteral("window shown"));
+    // A window on the camera ends its start-up with the first camera picture.
+    if (!opensOnCamera()) Boot::startupDone();
     return window;
 }
 

@@ -133,6 +133,8 @@ private:
     bool trayHostPresent() const;
     // The camera tab is in a window that is shown and not minimised.
     bool cameraTabOnScreen() const;
+    // The window opens on the camera tab, whose camera starts with the launch.
+    bool opensOnCamera() const;
     void launchHook();
     // The folder the running program's bin/ lies in.
     static QString installRoot();

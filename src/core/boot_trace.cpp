@@ -31,6 +31,8 @@ namespace {
 
 constexpr auto kLogFileName = "Tamsel-boot.log";
 constexpr int kMaxExceptionFrames = 12;
+// A start-up that has not ended by then is likely hung: its lines are synced anyway.
+constexpr std::chrono::seconds kStartupSyncDeadline{10};
 constexpr std::array kFatalSignals{SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS, SIGTRAP};
 
 // The log's path as a plain C string, prepared before any signal handler can
@@ -79,18 +81,30 @@ void prepareSignalPath(const QString& path) {
     signalSafeLogPath[length] = '\0';
 }
 
+// Opens the log and waits until what was written to it is on the disk.
+void syncLog(const char* path) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::close(fd);
+}
+
 // Brings the trace to the disk on a thread of its own. A mark's line is in the
-// file when mark() returns, so a crash of the process keeps it; waiting for the
-// disk as well cost every start-up step several milliseconds (the first flush
-// after the log is emptied, tens), so marks only ask for a flush, and the
-// flusher makes every line written so far durable moments later.
+// file when mark() returns, so a crash of the process keeps it without any
+// sync; only a crash of the whole system loses lines not yet synced. Waiting
+// for the disk after every line cost every start-up step several
+// milliseconds, and a sync per line kept the disk busy all through start-up.
+// So the lines of the start-up are synced once, when it ends (startupDone()),
+// or at the latest kStartupSyncDeadline after launch when a start-up that
+// hangs never says so; a crash syncs at once (see the handlers below). After
+// the start-up the rare marks ask for a sync each, made moments later.
 class DiskFlusher {
 public:
     ~DiskFlusher() {
         {
             const std::lock_guard guard(mutex_);
             if (!thread_.joinable()) return;
-            stopping_ = true;
+            stopping_ = true;  // what is pending is still synced
         }
         wake_.notify_one();
         thread_.join();
@@ -105,20 +119,32 @@ public:
         wake_.notify_one();
     }
 
+    void startupDone() {
+        {
+            const std::lock_guard guard(mutex_);
+            startupOver_ = true;
+        }
+        wake_.notify_one();
+    }
+
 private:
     void run() {
         pthread_setname_np(pthread_self(), "orlune.boot.log");
+        const auto deadline = startTime() + kStartupSyncDeadline;
         std::unique_lock guard(mutex_);
         while (true) {
-            wake_.wait(guard, [this] { return stopping_ || !pending_.isEmpty(); });
-            if (pending_.isEmpty()) return;  // stopping, nothing left to flush
+            if (pending_.isEmpty()) {
+                if (stopping_) return;
+                wake_.wait(guard);
+                continue;
+            }
+            if (!startupOver_ && !stopping_ && std::chrono::steady_clock::now() < deadline) {
+                wake_.wait_until(guard, deadline);
+                continue;
+            }
             const QByteArray path = std::exchange(pending_, {});
             guard.unlock();
-            const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-            if (fd >= 0) {
-                ::fdatasync(fd);
-                ::close(fd);
-            }
+            syncLog(path.constData());
             guard.lock();
         }
     }
@@ -126,6 +152,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     QByteArray pending_;
+    bool startupOver_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };
@@ -180,6 +207,8 @@ QStringList currentStackSymbols() {
         }
     }
     for (const QString& line : uncaughtExceptionLines(name, reason, currentStackSymbols())) mark(line);
+    // The system may go down with the process: the lines so far are on the disk first.
+    if (signalSafeLogPath[0] != '\0') syncLog(signalSafeLogPath.data());
     std::abort();
 }
 
@@ -191,6 +220,7 @@ void onFatalSignal(int signalNumber) {
         const int fd = ::open(signalSafeLogPath.data(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             writeAll(fd, line.data(), length);
+            ::fdatasync(fd);  // safe in a signal handler, as a plain system call
             ::close(fd);
         }
     }
@@ -290,6 +320,8 @@ void mark(const QString& text) {
     if (qEnvironmentVariableIsSet("CAMERA_VERBOSE"))
         writeAll(STDERR_FILENO, line.constData(), static_cast<std::size_t>(line.size()));
 }
+
+void startupDone() { diskFlusher().startupDone(); }
 
 void markOnce(const QString& text) {
     static std::mutex seenLock;

@@ -15,8 +15,14 @@ namespace Boot {
 // Empties the log and writes the launch header. Called first thing at start-up.
 void begin();
 
-// Appends one timed line. Never fails visibly.
+// Appends one timed line. Never fails visibly. The line is in the file at
+// once; during start-up it reaches the disk with the rest of the start-up.
 void mark(const QString& text);
+
+// The start-up has ended: its lines are brought to the disk in one sync, and
+// every later mark asks for one of its own. Lines not marked as ended are
+// synced ten seconds after launch, and at once by a crash.
+void startupDone();
 
 // Appends the line the first time this text is marked in the process and
 // ignores it afterwards: for the first of an event that repeats.

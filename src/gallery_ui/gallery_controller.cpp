@@ -98,13 +98,16 @@ void GalleryController::setFeatured(const std::optional<GalleryItem>& item) {
     if (item == featured_) return;
     const bool sameFile = featured_.has_value() == item.has_value() && (!item || featured_->url == item->url);
     featured_ = item;
-    if (!sameFile) {
-        if (item && item->isVideo)
-            player_->load(item->url);
-        else
-            player_->clear();
-    }
+    // A movie shows its still until it is played: a player kept open behind
+    // the card would hold its decoders and pictures (hundreds of megabytes).
+    if (!sameFile) player_->clear();
     Q_EMIT featuredChanged(featured_);
+}
+
+void GalleryController::playFeatured() {
+    if (!featured_ || !featured_->isVideo) return;
+    if (player_->state() == MoviePlayer::State::empty || player_->path() != featured_->url) player_->load(featured_->url);
+    player_->play();
 }
 
 void GalleryController::click(const GalleryItem& item) {

@@ -111,10 +111,14 @@ public:
     BatchExport& batch() const { return *batch_; }
 
     // The tab shown: the first show features the newest capture and asks for
-    // a rescan once the first frame is out. Leaving empties the player and
+    // a rescan once the first frame is out. Leaving closes the player and
     // drops the message at once.
     void appear();
     void leave();
+
+    // Plays the featured movie. Its player opens only now, and closes when
+    // another capture is featured or the tab is left.
+    void playFeatured();
 
     // What the strip's controls do.
     void click(const GalleryItem& item);  // a tile or row clicked

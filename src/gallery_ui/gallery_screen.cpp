@@ -128,6 +128,7 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     connect(hero_, &HeroCard::shareRequested, controller, [controller](const GalleryItem& item) { controller->share({item.url}); });
     connect(hero_, &HeroCard::revealRequested, controller, &GalleryController::reveal);
     connect(hero_, &HeroCard::deleteRequested, controller, &GalleryController::askToDelete);
+    connect(hero_, &HeroCard::playRequested, controller, [controller] { controller->playFeatured(); });
 
     connect(controller, &GalleryController::capturesChanged, this, &GalleryScreen::refreshList);
     connect(controller, &GalleryController::featuredChanged, this, &GalleryScreen::refreshFeatured);

@@ -2,8 +2,10 @@
 
 #include "gallery_ui/capture_cells.h"
 #include "core/thumbnail_source.h"
+#include "media/movie_player.h"
 #include "ui/capsule_button.h"
 #include "ui/palette.h"
+#include "ui/symbol_icons.h"
 #include "ui/thinking_dots.h"
 #include "ui/thumbnail_painting.h"
 #include "ui/video_player_widget.h"
@@ -13,12 +15,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace {
 
 constexpr double kRadius = 14;
+constexpr int kPlaySide = 56;
 
 // A featured photo as the card last drew it: the picture fitted on the
 // placeholder colour over black, at the size of the card's picture area. It
@@ -60,6 +64,7 @@ HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* pa
       thumbnails_(&thumbnails),
       player_(player),
       media_(new QWidget(this)),
+      play_(new QToolButton(this)),
       busyCycle_(new QVariantAnimation(this)),
       bar_(new QWidget(this)),
       date_(new QLabel(bar_)),
@@ -77,10 +82,26 @@ HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* pa
     media_->setPalette(black);
     connect(busyCycle_, &QVariantAnimation::valueChanged, this, [this] { update(innerRect()); });
     connect(&thumbnails, &ThumbnailSource::changed, this, [this](const QString& url) {
-        if (!item_ || item_->isVideo || url != item_->url) return;
+        if (!item_ || url != item_->url) return;
         updateAccessibleName();
         update(innerRect());
     });
+
+    // The movie's play button, a dark disc over the still.
+    play_->setObjectName(QStringLiteral("heroPlay"));
+    play_->setToolTip(tr("Play"));
+    play_->setAccessibleName(tr("Play"));
+    play_->setCursor(Qt::PointingHandCursor);
+    play_->setFixedSize(kPlaySide, kPlaySide);
+    play_->setIconSize(QSize(24, 24));
+    play_->setIcon(SymbolIcons::tinted(QStringLiteral("play.fill"), QSize(24, 24), Qt::white, devicePixelRatioF()));
+    play_->setStyleSheet(QStringLiteral("#heroPlay { background: rgba(0,0,0,140); border: none; border-radius: %1px; }")
+                             .arg(kPlaySide / 2));
+    play_->hide();
+    connect(play_, &QAbstractButton::clicked, this, [this] {
+        if (item_ && item_->isVideo) Q_EMIT playRequested(*item_);
+    });
+    connect(&player, &MoviePlayer::stateChanged, this, &HeroCard::showMovieOrStill);
 
     date_->setObjectName(QStringLiteral("heroDate"));
     size_->setObjectName(QStringLiteral("heroSize"));
@@ -132,25 +153,34 @@ void HeroCard::setItem(const std::optional<GalleryItem>& item) {
     setVisible(item.has_value());
     updateAccessibleName();
     update();
-    if (!item) {
-        if (video_) video_->hide();
-        return;
-    }
+    showMovieOrStill();
+    if (!item) return;
     date_->setText(CaptureCells::dateLabel(item->created));
     size_->setText(CaptureCells::sizeLabel(*item));
-    if (item->isVideo) {
-        // The player's view is made with the first movie featured.
-        if (!video_) video_ = new VideoPlayerWidget(player_, media_);
-        video_->show();
-    } else if (video_) {
-        video_->hide();
-    }
     placeMedia();
     updateGeometry();
 }
 
+bool HeroCard::movieOpen() const {
+    return item_ && item_->isVideo && player_.state() != MoviePlayer::State::empty && player_.path() == item_->url;
+}
+
+void HeroCard::showMovieOrStill() {
+    const bool open = movieOpen();
+    if (open && !video_) {
+        // The player's view is made when a movie is first played.
+        video_ = new VideoPlayerWidget(player_, media_);
+        placeMedia();
+    }
+    if (video_) video_->setVisible(open);
+    play_->setVisible(item_ && item_->isVideo && !open);
+    play_->raise();
+    updateAccessibleName();
+    update(innerRect());
+}
+
 HeroCard::PhotoShowing HeroCard::photoShowing() const {
-    if (!item_ || item_->isVideo) return PhotoShowing::none;
+    if (!item_ || movieOpen()) return PhotoShowing::none;
     if (!thumbnails_) return PhotoShowing::loading;
     if (thumbnails_->contains(item_->url)) return PhotoShowing::picture;
     return thumbnails_->isFailed(item_->url) ? PhotoShowing::failure : PhotoShowing::loading;
@@ -191,6 +221,7 @@ void HeroCard::placeMedia() {
             video_->clearMask();
         }
     }
+    play_->move(innerRect().center() - QPoint(kPlaySide / 2, kPlaySide / 2));
     bar_->setGeometry(0, height, width(), bar_->sizeHint().height());
 }
 
@@ -248,7 +279,7 @@ void HeroCard::paintEvent(QPaintEvent*) {
     painter.fillPath(cap, Qt::black);
     painter.restore();
     const QRect below(0, top, width(), media - top);
-    const bool photo = item_ && !item_->isVideo;
+    const bool photo = item_ && !movieOpen();
     const QRect inner = innerRect();
     if (photo && thumbnails_ && thumbnails_->contains(item_->url)) {
         painter.fillRect(QRect(below.topLeft(), QPoint(inner.left() - 1, below.bottom())), Qt::black);
@@ -262,7 +293,7 @@ void HeroCard::paintEvent(QPaintEvent*) {
 void HeroCard::paintPhoto(QPainter& painter, const QRect& inner) {
     if (inner.isEmpty()) return;
     const ColorScheme scheme = Palette::colorSchemeOf(media_);
-    const QImage picture = thumbnails_ ? thumbnails_->thumbnail(item_->url, false) : QImage();
+    const QImage picture = thumbnails_ ? thumbnails_->thumbnail(item_->url, item_->isVideo) : QImage();
     const bool loading = thumbnails_ && picture.isNull() && !thumbnails_->isFailed(item_->url);
     if (!loading) busyCycle_->stop();
     // A picture as wide as the card keeps the card's rounded top.
@@ -277,7 +308,7 @@ void HeroCard::paintPhoto(QPainter& painter, const QRect& inner) {
             if (isVisible() && busyCycle_->state() != QAbstractAnimation::Running) ThinkingDots::startCycle(*busyCycle_);
             ThumbnailPainting::drawBusyDots(painter, inner, busyCycle_->currentValue().toDouble());
         } else if (thumbnails_) {
-            ThumbnailPainting::drawFailureSymbol(painter, inner, false, scheme);
+            ThumbnailPainting::drawFailureSymbol(painter, inner, item_->isVideo, scheme);
         }
         return;
     }

@@ -16,15 +16,18 @@ class ThumbnailSource;
 class VideoPlayerWidget;
 
 // The large preview of the featured capture at the top of the gallery: the
-// movie player for a movie, the fitted thumbnail for a photo, on black at an
-// aspect of 1.6 (at most 460 pt tall), over a bar with the capture's date,
-// its kind and size, and the Edit, Share, Folder and Delete actions. It takes
-// no space when nothing is featured. Loading the player is the tab's job.
+// fitted thumbnail of a photo, or a movie's still with a play button until
+// the movie plays, then the movie player; on black at an aspect of 1.6 (at
+// most 460 pt tall), over a bar with the capture's date, its kind and size,
+// and the Edit, Share, Folder and Delete actions. It takes no space when
+// nothing is featured. The play button asks for the movie (playRequested);
+// opening and closing the player is the tab's job, and the card shows the
+// player while it holds the featured movie.
 //
-// The card paints its own shape, its black and a photo's picture (with the
-// busy dots or the failure symbol meanwhile): no widget is made for a photo
-// and nothing is masked, so the tab's first frame has no clipped or
-// translucent full-height fills to draw.
+// The card paints its own shape, its black and a still (with the busy dots
+// or the failure symbol meanwhile): no widget is made for a still and
+// nothing is masked, so the tab's first frame has no clipped or translucent
+// full-height fills to draw.
 class HeroCard final : public QWidget {
     Q_OBJECT
 
@@ -37,9 +40,11 @@ public:
     const std::optional<GalleryItem>& item() const { return item_; }
     void setItem(const std::optional<GalleryItem>& item);
 
-    // The movie player's view; none until a movie is first featured.
+    // The movie player's view; none until a featured movie is first played.
     VideoPlayerWidget* videoView() const { return video_; }
-    // What the card shows of a featured photo now.
+    // The button over a movie's still.
+    QAbstractButton* playButton() const { return play_; }
+    // What the card shows of a featured photo, or of a movie not playing, now.
     enum class PhotoShowing { none, picture, failure, loading };
     PhotoShowing photoShowing() const;
     QLabel* dateLabel() const { return date_; }
@@ -59,6 +64,7 @@ Q_SIGNALS:
     void shareRequested(const GalleryItem& item);
     void revealRequested(const GalleryItem& item);
     void deleteRequested(const GalleryItem& item);
+    void playRequested(const GalleryItem& item);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +76,9 @@ private:
     QRect innerRect() const;
     void placeMedia();
     void paintPhoto(QPainter& painter, const QRect& inner);
+    // The player holds the featured movie: its view shows instead of the still.
+    bool movieOpen() const;
+    void showMovieOrStill();
     void updateAccessibleName();
 
     QPointer<ThumbnailSource> thumbnails_;
@@ -77,6 +86,7 @@ private:
     std::optional<GalleryItem> item_;
     QWidget* media_;  // holds the movie's view, and is named while a photo loads
     VideoPlayerWidget* video_ = nullptr;
+    QAbstractButton* play_;
     QVariantAnimation* busyCycle_;  // the busy dots' cycle, running while a photo loads
     QWidget* bar_;
     QLabel* date_;

@@ -197,6 +197,8 @@ std::expected<void, MovieError> TranscodeRun::openWriter() {
     settings.container = QStringLiteral("mov");
     settings.constantQuality = options_.constantQuality;
     settings.preset = options_.preset;
+    // Nothing is live in a copy: the encoder may hold pictures back for a smaller file.
+    settings.tuning = MovieWriterSettings::Tuning::exportCopy;
     if (source_.video >= 0) {
         const AVStream& video = stream(source_.video);
         QSize size(video.codecpar->width, video.codecpar->height);

@@ -138,14 +138,20 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     video_->colorspace = AVCOL_SPC_BT709;
     video_->color_primaries = AVCOL_PRI_BT709;
     video_->color_trc = AVCOL_TRC_BT709;
-    // Key pictures are asked for by time (encode()), one a second, so every
-    // second starts a fragment however few pictures it holds; the encoder's
-    // own limit only backs that up.
-    video_->gop_size = 2 * std::max(1, int(std::lround(settings_.frameRate)));
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video_->priv_data, "preset", settings_.preset.toUtf8().constData(), 0);
     av_opt_set(video_->priv_data, "profile", "high", 0);
     if (settings_.constantQuality) av_opt_set_int(video_->priv_data, "crf", *settings_.constantQuality, 0);
+    if (settings_.tuning == MovieWriterSettings::Tuning::exportCopy) {
+        // The preset decides the B-pictures, look-ahead and key pictures;
+        // the encoder works on several whole pictures at once.
+        video_->thread_type = FF_THREAD_FRAME;
+        return openVideoStream(*encoder, rate);
+    }
+    // Key pictures are asked for by time (encode()), one a second, so every
+    // second starts a fragment however few pictures it holds; the encoder's
+    // own limit only backs that up.
+    video_->gop_size = 2 * std::max(1, int(std::lround(settings_.frameRate)));
     // Nothing held back: pictures leave the encoder in the order they came
     // (no B-pictures), the rate control looks at none ahead, and no picture
     // waits for a look-ahead thread.
@@ -157,7 +163,11 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
                settings_.picturesRatedAsFrames ? "sync-lookahead=0:force-cfr=1" : "sync-lookahead=0", 0);
     video_->thread_type =
         settings_.threading == MovieWriterSettings::Threading::slices ? FF_THREAD_SLICE : FF_THREAD_FRAME;
-    if (const int error = avcodec_open2(video_.get(), encoder, nullptr); error < 0)
+    return openVideoStream(*encoder, rate);
+}
+
+std::expected<void, MovieError> MovieWriter::openVideoStream(const AVCodec& encoder, AVRational rate) {
+    if (const int error = avcodec_open2(video_.get(), &encoder, nullptr); error < 0)
         return std::unexpected(MovieError::fromAverror(error));
 
     videoStream_ = avformat_new_stream(output_.get(), nullptr);
@@ -352,7 +362,8 @@ std::expected<void, MovieError> MovieWriter::encode(AVFrame& picture) {
     // is written sparsely, and a count of pictures would leave it without a
     // fragment for a long time.
     const std::int64_t second = av_rescale_q(1, AVRational{1, 1}, video_->time_base);
-    if (lastKeyPts_ == AV_NOPTS_VALUE || picture.pts - lastKeyPts_ >= second) {
+    const bool live = settings_.tuning == MovieWriterSettings::Tuning::live;
+    if (live && (lastKeyPts_ == AV_NOPTS_VALUE || picture.pts - lastKeyPts_ >= second)) {
         picture.pict_type = AV_PICTURE_TYPE_I;
         lastKeyPts_ = picture.pts;
         // The sound held up to this picture goes into the fragment it ends:

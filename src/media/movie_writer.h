@@ -29,6 +29,15 @@ struct MovieWriterSettings {
     AVRational timeBase{1, 30};         // of the picture times passed to appendVideo
     double frameRate = 30;              // nominal; also how long the last picture shows
     QString preset = QStringLiteral("superfast");  // libx264 speed preset
+    // What the encoder is tuned for. live: pictures as they are captured,
+    // none held back (see the class comment), a key picture each second,
+    // the threading below. exportCopy: a copy of a finished movie, where no
+    // picture is waited for: the preset's B-pictures and look-ahead, whole
+    // pictures on the threads and key pictures where the encoder puts them,
+    // for the smallest file at the quality (ffmpeg's own defaults). A copy is
+    // not fragmented.
+    enum class Tuning { live, exportCopy };
+    Tuning tuning = Tuning::live;
     // How the encoder spreads over its threads: the slices of one picture
     // (the least memory, since one picture at a time is in the encoder) or
     // whole pictures side by side (more pictures a second for the processor
@@ -77,7 +86,8 @@ struct MovieWriterSettings {
 };
 
 // Writes one H.264 High movie (libx264, 4:2:0) from BGRA pictures, with an
-// optional AAC track. The encoder is set up for live pictures: no B-pictures
+// optional AAC track. The encoder is set up for live pictures (unless the
+// settings ask for an export copy): no B-pictures
 // and no look-ahead, so it holds no picture back. Each held picture would
 // cost the memory of a full-size picture and its encoder planes (at 1080p a
 // few hundred megabytes in all with the presets' defaults), and delay it. The file appears when the writer is created; a
@@ -161,6 +171,8 @@ private:
     explicit MovieWriter(MovieWriterSettings settings);
 
     std::expected<void, MovieError> openVideo();
+    // Opens the encoder set up by openVideo and adds its track.
+    std::expected<void, MovieError> openVideoStream(const AVCodec& encoder, AVRational rate);
     // picture_ with its own buffer, ready to be filled.
     std::expected<void, MovieError> writablePicture();
     // Encodes picture_, filled, at `pts`.

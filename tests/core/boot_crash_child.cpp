@@ -2,6 +2,8 @@
 //   segv             raise SIGSEGV
 //   throw            throw an exception nobody catches
 //   marks <threads>  mark concurrently from several threads and exit
+//   startup          mark a start-up's worth of lines, end the start-up, exit
+//   startup-segv     mark a start-up's worth of lines, then raise SIGSEGV
 #include "core/boot_trace.h"
 
 #include <csignal>
@@ -20,6 +22,10 @@ int main(int argc, char* argv[]) {
         std::raise(SIGSEGV);
     } else if (std::strcmp(action, "throw") == 0) {
         throw std::runtime_error("the disk is on fire");
+    } else if (std::strncmp(action, "startup", 7) == 0) {
+        for (int step = 0; step < 20; ++step) Boot::mark(QStringLiteral("start-up step %1").arg(step));
+        if (std::strcmp(action, "startup-segv") == 0) std::raise(SIGSEGV);
+        Boot::startupDone();
     } else if (std::strcmp(action, "marks") == 0) {
         const int threads = argc > 2 ? std::atoi(argv[2]) : 8;
         std::vector<std::thread> workers;

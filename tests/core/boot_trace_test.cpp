@@ -172,6 +172,33 @@ TEST(BootTraceProcess, VerboseCopiesEveryLineToStandardError) {
     EXPECT_EQ(errorLines, readLines(stateLog()));
 }
 
+// A start-up's lines are in the file at once, and reach the disk in one sync:
+// when the start-up ends, or when a crash cuts it short.
+TEST(BootTraceProcess, StartUpLinesAreSyncedOnceAtItsEndOrOnACrash) {
+    const struct {
+        const char* action;
+        const char* lastLine;
+        qsizetype lineCount;  // the header, "child ready", twenty steps and what ends them
+    } cases[] = {
+        {"startup", "start-up step 19", 26},
+        {"startup-segv", "FATAL SIGNAL 11", 27},
+    };
+    for (const auto& row : cases) {
+        QTemporaryDir scratch;
+        const QString counts = scratch.filePath(QStringLiteral("syncs"));
+        qputenv("SYNC_COUNT_FILE", QFile::encodeName(counts));
+        qputenv("LD_PRELOAD", SYNC_COUNTER);
+        runChild({QString::fromUtf8(row.action)});
+        qunsetenv("LD_PRELOAD");
+        qunsetenv("SYNC_COUNT_FILE");
+
+        const QStringList lines = readLines(stateLog());
+        EXPECT_EQ(lines.size(), row.lineCount) << row.action << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.value(lines.size() - 1).endsWith(QString::fromUtf8(row.lastLine))) << row.action;
+        EXPECT_EQ(readLines(counts), QStringList{QStringLiteral("d")}) << row.action << ": one fdatasync in all";
+    }
+}
+
 TEST(BootTraceProcess, ApplicationLaunchWritesTheTrace) {
     ASSERT_TRUE(writeLaunchSettings());
     QProcess application;

@@ -126,16 +126,26 @@ TEST_F(GalleryControllerTest, TheFeaturedCaptureFollowsClicksAndTheList) {
 
     tab.appear();
     EXPECT_EQ(nameOf(tab.featured()), "Orlune-300.mov");
-    EXPECT_EQ(tab.player().path(), movie) << "a featured movie is loaded";
-    EXPECT_EQ(tab.player().state(), MoviePlayer::State::paused);
+    EXPECT_EQ(tab.player().state(), MoviePlayer::State::empty) << "a featured movie waits for its play";
+    EXPECT_TRUE(tab.player().isPipelineNull());
     tab.appear();
     EXPECT_EQ(featured.count(), 1) << "a second show changes nothing";
+    tab.playFeatured();
+    EXPECT_EQ(tab.player().path(), movie) << "the play opens the player";
+    EXPECT_EQ(tab.player().state(), MoviePlayer::State::playing);
+    tab.leave();
+    EXPECT_EQ(tab.player().state(), MoviePlayer::State::empty) << "leaving the tab closes the player";
+    EXPECT_TRUE(tab.player().isPipelineNull());
+    tab.appear();
 
     tab.click(listed(photo));
     tab.click(listed(photo));
     ASSERT_EQ(featured.count(), 2) << "one signal per real change";
     EXPECT_EQ(featured.last().at(0).value<std::optional<GalleryItem>>(), listed(photo)) << "it carries the new value";
-    EXPECT_EQ(tab.player().state(), MoviePlayer::State::empty) << "a featured photo empties the player";
+    EXPECT_EQ(tab.player().state(), MoviePlayer::State::empty) << "another featured capture closes the player";
+    EXPECT_TRUE(tab.player().isPipelineNull());
+    tab.playFeatured();
+    EXPECT_EQ(tab.player().state(), MoviePlayer::State::empty) << "a photo has nothing to play";
 
     QSignalSpy captures(&tab, &GalleryController::capturesChanged);
     QFile::remove(photo);

@@ -252,5 +252,7 @@ void Viewfinder::notePictureShown() {
     if (pictureShown_) return;
     pictureShown_ = true;
     Boot::markOnce(QStringLiteral("first camera frame shown"));
+    // The first camera picture ends the start-up of a window opened on the camera.
+    Boot::startupDone();
     Q_EMIT firstPictureShown();
 }

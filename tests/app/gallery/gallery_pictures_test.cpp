@@ -57,7 +57,6 @@ TEST(GalleryPictures, TheTabIsWrittenOutForAPersonToLookAt) {
     GalleryScreen::Options options;
     options.trashClock = [] { return kNow; };
     GalleryScreen& tab = fixture.open(options);
-    ASSERT_TRUE(spinUntil([&] { return !tab.controller().player().frame().isNull(); })) << "the movie's first frame";
     ThumbnailCache& thumbnails = fixture.shell.thumbnails;
     ASSERT_TRUE(spinUntil([&] {
         return thumbnails.contains(photo) && thumbnails.contains(heif) && thumbnails.contains(movie);

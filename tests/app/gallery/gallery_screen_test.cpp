@@ -80,15 +80,27 @@ TEST_F(GalleryTab, TheFeaturedCaptureFollowsTheList) {
     writeThree();
     GalleryScreen& tab = fixture.open();
     EXPECT_EQ(nameOf(tab.controller().featured()), "Orlune-300.mov") << "the first show features the newest";
-    EXPECT_EQ(tab.controller().player().path(), movie) << "a featured movie is loaded";
-    EXPECT_EQ(tab.controller().player().state(), MoviePlayer::State::paused) << "…and does not play";
+    EXPECT_EQ(tab.controller().player().state(), MoviePlayer::State::empty) << "a featured movie shows its still";
+    EXPECT_TRUE(tab.controller().player().isPipelineNull());
+    EXPECT_EQ(tab.hero()->videoView(), nullptr) << "no player view before a play";
+    EXPECT_NE(tab.hero()->photoShowing(), HeroCard::PhotoShowing::none);
+    ASSERT_TRUE(tab.hero()->playButton()->isVisible());
+
+    tab.hero()->playButton()->click();
+    EXPECT_EQ(tab.controller().player().path(), movie) << "the play button opens the player";
+    EXPECT_EQ(tab.controller().player().state(), MoviePlayer::State::playing);
+    ASSERT_NE(tab.hero()->videoView(), nullptr);
     EXPECT_TRUE(tab.hero()->videoView()->isVisible());
+    EXPECT_FALSE(tab.hero()->playButton()->isVisible());
+    EXPECT_EQ(tab.hero()->photoShowing(), HeroCard::PhotoShowing::none);
 
     QFile::remove(movie);  // from outside: the folder watch notices
     ASSERT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().size() == 2; }));
     EXPECT_EQ(nameOf(tab.controller().featured()), "Orlune-200.heic") << "the newest remaining";
-    EXPECT_EQ(tab.controller().player().state(), MoviePlayer::State::empty) << "a featured photo empties the player";
+    EXPECT_EQ(tab.controller().player().state(), MoviePlayer::State::empty) << "another featured capture closes the player";
     EXPECT_TRUE(tab.controller().player().isPipelineNull());
+    EXPECT_FALSE(tab.hero()->videoView()->isVisible());
+    EXPECT_FALSE(tab.hero()->playButton()->isVisible()) << "a photo has no play button";
 
     const GalleryItem before = *tab.controller().featured();
     GalleryFixture::touch(heif, 1'700'000'050);  // now the oldest, still listed

@@ -18,6 +18,8 @@ struct Ffprobe {
     double audioStart = 0;    // the first sound's time; 0 without sound
     bool hasAudio = false;
     std::vector<double> videoTimes;  // each picture's time, in file order
+    std::vector<double> keyTimes;    // each key picture's time, in file order
+    int reorderDelay = 0;            // pictures a decoder holds to put B-pictures in order (has_b_frames)
     QString warnings;                // what ffprobe said on its error output
 
     // The least and the most time between two pictures in a row.
@@ -42,7 +44,7 @@ struct Ffprobe {
         QProcess process;
         process.start(QStringLiteral("ffprobe"),
                       {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-show_entries"),
-                       QStringLiteral("packet=codec_type,pts_time:stream=codec_type,start_time,duration"),
+                       QStringLiteral("packet=codec_type,pts_time,flags:stream=codec_type,start_time,duration,has_b_frames"),
                        QStringLiteral("-of"), QStringLiteral("json"), path});
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
             return std::nullopt;
@@ -57,6 +59,7 @@ struct Ffprobe {
                 video = true;
                 probe.videoSeconds = stream.value(QStringLiteral("duration")).toString().toDouble();
                 probe.videoStart = stream.value(QStringLiteral("start_time")).toString().toDouble();
+                probe.reorderDelay = stream.value(QStringLiteral("has_b_frames")).toInt();
             } else if (type == QLatin1String("audio") && !probe.hasAudio) {
                 probe.hasAudio = true;
                 probe.audioStart = stream.value(QStringLiteral("start_time")).toString().toDouble();
@@ -65,8 +68,10 @@ struct Ffprobe {
         if (!video) return std::nullopt;
         for (const QJsonValue value : root.value(QStringLiteral("packets")).toArray()) {
             const QJsonObject packet = value.toObject();
-            if (packet.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
-                probe.videoTimes.push_back(packet.value(QStringLiteral("pts_time")).toString().toDouble());
+            if (packet.value(QStringLiteral("codec_type")).toString() != QLatin1String("video")) continue;
+            const double time = packet.value(QStringLiteral("pts_time")).toString().toDouble();
+            probe.videoTimes.push_back(time);
+            if (packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('K'))) probe.keyTimes.push_back(time);
         }
         return probe;
     }

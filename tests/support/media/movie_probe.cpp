@@ -58,7 +58,12 @@ std::optional<MovieProbe> MovieProbe::read(const QString& path) {
         if (packet->stream_index == videoIndex) ++probe.videoPackets;
         const AVStream* track = input->streams[packet->stream_index];
         if (packet->pts != AV_NOPTS_VALUE) {
-            const double end = double(packet->pts + packet->duration) * av_q2d(track->time_base);
+            // The QuickTime reader leaves the length of reordered pictures
+            // (B-pictures) open: such a picture shows for one frame interval.
+            std::int64_t length = packet->duration;
+            if (length <= 0 && packet->stream_index == videoIndex && track->avg_frame_rate.num > 0)
+                length = av_rescale_q(1, av_inv_q(track->avg_frame_rate), track->time_base);
+            const double end = double(packet->pts + length) * av_q2d(track->time_base);
             if (packet->stream_index == videoIndex) probe.videoEnd = std::max(probe.videoEnd, end);
             if (track->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) probe.audioEnd = std::max(probe.audioEnd, end);
         }
