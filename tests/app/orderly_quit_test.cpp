@@ -27,7 +27,8 @@ protected:
         makeCoordinator();
         quit_ = std::make_unique<OrderlyQuit>(*coordinator, *fakes_.recorder,
                                               OrderlyQuit::Hooks{[this] { ++quits_; },
-                                                                 [this](bool shown) { notices_ << shown; }});
+                                                                 [this](bool shown) { notices_ << shown; },
+                                                                 {}});
     }
 
     void TearDown() override {
