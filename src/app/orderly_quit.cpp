@@ -45,8 +45,12 @@ void OrderlyQuit::request() {
     connect(&camera_, &CaptureCoordinator::isRecordingChanged, this, &OrderlyQuit::quitWhenDone);
     if (cameraRecords && !camera_.isBusy()) camera_.trigger();
 
-    // A screen recording still starting is let start, then finished like a
-    // running one: throwing the start away would lose what the user asked for.
+    // Whatever waits for the desktop's answer gives up: the user has not
+    // agreed to share the screen yet, and the wait could last a minute.
+    screen_.abandonWaits();
+    if (hooks_.abandonScreenshotWaits) hooks_.abandonScreenshotWaits();
+    // A screen recording still starting past that is let start, then finished
+    // like a running one: throwing the start away would lose what the user asked for.
     if (screen_.isStarting()) {
         screenStopping_ = true;
         // Queued: the recorder reports the start's end before it counts as recording.

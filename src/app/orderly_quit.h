@@ -15,7 +15,8 @@ class ScreenRecorder;
 // screen's, is stopped, finished and published first, and only then does the
 // event loop end. When that takes longer than kSavingNoticeDelay the window
 // says so. A photo being taken, or a screen recording still starting, is
-// waited for likewise. Main thread.
+// waited for likewise, unless it waits for the desktop's answer (a sharing
+// dialog): that start gives up at once. Main thread.
 class OrderlyQuit : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,8 @@ public:
         std::function<void()> quit;
         // Shows (true) or hides (false) kSavingText over the window; may be empty.
         std::function<void(bool shown)> showSaving;
+        // Makes a screenshot waiting for the desktop's answer give up; may be empty.
+        std::function<void()> abandonScreenshotWaits;
     };
 
     static constexpr std::chrono::milliseconds kSavingNoticeDelay{500};

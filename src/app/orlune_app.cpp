@@ -173,7 +173,10 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
                                                      if (window_)
                                                          window_->showNotice(shown ? OrderlyQuit::kSavingText
                                                                                    : QString());
-                                                 }});
+                                                 },
+                                                                   [this] {
+                                                                       if (screenCapture_) screenCapture_->abandonWaits();
+                                                                   }});
 
     recordingEndNotice_ = std::make_unique<RecordingEndNotice>(*recorder_, notifications(), [this] {
         const RootView* root = rootView();

@@ -8,15 +8,19 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
 
-namespace {
+struct BlockingPortal::Pending {
+    // The first answer wins: the portal's, or the abandoning.
+    void settle(PortalRequest::Result result) {
+        if (!settled.exchange(true)) answer.set_value(std::move(result));
+    }
 
-struct Pending {
     std::promise<PortalRequest::Result> answer;
+    std::atomic<bool> settled = false;
+    std::atomic<bool> abandoned = false;
     QPointer<PortalRequest> request;  // touched on the portal's thread only
 };
-
-}  // namespace
 
 BlockingPortal::BlockingPortal(QDBusConnection bus) : bus_(std::move(bus)), home_(std::make_unique<QObject>()) {
     thread_.setObjectName(QStringLiteral("orlune.screen.portal"));
@@ -37,21 +41,29 @@ PortalRequest::Result BlockingPortal::request(const QString& interface, const QS
     Q_ASSERT(QThread::currentThread() != &thread_);
     auto pending = std::make_shared<Pending>();
     std::future<PortalRequest::Result> answer = pending->answer.get_future();
+    {
+        const std::lock_guard lock(waitingMutex_);
+        if (abandoned_) return std::unexpected(PortalError::cancelled());
+        std::erase_if(waiting_, [](const std::weak_ptr<Pending>& waiting) { return waiting.expired(); });
+        waiting_.push_back(pending);
+    }
     QObject* home = home_.get();
     QMetaObject::invokeMethod(
         home,
         [home, bus = bus_, pending, interface, method, arguments, options] {
+            if (pending->settled) return;  // abandoned before it was asked
             auto* request = new PortalRequest(bus, home);
             pending->request = request;
             QObject::connect(request, &PortalRequest::finished, home,
                              [pending, request](const PortalRequest::Result& result) {
-                                 pending->answer.set_value(result);
+                                 pending->settle(result);
                                  request->deleteLater();
                              });
             request->call(interface, method, arguments, options);
         },
         Qt::QueuedConnection);
-    if (answer.wait_for(limit) == std::future_status::ready) return answer.get();
+    const bool answered = answer.wait_for(limit) == std::future_status::ready;
+    if (answered && !pending->abandoned) return answer.get();
     QMetaObject::invokeMethod(
         home,
         [pending] {
@@ -59,7 +71,25 @@ PortalRequest::Result BlockingPortal::request(const QString& interface, const QS
             if (pending->request && !pending->request->isFinished()) pending->request->deleteLater();
         },
         Qt::QueuedConnection);
+    if (answered) return answer.get();
     return std::unexpected(PortalError::timedOut());
+}
+
+void BlockingPortal::abandon() {
+    std::vector<std::shared_ptr<Pending>> waiting;
+    {
+        const std::lock_guard lock(waitingMutex_);
+        abandoned_ = true;
+        for (const auto& entry : waiting_) {
+            if (auto pending = entry.lock()) waiting.push_back(std::move(pending));
+        }
+        waiting_.clear();
+    }
+    for (const auto& pending : waiting) {
+        if (pending->settled) continue;
+        pending->abandoned = true;
+        pending->settle(std::unexpected(PortalError::cancelled()));
+    }
 }
 
 std::shared_future<uint> BlockingPortal::version(const QString& interface, std::chrono::milliseconds limit) {

@@ -56,6 +56,8 @@ PortalScreenCapture::PortalScreenCapture(QDBusConnection bus)
 
 PortalScreenCapture::~PortalScreenCapture() = default;
 
+void PortalScreenCapture::abandonWaits() { portal_->abandon(); }
+
 bool PortalScreenCapture::answers() const {
     // The question itself is limited to kPresenceLimit; the margin covers
     // its trip through the portal's thread.

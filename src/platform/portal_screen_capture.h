@@ -43,6 +43,7 @@ public:
     // desktop lets the user pick the window, and grabWindow() takes any
     // number. Asks without waiting: false while that is not known.
     bool picksWindowsItself() const override;
+    void abandonWaits() override;
 
     // The display `displayID` (optionally a rectangle of it, in its own
     // pixels) cut from a picture of the whole desktop spanning `monitors`.

@@ -20,6 +20,7 @@ constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 
 // The portal's numbers for what is shared, and how the pointer is shown.
 constexpr uint kMonitorSource = 1;
+constexpr uint kWindowSource = 2;
 constexpr uint kCursorHidden = 1;
 constexpr uint kCursorEmbedded = 2;
 // Kept until the user revokes it, so the chooser is shown once.
@@ -30,10 +31,11 @@ QDBusMessage portalCall(const QString& interface, const QString& method) {
                                           QString::fromLatin1(PortalRequest::kPath), interface, method);
 }
 
-// The cursor modes the portal offers (a mask); 0 when it does not say.
-uint availableCursorModes(const QDBusConnection& bus) {
+// A mask the portal offers (AvailableCursorModes, AvailableSourceTypes); 0
+// when it does not say.
+uint offered(const QDBusConnection& bus, const QString& property) {
     QDBusMessage get = portalCall(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get.setArguments({QString::fromLatin1(kScreenCastInterface), QStringLiteral("AvailableCursorModes")});
+    get.setArguments({QString::fromLatin1(kScreenCastInterface), property});
     const QDBusReply<QDBusVariant> reply = bus.call(get, QDBus::Block, 3000);
     return reply.isValid() ? reply.value().variant().toUInt() : 0;
 }
@@ -116,10 +118,12 @@ std::expected<void, PortalError> PortalScreenCast::run(const Options& options, s
     const QString interface = QString::fromLatin1(kScreenCastInterface);
     const QVariant sessionPath = QVariant::fromValue(QDBusObjectPath(session_));
 
-    QVariantMap selection{{QStringLiteral("types"), kMonitorSource},
+    // A monitor, or a window where the desktop lets the user pick one.
+    const uint sources = kMonitorSource | (offered(portal_.bus(), QStringLiteral("AvailableSourceTypes")) & kWindowSource);
+    QVariantMap selection{{QStringLiteral("types"), sources},
                           {QStringLiteral("multiple"), false},
                           {QStringLiteral("persist_mode"), kPersistUntilRevoked}};
-    const uint cursorModes = availableCursorModes(portal_.bus());
+    const uint cursorModes = offered(portal_.bus(), QStringLiteral("AvailableCursorModes"));
     const uint cursorMode = options.showsCursor ? kCursorEmbedded : kCursorHidden;
     if (cursorModes & cursorMode) selection.insert(QStringLiteral("cursor_mode"), cursorMode);
     if (!options.restoreToken.isEmpty()) selection.insert(QStringLiteral("restore_token"), options.restoreToken);

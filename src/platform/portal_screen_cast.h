@@ -26,9 +26,9 @@ struct ScreenCastStream {
 };
 
 // A running session of the desktop's ScreenCast portal: CreateSession, then
-// SelectSources (a monitor; the pointer drawn in where offered; kept for
-// later with persist_mode 2, so a restore token from an earlier session
-// skips the chooser), then Start (the desktop may ask the user), then
+// SelectSources (a monitor, or a window where the portal offers windows; the
+// pointer drawn in where offered; kept for later with persist_mode 2, so a
+// restore token from an earlier session skips the chooser), then Start (the desktop may ask the user), then
 // OpenPipeWireRemote, whose connection reads the shared streams. Destroying
 // the session closes it on the portal's side. Every call blocks its caller:
 // keep them off the main thread.

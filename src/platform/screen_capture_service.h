@@ -102,6 +102,11 @@ public:
     // user pick the window on the desktop (any number will do).
     virtual bool picksWindowsItself() const { return false; }
 
+    // For an application that is ending: a grab waiting for the desktop's
+    // answer (and every later one) gives up at once instead of waiting out
+    // its limit. Any thread.
+    virtual void abandonWaits() {}
+
     // The session's service, as chooseScreenBackend() picks it from the
     // environment: X11, the desktop portal, or one that reports every request
     // as unavailable.

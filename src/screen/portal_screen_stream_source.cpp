@@ -85,6 +85,8 @@ PortalScreenStreamSource::PortalScreenStreamSource(Options options)
 
 PortalScreenStreamSource::~PortalScreenStreamSource() = default;
 
+void PortalScreenStreamSource::abandonWaits() { portal_->abandon(); }
+
 QString PortalScreenStreamSource::readToken() const {
     QFile file(options_.tokenFile);
     if (!file.open(QIODevice::ReadOnly)) return {};

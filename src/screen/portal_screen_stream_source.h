@@ -35,6 +35,7 @@ public:
 
     std::expected<std::unique_ptr<ScreenStream>, ScreenRecorderError> start(const ScreenStreamRequest& request,
                                                                             ScreenStreamSink& sink) override;
+    void abandonWaits() override;
 
 private:
     QString readToken() const;

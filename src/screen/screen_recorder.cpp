@@ -143,6 +143,11 @@ ScreenRecorder::~ScreenRecorder() {
     writer_.reset();
 }
 
+void ScreenRecorder::abandonWaits() {
+    hooks_.streams->abandonWaits();
+    if (hooks_.capture) hooks_.capture->abandonWaits();
+}
+
 std::shared_ptr<ScreenCaptureService> ScreenRecorder::capture() {
     // Opened on first use: a recorder that never lists never connects.
     if (!hooks_.capture) hooks_.capture = ScreenCaptureService::system();

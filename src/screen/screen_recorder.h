@@ -141,6 +141,10 @@ public:
     // not stop still leaves the movie written so far: it is kept and given,
     // with the stream's trouble as its warning.
     QFuture<std::expected<SavedRecording, ScreenRecorderError>> stop();
+    // For an application that is ending: a start waiting for the desktop's
+    // answer (its sharing dialog) fails at once instead of waiting out its
+    // limit, and so does every later one.
+    void abandonWaits();
 
 Q_SIGNALS:
     void isRecordingChanged(bool isRecording);

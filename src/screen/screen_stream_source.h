@@ -112,4 +112,8 @@ public:
     // The error is a platform one, in the source's own words.
     virtual std::expected<std::unique_ptr<ScreenStream>, ScreenRecorderError> start(const ScreenStreamRequest& request,
                                                                                     ScreenStreamSink& sink) = 0;
+    // For an application that is ending: a start waiting for the desktop's
+    // answer (and every later one) gives up at once instead of waiting out
+    // its limit. Any thread.
+    virtual void abandonWaits() {}
 };

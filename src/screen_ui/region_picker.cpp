@@ -96,8 +96,16 @@ void RegionPicker::present(std::map<uint32_t, QImage> stills, bool frozen) {
     }
     const QPoint pointer = QCursor::pos();
     RegionOverlay* underPointer = overlays_.front().get();
+    // A Wayland client cannot place its own windows: the compositor would
+    // lay an overlay out beside the others, so each one asks to fill its
+    // screen instead.
+    const bool placesItsWindows = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     for (const auto& overlay : overlays_) {
-        overlay->show();
+        if (placesItsWindows) {
+            overlay->show();
+        } else {
+            overlay->showFullScreen();
+        }
         if (overlay->geometry().contains(pointer)) underPointer = overlay.get();
     }
     // An override-redirect window gets no focus: the overlay under the

@@ -27,7 +27,8 @@ protected:
         makeCoordinator();
         quit_ = std::make_unique<OrderlyQuit>(*coordinator, *fakes_.recorder,
                                               OrderlyQuit::Hooks{[this] { ++quits_; },
-                                                                 [this](bool shown) { notices_ << shown; }});
+                                                                 [this](bool shown) { notices_ << shown; },
+                                                                 {}});
     }
 
     void TearDown() override {
@@ -134,6 +135,26 @@ TEST_F(OrderlyQuitTest, AScreenRecordingStillStartingIsLetStartThenFinished) {
     EXPECT_TRUE(UnfinishedRecordings::partsIn(screenFolder_.path()).isEmpty());
     settle();
     EXPECT_EQ(quits_, 1);
+}
+
+// A start waiting for the desktop's sharing dialog is abandoned rather than
+// waited out: the application ends without a recording.
+TEST_F(OrderlyQuitTest, AScreenRecordingWaitingForTheDesktopGivesUpAndTheApplicationEnds) {
+    QSemaphore desktopAnswered;
+    fakes_.streams->duringStart = [&] { desktopAnswered.acquire(); };
+    fakes_.streams->whenAbandoned = [&] {
+        fakes_.streams->startFailure = QStringLiteral("The screen sharing was cancelled.");
+        desktopAnswered.release();
+    };
+    auto started = fakes_.recorder->start();
+    ASSERT_TRUE(fakes_.recorder->isStarting());
+    quit_->request();
+    ASSERT_TRUE(spinUntil([&] { return quits_ > 0; }, 20s));
+    ASSERT_TRUE(started.isFinished());
+    EXPECT_FALSE(started.result()) << "a recording started after the user quit";
+    EXPECT_FALSE(fakes_.recorder->isRecording());
+    EXPECT_FALSE(fakes_.streams->isRunning());
+    EXPECT_TRUE(UnfinishedRecordings::partsIn(screenFolder_.path()).isEmpty());
 }
 
 }  // namespace

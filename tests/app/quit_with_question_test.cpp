@@ -24,7 +24,7 @@ TEST_F(QuitWithTheQuestionOpen, EndsSoonAndKeepsTheCapture) {
     backend.holdsQuestions = true;
     makeCoordinator();
     int quits = 0;
-    OrderlyQuit quit(*coordinator, *screen.recorder, OrderlyQuit::Hooks{[&quits] { ++quits; }, {}});
+    OrderlyQuit quit(*coordinator, *screen.recorder, OrderlyQuit::Hooks{[&quits] { ++quits; }, {}, {}});
     startCamera();
 
     coordinator->trigger();

@@ -1,6 +1,7 @@
 #include "platform/portal_screen_capture.h"
 #include "support/portal/fake_portal.h"
 #include "support/private_session_bus.h"
+#include "support/spin_until.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -8,6 +9,8 @@
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -159,6 +162,35 @@ TEST_F(PortalScreenCaptureOnBus, WithoutAScreenshotPortalEveryRequestIsUnavailab
     SCOPED_TRACE("a portal without screenshots");
     PortalScreenCapture capture(client);
     unavailable(capture);
+}
+
+// An application ending while the desktop's dialog is open: the grab gives
+// up at once as cancelled (nothing to report), its request is closed on the
+// portal's side, and a later grab does not ask the portal again.
+TEST_F(PortalScreenCaptureOnBus, AGrabWaitingForTheDesktopGivesUpWhenAbandoned) {
+    FakePortal portal(bus.address(), FakePortal::Script::answering(FakePortal::Answer::success, quarters(desktop.size())));
+    ASSERT_TRUE(portal.registered());
+    PortalScreenCapture capture(client);
+    ASSERT_TRUE(capture.answers());
+    FakePortal::Script holding = FakePortal::Script::answering(FakePortal::Answer::success, quarters(desktop.size()));
+    holding.holdsAnswers = true;
+    portal.setScript(holding);
+    const uint32_t display = capture.listShareable()->monitors.front().number;
+
+    auto grab = std::async(std::launch::async, [&] { return capture.grab(display, std::nullopt); });
+    ASSERT_TRUE(spinUntil([&] { return portal.calls() == 1; }));
+    capture.abandonWaits();
+    ASSERT_TRUE(spinUntil([&] { return grab.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    const auto abandoned = grab.get();
+    ASSERT_FALSE(abandoned.has_value());
+    EXPECT_EQ(abandoned.error().kind(), ScreenCaptureError::Kind::cancelled) << "not a timeout, not a failure";
+    EXPECT_TRUE(spinUntil([&] { return portal.closedRequests().size() == 1; })) << "the request was left open";
+
+    const auto later = capture.grab(display, std::nullopt);
+    ASSERT_FALSE(later.has_value());
+    EXPECT_EQ(later.error().kind(), ScreenCaptureError::Kind::cancelled);
+    EXPECT_EQ(portal.calls(), 1) << "the portal was asked again";
+    portal.release();
 }
 
 // The main thread never waits on the portal: neither on the question whether

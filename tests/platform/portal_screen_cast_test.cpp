@@ -39,13 +39,31 @@ TEST_F(PortalScreenCastTest, ASessionSharesOneMonitorKeptForNextTimeAndClosesWhe
 
     ASSERT_EQ(portal.selections().size(), 1);
     const QVariantMap selection = portal.selections().front();
-    EXPECT_EQ(selection.value(QStringLiteral("types")).toUInt(), 1u) << "a monitor";
+    EXPECT_EQ(selection.value(QStringLiteral("types")).toUInt(), 3u) << "a monitor or, as offered, a window";
     EXPECT_EQ(selection.value(QStringLiteral("persist_mode")).toUInt(), 2u) << "kept until revoked";
     EXPECT_EQ(selection.value(QStringLiteral("cursor_mode")).toUInt(), 2u) << "the pointer drawn in";
     EXPECT_FALSE(selection.contains(QStringLiteral("restore_token")));
 
     cast->reset();
     ASSERT_TRUE(spinUntil([&] { return portal.closedSessions().size() == 1; }));
+}
+
+TEST_F(PortalScreenCastTest, WindowsAreAskedForOnlyWhereThePortalOffersThem) {
+    struct Case {
+        uint offered;  // AvailableSourceTypes
+        uint asked;    // SelectSources' types
+    };
+    for (const Case& test : {Case{1, 1}, Case{3, 3}, Case{7, 3}, Case{0, 1}}) {
+        FakePortal::Script script;
+        script.sourceTypes = test.offered;
+        portal.setScript(script);
+        const auto before = portal.selections().size();
+        auto cast = start();
+        ASSERT_TRUE(cast.has_value()) << qPrintable(cast.error().errorDescription());
+        ASSERT_EQ(portal.selections().size(), before + 1);
+        EXPECT_EQ(portal.selections().back().value(QStringLiteral("types")).toUInt(), test.asked)
+            << "offered " << test.offered;
+    }
 }
 
 TEST_F(PortalScreenCastTest, TheDesktopsAnswersBecomeErrorsAndLeaveNoSessionOpen) {

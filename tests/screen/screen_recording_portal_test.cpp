@@ -66,6 +66,26 @@ protected:
     std::unique_ptr<ScreenRecorder> recorder_;
 };
 
+// Quitting while the desktop's sharing dialog is open: the start gives up at
+// once as cancelled rather than waiting out its limit, the request is closed
+// on the portal's side, and nothing records.
+TEST_F(PortalRecordingTest, AStartWaitingForTheDesktopGivesUpWhenAbandoned) {
+    FakePortal::Script holding;
+    holding.holdsAnswers = true;
+    portal_.setScript(holding);
+    auto started = recorder_->start();
+    ASSERT_TRUE(spinUntil([&] { return portal_.calls() == 1; }));
+    ASSERT_TRUE(recorder_->isStarting());
+    recorder_->abandonWaits();
+    const auto result = awaitFuture(started, 30s);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().errorDescription(), QStringLiteral("The screen sharing was cancelled."));
+    EXPECT_FALSE(recorder_->isRecording());
+    EXPECT_TRUE(pictures_->requests.empty()) << "a stream was read";
+    EXPECT_TRUE(spinUntil([&] { return portal_.closedRequests().size() == 1; })) << "the request was left open";
+    portal_.release();
+}
+
 TEST_F(PortalRecordingTest, ARegionIsCutFromTheSharedStreamAndTheDesktopEndingItKeepsTheMovie) {
     recorder_->recordRegionOnce(QRectF(100, 50, 320, 200), 2);
     ASSERT_TRUE(start().has_value());

@@ -216,7 +216,7 @@ bool FakePortal::property(const QDBusMessage& message, const QDBusConnection& co
     // Cursor modes: hidden, embedded and as metadata.
     uint value = 4;  // the ScreenCast interface's version
     if (name == QLatin1String("AvailableCursorModes")) value = 7;
-    else if (name == QLatin1String("AvailableSourceTypes")) value = 3;
+    else if (name == QLatin1String("AvailableSourceTypes")) value = script.sourceTypes;
     else if (interface != kScreenCast) value = script.screenshotVersion;
     answer(message.createReply(QVariant::fromValue(QDBusVariant(value))));
     return true;

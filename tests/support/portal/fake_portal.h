@@ -49,6 +49,7 @@ public:
         uint castNode = 42;              // the PipeWire node a screen cast shares
         QSize castSize{640, 360};        // and that monitor's size
         bool refusesRestoreTokens = false;
+        uint sourceTypes = 3;            // AvailableSourceTypes: monitors (1) and windows (2)
         QString pipeWireSocket;          // a PipeWire socket OpenPipeWireRemote connects to
 
         // Answering so, the rest as by default.

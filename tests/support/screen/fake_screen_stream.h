@@ -33,12 +33,17 @@ public:
         return std::unique_ptr<ScreenStream>(new Stream(*this));
     }
 
+    void abandonWaits() override {
+        if (whenAbandoned) whenAbandoned();
+    }
+
     // What the next start does and what the stream reports.
     std::optional<QString> startFailure;  // start() fails with these words
     std::optional<QString> stopFailure;   // stop() fails with these words
     bool audioAvailable = true;           // false: as without a sound server
     std::function<void()> duringStart;    // runs inside start(), before it answers
     std::function<void()> duringStop;     // runs inside the stream's stop(), before it answers
+    std::function<void()> whenAbandoned;  // runs inside abandonWaits()
 
     std::vector<ScreenStreamRequest> requests;
     bool isRunning() const { return running_; }

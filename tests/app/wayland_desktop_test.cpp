@@ -1,0 +1,256 @@
+// The application in a headless Wayland desktop: sway, the desktop portal
+// with its -wlr and -gtk backends and PipeWire, each started by the test on
+// a bus of its own. A region screenshot asked for by URL, as a desktop key
+// binding would, and dragged out with the pointer; a recording the desktop
+// cannot share. Skipped, saying why, where that desktop cannot start.
+#include "support/launch_settings.h"
+#include "support/private_session_bus.h"
+#include "support/spin_until.h"
+#include "support/wayland/desktop_portals.h"
+#include "support/wayland/headless_sway.h"
+#include "support/wayland/virtual_pointer.h"
+
+#include <QDBusConnection>
+#include <QDirIterator>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QPainter>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the desktop shows: four quarters of known colours.
+const QColor kTopLeft(200, 30, 40);
+const QColor kTopRight(30, 160, 60);
+const QColor kBottomLeft(40, 60, 190);
+const QColor kBottomRight(230, 200, 20);
+
+QImage quarters(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, kTopLeft);
+    painter.fillRect(w, 0, size.width() - w, h, kTopRight);
+    painter.fillRect(0, h, w, size.height() - h, kBottomLeft);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, kBottomRight);
+    return picture;
+}
+
+// Whether sway's tree holds a window of process `pid` (a full-screen one
+// when `fullScreen`).
+bool holdsWindow(const QJsonObject& node, qint64 pid, bool fullScreen) {
+    if (node.value(QStringLiteral("pid")).toInteger() == pid &&
+        (!fullScreen || node.value(QStringLiteral("fullscreen_mode")).toInt() == 1))
+        return true;
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
+            if (holdsWindow(child.toObject(), pid, fullScreen)) return true;
+        }
+    }
+    return false;
+}
+
+// The pictures under `folder`, hidden folders (caches, thumbnails) left out.
+QStringList picturesIn(const QString& folder) {
+    QStringList found;
+    QDirIterator files(folder, {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (!file.mid(folder.size()).contains(QStringLiteral("/."))) found.append(file);
+    }
+    return found;
+}
+
+// The desktop's notification service, keeping the bodies it was sent.
+class NotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList bodies() const {
+        const QMutexLocker locker(&mutex_);
+        return bodies_;
+    }
+
+public Q_SLOTS:
+    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body, const QStringList&,
+                const QVariantMap&, int) {
+        const QMutexLocker locker(&mutex_);
+        bodies_.append(summary + QLatin1Char(' ') + body);
+        return uint(bodies_.size());
+    }
+
+private:
+    mutable QMutex mutex_;
+    QStringList bodies_;
+};
+
+class WaylandDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!bus_.isRunning()) GTEST_SKIP() << "dbus-daemon could not start a bus of the test's own";
+        sway_ = std::make_unique<HeadlessSway>(quarters(HeadlessSway::kOutputSize));
+        if (!sway_->isRunning()) GTEST_SKIP() << "no headless Wayland desktop: " << qPrintable(sway_->whyNot());
+        portals_ = std::make_unique<DesktopPortals>(bus_.address(), sway_->display());
+        if (!portals_->isRunning()) GTEST_SKIP() << "no desktop portal: " << qPrintable(portals_->whyNot());
+
+        QDBusConnection desktop = bus_.connect(QStringLiteral("notification-service"));
+        ASSERT_TRUE(desktop.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications_,
+                                           QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+        // Made before the application starts, so that it finds a pointer on
+        // the seat from its first moment.
+        pointer_ = std::make_unique<VirtualPointer>(sway_->display());
+        ASSERT_TRUE(pointer_->isReady()) << "the compositor offers no virtual pointer";
+
+        ASSERT_TRUE(writeLaunchSettings());
+        environment_ = portals_->environment();
+        // The application's settings are those of the test's home.
+        environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"));
+        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        environment_.remove(QStringLiteral("QT_LOGGING_RULES"));
+        environment_.remove(QStringLiteral("ORLUNE_SCREEN_BACKEND"));
+    }
+
+    void TearDown() override {
+        if (!running_ || running_->state() == QProcess::NotRunning) return;
+        running_->terminate();
+        if (!running_->waitForFinished(10000)) {
+            running_->kill();
+            running_->waitForFinished(5000);
+        }
+    }
+
+    // Starts the application and waits until its window shows.
+    void launchFirst() {
+        running_ = std::make_unique<QProcess>();
+        running_->setProcessEnvironment(environment_);
+        running_->setProcessChannelMode(QProcess::MergedChannels);
+        running_->start(QStringLiteral(ORLUNE_EXECUTABLE), {});
+        ASSERT_TRUE(running_->waitForStarted(10000));
+        ASSERT_TRUE(spinUntil([&] { return running_->state() == QProcess::NotRunning || showsWindow(false); }, 30s))
+            << "the window never showed";
+        ASSERT_EQ(running_->state(), QProcess::Running) << output().toStdString();
+    }
+
+    // A later launch with `url`, run to its end; its exit code.
+    int launchLater(const QString& url) {
+        QProcess later;
+        later.setProcessEnvironment(environment_);
+        later.start(QStringLiteral(ORLUNE_EXECUTABLE), {url});
+        if (!later.waitForFinished(15000)) {
+            later.kill();
+            later.waitForFinished(5000);
+            return -1;
+        }
+        return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
+    }
+
+    bool showsWindow(bool fullScreen) const {
+        const QJsonObject tree =
+            QJsonDocument::fromJson(sway_->message({QStringLiteral("-t"), QStringLiteral("get_tree")})).object();
+        return holdsWindow(tree, running_->processId(), fullScreen);
+    }
+
+    QString output() {
+        output_ += QString::fromUtf8(running_->readAll());
+        return output_;
+    }
+
+    PrivateSessionBus bus_;
+    std::unique_ptr<HeadlessSway> sway_;
+    std::unique_ptr<DesktopPortals> portals_;
+    std::unique_ptr<VirtualPointer> pointer_;
+    NotificationService notifications_;
+    QProcessEnvironment environment_;
+    std::unique_ptr<QProcess> running_;
+    QString output_;
+};
+
+TEST_F(WaylandDesktopTest, ARegionDraggedAfterTheUrlCommandIsSavedAtItsSizeWithWhatTheScreenShows) {
+    launchFirst();
+    const QString home = qEnvironmentVariable("HOME");
+    const QStringList before = picturesIn(home);
+    // The window out of sight, the screen shows the known background again.
+    ASSERT_FALSE(sway_->message({QStringLiteral("[pid=%1]").arg(running_->processId()), QStringLiteral("move"),
+                                 QStringLiteral("scratchpad")})
+                     .isEmpty());
+    const QSize size = HeadlessSway::kOutputSize;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const QImage shown = sway_->picture();
+            return !shown.isNull() && shown.pixelColor(size.width() / 4, size.height() / 4) == kTopLeft &&
+                   shown.pixelColor(size.width() * 3 / 4, size.height() * 3 / 4) == kBottomRight;
+        },
+        10s))
+        << "the window stayed on the screen";
+    ASSERT_EQ(launchLater(QStringLiteral("orlune://capture-area")), 0);
+    // A Wayland client cannot place its windows: the picker fills the screen.
+    ASSERT_TRUE(spinUntil([&] { return showsWindow(true); }, 30s))
+        << "no full-screen region picker showed: " << output().toStdString();
+
+    // Across the middle of the screen, where the four colours meet.
+    const QRect dragged(QPoint(500, 260), QSize(280, 200));
+    pointer_->drag(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()),
+                 HeadlessSway::kOutputSize);
+
+    QStringList saved;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            saved = picturesIn(home);
+            for (const QString& file : before) saved.removeAll(file);
+            return !saved.isEmpty();
+        },
+        30s))
+        << "no screenshot was saved: " << output().toStdString();
+    ASSERT_EQ(saved.size(), 1);
+    QImageReader reader(saved.front());
+    EXPECT_EQ(reader.format(), QByteArray("png"));
+    const QImage shot = reader.read();
+    ASSERT_FALSE(shot.isNull()) << qPrintable(reader.errorString());
+    EXPECT_EQ(shot.size(), dragged.size());
+    // Each quarter of the shot shows the colour of the screen's quarter
+    // under it: not shifted, not scaled, and without the picker's dimming.
+    const int inset = 10;
+    EXPECT_EQ(shot.pixelColor(inset, inset).name(), kTopLeft.name());
+    EXPECT_EQ(shot.pixelColor(shot.width() - inset, inset).name(), kTopRight.name());
+    EXPECT_EQ(shot.pixelColor(inset, shot.height() - inset).name(), kBottomLeft.name());
+    EXPECT_EQ(shot.pixelColor(shot.width() - inset, shot.height() - inset).name(), kBottomRight.name());
+    EXPECT_FALSE(showsWindow(true)) << "the picker stayed on the screen";
+}
+
+// The -wlr backend cannot share a screen without a GPU: the user is told
+// so, and nothing records.
+TEST_F(WaylandDesktopTest, ARecordingTheDesktopCannotShareEndsWithAMessageAndNoMovie) {
+    launchFirst();
+    const QString home = qEnvironmentVariable("HOME");
+    ASSERT_EQ(launchLater(QStringLiteral("orlune://record-screen")), 0);
+    ASSERT_TRUE(spinUntil([&] { return !notifications_.bodies().isEmpty(); }, 40s))
+        << "the user was told nothing: " << output().toStdString();
+    const QString told = notifications_.bodies().join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QStringLiteral("The desktop did not share the screen"))) << told.toStdString();
+    EXPECT_TRUE(output().contains(QStringLiteral("recording failed"))) << output().toStdString();
+
+    QDirIterator movies(home, {QStringLiteral("*.mov"), QStringLiteral("*.mp4")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+    EXPECT_FALSE(movies.hasNext()) << "a movie was written: " << movies.next().toStdString();
+    // Asked again, it stops nothing and starts nothing: it fails the same way.
+    ASSERT_EQ(launchLater(QStringLiteral("orlune://record-screen")), 0);
+    EXPECT_TRUE(spinUntil([&] { return notifications_.bodies().size() >= 2; }, 40s)) << output().toStdString();
+}
+
+}  // namespace
+
+#include "wayland_desktop_test.moc"
