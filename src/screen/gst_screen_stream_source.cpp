@@ -1,5 +1,7 @@
 #include "screen/gst_screen_stream_source.h"
 
+#include "screen/grab_schedule.h"
+
 #include "media/gst_handles.h"
 #include "media/gst_runtime.h"
 #include "platform/x11_frame_grabber.h"
@@ -130,8 +132,8 @@ public:
         }
         if (Gst::ElementPtr convert{gst_bin_get_by_name(GST_BIN(pipeline_.get()), "convert")}) {
             // A picture waits here while the writer's queue is full: the pool
-            // of grab images then runs dry and the grabs come late, to be made
-            // up once the encoder catches up. Converting a picture the writer
+            // of grab images then runs dry and the grabs come late (the slots
+            // they miss are counted as dropped). Converting a picture the writer
             // then drops would spend the processor time the encoder is short of.
             GstPad* pad = gst_element_get_static_pad(convert.get(), "sink");
             gst_pad_add_probe(
@@ -217,20 +219,21 @@ public:
     bool hasAudioBranch() const { return audioSink_ != nullptr; }
 
 private:
-    // Grabs on a schedule of one picture a period. A grab that comes late is
-    // taken at once and the schedule goes on from there, never sooner than a
-    // period after the one before (on the clock the pictures are stamped
-    // with): lateness is not made up by a burst of grabs that would take the
-    // same screen again a few milliseconds later. A picture that shows nothing new is held back;
-    // the newest of those goes out once kLongestStill has passed without a
-    // picture, and at the stop, so the movie's fragments keep coming and it
-    // lasts to its end.
+    // Grabs on a fixed schedule of one picture a period (GrabSchedule), on the
+    // clock the pictures are stamped with, and stamps each picture with its
+    // slot's time, so the movie's pictures lie on the frame grid. A grab that
+    // comes late keeps its slot and the schedule stays put; one later than a
+    // whole period has missed the slots it passed over, which the sink counts
+    // as dropped. A picture that shows nothing new is held back; the newest
+    // of those goes out once kLongestStill has passed without a picture, and
+    // at the stop, so the movie's fragments keep coming and it lasts to its end.
     void grabLoop() {
         using Steady = std::chrono::steady_clock;
-        auto due = Steady::now();
+        const auto clockNow = [this] { return GrabSchedule::Time(gst_clock_get_time(clock_.get())); };
+        GrabSchedule schedule(clockNow(), period_);
         bool warmedUp = false;
-        std::optional<GstClockTime> lastAt;   // when the last picture was taken
-        std::optional<std::size_t> lastLook;  // what it showed
+        bool counting = false;                // a picture has gone to the sink: missed slots are lost ones
+        std::optional<std::size_t> lastLook;  // what the last picture showed
         GstClockTime lastSentAt = 0;
         std::optional<std::pair<X11FrameGrabber::Frame, GstClockTime>> still;  // held back, unchanged
         const auto sendStill = [&] {
@@ -241,30 +244,28 @@ private:
         };
         while (true) {
             {
+                const auto wait = std::max(schedule.due() - clockNow(), GrabSchedule::Time(0));
                 std::unique_lock lock(wakeMutex_);
-                wake_.wait_until(lock, due, [this] { return stopping_; });
+                wake_.wait_until(lock, Steady::now() + wait, [this] { return stopping_; });
                 if (stopping_) {
                     sendStill();
                     return;
                 }
             }
-            // A late grab moves the schedule on rather than owing pictures.
-            due = std::max(due + period_, Steady::now());
             // Before the sink takes pictures one is enough to set the
             // conversion up; more would hold the grab images that the first
             // pictures of the recording need.
-            if (warmedUp && !sink_.takesPictures()) continue;
-            GstClockTime at = GST_CLOCK_TIME_NONE;
+            if (warmedUp && !sink_.takesPictures()) {
+                (void)schedule.take(clockNow());
+                continue;
+            }
             bool early = false;
+            GrabSchedule::Slot slot;
             auto frame = grabber_->grab([&] {
                 early = !sink_.takesPictures();
-                at = gst_clock_get_time(clock_.get());
-                if (lastAt && at < *lastAt + GstClockTime(period_.count())) {
-                    // Woken early against the pictures' clock: no two pictures closer than a period.
-                    std::this_thread::sleep_for(std::chrono::nanoseconds(*lastAt + period_.count() - at));
-                    at = gst_clock_get_time(clock_.get());
-                }
+                slot = schedule.take(clockNow());
             });
+            if (!early && counting && slot.missed > 0) sink_.picturesMissed(slot.missed);
             if (!frame) {
                 switch (frame.error().kind) {
                 case X11FrameGrabber::Error::Kind::cancelled: return;
@@ -280,12 +281,13 @@ private:
                     return;
                 }
             }
+            const auto at = GstClockTime(slot.at.count());
             warmedUp = warmedUp || early;
-            lastAt = at;
             if (early) {
                 push(std::move(*frame), at, true);
                 continue;
             }
+            counting = true;
             const std::size_t look = qHashBits(frame->pixels.get(), frame->bytes());
             const bool unchanged = lastLook == look;
             lastLook = look;

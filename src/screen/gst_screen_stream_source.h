@@ -11,8 +11,9 @@
 //   pipewiresrc fd=… path=<node> ! videoscale ! the display's size ! videocrop to the area ! videoconvert ! I420 ! appsink
 //   pulsesrc device=@DEFAULT_MONITOR@ ! audioconvert ! audioresample ! 48 kHz float stereo ! appsink
 // The grab thread keeps a count of pictures: picture n is due at start + n
-// periods, and one that comes late is grabbed at once rather than skipped.
-// Each picture is stamped with the pipeline clock's running time at its grab.
+// periods of the pipeline clock and is stamped with that time. One that comes
+// late is grabbed at once in its slot; slots a grab came too late for are
+// reported to the sink as missed.
 // The sound source is replaced by the GStreamer description in
 // ORLUNE_TEST_SYSTEM_AUDIO when that is set (read once per process), so tests
 // can use `audiotestsrc is-live=true`. When the sound cannot start (no sound

@@ -117,12 +117,16 @@ bool ScreenCaptureWriter::skipsPicture() {
     // recording starts, instead of delaying the first pictures.
     const auto hasRoom = [this] { return !accepting_ || framesQueued_.load() < kQueuedFrames; };
     if (hasRoom()) return false;
-    // An encoder that stalls for a moment delays the source, which makes up
-    // the pictures it then grabs late; only a longer stall loses this one.
+    // An encoder that stalls for a moment delays the source, whose late
+    // grabs keep their slots; only a longer stall loses this one.
     std::unique_lock lock(roomMutex_);
     if (room_.wait_for(lock, kRoomWait, hasRoom)) return false;
     ++framesDropped_;
     return true;
+}
+
+void ScreenCaptureWriter::picturesMissed(std::int64_t count) {
+    if (accepting_) framesDropped_ += count;
 }
 
 void ScreenCaptureWriter::audio(ScreenAudioBuffer buffer) {

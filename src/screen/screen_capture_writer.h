@@ -81,6 +81,7 @@ public:
     void stoppedByItself(const QString& reason) override;
     int picturesWaiting() const override { return framesQueued_.load(); }
     bool skipsPicture() override;
+    void picturesMissed(std::int64_t count) override;
     bool takesPictures() const override { return accepting_.load(); }
 
     // Completes the movie after every buffer accepted so far and publishes

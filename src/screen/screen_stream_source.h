@@ -82,6 +82,9 @@ public:
     // and is true when the sink would still drop the picture, in which case
     // the sink has counted it as dropped and the source leaves it.
     virtual bool skipsPicture() { return false; }
+    // Pictures a source that times its own grabs was due to take and did
+    // not (it fell behind by more than a picture): lost, so counted as dropped.
+    virtual void picturesMissed(std::int64_t count) { (void)count; }
     // Whether pictures are written yet. A source that times its own grabs
     // leaves out those it takes before, which would otherwise reach the sink
     // late and start the movie before the recording did.

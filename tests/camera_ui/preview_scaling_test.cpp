@@ -281,7 +281,7 @@ TEST_F(PreviewPicturesTest, EveryPathHandsTheViewAPictureOfItsOwnPixelSize) {
     }
 }
 
-TEST_F(PreviewPicturesTest, LooksRenderAtTheViewsSizeWhenTheyAllowItAndAtTheCamerasOtherwise) {
+TEST_F(PreviewPicturesTest, LooksRenderAtTheViewsSizeWhenTheyAllowItAndAtTheCamerasOnThePartShownOtherwise) {
     struct Case {
         PreviewLook look;
         cv::Size rendered;
@@ -293,8 +293,9 @@ TEST_F(PreviewPicturesTest, LooksRenderAtTheViewsSizeWhenTheyAllowItAndAtTheCame
         {PreviewLook{.effectID = "thermal"}, {270, 480}},
         {PreviewLook{.effectID = "mirror"}, {853, 480}},  // the whole frame at the view's scale
         {PreviewLook{.effectID = "kaleidoscope"}, {853, 480}},
-        {PreviewLook{.effectID = "comic"}, {1920, 1080}},
-        {PreviewLook{.effectID = "pixellate"}, {1920, 1080}},
+        // The 608 × 1080 part shown with its margin, centred and aligned, at the camera's size.
+        {PreviewLook{.effectID = "comic"}, {768, 1080}},
+        {PreviewLook{.effectID = "pixellate"}, {768, 1080}},
         {PreviewLook{.nightStrength = 0.5}, {1920, 1080}},
         {PreviewLook{.portraitBlur = 12}, {1920, 1080}},
     };

@@ -27,12 +27,13 @@ bool PreviewLook::hasLook() const {
 }
 
 PreviewLook::RenderSize PreviewLook::renderSize() const {
-    // Night mode reduces noise and the portrait blur blurs, both in pixels.
-    // An effect not known here is taken to measure in pixels too.
+    // Night mode reduces noise and the portrait blur finds the person, both
+    // over the whole frame in pixels. An effect not known here is taken to
+    // measure in pixels too.
     if (portraitBlur > 0 || nightStrength > 0) return RenderSize::camera;
     if (listed(kPixelEffects, effectID)) return RenderSize::view;
     if (listed(kFrameRelativeEffects, effectID)) return RenderSize::wholeFrameAtViewScale;
-    return RenderSize::camera;
+    return RenderSize::shownPartAtCameraSize;
 }
 
 CaptureContext PreviewLook::context() const {

@@ -18,8 +18,13 @@ struct PreviewLook {
         // mirrors, distortions about the centre): the whole frame is rendered
         // at the view's scale, then cut to the view.
         wholeFrameAtViewScale,
-        // Some stage measures in pixels (blurs, outlines, cells, stripes,
-        // noise reduction, the portrait blur): rendered at the camera's size.
+        // An effect measures in pixels but each pixel depends only on its
+        // neighbours (blurs, outlines, cells and stripes placed from the
+        // centre): the part of the frame shown, with a margin, is rendered
+        // at the camera's size, then scaled to the view.
+        shownPartAtCameraSize,
+        // Night mode or the portrait blur, which read the whole frame: the
+        // whole frame is rendered at the camera's size.
         camera,
     };
 

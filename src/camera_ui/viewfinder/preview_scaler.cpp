@@ -63,6 +63,18 @@ cv::Rect PreviewPlacement::sourceIn(cv::Size rendered, cv::Size frame) const {
     return {(rendered.width - width) / 2, (rendered.height - height) / 2, width, height};
 }
 
+cv::Rect PreviewPlacement::renderedAround(cv::Rect source, cv::Size frame) {
+    // The distance from the frame's edge on each side: the smaller of the
+    // two sides' room, less the margin, rounded down to the alignment.
+    const auto inset = [](int start, int length, int whole) {
+        const int room = std::min(start, whole - (start + length)) - kRenderMargin;
+        return room <= 0 ? 0 : room / kRenderAlignment * kRenderAlignment;
+    };
+    const int left = inset(source.x, source.width, frame.width);
+    const int top = inset(source.y, source.height, frame.height);
+    return {left, top, frame.width - 2 * left, frame.height - 2 * top};
+}
+
 cv::Mat PreviewScaler::place(const cv::Mat& frame, const PreviewPlacement& placement) {
     if (frame.empty() || placement.output.empty()) return {};
     const cv::Rect inside = placement.source & cv::Rect(0, 0, frame.cols, frame.rows);

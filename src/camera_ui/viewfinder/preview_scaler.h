@@ -39,6 +39,15 @@ struct PreviewPlacement {
     static cv::Size outputFor(const PreviewGeometry& geometry);
     // The same part of a rendered copy of the frame at another size.
     cv::Rect sourceIn(cv::Size rendered, cv::Size frame) const;
+    // The part of a frame to render so that a look whose pixels depend only
+    // on their neighbours (within kRenderMargin) gives `source` as the whole
+    // frame would: `source` with that margin, grown to have the frame's
+    // centre (looks placed from the centre stay put) and starting on a
+    // multiple of kRenderAlignment: stripes, halvings down to a 32nd and the
+    // halftone's blocks of three pixels keep their phase).
+    static cv::Rect renderedAround(cv::Rect source, cv::Size frame);
+    static constexpr int kRenderMargin = 64;
+    static constexpr int kRenderAlignment = 96;
 };
 
 // Scales camera frames to the view's pixels once, off the main thread, so the

@@ -162,6 +162,18 @@ Viewfinder::Picture Viewfinder::prepare(const cv::Mat& frame, const PreviewLook&
             if (!rendered.empty()) shown = placed(rendered);
             break;
         }
+        case PreviewLook::RenderSize::shownPartAtCameraSize: {
+            // The frame's centre around the part shown: the effect sees every
+            // pixel it reads for the part, and its centre where it was.
+            const cv::Rect around = PreviewPlacement::renderedAround(placement.source, frame.size());
+            const cv::Mat rendered = usable((*renderer)(frame(around), context));
+            if (rendered.empty()) break;
+            PreviewPlacement there = placement;
+            there.source = rendered.size() == around.size() ? placement.source - around.tl()
+                                                           : placement.sourceIn(rendered.size(), frame.size());
+            shown = scaler.place(rendered, there);
+            break;
+        }
         case PreviewLook::RenderSize::camera: {
             const cv::Mat rendered = usable((*renderer)(frame, context));
             if (!rendered.empty()) shown = placed(rendered);
