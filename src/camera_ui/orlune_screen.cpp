@@ -32,6 +32,8 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kStripPadding = 16;
@@ -433,9 +435,11 @@ void OrluneScreen::layOutNotices() {
         arrivedPill_->setGeometry((width() - arrival.width()) / 2, noticeTop, arrival.width(), arrival.height());
     }
     if (feedbackToast_) {
+        // kToastBottomPadding above the bottom, but never over the band's
+        // controls (the look pills) or the zoom control above them.
         const QSize toast = feedbackToast_->sizeHint();
-        feedbackToast_->setGeometry((width() - toast.width()) / 2, height() - kToastBottomPadding - toast.height(),
-                                    toast.width(), toast.height());
+        const int bottom = std::min(height() - kToastBottomPadding, zoomArea_->geometry().top() - kNoticeTopPadding);
+        feedbackToast_->setGeometry((width() - toast.width()) / 2, bottom - toast.height(), toast.width(), toast.height());
     }
     layOutCluster();
 }

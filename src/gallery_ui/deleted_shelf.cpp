@@ -160,6 +160,9 @@ QWidget* DeletedShelf::makeCell(const TrashEntry& entry) {
     connect(destroy, &QAbstractButton::clicked, this, [this, entry] {
         QMetaObject::invokeMethod(this, [this, entry] { Q_EMIT destroyRequested(entry); }, Qt::QueuedConnection);
     });
+    // Both titles show whole however narrow the cell: the row sets the
+    // cell's least width rather than cutting a title short.
+    for (CapsuleButton* button : {putBack, destroy}) button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(6);
     actions->addWidget(putBack);

@@ -150,7 +150,6 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     styleSelectButton();
     updateHeader();
     refreshShelf();
-    showPage(models.gallery.items().isEmpty());
 }
 
 GalleryScreen::~GalleryScreen() {
@@ -164,7 +163,12 @@ bool GalleryScreen::showsEmptyState() const {
     return emptyState_ && !emptyState_->isHidden() && scroll_->isHidden();
 }
 
-void GalleryScreen::showPage(bool empty) {
+void GalleryScreen::showPage() {
+    // The empty state stands for the capture list only: the other shelves
+    // (Recently Deleted above all, where everything deleted waits to be put
+    // back) are shown in the strip whether or not any capture is left.
+    const bool empty =
+        models_.gallery.items().isEmpty() && controller_->shelf().kind() == GalleryShelf::Kind::captures;
     auto* pages = static_cast<QStackedLayout*>(layout());
     pages->setCurrentWidget(empty ? emptyState() : static_cast<QWidget*>(scroll_));
 }
@@ -176,7 +180,15 @@ QWidget* GalleryScreen::emptyState() {
     static_cast<QStackedLayout*>(layout())->addWidget(page);
     page->setObjectName(QStringLiteral("galleryEmpty"));
     auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(18, 22, 18, 18);
     column->setSpacing(11);
+    // The shelf picker stays where the strip's header has it, so the other
+    // shelves are still in reach with no capture left.
+    emptyPicker_ = new ShelfPicker(page);
+    emptyPicker_->setObjectName(QStringLiteral("emptyShelfPicker"));
+    emptyPicker_->setShelf(controller_->shelf());
+    connect(emptyPicker_, &ShelfPicker::tapped, controller_.get(), &GalleryController::chooseShelf);
+    column->addWidget(emptyPicker_, 0, Qt::AlignLeft | Qt::AlignTop);
     column->addStretch(1);
     const QColor dim = Palette::dim().in(this);
     auto* symbol = new QLabel(page);
@@ -318,7 +330,7 @@ void GalleryScreen::hideEvent(QHideEvent* event) {
 // ---- drawing what the controller holds
 
 void GalleryScreen::refreshList() {
-    showPage(models_.gallery.items().isEmpty());
+    showPage();
     updateHeader();
     if (bar_) bar_->setCounts(controller_->selection().size(), models_.gallery.items().size());
 }
@@ -348,12 +360,14 @@ void GalleryScreen::styleSelectButton() {
 void GalleryScreen::refreshShelf() {
     const GalleryShelf& shelf = controller_->shelf();
     picker_->setShelf(shelf);
+    if (emptyPicker_) emptyPicker_->setShelf(shelf);
     shelfView_->setVisible(shelf.kind() == GalleryShelf::Kind::captures);
     if (shelf.kind() == GalleryShelf::Kind::deleted) deletedShelf();
     if (shelf.kind() == GalleryShelf::Kind::photos) photosShelf()->setSection(shelf.section());
     if (deletedShelf_) deletedShelf_->setVisible(shelf.kind() == GalleryShelf::Kind::deleted);
     if (photosShelf_) photosShelf_->setVisible(shelf.kind() == GalleryShelf::Kind::photos);
     refreshFeatured();
+    showPage();
 }
 
 void GalleryScreen::applyLayoutSetting() {

@@ -98,7 +98,8 @@ private:
 
     QWidget* emptyState();
     QVBoxLayout* makeStrip(QWidget* strip);
-    void showPage(bool empty);
+    // The empty state or the strip, by the capture list and the shelf.
+    void showPage();
     void refreshList();
     void refreshFeatured();
     void refreshSelection();
@@ -126,6 +127,7 @@ private:
     std::unique_ptr<GalleryController> controller_;
 
     QWidget* emptyState_ = nullptr;
+    ShelfPicker* emptyPicker_ = nullptr;  // the empty state's own
     QScrollArea* scroll_;
     HeroCard* hero_;
     ShelfPicker* picker_;

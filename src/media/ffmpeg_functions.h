@@ -56,6 +56,7 @@ extern "C" {
     X(av_strerror) \
     X(av_packet_alloc) \
     X(av_packet_free) \
+    X(av_packet_move_ref) \
     X(av_packet_rescale_ts) \
     X(av_packet_unref) \
     X(avcodec_alloc_context3) \
@@ -152,6 +153,7 @@ const Functions& functions();
 #define av_strerror ::Ffmpeg::functions().av_strerror
 #define av_packet_alloc ::Ffmpeg::functions().av_packet_alloc
 #define av_packet_free ::Ffmpeg::functions().av_packet_free
+#define av_packet_move_ref ::Ffmpeg::functions().av_packet_move_ref
 #define av_packet_rescale_ts ::Ffmpeg::functions().av_packet_rescale_ts
 #define av_packet_unref ::Ffmpeg::functions().av_packet_unref
 #define avcodec_alloc_context3 ::Ffmpeg::functions().avcodec_alloc_context3

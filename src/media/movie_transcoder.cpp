@@ -100,6 +100,15 @@ private:
     std::expected<void, MovieError> writeSound(Sound& sound, const AVFrame& frame);
     bool finished() const;
     std::expected<void, MovieError> writePicture(const AVFrame& frame);
+    // Encodes one picture at `pts` in the copy's time.
+    std::expected<void, MovieError> encodePicture(const AVFrame& frame, std::int64_t pts);
+    // The picture on show when the range starts, at the copy's first moment,
+    // unless a picture of the range's own is there already.
+    std::expected<void, MovieError> writeShowingAtStart();
+    // Where the copy's pictures end, in the source's video time base from
+    // the range's start: the range's end, or the source's pictures' end
+    // when they end sooner.
+    std::int64_t picturesEnd() const;
     // The container's index lists samples in the range that were never read.
     bool endedEarly(int index) const;
 
@@ -128,6 +137,9 @@ private:
     std::map<int, std::int64_t> lastDts_;  // by stream: the last sample read
     bool videoDone_ = false;
     int written_ = 0;
+    // The newest picture before the range's start: a still screen shows it
+    // well into the range.
+    Ffmpeg::FramePtr beforeStart_;
 };
 
 std::expected<void, MovieError> TranscodeRun::run() {
@@ -183,12 +195,29 @@ std::expected<void, MovieError> TranscodeRun::run() {
         if (videoDecoder_ && !videoDone_) {
             if (auto drained = decodeVideo(nullptr); !drained) return drained;
         }
+        if (auto shown = writeShowingAtStart(); !shown) return shown;
         for (Sound& sound : sounds_)
             if (!sound.done) {
                 if (auto drained = decodeSound(sound, nullptr); !drained) return drained;
             }
     }
-    return writer_->finish();
+    if (written_ == 0) return writer_->finish();
+    return writer_->finish(picturesEnd());
+}
+
+std::int64_t TranscodeRun::picturesEnd() const {
+    const AVStream& video = stream(source_.video);
+    std::int64_t end = inStream(options_.end600, source_.video);
+    if (video.duration > 0 && video.duration != AV_NOPTS_VALUE)
+        end = std::min(end, (video.start_time != AV_NOPTS_VALUE ? video.start_time : 0) + video.duration);
+    return end - inStream(options_.start600, source_.video);
+}
+
+std::expected<void, MovieError> TranscodeRun::writeShowingAtStart() {
+    if (!beforeStart_) return {};
+    const Ffmpeg::FramePtr showing = std::move(beforeStart_);
+    if (written_ > 0) return {};
+    return encodePicture(*showing, 0);
 }
 
 std::expected<void, MovieError> TranscodeRun::openWriter() {
@@ -260,13 +289,24 @@ std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame)
     const AVStream& video = stream(source_.video);
     const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
     if (pts == AV_NOPTS_VALUE) return {};
-    if (av_compare_ts(pts, video.time_base, options_.start600, kRangeUnits) < 0) return {};
-    if (av_compare_ts(pts, video.time_base, options_.end600, kRangeUnits) >= 0) {
-        videoDone_ = true;
+    if (av_compare_ts(pts, video.time_base, options_.start600, kRangeUnits) < 0) {
+        beforeStart_.reset(av_frame_clone(&frame));
+        if (!beforeStart_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
         return {};
     }
-
+    if (av_compare_ts(pts, video.time_base, options_.end600, kRangeUnits) >= 0) {
+        videoDone_ = true;
+        return writeShowingAtStart();
+    }
     const std::int64_t startPts = av_rescale_q(options_.start600, kRangeUnits, video.time_base);
+    if (pts > startPts) {
+        if (auto shown = writeShowingAtStart(); !shown) return shown;
+    }
+    beforeStart_.reset();
+    return encodePicture(frame, pts - startPts);
+}
+
+std::expected<void, MovieError> TranscodeRun::encodePicture(const AVFrame& frame, std::int64_t pts) {
     const bool turning = options_.upright && source_.rotation != 0;
     if (!options_.frame && !turning && frame.format == AV_PIX_FMT_YUV420P &&
         colourCoefficients(frame) == SWS_CS_ITU709 && !fullRange(frame)) {
@@ -278,7 +318,7 @@ std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame)
                         std::size_t(frame.linesize[1]));
         const cv::Mat v((frame.height + 1) / 2, (frame.width + 1) / 2, CV_8UC1, frame.data[2],
                         std::size_t(frame.linesize[2]));
-        if (auto appended = writer_->appendVideo(luma, u, v, pts - startPts); !appended) return appended;
+        if (auto appended = writer_->appendVideo(luma, u, v, pts); !appended) return appended;
         ++written_;
         if (options_.progress) options_.progress(written_);
         return {};
@@ -310,7 +350,7 @@ std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame)
         picture = &upright_;
     }
     const cv::Mat rendered = options_.frame ? options_.frame(*picture) : *picture;
-    if (auto appended = writer_->appendVideo(rendered, pts - startPts); !appended) return appended;
+    if (auto appended = writer_->appendVideo(rendered, pts); !appended) return appended;
     ++written_;
     if (options_.progress) options_.progress(written_);
     return {};

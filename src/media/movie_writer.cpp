@@ -415,7 +415,22 @@ std::expected<void, MovieError> MovieWriter::drainVideo() {
         if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return {};
         if (error < 0) return std::unexpected(MovieError::fromAverror(error));
         packet_->duration = pictureDuration_;
-        const bool startsFragment = settings_.fragmented && (packet_->flags & AV_PKT_FLAG_KEY);
+        if (!settings_.fragmented) {
+            // Held until the next picture or the finish: the last one's
+            // length is only known then.
+            if (heldPicture_) {
+                // It shows until this one: a longer length would stretch the movie's.
+                if (heldPicture_->pts != AV_NOPTS_VALUE && packet_->pts > heldPicture_->pts)
+                    heldPicture_->duration = packet_->pts - heldPicture_->pts;
+                if (auto written = writePacket(*heldPicture_, *video_, *videoStream_); !written) return written;
+            } else {
+                heldPicture_.reset(av_packet_alloc());
+                if (!heldPicture_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
+            }
+            av_packet_move_ref(heldPicture_.get(), packet_.get());
+            continue;
+        }
+        const bool startsFragment = packet_->flags & AV_PKT_FLAG_KEY;
         auto written = writePacket(*packet_, *video_, *videoStream_);
         if (!written) return written;
         if (startsFragment) {
@@ -502,13 +517,18 @@ void MovieWriter::abandon() {
     if (output_ && output_->pb) avio_closep(&output_->pb);
 }
 
-std::expected<void, MovieError> MovieWriter::finish() {
+std::expected<void, MovieError> MovieWriter::finish(std::optional<std::int64_t> lastPictureEnds) {
     if (finished_) return {};
     if (abandoned_) return std::unexpected(MovieError(MovieError::Kind::failed, QStringLiteral("The movie was abandoned.")));
     if (video_) {
         if (const int error = avcodec_send_frame(video_.get(), nullptr); error < 0 && error != AVERROR_EOF)
             return std::unexpected(MovieError::fromAverror(error));
         if (auto drained = drainVideo(); !drained) return drained;
+    }
+    if (heldPicture_ && heldPicture_->size > 0) {
+        if (lastPictureEnds && heldPicture_->pts != AV_NOPTS_VALUE && *lastPictureEnds > heldPicture_->pts)
+            heldPicture_->duration = *lastPictureEnds - heldPicture_->pts;
+        if (auto written = writePacket(*heldPicture_, *video_, *videoStream_); !written) return written;
     }
     for (EncodedTrack& track : audioTracks_) {
         auto flushed = track.encoder->finish(

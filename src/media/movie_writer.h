@@ -158,8 +158,11 @@ public:
 
     // Drains the encoders and completes the file. On failure the file is
     // deleted when the writer goes, unless part of it plays or it was
-    // abandoned.
-    std::expected<void, MovieError> finish();
+    // abandoned. An ordinary movie's last picture shows until `lastPictureEnds`
+    // (in the settings' time base, after the last picture's time) when
+    // given, else for one frame interval: a copy of a still screen, whose
+    // pictures come far apart, lasts to the end of its range.
+    std::expected<void, MovieError> finish(std::optional<std::int64_t> lastPictureEnds = std::nullopt);
 
     // Gives the movie up where it stands (a write failed: the disk is full)
     // and closes its file as written so far, for MovieSalvage to keep its
@@ -220,6 +223,9 @@ private:
     std::int64_t heldSoundFrames_ = 0;  // at their own rates
     Ffmpeg::FramePtr picture_;
     Ffmpeg::PacketPtr packet_;
+    // An ordinary movie's newest picture packet, written when the next one
+    // comes or at the finish, once it is known how long it shows.
+    Ffmpeg::PacketPtr heldPicture_;
     PlanarConverter converter_;
     Ffmpeg::SwsContextPtr planarScaler_;  // 4:2:0 pictures of another size
     std::int64_t pictureDuration_ = 1;  // in the video encoder's time base

@@ -185,8 +185,12 @@ QSize CapsuleButton::sizeHint() const {
     const QFont font = labelFont();
     const QFontMetricsF type(font);
     const QFontMetrics whole(font);
-    double width = (measures.wholeMetrics ? whole.horizontalAdvance(text()) : type.horizontalAdvance(text())) +
-                   2 * measures.paddingX + measures.slack;
+    // Whole pixels, never fewer than the title's exact advance: the title is
+    // drawn (and cut short) by the exact one, which hinting may make wider.
+    const double advance = measures.wholeMetrics
+                               ? std::max<double>(whole.horizontalAdvance(text()), std::ceil(type.horizontalAdvance(text())))
+                               : type.horizontalAdvance(text());
+    double width = advance + 2 * measures.paddingX + measures.slack;
     double height = measures.wholeMetrics ? whole.height() : type.height();
     if (!symbol_.isEmpty()) {
         width += measures.symbolBox + (text().isEmpty() ? 0 : measures.symbolSpacing);

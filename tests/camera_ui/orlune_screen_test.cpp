@@ -4,6 +4,8 @@
 #include "camera_ui/bands/top_strip.h"
 #include "camera_ui/controls/shutter_button.h"
 #include "camera_ui/controls/thumbnail_well.h"
+#include "camera_ui/look_pickers/effect_picker.h"
+#include "camera_ui/look_pickers/filter_button.h"
 #include "camera_ui/notices/countdown_overlay.h"
 #include "camera_ui/notices/feedback_toast.h"
 #include "camera_ui/notices/recording_pill.h"
@@ -113,12 +115,18 @@ TEST_F(OrluneScreenTest, RecordingShowsThePillWithTheCoordinatorsClock) {
     EXPECT_FALSE(screen->recordingPill()->isVisible());
 }
 
-TEST_F(OrluneScreenTest, FeedbackShowsAToast120PointsAboveTheBottom) {
+TEST_F(OrluneScreenTest, FeedbackShowsAToastClearOfTheBandsControls) {
     screen->show();
     EXPECT_FALSE(screen->feedbackToast()->isVisible());
-    controls.setFeedback(CaptureFeedback{QUuid::createUuid(), "The camera is not running.", true});
+    controls.setFeedback(CaptureFeedback{QUuid::createUuid(), "Saved to Photos", false});
     EXPECT_TRUE(screen->feedbackToast()->isVisible());
-    EXPECT_EQ(screen->feedbackToast()->geometry().bottom() + 1, 700 - 120);
+    const QRect toast = screen->feedbackToast()->geometry();
+    EXPECT_LE(toast.bottom() + 1, 700 - 120);
+    for (const QWidget* control : {static_cast<const QWidget*>(screen->bottomBand()->filterButton()),
+                                   static_cast<const QWidget*>(screen->bottomBand()->effectPicker())}) {
+        const QRect onScreen(control->mapTo(screen.get(), QPoint(0, 0)), control->size());
+        EXPECT_FALSE(toast.intersects(onScreen)) << "the toast leaves the look pills in sight";
+    }
     controls.setFeedback(std::nullopt);
     EXPECT_FALSE(screen->feedbackToast()->isVisible());
 }

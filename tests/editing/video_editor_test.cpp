@@ -531,3 +531,43 @@ TEST_F(VideoEditorTest, ALengthAndAProbeComeFromTheEditingPool) {
 }
 
 }  // namespace
+
+// A still screen is recorded as a few pictures far apart; the copy of it
+// still lasts as long as the length the editor shows as kept.
+TEST_F(VideoEditorTest, ACopyOfAStillScreenLastsAsLongAsTheRangeKept) {
+    struct Case {
+        const char* name;
+        int audioChannels;
+        VideoEditor::Edit edit;
+        bool graded;
+    };
+    const Case cases[] = {
+        {"whole, graded, silent", 0, range(0, std::nullopt), true},
+        {"whole, graded, with sound", 2, range(0, std::nullopt), true},
+        {"trimmed, plain, silent", 0, range(0.5, std::nullopt), false},
+        {"middle, plain, with sound", 2, range(0.5, 3.25), false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TestClips::Plan plan = small(4);
+        plan.frameTimes = {0, 1, 2, 3, 3.6};
+        plan.audioChannels = test.audioChannels;
+        const QString source = clip(QStringLiteral("still-%1.mov").arg(test.audioChannels), plan);
+        const auto length = VideoEditor::durationNow(source);
+        ASSERT_TRUE(length);
+        VideoEditor::Edit edit = test.edit;
+        if (test.graded) edit.adjustments = brighter();
+        const double kept = edit.end.value_or(*length) - std::max(edit.start, 0.0);
+        const auto result = save(source, edit);
+        ASSERT_TRUE(result) << qPrintable(result.error().errorDescription());
+        const auto probe = MovieProbe::read(*result);
+        ASSERT_TRUE(probe);
+        EXPECT_NEAR(probe->durationSeconds, kept, 1.0 / 30 + 0.001) << "the source lasts " << *length;
+        // The pictures end with the range, or where the source's end.
+        const double picturesEnd = std::min(kept, plan.frameTimes.back() + 1.0 / 30 - std::max(edit.start, 0.0));
+        EXPECT_NEAR(probe->videoEnd, picturesEnd, 0.002);
+        const auto frames = TestClips::decodeFrames(*result);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_NEAR(frames.front().seconds, 0, 0.001) << "the picture on show at the start opens the copy";
+    }
+}

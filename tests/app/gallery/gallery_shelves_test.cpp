@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,10 +49,10 @@ protected:
         movie = GalleryFixture::writeCapture(QStringLiteral("Orlune-20.mov"), 1'700'000'020);
         ASSERT_TRUE(fixture.refreshTo(2));
     }
-    GalleryScreen& open() {
+    GalleryScreen& open(int width = 900) {
         GalleryScreen::Options options;
         options.trashClock = [] { return kNow; };
-        return fixture.open(std::move(options));
+        return fixture.open(std::move(options), width);
     }
     static QString badge(QWidget* cell) {
         auto* label = cell->findChild<QLabel*>(QStringLiteral("daysLeft"));
@@ -151,6 +152,69 @@ TEST_F(Shelves, PutBackDeleteAndEmptyNow) {
     EXPECT_EQ(openMessageBox(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(stored));
     EXPECT_TRUE(fixture.part<DeletedShelf>()->showsEmptyState());
+}
+
+TEST_F(Shelves, WithEveryCaptureDeletedRecentlyDeletedIsStillReached) {
+    putInTrash(photo, QStringLiteral("Orlune-10.jpg"), kNow);
+    putInTrash(movie, QStringLiteral("Orlune-20.mov"), kNow);
+    QFile::remove(photo);
+    QFile::remove(movie);
+    ASSERT_TRUE(fixture.refreshTo(0));
+    GalleryScreen& tab = open();
+    ASSERT_TRUE(tab.showsEmptyState());
+    auto* picker = fixture.part<ShelfPicker>(QStringLiteral("emptyShelfPicker"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible()) << "the shelves are in reach from the empty state";
+
+    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->chipRect(1).center());
+    EXPECT_EQ(tab.controller().shelf(), GalleryShelf::deleted());
+    EXPECT_FALSE(tab.showsEmptyState());
+    auto* shelf = fixture.part<DeletedShelf>();
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_TRUE(shelf->isVisible());
+    EXPECT_FALSE(tab.hero()->isVisible());
+    ASSERT_EQ(shelf->cells().size(), 2);
+
+    // Putting one back keeps the user on the shelf; the captures chip then
+    // shows it, and with the last one deleted again the empty state returns.
+    shelf->cells().at(0)->findChild<QAbstractButton*>(QStringLiteral("putBack"))->click();
+    ASSERT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().size() == 1; }));
+    EXPECT_EQ(tab.controller().shelf(), GalleryShelf::deleted());
+    EXPECT_TRUE(shelf->isVisible());
+    auto* stripPicker = fixture.part<ShelfPicker>(QStringLiteral("shelfPicker"));
+    QTest::mouseClick(stripPicker, Qt::LeftButton, {}, stripPicker->chipRect(0).center());
+    EXPECT_FALSE(tab.showsEmptyState());
+    EXPECT_TRUE(tab.shelfView()->isVisible());
+
+    QFile::remove(fixture.shell.gallery.items().first().url);
+    ASSERT_TRUE(spinUntil([&] { return fixture.shell.gallery.items().isEmpty(); }));
+    EXPECT_TRUE(tab.showsEmptyState());
+    EXPECT_EQ(picker->shelf(), GalleryShelf::captures()) << "both pickers show the same shelf";
+}
+
+TEST_F(Shelves, RecentlyDeletedTitlesShowWholeAtTheLeastWidth) {
+    for (int index = 0; index < 5; ++index)
+        putInTrash(photo, QStringLiteral("Orlune-%1.jpg").arg(index + 1), kNow.addSecs(-index));
+    // The window's least width, and wider ones the cells share out differently.
+    for (const int width : {600, 700, 900}) {
+        GalleryScreen& tab = open(width);
+        tab.controller().chooseShelf(GalleryShelf::deleted());
+        auto* shelf = fixture.part<DeletedShelf>();
+        ASSERT_EQ(shelf->cells().size(), 5);
+        ASSERT_TRUE(spinUntil([&] { return shelf->cells().first()->width() > 0; }));
+        QApplication::processEvents();
+        for (QWidget* cell : shelf->cells()) {
+            for (const char* name : {"putBack", "destroy"}) {
+                auto* button = cell->findChild<CapsuleButton*>(QLatin1String(name));
+                ASSERT_NE(button, nullptr);
+                const QFontMetricsF type(button->labelFont());
+                EXPECT_EQ(type.elidedText(button->text(), Qt::ElideRight, button->width()), button->text())
+                    << name << " at " << width << " px: " << button->width() << " px wide";
+                const QRect onWindow(button->mapTo(fixture.window.get(), QPoint(0, 0)), button->size());
+                EXPECT_LE(onWindow.right(), fixture.window->width()) << name << " at " << width << " px";
+            }
+        }
+    }
 }
 
 TEST_F(Shelves, TheHiddenShelfFollowsTheLibrary) {
