@@ -27,6 +27,7 @@
 #include "core/profile_store.h"
 #include "core/time_scale.h"
 #include "core/url_commands.h"
+#include "editing/audio_cleanup.h"
 #include "gallery_ui/capture_shelf_view.h"
 #include "imaging/codecs/heif_functions.h"
 #include "library/gallery.h"
@@ -164,6 +165,8 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     if (QDir(CaptureFileNaming::fallbackOutputDirectory()).exists())
         writtenFolders << CaptureFileNaming::fallbackOutputDirectory();
     startupRecovery_ = std::make_unique<StartupRecovery>(writtenFolders);
+    // What a clean-up of the last run was writing, or cleaned and never saved.
+    AudioCleanup::discardLeftovers();
     connect(startupRecovery_.get(), &StartupRecovery::finished, this,
             [this](const RecordingRecovery::Outcome& movies, const QStringList&) {
                 coordinator_->announceRecoveredRecordings(int(movies.recovered.size()));

@@ -6,11 +6,16 @@
 #include "platform/private_folder.h"
 #include "platform/xdg_paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPromise>
 #include <QThreadPool>
 
 #include <memory>
+
+Q_LOGGING_CATEGORY(lcCleanup, "com.renholt.tamsel.editing.audio")
 
 namespace AudioCleanup {
 
@@ -55,6 +60,32 @@ QFuture<std::expected<QString, EditorError>> process(const QString& path, const 
             promise->addResult(std::unexpected(EditorError::writeFailed(made.error().errorDescription())));
         else
             promise->addResult(CleanupRun::run(path, settings, progress, folder));
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<QStringList> discardLeftovers() {
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    promise->start();
+    QFuture<QStringList> future = promise->future();
+    cleanupPool().start([promise] {
+        QStringList removed;
+        const QString folder = workFolder();
+        if (!QFileInfo(folder).isSymLink()) {
+            const QDir dir(folder);
+            for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+                if (!file.isFile()) continue;
+                if (QFile::remove(file.filePath())) {
+                    removed << file.filePath();
+                    qCInfo(lcCleanup).noquote() << "Removed an unsaved clean-up of an earlier run:" << file.filePath();
+                } else {
+                    qCWarning(lcCleanup).noquote() << "An unsaved clean-up of an earlier run could not be removed:"
+                                                   << file.filePath();
+                }
+            }
+        }
+        promise->addResult(removed);
         promise->finish();
     });
     return future;

@@ -5,6 +5,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <QStringList>
 
 #include <expected>
 #include <functional>
@@ -39,6 +40,13 @@ QString workFolder();
 // "orlune.editing.audio", one clean-up after another; any thread may call it.
 QFuture<std::expected<QString, EditorError>> process(const QString& path, const Settings& settings,
                                                     Progress progress = {});
+
+// Removes what an earlier process left in the work folder when it ended
+// during a clean-up (the hidden movie being written) or before the editor
+// saved or let go of a cleaned clip: the folder holds nothing that outlives
+// its process. Runs on the clean-up thread, so before any clean-up asked for
+// later; gives the paths removed, each logged. Links and folders stay.
+QFuture<QStringList> discardLeftovers();
 
 // Whether the clip at `path` has a sound track to clean up (false when it
 // cannot be opened). Opens the file: call it off the main thread.

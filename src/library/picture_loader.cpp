@@ -1,6 +1,7 @@
 #include "library/picture_loader.h"
 
 #include "imaging/codecs/heif_thumbnail_reader.h"
+#include "library/still_signature.h"
 #include "media/movie_frame_reader.h"
 
 #include <QFileInfo>
@@ -52,6 +53,9 @@ QImage load(const QString& path, int maxSide) {
 QImage loadCapture(const QString& path) {
     QImage picture = load(path, kCapturePhotoMaxSide);
     if (!picture.isNull()) return picture;
+    // A damaged photo stays a damaged photo: only what may be a movie is
+    // opened as one.
+    if (StillSignature::fileMatches(path)) return {};
     auto movie = MovieFrameReader::open(path);
     if (!movie) return {};
     return movie->frameAt(0, kCaptureMovieFrameSize, kAnyTolerance).value_or(QImage());

@@ -13,7 +13,8 @@ namespace PictureLoader {
 QImage load(const QString& path, int maxSide);
 
 // The picture of any capture file: a photo at most 1024 px, upright; failing
-// that a movie's first frame at most 240 × 240; else a null image.
+// that a movie's first frame at most 240 × 240; else a null image. A file
+// that begins as a photo does is never opened as a movie.
 QImage loadCapture(const QString& path);
 
 }  // namespace PictureLoader

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -450,6 +451,66 @@ TEST_F(AudioCleanupProcessTest, AFileThatIsNoMovieGivesFFmpegsReasonAndNoFile) {
     EXPECT_EQ(outcome.result.error().errorDescription(), Ffmpeg::errorText(AVERROR_INVALIDDATA));
     EXPECT_EQ(everythingIn(AudioCleanup::workFolder()), existing);
     EXPECT_TRUE(outcome.progress.empty());
+}
+
+TEST_F(AudioCleanupProcessTest, AKilledCleanUpLosesNothingAndLeavesNothingForTheNextRun) {
+    struct Case {
+        const char* when;
+        double killAt;
+        const char* left;  // what the killed process leaves in the work folder
+    };
+    const Case cases[] = {
+        {"while the sound is flowing", 0.35, R"(^\.orlune-cleanup-[0-9a-f-]{36}\.mov$)"},
+        {"with all of it encoded", 0.7, R"(^\.orlune-cleanup-[0-9a-f-]{36}\.mov$)"},
+        {"with the cleaned clip not yet saved", 1.0, R"(^Orlune-\d+( \d+)?\.mov$)"},
+    };
+    const QString source = clip(QStringLiteral("interview.mov"), {true, {{48000, 2, 0}}, 3});
+    const QByteArray before = digest(source);
+    const QStringList existing = everythingIn(captures);
+    const QString work = AudioCleanup::workFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStringLiteral(CLEANUP_KILLED_CHILD), {source, QString::number(c.killAt)});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the clean-up got as far as the kill";
+
+        const QStringList left = everythingIn(work);
+        ASSERT_EQ(left.size(), 1) << qPrintable(left.join(u' '));
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.left)).match(left.front()).hasMatch()) << qPrintable(left.front());
+        EXPECT_EQ(digest(source), before) << "the source is never changed";
+        EXPECT_EQ(everythingIn(captures), existing) << "nothing half-made reaches the gallery";
+
+        // The next run: what was left goes before its first clean-up, which works.
+        auto discarded = AudioCleanup::discardLeftovers();
+        const Outcome outcome = clean(source);
+        EXPECT_EQ(discarded.result(), QStringList{QDir(work).filePath(left.front())});
+        ASSERT_TRUE(outcome.result.has_value()) << qPrintable(outcome.result.error().errorDescription());
+        EXPECT_EQ(everythingIn(work), QStringList{QFileInfo(*outcome.result).fileName()});
+        const auto probe = MovieProbe::read(*outcome.result);
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->audioStreams, 1);
+        EXPECT_EQ(probe->videoStreams, 1);
+        ASSERT_TRUE(QFile::remove(*outcome.result));
+    }
+}
+
+TEST_F(AudioCleanupProcessTest, OnlyFilesOfTheWorkFolderAreDiscarded) {
+    const QString work = AudioCleanup::workFolder();
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/kept folder")));
+    const QString elsewhere = QDir(sources.path()).filePath(QStringLiteral("Orlune-7.mov"));
+    QFile target(elsewhere);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.close();
+    ASSERT_TRUE(QFile::link(elsewhere, work + QStringLiteral("/Orlune-8.mov")));
+    QFile stray(work + QStringLiteral("/.orlune-cleanup-0b8a3c9e-3f1d-4c6e-9a57-2d4f6b1e8c70.mov"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+
+    EXPECT_EQ(AudioCleanup::discardLeftovers().result(), QStringList{stray.fileName()});
+    EXPECT_EQ(everythingIn(work), (QStringList{QStringLiteral("Orlune-8.mov"), QStringLiteral("kept folder")}));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere)) << "a link is not followed";
 }
 
 }  // namespace
