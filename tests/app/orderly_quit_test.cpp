@@ -1,13 +1,9 @@
 // Quit (and the last window closing, SIGTERM, SIGHUP) while something
 // records: the recording is finished and published first, the application
 // then ends, and when that takes a while the window says so.
-#include "app/orderly_quit.h"
-#include "camera/coordinator/coordinator_fixture.h"
 #include "core/capture_file_naming.h"
-#include "screen/screen_recorder.h"
+#include "screen_quit_fixture.h"
 #include "support/media/movie_probe.h"
-#include "support/screen/recorder_over_fakes.h"
-#include "support/spin_until.h"
 #include "unfinished_recordings.h"
 
 #include <QDir>
@@ -20,29 +16,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class OrderlyQuitTest : public CoordinatorFixture {
+class OrderlyQuitTest : public ScreenQuitFixture {
 protected:
     void SetUp() override {
-        CoordinatorFixture::SetUp();
-        makeCoordinator();
+        ScreenQuitFixture::SetUp();
         quit_ = std::make_unique<OrderlyQuit>(*coordinator, *fakes_.recorder,
                                               OrderlyQuit::Hooks{[this] { ++quits_; },
                                                                  [this](bool shown) { notices_ << shown; },
                                                                  {}});
-    }
-
-    void TearDown() override {
-        quit_.reset();
-        fakes_.recorder.reset();
-        CoordinatorFixture::TearDown();
-    }
-
-    void recordTheScreen(int frames) {
-        auto started = fakes_.recorder->start();
-        ASSERT_TRUE(spinUntil([&] { return started.isFinished(); }, 20s));
-        ASSERT_TRUE(started.result()) << started.result().error().errorDescription().toStdString();
-        fakes_.streams->pushFrames(frames, 30);
-        for (int i = 0; i < frames / 3; ++i) fakes_.streams->pushAudio(std::chrono::milliseconds(i * 100), 100ms);
     }
 
     void recordTheCamera() {
@@ -66,9 +47,6 @@ protected:
         EXPECT_GE(movie->videoSeconds, atLeastSeconds);
     }
 
-    QTemporaryDir screenFolder_;
-    RecorderOverFakes fakes_{screenFolder_.path()};
-    std::unique_ptr<OrderlyQuit> quit_;
     int quits_ = 0;
     QList<bool> notices_;
 };

@@ -2,12 +2,8 @@
 // ends the application through its orderly quit, so the movie is finished
 // and published before the process goes, and only then, the application's
 // lock freed, does the armed swap replace the install.
-#include "app/orderly_quit.h"
-#include "camera/coordinator/coordinator_fixture.h"
-#include "screen/screen_recorder.h"
+#include "screen_quit_fixture.h"
 #include "support/media/movie_probe.h"
-#include "support/screen/recorder_over_fakes.h"
-#include "support/spin_until.h"
 #include "support/updates/install_rig.h"
 #include "unfinished_recordings.h"
 
@@ -21,34 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RelaunchWhileRecordingTest : public CoordinatorFixture {
+class RelaunchWhileRecordingTest : public ScreenQuitFixture {
 protected:
-    void SetUp() override {
-        CoordinatorFixture::SetUp();
-        makeCoordinator();
-    }
-
-    void TearDown() override {
-        quit_.reset();
-        fakes_.recorder.reset();
-        CoordinatorFixture::TearDown();
-    }
-
-    void recordTheScreen(int frames) {
-        auto started = fakes_.recorder->start();
-        ASSERT_TRUE(spinUntil([&] { return started.isFinished(); }, 20s));
-        ASSERT_TRUE(started.result()) << started.result().error().errorDescription().toStdString();
-        fakes_.streams->pushFrames(frames, 30);
-        for (int i = 0; i < frames / 3; ++i) fakes_.streams->pushAudio(std::chrono::milliseconds(i * 100), 100ms);
-    }
-
     QStringList movies() const {
         return QDir(screenFolder_.path()).entryList({QStringLiteral("Orlune-*.mov")}, QDir::Files);
     }
-
-    QTemporaryDir screenFolder_;
-    RecorderOverFakes fakes_{screenFolder_.path()};
-    std::unique_ptr<OrderlyQuit> quit_;
 };
 
 TEST_F(RelaunchWhileRecordingTest, TheMovieIsPublishedBeforeTheSwap) {
@@ -65,6 +38,7 @@ TEST_F(RelaunchWhileRecordingTest, TheMovieIsPublishedBeforeTheSwap) {
                                                                  swapLogAtExit = rig.logLines();
                                                                  rig.holder()->kill();
                                                              },
+                                                             {},
                                                              {}});
     rig.offer();
     rig.updates.downloadAndInstall();
