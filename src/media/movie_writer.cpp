@@ -143,8 +143,13 @@ std::expected<void, MovieError> MovieWriter::openVideo() {
     av_opt_set(video_->priv_data, "profile", "high", 0);
     if (settings_.constantQuality) av_opt_set_int(video_->priv_data, "crf", *settings_.constantQuality, 0);
     if (settings_.tuning == MovieWriterSettings::Tuning::exportCopy) {
-        // The preset decides the B-pictures, look-ahead and key pictures;
-        // the encoder works on several whole pictures at once.
+        // The preset decides the look-ahead and key pictures; the encoder
+        // works on several whole pictures at once. No B-pictures: a copy
+        // keeps each picture's own time and length (a still screen's lie
+        // seconds apart), and once pictures are reordered the QuickTime
+        // track's length, counted in decode times, no longer ends where the
+        // last picture does.
+        video_->max_b_frames = 0;
         video_->thread_type = FF_THREAD_FRAME;
         return openVideoStream(*encoder, rate);
     }

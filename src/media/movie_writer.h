@@ -32,10 +32,10 @@ struct MovieWriterSettings {
     // What the encoder is tuned for. live: pictures as they are captured,
     // none held back (see the class comment), a key picture each second,
     // the threading below. exportCopy: a copy of a finished movie, where no
-    // picture is waited for: the preset's B-pictures and look-ahead, whole
-    // pictures on the threads and key pictures where the encoder puts them,
-    // for the smallest file at the quality (ffmpeg's own defaults). A copy is
-    // not fragmented.
+    // picture is waited for: the preset's look-ahead, whole pictures on the
+    // threads and key pictures where the encoder puts them, for a small file
+    // at the quality; no B-pictures (see openVideo). A copy is not
+    // fragmented.
     enum class Tuning { live, exportCopy };
     Tuning tuning = Tuning::live;
     // How the encoder spreads over its threads: the slices of one picture

@@ -1,5 +1,5 @@
 // How movies are encoded for what they are: the editor's copies with the
-// preset's B-pictures and look-ahead, for a smaller file at the same quality;
+// preset's look-ahead and key pictures, for a smaller file at the same quality;
 // live recordings with nothing held back and a key picture each second, so
 // that a crash keeps all but the last second. Read back with ffprobe.
 #include "editing/video_editor.h"
@@ -27,7 +27,7 @@ void paintMoving(cv::Mat& bgra, int index) {
     cv::circle(bgra, {20 + index * 4 % (bgra.cols - 40), bgra.rows / 3}, 18, cv::Scalar(40, 60, 230, 255), cv::FILLED);
 }
 
-TEST(CopyEncoding, EditorCopiesUseBPicturesAndKeepEveryFrame) {
+TEST(CopyEncoding, EditorCopiesUseTheLookAheadAndKeepEveryFrame) {
     const QTemporaryDir sources;
     const QTemporaryDir output;
     TestClips::Plan plan;
@@ -52,10 +52,10 @@ TEST(CopyEncoding, EditorCopiesUseBPicturesAndKeepEveryFrame) {
         ASSERT_TRUE(copy.has_value()) << qPrintable(copy.error().errorDescription());
         const auto probe = Ffprobe::read(*copy);
         ASSERT_TRUE(probe) << "ffprobe reads the copy";
-        // Whether x264 puts a B-picture at a given place is its own choice
-        // (the clip's frame codes change every frame); the stream it writes
-        // says it may reorder, which a live recording never does.
-        EXPECT_GT(probe->reorderDelay, 0) << "the copy is encoded with B-pictures";
+        // Reordered pictures would end the QuickTime track away from the
+        // last picture's end, so a copy keeps them in order too.
+        EXPECT_EQ(probe->reorderDelay, 0) << "no B-pictures";
+        EXPECT_TRUE(probe->timesRise());
         EXPECT_EQ(probe->videoTimes.size(), 2U * kFrameRate) << "the look-ahead gave every picture back";
         EXPECT_EQ(probe->keyTimes.size(), 1U) << "no key picture forced each second";
     }
