@@ -78,8 +78,10 @@ TEST_F(ScreenPictureTimingX11Test, AChangingScreenGivesAtMostOnePictureAFrameAtI
     ASSERT_GE(probe->videoTimes.size(), 10u);
     EXPECT_TRUE(probe->timesRise());
     EXPECT_GE(probe->shortestInterval(), 1.0 / 60 - 1e-5);
+    // Pictures on the exact grid fill the span; their times are rounded to
+    // the movie's time base, so the count may exceed it by a rounding.
     const double span = probe->videoTimes.back() - probe->videoTimes.front();
-    EXPECT_LE(double(probe->videoTimes.size() - 1), span * 60 + 1e-6);
+    EXPECT_LE(double(probe->videoTimes.size() - 1), span * 60 + 1e-3);
     EXPECT_FALSE(probe->warnings.contains(QStringLiteral("onotonic"))) << probe->warnings.toStdString();
 }
 
