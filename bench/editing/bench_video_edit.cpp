@@ -2,8 +2,8 @@
 // the same work in the same run: a graded range (a 1:1 crop, exposure,
 // contrast, saturation and warmth) and a plain trim of the same range, both
 // re-encoded with the same libx264 preset and constant quality, with AAC
-// sound at 128 kb/s. The copies are encoded for export (B-pictures,
-// look-ahead, whole pictures on the threads), which are ffmpeg's defaults, so
+// sound at 128 kb/s. The copies are encoded for export (look-ahead, whole
+// pictures on the threads, no B-pictures), and ffmpeg is given the same, so
 // both sides run the same encoder settings. Reports the wall time, the
 // processor time per output frame, the frames written, the file size and the
 // peak memory of each. Sizes do not depend on the machine's load.
@@ -145,7 +145,8 @@ Run runFfmpeg(const QString& ffmpeg, const QString& filters) {
     if (!filters.isEmpty()) arguments << QStringLiteral("-vf") << filters;
     arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
               << QString::fromLatin1(VideoEditor::kPreset) << QStringLiteral("-crf")
-              << QString::number(VideoEditor::kConstantQuality) << QStringLiteral("-profile:v") << QStringLiteral("high")
+              << QString::number(VideoEditor::kConstantQuality) << QStringLiteral("-bf") << QStringLiteral("0")
+              << QStringLiteral("-profile:v") << QStringLiteral("high")
               << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-c:a") << QStringLiteral("aac")
               << QStringLiteral("-b:a") << QStringLiteral("128k") << output;
     std::vector<QByteArray> storage{QFile::encodeName(ffmpeg)};
