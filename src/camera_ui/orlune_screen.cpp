@@ -25,6 +25,7 @@
 #include "core/time_scale.h"
 #include "ui/animated_value.h"
 #include "ui/backdrop_view.h"
+#include "ui/sheet.h"
 
 #include <QPainterPath>
 #include <QPointer>
@@ -329,10 +330,7 @@ void OrluneScreen::setShowingContinuityHelp(bool showing) {
 void OrluneScreen::openContinuityHelp() {
     auto* sheet = new ContinuityHelpSheet(ContinuityStatus::current(capture_.availableDevices()), this);
     connect(sheet, &ContinuityHelpSheet::scanRequested, this, &OrluneScreen::rescan);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &QDialog::finished, this, [this] { setShowingContinuityHelp(false); });
-    helpSheet_ = sheet;
-    sheet->open();
+    openSheet(sheet, helpSheet_, this, [this] { setShowingContinuityHelp(false); });
 }
 
 void OrluneScreen::rescan() {

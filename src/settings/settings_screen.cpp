@@ -24,6 +24,7 @@
 #include "ui/glass_surface.h"
 #include "ui/glow_painter.h"
 #include "ui/palette.h"
+#include "ui/sheet.h"
 #include "ui/symbol_icons.h"
 #include "ui/thinking_dots.h"
 
@@ -136,9 +137,7 @@ void SettingsScreen::setTab(SettingsTab tab) {
 QLabel* SettingsScreen::caption(const QString& title, QWidget* parent) {
     auto* label = new InkLabel(title.toUpper(), Palette::dim(), parent);
     label->setObjectName(QStringLiteral("sectionCaption"));
-    QFont font = sizedFont(label, 10, QFont::Black);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
-    label->setFont(font);
+    label->setFont(captionFont(label, 10, QFont::Black, 1.1));
     label->setWordWrap(true);
     label->setContentsMargins(4, 0, 0, 0);
     // Fixed to the height its wrapped lines need.
@@ -270,10 +269,7 @@ WidgetHelp* SettingsScreen::widgetHelp() const { return widgetHelp_.data(); }
 
 void SettingsScreen::showWidgetHelp() {
     if (widgetHelp_) return;
-    auto* sheet = new WidgetHelp(this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    widgetHelp_ = sheet;
-    sheet->open();
+    openSheet(new WidgetHelp(this), widgetHelp_);
 }
 
 QImage SettingsScreen::backdropTile(Backdrop backdrop, ColorScheme scheme, double devicePixelRatio, QSizeF size) {
