@@ -1,6 +1,7 @@
 #include "gallery_ui/shelf_picker.h"
 
 #include "gallery_ui/capture_cells.h"
+#include "ui/fonts.h"
 #include "ui/palette.h"
 
 #include <QFontMetrics>
@@ -15,13 +16,7 @@ constexpr int kSpacing = 2;
 constexpr int kGlyph = 10;
 constexpr int kChipHeight = 4 + 12 + 4;
 
-QFont titleFont() {
-    QFont font;
-    font.setPixelSize(9);
-    font.setWeight(QFont::Black);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    return font;
-}
+QFont titleFont(const QWidget* picker) { return captionFont(picker, 9, QFont::Black, 0.8); }
 
 }  // namespace
 
@@ -45,7 +40,7 @@ void ShelfPicker::setShelf(const GalleryShelf& shelf) {
 }
 
 int ShelfPicker::titleWidth(const QString& title) const {
-    const QFont font = titleFont();
+    const QFont font = titleFont(this);
     const QString key = font.key() + QLatin1Char('|') + title;
     auto found = titleWidths_.constFind(key);
     if (found == titleWidths_.constEnd()) found = titleWidths_.insert(key, QFontMetrics(font).horizontalAdvance(title));
@@ -97,7 +92,7 @@ void ShelfPicker::paintEvent(QPaintEvent*) {
         painter.drawPixmap(x, box.center().y() - kGlyph / 2,
                            CaptureCells::symbol(chip.symbol(), QSize(kGlyph, kGlyph), ink, devicePixelRatioF()));
         if (chosen) {
-            painter.setFont(titleFont());
+            painter.setFont(titleFont(this));
             painter.setPen(ink);
             painter.drawText(QRect(x + kGlyph + 4, box.top(), box.right() - x - kGlyph - 4, box.height()),
                              Qt::AlignLeft | Qt::AlignVCenter, chip.title().toUpper());

@@ -23,9 +23,7 @@ QLabel* text(const QString& text, double pixels, QFont::Weight weight, const Ada
 
 QLabel* header(const QString& title, QWidget* parent) {
     QLabel* label = text(title, 9, QFont::Black, Palette::dim(), parent);
-    QFont font = label->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    label->setFont(font);
+    label->setFont(captionFont(label, 9, QFont::Black, 1));
     return label;
 }
 

@@ -21,8 +21,7 @@ class Badge : public QWidget {
 public:
     Badge(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
         setObjectName(QStringLiteral("comingSoonBadge"));
-        QFont font = sizedFont(this, 8.5, QFont::Black);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        const QFont font = captionFont(this, 8.5, QFont::Black, 0.6);
         setFont(font);
         const QFontMetrics metrics(font);
         setFixedSize(metrics.horizontalAdvance(text_) + 2 * 6, metrics.height() + 2 * 2);

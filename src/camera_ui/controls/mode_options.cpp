@@ -181,8 +181,7 @@ void ModeOptions::rebuildPanel() {
     column->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
     column->setSpacing(14);
 
-    QFont titleFont = pixelFont(font(), 9, QFont::ExtraBold);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    const QFont titleFont = captionFont(this, 9, QFont::ExtraBold, 1);
     column->addWidget(textLabel(label(mode).toUpper(), titleFont, dim));
 
     const QFont rowFont = pixelFont(font(), 11, QFont::Normal);

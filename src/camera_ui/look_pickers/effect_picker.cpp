@@ -131,10 +131,7 @@ QWidget* EffectPicker::buildContent() {
     auto* sectionColumn = new QVBoxLayout(sections);
     sectionColumn->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     sectionColumn->setSpacing(14);
-    QFont titleFont = font();
-    titleFont.setPixelSize(9);
-    titleFont.setWeight(QFont::ExtraBold);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    const QFont titleFont = captionFont(this, 9, QFont::ExtraBold, 1);
     int rows = 0;
     const auto& groups = CreativeEffect::grouped();
     for (const auto& [group, effects] : groups) {

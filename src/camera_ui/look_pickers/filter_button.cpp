@@ -4,6 +4,7 @@
 #include "core/look_catalogue.h"
 #include "core/orlune_state.h"
 #include "ui/filter_strip.h"
+#include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/popover.h"
 
@@ -36,11 +37,7 @@ void FilterButton::setOpen(bool open) {
         column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
         column->setSpacing(8);
         auto* title = new QLabel(tr("FILTER"));
-        QFont font = title->font();
-        font.setPixelSize(9);
-        font.setWeight(QFont::ExtraBold);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-        title->setFont(font);
+        title->setFont(captionFont(title, 9, QFont::ExtraBold, 1));
         QPalette colours = title->palette();
         colours.setColor(QPalette::WindowText, Palette::dim().in(this));
         title->setPalette(colours);
