@@ -383,6 +383,13 @@ void RootView::setShowingThanks(bool showing) {
 void RootView::watchUpdates() {
     UpdateCheck& updates = models_.updates;
     connect(&updates, &UpdateCheck::availableChanged, this, &RootView::availableChanged);
+    // Asked again for a release already offered and put aside, the user sees
+    // it again, unless its download already shows its progress.
+    connect(&updates, &UpdateCheck::releaseFoundOnRequest, this, [this](const UpdateRelease& release) {
+        if (isShowing(Sheet::updateProgress)) return;
+        setShowing(Sheet::updateOffer, true);
+        models_.updates.setOfferedVersion(release.version);
+    });
     connect(&updates, &UpdateCheck::installChanged, this, &RootView::installChanged);
     connect(&updates, &UpdateCheck::upToDateChanged, this, &RootView::updateBadge);
     connect(&updates, &UpdateCheck::lastErrorChanged, this, &RootView::updateBadge);

@@ -250,6 +250,7 @@ void UpdateCheck::finishCheck(const std::expected<UpdateRelease, UpdateError>& o
         if (isNewer(release.version, runningVersion()) && release.version != skippedVersion()) {
             setAvailable(release);
             qCInfo(lcUpdates).noquote() << "Update available:" << release.version;
+            if (reason == CheckReason::askedFor) Q_EMIT releaseFoundOnRequest(release);
         } else {
             setAvailable(std::nullopt);
             if (reason == CheckReason::askedFor) {

@@ -153,6 +153,10 @@ Q_SIGNALS:
     void lastSeenVersionChanged(const std::optional<QString>& version);
     void releaseFeedChanged(const QString& base);
     void downloadStoreChanged(const std::optional<QString>& path);
+    // A check the user asked for found this newer release, also when it was
+    // already the available one: asking is answered every time, while
+    // `availableChanged` tells only of a change.
+    void releaseFoundOnRequest(const UpdateRelease& release);
 
 private:
     QVariant setting(const char* key) const;

@@ -184,6 +184,23 @@ TEST_F(RootViewTest, AnAutomaticCheckOffersAVersionOnce) {
     EXPECT_TRUE(view_->isShowing(Sheet::updateOffer));
 }
 
+TEST_F(RootViewTest, ACheckAskedForOffersAReleaseAlreadyKnown) {
+    models_.updates.setAvailable(release(QStringLiteral("2.0")));
+    ASSERT_TRUE(view_->isShowing(Sheet::updateOffer));
+    auto* offer = view_->findChild<QDialog*>();
+    ASSERT_NE(offer, nullptr);
+    offer->close();  // as the window's own close button does
+    ASSERT_FALSE(view_->isShowing(Sheet::updateOffer));
+
+    Q_EMIT models_.updates.releaseFoundOnRequest(release(QStringLiteral("2.0")));
+    EXPECT_TRUE(view_->isShowing(Sheet::updateOffer));
+
+    models_.updates.setInstall(UpdateInstallState::verifying());
+    ASSERT_TRUE(view_->isShowing(Sheet::updateProgress));
+    Q_EMIT models_.updates.releaseFoundOnRequest(release(QStringLiteral("2.0")));
+    EXPECT_FALSE(view_->isShowing(Sheet::updateOffer)) << "the download in progress stays in front";
+}
+
 TEST_F(RootViewTest, InstallProgressReplacesTheOffer) {
     models_.updates.setAvailable(release(QStringLiteral("2.0")));
     ASSERT_TRUE(view_->isShowing(Sheet::updateOffer));

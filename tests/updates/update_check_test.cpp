@@ -113,6 +113,27 @@ TEST_F(UpdateCheckTest, ASkippedVersionIsOfferedOnlyWhenAskedForOrSurpassed) {
     EXPECT_EQ(updates.available()->version, QStringLiteral("2.2"));
 }
 
+TEST_F(UpdateCheckTest, EveryCheckAskedForAnswersWithTheReleaseItFinds) {
+    QSignalSpy found(&updates, &UpdateCheck::releaseFoundOnRequest);
+    QSignalSpy changed(&updates, &UpdateCheck::availableChanged);
+    serve(QStringLiteral("v2.1"));
+    ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
+    EXPECT_EQ(found.count(), 0) << "an automatic check only changes what is available";
+    EXPECT_EQ(changed.count(), 1);
+
+    for (int ask = 0; ask < 2; ++ask) {
+        serve(QStringLiteral("v2.1"));
+        ASSERT_TRUE(finishes(updates.checkNow()));
+        ASSERT_EQ(found.count(), ask + 1);
+        EXPECT_EQ(found.last().at(0).value<UpdateRelease>().version, QStringLiteral("2.1"));
+    }
+    EXPECT_EQ(changed.count(), 1) << "the same release is no change";
+
+    serve(QStringLiteral("v2.0"));
+    ASSERT_TRUE(finishes(updates.checkNow()));
+    EXPECT_EQ(found.count(), 2) << "nothing newer, nothing found";
+}
+
 TEST_F(UpdateCheckTest, ACheckAskedForDuringAnotherOnlyMarksItself) {
     updates.setSkippedVersion(QStringLiteral("2.1"));
     ScriptedReply held = ScriptedReply::json(latest(QStringLiteral("2.0")));
