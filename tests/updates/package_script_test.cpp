@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -33,15 +34,44 @@ protected:
 
     // The package made into `out`; empty when the script failed.
     QString package(const QString& out, const QByteArray& publicKeyHex) {
+        return run({QStringLiteral("--version"), QStringLiteral("2.0"), QStringLiteral("--tree"),
+                    folder.path() + QStringLiteral("/tree"), QStringLiteral("--public-key"),
+                    QString::fromLatin1(publicKeyHex), QStringLiteral("--out"), out});
+    }
+
+    // A stand-in for a build folder of the given version, configured with the test key.
+    QString build(const QString& version) {
+        const QString root = folder.path() + QStringLiteral("/build-") + version;
+        for (const char* file : {"src/orlune", "src/liborlune_vision.so", "tools/orlune-swap"}) {
+            const QString path = root + QLatin1Char('/') + QString::fromLatin1(file);
+            QDir().mkpath(QFileInfo(path).path());
+            QFile stand(path);
+            stand.open(QIODevice::WriteOnly);
+            stand.write("#!/bin/sh\n");
+            stand.close();
+            stand.setPermissions(stand.permissions() | QFile::ExeOwner);
+        }
+        QFile cache(root + QStringLiteral("/CMakeCache.txt"));
+        cache.open(QIODevice::WriteOnly);
+        cache.write("CMAKE_PROJECT_VERSION:STATIC=" + version.toUtf8() + "\nORLUNE_UPDATE_PUBLIC_KEY:STRING=" +
+                    TestPackage::publicKey().toHex() + "\n");
+        return root;
+    }
+
+    // The package of a build folder, named for `version`; empty when refused.
+    QString packageBuild(const QString& buildFolder, const QString& version, const QString& out) {
+        return run({QStringLiteral("--version"), version, QStringLiteral("--build"), buildFolder,
+                    QStringLiteral("--out"), out});
+    }
+
+    QString run(QStringList arguments) {
+        arguments << QStringLiteral("--signer") << QStringLiteral(ORLUNE_SIGN_PROGRAM);
         QProcess script;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ORLUNE_SIGNING_KEY"), keyFile());
         environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1700000000"));
         script.setProcessEnvironment(environment);
-        script.start(QStringLiteral(ORLUNE_SOURCE_DIR "/scripts/package"),
-                     {QStringLiteral("--version"), QStringLiteral("2.0"), QStringLiteral("--tree"),
-                      folder.path() + QStringLiteral("/tree"), QStringLiteral("--public-key"), QString::fromLatin1(publicKeyHex),
-                      QStringLiteral("--signer"), QStringLiteral(ORLUNE_SIGN_PROGRAM), QStringLiteral("--out"), out});
+        script.start(QStringLiteral(ORLUNE_SOURCE_DIR "/scripts/package"), arguments);
         if (!script.waitForFinished(60000) || script.exitCode() != 0) return {};
         return QString::fromUtf8(script.readAllStandardOutput().trimmed());
     }
@@ -88,6 +118,29 @@ TEST_F(PackageScript, AKeyPairThatDoesNotMatchMakesNoPackage) {
     EXPECT_TRUE(package(out, otherKey.toHex()).isEmpty());
     EXPECT_TRUE(package(out, "").isEmpty()) << "a build without a public key is not packaged";
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(PackageScript, ABuildIsPackagedOnlyUnderItsOwnVersion) {
+    struct Case {
+        const char* built;
+        const char* named;
+        bool packaged;
+    };
+    const Case cases[] = {
+        {"2.0", "2.0", true},
+        {"2.0.0", "2.0", true},
+        {"2.1", "2.1.0.0", true},
+        {"2.0", "3.0", false},
+        {"2.0.1", "2.0", false},
+    };
+    for (const Case& row : cases) {
+        const QString out = folder.path() + QStringLiteral("/out-%1-%2").arg(QLatin1String(row.built), QLatin1String(row.named));
+        const QString made = packageBuild(build(QString::fromLatin1(row.built)), QString::fromLatin1(row.named), out);
+        EXPECT_EQ(!made.isEmpty(), row.packaged) << row.built << " as " << row.named;
+        if (!row.packaged) {
+            EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+    }
 }
 
 }  // namespace
