@@ -116,8 +116,8 @@ QWidget* RootView::makeScreen(Tab tab) {
     case Tab::screen:
         screen = makeScreenTab(m, this);
         break;
-    case Tab::settings:
-        screen = new SettingsScreen(
+    case Tab::settings: {
+        auto* settings = new SettingsScreen(
             {m.state, m.capture, m.profiles, m.library, m.preferences, m.updates, m.hotkeys, m.colours, m.commands},
             {[](const QUrl& url) { QDesktopServices::openUrl(url); },
              [&holder = m.menuBar] {
@@ -125,7 +125,11 @@ QWidget* RootView::makeScreen(Tab tab) {
                  return controller != nullptr && controller->hostPresent();
              }},
             this);
+        if (const MenuBarController* controller = m.menuBar.controller())
+            connect(controller, &MenuBarController::hostPresentChanged, settings, &SettingsScreen::setTrayHostPresent);
+        screen = settings;
         break;
+    }
     }
     screen->show();
     return screen;

@@ -197,6 +197,7 @@ void MenuBarController::setHostPresent(bool present) {
     } else {
         remove();
     }
+    Q_EMIT hostPresentChanged(present);
 }
 
 void MenuBarController::foregroundChanged() {

@@ -86,6 +86,8 @@ public:
 Q_SIGNALS:
     // The item was made or removed; the taskbar visibility depends on it.
     void itemChanged(bool present);
+    // A tray host came or went.
+    void hostPresentChanged(bool present);
     void panelChanged(bool open);
 
 protected:

@@ -200,8 +200,9 @@ QWidget* SettingsScreen::buildColumn(SettingsTab tab) {
                                                 hooks_.open));
         break;
     case SettingsTab::menuBar:
-        add(new TraySection(models_.preferences, models_.commands,
-                            !hooks_.trayHostPresent || hooks_.trayHostPresent()));
+        traySection_ = new TraySection(models_.preferences, models_.commands,
+                                       !hooks_.trayHostPresent || hooks_.trayHostPresent());
+        add(traySection_);
         break;
     case SettingsTab::access: add(accessGroups()); break;
     case SettingsTab::about: add(aboutGroups()); break;
@@ -266,6 +267,10 @@ QWidget* SettingsScreen::accessGroups() {
 }
 
 WidgetHelp* SettingsScreen::widgetHelp() const { return widgetHelp_.data(); }
+
+void SettingsScreen::setTrayHostPresent(bool present) {
+    if (traySection_) traySection_->setTrayHostPresent(present);
+}
 
 void SettingsScreen::showWidgetHelp() {
     if (widgetHelp_) return;

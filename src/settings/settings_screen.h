@@ -24,6 +24,7 @@ class ProfileStore;
 class QLabel;
 class QScrollArea;
 class SettingsTabBar;
+class TraySection;
 class UpdateCheck;
 class WidgetHelp;
 
@@ -74,6 +75,8 @@ public:
     // The widget help sheet while it is open.
     WidgetHelp* widgetHelp() const;
     void showWidgetHelp();
+    // A tray host came or went: the Tray tab, if it shows, says so.
+    void setTrayHostPresent(bool present);
 
     // A settings group: the title in capitals as a caption (wrapping, never
     // cut) over a glass panel holding `content` (none: an empty panel).
@@ -114,4 +117,5 @@ private:
     AnimatedValue* fade_;
     IconSwitcher* iconSwitcher_ = nullptr;  // a child, made once the pictures are read
     QPointer<WidgetHelp> widgetHelp_;
+    QPointer<TraySection> traySection_;
 };

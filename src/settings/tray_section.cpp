@@ -6,6 +6,7 @@
 #include "settings/onboarding_pages.h"
 #include "settings/settings_row.h"
 #include "settings/settings_screen.h"
+#include "ui/focus_wheel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ TraySection::TraySection(AppPreferences& preferences, AppCommands& commands, boo
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget* group = SettingsScreen::section(tr("Tray"), SettingsRow::column({enabled, details_}), this);
     hostNote_ = SettingsScreen::footnote(tr("This desktop shows no tray icons, so the item stays hidden."), group);
-    hostNote_->setVisible(!trayHostPresent);
+    setTrayHostPresent(trayHostPresent);
     group->layout()->addWidget(hostNote_);
     layout->addWidget(group);
 
@@ -106,7 +107,7 @@ QWidget* TraySection::buildIconRow() {
                       1);
     facing_ = new FacingButton(row);
     layout->addWidget(facing_, 0, Qt::AlignVCenter);
-    glyphs_ = new QComboBox(row);
+    glyphs_ = new FocusWheel<QComboBox>(row);
     glyphs_->setObjectName(QStringLiteral("glyphPicker"));
     glyphs_->setAccessibleName(tr("Icon"));
     glyphs_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -140,3 +141,5 @@ void TraySection::refresh() {
     facing_->setVisible(canTurn(icon));
     facing_->setGlyph(preview(icon), preferences_.menuBarFacesLeft());
 }
+
+void TraySection::setTrayHostPresent(bool present) { hostNote_->setVisible(!present); }

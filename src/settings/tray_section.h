@@ -42,6 +42,8 @@ public:
     QComboBox* glyphPicker() const { return glyphs_; }
     // Shown while no tray host runs.
     QLabel* hostNote() const { return hostNote_; }
+    // A tray host came or went while the tab shows.
+    void setTrayHostPresent(bool present);
 
 private:
     QWidget* buildIconRow();

@@ -65,8 +65,12 @@ TEST(MenuBarController, WithoutATrayHostThereIsNoItemUntilOneComes) {
     ControllerRig rig(true, false);
     EXPECT_EQ(rig.controller->item(), nullptr);
     QSignalSpy changes(rig.controller.get(), &MenuBarController::itemChanged);
+    QSignalSpy hosts(rig.controller.get(), &MenuBarController::hostPresentChanged);
+    rig.controller->setHostPresent(true);
     rig.controller->setHostPresent(true);
     ASSERT_NE(rig.item(), nullptr);
+    ASSERT_EQ(hosts.size(), 1) << "the same host is no change";
+    EXPECT_TRUE(hosts[0][0].toBool());
     rig.controller->togglePanel();
     ASSERT_TRUE(rig.controller->panel());
     // The host goes: item and panel go with it, and the taskbar is told.

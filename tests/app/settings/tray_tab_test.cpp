@@ -130,6 +130,12 @@ TEST_F(TrayTabTest, WithoutATrayHostTheFootnoteSaysWhyNothingShows) {
     TraySection& without = tray(false);
     EXPECT_TRUE(without.hostNote()->isVisibleTo(&without));
     EXPECT_EQ(without.hostNote()->text(), QStringLiteral("This desktop shows no tray icons, so the item stays hidden."));
+
+    // A tray host that comes or goes while the tab shows is followed at once.
+    screen_->setTrayHostPresent(true);
+    EXPECT_FALSE(without.hostNote()->isVisibleTo(&without));
+    screen_->setTrayHostPresent(false);
+    EXPECT_TRUE(without.hostNote()->isVisibleTo(&without));
 }
 
 }  // namespace
