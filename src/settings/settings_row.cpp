@@ -5,6 +5,7 @@
 
 #include "ui/accent_tick.h"
 #include "ui/choice_capsule.h"
+#include "ui/focus_wheel.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/symbol_icons.h"
@@ -228,7 +229,7 @@ SettingsRow* SettingsRow::slider(const QString& title, Binding<double> binding, 
     row->value_->setWordWrap(false);
     heading->addWidget(row->value_);
     lines->addLayout(heading);
-    auto* slider = new QSlider(Qt::Horizontal, row);
+    auto* slider = new FocusWheel<QSlider>(Qt::Horizontal, row);
     const int steps = static_cast<int>(std::lround((maximum - minimum) / step));
     slider->setRange(0, steps);
     slider->setSingleStep(1);
@@ -244,6 +245,10 @@ SettingsRow* SettingsRow::slider(const QString& title, Binding<double> binding, 
     row->refresh_ = [row, slider, format, stepOf, get = binding.get] {
         QPalette tint = slider->palette();
         tint.setColor(QPalette::Highlight, Palette::accent());
+        // The track in the scheme's stroke colour and a white knob, as the
+        // switches have: both show on the card in either scheme.
+        tint.setColor(QPalette::Window, Palette::hairline().in(slider));
+        tint.setColor(QPalette::Button, Qt::white);
         slider->setPalette(tint);
         const double value = get();
         {
@@ -266,7 +271,7 @@ SettingsRow* SettingsRow::slider(const QString& title, Binding<double> binding, 
 SettingsRow* SettingsRow::indexMenu(const QString& title, const QString& subtitle, Binding<int> binding,
                                     const QStringList& labels, QWidget* parent) {
     auto* row = new SettingsRow(title, subtitle, kVerticalPadding, parent);
-    auto* box = new QComboBox(row);
+    auto* box = new FocusWheel<QComboBox>(row);
     box->setObjectName(QStringLiteral("settingsMenu"));
     box->setAccessibleName(title);
     box->addItems(labels);

@@ -8,7 +8,10 @@
 #include "ui/choice_capsule.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
@@ -158,6 +161,53 @@ TEST_F(SettingsRowTest, AMenuShowsTheBoundLabelAndWritesTheChosenValue) {
     EXPECT_TRUE(animates.value);
     EXPECT_EQ(animates.writes, 1);
     EXPECT_EQ(box->currentText(), QStringLiteral("On"));
+}
+
+TEST_F(SettingsRowTest, TheWheelScrollsThePageUntilAControlIsChosen) {
+    Counted<double> bias{0};
+    Counted<bool> animates{true};
+    SettingsRow* slider = SettingsRow::slider(QStringLiteral("Exposure"), bias.binding(), -2, 2, 0.1,
+                                              [](double value) { return QString::number(value); });
+    SettingsRow* menu = SettingsRow::menu<bool>(QStringLiteral("Animation"), QString(), animates.binding(),
+                                                {{true, QStringLiteral("On")}, {false, QStringLiteral("Off")}});
+    QScrollArea page;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(slider);
+    column->addWidget(menu);
+    column->addSpacing(2000);
+    page.setWidget(content);
+    page.setWidgetResizable(true);
+    page.resize(460, 300);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+    // Whether the control took the turn; one it leaves goes on to the page
+    // (Qt passes only a real wheel's events on, so the test stops here).
+    const auto turnDown = [](QWidget* over) {
+        const QPointF at(over->width() / 2.0, over->height() / 2.0);
+        QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &wheel);
+        return wheel.isAccepted();
+    };
+    struct Case {
+        const char* name;
+        QWidget* control;
+        const int& writes;
+    };
+    for (const Case& row : {Case{"slider", slider->sliderControl(), bias.writes},
+                            Case{"menu", menu->menuBox(), animates.writes}}) {
+        page.setFocus();
+        EXPECT_FALSE(turnDown(row.control)) << row.name << ": passed over, it leaves the turn to the page";
+        EXPECT_EQ(row.writes, 0) << row.name << ": and keeps its value";
+
+        row.control->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(row.control->hasFocus());
+        EXPECT_TRUE(turnDown(row.control)) << row.name;
+        EXPECT_EQ(row.writes, 1) << row.name << ": chosen, the wheel changes it";
+    }
 }
 
 TEST_F(SettingsRowTest, ANotAvailableRowShowsItsReasonAndNoControl) {
