@@ -21,6 +21,8 @@ struct Tesseract {
 #define ORLUNE_TESSERACT_FUNCTIONS(X)                                                                          \
     X(TessBaseAPICreate)                                                                                       \
     X(TessBaseAPIDelete)                                                                                       \
+    X(TessBaseAPIEnd)                                                                                          \
+    X(TessBaseAPIClearPersistentCache)                                                                         \
     X(TessBaseAPIInit2)                                                                                        \
     X(TessBaseAPISetPageSegMode)                                                                               \
     X(TessBaseAPISetVariable)                                                                                  \
@@ -86,7 +88,13 @@ int dotsPerInch(const QImage& image) {
 TextReader::TextReader() = default;
 TextReader::~TextReader() = default;
 
-void TextReader::EngineDelete::operator()(TessBaseAPI* engine) const { api().TessBaseAPIDelete(engine); }
+void TextReader::EngineDelete::operator()(TessBaseAPI* engine) const {
+    // The engine's dictionaries stay in a cache of the library's own, for
+    // the next engine, unless it is emptied once the engine has ended.
+    api().TessBaseAPIEnd(engine);
+    api().TessBaseAPIClearPersistentCache(engine);
+    api().TessBaseAPIDelete(engine);
+}
 
 TessBaseAPI* TextReader::engine() {
     if (tried_) return engine_.get();
