@@ -1,6 +1,7 @@
 // What the insight finds on drawn screens: dark and light, text at the sizes
 // desktops use, dates and links in several places (a title bar, a side bar,
 // a page, a corner). Reading a screen must keep finding what these hold.
+#include "imaging/text_page.h"
 #include "screen/capture_insight.h"
 #include "screen/text_reader.h"
 
@@ -180,6 +181,44 @@ TEST(InsightReading, DrawnScreensGiveTheirLinkAndTheirDate) {
         if (screen.date) expected.append(ShotFinding::dateFinding(*screen.date, QString::fromUtf8(screen.title)));
         EXPECT_EQ(findings, expected) << "read:\n" << text.toStdString();
     }
+}
+
+TEST(InsightReading, ThePageIsGreyWithItsDarkCellsTurnedLight) {
+    // Three cells across, two down, the last column and row cut short by the
+    // picture's edge: a dark cell with a light stroke, a light cell with a
+    // dark stroke, a cell mostly dark, and short cells dark and light.
+    constexpr int k = TextPage::kCell;
+    QImage screen(2 * k + 10, k + 7, QImage::Format_RGB32);
+    screen.fill(QColor(240, 240, 240));
+    QPainter painter(&screen);
+    painter.fillRect(QRect(0, 0, k, k), QColor(30, 30, 30));
+    painter.fillRect(QRect(4, 10, 20, 3), QColor(220, 220, 220));
+    painter.fillRect(QRect(k + 4, 10, 20, 3), QColor(20, 20, 20));
+    painter.fillRect(QRect(2 * k, 0, 10, k - 2), QColor(30, 30, 30));
+    painter.fillRect(QRect(0, k, k, 7), QColor(30, 30, 30));
+    painter.end();
+
+    const QImage page = TextPage::darkOnLight(screen);
+    ASSERT_EQ(page.format(), QImage::Format_Grayscale8);
+    ASSERT_EQ(page.size(), screen.size());
+    const struct {
+        QPoint at;
+        int grey;
+    } pixels[] = {
+        {{1, 1}, 255 - 30},       // a dark ground turns light
+        {{6, 11}, 255 - 220},     // and its light stroke dark
+        {{k + 1, 1}, 240},        // a light ground stays
+        {{k + 6, 11}, 20},        // with its dark stroke
+        {{2 * k + 1, 1}, 255 - 30},  // a cut cell, mostly dark
+        {{2 * k + 1, k - 1}, 255 - 240},
+        {{1, k + 3}, 255 - 30},   // a cut row
+        {{k + 1, k + 3}, 240},
+    };
+    for (const auto& pixel : pixels) {
+        SCOPED_TRACE(testing::Message() << pixel.at.x() << "," << pixel.at.y());
+        EXPECT_NEAR(page.pixelColor(pixel.at).red(), pixel.grey, 1);
+    }
+    EXPECT_TRUE(TextPage::darkOnLight(QImage()).isNull());
 }
 
 }  // namespace
