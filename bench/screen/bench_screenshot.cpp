@@ -1,16 +1,22 @@
 // A warm screenshot of the whole screen against a whole `scrot` process, in
-// the same run. Ours is the application's screenshot engine: from "take the
+// the same run. Ours is what the application does for a shot: from "take the
 // display" to the file published under its final name (the `saved` signal),
-// through the X11 grabber and the PNG writer the application uses. The
-// reference is `scrot -o FILE` from its start to its exit. Both shoot the
+// through the X11 grabber and the PNG writer the application uses, and then
+// the reading of the shot's text for its link and date (`CaptureInsight`
+// with the application's own reader, up to the moment it lets its engine go).
+// The reference is `scrot -o FILE` from its start to its exit. Both shoot the
 // same screen, a desktop-like scene of text, controls and a photograph-like
 // area, so the files can be compared too.
 //
 // Two shots of each are made first and not counted (fonts, the PNG
 // library's first use, the segment). Then they take turns, --shots times, so
 // a change in the machine's load weighs on both alike; figures are medians.
-// Processor time is user + system: ours from getrusage, the reference's
-// from wait4.
+// Processor time is user + system: ours from getrusage (every thread of the
+// process, the reading thread's too), the reference's from wait4. Resident
+// memory is read before the first shot and once the last reading is done,
+// with the shots' preview cards dismissed, and around each reading: the
+// shots themselves keep memory of their own (the grab's shared segment, the
+// clipboard's copy, the PNG writer's heap), the readings should not.
 //
 // Needs an X server and scrot (package `scrot`): run pinned, e.g.
 //   taskset -c 6,7 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screen/bench_screenshot
@@ -18,6 +24,7 @@
 #include "core/app_preferences.h"
 #include "platform/desktop_notifications.h"
 #include "platform/x11_screen_capture.h"
+#include "screen/capture_insight.h"
 #include "screen/screenshot.h"
 
 #include <QApplication>
@@ -28,18 +35,25 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -114,9 +128,56 @@ double ownCpuSeconds() {
     return cpuSecondsOf(usage);
 }
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The application's own insight, told when a reading has ended and the reader
+// has let its engine go, and how much processor time the reading thread spent.
+struct Reading {
+    std::atomic<int> rests = 0;
+    std::atomic<double> cpuSeconds = 0;
+    // Resident memory as each reading began and once its reader had rested:
+    // what the readings left behind, apart from the shots themselves. The
+    // next shot is taken only once a reading has rested, so nothing else
+    // runs meanwhile.
+    std::vector<std::pair<double, double>> resident;  // the reading thread's only
+
+    CaptureInsight::Hooks hooks() {
+        CaptureInsight::Hooks hooks = CaptureInsight::systemHooks();
+        hooks.reader = [this, read = hooks.reader](const QImage& image) {
+            resident.emplace_back(residentMegabytes(), 0);
+            const double before = threadCpuSeconds();
+            QString text = read(image);
+            cpuSeconds = cpuSeconds + (threadCpuSeconds() - before);
+            return text;
+        };
+        hooks.rest = [this, rest = hooks.rest] {
+            const double before = threadCpuSeconds();
+            rest();
+            cpuSeconds = cpuSeconds + (threadCpuSeconds() - before);
+            resident.back().second = residentMegabytes();
+            ++rests;
+            // Wakes the interface thread, which waits for events.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        };
+        return hooks;
+    }
+};
+
 struct Shot {
-    double milliseconds = 0;
-    double cpuMilliseconds = 0;
+    double milliseconds = 0;     // to the file
+    double cpuMilliseconds = 0;  // the whole shot: ours with its reading
+    double readingCpuMilliseconds = 0;
     qint64 bytes = 0;
 };
 
@@ -127,20 +188,31 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-Shot ours(Screenshot& engine) {
+Shot ours(Screenshot& engine, Reading& reading) {
     QString file;
     const QMetaObject::Connection connection =
         QObject::connect(&engine, &Screenshot::saved, [&file](const QString& url) { file = url; });
+    const int rests = reading.rests;
+    const double readingBefore = reading.cpuSeconds;
     const double cpuBefore = ownCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     engine.take(Screenshot::Shape::display);
-    while (file.isEmpty() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // Waits for events without spinning: this thread's processor time is
+    // part of the figure. The timer only bounds a wait that would not end.
+    QTimer limit;
+    limit.start(1000);
+    while (file.isEmpty() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Shot shot;
     shot.milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    shot.cpuMilliseconds = 1000 * (ownCpuSeconds() - cpuBefore);
     QObject::disconnect(connection);
     if (file.isEmpty()) return {};
+    // The shot is done for the user; the application goes on reading it.
+    while (reading.rests == rests && timer.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (reading.rests == rests) return {};
+    shot.cpuMilliseconds = 1000 * (ownCpuSeconds() - cpuBefore);
+    shot.readingCpuMilliseconds = 1000 * (reading.cpuSeconds - readingBefore);
     shot.bytes = QFileInfo(file).size();
     QFile::remove(file);
     return shot;
@@ -165,15 +237,17 @@ Shot reference(const QString& folder) {
 }
 
 void print(const char* name, const std::vector<Shot>& shots) {
-    std::vector<double> wall, cpu, bytes;
+    std::vector<double> wall, cpu, reading, bytes;
     for (const Shot& shot : shots) {
         wall.push_back(shot.milliseconds);
         cpu.push_back(shot.cpuMilliseconds);
+        reading.push_back(shot.readingCpuMilliseconds);
         bytes.push_back(static_cast<double>(shot.bytes));
     }
-    std::printf("  %-8s %7.1f ms to the file (min %.1f, max %.1f)  %7.1f ms CPU  %8.0f bytes\n", name, median(wall),
-                *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()), median(cpu),
-                median(bytes));
+    std::printf("  %-8s %7.1f ms to the file (min %.1f, max %.1f)  %7.1f ms CPU", name, median(wall),
+                *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()), median(cpu));
+    if (median(reading) > 0) std::printf(" (reading %.1f)", median(reading));
+    std::printf("  %8.0f bytes\n", median(bytes));
 }
 
 }  // namespace
@@ -212,11 +286,14 @@ int main(int argc, char** argv) {
     AppPreferences preferences(desktop);
     QuietNotifications notifications;
     Screenshot engine(preferences, **capture, notifications);
+    Reading reading;
+    engine.setInsight(std::make_unique<CaptureInsight>(reading.hooks()));
     QDir().mkpath(preferences.screenshotDirectory());
 
+    const double residentBefore = residentMegabytes();
     std::vector<Shot> mine, theirs;
     for (int round = -2; round < shots; ++round) {
-        const Shot a = ours(engine);
+        const Shot a = ours(engine, reading);
         const Shot b = reference(home.path());
         if (a.bytes == 0 || b.bytes == 0) {
             std::cerr << (a.bytes == 0 ? "our shot failed\n" : "scrot failed (is it installed?)\n");
@@ -226,6 +303,13 @@ int main(int argc, char** argv) {
         mine.push_back(a);
         theirs.push_back(b);
     }
+    // The preview cards closed, as a user would: what stays is what the shots
+    // and their readings left behind.
+    const QList<Screenshot::Shot> listed = engine.shots();
+    for (const Screenshot::Shot& shot : listed) engine.dismiss(shot);
+    QCoreApplication::processEvents();
+    const double residentAfter = residentMegabytes();
+
     // The part of a shot the interface thread waits for: the grab alone (the
     // server's copy into the kept segment and ours out of it).
     std::vector<double> grabs;
@@ -251,13 +335,26 @@ int main(int argc, char** argv) {
     if (!grabs.empty())
         std::printf("  the grab alone, on the interface thread: %.1f ms (min %.1f)\n", median(grabs),
                     *std::min_element(grabs.begin(), grabs.end()));
-    std::vector<double> wallRatio, bytesRatio;
+    std::vector<double> wallRatio, cpuRatio, bytesRatio;
     for (std::size_t i = 0; i < mine.size(); ++i) {
         wallRatio.push_back(mine[i].milliseconds / theirs[i].milliseconds);
+        cpuRatio.push_back(mine[i].cpuMilliseconds / theirs[i].cpuMilliseconds);
         bytesRatio.push_back(static_cast<double>(mine[i].bytes) / static_cast<double>(theirs[i].bytes));
     }
-    const double latency = median(wallRatio), bytes = median(bytesRatio);
+    const double latency = median(wallRatio), cpu = median(cpuRatio), bytes = median(bytesRatio);
+    // The first reading loads the libraries and the engine; the later ones
+    // must not add to what it left.
+    const double leftByFirst = reading.resident.front().second - reading.resident.front().first;
+    double leftByLater = 0;
+    for (std::size_t i = 1; i < reading.resident.size(); ++i)
+        leftByLater += reading.resident[i].second - reading.resident[i].first;
     std::printf("  latency ours/scrot %.2f (target <= 0.9)%s\n", latency, latency <= 0.9 ? "" : "  ABOVE TARGET");
+    std::printf("  processor time ours with its reading/scrot %.2f (target <= 2.0)%s\n", cpu,
+                cpu <= 2.0 ? "" : "  ABOVE TARGET");
     std::printf("  file size ours/scrot %.3f (target <= 1.02)%s\n", bytes, bytes <= 1.02 ? "" : "  ABOVE TARGET");
+    std::printf("  resident %.1f MB before the first shot, %.1f MB once the last reading is done (%+.1f MB)\n",
+                residentBefore, residentAfter, residentAfter - residentBefore);
+    std::printf("  left by the first reading %+.1f MB (target <= 10)%s, by the later ones %+.1f MB together\n",
+                leftByFirst, leftByFirst <= 10 ? "" : "  ABOVE TARGET", leftByLater);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/main_thread.h"
 #include "core/serial_work_queue.h"
+#include "platform/free_memory.h"
 #include "platform/xdg_paths.h"
 #include "screen/calendar_event.h"
 #include "screen/link_detector.h"
@@ -12,13 +13,27 @@
 #include <QFile>
 
 CaptureInsight::CaptureInsight(Hooks hooks, QObject* parent) : ShotExamining(parent), hooks_(std::move(hooks)) {
-    if (!hooks_.clock) hooks_.clock = [] { return QDateTime::currentDateTime(); };
-    if (!hooks_.reader) {
-        // One reader: its engine is opened by the first reading, on the
-        // reading thread, and used there only.
-        hooks_.reader = [reader = std::make_shared<TextReader>()](const QImage& image) { return reader->read(image); };
-    }
-    if (!hooks_.opener) hooks_.opener = [](const QUrl& file) { return QDesktopServices::openUrl(file); };
+    Hooks system = systemHooks();
+    if (!hooks_.clock) hooks_.clock = std::move(system.clock);
+    if (!hooks_.reader) hooks_.reader = std::move(system.reader);
+    if (!hooks_.opener) hooks_.opener = std::move(system.opener);
+    if (!hooks_.rest) hooks_.rest = std::move(system.rest);
+}
+
+CaptureInsight::Hooks CaptureInsight::systemHooks() {
+    // One reader: its engine is opened by a reading, on the reading thread,
+    // used there only, and let go there when no shot waits; the allocator
+    // then hands the freed heap back to the system.
+    auto reader = std::make_shared<TextReader>();
+    return {
+        [] { return QDateTime::currentDateTime(); },
+        [reader](const QImage& image) { return reader->read(image); },
+        [](const QUrl& file) { return QDesktopServices::openUrl(file); },
+        [reader] {
+            reader->release();
+            FreeMemory::returnToSystem();
+        },
+    };
 }
 
 CaptureInsight::~CaptureInsight() = default;
@@ -37,7 +52,7 @@ void CaptureInsight::examine(const QUuid& shotID, const QImage& image) {
     // Nice 10 below the interface: reading the text never slows the preview
     // card or the next shot.
     if (!reading_) reading_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.text"), QThread::LowestPriority);
-    reading_->post([this, reader = hooks_.reader, image, examination] {
+    reading_->post([this, reader = hooks_.reader, rest = hooks_.rest, image, examination] {
         // Shots taken in a burst: only the newest is worth reading.
         if (examination != latestExamination_.load()) return;
         const QString text = reader(image);
@@ -50,6 +65,8 @@ void CaptureInsight::examine(const QUuid& shotID, const QImage& image) {
                 setFindings(findingsIn(text, hooks_.clock()));
             },
             Qt::QueuedConnection);
+        // A shot taken meanwhile is read next, with the engine still loaded.
+        if (examination == latestExamination_.load()) rest();
     });
 }
 

@@ -22,9 +22,10 @@ class SerialWorkQueue;
 // the first date still to come; the preview panel offers them on the newest
 // card. Main thread; the text is read on a thread of its own
 // ("orlune.screen.text", started by the first examination), one shot after
-// another, by one engine kept for the insight's life: never on Qt's global
-// pool, where the region picker freezes the screen and where an idle thread,
-// with whatever it loaded, ends after 30 s.
+// another: never on Qt's global pool, where the region picker freezes the
+// screen. The engine is loaded by the first reading and let go as soon as no
+// shot waits to be read, so its tens of megabytes are held only while shots
+// come in; a burst of shots loads it once.
 //
 // Each examination belongs to its shot: one overtaken by a newer `examine`
 // is dropped when it ends, so the findings always describe the newest shot.
@@ -36,16 +37,24 @@ public:
     using Reader = std::function<QString(const QImage& image)>;
     // Opens a written calendar file; true when it was taken.
     using Opener = std::function<bool(const QUrl& file)>;
+    // Called on the reading thread once the newest shot has been read and no
+    // other waits: the reader lets go of what it holds.
+    using Rest = std::function<void()>;
 
     // What a test or another desktop replaces; each one left empty is the
-    // system's own: the clock, Tesseract and the desktop's calendar.
+    // system's own: the clock, Tesseract (let go when it rests) and the
+    // desktop's calendar.
     struct Hooks {
         DateDetector::Clock clock;
         Reader reader;
         Opener opener;
+        Rest rest;
     };
 
     explicit CaptureInsight(Hooks hooks = {}, QObject* parent = nullptr);
+
+    // The system's own hooks, as an insight made without any uses them.
+    static Hooks systemHooks();
     ~CaptureInsight() override;
 
     // At most two: the link, then the date; either may be missing.

@@ -1,5 +1,6 @@
 #include "screen/text_reader.h"
 
+#include "imaging/text_page.h"
 #include "platform/lazy_library.h"
 
 #include <QStringList>
@@ -20,16 +21,16 @@ struct Tesseract {
 #define ORLUNE_TESSERACT_FUNCTIONS(X)                                                                          \
     X(TessBaseAPICreate)                                                                                       \
     X(TessBaseAPIDelete)                                                                                       \
+    X(TessBaseAPIEnd)                                                                                          \
+    X(TessBaseAPIClearPersistentCache)                                                                         \
     X(TessBaseAPIInit2)                                                                                        \
     X(TessBaseAPISetPageSegMode)                                                                               \
+    X(TessBaseAPISetVariable)                                                                                  \
     X(TessBaseAPISetImage)                                                                                     \
     X(TessBaseAPISetSourceResolution)                                                                          \
     X(TessBaseAPIRecognize)                                                                                    \
-    X(TessBaseAPIGetIterator)                                                                                  \
+    X(TessBaseAPIGetUTF8Text)                                                                                  \
     X(TessBaseAPIClear)                                                                                        \
-    X(TessResultIteratorGetUTF8Text)                                                                           \
-    X(TessResultIteratorNext)                                                                                  \
-    X(TessResultIteratorDelete)                                                                                \
     X(TessDeleteText)                                                                                          \
     X(omp_set_dynamic)                                                                                         \
     X(omp_set_num_threads)                                                                                     \
@@ -71,9 +72,6 @@ void oneThreadOnly() {
     api().omp_set_max_active_levels(0);
 }
 
-struct IteratorDelete {
-    void operator()(TessResultIterator* iterator) const { api().TessResultIteratorDelete(iterator); }
-};
 struct TextDelete {
     void operator()(char* text) const { api().TessDeleteText(text); }
 };
@@ -90,7 +88,13 @@ int dotsPerInch(const QImage& image) {
 TextReader::TextReader() = default;
 TextReader::~TextReader() = default;
 
-void TextReader::EngineDelete::operator()(TessBaseAPI* engine) const { api().TessBaseAPIDelete(engine); }
+void TextReader::EngineDelete::operator()(TessBaseAPI* engine) const {
+    // The engine's dictionaries stay in a cache of the library's own, for
+    // the next engine, unless it is emptied once the engine has ended.
+    api().TessBaseAPIEnd(engine);
+    api().TessBaseAPIClearPersistentCache(engine);
+    api().TessBaseAPIDelete(engine);
+}
 
 TessBaseAPI* TextReader::engine() {
     if (tried_) return engine_.get();
@@ -102,6 +106,10 @@ TessBaseAPI* TextReader::engine() {
         return nullptr;
     }
     api().TessBaseAPISetPageSegMode(engine_.get(), tesseract::PSM_AUTO);
+    // The page is dark on light already (TextPage): a line read with little
+    // confidence is noise, an icon or a picture, and reading it again
+    // inverted would only double its cost.
+    api().TessBaseAPISetVariable(engine_.get(), "tessedit_do_invert", "0");
     return engine_.get();
 }
 
@@ -111,24 +119,27 @@ QString TextReader::read(const QImage& image) {
     if (!engine) return {};
 
     const Tesseract& tess = api();
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    tess.TessBaseAPISetImage(engine, rgb.constBits(), rgb.width(), rgb.height(), 3,
-                             static_cast<int>(rgb.bytesPerLine()));
+    const QImage page = TextPage::darkOnLight(image);
+    tess.TessBaseAPISetImage(engine, page.constBits(), page.width(), page.height(), 1,
+                             static_cast<int>(page.bytesPerLine()));
     tess.TessBaseAPISetSourceResolution(engine, dotsPerInch(image));
     QStringList lines;
     if (tess.TessBaseAPIRecognize(engine, nullptr) == 0) {
-        // A page without text lines gives no text for its first line and no next one.
-        const std::unique_ptr<TessResultIterator, IteratorDelete> line(tess.TessBaseAPIGetIterator(engine));
-        if (line) {
-            do {
-                const std::unique_ptr<char, TextDelete> text(
-                    tess.TessResultIteratorGetUTF8Text(line.get(), tesseract::RIL_TEXTLINE));
-                if (!text) continue;
-                const QString read = QString::fromUtf8(text.get()).trimmed();
+        // The whole page at once: lines end with a line feed, and an empty
+        // line parts the paragraphs.
+        const std::unique_ptr<char, TextDelete> text(tess.TessBaseAPIGetUTF8Text(engine));
+        if (text) {
+            for (const QString& line : QString::fromUtf8(text.get()).split(u'\n')) {
+                const QString read = line.trimmed();
                 if (!read.isEmpty()) lines.append(read);
-            } while (tess.TessResultIteratorNext(line.get(), tesseract::RIL_TEXTLINE));
+            }
         }
     }
     tess.TessBaseAPIClear(engine);
     return lines.join(u'\n');
+}
+
+void TextReader::release() {
+    engine_.reset();
+    tried_ = false;
 }

@@ -11,11 +11,12 @@ class TessBaseAPI;
 
 // Reads the text of a picture with Tesseract (English, the LSTM engine, page
 // layout found automatically): one line of the result per text line found,
-// top to bottom, joined with line feeds; "" when nothing is read or reading
-// fails. Blocking, one thread at a time: the reader keeps one engine, loaded
-// by its first reading (about 170 ms and tens of MB) and kept until the
-// reader goes. The engine's own OpenMP threads are turned off, so a reading
-// uses only the thread that asked for it.
+// in the engine's reading order, joined with line feeds; "" when nothing is
+// read or reading fails. The engine reads a grey copy with dark panels turned
+// light (TextPage). Blocking, one thread at a time: the reader keeps one
+// engine, loaded by the first reading after it was made or released (about
+// half a billion instructions and tens of MB). The engine's own OpenMP
+// threads are turned off, so a reading uses only the thread that asked for it.
 class TextReader {
 public:
     TextReader();
@@ -25,6 +26,9 @@ public:
     TextReader& operator=(const TextReader&) = delete;
 
     QString read(const QImage& image);
+
+    // Lets the engine go with all it holds; the next reading loads it again.
+    void release();
 
 private:
     struct EngineDelete {

@@ -157,7 +157,7 @@ TEST(InsightDetectors, ADatesTitleIsItsLineCutToEightyCharacters) {
 // The examination's stand-ins; each one left empty is the system's own.
 CaptureInsight::Hooks hooks(DateDetector::Clock clock, CaptureInsight::Reader reader = {},
                             CaptureInsight::Opener opener = {}) {
-    return {std::move(clock), std::move(reader), std::move(opener)};
+    return {std::move(clock), std::move(reader), std::move(opener), {}};
 }
 
 TEST(InsightExamination, ADrawnScreenshotGivesItsLinkThenItsDate) {

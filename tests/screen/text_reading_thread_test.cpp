@@ -17,11 +17,12 @@ namespace {
 
 const QDateTime kNow(QDate(2030, 1, 1), QTime(9, 0));
 
-// Where each reading ran.
+// Where each reading ran, and where the reader was let go.
 struct Readings {
     QMutex mutex;
     QList<QThread*> threads;
     QStringList names;
+    QList<QThread*> rests;
     int count() {
         const QMutexLocker lock(&mutex);
         return static_cast<int>(threads.size());
@@ -36,6 +37,10 @@ CaptureInsight::Hooks recordingHooks(const std::shared_ptr<Readings>& readings) 
         readings->threads.append(QThread::currentThread());
         readings->names.append(QThread::currentThread()->objectName());
         return QStringLiteral("https://example.org/%1").arg(image.width());
+    };
+    hooks.rest = [readings] {
+        const QMutexLocker lock(&readings->mutex);
+        readings->rests.append(QThread::currentThread());
     };
     return hooks;
 }
@@ -56,6 +61,10 @@ TEST(TextReadingThread, EveryShotIsReadOnTheSameNamedThread) {
                    insight.findings().front().url == QUrl(QStringLiteral("https://example.org/%1").arg(width));
         }));
     }
+    ASSERT_TRUE(spinUntil([&] {
+        const QMutexLocker lock(&readings->mutex);
+        return readings->rests.size() == 4;
+    }));
     const QMutexLocker lock(&readings->mutex);
     ASSERT_EQ(readings->threads.size(), 4);
     for (int k = 0; k < 4; ++k) {
@@ -63,6 +72,8 @@ TEST(TextReadingThread, EveryShotIsReadOnTheSameNamedThread) {
         EXPECT_EQ(readings->names[k], QStringLiteral("orlune.screen.text")) << "reading " << k;
         EXPECT_NE(readings->threads[k], QThread::currentThread());
     }
+    // Each shot came alone: the reader was let go after each, where it reads.
+    EXPECT_EQ(readings->rests, QList<QThread*>(4, readings->threads.front()));
 }
 
 TEST(TextReadingThread, ShotsAreReadWhileTheGlobalPoolIsBusy) {
@@ -90,7 +101,7 @@ TEST(TextReadingThread, ShotsAreReadWhileTheGlobalPoolIsBusy) {
     EXPECT_EQ(insight.findings().front().url, QUrl(QStringLiteral("https://example.org/7")));
 }
 
-TEST(TextReadingThread, AShotOvertakenBeforeItsTurnIsNotRead) {
+TEST(TextReadingThread, AShotOvertakenBeforeItsTurnIsNotReadAndTheReaderRestsAfterTheBurst) {
     std::promise<void> letFirstEnd;
     const std::shared_future<void> firstMayEnd = letFirstEnd.get_future().share();
     auto firstBegan = std::make_shared<std::atomic<bool>>(false);
@@ -109,6 +120,12 @@ TEST(TextReadingThread, AShotOvertakenBeforeItsTurnIsNotRead) {
         }
         return QStringLiteral("https://example.org/%1").arg(image.width());
     };
+    // How many shots had been read each time the reader was let go.
+    auto rests = std::make_shared<QList<int>>();
+    hooks.rest = [=] {
+        const QMutexLocker lock(mutex.get());
+        rests->append(static_cast<int>(widths->size()));
+    };
     CaptureInsight insight(std::move(hooks));
     insight.examine(QUuid::createUuid(), shotOfWidth(1));
     ASSERT_TRUE(spinUntil([&] { return firstBegan->load(); }));
@@ -117,8 +134,13 @@ TEST(TextReadingThread, AShotOvertakenBeforeItsTurnIsNotRead) {
     letFirstEnd.set_value();
     ASSERT_TRUE(spinUntil([&] { return !insight.findings().isEmpty(); }));
     EXPECT_EQ(insight.findings().front().url, QUrl(QStringLiteral("https://example.org/4")));
+    ASSERT_TRUE(spinUntil([&] {
+        const QMutexLocker lock(mutex.get());
+        return !rests->isEmpty();
+    }));
     const QMutexLocker lock(mutex.get());
     EXPECT_EQ(*widths, (QList<int>{1, 4}));
+    EXPECT_EQ(*rests, QList<int>{2}) << "the reader is kept while shots wait, and let go after the newest";
 }
 
 }  // namespace
