@@ -6,6 +6,7 @@
 #include "editing/picture_pool.h"
 #include "imaging/codecs/heif_reader.h"
 #include "looks/normalise.h"
+#include "platform/free_memory.h"
 #include "platform/no_replace_move.h"
 
 #include <opencv2/core.hpp>
@@ -239,6 +240,10 @@ QFuture<QStringList> BatchExport::run(const QList<GalleryItem>& items, const Opt
         return QtFuture::makeReadyFuture(QStringList());
     }
 
+    // Decoders' planes (libheif's are a few megabytes each) would otherwise
+    // land in each export thread's heap once the first large block is freed,
+    // and stay there: after 40 HEICs on four threads some 250 MB did.
+    FreeMemory::returnLargeBlocksWhenFreed();
     auto run = std::make_shared<Run>();
     run->owner = this;
     run->photos = std::move(photos);
