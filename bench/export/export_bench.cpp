@@ -1,9 +1,10 @@
 // Batch export of 12 MP photos against the command-line tools doing the same
 // conversion, measured in the same run: as they are (keep), 100 JPEGs against
 // `djpeg | cjpeg -quality 92` and 20 HEICs against `heif-convert` to Y4M and
-// `heif-enc` at the encoder's preset, quality and thumbnail, one file at a
-// time; and 40 HEICs to JPEG against `heif-convert -q 92`, run as many at
-// once as the export runs photos (the processors it may use, at most four). Counters: the ratio of the two times (wall and processor), how
+// `heif-enc` at the encoder's preset, quality and thumbnail; and 40 HEICs to
+// JPEG against `heif-convert -q 92`. The tools convert as many files at once
+// as the export converts photos (`at_once`: its threads, as many as its
+// pictures' budget allows). Counters: the ratio of the two times (wall and processor), how
 // far the resident memory's peak in the second half of the run lies above
 // the first half's, and the longest the main thread went without running
 // its event loop while the export ran: how much of that gap the main thread
@@ -26,13 +27,14 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -226,13 +228,30 @@ struct Reference {
     double processor = 0;
 };
 
-// djpeg's PPM piped straight into cjpeg, one file after another.
-Reference jpegReference(const QStringList& paths) {
-    const QString folder = freshFolder(QStringLiteral("cjpeg"));
+// Runs `convert` on every file, `atOnce` files at a time (each on a thread of
+// its own that starts the tools and waits for them).
+Reference runAtOnce(const QStringList& paths, int atOnce, const std::function<bool(const QString&)>& convert) {
     const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
     QElapsedTimer clock;
     clock.start();
-    for (const QString& path : paths) {
+    std::atomic<qsizetype> next = 0;
+    std::atomic<bool> failed = false;
+    {
+        std::vector<std::jthread> workers;
+        for (int i = 0; i < atOnce; ++i)
+            workers.emplace_back([&] {
+                for (qsizetype at = next++; at < paths.size() && !failed; at = next++)
+                    if (!convert(paths.at(at))) failed = true;
+            });
+    }
+    if (failed) return {};
+    return {clock.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - processorBefore};
+}
+
+// djpeg's PPM piped straight into cjpeg.
+Reference jpegReference(const QStringList& paths, int atOnce) {
+    const QString folder = freshFolder(QStringLiteral("cjpeg"));
+    return runAtOnce(paths, atOnce, [&](const QString& path) {
         QProcess decode, encode;
         decode.setStandardOutputProcess(&encode);
         encode.setStandardOutputFile(QStringLiteral("%1/%2").arg(folder, QFileInfo(path).fileName()));
@@ -240,57 +259,36 @@ Reference jpegReference(const QStringList& paths) {
         encode.start(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("92")});
         decode.waitForFinished(-1);
         encode.waitForFinished(-1);
-        if (encode.exitCode() != 0) return {};
-    }
-    return {clock.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - processorBefore};
+        return encode.exitStatus() == QProcess::NormalExit && encode.exitCode() == 0;
+    });
 }
 
-Reference heifReference(const QStringList& paths) {
+// heif-convert to Y4M, then heif-enc at the encoder's preset, quality and thumbnail.
+Reference heifReference(const QStringList& paths, int atOnce) {
     const QString folder = freshFolder(QStringLiteral("heif-enc"));
     const HeifEncoder::Options settings;
-    const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
-    QElapsedTimer clock;
-    clock.start();
-    for (const QString& path : paths) {
+    return runAtOnce(paths, atOnce, [&](const QString& path) {
         const QString raw = QStringLiteral("%1/%2.y4m").arg(folder, QFileInfo(path).completeBaseName());
-        if (!runTool(QStringLiteral("heif-convert"), {path, raw})) return {};
-        if (!runTool(QStringLiteral("heif-enc"),
-                     {QStringLiteral("-q"), QString::number(settings.quality), QStringLiteral("-t"),
-                      QString::number(settings.thumbnailSize), QStringLiteral("-p"),
-                      QStringLiteral("preset=") + settings.preset, raw, QStringLiteral("-o"),
-                      QStringLiteral("%1/%2").arg(folder, QFileInfo(path).fileName())}))
-            return {};
+        const bool converted =
+            runTool(QStringLiteral("heif-convert"), {path, raw}) &&
+            runTool(QStringLiteral("heif-enc"),
+                    {QStringLiteral("-q"), QString::number(settings.quality), QStringLiteral("-t"),
+                     QString::number(settings.thumbnailSize), QStringLiteral("-p"),
+                     QStringLiteral("preset=") + settings.preset, raw, QStringLiteral("-o"),
+                     QStringLiteral("%1/%2").arg(folder, QFileInfo(path).fileName())});
         QFile::remove(raw);
-    }
-    return {clock.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - processorBefore};
+        return converted;
+    });
 }
 
-// heif-convert straight to JPEG at quality 92, `atOnce` files at a time.
+// heif-convert straight to JPEG at quality 92.
 Reference heifToJpegReference(const QStringList& paths, int atOnce) {
     const QString folder = freshFolder(QStringLiteral("heif-convert"));
-    const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::unique_ptr<QProcess>> running;
-    bool failed = false;
-    const auto reap = [&](std::size_t keep) {
-        while (running.size() > keep) {
-            running.front()->waitForFinished(-1);
-            failed = failed || running.front()->exitCode() != 0;
-            running.erase(running.begin());
-        }
-    };
-    for (const QString& path : paths) {
-        reap(static_cast<std::size_t>(atOnce) - 1);
-        auto process = std::make_unique<QProcess>();
-        process->start(QStringLiteral("heif-convert"),
+    return runAtOnce(paths, atOnce, [&](const QString& path) {
+        return runTool(QStringLiteral("heif-convert"),
                        {QStringLiteral("-q"), QStringLiteral("92"), path,
                         QStringLiteral("%1/%2.jpg").arg(folder, QFileInfo(path).completeBaseName())});
-        running.push_back(std::move(process));
-    }
-    reap(0);
-    if (failed) return {};
-    return {clock.nsecsElapsed() / 1e9, processorSeconds(RUSAGE_CHILDREN) - processorBefore};
+    });
 }
 
 void report(benchmark::State& state, const ExportFigures& figures, const Reference& reference, int expected) {
@@ -311,37 +309,46 @@ void report(benchmark::State& state, const ExportFigures& figures, const Referen
     state.counters["idle_stall_ms"] = figures.idle.ms;
 }
 
+// As many files at once as the export converts: its threads, as many as its pictures' budget allows.
+int atOnce(const QStringList& paths, BatchExport::Format format) {
+    return paths.isEmpty() ? 1 : BatchExport::photosAtOnce(paths.first(), format);
+}
+
 void BM_ExportJpegKeep(benchmark::State& state) {
     const QStringList paths = photos(QStringLiteral("jpeg"), kJpegCount, false);
+    const int together = atOnce(paths, BatchExport::Format::keep);
     for (auto _ : state) {
         const ExportFigures figures = exportAll(paths);
-        report(state, figures, jpegReference(paths), kJpegCount);
+        report(state, figures, jpegReference(paths, together), kJpegCount);
+        state.counters["at_once"] = together;
     }
 }
 BENCHMARK(BM_ExportJpegKeep)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_ExportHeifKeep(benchmark::State& state) {
     const QStringList paths = photos(QStringLiteral("heif"), kHeifCount, true);
+    const int together = atOnce(paths, BatchExport::Format::keep);
     for (auto _ : state) {
         const ExportFigures figures = exportAll(paths);
-        report(state, figures, heifReference(paths), kHeifCount);
+        report(state, figures, heifReference(paths, together), kHeifCount);
+        state.counters["at_once"] = together;
     }
 }
 BENCHMARK(BM_ExportHeifKeep)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_ExportHeifToJpeg(benchmark::State& state) {
     const QStringList paths = photos(QStringLiteral("heif-to-jpeg"), kHeifToJpegCount, true);
-    const int atOnce = std::clamp(QThread::idealThreadCount(), 1, 4);
+    const int together = atOnce(paths, BatchExport::Format::jpeg);
     for (auto _ : state) {
         // Reference first, then ours, then the reference again: its figure is the mean of the two.
-        const Reference before = heifToJpegReference(paths, atOnce);
+        const Reference before = heifToJpegReference(paths, together);
         const ExportFigures figures = exportAll(paths, BatchExport::Format::jpeg);
-        const Reference after = heifToJpegReference(paths, atOnce);
+        const Reference after = heifToJpegReference(paths, together);
         Reference mean;
         if (before.seconds >= 0 && after.seconds >= 0)
             mean = {(before.seconds + after.seconds) / 2, (before.processor + after.processor) / 2};
         report(state, figures, mean, kHeifToJpegCount);
-        state.counters["at_once"] = atOnce;
+        state.counters["at_once"] = together;
     }
 }
 BENCHMARK(BM_ExportHeifToJpeg)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

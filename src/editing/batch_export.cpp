@@ -3,8 +3,10 @@
 #include "core/capture_file_naming.h"
 #include "core/main_thread.h"
 #include "editing/photo_reader.h"
+#include "editing/picture_pool.h"
 #include "imaging/codecs/heif_reader.h"
 #include "looks/normalise.h"
+#include "platform/free_memory.h"
 #include "platform/no_replace_move.h"
 
 #include <opencv2/core.hpp>
@@ -25,8 +27,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 #include <limits>
 
@@ -40,8 +40,8 @@ constexpr BatchExport::Format kFormats[] = {BatchExport::Format::keep, BatchExpo
 // The conversions of the whole process: as many photos at once as there are
 // processors, at most four (beyond that a photo's memory costs more than the
 // processor it gains). Two exporters (a tab left and opened again mid-run)
-// share them. The pool lives as long as the process, so a run outlives
-// whoever started it.
+// share these threads, each run within its own pictures' budget. The pool
+// lives as long as the process, so a run outlives whoever started it.
 QThreadPool& exportPool() {
     static QThreadPool pool;
     static const bool configured = [] {
@@ -53,46 +53,19 @@ QThreadPool& exportPool() {
     return pool;
 }
 
-// What the conversions hold at once stays within a budget of about this
-// many bytes of decoded pictures (two 12 MP photos), whatever the number of
-// processors: a photo waits for room before it is read. A photo larger than
-// the whole budget goes on its own, and so does every photo written as HEIF:
-// the HEIF encoder alone holds some 300 MB for a 12 MP picture and already
-// runs on threads of its own, so two at once would double the memory for
-// about a tenth less time.
-class PictureBudget {
-public:
-    static constexpr std::size_t kBytes = std::size_t{100} << 20;
+// The decoded pictures a run holds at once stay within about this many bytes
+// (two 12 MP photos read by Qt), whatever the number of processors: a photo
+// waits for room before it is read.
+constexpr std::size_t kPictureBudget = std::size_t{100} << 20;
 
-    static PictureBudget& instance() {
-        static PictureBudget budget;
-        return budget;
-    }
-    // Waits until `bytes` more fit (or nothing else is held), then holds them.
-    std::size_t acquire(std::size_t bytes) {
-        const std::size_t held = std::min(bytes, kBytes);
-        std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return inUse_ == 0 || inUse_ + held <= kBytes; });
-        inUse_ += held;
-        return held;
-    }
-    void release(std::size_t held) {
-        {
-            const std::lock_guard lock(mutex_);
-            inUse_ -= held;
-        }
-        room_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable room_;
-    std::size_t inUse_ = 0;
-};
-
-// The share of the budget a photo takes: its decoded picture's bytes, from
-// its header (a 12 MP photo's when the header says nothing), or the whole
-// budget when it is written as HEIF.
+// The share of the budget a photo takes: its decoded picture (4 bytes a pixel
+// from its header; a 12 MP photo's when the header says nothing) and what its
+// reader holds beside it. Qt's JPEG and PNG readers write straight into the
+// picture; libheif holds the HEVC picture, its planes and the RGB it hands
+// over, some 6 bytes a pixel more, until the picture is ours. A photo written
+// as HEIF takes the whole budget: the HEIF encoder alone holds some 300 MB
+// for a 12 MP picture and already runs on threads of its own, so two at once
+// would double the memory for about a tenth less time.
 std::size_t budgetShare(const QString& path, BatchExport::Format format) {
     QSize size = QImageReader(path).size();
     bool heifSource = false;
@@ -103,9 +76,10 @@ std::size_t budgetShare(const QString& path, BatchExport::Format format) {
         }
     }
     if (format == BatchExport::Format::heif || (format == BatchExport::Format::keep && heifSource))
-        return PictureBudget::kBytes;
+        return kPictureBudget;
     if (!size.isValid() || size.isEmpty()) size = QSize(4000, 3000);
-    return static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
+    const std::size_t picture = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
+    return heifSource ? picture / 2 * 5 : picture;
 }
 
 struct Target {
@@ -170,6 +144,8 @@ struct BatchExport::Run {
     bool finished = false;
     // Read by the conversions: a photo not begun when it is set is not exported.
     std::atomic<bool> cancelled = false;
+    // Shared by the run's conversions; closed by a cancel.
+    PicturePool pictures{kPictureBudget};
     QPromise<QStringList> promise;
 };
 
@@ -205,9 +181,20 @@ BatchExport::BatchExport(QObject* parent) : BatchExport(StillEncoders::standard(
 
 BatchExport::BatchExport(StillEncoders encoders, QObject* parent) : QObject(parent), encoders_(std::move(encoders)) {}
 
+int BatchExport::photosAtOnce(const QString& path, Format format) {
+    const std::size_t fit = kPictureBudget / std::max<std::size_t>(1, budgetShare(path, format));
+    return static_cast<int>(std::clamp<std::size_t>(fit, 1, static_cast<std::size_t>(exportPool().maxThreadCount())));
+}
+
 std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path, const Options& options,
                                                              const StillEncoders& encoders) {
-    auto source = PhotoReader::readUpright(path, PhotoReader::Buffer::reusedOnThisThread);
+    QImage fresh;
+    return exportPhoto(path, options, encoders, fresh);
+}
+
+std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path, const Options& options,
+                                                             const StillEncoders& encoders, QImage& buffer) {
+    auto source = PhotoReader::readUpright(path, buffer);
     if (!source) return std::unexpected(source.error());
     // Shared rather than copied while `source` lives; never written: the
     // recipe makes new pixels whenever it changes any.
@@ -253,6 +240,10 @@ QFuture<QStringList> BatchExport::run(const QList<GalleryItem>& items, const Opt
         return QtFuture::makeReadyFuture(QStringList());
     }
 
+    // Decoders' planes (libheif's are a few megabytes each) would otherwise
+    // land in each export thread's heap once the first large block is freed,
+    // and stay there: after 40 HEICs on four threads some 250 MB did.
+    FreeMemory::returnLargeBlocksWhenFreed();
     auto run = std::make_shared<Run>();
     run->owner = this;
     run->photos = std::move(photos);
@@ -271,6 +262,7 @@ void BatchExport::cancel() {
     const std::shared_ptr<Run> run = current_.lock();
     if (!run || run->finished) return;
     run->cancelled = true;
+    run->pictures.close();
     // Photos done but waiting for an earlier one were never published: they go too.
     for (auto& result : run->results) {
         if (result && *result) QFile::remove(**result);
@@ -324,14 +316,10 @@ void BatchExport::send(const std::shared_ptr<Run>& run, qsizetype index) {
     const QString path = run->photos.at(index).url;
     exportPool().start([run, path, index] {
         if (run->cancelled) return;
-        PictureBudget& budget = PictureBudget::instance();
-        const std::size_t held = budget.acquire(budgetShare(path, run->options.format));
-        if (run->cancelled) {
-            budget.release(held);
-            return;
-        }
-        std::expected<QString, EditorError> result = exportPhoto(path, run->options, run->encoders);
-        budget.release(held);
+        std::optional<PicturePool::Lease> room = run->pictures.acquire(budgetShare(path, run->options.format));
+        if (!room || run->cancelled) return;
+        std::expected<QString, EditorError> result = exportPhoto(path, run->options, run->encoders, room->buffer());
+        room.reset();
         // The file is written; a process already past its event loop takes no news.
         QCoreApplication* const app = QCoreApplication::instance();
         if (!app) return;

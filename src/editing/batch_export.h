@@ -7,6 +7,7 @@
 #include "looks/still_encoders.h"
 
 #include <QFuture>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -23,7 +24,7 @@
 // replaces a file. Videos are counted and skipped. Main thread only; the
 // conversions run on the pool "orlune.editing.export", as many photos at once
 // as there are processors (at most four) while their decoded pictures fit in
-// about 100 MB, and are published in the order chosen.
+// the run's own pool of about 100 MB, and are published in the order chosen.
 class BatchExport final : public QObject {
     Q_OBJECT
 
@@ -75,9 +76,17 @@ public:
     // converted are removed when they are done. Nothing when none runs.
     void cancel();
 
+    // How many photos like the one at `path` a run converts at once: as many
+    // as its threads and its pool of pictures allow. For benchmarks, which
+    // run their reference tools as many at once.
+    static int photosAtOnce(const QString& path, Format format);
+
     // One photo, synchronously on the calling thread: the path written.
     static std::expected<QString, EditorError> exportPhoto(const QString& path, const Options& options,
                                                            const StillEncoders& encoders);
+    // The same, decoded into `buffer`'s memory when it fits (PhotoReader::readUpright).
+    static std::expected<QString, EditorError> exportPhoto(const QString& path, const Options& options,
+                                                           const StillEncoders& encoders, QImage& buffer);
 
 Q_SIGNALS:
     void isRunningChanged(bool running);

@@ -15,22 +15,21 @@ EditorError unreadable() { return EditorError::readFailed(QStringLiteral("The im
 
 }  // namespace
 
-std::expected<QImage, EditorError> readUpright(const QString& path, Buffer buffer) {
-    thread_local QImage reused;
+std::expected<QImage, EditorError> readUpright(const QString& path) {
     QImage fresh;
-    QImage& decoded = buffer == Buffer::reusedOnThisThread ? reused : fresh;
+    return readUpright(path, fresh);
+}
+
+std::expected<QImage, EditorError> readUpright(const QString& path, QImage& buffer) {
+    bool read = false;
     {
         QImageReader reader(path);
         reader.setAutoTransform(true);
-        if (!reader.read(&decoded)) decoded = QImage();
+        read = reader.read(&buffer);
     }
-    QImage image = decoded;
-    if (image.isNull()) {
-        // HEIF has no Qt reader here; libheif applies the file's own turns.
-        auto heif = HeifReader::decode(path);
-        if (!heif) return std::unexpected(unreadable());
-        image = std::move(*heif);
-    }
+    // HEIF has no Qt reader here; libheif applies the file's own turns.
+    if (!read && !HeifReader::decode(path, buffer)) return std::unexpected(unreadable());
+    QImage image = buffer;
     if (image.isNull()) return std::unexpected(unreadable());
     const QColorSpace space = image.colorSpace();
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)

@@ -13,16 +13,15 @@
 // to a writer that has no alpha. Safe on any thread.
 namespace PhotoReader {
 
-// Where a picture is decoded. A run of photos on one thread (batch export)
-// decodes each into the memory of the one before: a fresh 12 MP buffer costs
-// a page fault for every 4 KiB it is written. That memory then stays with the
-// thread, so work on shared threads (the editor's) decodes into fresh memory.
-enum class Buffer { fresh, reusedOnThisThread };
-
 // The whole picture, upright (a camera's orientation tag applied), in sRGB,
 // as RGB32 (opaque) or non-premultiplied ARGB32: both are B, G, R, A bytes.
 // A file that is no picture gives readFailed("The image could not be opened.").
-std::expected<QImage, EditorError> readUpright(const QString& path, Buffer buffer = Buffer::fresh);
+std::expected<QImage, EditorError> readUpright(const QString& path);
+// The same, decoded into `buffer`'s memory when it already holds a picture of
+// that size and format (a fresh 12 MP buffer costs a page fault for every
+// 4 KiB written into it). The picture returned may share that memory: the
+// next read into `buffer` leaves it alone, as Qt's pictures are copied on write.
+std::expected<QImage, EditorError> readUpright(const QString& path, QImage& buffer);
 
 // The B, G, R, A bytes of an (A)RGB32 picture as a BGRA matrix (CV_8UC4),
 // sharing its memory: valid while `image` lives, and never to be written.

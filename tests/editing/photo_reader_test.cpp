@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,11 +18,15 @@ TEST(PhotoReader, APictureReadEarlierKeepsItsPixelsWhateverTheBuffer) {
     const QString red = folder.filePath(QStringLiteral("red.png")), blue = folder.filePath(QStringLiteral("blue.png"));
     ASSERT_TRUE(TestMedia::picture({64, 48}, Qt::red).save(red));
     ASSERT_TRUE(TestMedia::picture({64, 48}, Qt::blue).save(blue));
-    for (const auto buffer : {PhotoReader::Buffer::fresh, PhotoReader::Buffer::reusedOnThisThread}) {
-        const auto first = PhotoReader::readUpright(red, buffer);
+    // Fresh memory for each, then one buffer for both.
+    QImage buffer;
+    const auto readers = {std::function([](const QString& path) { return PhotoReader::readUpright(path); }),
+                          std::function([&](const QString& path) { return PhotoReader::readUpright(path, buffer); })};
+    for (const auto& read : readers) {
+        const auto first = read(red);
         ASSERT_TRUE(first);
         const QImage kept = first->copy();
-        const auto second = PhotoReader::readUpright(blue, buffer);
+        const auto second = read(blue);
         ASSERT_TRUE(second);
         EXPECT_EQ(*first, kept) << "the second read wrote into the first picture";
         EXPECT_NE(*second, kept);

@@ -44,6 +44,36 @@ TEST(HeifCodec, RoundTripKeepsSizeColourAndThumbnail) {
     EXPECT_EQ(thumbnail->size(), QSize(320, 240));
 }
 
+TEST(HeifCodec, DecodingIntoABufferGivesTheSamePixelsAndReusesItsMemory) {
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, cv::Size size) {
+        cv::Mat picture(size, CV_8UC4);
+        cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(256));
+        picture.colRange(0, size.width / 2).setTo(cv::Scalar(40, 120, 200, 255));
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && HeifEncoder::encode(picture, file).has_value());
+        return path;
+    };
+    const QString large = write(QStringLiteral("large.heic"), {640, 480});
+    const QString small = write(QStringLiteral("small.heic"), {320, 200});
+
+    QImage buffer;
+    for (const QString& path : {large, large, small, large}) {
+        const uchar* const before = buffer.constBits();
+        const QSize sizeBefore = buffer.size();
+        const auto decoded = HeifReader::decode(path, buffer);
+        ASSERT_TRUE(decoded.has_value()) << decoded.error().errorDescription().toStdString();
+        const auto expected = HeifReader::decode(path);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(buffer, expected->convertToFormat(QImage::Format_RGB32)) << "not the pixels of a plain decode";
+        EXPECT_EQ(buffer.colorSpace(), QColorSpace(QColorSpace::SRgb));
+        if (sizeBefore == buffer.size()) {
+            EXPECT_EQ(buffer.constBits(), before) << "a buffer of the right size was replaced";
+        }
+    }
+}
+
 TEST(HeifCodec, PictureSmallerThanTheThumbnailHasNone) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("small.heic"));

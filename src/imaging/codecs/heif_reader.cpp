@@ -2,6 +2,8 @@
 
 #include "imaging/codecs/heif_handles.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <QColorSpace>
 
 #include <memory>
@@ -29,17 +31,31 @@ std::expected<OpenFile, CodecError> open(const QString& path) {
     return OpenFile{std::move(context), HandlePtr(raw)};
 }
 
-std::expected<QImage, CodecError> decodeHandle(heif_image_handle* handle) {
+// The picture as libheif decodes it (8-bit interleaved RGB) and a view of its
+// pixels, valid while `image` lives.
+struct DecodedRgb {
+    ImagePtr image;
+    QImage view;
+};
+
+std::expected<DecodedRgb, CodecError> decodeRgb(heif_image_handle* handle) {
     heif_image* raw = nullptr;
     const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr);
     if (error.code != heif_error_Ok) return std::unexpected(CodecError::decodingFailed(describe(error)));
-    const ImagePtr image(raw);
+    ImagePtr image(raw);
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!plane || width <= 0 || height <= 0) return std::unexpected(CodecError::emptyPicture());
-    QImage result = QImage(plane, width, height, stride, QImage::Format_RGB888).copy();
+    const QImage view(plane, width, height, stride, QImage::Format_RGB888);
+    return DecodedRgb{std::move(image), view};
+}
+
+std::expected<QImage, CodecError> decodeHandle(heif_image_handle* handle) {
+    auto decoded = decodeRgb(handle);
+    if (!decoded) return std::unexpected(decoded.error());
+    QImage result = decoded->view.copy();
     result.setColorSpace(QColorSpace(QColorSpace::SRgb));
     return result;
 }
@@ -70,4 +86,21 @@ std::expected<QImage, CodecError> HeifReader::decode(const QString& path) {
     auto file = open(path);
     if (!file) return std::unexpected(file.error());
     return decodeHandle(file->primary.get());
+}
+
+std::expected<void, CodecError> HeifReader::decode(const QString& path, QImage& into) {
+    auto file = open(path);
+    if (!file) return std::unexpected(file.error());
+    auto decoded = decodeRgb(file->primary.get());
+    if (!decoded) return std::unexpected(decoded.error());
+    const QImage& rgb = decoded->view;
+    if (into.size() != rgb.size() || into.format() != QImage::Format_RGB32) into = QImage(rgb.size(), QImage::Format_RGB32);
+    if (into.isNull()) return std::unexpected(CodecError::emptyPicture());
+    // RGB32 is B, G, R, 0xff in memory: the bytes Qt's own RGB888 conversion writes.
+    const cv::Mat from(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                       static_cast<size_t>(rgb.bytesPerLine()));
+    cv::Mat to(into.height(), into.width(), CV_8UC4, into.bits(), static_cast<size_t>(into.bytesPerLine()));
+    cv::cvtColor(from, to, cv::COLOR_RGB2BGRA);
+    into.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    return {};
 }

@@ -19,4 +19,8 @@ public:
 
     // The whole primary picture, decoded to 8-bit RGB.
     static std::expected<QImage, CodecError> decode(const QString& path);
+    // The whole primary picture as RGB32 in `into`, written into its memory
+    // when it already is an RGB32 picture of that size (the same pixels as
+    // decode() converted to RGB32). Pictures sharing that memory keep theirs.
+    static std::expected<void, CodecError> decode(const QString& path, QImage& into);
 };
