@@ -11,13 +11,16 @@
 #include "camera_ui/notices/recording_pill.h"
 #include "camera_ui/orlune_screen.h"
 #include "camera_ui/viewfinder/fill_layer.h"
+#include "camera_ui/viewfinder/grid_overlay.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/boot_trace.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
 #include "support/media/synthetic_frames.h"
+#include "support/picture_checks.h"
 #include "support/spin_until.h"
 #include "ui/backdrop_view.h"
+#include "ui/palette.h"
 
 #include <QFile>
 #include <QTest>
@@ -129,6 +132,37 @@ TEST_F(OrluneScreenTest, FeedbackShowsAToastClearOfTheBandsControls) {
     }
     controls.setFeedback(std::nullopt);
     EXPECT_FALSE(screen->feedbackToast()->isVisible());
+}
+
+// The thirds grid runs over the picture and ends where the bottom band's
+// controls begin, in both schemes: on the tab's picture a line shows just
+// above the band and not in the band's first rows.
+TEST_F(OrluneScreenTest, TheGridEndsAtTheBottomBand) {
+    const ScopedTimeScale instantly(0);
+    screen->show();
+    state.setGridEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return screen->viewfinderStack()->gridOverlay()->isVisible(); }));
+    const int bandTop = screen->height() - BottomBand::kHeight;
+    EXPECT_EQ(screen->viewfinderStack()->gridOverlay()->linesEnd(), bandTop);
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        Palette::applyColorScheme(screen.get(), scheme);
+        QCoreApplication::processEvents();
+        const QImage picture = screen->grab().toImage();
+        const auto lineAt = [&](int x, int y) {
+            const QColor on = picture.pixelColor(x, y);
+            const QColor beside = picture.pixelColor(x + 5, y);
+            return std::abs(on.lightness() - beside.lightness()) >= 8;
+        };
+        for (const QLineF& line : GridOverlay::lines(screen->viewfinderStack()->size())) {
+            if (line.dx() != 0) continue;
+            const int x = int(line.x1());
+            for (int y = bandTop - 12; y < bandTop - 2; ++y) EXPECT_TRUE(lineAt(x, y)) << "no line at " << x << ", " << y;
+            for (int y = bandTop + 1; y < bandTop + 8; ++y) EXPECT_FALSE(lineAt(x, y)) << "a line in the band at " << x << ", " << y;
+        }
+        EXPECT_TRUE(keepPicture(picture, QStringLiteral("camera_ui"),
+                                QStringLiteral("grid-%1.png").arg(scheme == ColorScheme::dark ? "dark" : "light")));
+    }
 }
 
 TEST_F(OrluneScreenTest, AClickOnThePictureCancelsACountdownElseClosesTheCluster) {
