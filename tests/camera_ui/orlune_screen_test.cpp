@@ -2,7 +2,10 @@
 #include "camera_tab_rig.h"
 #include "camera_ui/bands/bottom_band.h"
 #include "camera_ui/bands/top_strip.h"
+#include "camera_ui/controls/camera_source_toggle.h"
+#include "camera_ui/controls/zoom_pills.h"
 #include "camera_ui/controls/shutter_button.h"
+#include "camera_ui/controls/controls_capsule_button.h"
 #include "camera_ui/controls/thumbnail_well.h"
 #include "camera_ui/look_pickers/effect_picker.h"
 #include "camera_ui/look_pickers/filter_button.h"
@@ -162,6 +165,39 @@ TEST_F(OrluneScreenTest, TheGridEndsAtTheBottomBand) {
         }
         EXPECT_TRUE(keepPicture(picture, QStringLiteral("camera_ui"),
                                 QStringLiteral("grid-%1.png").arg(scheme == ColorScheme::dark ? "dark" : "light")));
+    }
+}
+
+// The controls that stand over the camera's picture on capsules of their
+// own (zoom pills, the source chip, the controls button) keep their light
+// ink in the light scheme too: over a dark picture their labels and glyphs
+// show.
+TEST_F(OrluneScreenTest, ControlsOverThePictureShowInBothSchemes) {
+    screen->show();
+    const std::vector<std::pair<const char*, QWidget*>> controls{
+        {"zoom pills", static_cast<QWidget*>(screen->zoomPills())},
+        {"source chip", static_cast<QWidget*>(screen->sourceToggle())},
+        {"controls button", static_cast<QWidget*>(screen->topStrip()->controlsButton())},
+    };
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        Palette::applyColorScheme(screen.get(), scheme);
+        QCoreApplication::processEvents();
+        for (const auto& [name, control] : controls) {
+            SCOPED_TRACE(std::string(name) + (scheme == ColorScheme::dark ? " dark" : " light"));
+            ASSERT_TRUE(control->isVisible());
+            QImage picture(control->size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::black);
+            control->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            int light = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    // Light and colourless: the ink, not the accent of a chosen pill.
+                    const QColor pixel = picture.pixelColor(x, y);
+                    light += pixel.value() >= 100 && pixel.hsvSaturation() < 60 ? 1 : 0;
+                }
+            }
+            EXPECT_GE(light, 12) << "nothing light on a dark picture";
+        }
     }
 }
 
