@@ -17,6 +17,7 @@
 #include "camera_ui/notices/iphone_arrived_pill.h"
 #include "camera_ui/notices/recording_pill.h"
 #include "camera_ui/viewfinder/fill_layer.h"
+#include "camera_ui/viewfinder/grid_overlay.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
@@ -414,6 +415,8 @@ void OrluneScreen::layOut() {
     sourceToggle_->setGeometry((width() - chip.width()) / 2, stripTop + stripHeight, chip.width(), chip.height());
 
     bottomBand_->setGeometry(0, height() - BottomBand::kHeight, width(), BottomBand::kHeight);
+    // The stack fills the tab: the grid ends where the band's controls begin.
+    viewfinderStack_->gridOverlay()->setLinesEnd(height() - BottomBand::kHeight);
 
     layOutZoomArea();
     layOutNotices();

@@ -145,6 +145,10 @@ void EditorScreen::buildColumn() {
         trimControls_ = new TrimControls(editor, item().url, content);
         trimSlot_->addWidget(trimControls_);
         connect(trimControls_, &TrimControls::scrubbed, this, &EditorScreen::scrub);
+        // Save goes off only when the clip could not be opened.
+        connect(controller_, &EditorController::canSaveChanged, trimControls_, [trim = trimControls_](bool canSave) {
+            if (!canSave) trim->showUnreadable();
+        });
         colourControls_ = new ColourControls(editor, content);
         colourSlot_->addWidget(colourControls_);
         connect(colourControls_->cropRow(), &CropRow::aspectChosen, controller_, &EditorController::applyCrop);

@@ -131,10 +131,13 @@ QImage tileArt(const QSize& tile, double ratio, const QImage& picture, ColorSche
     const QRect frame = area.toAlignedRect();
     ThumbnailPainting::drawPlaceholder(painter, frame, scheme);
     if (!picture.isNull()) painter.drawImage(frame.topLeft(), coverImage(picture, frame.size(), ratio));
+    // The shade under the time: clear at its top, and from the top of the
+    // letters down dark enough that the white time reads on a white photo.
     QRectF band(area.left(), area.bottom() - 34, area.width(), 34);
-    QLinearGradient gradient(band.center().x(), band.center().y(), band.center().x(), band.bottom());
+    QLinearGradient gradient(band.center().x(), band.top(), band.center().x(), band.bottom());
     gradient.setColorAt(0, QColor(0, 0, 0, 0));
-    gradient.setColorAt(1, QColor(0, 0, 0, int(0.55 * 255)));
+    gradient.setColorAt(0.42, QColor(0, 0, 0, int(0.6 * 255)));
+    gradient.setColorAt(1, QColor(0, 0, 0, int(0.6 * 255)));
     painter.fillRect(band, gradient);
     painter.restore();
 

@@ -200,10 +200,18 @@ QWidget* GalleryScreen::emptyState() {
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* note = textLabel(tr("Photos and videos you take appear here, and in your photo library."), 11, QFont::Normal, dim, page);
+    note->setObjectName(QStringLiteral("emptyNote"));
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
     note->setMaximumWidth(300);
-    column->addWidget(note, 0, Qt::AlignHCenter);
+    // Centred by stretches on a row of its own, which sizes it by its width
+    // and gives it the height of its wrapped lines: a label aligned in the
+    // column is measured at the column's width, one line, and cut.
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addStretch(1);
+    noteRow->addWidget(note, 100);
+    noteRow->addStretch(1);
+    column->addLayout(noteRow);
     column->addStretch(1);
     return page;
 }

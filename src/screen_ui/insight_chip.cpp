@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,9 +36,9 @@ InsightChip::InsightChip(const ShotFinding& finding, QWidget* parent) : QWidget(
     row->addWidget(icon);
 
     text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("findingText"));
     text_->setFont(ShotPainting::font(11, QFont::Medium));
     text_->setStyleSheet(QStringLiteral("color: white;"));
-    text_->setText(isDate ? QLocale().toString(finding_.date, QLocale::ShortFormat) : linkText(finding_.url));
     if (!isDate) text_->setToolTip(finding_.url.toString());
     row->addWidget(text_);
     row->addSpacing(4);
@@ -53,6 +54,11 @@ InsightChip::InsightChip(const ShotFinding& finding, QWidget* parent) : QWidget(
         open->setEnabled(opens(finding_.url));
         open->setToolTip(finding_.url.toString());
     }
+    // The buttons keep their whole width; the text takes what is left, a
+    // long host giving way at its start, where it matters least.
+    const QString full = isDate ? QLocale().toString(finding_.date, QLocale::ShortFormat) : linkText(finding_.url);
+    const int others = sizeHint().width() - text_->sizeHint().width();
+    text_->setText(text_->fontMetrics().elidedText(full, Qt::ElideLeft, std::max(0, kMaxWidth - others)));
     presence_ = new AnimatedValue(0, this);
     setGraphicsEffect(new QGraphicsOpacityEffect(this));
     connect(presence_, &AnimatedValue::changed, this, &InsightChip::applyPresence);

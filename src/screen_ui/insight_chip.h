@@ -21,6 +21,7 @@ public:
     explicit InsightChip(const ShotFinding& finding, QWidget* parent = nullptr);
 
     const ShotFinding& finding() const { return finding_; }
+    // The text as shown: a host too long for the chip loses its start.
     QString text() const;
     // The chip's buttons by title ("Add", "Copy", "Open").
     CapsuleButton* button(const QString& title) const;

@@ -295,6 +295,6 @@ QImage SettingsScreen::backdropTile(Backdrop backdrop, ColorScheme scheme, doubl
         return tile;
     }
     painter.fillRect(area, Palette::sheet().resolved(scheme));
-    GlowPainter::paint(painter, pools(backdrop), area, GlowPainter::kTileReach);
+    GlowPainter::paint(painter, pools(backdrop), area, GlowPainter::kTileReach, scheme);
     return tile;
 }

@@ -96,7 +96,7 @@ void BackdropView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-QImage BackdropView::renderPools(Backdrop backdrop, QSize size) {
+QImage BackdropView::renderPools(Backdrop backdrop, QSize size, ColorScheme scheme) {
     QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     QPainter painter(&layer);
@@ -104,7 +104,7 @@ QImage BackdropView::renderPools(Backdrop backdrop, QSize size) {
     // Each glow is dimmed and added on its own, so overlapping pools keep
     // their colours instead of the group saturating before it is dimmed.
     painter.setOpacity(kWashOpacity);
-    GlowPainter::paint(painter, pools(backdrop), QRectF(layer.rect()), GlowPainter::kWindowReach);
+    GlowPainter::paint(painter, pools(backdrop), QRectF(layer.rect()), GlowPainter::kWindowReach, scheme);
     return layer;
 }
 
@@ -140,9 +140,10 @@ void BackdropView::paintChoice(QPainter& painter, Backdrop choice, double opacit
     if (pools(choice).empty()) return;
     painter.save();
     painter.setOpacity(opacity);
-    painter.setCompositionMode(QPainter::CompositionMode_Plus);
-    QImage& wash = washes_[choice];
-    if (wash.size() != size()) wash = renderPools(choice, size());
+    const ColorScheme scheme = Palette::colorSchemeOf(this);
+    painter.setCompositionMode(GlowPainter::blendMode(scheme));
+    QImage& wash = washes_[{choice, scheme}];
+    if (wash.size() != size()) wash = renderPools(choice, size(), scheme);
     painter.drawImage(QPoint(0, 0), wash);
     painter.restore();
 }

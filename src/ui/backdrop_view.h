@@ -7,14 +7,16 @@
 #include <QWidget>
 
 #include <map>
+#include <utility>
 
 class AnimatedValue;
 
 // The full-window backdrop behind every screen: the sheet colour, then by
 // choice nothing more (plain), the blurred desktop picture (wallpaper) or the
 // backdrop's colour pools as glows (GlowPainter, reaching 900 points per unit
-// of radius), each dimmed to 34 % and added onto the sheet and the glows
-// before it (colours add up towards white).
+// of radius), each dimmed to 34 % and, on the dark sheet, added onto the
+// sheet and the glows before it (colours add up towards white); on the light
+// sheet laid over it as a tint.
 // A change of choice cross-fades over 0.45 s.
 class BackdropView : public QWidget {
     Q_OBJECT
@@ -36,9 +38,10 @@ public:
     void reloadWallpaper();
     bool hasWallpaper() const { return !wallpaper_.isNull(); }
 
-    // The dimmed glows alone, added onto transparent, for a size: what is
-    // added over the sheet; kept per choice and size.
-    static QImage renderPools(Backdrop backdrop, QSize size);
+    // The dimmed glows alone, painted onto transparent in the blend of the
+    // scheme, for a size: what goes over the sheet; kept per choice, scheme
+    // and size.
+    static QImage renderPools(Backdrop backdrop, QSize size, ColorScheme scheme);
 
 Q_SIGNALS:
     // A reload has finished, with or without a picture (see hasWallpaper()).
@@ -62,5 +65,5 @@ private:
     // Counts reloads: only the newest one's result is taken.
     quint64 wallpaperRequest_ = 0;
     QImage blurred_;
-    std::map<Backdrop, QImage> washes_;  // per choice, at the current size
+    std::map<std::pair<Backdrop, ColorScheme>, QImage> washes_;  // per choice and scheme, at the current size
 };

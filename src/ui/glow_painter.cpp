@@ -25,9 +25,14 @@ QRadialGradient gradient(const ColourPool& pool, const QRectF& area, double reac
     return gradient;
 }
 
-void paint(QPainter& painter, const std::vector<ColourPool>& pools, const QRectF& area, double reach) {
+QPainter::CompositionMode blendMode(ColorScheme scheme) {
+    return scheme == ColorScheme::dark ? QPainter::CompositionMode_Plus : QPainter::CompositionMode_SourceOver;
+}
+
+void paint(QPainter& painter, const std::vector<ColourPool>& pools, const QRectF& area, double reach,
+           ColorScheme scheme) {
     painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    painter.setCompositionMode(blendMode(scheme));
     for (const ColourPool& pool : pools) painter.fillRect(area, gradient(pool, area, reach));
     painter.restore();
 }

@@ -33,6 +33,7 @@ VideoPlayerWidget::VideoPlayerWidget(MoviePlayer& player, Look look, QWidget* pa
       playButton_(new QToolButton(this)),
       scrubber_(new QSlider(Qt::Horizontal, this)),
       time_(new QLabel(this)),
+      bar_(new QWidget(this)),
       tick_(new QTimer(this)) {
     setObjectName(QStringLiteral("videoPlayer"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -45,11 +46,10 @@ VideoPlayerWidget::VideoPlayerWidget(MoviePlayer& player, Look look, QWidget* pa
     time_->setObjectName(QStringLiteral("time"));
     time_->setStyleSheet(QStringLiteral("color: white; font-size: 11px;"));
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("controls"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#controls { background: rgba(0,0,0,140); border-radius: 8px; }"));
-    auto* row = new QHBoxLayout(bar);
+    bar_->setObjectName(QStringLiteral("controls"));
+    bar_->setAttribute(Qt::WA_StyledBackground);
+    bar_->setStyleSheet(QStringLiteral("#controls { background: rgba(0,0,0,140); border-radius: 8px; }"));
+    auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(8, 4, 10, 4);
     row->setSpacing(8);
     row->addWidget(playButton_);
@@ -58,7 +58,7 @@ VideoPlayerWidget::VideoPlayerWidget(MoviePlayer& player, Look look, QWidget* pa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->addStretch(1);
-    column->addWidget(bar);
+    column->addWidget(bar_);
 
     tick_->setInterval(kTickMs);
     connect(tick_, &QTimer::timeout, this, &VideoPlayerWidget::refreshControls);

@@ -30,6 +30,8 @@ public:
     QToolButton* playButton() const { return playButton_; }
     QSlider* scrubber() const { return scrubber_; }
     QLabel* timeLabel() const { return time_; }
+    // The bar along the foot that holds the controls.
+    QWidget* controlBar() const { return bar_; }
 
     // "m:ss / m:ss"
     static QString timeText(qint64 positionMs, qint64 durationMs);
@@ -48,6 +50,7 @@ private:
     QToolButton* playButton_;
     QSlider* scrubber_;
     QLabel* time_;
+    QWidget* bar_;
     QTimer* tick_;
     bool scrubbing_ = false;
 };

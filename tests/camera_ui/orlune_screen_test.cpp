@@ -2,7 +2,10 @@
 #include "camera_tab_rig.h"
 #include "camera_ui/bands/bottom_band.h"
 #include "camera_ui/bands/top_strip.h"
+#include "camera_ui/controls/camera_source_toggle.h"
+#include "camera_ui/controls/zoom_pills.h"
 #include "camera_ui/controls/shutter_button.h"
+#include "camera_ui/controls/controls_capsule_button.h"
 #include "camera_ui/controls/thumbnail_well.h"
 #include "camera_ui/look_pickers/effect_picker.h"
 #include "camera_ui/look_pickers/filter_button.h"
@@ -11,13 +14,16 @@
 #include "camera_ui/notices/recording_pill.h"
 #include "camera_ui/orlune_screen.h"
 #include "camera_ui/viewfinder/fill_layer.h"
+#include "camera_ui/viewfinder/grid_overlay.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/boot_trace.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
 #include "support/media/synthetic_frames.h"
+#include "support/picture_checks.h"
 #include "support/spin_until.h"
 #include "ui/backdrop_view.h"
+#include "ui/palette.h"
 
 #include <QFile>
 #include <QTest>
@@ -129,6 +135,70 @@ TEST_F(OrluneScreenTest, FeedbackShowsAToastClearOfTheBandsControls) {
     }
     controls.setFeedback(std::nullopt);
     EXPECT_FALSE(screen->feedbackToast()->isVisible());
+}
+
+// The thirds grid runs over the picture and ends where the bottom band's
+// controls begin, in both schemes: on the tab's picture a line shows just
+// above the band and not in the band's first rows.
+TEST_F(OrluneScreenTest, TheGridEndsAtTheBottomBand) {
+    const ScopedTimeScale instantly(0);
+    screen->show();
+    state.setGridEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return screen->viewfinderStack()->gridOverlay()->isVisible(); }));
+    const int bandTop = screen->height() - BottomBand::kHeight;
+    EXPECT_EQ(screen->viewfinderStack()->gridOverlay()->linesEnd(), bandTop);
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        Palette::applyColorScheme(screen.get(), scheme);
+        QCoreApplication::processEvents();
+        const QImage picture = screen->grab().toImage();
+        const auto lineAt = [&](int x, int y) {
+            const QColor on = picture.pixelColor(x, y);
+            const QColor beside = picture.pixelColor(x + 5, y);
+            return std::abs(on.lightness() - beside.lightness()) >= 8;
+        };
+        for (const QLineF& line : GridOverlay::lines(screen->viewfinderStack()->size())) {
+            if (line.dx() != 0) continue;
+            const int x = int(line.x1());
+            for (int y = bandTop - 12; y < bandTop - 2; ++y) EXPECT_TRUE(lineAt(x, y)) << "no line at " << x << ", " << y;
+            for (int y = bandTop + 1; y < bandTop + 8; ++y) EXPECT_FALSE(lineAt(x, y)) << "a line in the band at " << x << ", " << y;
+        }
+        EXPECT_TRUE(keepPicture(picture, QStringLiteral("camera_ui"),
+                                QStringLiteral("grid-%1.png").arg(scheme == ColorScheme::dark ? "dark" : "light")));
+    }
+}
+
+// The controls that stand over the camera's picture on capsules of their
+// own (zoom pills, the source chip, the controls button) keep their light
+// ink in the light scheme too: over a dark picture their labels and glyphs
+// show.
+TEST_F(OrluneScreenTest, ControlsOverThePictureShowInBothSchemes) {
+    screen->show();
+    const std::vector<std::pair<const char*, QWidget*>> controls{
+        {"zoom pills", static_cast<QWidget*>(screen->zoomPills())},
+        {"source chip", static_cast<QWidget*>(screen->sourceToggle())},
+        {"controls button", static_cast<QWidget*>(screen->topStrip()->controlsButton())},
+    };
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        Palette::applyColorScheme(screen.get(), scheme);
+        QCoreApplication::processEvents();
+        for (const auto& [name, control] : controls) {
+            SCOPED_TRACE(std::string(name) + (scheme == ColorScheme::dark ? " dark" : " light"));
+            ASSERT_TRUE(control->isVisible());
+            QImage picture(control->size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::black);
+            control->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            int light = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    // Light and colourless: the ink, not the accent of a chosen pill.
+                    const QColor pixel = picture.pixelColor(x, y);
+                    light += pixel.value() >= 100 && pixel.hsvSaturation() < 60 ? 1 : 0;
+                }
+            }
+            EXPECT_GE(light, 12) << "nothing light on a dark picture";
+        }
+    }
 }
 
 TEST_F(OrluneScreenTest, AClickOnThePictureCancelsACountdownElseClosesTheCluster) {

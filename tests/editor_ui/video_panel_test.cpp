@@ -10,9 +10,11 @@
 #include "editor_ui/trim/trim_controls.h"
 #include "editor_ui/trim/trim_strip.h"
 #include "media/movie_player.h"
+#include "support/picture_checks.h"
 #include "trim_clip_files.h"
 #include "ui/capsule_button.h"
 #include "ui/filter_strip.h"
+#include "ui/video_player_widget.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -165,6 +167,47 @@ TEST_F(VideoPanel, WhatShowsFollowsTheEditorState) {
             EXPECT_EQ(audio.listenToggle()->text(), QLatin1String(c.toggle));
         }
     }
+}
+
+// A clip that cannot be opened never gets a length: the trim card says so
+// instead of reading for ever, whichever step found the fault.
+TEST_F(VideoPanel, TheTrimCardOfAClipThatCannotBeOpenedSaysSo) {
+    struct Case {
+        const char* name;
+        bool lengthRead;
+    };
+    const EditorError noIndex = EditorError::platform(QStringLiteral("moov atom not found"));
+    for (const Case& c : {Case{"no length, no picture", false}, Case{"a length, no picture", true}}) {
+        SCOPED_TRACE(c.name);
+        fake_ = FakeEditing::make();
+        if (!c.lengthRead) fake_->duration = std::unexpected(noIndex);
+        fake_->facts = std::unexpected(noIndex);
+        EditorScreen& screen = openClip();
+        QWidget* column = screen.controls()->widget();
+        const TrimControls& trim = *screen.trimControls();
+        EXPECT_TRUE(trim.readingLabel()->isVisibleTo(column));
+        EXPECT_EQ(trim.readingLabel()->text(), QStringLiteral("This clip's length could not be read."));
+        EXPECT_FALSE(trim.strip()->isVisibleTo(column));
+        EXPECT_FALSE(trim.rangeRow()->isVisibleTo(column));
+        EXPECT_FALSE(screen.saveButton()->isEnabled());
+        delete screen_.data();
+    }
+}
+
+// The clean-up's message stands above the player's controls, so the seek
+// bar stays in sight and in reach.
+TEST_F(VideoPanel, TheMessageStandsAboveTheSeekBar) {
+    EditorScreen& screen = openClip();
+    screen.editorState().setMessage(QStringLiteral("The clip's sound was cleaned up. Play it to hear the difference."));
+    EditorCanvas& canvas = *screen.canvas();
+    const QLabel& message = *canvas.messageLabel();
+    ASSERT_TRUE(message.isVisible());
+    const QWidget& bar = *canvas.playerView()->controlBar();
+    const QRect barRect(bar.mapTo(&canvas, QPoint(0, 0)), bar.size());
+    EXPECT_FALSE(message.geometry().intersects(barRect)) << "the message covers the controls";
+    EXPECT_LT(message.geometry().bottom(), barRect.top());
+    EXPECT_TRUE(canvas.rect().contains(message.geometry()));
+    EXPECT_TRUE(keepPicture(canvas.grab().toImage(), QStringLiteral("editor_ui"), QStringLiteral("clip-message.png")));
 }
 
 TEST_F(VideoPanel, SlidersAndChipsWriteTheRecipeAndTheCleanUpSettings) {

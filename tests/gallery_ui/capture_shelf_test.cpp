@@ -1,8 +1,10 @@
 #include "core/thumbnail_source.h"
+#include "gallery_ui/capture_cells.h"
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/capture_shelf_view.h"
 #include "gallery_ui/hero_card.h"
 #include "media/movie_player.h"
+#include "support/picture_checks.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
@@ -11,6 +13,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -131,6 +135,32 @@ TEST(CaptureShelfView, TilesShowTheirCurrentPicture) {
     again.resize(300, again.heightForWidth(300));
     EXPECT_EQ(centreOf(again, 2), QColor(Qt::blue));
     EXPECT_EQ(centreOf(again, 7), QColor(Qt::red));
+}
+
+// A tile's time stands in white on a shade at the picture's foot that is dark
+// enough for it on the lightest picture: beside the text, from the top of
+// its letters to its foot, a white photo reads no lighter than the mid-grey
+// on which white text keeps a 4.5:1 contrast.
+TEST(CaptureShelfView, TheTimeReadsOnAWhitePicture) {
+    CaptureListModel model;
+    model.setItems(captures(QStringLiteral("a")));
+    ColourSource source;
+    source.set(model.item(0).url, Qt::white);
+    CaptureShelfView view(model, source);
+    view.resize(900, view.heightForWidth(900));
+    const QImage shot = view.grab().toImage();
+    const QRectF area = QRectF(view.cellRect(0)).adjusted(CaptureCells::kTileMargin, CaptureCells::kTileMargin,
+                                                         -CaptureCells::kTileMargin, -CaptureCells::kTileMargin);
+    const int x = int(area.right()) - 24;
+    for (int y = int(area.bottom()) - 18; y <= int(area.bottom()) - 6; ++y)
+        EXPECT_LE(shot.pixelColor(x, y).value(), 118) << "too light behind the time at row " << y;
+    // The letters themselves stay white.
+    int lightest = 0;
+    for (int y = int(area.bottom()) - 18; y <= int(area.bottom()) - 6; ++y) {
+        for (int dx = 9; dx < 40; ++dx) lightest = std::max(lightest, shot.pixelColor(int(area.left()) + dx, y).value());
+    }
+    EXPECT_GE(lightest, 240);
+    EXPECT_TRUE(keepPicture(shot, QStringLiteral("gallery_ui"), QStringLiteral("time-on-white.png")));
 }
 
 // The hero draws a photo itself and keeps that drawing across cards: a

@@ -1,9 +1,10 @@
 // The application's tray item on a real X server, with a stand-in tray host
 // (a StatusNotifierWatcher in a process of its own) on a bus of the test's
-// own. The application runs as a process; the test speaks to its item over
+// own, or a real XEmbed tray (trayer). The application runs as a process; the test speaks to its item over
 // D-Bus and finds its windows on the X server.
 #include "support/private_session_bus.h"
 #include "support/launch_settings.h"
+#include "support/picture_checks.h"
 #include "support/quiet_period.h"
 
 #include <QDBusArgument>
@@ -12,6 +13,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -21,6 +23,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -120,6 +123,73 @@ void clickAt(QPoint at) {
              QStringLiteral("1")});
 }
 
+// The picture of a window as the X server holds it (24-bit, 32 bits a pixel).
+QImage pictureOf(const QString& id) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t window = xcb_window_t(id.toUInt(nullptr, 16));
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+    QImage picture;
+    if (geometry) {
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(connection,
+                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
+                                              geometry->height, ~0U),
+                                nullptr),
+            &std::free);
+        if (image && xcb_get_image_data_length(image.get()) == geometry->width * geometry->height * 4)
+            picture = QImage(xcb_get_image_data(image.get()), geometry->width, geometry->height,
+                             QImage::Format_RGB32).copy();
+    }
+    xcb_disconnect(connection);
+    return picture;
+}
+
+// The ids of a window and all the windows under it, from xwininfo.
+QStringList windowTree(const QString& id) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), id});
+    info.waitForFinished(5000);
+    QStringList ids;
+    static const QRegularExpression window(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const auto match = window.match(line);
+        if (match.hasMatch()) ids.append(match.captured(1));
+    }
+    return ids;
+}
+
+// The windows of a process (their _NET_WM_PID), in hexadecimal.
+QStringList windowsOfProcess(qint64 pid) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid)});
+    tool.waitForFinished(5000);
+    QStringList ids;
+    for (const QString& each : QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        ids.append(QStringLiteral("0x") + QString::number(each.toULongLong(), 16));
+    return ids;
+}
+
+// How a tray icon's picture reads on its panel: the pixels far from the
+// panel's own colour in lightness (the figure), and the strongly red ones
+// (the recording mark).
+struct IconInk {
+    int figure = 0;
+    int red = 0;
+};
+
+IconInk inkOf(const QImage& icon, const QColor& panel) {
+    IconInk ink;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor pixel = icon.pixelColor(x, y);
+            if (std::abs(pixel.lightnessF() - panel.lightnessF()) > 0.35) ++ink.figure;
+            if (pixel.red() > 180 && pixel.green() < 110 && pixel.blue() < 110) ++ink.red;
+        }
+    }
+    return ink;
+}
+
 class TrayOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,7 +204,7 @@ protected:
     }
 
     void TearDown() override {
-        for (QProcess* process : {application_.get(), watcher_.get()}) {
+        for (QProcess* process : {application_.get(), watcher_.get(), tray_.get()}) {
             if (!process || process->state() == QProcess::NotRunning) continue;
             process->terminate();
             if (!process->waitForFinished(5000)) {
@@ -221,11 +291,46 @@ protected:
 
     QList<Window> panels() { return windowsOf(QStringLiteral("Orlune tray panel")); }
 
+    // An XEmbed tray on the display: trayer, a light panel along the top.
+    bool startXEmbedTray() {
+        tray_ = std::make_unique<QProcess>();
+        tray_->setProcessEnvironment(environment_);
+        tray_->setProcessChannelMode(QProcess::MergedChannels);
+        tray_->start(QStringLiteral("trayer"),
+                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                      QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                      QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("32"),
+                      QStringLiteral("--transparent"), QStringLiteral("false"), QStringLiteral("--SetDockType"),
+                      QStringLiteral("true")});
+        return tray_->waitForStarted(5000) &&
+               QTest::qWaitFor([this] { return !trayPanel().isEmpty(); }, 10000);
+    }
+
+    // The tray's panel window; empty while there is none.
+    QString trayPanel() {
+        for (const Window& window : windowsOf(QStringLiteral("panel"))) {
+            if (window.name == QLatin1String("panel")) return window.id;
+        }
+        return {};
+    }
+
+    // The application's window embedded in the tray; empty while there is none.
+    QString embeddedIcon(qint64 pid) {
+        const QString panel = trayPanel();
+        if (panel.isEmpty()) return {};
+        const QStringList inTray = windowTree(panel);
+        for (const QString& window : windowsOfProcess(pid)) {
+            if (inTray.contains(window)) return window;
+        }
+        return {};
+    }
+
     PrivateSessionBus bus_;
     QProcessEnvironment environment_;
     std::unique_ptr<QDBusConnection> connection_;
     std::unique_ptr<QProcess> watcher_;
     std::unique_ptr<QProcess> application_;
+    std::unique_ptr<QProcess> tray_;
     QByteArray watcherOutput_;
 };
 
@@ -331,6 +436,58 @@ TEST_F(TrayOnScreen, TheItemFollowsAHostThatStartsLaterOrGoes) {
     ASSERT_TRUE(watcher_->waitForFinished(5000));
     // The application removes its item once it has heard the host went.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !connection_->interface()->isServiceRegistered(service); }, 10000));
+    EXPECT_TRUE(closeMainWindow(pid) || application_->state() == QProcess::NotRunning);
+    EXPECT_TRUE(application_->waitForFinished(15000)) << application_->readAll().toStdString();
+}
+
+// A real XEmbed tray that starts after the application gets the item; its
+// figure reads on the light panel, idle and while recording; once the tray
+// is gone, closing the window ends the process.
+TEST_F(TrayOnScreen, AnXEmbedTrayStartedLaterShowsTheItemOnItsLightPanel) {
+    launch();
+    const qint64 pid = application_->processId();
+    ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
+    ASSERT_TRUE(startXEmbedTray()) << "trayer did not start";
+    QString icon;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(icon = embeddedIcon(pid)).isEmpty(); }, 20000))
+        << "the item did not come to the late tray";
+
+    const QImage panel = pictureOf(trayPanel());
+    ASSERT_FALSE(panel.isNull());
+    const QColor background = panel.pixelColor(1, 1);
+    EXPECT_GT(background.lightnessF(), 0.7) << "the panel is not light";
+    const auto ink = [&] { return inkOf(pictureOf(icon), background); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ink().figure >= 20; }, 5000)) << "the figure does not show";
+    EXPECT_TRUE(keepPicture(pictureOf(icon), QStringLiteral("menubar"), QStringLiteral("xembed-idle.png")));
+
+    // Recording, asked for as a desktop shortcut would: the same figure with
+    // the red mark.
+    const auto command = [this](const char* url) {
+        QProcess again;
+        again.setProcessEnvironment(environment_);
+        again.start(QStringLiteral(ORLUNE_EXECUTABLE), {QString::fromLatin1(url)});
+        again.waitForFinished(15000);
+    };
+    command("orlune://record-screen");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ink().red >= 4 && ink().figure >= 20; }, 20000))
+        << "the recording figure does not show";
+    EXPECT_TRUE(keepPicture(pictureOf(icon), QStringLiteral("menubar"), QStringLiteral("xembed-recording.png")));
+    command("orlune://record-screen");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ink().red == 0; }, 20000)) << "the mark stayed after the recording";
+
+    tray_->terminate();
+    ASSERT_TRUE(tray_->waitForFinished(5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trayPanel().isEmpty(); }, 5000));
+    // The first capture of a new home asks whether it may go to the Photos
+    // library; that window-modal question would hold the window's close.
+    const auto questions = [] { return windowsOf(QStringLiteral("Photos Library")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !questions().isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const Window& question : questions()) closeWindow(question.id);
+            return questions().isEmpty();
+        },
+        10000));
     EXPECT_TRUE(closeMainWindow(pid) || application_->state() == QProcess::NotRunning);
     EXPECT_TRUE(application_->waitForFinished(15000)) << application_->readAll().toStdString();
 }

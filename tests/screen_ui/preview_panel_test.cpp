@@ -6,11 +6,13 @@
 #include "screen_ui/shot_panel_geometry.h"
 #include "screen_ui/shot_preview.h"
 #include "support/quiet_period.h"
+#include "support/widget_pictures.h"
 #include "ui/floating_panel.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include "ui/capsule_button.h"
 
@@ -291,6 +293,38 @@ TEST_F(InsightChipTest, LinksShowTheirHostAndOnlyWebLinksOpen) {
         chip->button(QStringLiteral("Copy"))->click();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), url.toString(QUrl::FullyEncoded)) << each.url;
         EXPECT_EQ(layer().findings().size(), 1) << "Copy and Open leave the chip";
+    }
+}
+
+// Whatever the finding, the chip's text and buttons show whole inside it: a
+// long host gives way at its start, never mid-letter at its end.
+TEST_F(InsightChipTest, TheChipsTextAndButtonsAreNeverCut) {
+    ASSERT_TRUE(rig_.takeShots(1));
+    ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 1; }));
+    const std::vector<ShotFinding> findings{
+        ShotFinding::linkFinding(QUrl(QStringLiteral("https://example.com"))),
+        ShotFinding::linkFinding(QUrl(QStringLiteral("https://documentation.internal-services.some-long-company-name.example.org/a"))),
+        ShotFinding::dateFinding(QDateTime(QDate(2026, 12, 31), QTime(23, 59)), QStringLiteral("New year")),
+    };
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const ShotFinding& finding = findings[i];
+        layer().setFindings({finding});
+        InsightChip* chip = layer().chip();
+        ASSERT_NE(chip, nullptr);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(chip->text().toStdString());
+        const QLabel* label = chip->findChild<QLabel*>(QStringLiteral("findingText"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        EXPECT_LE(chip->width(), ShotPreview::kWidth);
+        for (const CapsuleButton* button : chip->findChildren<CapsuleButton*>()) {
+            EXPECT_TRUE(chip->rect().contains(button->geometry())) << button->text().toStdString();
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        }
+        if (finding.kind == ShotFinding::Kind::link) {
+            EXPECT_TRUE(finding.url.host().endsWith(QString(chip->text()).remove(QChar(0x2026))));
+        }
+        EXPECT_TRUE(keepWidgetPicture(*chip, QStringLiteral("screen_ui"), QStringLiteral("insight-chip-%1.png").arg(i)));
     }
 }
 

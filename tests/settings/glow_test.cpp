@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,7 @@ TEST(GlowTest, TwoEqualPoolsGiveTwoGlowsThatAddAndSaturate) {
         image.fill(Qt::black);
         QPainter painter(&image);
         GlowPainter::paint(painter, std::vector<ColourPool>(static_cast<std::size_t>(count), pool),
-                           QRectF(image.rect()), GlowPainter::kTileReach);
+                           QRectF(image.rect()), GlowPainter::kTileReach, ColorScheme::dark);
         painter.end();
         return image.pixelColor(10, 10);
     };
@@ -80,7 +82,7 @@ TEST(GlowTest, TheWindowAddsEachGlowDimmedToAThird) {
     // What the window adds over its sheet at a point is the sum of every
     // pool's colour, each faded by its distance and dimmed to 0.34.
     const QSize size(1000, 700);
-    const QImage layer = BackdropView::renderPools(Backdrop::sunrise, size);
+    const QImage layer = BackdropView::renderPools(Backdrop::sunrise, size, ColorScheme::dark);
     for (const QPoint point : {QPoint(720, 434), QPoint(150, 35), QPoint(500, 350), QPoint(350, 690)}) {
         double red = 0, green = 0, blue = 0;
         for (const ColourPool& pool : pools(Backdrop::sunrise)) {
@@ -97,6 +99,53 @@ TEST(GlowTest, TheWindowAddsEachGlowDimmedToAThird) {
         EXPECT_NEAR(qRed(added) / 255.0, std::min(red, 1.0), 0.02) << point.x() << "," << point.y();
         EXPECT_NEAR(qGreen(added) / 255.0, std::min(green, 1.0), 0.02);
         EXPECT_NEAR(qBlue(added) / 255.0, std::min(blue, 1.0), 0.02);
+    }
+}
+
+// Added light is lost in the light sheet's white: there the glows tint it,
+// so each backdrop's tile shows its own colours, unlike plain's and every
+// other's, and the window under a backdrop is tinted where its pools lie.
+TEST(GlowTest, InTheLightSchemeEachBackdropShowsItsColours) {
+    const auto difference = [](const QImage& a, const QImage& b) {
+        double total = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor one = a.pixelColor(x, y);
+                const QColor two = b.pixelColor(x, y);
+                total += std::abs(one.red() - two.red()) + std::abs(one.green() - two.green()) +
+                         std::abs(one.blue() - two.blue());
+            }
+        }
+        return total / (3.0 * a.width() * a.height());
+    };
+    const QImage plain = SettingsScreen::backdropTile(Backdrop::plain, ColorScheme::light);
+    std::vector<std::pair<Backdrop, QImage>> tiles;
+    for (const Backdrop backdrop : kAllBackdrops) {
+        if (pools(backdrop).empty()) continue;
+        tiles.emplace_back(backdrop, SettingsScreen::backdropTile(backdrop, ColorScheme::light));
+        EXPECT_GE(difference(tiles.back().second, plain), 20) << toRaw(backdrop).toStdString() << " looks plain";
+    }
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        for (std::size_t j = i + 1; j < tiles.size(); ++j)
+            EXPECT_GE(difference(tiles[i].second, tiles[j].second), 8)
+                << toRaw(tiles[i].first).toStdString() << " and " << toRaw(tiles[j].first).toStdString() << " look alike";
+    }
+
+    const QSize size = kWindow.toSize();
+    const QColor sheet = Palette::sheet().resolved(ColorScheme::light);
+    for (const Backdrop backdrop : {Backdrop::sunrise, Backdrop::ember, Backdrop::graphite}) {
+        QImage window(size, QImage::Format_ARGB32_Premultiplied);
+        window.fill(sheet);
+        QPainter painter(&window);
+        painter.drawImage(0, 0, BackdropView::renderPools(backdrop, size, ColorScheme::light));
+        painter.end();
+        const QPointF centre = GlowPainter::place(pools(backdrop).front(), kWindow, GlowPainter::kWindowReach).centre;
+        const QPoint at(std::clamp(int(centre.x()), 0, size.width() - 1), std::clamp(int(centre.y()), 0, size.height() - 1));
+        const QColor tinted = window.pixelColor(at);
+        EXPECT_GE(std::abs(tinted.red() - sheet.red()) + std::abs(tinted.green() - sheet.green()) +
+                      std::abs(tinted.blue() - sheet.blue()),
+                  30)
+            << toRaw(backdrop).toStdString() << " leaves the window white";
     }
 }
 

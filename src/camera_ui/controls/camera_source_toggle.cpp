@@ -319,7 +319,9 @@ void CameraSourceToggle::paintEvent(QPaintEvent*) {
     const bool menu = form() == Form::menu;
     const QRectF capsule = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
     const double hover = menu ? hover_->value() : 0;
-    const QColor foreground = menu ? QColor(Qt::black) : Palette::dim().in(this);
+    // The chip lies on its own dark capsule over the picture: light ink in
+    // either scheme.
+    const QColor foreground = menu ? QColor(Qt::black) : Palette::dim().resolved(ColorScheme::dark);
 
     if (menu) {
         // Grows a little under the pointer, its shadow deepening.
@@ -338,7 +340,7 @@ void CameraSourceToggle::paintEvent(QPaintEvent*) {
         QColor fill(Qt::black);
         fill.setAlphaF(0.42f);
         painter.fillPath(GlassPainter::capsulePath(capsule), fill);
-        painter.setPen(QPen(Palette::hairline().in(this), 0.6));
+        painter.setPen(QPen(Palette::hairline().resolved(ColorScheme::dark), 0.6));
         painter.drawPath(GlassPainter::capsulePath(capsule.adjusted(0.3, 0.3, -0.3, -0.3)));
     }
 

@@ -27,7 +27,9 @@ void ControlsCapsuleButton::setExpanded(bool expanded) {
 }
 
 QColor ControlsCapsuleButton::symbolColor() const {
-    return expanded_ ? Palette::accent() : Palette::chrome().in(this);
+    // It stands over the camera's picture, as the zoom pills and the source
+    // chip do: their light ink in either scheme.
+    return expanded_ ? Palette::accent() : Palette::chrome().resolved(ColorScheme::dark);
 }
 
 void ControlsCapsuleButton::paintEvent(QPaintEvent*) {

@@ -184,7 +184,9 @@ void ZoomPills::paintEvent(QPaintEvent*) {
             const double side = std::min(pill.width(), pill.height());
             painter.drawEllipse(pill.center(), side / 2, side / 2);
         }
-        QColor colour = isSelected ? Palette::accent() : Palette::chrome().in(this);
+        // The pills lie on their own dark capsule over the picture: light
+        // ink in either scheme.
+        QColor colour = isSelected ? Palette::accent() : Palette::chrome().resolved(ColorScheme::dark);
         if (!isSelected && isDimmed(i)) colour.setAlphaF(static_cast<float>(colour.alphaF() * kDimmedOpacity));
         painter.setPen(colour);
         painter.setFont(pillFont(isSelected));

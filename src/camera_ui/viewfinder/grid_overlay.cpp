@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kOpacity = 0.28;
@@ -21,8 +23,16 @@ std::array<QLineF, 4> GridOverlay::lines(const QSizeF& size) {
             QLineF(0, 2 * h / 3, w, 2 * h / 3)};
 }
 
+void GridOverlay::setLinesEnd(int y) {
+    if (linesEnd_ == y) return;
+    linesEnd_ = y;
+    update();
+}
+
 void GridOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // The thirds stay those of the whole picture; only what is drawn ends.
+    if (linesEnd_) painter.setClipRect(QRect(0, 0, width(), std::max(0, *linesEnd_)));
     QPainterPath path;
     for (const QLineF& line : lines(size())) {
         const QLineF onPixels = ViewfinderHairline::onPixelCentres(line, devicePixelRatioF());

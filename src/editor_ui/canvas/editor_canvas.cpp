@@ -20,6 +20,9 @@
 namespace {
 
 constexpr int kProgressSteps = 1000;
+// The message's distance from the canvas's foot, and from a clip's controls.
+constexpr int kMessageLift = 16;
+constexpr int kMessageGap = 8;
 
 }  // namespace
 
@@ -175,8 +178,11 @@ void EditorCanvas::placeOverlays() {
                                     .arg(size.height() / 2));
         size = message_->sizeHint();
         size.setWidth(std::min(size.width(), message_->maximumWidth()));
-        message_->setGeometry(
-            QRect(QPoint(area.center().x() - size.width() / 2, area.bottom() + 1 - 16 - size.height()), size));
+        // A clip's player keeps its controls along the foot: the message
+        // stands above them, so the seek bar stays in sight and in reach.
+        int foot = area.bottom() + 1 - kMessageLift;
+        if (playerView_) foot = std::min(foot, playerView_->controlBar()->mapTo(this, QPoint(0, 0)).y() - kMessageGap);
+        message_->setGeometry(QRect(QPoint(area.center().x() - size.width() / 2, foot - size.height()), size));
     }
 }
 

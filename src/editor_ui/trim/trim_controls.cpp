@@ -94,8 +94,14 @@ TrimControls::TrimControls(EditorState& state, const QString& clip, QWidget* par
     showRange();
 }
 
+void TrimControls::showUnreadable() {
+    unreadable_ = true;
+    reading_->setText(tr("This clip's length could not be read."));
+    showRange();
+}
+
 void TrimControls::showRange() {
-    const bool known = state_.duration() > 0;
+    const bool known = !unreadable_ && state_.duration() > 0;
     reading_->setVisible(!known);
     strip_->parentWidget()->setVisible(known);
     start_->setText(timecode(state_.trimStart()));

@@ -9,7 +9,8 @@ class TrimStrip;
 
 // The clip's "Trim" card: while the clip's length is unknown a line saying
 // it is being read; then the start, the length kept and the end as minutes
-// and seconds over the trim strip. A handle dragged is announced as
+// and seconds over the trim strip. A clip that could not be opened keeps the
+// line, saying so, for good. A handle dragged is announced as
 // `scrubbed`, for the player to show that moment.
 class TrimControls final : public QWidget {
     Q_OBJECT
@@ -21,6 +22,10 @@ public:
     // second, halves away from zero; minutes have no upper limit. A time
     // that is not a finite number, or is below 0, reads "0:00".
     static QString timecode(double seconds);
+
+    // The clip could not be opened: nothing will be read, so the line says
+    // so instead of waiting, and no range is shown.
+    void showUnreadable();
 
     EditorCard* card() const { return card_; }
     QLabel* readingLabel() const { return reading_; }
@@ -37,6 +42,7 @@ private:
     void showRange();
 
     EditorState& state_;
+    bool unreadable_ = false;
     EditorCard* card_;
     QLabel* reading_;
     QWidget* range_;

@@ -12,6 +12,7 @@
 #include "services/transcript_sheet.h"
 #include "services/transcription.h"
 #include "support/spin_until.h"
+#include "support/widget_pictures.h"
 #include "ui/capsule_button.h"
 #include "ui/video_player_widget.h"
 
@@ -29,6 +30,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,6 +121,26 @@ TEST_F(GalleryTab, TheFeaturedCaptureFollowsTheList) {
     EXPECT_TRUE(tab.showsEmptyState());
     EXPECT_FALSE(tab.hero()->isVisible());
     EXPECT_EQ(tab.controller().player().state(), MoviePlayer::State::empty);
+}
+
+// With nothing captured, the note under "No captures yet" shows whole,
+// wrapped over as many lines as it needs, on a narrow window and a wide one.
+TEST_F(GalleryTab, TheEmptyNoteShowsWhole) {
+    for (const int width : {420, 900}) {
+        SCOPED_TRACE(width);
+        GalleryScreen& tab = fixture.open({}, width);
+        ASSERT_TRUE(tab.showsEmptyState());
+        const QLabel* note = tab.findChild<QLabel*>(QStringLiteral("emptyNote"));
+        ASSERT_NE(note, nullptr);
+        QCoreApplication::processEvents();
+        // The page's margins are 18 points a side.
+        EXPECT_EQ(note->width(), std::min(300, note->parentWidget()->width() - 36)) << "the note takes its full width";
+        EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the note's last lines are cut";
+        EXPECT_GE(note->height(), 2 * note->fontMetrics().lineSpacing()) << "the note is on one line";
+        EXPECT_NEAR(note->geometry().center().x(), note->parentWidget()->width() / 2, 1);
+        EXPECT_TRUE(keepWidgetPicture(tab, QStringLiteral("gallery"), QStringLiteral("empty-%1.png").arg(width)));
+        fixture.close();
+    }
 }
 
 TEST_F(GalleryTab, ARevisitStartsAfresh) {
