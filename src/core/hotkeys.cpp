@@ -196,16 +196,19 @@ void Hotkeys::resume() {
 }
 
 void Hotkeys::registerShortcuts() {
-    if (!enabled() || suspended_ > 0) return;
+    if (suspended_ > 0) return;
+    if (!enabled()) {
+        // Nothing is taken while switched off. A session that refuses every
+        // client is still reported: there the desktop binds our commands
+        // itself, and those work whether this is on or off.
+        if (const auto why = grabber_.sessionRefusal()) refuseEveryAction(*why);
+        return;
+    }
     restorePending_ = false;
     grabber_.close();
     if (const auto opened = grabber_.open([this](int id) { pressed(id); }); !opened) {
         qCCritical(lcHotkeys).noquote() << "Could not listen for shortcuts:" << keyGrabErrorDescription(opened.error());
-        const HotkeyError why = refusalOf(opened.error(), {});
-        Refusals everyAction;
-        for (const Action action : kAllActions) everyAction.insert_or_assign(action, why);
-        setRefusals(std::move(everyAction));
-        setFailure(why);
+        refuseEveryAction(opened.error());
         return;
     }
     std::optional<HotkeyError> failure;
@@ -241,6 +244,14 @@ void Hotkeys::registerShortcuts() {
     }
     setRefusals(std::move(refusals));
     setFailure(std::move(failure));
+}
+
+void Hotkeys::refuseEveryAction(KeyGrabError error) {
+    const HotkeyError why = refusalOf(error, {});
+    Refusals everyAction;
+    for (const Action action : kAllActions) everyAction.insert_or_assign(action, why);
+    setRefusals(std::move(everyAction));
+    setFailure(why);
 }
 
 std::optional<HotkeyError> Hotkeys::refusal(Action action) const {

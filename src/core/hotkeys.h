@@ -14,6 +14,7 @@
 
 class AppPreferences;
 class GlobalKeyGrabber;
+enum class KeyGrabError;
 
 // The owner of the eight system-wide keyboard shortcuts: their combinations
 // in the settings, their registration with the desktop, and the action each
@@ -112,7 +113,9 @@ public:
 
     // While enabled and not suspended: gives back what is held, then takes
     // every action's combination in order. A combination an earlier action already has is
-    // refused; problems go to `failure`, and the rest still work.
+    // refused; problems go to `failure`, and the rest still work. While
+    // switched off it takes nothing, but a session that refuses every
+    // request (GlobalKeyGrabber::sessionRefusal) still goes to `failure`.
     void registerShortcuts();
 
     // While a combination is being recorded every grab is given back, so
@@ -130,6 +133,7 @@ Q_SIGNALS:
 
 private:
     void setFailure(std::optional<HotkeyError> failure);
+    void refuseEveryAction(KeyGrabError error);
     void setRefusals(Refusals refusals);
     void pressed(int id);
 

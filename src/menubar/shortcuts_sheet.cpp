@@ -149,7 +149,6 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
     offNote_ = label(QStringLiteral("System-wide shortcuts are switched off in Settings, so the ones below do nothing yet."),
                      sizedFont(this, 10.5, QFont::Normal), Ink::dim, content_, this);
     offNote_->setWordWrap(true);
-    offNote_->setVisible(!hotkeys_.enabled());
     list->addWidget(offNote_);
 
     auto* anywhere = new QVBoxLayout;
@@ -214,12 +213,9 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
         for (ShortcutRow* row : std::as_const(rows_)) row->setRefusal(hotkeys_.refusal(row->action()));
         fitList();
     });
-    connect(&hotkeys_, &Hotkeys::enabledChanged, this, [this](bool enabled) {
-        offNote_->setVisible(!enabled);
-        fitList();
-    });
-    connect(&hotkeys_, &Hotkeys::failureChanged, this, &ShortcutsSheet::showDesktopCommands);
-    showDesktopCommands();
+    connect(&hotkeys_, &Hotkeys::enabledChanged, this, &ShortcutsSheet::showNotes);
+    connect(&hotkeys_, &Hotkeys::failureChanged, this, &ShortcutsSheet::showNotes);
+    showNotes();
 }
 
 QWidget* ShortcutsSheet::makeDesktopCommands() {
@@ -264,10 +260,14 @@ QWidget* ShortcutsSheet::makeDesktopCommands() {
     return section;
 }
 
-void ShortcutsSheet::showDesktopCommands() {
-    // Where no client may take the desktop's keys, the desktop binds our commands.
+void ShortcutsSheet::showNotes() {
+    // Where no client may take the desktop's keys, the desktop binds our
+    // commands. Those work whether the switch is on or off, and the switch
+    // holds no keys there either way: its note would only say they do nothing.
     const auto& failure = hotkeys_.failure();
-    desktopCommands_->setVisible(failure && failure->kind() == HotkeyError::Kind::needsX11);
+    const bool desktopBinds = failure && failure->kind() == HotkeyError::Kind::needsX11;
+    desktopCommands_->setVisible(desktopBinds);
+    offNote_->setVisible(!hotkeys_.enabled() && !desktopBinds);
     fitList();
 }
 

@@ -47,7 +47,8 @@ protected:
 private:
     void fitList();
     QWidget* makeDesktopCommands();
-    void showDesktopCommands();
+    // The off note, or the commands to bind where the desktop binds keys.
+    void showNotes();
 
     Hotkeys& hotkeys_;
     QLabel* badge_;

@@ -25,6 +25,7 @@ public:
     std::expected<void, KeyGrabError> open(Pressed) override { return std::unexpected(why_); }
     std::expected<void, KeyGrabError> grab(int, uint32_t, uint32_t) override { return std::unexpected(why_); }
     void close() override {}
+    std::optional<KeyGrabError> sessionRefusal() const override { return why_; }
 
 private:
     KeyGrabError why_;

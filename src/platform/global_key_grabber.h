@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Why the desktop would not give us a system-wide key combination.
 enum class KeyGrabError {
@@ -36,6 +37,10 @@ public:
     virtual std::expected<void, KeyGrabError> grab(int id, uint32_t keyCode, uint32_t modifiers) = 0;
     // Gives back every combination held and stops listening.
     virtual void close() = 0;
+    // Why every request would be refused, where that is known without
+    // making one: a Wayland session, or no display server at all. None where
+    // a request may succeed.
+    virtual std::optional<KeyGrabError> sessionRefusal() const { return std::nullopt; }
 
     // The X11 grabber in an X11 session; elsewhere one that refuses every
     // request with the reason (a Wayland session, or no display at all).

@@ -32,6 +32,7 @@ TEST(SystemBackends, KeyGrabberRefusesWithTheReasonOfTheSession) {
         SCOPED_TRACE(c.session);
         const SessionType session(c.session);
         const auto grabber = GlobalKeyGrabber::system();
+        EXPECT_EQ(grabber->sessionRefusal(), c.expected) << "known before any request";
         const auto opened = grabber->open([](int) {});
         ASSERT_FALSE(opened);
         EXPECT_EQ(opened.error(), c.expected);

@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(DesktopCommandsTest, ShownWithACopyButtonEachOnlyWhereKeysCannotBeTaken) {
-    grabber.openError = KeyGrabError::needsX11;
+    grabber.sessionError = KeyGrabError::needsX11;
     hotkeys.registerShortcuts();
     ASSERT_TRUE(hotkeys.failure().has_value());
     ShortcutsSheet sheet(hotkeys);
@@ -44,6 +44,20 @@ TEST_F(DesktopCommandsTest, ShownWithACopyButtonEachOnlyWhereKeysCannotBeTaken) 
     QTest::mouseClick(copies[2], Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("orlune orlune://capture-area"));
     EXPECT_EQ(sheet.rows().size(), 8) << "the stored shortcuts stay for an X11 session";
+}
+
+// Switched off in Settings, the desktop's own bindings of the commands still
+// run them: the sheet still shows them, and does not say they do nothing.
+TEST_F(DesktopCommandsTest, ShownWhenSystemWideShortcutsAreSwitchedOff) {
+    grabber.sessionError = KeyGrabError::needsX11;
+    preferences.setHotkeysEnabled(false);
+    hotkeys.registerShortcuts();
+    EXPECT_EQ(grabber.opens, 0) << "nothing is asked of the desktop while switched off";
+    ShortcutsSheet sheet(hotkeys);
+    sheet.show();
+    EXPECT_TRUE(sheet.desktopCommands()->isVisible());
+    EXPECT_EQ(sheet.desktopCommands()->findChildren<QLabel*>(QStringLiteral("commandLine")).size(), 8);
+    EXPECT_FALSE(sheet.offNote()->isVisible());
 }
 
 TEST_F(DesktopCommandsTest, HiddenWhereTheShortcutsAreTaken) {

@@ -23,6 +23,7 @@ public:
 
     std::expected<void, KeyGrabError> open(Pressed pressed) override {
         ++opens;
+        if (sessionError) return std::unexpected(*sessionError);
         if (openError) return std::unexpected(*openError);
         pressed_ = std::move(pressed);
         isOpen = true;
@@ -45,6 +46,8 @@ public:
         pressed_ = {};
     }
 
+    std::optional<KeyGrabError> sessionRefusal() const override { return sessionError; }
+
     // Presses a combination: the id of the first grab holding it is reported.
     bool press(uint32_t keyCode, uint32_t modifiers) const {
         const auto found = std::ranges::find_if(
@@ -55,6 +58,9 @@ public:
     }
 
     std::optional<KeyGrabError> openError;
+    // The session refuses every request with it, and says so before any is
+    // made (a Wayland session).
+    std::optional<KeyGrabError> sessionError;
     std::set<std::pair<uint32_t, uint32_t>> taken;  // (key code, modifiers) other clients hold
     std::map<std::pair<uint32_t, uint32_t>, KeyGrabError> refusedWith;  // other refusals, by combination
     std::vector<Grab> held;
