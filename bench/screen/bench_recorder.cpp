@@ -5,7 +5,8 @@
 // alike; the figures are the pictures each lost (written against duration ×
 // rate) and the processor time each spent per written picture. The reference
 // gets the settings the recorder's writer gives x264 (no B-pictures, no
-// look-ahead, a key picture each second), and the two take turns.
+// look-ahead, a key picture each second), and the two take turns. A short
+// recording first sets up what our process sets up once.
 //
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bench_recorder [presets…]
 // The process pins itself to two CPUs (ORLUNE_BENCH_ALL_CPUS=1 keeps every
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -126,7 +128,23 @@ void waitFor(std::chrono::milliseconds time) {
     loop.exec();
 }
 
-std::optional<Figures> recordOurs(int fps, const QString& preset, const QString& folder) {
+// The future's result, waited for in the event loop without spinning: the
+// processor time of this process is the figure, and a loop that polled would
+// add its own to it while a start or a stop runs.
+template <typename T>
+T await(const QFuture<T>& future) {
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished()) loop.exec();
+    }
+    return future.result();
+}
+
+std::optional<Figures> recordOurs(int fps, const QString& preset, const QString& folder,
+                                  std::chrono::seconds length = std::chrono::seconds(kSeconds)) {
     ScreenRecorder::Hooks hooks;
     hooks.frameRate = fps;
     hooks.encoderPreset = preset;
@@ -135,23 +153,20 @@ std::optional<Figures> recordOurs(int fps, const QString& preset, const QString&
     recorder.setIncludesAudio(false);
     recorder.setShowsCursor(false);
     const double before = selfCpu();
-    auto started = recorder.start();
     // The start reports back through the event loop.
-    while (!started.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!started.result()) {
-        std::fprintf(stderr, "start failed: %s\n", qPrintable(started.result().error().errorDescription()));
+    if (const auto started = await(recorder.start()); !started) {
+        std::fprintf(stderr, "start failed: %s\n", qPrintable(started.error().errorDescription()));
         return std::nullopt;
     }
-    waitFor(std::chrono::seconds(kSeconds));
-    auto stopped = recorder.stop();
-    while (!stopped.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitFor(length);
+    const auto stopped = await(recorder.stop());
     Figures figures;
     figures.cpu = selfCpu() - before;
-    if (!stopped.result()) {
-        std::fprintf(stderr, "stop failed: %s\n", qPrintable(stopped.result().error().errorDescription()));
+    if (!stopped) {
+        std::fprintf(stderr, "stop failed: %s\n", qPrintable(stopped.error().errorDescription()));
         return std::nullopt;
     }
-    const auto probed = probe(stopped.result()->movie.url);
+    const auto probed = probe(stopped->movie.url);
     if (!probed) return std::nullopt;
     figures.probe = *probed;
     return figures;
@@ -220,6 +235,14 @@ int main(int argc, char** argv) {
 
     QTemporaryDir folder;
     waitFor(std::chrono::seconds(2));  // the animation is on screen
+    // What a process sets up once for its first recording (GStreamer and its
+    // registry, the encoder's libraries) is left out of the figures, as an
+    // application that has recorded before has it; ffmpeg's start counts, in
+    // every run of its own.
+    if (!recordOurs(30, presets.front(), folder.path(), std::chrono::seconds(1))) {
+        std::fprintf(stderr, "the first recording failed\n");
+        return 1;
+    }
     const auto size = RecordingGeometry::movieSize(QSizeF(kWidth, kHeight), 1);
     std::printf("screen %dx%d, movie %dx%d at %lld b/s, %d s each, load %.1f before\n", kWidth, kHeight,
                 size.pixels.width(), size.pixels.height(), static_cast<long long>(size.bitRate), kSeconds,

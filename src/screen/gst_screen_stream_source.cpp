@@ -38,6 +38,13 @@ constexpr int kGrabImages = 3;
 // The longest a screen that stands still goes without a picture in the movie.
 constexpr std::chrono::seconds kLongestStill{1};
 
+// Seed of the hash that tells whether a picture shows anything new. Any but
+// zero: with seed zero Qt hashes with SipHash, about four times the processor
+// time of its AES hash (1.5 against 0.4 ms for a 1080p picture, every picture
+// of the recording). Pictures are compared within one recording, so one
+// fixed seed does.
+constexpr std::size_t kLookSeed = 0x9e37'79b9'7f4a'7c15;
+
 constexpr char kGrabThreadName[] = "orlune.screen.grab";
 
 // A PipeWire stream sends a picture at least every kLongestStill while its
@@ -288,7 +295,7 @@ private:
                 continue;
             }
             counting = true;
-            const std::size_t look = qHashBits(frame->pixels.get(), frame->bytes());
+            const std::size_t look = qHashBits(frame->pixels.get(), frame->bytes(), kLookSeed);
             const bool unchanged = lastLook == look;
             lastLook = look;
             if (unchanged && at - lastSentAt < GstClockTime(std::chrono::nanoseconds(kLongestStill).count())) {
