@@ -41,7 +41,7 @@ private:
 }  // namespace
 
 std::unique_ptr<GlobalKeyGrabber> GlobalKeyGrabber::system(const QDBusConnection& bus) {
-    const auto backend = chooseKeyBackend(KeySessionFacts::current(bus, kPortalLimitMs));
+    const auto backend = chooseKeyBackend(KeySessionFacts::current(bus, kPortalLimit));
     if (!backend) {
         qCInfo(lcKeyBackend).noquote() << "no system-wide keys:" << keyGrabErrorDescription(backend.error());
         return std::make_unique<RefusingKeyGrabber>(backend.error());

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -75,7 +76,7 @@ public:
     // session where `bus` offers it (chooseKeyBackend); elsewhere one that
     // refuses every request with the reason (a Wayland session without it,
     // or no display at all). The portal's version is asked on `bus` only in
-    // a Wayland session, waiting for it at most kPortalLimitMs.
+    // a Wayland session, the caller waiting for it at most kPortalLimit.
     static std::unique_ptr<GlobalKeyGrabber> system(const QDBusConnection& bus = QDBusConnection::sessionBus());
-    static constexpr int kPortalLimitMs = 3000;
+    static constexpr std::chrono::milliseconds kPortalLimit{3000};
 };

@@ -4,13 +4,13 @@
 
 #include <QGuiApplication>
 
-KeySessionFacts KeySessionFacts::current(const QDBusConnection& bus, int portalLimitMs) {
+KeySessionFacts KeySessionFacts::current(const QDBusConnection& bus, std::chrono::milliseconds portalLimit) {
     KeySessionFacts facts;
     facts.waylandSession =
         qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
         QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     facts.xcbPlatform = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (facts.waylandSession) facts.shortcutsPortal = PortalKeyGrabber::servedVersion(bus, portalLimitMs);
+    if (facts.waylandSession) facts.shortcutsPortal = PortalKeyGrabber::servedVersion(bus, portalLimit);
     return facts;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 
+#include <chrono>
 #include <expected>
 
 // How system-wide keys are taken: X11 grabs, or the desktop's shortcuts portal.
@@ -17,7 +18,7 @@ struct KeySessionFacts {
 
     // The portal is asked on `bus` only in a Wayland session: elsewhere the
     // answer would change nothing, and asking may start an activatable portal.
-    static KeySessionFacts current(const QDBusConnection& bus, int portalLimitMs);
+    static KeySessionFacts current(const QDBusConnection& bus, std::chrono::milliseconds portalLimit);
 };
 
 // A Wayland session takes the portal where it serves GlobalShortcuts (version

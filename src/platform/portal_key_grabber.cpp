@@ -7,14 +7,11 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QLoggingCategory>
 #include <QStringList>
 
 #include <algorithm>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPortalKeys, "com.renholt.tamsel.hotkeys.portal")
 
 KeyGrabError fromPortal(const PortalError& error) {
     switch (error.kind()) {
@@ -46,14 +43,14 @@ std::optional<QString> PortalKeyGrabber::preferredTrigger(uint32_t keyCode, uint
     return parts.join(QLatin1Char('+'));
 }
 
-uint PortalKeyGrabber::servedVersion(const QDBusConnection& bus, int limitMs) {
+uint PortalKeyGrabber::servedVersion(const QDBusConnection& bus, std::chrono::milliseconds limit) {
     if (!bus.isConnected()) return 0;
     QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(PortalRequest::kService),
                                                       QString::fromLatin1(PortalRequest::kPath),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get.setArguments({QString::fromLatin1(PortalShortcutsSession::kInterface), QStringLiteral("version")});
-    const QDBusReply<QDBusVariant> reply = bus.call(get, QDBus::Block, limitMs);
+    const QDBusReply<QDBusVariant> reply = bus.call(get, QDBus::Block, static_cast<int>(limit.count()));
     return reply.isValid() ? reply.value().variant().toUInt() : 0;
 }
 
@@ -96,7 +93,6 @@ void PortalKeyGrabber::commit(Settled settled) {
                          if (settled) settled(byId);
                      });
     QObject::connect(session, &PortalShortcutsSession::ended, session, [settled](const PortalError& why) {
-        qCInfo(lcPortalKeys).noquote() << "the shortcuts are not held:" << why.errorDescription();
         if (settled) settled(std::unexpected(fromPortal(why)));
     });
     QObject::connect(session, &PortalShortcutsSession::activated, session, [this, idOf](const QString& name) {

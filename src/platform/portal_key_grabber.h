@@ -4,7 +4,9 @@
 
 #include <QDBusConnection>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PortalShortcutsSession;
@@ -30,8 +32,8 @@ public:
     // ("CTRL+ALT+c"); none for a key this desktop has no name for.
     static std::optional<QString> preferredTrigger(uint32_t keyCode, uint32_t modifiers);
     // The version of the GlobalShortcuts portal on `bus`; 0 where none
-    // answers within `limitMs`. Blocks while it asks.
-    static uint servedVersion(const QDBusConnection& bus, int limitMs);
+    // answers within `limit`. Blocks while it asks.
+    static uint servedVersion(const QDBusConnection& bus, std::chrono::milliseconds limit);
 
 private:
     struct Collected {

@@ -6,7 +6,6 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusServiceWatcher>
-#include <QLoggingCategory>
 
 namespace {
 
@@ -21,8 +20,6 @@ struct PortalShortcutEntry {
 Q_DECLARE_METATYPE(PortalShortcutEntry)
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcShortcutsPortal, "com.renholt.tamsel.hotkeys.portal")
 
 constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 
@@ -106,10 +103,8 @@ void PortalShortcutsSession::created(const PortalRequest::Result& result) {
         return;
     }
     closedWatch_ = std::make_unique<PortalSignalWatch>(bus_, session_, QString::fromLatin1(kSessionInterface),
-                                                       QStringLiteral("Closed"), [this] {
-                                                           qCInfo(lcShortcutsPortal) << "the desktop closed the shortcuts session";
-                                                           end(PortalError::closed());
-                                                       });
+                                                       QStringLiteral("Closed"),
+                                                       [this] { end(PortalError::closed()); });
     // Presses come from the portal's own object, naming the session.
     hearsPresses_ = bus_.connect(QString::fromLatin1(PortalRequest::kService), QString::fromLatin1(PortalRequest::kPath),
                                  QString::fromLatin1(kInterface), QStringLiteral("Activated"), this,
