@@ -13,11 +13,17 @@ public:
         duplicate,     // an earlier action has the same combination (combination, its title)
         noDisplay,     // no X display answered, or the connection to it was lost
         noSuchKey,     // the keyboard has no key at the stored position (combination)
+        declined,      // the user turned the shortcuts down in the desktop's dialog
+        desktopRefused, // the desktop would not bind the shortcuts
+        desktopEnded,  // the desktop ended the shortcuts after binding them
     };
 
     static HotkeyError notInstalled() { return {Kind::notInstalled, {}, {}}; }
     static HotkeyError needsX11() { return {Kind::needsX11, {}, {}}; }
     static HotkeyError noDisplay() { return {Kind::noDisplay, {}, {}}; }
+    static HotkeyError declined() { return {Kind::declined, {}, {}}; }
+    static HotkeyError desktopRefused() { return {Kind::desktopRefused, {}, {}}; }
+    static HotkeyError desktopEnded() { return {Kind::desktopEnded, {}, {}}; }
     static HotkeyError noSuchKey(QString combination) { return {Kind::noSuchKey, std::move(combination), {}}; }
     static HotkeyError inUse(QString combination) { return {Kind::inUse, std::move(combination), {}}; }
     static HotkeyError duplicate(QString combination, QString earlierTitle) {

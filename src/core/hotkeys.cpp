@@ -83,6 +83,9 @@ HotkeyError refusalOf(KeyGrabError error, const QString& combination) {
     case KeyGrabError::noSuchKey: return HotkeyError::noSuchKey(combination);
     case KeyGrabError::needsX11: return HotkeyError::needsX11();
     case KeyGrabError::noConnection: return HotkeyError::noDisplay();
+    case KeyGrabError::declined: return HotkeyError::declined();
+    case KeyGrabError::refused: return HotkeyError::desktopRefused();
+    case KeyGrabError::ended: return HotkeyError::desktopEnded();
     }
     return HotkeyError::notInstalled();
 }
@@ -164,6 +167,7 @@ void Hotkeys::setEnabled(bool value) {
         registerShortcuts();
     } else {
         grabber_.close();
+        setDesktopTriggers({});
     }
 }
 
@@ -236,7 +240,8 @@ void Hotkeys::registerShortcuts() {
             continue;
         }
         earlier.push_back({action, key, mods});
-        if (const auto grabbed = grabber_.grab(static_cast<int>(indexOf(action)), key, mods); !grabbed) {
+        const KeyCombination combination{static_cast<int>(indexOf(action)), key, mods, toRaw(action), title(action)};
+        if (const auto grabbed = grabber_.grab(combination); !grabbed) {
             qCInfo(lcHotkeys).noquote() << "Could not register" << text << "-" << keyGrabErrorDescription(grabbed.error());
             failure = refusalOf(grabbed.error(), text);
             refusals.insert_or_assign(action, *failure);
@@ -244,6 +249,33 @@ void Hotkeys::registerShortcuts() {
     }
     setRefusals(std::move(refusals));
     setFailure(std::move(failure));
+    // A desktop that binds the combinations itself answers later.
+    grabber_.commit([this](const std::expected<GlobalKeyGrabber::Triggers, KeyGrabError>& answer) { settled(answer); });
+}
+
+void Hotkeys::settled(const std::expected<GlobalKeyGrabber::Triggers, KeyGrabError>& answer) {
+    if (!answer) {
+        qCInfo(lcHotkeys).noquote() << "The desktop holds no shortcut:" << keyGrabErrorDescription(answer.error());
+        setDesktopTriggers({});
+        refuseEveryAction(answer.error());
+        return;
+    }
+    Triggers triggers;
+    for (const auto& [id, text] : *answer) {
+        if (id >= 0 && id < int(kAllActions.size())) triggers.insert_or_assign(kAllActions.at(std::size_t(id)), text);
+    }
+    setDesktopTriggers(std::move(triggers));
+}
+
+std::optional<QString> Hotkeys::desktopTrigger(Action action) const {
+    if (const auto found = desktopTriggers_.find(action); found != desktopTriggers_.end()) return found->second;
+    return std::nullopt;
+}
+
+void Hotkeys::setDesktopTriggers(Triggers triggers) {
+    if (triggers == desktopTriggers_) return;
+    desktopTriggers_ = std::move(triggers);
+    Q_EMIT desktopTriggersChanged(desktopTriggers_);
 }
 
 void Hotkeys::refuseEveryAction(KeyGrabError error) {

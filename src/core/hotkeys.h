@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hotkey_error.h"
+#include "platform/global_key_grabber.h"
 #include "platform/key_positions.h"
 
 #include <QObject>
@@ -8,13 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
 
 class AppPreferences;
-class GlobalKeyGrabber;
-enum class KeyGrabError;
 
 // The owner of the eight system-wide keyboard shortcuts: their combinations
 // in the settings, their registration with the desktop, and the action each
@@ -103,6 +103,13 @@ public:
     const Refusals& refusals() const { return refusals_; }
     std::optional<HotkeyError> refusal(Action action) const;
 
+    // What a desktop that binds the shortcuts itself shows for each action it
+    // bound (it may have given one another combination than the stored one);
+    // empty elsewhere, and while none is held.
+    using Triggers = std::map<Action, QString>;
+    const Triggers& desktopTriggers() const { return desktopTriggers_; }
+    std::optional<QString> desktopTrigger(Action action) const;
+
     // Read at each press, so handlers written after registerShortcuts() work.
     const Handlers& handlers() const { return handlers_; }
     // Replaces every handler; a shortcut without one does nothing.
@@ -116,6 +123,9 @@ public:
     // refused; problems go to `failure`, and the rest still work. While
     // switched off it takes nothing, but a session that refuses every
     // request (GlobalKeyGrabber::sessionRefusal) still goes to `failure`.
+    // A desktop that binds the shortcuts itself answers later: what it bound
+    // goes to desktopTriggers(), a refusal to every action's refusal, as does
+    // its ending them afterwards.
     void registerShortcuts();
 
     // While a combination is being recorded every grab is given back, so
@@ -130,11 +140,14 @@ Q_SIGNALS:
     void enabledChanged(bool enabled);
     void failureChanged(const std::optional<HotkeyError>& failure);
     void refusalsChanged(const Hotkeys::Refusals& refusals);
+    void desktopTriggersChanged(const Hotkeys::Triggers& triggers);
 
 private:
     void setFailure(std::optional<HotkeyError> failure);
     void refuseEveryAction(KeyGrabError error);
     void setRefusals(Refusals refusals);
+    void setDesktopTriggers(Triggers triggers);
+    void settled(const std::expected<GlobalKeyGrabber::Triggers, KeyGrabError>& answer);
     void pressed(int id);
 
     AppPreferences& preferences_;
@@ -142,6 +155,7 @@ private:
     Handlers handlers_;
     std::optional<HotkeyError> failure_;
     Refusals refusals_;
+    Triggers desktopTriggers_;
     int suspended_ = 0;
     bool restorePending_ = false;
 };

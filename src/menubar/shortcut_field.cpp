@@ -60,6 +60,7 @@ ShortcutField::ShortcutField(Hotkeys& hotkeys, Hotkeys::Action action, QWidget* 
     reset_->setToolTip(QStringLiteral("Back to ") +
                        Hotkeys::describe(Hotkeys::defaultKeyCode(action_), Hotkeys::kDefaultModifiers));
     connect(reset_, &QToolButton::clicked, this, [this] { restoreDefault(); });
+    connect(&hotkeys_, &Hotkeys::desktopTriggersChanged, this, [this] { refresh(); });
     refresh();
 }
 
@@ -88,7 +89,9 @@ void ShortcutField::stop() {
 }
 
 void ShortcutField::refresh() {
-    display_ = hotkeys_.describe(action_);
+    // What the desktop bound, where it binds the shortcuts itself: it may
+    // have given the action other keys than the stored ones.
+    display_ = hotkeys_.desktopTrigger(action_).value_or(hotkeys_.describe(action_));
     const QColor recess = Palette::recess().in(this);
     reset_->setIcon(QIcon(SymbolIcons::tinted(QStringLiteral("arrow.uturn.backward"), QSize(9, 9),
                                               Palette::dim().in(this), devicePixelRatioF())));

@@ -23,7 +23,8 @@ public:
 
     Hotkeys::Action action() const { return action_; }
     bool isRecording() const { return recording_; }
-    // What the capsule says: "Press keys…" while recording, else the stored
+    // What the capsule says: "Press keys…" while recording, else what the
+    // desktop bound where it binds the shortcuts itself, else the stored
     // combination (or the default).
     QString text() const;
     // Puts the action back on its default; shown only while a key code is

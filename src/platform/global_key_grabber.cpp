@@ -1,8 +1,10 @@
 #include "platform/global_key_grabber.h"
 
+#include "platform/key_backend_choice.h"
+#include "platform/portal_key_grabber.h"
 #include "platform/x11_global_keys.h"
 
-#include <QGuiApplication>
+#include <QLoggingCategory>
 
 QString keyGrabErrorDescription(KeyGrabError error) {
     switch (error) {
@@ -10,11 +12,16 @@ QString keyGrabErrorDescription(KeyGrabError error) {
     case KeyGrabError::needsX11: return QStringLiteral("A Wayland session lets no client take keys from the desktop.");
     case KeyGrabError::taken: return QStringLiteral("Another client holds that key combination.");
     case KeyGrabError::noSuchKey: return QStringLiteral("The keyboard has no key at that position.");
+    case KeyGrabError::declined: return QStringLiteral("The shortcuts were turned down in the desktop's dialog.");
+    case KeyGrabError::refused: return QStringLiteral("The desktop would not bind the shortcuts.");
+    case KeyGrabError::ended: return QStringLiteral("The desktop ended the shortcuts.");
     }
     return {};
 }
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcKeyBackend, "com.renholt.tamsel.hotkeys.backend")
 
 // Where no client may take keys from the whole desktop: every request is
 // refused with the same reason, so the settings can say why.
@@ -23,7 +30,7 @@ public:
     explicit RefusingKeyGrabber(KeyGrabError why) : why_(why) {}
 
     std::expected<void, KeyGrabError> open(Pressed) override { return std::unexpected(why_); }
-    std::expected<void, KeyGrabError> grab(int, uint32_t, uint32_t) override { return std::unexpected(why_); }
+    std::expected<void, KeyGrabError> grab(const KeyCombination&) override { return std::unexpected(why_); }
     void close() override {}
     std::optional<KeyGrabError> sessionRefusal() const override { return why_; }
 
@@ -31,16 +38,19 @@ private:
     KeyGrabError why_;
 };
 
-bool waylandSession() {
-    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
-           QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 }  // namespace
 
-std::unique_ptr<GlobalKeyGrabber> GlobalKeyGrabber::system() {
-    if (waylandSession()) return std::make_unique<RefusingKeyGrabber>(KeyGrabError::needsX11);
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return std::make_unique<RefusingKeyGrabber>(KeyGrabError::noConnection);
+std::unique_ptr<GlobalKeyGrabber> GlobalKeyGrabber::system(const QDBusConnection& bus) {
+    const auto backend = chooseKeyBackend(KeySessionFacts::current(bus, kPortalLimit));
+    if (!backend) {
+        qCInfo(lcKeyBackend).noquote() << "no system-wide keys:" << keyGrabErrorDescription(backend.error());
+        return std::make_unique<RefusingKeyGrabber>(backend.error());
+    }
+    switch (*backend) {
+    case KeyBackend::portal:
+        qCInfo(lcKeyBackend) << "system-wide keys through the desktop's shortcuts portal";
+        return std::make_unique<PortalKeyGrabber>(bus);
+    case KeyBackend::x11: break;
+    }
     return std::make_unique<X11GlobalKeys>();
 }

@@ -46,6 +46,46 @@ constexpr std::array kPositions{
 
 constexpr uint32_t kX11Offset = 8;
 
+std::string_view keysymOf(Qt::Key key) {
+    constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz";
+    constexpr std::string_view kDigits = "0123456789";
+    constexpr std::array<std::string_view, 20> kFunctionKeys{"F1",  "F2",  "F3",  "F4",  "F5",  "F6",  "F7",
+                                                             "F8",  "F9",  "F10", "F11", "F12", "F13", "F14",
+                                                             "F15", "F16", "F17", "F18", "F19", "F20"};
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return kLetters.substr(std::size_t(key - Qt::Key_A), 1);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return kDigits.substr(std::size_t(key - Qt::Key_0), 1);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F20) return kFunctionKeys.at(std::size_t(key - Qt::Key_F1));
+    switch (key) {
+    case Qt::Key_Equal: return "equal";
+    case Qt::Key_Minus: return "minus";
+    case Qt::Key_BracketRight: return "bracketright";
+    case Qt::Key_BracketLeft: return "bracketleft";
+    case Qt::Key_Apostrophe: return "apostrophe";
+    case Qt::Key_Semicolon: return "semicolon";
+    case Qt::Key_Backslash: return "backslash";
+    case Qt::Key_Comma: return "comma";
+    case Qt::Key_Slash: return "slash";
+    case Qt::Key_Period: return "period";
+    case Qt::Key_QuoteLeft: return "grave";
+    case Qt::Key_Return: return "Return";
+    case Qt::Key_Tab: return "Tab";
+    case Qt::Key_Space: return "space";
+    case Qt::Key_Backspace: return "BackSpace";
+    case Qt::Key_Escape: return "Escape";
+    case Qt::Key_Delete: return "Delete";
+    case Qt::Key_Insert: return "Insert";
+    case Qt::Key_Left: return "Left";
+    case Qt::Key_Right: return "Right";
+    case Qt::Key_Down: return "Down";
+    case Qt::Key_Up: return "Up";
+    case Qt::Key_Home: return "Home";
+    case Qt::Key_End: return "End";
+    case Qt::Key_PageUp: return "Page_Up";
+    case Qt::Key_PageDown: return "Page_Down";
+    default: return {};
+    }
+}
+
 }  // namespace
 
 namespace KeyPositions {
@@ -81,6 +121,16 @@ std::optional<uint32_t> keyCodeFromQtKey(Qt::Key key) {
     if (key == Qt::Key_Enter) key = Qt::Key_Return;
     for (const Position& position : kPositions) {
         if (position.qtKey == key) return position.keyCode;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> keysymName(uint32_t keyCode) {
+    for (const Position& position : kPositions) {
+        if (position.keyCode != keyCode) continue;
+        const std::string_view name = keysymOf(position.qtKey);
+        if (name.empty()) return std::nullopt;
+        return name;
     }
     return std::nullopt;
 }

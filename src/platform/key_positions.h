@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // Stored shortcuts name a key by its position on an ANSI keyboard (the
 // virtual key codes of the other desktop the settings file is shared with:
@@ -35,6 +36,12 @@ std::optional<uint32_t> keyCodeFromX11(uint32_t x11KeyCode);
 // punctuation of the main block, Return, Tab, Space, Backspace, Escape,
 // Delete, F1 to F20, the arrows and the paging keys.
 std::optional<uint32_t> keyCodeFromQtKey(Qt::Key key);
+
+// The XKB name of the symbol the key at a stored position gives on a US
+// layout without modifiers ("c", "4", "Return", "space", "F1"), as the
+// shared shortcuts notation of the desktop portals writes keys; none for a
+// position this desktop has no key for.
+std::optional<std::string_view> keysymName(uint32_t keyCode);
 
 // Whether the key types nothing (F1 to F20): the only keys that may be
 // taken with Shift alone without robbing every application of a character.

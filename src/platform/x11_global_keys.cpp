@@ -112,12 +112,12 @@ std::vector<uint16_t> X11GlobalKeys::lockStates() const {
     return states;
 }
 
-std::expected<void, KeyGrabError> X11GlobalKeys::grab(int id, uint32_t keyCode, uint32_t modifiers) {
+std::expected<void, KeyGrabError> X11GlobalKeys::grab(const KeyCombination& combination) {
     if (!connection_) return std::unexpected(KeyGrabError::noConnection);
-    const std::optional<uint8_t> key = KeyPositions::x11FromKeyCode(keyCode);
+    const std::optional<uint8_t> key = KeyPositions::x11FromKeyCode(combination.keyCode);
     if (!key) return std::unexpected(KeyGrabError::noSuchKey);
     xcb_connection_t* c = connection_->get();
-    Held held{id, *key, x11Modifiers(modifiers), {}};
+    Held held{combination.id, *key, x11Modifiers(combination.modifiers), {}};
     std::vector<std::pair<uint16_t, xcb_void_cookie_t>> requests;
     for (const uint16_t locks : lockStates()) {
         requests.emplace_back(locks, xcb_grab_key_checked(c, 0, connection_->root(), held.modifiers | locks, held.key,

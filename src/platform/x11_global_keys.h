@@ -28,7 +28,7 @@ public:
     X11GlobalKeys& operator=(const X11GlobalKeys&) = delete;
 
     std::expected<void, KeyGrabError> open(Pressed pressed) override;
-    std::expected<void, KeyGrabError> grab(int id, uint32_t keyCode, uint32_t modifiers) override;
+    std::expected<void, KeyGrabError> grab(const KeyCombination& combination) override;
     void close() override;
 
 private:

@@ -26,6 +26,9 @@ TEST(CoreErrorsTest, EveryShortcutErrorHasItsOwnSentence) {
         {HotkeyError::noSuchKey(QStringLiteral("Ctrl+Alt+9")), "This keyboard has no key for Ctrl+Alt+9."},
         {HotkeyError::duplicate(QStringLiteral("Ctrl+Alt+C"), QStringLiteral("Take a photo")),
          "Ctrl+Alt+C is already used for \u201CTake a photo\u201D."},
+        {HotkeyError::declined(), "The shortcuts were turned down in the desktop's dialog, so they do nothing."},
+        {HotkeyError::desktopRefused(), "The desktop would not take the shortcuts."},
+        {HotkeyError::desktopEnded(), "The desktop ended the shortcuts, so they do nothing now."},
     });
 }
 

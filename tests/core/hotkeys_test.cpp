@@ -308,3 +308,34 @@ TEST(HotkeysLifetimeTest, GoingAwayGivesEverythingBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HotkeysModelTest, ADesktopThatBindsTheShortcutsItselfIsHeardWhenItAnswers) {
+    hotkeys.setEnabled(true);
+    ASSERT_FALSE(hotkeys.failure());
+    QSignalSpy triggersChanged(&hotkeys, &Hotkeys::desktopTriggersChanged);
+    ASSERT_TRUE(grabber.settle(GlobalKeyGrabber::Triggers{{2, QStringLiteral("Super+P")}, {99, QStringLiteral("X")}}));
+    EXPECT_EQ(hotkeys.desktopTriggers(), (Hotkeys::Triggers{{Action::shotRegion, QStringLiteral("Super+P")}}))
+        << "ids no action has are left out";
+    EXPECT_EQ(triggersChanged.size(), 1);
+    EXPECT_FALSE(hotkeys.failure());
+
+    struct Case {
+        KeyGrabError why;
+        HotkeyError refusal;
+    };
+    for (const Case& c : {Case{KeyGrabError::declined, HotkeyError::declined()},
+                          Case{KeyGrabError::refused, HotkeyError::desktopRefused()},
+                          Case{KeyGrabError::ended, HotkeyError::desktopEnded()}}) {
+        hotkeys.registerShortcuts();
+        ASSERT_TRUE(grabber.settle(std::unexpected(c.why)));
+        EXPECT_EQ(hotkeys.failure(), c.refusal) << qPrintable(c.refusal.errorDescription());
+        for (const Action action : Hotkeys::kAllActions) EXPECT_EQ(hotkeys.refusal(action), c.refusal);
+        EXPECT_TRUE(hotkeys.desktopTriggers().empty()) << "nothing is held";
+    }
+    hotkeys.setEnabled(false);
+    EXPECT_FALSE(grabber.settle(std::unexpected(KeyGrabError::ended))) << "switched off, nothing waits for an answer";
+}
+
+}  // namespace

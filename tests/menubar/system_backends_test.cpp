@@ -2,6 +2,8 @@
 // platform offers neither, a stand-in says why or quietly keeps its state.
 #include "menubar/status_item.h"
 #include "platform/global_key_grabber.h"
+#include "platform/key_positions.h"
+#include "support/private_session_bus.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -28,15 +30,18 @@ TEST(SystemBackends, KeyGrabberRefusesWithTheReasonOfTheSession) {
         const char* session;
         KeyGrabError expected;
     };
+    // A bus of the test's own, where no desktop portal answers whatever the
+    // machine has installed.
+    PrivateSessionBus bus;
     for (const Case& c : {Case{"x11", KeyGrabError::noConnection}, Case{"wayland", KeyGrabError::needsX11}}) {
         SCOPED_TRACE(c.session);
         const SessionType session(c.session);
-        const auto grabber = GlobalKeyGrabber::system();
+        const auto grabber = GlobalKeyGrabber::system(bus.connect(QStringLiteral("key-grabber-choice")));
         EXPECT_EQ(grabber->sessionRefusal(), c.expected) << "known before any request";
         const auto opened = grabber->open([](int) {});
         ASSERT_FALSE(opened);
         EXPECT_EQ(opened.error(), c.expected);
-        const auto grabbed = grabber->grab(0, 8, 0);
+        const auto grabbed = grabber->grab({0, 8, KeyPositions::kCtrl | KeyPositions::kAlt, QStringLiteral("capture"), {}});
         ASSERT_FALSE(grabbed);
         EXPECT_EQ(grabbed.error(), c.expected);
         grabber->close();

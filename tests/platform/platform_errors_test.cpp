@@ -68,6 +68,10 @@ TEST(PlatformErrorsTest, EveryErrorHasItsOwnSentence) {
          QStringLiteral("A Wayland session lets no client take keys from the desktop.")},
         {keyGrabErrorDescription(KeyGrabError::taken), QStringLiteral("Another client holds that key combination.")},
         {keyGrabErrorDescription(KeyGrabError::noSuchKey), QStringLiteral("The keyboard has no key at that position.")},
+        {keyGrabErrorDescription(KeyGrabError::declined),
+         QStringLiteral("The shortcuts were turned down in the desktop's dialog.")},
+        {keyGrabErrorDescription(KeyGrabError::refused), QStringLiteral("The desktop would not bind the shortcuts.")},
+        {keyGrabErrorDescription(KeyGrabError::ended), QStringLiteral("The desktop ended the shortcuts.")},
     };
     QSet<QString> seen;
     for (const auto& row : table) {

@@ -172,3 +172,23 @@ TEST(ShortcutsSheetRefusalTest, ARefusedRowSaysWhyAndTheOthersSayNothing) {
     hotkeys.registerShortcuts();
     for (const ShortcutRow* row : sheet.rows()) EXPECT_TRUE(row->refusalText().isEmpty());
 }
+
+namespace {
+
+TEST_F(ShortcutsSheetTest, TheKeysADesktopBoundItselfAreShownAndItsRefusalMarksEveryRow) {
+    hotkeys.setEnabled(true);
+    ShortcutField* region = sheet.rows().at(qsizetype(Action::shotRegion))->field();
+    ShortcutField* photo = sheet.rows().at(qsizetype(Action::capture))->field();
+    ASSERT_EQ(region->text(), QStringLiteral("Ctrl+Alt+4"));
+    ASSERT_TRUE(grabber.settle(GlobalKeyGrabber::Triggers{{int(Action::shotRegion), QStringLiteral("Super+P")}}));
+    EXPECT_EQ(region->text(), QStringLiteral("Super+P")) << "the desktop's choice, not the stored one";
+    EXPECT_EQ(photo->text(), QStringLiteral("Ctrl+Alt+C")) << "no word from the desktop: the stored one";
+
+    ASSERT_TRUE(grabber.settle(std::unexpected(KeyGrabError::declined)));
+    EXPECT_EQ(region->text(), QStringLiteral("Ctrl+Alt+4"));
+    for (const ShortcutRow* row : sheet.rows())
+        EXPECT_EQ(row->refusalText(), HotkeyError::declined().errorDescription());
+    EXPECT_TRUE(sheet.desktopCommands()->isHidden()) << "the commands are for sessions without the portal";
+}
+
+}  // namespace

@@ -11,7 +11,9 @@
 
 // System-wide keys without a display server: it records what it holds,
 // refuses the combinations a test marks as taken, and presses a held
-// combination on request, as the desktop would.
+// combination on request, as the desktop would. Like a desktop that binds
+// the shortcuts itself, it keeps what commit() is told to report and a test
+// settles it later.
 class FakeGlobalKeyGrabber final : public GlobalKeyGrabber {
 public:
     struct Grab {
@@ -30,20 +32,31 @@ public:
         return {};
     }
 
-    std::expected<void, KeyGrabError> grab(int id, uint32_t keyCode, uint32_t modifiers) override {
+    std::expected<void, KeyGrabError> grab(const KeyCombination& combination) override {
         ++grabs;
         if (!isOpen) return std::unexpected(KeyGrabError::noConnection);
-        if (taken.contains({keyCode, modifiers})) return std::unexpected(KeyGrabError::taken);
-        if (const auto found = refusedWith.find({keyCode, modifiers}); found != refusedWith.end())
-            return std::unexpected(found->second);
-        held.push_back({id, keyCode, modifiers});
+        const std::pair key{combination.keyCode, combination.modifiers};
+        if (taken.contains(key)) return std::unexpected(KeyGrabError::taken);
+        if (const auto found = refusedWith.find(key); found != refusedWith.end()) return std::unexpected(found->second);
+        held.push_back({combination.id, combination.keyCode, combination.modifiers});
         return {};
     }
+
+    void commit(Settled settled) override { settled_ = std::move(settled); }
 
     void close() override {
         held.clear();
         isOpen = false;
         pressed_ = {};
+        settled_ = {};
+    }
+
+    // Answers the last commit() as a desktop that binds the shortcuts itself
+    // would; false when nothing waits for an answer.
+    bool settle(const std::expected<Triggers, KeyGrabError>& answer) const {
+        if (!settled_) return false;
+        settled_(answer);
+        return true;
     }
 
     std::optional<KeyGrabError> sessionRefusal() const override { return sessionError; }
@@ -70,4 +83,5 @@ public:
 
 private:
     Pressed pressed_;
+    Settled settled_;
 };

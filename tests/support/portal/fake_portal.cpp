@@ -26,9 +26,16 @@ struct CastStream {
     QVariantMap properties;
 };
 
+// One shortcut of BindShortcuts and of its answer: (sa{sv}).
+struct FakeShortcutEntry {
+    QString id;
+    QVariantMap properties;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(CastStream)
+Q_DECLARE_METATYPE(FakeShortcutEntry)
 
 namespace {
 
@@ -42,6 +49,20 @@ QDBusArgument& operator<<(QDBusArgument& argument, const CastStream& stream) {
 const QDBusArgument& operator>>(const QDBusArgument& argument, CastStream& stream) {
     argument.beginStructure();
     argument >> stream.node >> stream.properties;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const FakeShortcutEntry& entry) {
+    argument.beginStructure();
+    argument << entry.id << entry.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, FakeShortcutEntry& entry) {
+    argument.beginStructure();
+    argument >> entry.id >> entry.properties;
     argument.endStructure();
     return argument;
 }
@@ -64,6 +85,7 @@ int connectedSocket(const QString& path) {
 
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
 const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
+const QString kGlobalShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
 const QString kPath = QString::fromLatin1(PortalRequest::kPath);
 
@@ -82,6 +104,8 @@ FakePortal::FakePortal(const QString& address, Script script)
       script_(std::move(script)) {
     qDBusRegisterMetaType<CastStream>();
     qDBusRegisterMetaType<QList<CastStream>>();
+    qDBusRegisterMetaType<FakeShortcutEntry>();
+    qDBusRegisterMetaType<QList<FakeShortcutEntry>>();
     bus_.registerVirtualObject(kPath, this, QDBusConnection::SubPath);
     registered_ = bus_.registerService(QString::fromLatin1(PortalRequest::kService));
     // Answers on a thread of its own: the code under test may block the main one.
@@ -151,6 +175,22 @@ void FakePortal::closeSessions() {
     }
 }
 
+QList<FakePortal::BoundShortcut> FakePortal::boundShortcuts() const {
+    const std::lock_guard lock(mutex_);
+    return bound_;
+}
+
+QString FakePortal::shortcutsSession() const {
+    const std::lock_guard lock(mutex_);
+    return shortcutsSession_;
+}
+
+void FakePortal::activate(const QString& session, const QString& id) {
+    QDBusMessage activated = QDBusMessage::createSignal(kPath, kGlobalShortcuts, QStringLiteral("Activated"));
+    activated << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(1) << QVariantMap();
+    bus_.send(activated);
+}
+
 QVariantMap FakePortal::lastOptions() const {
     const std::lock_guard lock(mutex_);
     return lastOptions_;
@@ -189,6 +229,7 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
     }
     if (message.path() != kPath) return false;
     if (message.interface() == kScreenCast) return screenCast(message, connection);
+    if (message.interface() == kGlobalShortcuts) return globalShortcuts(message, connection);
     if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")) return property(message, connection);
     if (message.interface() == QLatin1String("org.freedesktop.portal.Screenshot") &&
         message.member() == QLatin1String("Screenshot")) {
@@ -205,7 +246,8 @@ bool FakePortal::property(const QDBusMessage& message, const QDBusConnection& co
         const std::lock_guard lock(mutex_);
         script = script_;
         serves = (interface == QLatin1String("org.freedesktop.portal.Screenshot") && script_.servesScreenshots) ||
-                 (interface == kScreenCast && script_.answer != Answer::dbusError);
+                 (interface == kScreenCast && script_.answer != Answer::dbusError) ||
+                 (interface == kGlobalShortcuts && script_.shortcutsVersion > 0);
     }
     (void)connection;
     if (message.member() != QLatin1String("Get") || !serves) {
@@ -217,6 +259,7 @@ bool FakePortal::property(const QDBusMessage& message, const QDBusConnection& co
     uint value = 4;  // the ScreenCast interface's version
     if (name == QLatin1String("AvailableCursorModes")) value = 7;
     else if (name == QLatin1String("AvailableSourceTypes")) value = script.sourceTypes;
+    else if (interface == kGlobalShortcuts) value = script.shortcutsVersion;
     else if (interface != kScreenCast) value = script.screenshotVersion;
     answer(message.createReply(QVariant::fromValue(QDBusVariant(value))));
     return true;
@@ -294,15 +337,7 @@ bool FakePortal::screenCast(const QDBusMessage& message, const QDBusConnection& 
     Script succeeding = script;
     succeeding.answer = Answer::success;
     if (member == QLatin1String("CreateSession")) {
-        QString sender = message.service().mid(1);
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString session = QStringLiteral("%1/session/%2/%3")
-                                    .arg(kPath, sender, options.value(QStringLiteral("session_handle_token")).toString());
-        {
-            const std::lock_guard lock(mutex_);
-            sessions_.append(session);
-        }
-        respond(message, options, succeeding, 0, {{QStringLiteral("session_handle"), session}});
+        createSession(message, options, succeeding);
         return true;
     }
     if (member == QLatin1String("SelectSources")) {
@@ -335,4 +370,62 @@ bool FakePortal::screenCast(const QDBusMessage& message, const QDBusConnection& 
         return true;
     }
     return false;
+}
+
+void FakePortal::createSession(const QDBusMessage& message, const QVariantMap& options, const Script& script) {
+    QString sender = message.service().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    const QString session = QStringLiteral("%1/session/%2/%3")
+                                .arg(kPath, sender, options.value(QStringLiteral("session_handle_token")).toString());
+    {
+        const std::lock_guard lock(mutex_);
+        sessions_.append(session);
+        if (message.interface() == kGlobalShortcuts) shortcutsSession_ = session;
+    }
+    respond(message, options, script, 0, {{QStringLiteral("session_handle"), session}});
+}
+
+bool FakePortal::globalShortcuts(const QDBusMessage& message, const QDBusConnection& connection) {
+    Script script;
+    {
+        const std::lock_guard lock(mutex_);
+        script = script_;
+        ++calls_;
+    }
+    if (script.shortcutsVersion == 0) {
+        connection.send(message.createErrorReply(QDBusError::UnknownInterface, QStringLiteral("no shortcuts here")));
+        return true;
+    }
+    const QList<QVariant> arguments = message.arguments();
+    const QVariantMap options = qdbus_cast<QVariantMap>(arguments.value(arguments.size() - 1));
+    if (message.member() == QLatin1String("CreateSession")) {
+        Script succeeding = script;
+        succeeding.answer = Answer::success;
+        createSession(message, options, succeeding);
+        return true;
+    }
+    if (message.member() != QLatin1String("BindShortcuts")) return false;
+    QList<FakeShortcutEntry> asked;
+    const QDBusArgument shortcuts = arguments.value(1).value<QDBusArgument>();
+    shortcuts >> asked;
+    QList<BoundShortcut> bound;
+    QList<FakeShortcutEntry> answered;
+    for (const FakeShortcutEntry& entry : std::as_const(asked)) {
+        bound.append({entry.id, entry.properties});
+        const QString trigger = script.assignedTriggers.value(
+            entry.id, entry.properties.value(QStringLiteral("preferred_trigger")).toString());
+        answered.append({entry.id,
+                         {{QStringLiteral("description"), entry.properties.value(QStringLiteral("description"))},
+                          {QStringLiteral("trigger_description"), trigger}}});
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        bound_ = bound;
+        lastOptions_ = options;
+    }
+    QVariantMap results;
+    if (script.answer == Answer::success) results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(answered));
+    const uint code = script.answer == Answer::success ? 0 : script.answer == Answer::cancel ? 1 : 2;
+    respond(message, options, script, code, results);
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QList>
+#include <QMap>
 #include <QSize>
 #include <QDBusVirtualObject>
 #include <QImage>
@@ -22,8 +23,10 @@
 // refused when it brings a restore token and the script refuses tokens);
 // Start answers as the script says, sharing `castNode` with a fresh restore
 // token; OpenPipeWireRemote hands out a connection to `pipeWireSocket` (or
-// /dev/null without one). Every Request and Session it is asked to Close
-// is remembered.
+// /dev/null without one). GlobalShortcuts, where the script serves it:
+// CreateSession succeeds, BindShortcuts answers as the script says, binding
+// each shortcut to the trigger the script assigns it or else to the one
+// preferred. Every Request and Session it is asked to Close is remembered.
 class FakePortal : public QDBusVirtualObject {
     Q_OBJECT
 
@@ -51,6 +54,8 @@ public:
         bool refusesRestoreTokens = false;
         uint sourceTypes = 3;            // AvailableSourceTypes: monitors (1) and windows (2)
         QString pipeWireSocket;          // a PipeWire socket OpenPipeWireRemote connects to
+        uint shortcutsVersion = 0;       // the GlobalShortcuts interface's version; 0: not served
+        QMap<QString, QString> assignedTriggers;  // the desktop's own choice of trigger, by shortcut id
 
         // Answering so, the rest as by default.
         static Script answering(Answer answer, QImage picture = {}) {
@@ -76,6 +81,17 @@ public:
     QStringList closedSessions() const;
     // The desktop ends every open screen-cast session (Session.Closed).
     void closeSessions();
+    // One shortcut of the last BindShortcuts: its id and its properties.
+    struct BoundShortcut {
+        QString id;
+        QVariantMap properties;
+    };
+    QList<BoundShortcut> boundShortcuts() const;
+    // The shortcuts session made last; empty before any.
+    QString shortcutsSession() const;
+    // The desktop reports a press of shortcut `id` in `session`.
+    void activate(const QString& session, const QString& id);
+
     // The options of the last call, and how many calls came.
     QVariantMap lastOptions() const;
     // The options of every SelectSources, in order.
@@ -90,6 +106,9 @@ public:
 private:
     bool screenshot(const QDBusMessage& message, const QDBusConnection& connection);
     bool screenCast(const QDBusMessage& message, const QDBusConnection& connection);
+    bool globalShortcuts(const QDBusMessage& message, const QDBusConnection& connection);
+    // Makes a session for a CreateSession call and answers it.
+    void createSession(const QDBusMessage& message, const QVariantMap& options, const Script& script);
     // Replies to a Request-style call with its handle and answers it with
     // `code` and `results` (or not, for a silent script).
     void respond(const QDBusMessage& message, const QVariantMap& options, const Script& script, uint code,
@@ -110,6 +129,8 @@ private:
     QList<QDBusMessage> held_;
     QStringList sessions_;        // open screen-cast sessions
     QStringList closedSessions_;
+    QString shortcutsSession_;
+    QList<BoundShortcut> bound_;
     QList<QVariantMap> selections_;
     int tokens_ = 0;
     QVariantMap lastOptions_;
