@@ -1,7 +1,6 @@
 #include "camera/stream/capture_session.h"
 
 #include "camera/devices/camera_format_choice.h"
-#include "core/call_and_wait.h"
 #include "platform/device_access.h"
 
 #include "media/gst_runtime.h"
@@ -39,7 +38,9 @@ CaptureSession::~CaptureSession() {
     if (pipeline_) pipeline_->setDelivering(false);
     // Runs after every start, stop and listing queued before it, and takes the
     // last pipeline down before the session (its error handler's receiver) goes.
-    callAndWait(configContext_.get(), [pipeline = std::move(pipeline_)]() mutable { pipeline.reset(); });
+    QMetaObject::invokeMethod(
+        configContext_.get(), [pipeline = std::move(pipeline_)]() mutable { pipeline.reset(); },
+        Qt::BlockingQueuedConnection);
     configThread_.quit();
     configThread_.wait();
 }
