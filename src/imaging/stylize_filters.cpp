@@ -396,9 +396,19 @@ __attribute__((always_inline)) inline void coverageAt(const InkRow& ink, const F
     coverage = low > one ? one : low;
 }
 
+// The clones' resolver runs while the loader relocates the program. Under
+// ThreadSanitizer it is instrumented and calls the runtime before the runtime's
+// address is filled in, so every program that links this file would crash on
+// load: the sanitized build keeps the default version alone.
+#if defined(__SANITIZE_THREAD__)
+#define ORLUNE_HALFTONE_CLONES
+#else
+#define ORLUNE_HALFTONE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 // One row of the screened picture, eight pixels at a time; AVX2 where the
 // processor has it, two 128-bit halves elsewhere.
-__attribute__((target_clones("avx2", "default")))
+ORLUNE_HALFTONE_CLONES
 void halftoneRow(const std::array<InkRow, 4>& inks, const std::uint32_t* in, std::uint32_t* out, int width) {
     const Floats lanes = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int x = 0; x < width; x += 8) {
