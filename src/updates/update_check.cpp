@@ -83,6 +83,9 @@ void UpdateCheck::setAvailable(std::optional<Release> release) {
     assertMainThread();
     if (release == available_) return;
     available_ = std::move(release);
+    // A failure belongs to the release it was for: the offer of another one
+    // (a package published since, say) starts afresh.
+    if (install_.kind() == InstallState::Kind::failed) setInstall(InstallState::idle());
     Q_EMIT availableChanged(available_);
 }
 

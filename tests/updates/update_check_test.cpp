@@ -134,6 +134,25 @@ TEST_F(UpdateCheckTest, EveryCheckAskedForAnswersWithTheReleaseItFinds) {
     EXPECT_EQ(found.count(), 2) << "nothing newer, nothing found";
 }
 
+TEST_F(UpdateCheckTest, AFailedInstallIsForgottenWhenAnotherReleaseIsOffered) {
+    const UpdateRelease bare{QStringLiteral("3.0"), {}, QUrl(QStringLiteral("https://e.org/3.0")), {}, {}};
+    UpdateRelease packaged = bare;
+    packaged.package = QUrl(QStringLiteral("https://e.org/Orlune-3.0.tar.gz"));
+    packaged.signature = QUrl(QStringLiteral("https://e.org/Orlune-3.0.tar.gz.sig"));
+
+    updates.setAvailable(bare);
+    updates.setInstall(UpdateInstallState::failed(QStringLiteral("This release has no package for this computer.")));
+    updates.setAvailable(bare);
+    EXPECT_EQ(updates.install().kind(), UpdateInstallState::Kind::failed) << "the same release keeps its failure";
+
+    updates.setAvailable(packaged);
+    EXPECT_EQ(updates.install().kind(), UpdateInstallState::Kind::idle);
+
+    updates.setInstall(UpdateInstallState::verifying());
+    updates.setAvailable(bare);
+    EXPECT_EQ(updates.install().kind(), UpdateInstallState::Kind::verifying) << "only a failure is forgotten";
+}
+
 TEST_F(UpdateCheckTest, ACheckAskedForDuringAnotherOnlyMarksItself) {
     updates.setSkippedVersion(QStringLiteral("2.1"));
     ScriptedReply held = ScriptedReply::json(latest(QStringLiteral("2.0")));
