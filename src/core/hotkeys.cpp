@@ -273,9 +273,7 @@ std::optional<QString> Hotkeys::desktopTrigger(Action action) const {
 }
 
 void Hotkeys::setDesktopTriggers(Triggers triggers) {
-    if (triggers == desktopTriggers_) return;
-    desktopTriggers_ = std::move(triggers);
-    Q_EMIT desktopTriggersChanged(desktopTriggers_);
+    setField(this, desktopTriggers_, std::move(triggers), &Hotkeys::desktopTriggersChanged);
 }
 
 void Hotkeys::refuseEveryAction(KeyGrabError error) {
@@ -292,9 +290,7 @@ std::optional<HotkeyError> Hotkeys::refusal(Action action) const {
 }
 
 void Hotkeys::setRefusals(Refusals refusals) {
-    if (refusals == refusals_) return;
-    refusals_ = std::move(refusals);
-    Q_EMIT refusalsChanged(refusals_);
+    setField(this, refusals_, std::move(refusals), &Hotkeys::refusalsChanged);
 }
 
 void Hotkeys::setFailure(std::optional<HotkeyError> failure) {
