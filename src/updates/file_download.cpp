@@ -13,6 +13,10 @@ namespace {
 // A stalled transfer, not a slow one, is given up.
 constexpr std::chrono::seconds kStallLimit{60};
 constexpr int kMostRedirects = 10;
+// What the network thread may read ahead of the file. Unbounded, a fast
+// server fills memory instead of the file, and the network thread, never
+// short of data, gets to an abort only once the sender pauses.
+constexpr qint64 kReadAhead = 1 << 20;
 
 QString tooLarge() { return QStringLiteral("The download is larger than expected."); }
 
@@ -41,6 +45,7 @@ void FileDownload::start() {
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     reply_ = network_.get(request);
+    reply_->setReadBufferSize(kReadAhead);
     connect(reply_, &QNetworkReply::readyRead, this, &FileDownload::take);
     connect(reply_, &QNetworkReply::finished, this, &FileDownload::finish);
 }
