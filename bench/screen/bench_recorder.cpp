@@ -91,8 +91,28 @@ double selfCpu() {
 
 struct Probe {
     int frames = 0;
+    int distinct = 0;  // pictures that show something the one before did not
     double seconds = 0;
 };
+
+// The pictures left once those that repeat the one before are taken out
+// (ffmpeg's mpdecimate). A grab that came late and was made up for at once
+// shows nearly what the one before it showed: it counts as written, but a
+// moment of the animation is still missing. This counts what the eye gets.
+int distinctPictures(const QString& path) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+                                            QStringLiteral("-i"), path, QStringLiteral("-vf"),
+                                            QStringLiteral("mpdecimate"), QStringLiteral("-fps_mode"),
+                                            QStringLiteral("passthrough"), QStringLiteral("-f"),
+                                            QStringLiteral("framecrc"), QStringLiteral("-")});
+    if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) return 0;
+    int pictures = 0;
+    for (const QByteArray& line : ffmpeg.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith('#')) ++pictures;
+    }
+    return pictures;
+}
 
 std::optional<Probe> probe(const QString& path) {
     QProcess ffprobe;
@@ -107,6 +127,7 @@ std::optional<Probe> probe(const QString& path) {
         if (line.startsWith("nb_read_frames=")) result.frames = line.mid(15).toInt();
         if (line.startsWith("duration=")) result.seconds = line.mid(9).toDouble();
     }
+    result.distinct = distinctPictures(path);
     return result;
 }
 
@@ -118,6 +139,10 @@ struct Figures {
     double dropped(int fps) const {
         const double expected = static_cast<double>(kSeconds) * fps;
         return expected > 0 ? std::max(0.0, 1.0 - probe.frames / expected) : 1.0;
+    }
+    double lostToTheEye(int fps) const {
+        const double expected = static_cast<double>(kSeconds) * fps;
+        return expected > 0 ? std::max(0.0, 1.0 - probe.distinct / expected) : 1.0;
     }
     double cpuPerFrame() const { return probe.frames > 0 ? cpu / probe.frames : 0; }
 };
@@ -247,8 +272,10 @@ int main(int argc, char** argv) {
     std::printf("screen %dx%d, movie %dx%d at %lld b/s, %d s each, load %.1f before\n", kWidth, kHeight,
                 size.pixels.width(), size.pixels.height(), static_cast<long long>(size.bitRate), kSeconds,
                 loadAverage());
-    std::printf("%-10s %4s | %-28s | %-28s | %s\n", "preset", "fps", "recorder: frames dropped cpu/f",
-                "ffmpeg:   frames dropped cpu/f", "cpu ratio, load");
+    // "unseen": moments of the animation missing from the movie, written
+    // pictures that only repeat the one before them aside.
+    std::printf("%-10s %4s | %-36s | %-36s | %s\n", "preset", "fps", "recorder: frames dropped unseen cpu/f",
+                "ffmpeg:   frames dropped unseen cpu/f", "cpu ratio, load");
     int failures = 0;
     for (const QString& preset : presets) {
         for (const int fps : {30, 60}) {
@@ -269,9 +296,10 @@ int main(int argc, char** argv) {
             const double ratio = reference->cpuPerFrame() > 0 ? ours->cpuPerFrame() / reference->cpuPerFrame() : 0;
             const bool droppedOk = ours->dropped(fps) <= reference->dropped(fps) + 0.02;
             const bool cpuOk = ratio <= 1.15;
-            std::printf("%-10s %4d | %6d %6.1f%% %7.2f ms | %6d %6.1f%% %7.2f ms | %.2f%s%s, %.1f\n",
+            std::printf("%-10s %4d | %6d %6.1f%% %6.1f%% %7.2f ms | %6d %6.1f%% %6.1f%% %7.2f ms | %.2f%s%s, %.1f\n",
                         qPrintable(preset), fps, ours->probe.frames, 100 * ours->dropped(fps),
-                        1000 * ours->cpuPerFrame(), reference->probe.frames, 100 * reference->dropped(fps),
+                        100 * ours->lostToTheEye(fps), 1000 * ours->cpuPerFrame(), reference->probe.frames,
+                        100 * reference->dropped(fps), 100 * reference->lostToTheEye(fps),
                         1000 * reference->cpuPerFrame(), ratio, droppedOk ? "" : " (drops over target)",
                         cpuOk ? "" : " (cpu over target)", loadAverage());
             std::fflush(stdout);
