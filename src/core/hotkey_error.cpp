@@ -3,7 +3,7 @@
 QString HotkeyError::errorDescription() const {
     switch (kind_) {
     case Kind::notInstalled: return QStringLiteral("The shortcuts could not be installed.");
-    case Kind::needsX11: return QStringLiteral("System-wide shortcuts need an X11 session.");
+    case Kind::needsX11: return QStringLiteral("System-wide shortcuts need an X11 session or a desktop that offers the shortcuts portal.");
     case Kind::inUse: return QStringLiteral("%1 is already in use by another app.").arg(combination_);
     case Kind::noDisplay: return QStringLiteral("No X display answered, so the shortcuts could not be installed.");
     case Kind::noSuchKey: return QStringLiteral("This keyboard has no key for %1.").arg(combination_);

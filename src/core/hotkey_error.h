@@ -8,7 +8,7 @@ class HotkeyError {
 public:
     enum class Kind {
         notInstalled,  // no shortcut could be installed at all
-        needsX11,      // the session gives no client the whole desktop's keys
+        needsX11,      // the session gives no client the whole desktop's keys, not even through a portal
         inUse,         // another application holds a combination (combination)
         duplicate,     // an earlier action has the same combination (combination, its title)
         noDisplay,     // no X display answered, or the connection to it was lost

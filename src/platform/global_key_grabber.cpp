@@ -9,7 +9,7 @@
 QString keyGrabErrorDescription(KeyGrabError error) {
     switch (error) {
     case KeyGrabError::noConnection: return QStringLiteral("There is no X display to take keys from.");
-    case KeyGrabError::needsX11: return QStringLiteral("A Wayland session lets no client take keys from the desktop.");
+    case KeyGrabError::needsX11: return QStringLiteral("This Wayland session offers no shortcuts portal, and lets no client take keys from the desktop.");
     case KeyGrabError::taken: return QStringLiteral("Another client holds that key combination.");
     case KeyGrabError::noSuchKey: return QStringLiteral("The keyboard has no key at that position.");
     case KeyGrabError::declined: return QStringLiteral("The shortcuts were turned down in the desktop's dialog.");

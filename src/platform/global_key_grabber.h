@@ -14,7 +14,7 @@
 // Why the desktop would not give us a system-wide key combination.
 enum class KeyGrabError {
     noConnection,  // there is no display server to ask (no $DISPLAY, or it refused us)
-    needsX11,      // a Wayland session: clients cannot take keys from the whole desktop
+    needsX11,      // a Wayland session without the shortcuts portal: no client can take the desktop's keys
     taken,         // another client holds the combination
     noSuchKey,     // the key code names a position this keyboard has no key for
     declined,      // the user turned the combinations down in the desktop's own dialog

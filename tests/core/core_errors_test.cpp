@@ -20,7 +20,7 @@ TEST(CoreErrorsTest, EveryProfileErrorHasItsOwnSentence) {
 TEST(CoreErrorsTest, EveryShortcutErrorHasItsOwnSentence) {
     expectOwnSentences<HotkeyError>({
         {HotkeyError::notInstalled(), "The shortcuts could not be installed."},
-        {HotkeyError::needsX11(), "System-wide shortcuts need an X11 session."},
+        {HotkeyError::needsX11(), "System-wide shortcuts need an X11 session or a desktop that offers the shortcuts portal."},
         {HotkeyError::inUse(QStringLiteral("Ctrl+Alt+C")), "Ctrl+Alt+C is already in use by another app."},
         {HotkeyError::noDisplay(), "No X display answered, so the shortcuts could not be installed."},
         {HotkeyError::noSuchKey(QStringLiteral("Ctrl+Alt+9")), "This keyboard has no key for Ctrl+Alt+9."},

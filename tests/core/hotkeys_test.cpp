@@ -217,7 +217,7 @@ TEST_F(HotkeysModelTest, ACombinationTwoActionsShareGoesToTheEarlierOne) {
 TEST_F(HotkeysModelTest, NoDesktopToListenOnGivesItsOwnSentence) {
     const std::pair<KeyGrabError, const char*> cases[]{
         {KeyGrabError::noConnection, "No X display answered, so the shortcuts could not be installed."},
-        {KeyGrabError::needsX11, "System-wide shortcuts need an X11 session."},
+        {KeyGrabError::needsX11, "System-wide shortcuts need an X11 session or a desktop that offers the shortcuts portal."},
     };
     for (const auto& [error, sentence] : cases) {
         grabber.openError = error;

@@ -189,7 +189,7 @@ TEST(HotkeysWithoutX11Test, NoDisplayOrAWaylandSessionSaysSo) {
     };
     const Case cases[]{
         {"DISPLAY", "", "No X display answered, so the shortcuts could not be installed."},
-        {"XDG_SESSION_TYPE", "wayland", "System-wide shortcuts need an X11 session."},
+        {"XDG_SESSION_TYPE", "wayland", "System-wide shortcuts need an X11 session or a desktop that offers the shortcuts portal."},
     };
     for (const Case& c : cases) {
         const QByteArray saved = qgetenv(c.variable);

@@ -65,7 +65,7 @@ TEST(PlatformErrorsTest, EveryErrorHasItsOwnSentence) {
          QStringLiteral("The desktop portal failed: no reply")},
         {keyGrabErrorDescription(KeyGrabError::noConnection), QStringLiteral("There is no X display to take keys from.")},
         {keyGrabErrorDescription(KeyGrabError::needsX11),
-         QStringLiteral("A Wayland session lets no client take keys from the desktop.")},
+         QStringLiteral("This Wayland session offers no shortcuts portal, and lets no client take keys from the desktop.")},
         {keyGrabErrorDescription(KeyGrabError::taken), QStringLiteral("Another client holds that key combination.")},
         {keyGrabErrorDescription(KeyGrabError::noSuchKey), QStringLiteral("The keyboard has no key at that position.")},
         {keyGrabErrorDescription(KeyGrabError::declined),

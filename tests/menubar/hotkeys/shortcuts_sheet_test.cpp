@@ -166,7 +166,7 @@ TEST(ShortcutsSheetRefusalTest, ARefusedRowSaysWhyAndTheOthersSayNothing) {
     grabber.openError = KeyGrabError::needsX11;
     hotkeys.registerShortcuts();
     for (const ShortcutRow* row : sheet.rows())
-        EXPECT_EQ(row->refusalText(), QStringLiteral("System-wide shortcuts need an X11 session."));
+        EXPECT_EQ(row->refusalText(), QStringLiteral("System-wide shortcuts need an X11 session or a desktop that offers the shortcuts portal."));
 
     grabber.openError.reset();
     hotkeys.registerShortcuts();
