@@ -39,6 +39,7 @@ QAbstractButton* makeScanButton(QWidget* parent) {
 
 ViewfinderFallback::ViewfinderFallback(QWidget* parent)
     : QWidget(parent),
+      column_(new QVBoxLayout(this)),
       symbol_(new QLabel(this)),
       pulse_(new ScanningPulse(this)),
       title_(new QLabel(this)),
@@ -46,7 +47,7 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
       privacy_(new CapsuleButton(tr("Open Privacy Settings"), CapsuleButton::Style::link, CapsuleButton::Size::text,
                                  this)),
       scan_(makeScanButton(this)) {
-    auto* column = new QVBoxLayout(this);
+    QVBoxLayout* column = column_;
     column->setSpacing(kSpacing);
     column->addStretch(1);
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
@@ -65,8 +66,9 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
     detail_->setWordWrap(true);
     detail_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     detail_->setMaximumWidth(kDetailWidth);
-    tint(title_, QPalette::WindowText, Palette::chrome().in(this));
-    tint(detail_, QPalette::WindowText, Palette::dim().in(this));
+    // The panel is black in both schemes: its words take the dark scheme's ink.
+    tint(title_, QPalette::WindowText, Palette::chrome().resolved(ColorScheme::dark));
+    tint(detail_, QPalette::WindowText, Palette::dim().resolved(ColorScheme::dark));
 
     privacy_->setFont(pixelFont(font(), 12, QFont::Medium));
     connect(privacy_, &QAbstractButton::clicked, this, [] { PrivacySettings::openCameraPage(); });
@@ -124,6 +126,15 @@ void ViewfinderFallback::setOffersScan(bool offers) {
     sync();
 }
 
+void ViewfinderFallback::setContentArea(const QRect& area) {
+    const QRect clear = area & rect();
+    if (clear.isEmpty()) {
+        column_->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    column_->setContentsMargins(clear.left(), clear.top(), width() - 1 - clear.right(), height() - 1 - clear.bottom());
+}
+
 QString ViewfinderFallback::titleText() const { return title_->text(); }
 
 QString ViewfinderFallback::detailText() const { return detail_->text(); }
@@ -146,8 +157,8 @@ void ViewfinderFallback::sync() {
     symbol_->setVisible(!searching);
     if (!searching) {
         const int box = SymbolIcons::glyphBox(kSymbolSize);
-        symbol_->setPixmap(SymbolIcons::tinted(symbol(status_), QSize(box, box), Palette::dim().in(this),
-                                               devicePixelRatioF()));
+        symbol_->setPixmap(SymbolIcons::tinted(symbol(status_), QSize(box, box),
+                                               Palette::dim().resolved(ColorScheme::dark), devicePixelRatioF()));
     }
     title_->setText(title(status_));
     detail_->setText(detail(status_));
