@@ -205,6 +205,23 @@ TEST_F(OrluneScreenTest, TheStatusPanelsWordsShowInBothSchemes) {
             EXPECT_GE(light, 20) << "nothing shows on the black panel";
         }
     }
+    // A long detail wraps onto as many lines as it needs, none cut off.
+    for (const CaptureStatus& status :
+         {CaptureStatus::noCamera(), CaptureStatus::denied(),
+          CaptureStatus::failed(QStringLiteral("The camera's driver refused the format it was asked for, twice, and "
+                                               "then stopped answering."))}) {
+        panel->setStatus(status);
+        QCoreApplication::processEvents();
+        panel->layout()->activate();
+        const QLabel* detail = nullptr;
+        for (const QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->text() == panel->detailText()) detail = label;
+        ASSERT_NE(detail, nullptr);
+        SCOPED_TRACE(detail->text().toStdString());
+        EXPECT_LE(detail->width(), 260);
+        EXPECT_GE(detail->height(), detail->heightForWidth(detail->width())) << "lines cut off";
+        EXPECT_GT(detail->height(), detail->fontMetrics().height()) << "one line for a detail that wraps";
+    }
 }
 
 // The thirds grid runs over the picture and ends where the bottom band's

@@ -8,11 +8,14 @@
 #include "ui/symbol_icons.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,7 +68,6 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
     detail_->setFont(pixelFont(font(), 12, QFont::Normal));
     detail_->setWordWrap(true);
     detail_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    detail_->setMaximumWidth(kDetailWidth);
     // The panel is black in both schemes: its words take the dark scheme's ink.
     tint(title_, QPalette::WindowText, Palette::chrome().resolved(ColorScheme::dark));
     tint(detail_, QPalette::WindowText, Palette::dim().resolved(ColorScheme::dark));
@@ -163,6 +165,12 @@ void ViewfinderFallback::sync() {
     title_->setText(title(status_));
     detail_->setText(detail(status_));
     detail_->setVisible(!detail_->text().isEmpty());
+    // A wrapped label centred in a column is given its one-line height: the
+    // detail is sized to its wrapped lines, at most kDetailWidth wide.
+    const QRect lines = QFontMetrics(detail_->font())
+                            .boundingRect(QRect(0, 0, kDetailWidth, QWIDGETSIZE_MAX), Qt::AlignHCenter | Qt::TextWordWrap,
+                                          detail_->text());
+    detail_->setFixedSize(std::min(kDetailWidth, lines.width() + 1), lines.height());
     // Where the desktop has no camera page to open, there is no button.
     privacy_->setVisible(kind == CaptureStatus::Kind::denied && PrivacySettings::isAvailable());
     scan_->setVisible(offersScan_ && (searching || kind == CaptureStatus::Kind::noCamera));
