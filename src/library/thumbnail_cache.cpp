@@ -5,6 +5,7 @@
 #include "library/picture_loader.h"
 #include "library/video_thumbnail.h"
 
+#include <QFileInfo>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -40,23 +41,45 @@ QImage ThumbnailCache::thumbnail(const QString& url, bool isVideo) {
         recency_.splice(recency_.begin(), recency_, found->recency);
         return found->image;
     }
-    if (inFlight_.contains(url) || failed_.contains(url)) return {};
-    const quint64 load = ++loadsStarted_;
-    inFlight_.insert(url, load);
-    // A load that ends after the cache is gone reports to nobody; one whose
-    // loader gave up counts as failed.
-    whenFinished(QtConcurrent::run(&pool_, loader_, url, isVideo), this, [this, url, load](const QFuture<QImage>& done) {
-        finishLoad(url, load, done.resultCount() > 0 ? done.result() : QImage());
-    });
+    if (inFlight_.contains(url)) return {};
+    if (const auto failed = failed_.find(url); failed != failed_.end()) {
+        // Only failed files are looked at again, so a grid of good pictures
+        // costs no file system call per paint.
+        if (stampOf(url) == *failed) return {};
+        failed_.erase(failed);
+    }
+    startLoad(url, isVideo);
     return {};
 }
 
-void ThumbnailCache::finishLoad(const QString& url, quint64 load, const QImage& image) {
+ThumbnailCache::FileStamp ThumbnailCache::stampOf(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists()) return {};
+    return {file.size(), file.lastModified()};
+}
+
+void ThumbnailCache::startLoad(const QString& url, bool isVideo) {
+    const quint64 load = ++loadsStarted_;
+    inFlight_.insert(url, load);
+    // The file is looked at before it is read: a change while it is read then
+    // shows as a change, and the next request tries again.
+    auto work = [loader = loader_, url, isVideo] {
+        const FileStamp stamp = stampOf(url);
+        return Loaded{loader(url, isVideo), stamp};
+    };
+    // A load that ends after the cache is gone reports to nobody; one whose
+    // loader gave up counts as failed.
+    whenFinished(QtConcurrent::run(&pool_, std::move(work)), this, [this, url, load](const QFuture<Loaded>& done) {
+        finishLoad(url, load, done.resultCount() > 0 ? done.result() : Loaded{});
+    });
+}
+
+void ThumbnailCache::finishLoad(const QString& url, quint64 load, const Loaded& loaded) {
     // A load the URL was forgotten during is stale: the caller wants a fresh one.
     if (inFlight_.value(url) != load) return;
     inFlight_.remove(url);
-    if (image.isNull()) failed_.insert(url);
-    else insert(url, image);
+    if (loaded.image.isNull()) failed_.insert(url, loaded.stamp);
+    else insert(url, loaded.image);
     Q_EMIT changed(url);
 }
 

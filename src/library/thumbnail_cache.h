@@ -2,10 +2,10 @@
 
 #include "core/thumbnail_source.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -17,8 +17,10 @@
 // never waits: a missing picture is loaded on a small pool of worker threads
 // and `changed` tells the views when it is there. The cache is bounded in
 // bytes and lets the least recently asked pictures go first; a picture that
-// went is loaded again when next asked for. A file that failed once is not
-// tried again until a caller forgets it.
+// went is loaded again when next asked for. A file that failed is not tried
+// again until a caller forgets it or the file changes (its size or its
+// modification time): a movie asked for while it was still being written
+// gets its picture once it is finished.
 class ThumbnailCache final : public ThumbnailSource {
     Q_OBJECT
 
@@ -40,7 +42,8 @@ public:
     ~ThumbnailCache() override;
 
     // The cached picture of `url`, or a null image after starting its load
-    // (at most one per URL at a time; none for a URL that failed).
+    // (at most one per URL at a time; none for a URL that failed, unless its
+    // file changed since).
     QImage thumbnail(const QString& url, bool isVideo) override;
 
     bool contains(const QString& url) const override { return pictures_.contains(url); }
@@ -64,12 +67,25 @@ public:
     static Loader loaderWithMovieSide(int movieMaxSide);
 
 private:
+    // What a file looked like when a load began; a missing file has size -1.
+    struct FileStamp {
+        qint64 size = -1;
+        QDateTime modified;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    struct Loaded {
+        QImage image;
+        FileStamp stamp;
+    };
+    static FileStamp stampOf(const QString& path);
+
     struct Cached {
         QImage image;
         std::list<QString>::iterator recency;
     };
 
-    void finishLoad(const QString& url, quint64 load, const QImage& image);
+    void startLoad(const QString& url, bool isVideo);
+    void finishLoad(const QString& url, quint64 load, const Loaded& loaded);
     void insert(const QString& url, const QImage& image);
     void evictBeyondBudget();
 
@@ -79,7 +95,7 @@ private:
     QHash<QString, Cached> pictures_;
     std::list<QString> recency_;  // most recently asked first
     qint64 costBytes_ = 0;
-    QSet<QString> failed_;
+    QHash<QString, FileStamp> failed_;  // URL → its file as the failed load found it
     QHash<QString, quint64> inFlight_;  // URL → number of its running load
     quint64 loadsStarted_ = 0;
 };

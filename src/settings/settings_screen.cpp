@@ -295,6 +295,8 @@ QImage SettingsScreen::backdropTile(Backdrop backdrop, ColorScheme scheme, doubl
         return tile;
     }
     painter.fillRect(area, Palette::sheet().resolved(scheme));
+    // A miniature of the window's backdrop: its glows dimmed as the window dims them.
+    painter.setOpacity(GlowPainter::kGlowOpacity);
     GlowPainter::paint(painter, pools(backdrop), area, GlowPainter::kTileReach, scheme);
     return tile;
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kWashOpacity = 0.34;
 constexpr double kTransitionSeconds = 0.45;
 constexpr double kWallpaperOpacity = 0.5;
 constexpr double kWallpaperZoom = 1.15;
@@ -103,7 +102,7 @@ QImage BackdropView::renderPools(Backdrop backdrop, QSize size, ColorScheme sche
     painter.setRenderHint(QPainter::Antialiasing);
     // Each glow is dimmed and added on its own, so overlapping pools keep
     // their colours instead of the group saturating before it is dimmed.
-    painter.setOpacity(kWashOpacity);
+    painter.setOpacity(GlowPainter::kGlowOpacity);
     GlowPainter::paint(painter, pools(backdrop), QRectF(layer.rect()), GlowPainter::kWindowReach, scheme);
     return layer;
 }

@@ -26,6 +26,9 @@ namespace GlowPainter {
 // screen and in the window's backdrop.
 inline constexpr double kTileReach = 62;
 inline constexpr double kWindowReach = 900;
+// The strength of each glow, in the window and on its tile alike: at full
+// strength a backdrop's pools add up to white on the dark sheet.
+inline constexpr double kGlowOpacity = 0.34;
 
 struct Glow {
     QPointF centre;  // in points from the area's top left corner

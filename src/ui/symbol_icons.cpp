@@ -124,7 +124,8 @@ constexpr std::array kTable = std::to_array<SymbolEntry>({
     {"checkmark", "object-select-symbolic", "checkmark"},
     {"checkmark.circle.fill", "emblem-ok-symbolic", "checkmark-circle"},
     {"xmark", "window-close-symbolic", "xmark"},
-    {"slash.circle", "action-unavailable-symbolic", "symbol"},
+    // Ours at every size: the themes' unavailable sign loses its slash at 11 pt.
+    {"slash.circle", "", "slash-circle"},
     {"lock", "changes-prevent-symbolic", "lock"},
     {"lock.fill", "changes-prevent-symbolic", "lock"},
     {"info.circle", "dialog-information-symbolic", "info"},

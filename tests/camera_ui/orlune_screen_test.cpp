@@ -15,6 +15,7 @@
 #include "camera_ui/orlune_screen.h"
 #include "camera_ui/viewfinder/fill_layer.h"
 #include "camera_ui/viewfinder/grid_overlay.h"
+#include "camera_ui/viewfinder/viewfinder_fallback.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/boot_trace.h"
 #include "core/orlune_state.h"
@@ -26,6 +27,8 @@
 #include "ui/palette.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,6 +138,90 @@ TEST_F(OrluneScreenTest, FeedbackShowsAToastClearOfTheBandsControls) {
     }
     controls.setFeedback(std::nullopt);
     EXPECT_FALSE(screen->feedbackToast()->isVisible());
+}
+
+// Without a camera the status panel's words and its scan button stand in the
+// part of the picture the tab's controls leave clear: on a laptop screen the
+// centre of the whole tab lies low enough for the button to cover the zoom pills.
+TEST_F(OrluneScreenTest, TheStatusPanelKeepsClearOfTheControls) {
+    const ScopedTimeScale instantly(0);
+    // The tab as the window opens it and as it fills the screen, at
+    // 1366 × 768 and at 1920 × 1080.
+    const QSize sizes[] = {{640, 740}, {1366, 740}, {907, 1050}, {1920, 1050}};
+    screen->show();
+    ASSERT_TRUE(spinUntil([&] { return capture->status() == CaptureStatus::noCamera(); }))
+        << describe(capture->status()).toStdString();
+    ViewfinderFallback* panel = screen->viewfinderStack()->fallback();
+    const auto onScreen = [&](const QWidget* widget) {
+        return QRect(widget->mapTo(screen.get(), QPoint(0, 0)), widget->size());
+    };
+    for (const QSize& size : sizes) {
+        for (const CaptureStatus& status : {CaptureStatus::noCamera(), CaptureStatus::searching()}) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " "
+                                            << describe(status).toStdString());
+            screen->resize(size);
+            panel->setStatus(status);
+            QCoreApplication::processEvents();
+            panel->layout()->activate();
+            ASSERT_TRUE(panel->isVisible());
+            ASSERT_NE(panel->scanButton(), nullptr);
+            const std::pair<const char*, const QWidget*> controls[] = {
+                {"zoom pills", screen->zoomPills()},
+                {"bottom band", screen->bottomBand()},
+                {"top strip", screen->topStrip()},
+                {"source chip", screen->sourceToggle()},
+            };
+            for (const QWidget* part : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!part->isVisible()) continue;
+                for (const auto& [name, control] : controls) {
+                    if (!control->isVisible()) continue;
+                    EXPECT_FALSE(onScreen(part).intersects(onScreen(control)))
+                        << part->metaObject()->className() << " covers the " << name;
+                }
+            }
+        }
+    }
+}
+
+// The status panel is black in both schemes; its symbol, title and detail
+// show on it in the light scheme too.
+TEST_F(OrluneScreenTest, TheStatusPanelsWordsShowInBothSchemes) {
+    screen->show();
+    ASSERT_TRUE(spinUntil([&] { return capture->status() == CaptureStatus::noCamera(); }));
+    ViewfinderFallback* panel = screen->viewfinderStack()->fallback();
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        Palette::applyColorScheme(screen.get(), scheme);
+        QCoreApplication::processEvents();
+        const QImage picture = panel->grab().toImage();
+        for (const QWidget* part : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (!part->isVisible()) continue;
+            SCOPED_TRACE(testing::Message() << (scheme == ColorScheme::dark ? "dark " : "light ")
+                                            << part->objectName().toStdString() << " "
+                                            << qobject_cast<const QLabel*>(part)->text().toStdString());
+            const QRect area = part->geometry() & picture.rect();
+            int light = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) light += picture.pixelColor(x, y).value() >= 110 ? 1 : 0;
+            EXPECT_GE(light, 20) << "nothing shows on the black panel";
+        }
+    }
+    // A long detail wraps onto as many lines as it needs, none cut off.
+    for (const CaptureStatus& status :
+         {CaptureStatus::noCamera(), CaptureStatus::denied(),
+          CaptureStatus::failed(QStringLiteral("The camera's driver refused the format it was asked for, twice, and "
+                                               "then stopped answering."))}) {
+        panel->setStatus(status);
+        QCoreApplication::processEvents();
+        panel->layout()->activate();
+        const QLabel* detail = nullptr;
+        for (const QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->text() == panel->detailText()) detail = label;
+        ASSERT_NE(detail, nullptr);
+        SCOPED_TRACE(detail->text().toStdString());
+        EXPECT_LE(detail->width(), 260);
+        EXPECT_GE(detail->height(), detail->heightForWidth(detail->width())) << "lines cut off";
+        EXPECT_GT(detail->height(), detail->fontMetrics().height()) << "one line for a detail that wraps";
+    }
 }
 
 // The thirds grid runs over the picture and ends where the bottom band's

@@ -10,6 +10,8 @@
 #include "support/spin_until.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -184,6 +186,78 @@ TEST(ThumbnailCacheTest, LeastRecentlyAskedGoesFirstWhenOverBudget) {
     EXPECT_EQ(cache.costBytes(), 2 * pictureBytes);
     EXPECT_TRUE(cache.thumbnail(QStringLiteral("b"), false).isNull()) << "an evicted picture loads again";
     EXPECT_TRUE(cache.isLoading(QStringLiteral("b")));
+}
+
+// A file fails while it is not whole; whatever happens to it next decides
+// whether the cache reads it again.
+TEST(ThumbnailCacheTest, AFailedFileIsReadAgainOnceItChanged) {
+    enum class Change { none, grows, sameSizeNewTime, appears, vanishes };
+    const struct {
+        const char* name;
+        bool existsAtFirst;
+        Change change;
+        int loadsAfter;
+        bool pictureAfter;
+    } table[] = {
+        {"unchanged", true, Change::none, 1, false},
+        {"finished writing", true, Change::grows, 2, true},
+        {"rewritten, same size", true, Change::sameSizeNewTime, 2, false},
+        {"missing, then written", false, Change::appears, 2, true},
+        {"removed", true, Change::vanishes, 2, false},
+    };
+    // Reads "whole" as a picture, anything else as a broken file.
+    const auto calls = std::make_shared<std::atomic<int>>(0);
+    const ThumbnailCache::Loader loader = [calls](const QString& path, bool) {
+        ++*calls;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != "whole") return QImage();
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    };
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        *calls = 0;
+        ThumbnailCache cache(nullptr, ThumbnailCache::kDefaultBudgetBytes, 2, loader);
+        const QString url = scratch.filePath(QString::fromLatin1(row.name) + QStringLiteral(".mov"));
+        if (row.existsAtFirst) {
+            ASSERT_TRUE(write(url, "part"));
+        }
+        EXPECT_TRUE(cache.thumbnail(url, true).isNull());
+        ASSERT_TRUE(waitForChange(cache));
+        ASSERT_TRUE(cache.isFailed(url));
+
+        switch (row.change) {
+        case Change::none: break;
+        case Change::grows:
+        case Change::appears: ASSERT_TRUE(write(url, "whole")); break;
+        case Change::sameSizeNewTime: {
+            ASSERT_TRUE(write(url, "damn"));
+            QFile file(url);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+            break;
+        }
+        case Change::vanishes: ASSERT_TRUE(QFile::remove(url)); break;
+        }
+        const bool loadsAgain = row.loadsAfter > 1;
+        EXPECT_TRUE(cache.thumbnail(url, true).isNull());
+        EXPECT_EQ(cache.isLoading(url), loadsAgain);
+        if (loadsAgain) {
+            ASSERT_TRUE(waitForChange(cache));
+        }
+        EXPECT_EQ(!cache.thumbnail(url, true).isNull(), row.pictureAfter);
+        EXPECT_EQ(cache.isFailed(url), !row.pictureAfter);
+        // Failing again on the same file is remembered again.
+        EXPECT_FALSE(cache.isLoading(url));
+        EXPECT_EQ(calls->load(), row.loadsAfter);
+    }
 }
 
 TEST(ThumbnailViewTest, ShowsLoadingThenPictureOrFailure) {

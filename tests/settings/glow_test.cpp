@@ -102,6 +102,47 @@ TEST(GlowTest, TheWindowAddsEachGlowDimmedToAThird) {
     }
 }
 
+// A tile is a miniature of the window's backdrop: on the dark sheet each
+// glow is added dimmed to 0.34, as the window adds it, so no tile washes out
+// to white and no two look alike.
+TEST(GlowTest, ADarkTileDimsItsGlowsAsTheWindowDoes) {
+    const QColor sheet = Palette::sheet().resolved(ColorScheme::dark);
+    std::vector<std::pair<Backdrop, QImage>> tiles;
+    for (const Backdrop backdrop : kAllBackdrops) {
+        if (pools(backdrop).empty()) continue;
+        SCOPED_TRACE(toRaw(backdrop).toStdString());
+        const QImage tile = SettingsScreen::backdropTile(backdrop, ColorScheme::dark);
+        for (const QPoint point : {QPoint(9, 2), QPoint(29, 18), QPoint(50, 30), QPoint(20, 34)}) {
+            double red = sheet.redF(), green = sheet.greenF(), blue = sheet.blueF();
+            for (const ColourPool& pool : pools(backdrop)) {
+                const GlowPainter::Glow glow = GlowPainter::place(pool, kTile, GlowPainter::kTileReach);
+                const QPointF pixel = QPointF(point) + QPointF(0.5, 0.5);
+                const double distance = std::hypot(pixel.x() - glow.centre.x(), pixel.y() - glow.centre.y());
+                const double strength = GlowPainter::kGlowOpacity * std::max(0.0, 1.0 - distance / glow.radius);
+                red = std::min(1.0, red + strength * pool.color.redF());
+                green = std::min(1.0, green + strength * pool.color.greenF());
+                blue = std::min(1.0, blue + strength * pool.color.blueF());
+            }
+            const QColor shown = tile.pixelColor(point);
+            EXPECT_NEAR(shown.redF(), red, 0.03) << point.x() << "," << point.y();
+            EXPECT_NEAR(shown.greenF(), green, 0.03) << point.x() << "," << point.y();
+            EXPECT_NEAR(shown.blueF(), blue, 0.03) << point.x() << "," << point.y();
+        }
+        int white = 0;
+        for (int y = 0; y < tile.height(); ++y)
+            for (int x = 0; x < tile.width(); ++x) {
+                const QColor pixel = tile.pixelColor(x, y);
+                white += std::min({pixel.red(), pixel.green(), pixel.blue()}) >= 235 ? 1 : 0;
+            }
+        EXPECT_EQ(white, 0) << "washed out to white";
+        tiles.emplace_back(backdrop, tile);
+    }
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        for (std::size_t j = i + 1; j < tiles.size(); ++j)
+            EXPECT_NE(tiles[i].second, tiles[j].second)
+                << toRaw(tiles[i].first).toStdString() << " and " << toRaw(tiles[j].first).toStdString();
+}
+
 // Added light is lost in the light sheet's white: there the glows tint it,
 // so each backdrop's tile shows its own colours, unlike plain's and every
 // other's, and the window under a backdrop is tinted where its pools lie.

@@ -159,6 +159,29 @@ TEST(SymbolIcons, TintingKeepsTheShapeInOneColour) {
     EXPECT_LT(opaque, 24 * 24);
 }
 
+// The not-available sign beside a setting is drawn at 11 pt: its slash must
+// still cross the ring there, or it reads as an empty circle.
+TEST(SymbolIcons, TheNotAvailableSignKeepsItsSlashWhenSmall) {
+    for (const int side : {SymbolIcons::glyphBox(11), 24}) {
+        SCOPED_TRACE(side);
+        const QImage glyph =
+            SymbolIcons::tinted(QStringLiteral("slash.circle"), QSize(side, side), QColor(Qt::black)).toImage();
+        ASSERT_EQ(glyph.size(), QSize(side, side));
+        const auto alphaAt = [&](int x, int y) { return glyph.pixelColor(x, y).alpha(); };
+        // The slash runs from lower left to upper right through the centre.
+        const int along = side * 35 / 100;
+        EXPECT_GE(alphaAt(side / 2 - 1, side / 2), 160) << "the centre";
+        EXPECT_GE(alphaAt(along, side - 1 - along), 160) << "the slash's lower half";
+        EXPECT_GE(alphaAt(side - 1 - along, along), 160) << "the slash's upper half";
+        // Inside the ring, away from the slash, it stays clear.
+        const int off = side * 3 / 10;
+        EXPECT_LE(alphaAt(off, off), 40);
+        EXPECT_LE(alphaAt(side - 1 - off, side - 1 - off), 40);
+        // And the ring is there.
+        EXPECT_GE(alphaAt(side / 2, side * 13 / 100), 120);
+    }
+}
+
 }  // namespace
 
 #include "platform/desktop_wallpaper.h"

@@ -30,7 +30,7 @@ void NavItem::setSelected(bool selected) {
 
 void NavItem::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QColor color = selected_ ? Palette::accent() : Palette::chrome().in(this);
+    const QColor color = selected_ ? Palette::accentInk(this) : Palette::chrome().in(this);
     const QRectF symbolArea(kMarkerColumn, 0, width() - kMarkerColumn, height());
     const int box = SymbolIcons::glyphBox(kSymbolPoints);
     const QPointF corner = symbolArea.center() - QPointF(box / 2.0, box / 2.0);

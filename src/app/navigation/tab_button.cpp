@@ -69,7 +69,8 @@ void TabButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const double s = std::clamp(selection_->value(), 0.0, 1.0);
     const ColorScheme scheme = Palette::colorSchemeOf(this);
-    const QColor color = mix(Palette::dim().resolved(scheme), Palette::accent(), s);
+    // The title is accent text on glass: the scheme's readable shade of the accent.
+    const QColor color = mix(Palette::dim().resolved(scheme), Palette::accentInk(scheme), s);
 
     if (s > 0) {
         painter.save();

@@ -70,7 +70,7 @@ void FormatMenuButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     GlassPainter::paintCapsule(painter, QRectF(rect()), Palette::colorSchemeOf(this));
 
-    const QColor accent = Palette::accent();
+    const QColor accent = Palette::accentInk(this);
     const QString label = CaptureFormats::current(state_).toUpper();
     const QFontMetricsF metrics(labelFont());
     const int box = SymbolIcons::glyphBox(kChevronSize);

@@ -170,7 +170,8 @@ void ModeCarousel::paintEvent(QPaintEvent*) {
     const int selected = indexOf(state_.mode());
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
-    const QColor accent = Palette::accent();
+    const QColor selectedFill = QColor::fromRgbF(1, 1, 1, kSelectedFill);
+    const QColor accent = Palette::accentInk(this, selectedFill);
     const QColor dim = Palette::dim().in(this);
 
     std::vector<int> order(kAllCaptureModes.size());
@@ -188,7 +189,7 @@ void ModeCarousel::paintEvent(QPaintEvent*) {
         const bool isSelected = index == selected;
         if (isSelected) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgbF(1, 1, 1, kSelectedFill));
+            painter.setBrush(selectedFill);
             painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         }
         const QColor colour = isSelected ? accent : dim;

@@ -8,11 +8,14 @@
 #include "ui/symbol_icons.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +42,7 @@ QAbstractButton* makeScanButton(QWidget* parent) {
 
 ViewfinderFallback::ViewfinderFallback(QWidget* parent)
     : QWidget(parent),
+      column_(new QVBoxLayout(this)),
       symbol_(new QLabel(this)),
       pulse_(new ScanningPulse(this)),
       title_(new QLabel(this)),
@@ -46,7 +50,7 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
       privacy_(new CapsuleButton(tr("Open Privacy Settings"), CapsuleButton::Style::link, CapsuleButton::Size::text,
                                  this)),
       scan_(makeScanButton(this)) {
-    auto* column = new QVBoxLayout(this);
+    QVBoxLayout* column = column_;
     column->setSpacing(kSpacing);
     column->addStretch(1);
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
@@ -64,9 +68,9 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
     detail_->setFont(pixelFont(font(), 12, QFont::Normal));
     detail_->setWordWrap(true);
     detail_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    detail_->setMaximumWidth(kDetailWidth);
-    tint(title_, QPalette::WindowText, Palette::chrome().in(this));
-    tint(detail_, QPalette::WindowText, Palette::dim().in(this));
+    // The panel is black in both schemes: its words take the dark scheme's ink.
+    tint(title_, QPalette::WindowText, Palette::chrome().resolved(ColorScheme::dark));
+    tint(detail_, QPalette::WindowText, Palette::dim().resolved(ColorScheme::dark));
 
     privacy_->setFont(pixelFont(font(), 12, QFont::Medium));
     connect(privacy_, &QAbstractButton::clicked, this, [] { PrivacySettings::openCameraPage(); });
@@ -124,6 +128,15 @@ void ViewfinderFallback::setOffersScan(bool offers) {
     sync();
 }
 
+void ViewfinderFallback::setContentArea(const QRect& area) {
+    const QRect clear = area & rect();
+    if (clear.isEmpty()) {
+        column_->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    column_->setContentsMargins(clear.left(), clear.top(), width() - 1 - clear.right(), height() - 1 - clear.bottom());
+}
+
 QString ViewfinderFallback::titleText() const { return title_->text(); }
 
 QString ViewfinderFallback::detailText() const { return detail_->text(); }
@@ -146,12 +159,18 @@ void ViewfinderFallback::sync() {
     symbol_->setVisible(!searching);
     if (!searching) {
         const int box = SymbolIcons::glyphBox(kSymbolSize);
-        symbol_->setPixmap(SymbolIcons::tinted(symbol(status_), QSize(box, box), Palette::dim().in(this),
-                                               devicePixelRatioF()));
+        symbol_->setPixmap(SymbolIcons::tinted(symbol(status_), QSize(box, box),
+                                               Palette::dim().resolved(ColorScheme::dark), devicePixelRatioF()));
     }
     title_->setText(title(status_));
     detail_->setText(detail(status_));
     detail_->setVisible(!detail_->text().isEmpty());
+    // A wrapped label centred in a column is given its one-line height: the
+    // detail is sized to its wrapped lines, at most kDetailWidth wide.
+    const QRect lines = QFontMetrics(detail_->font())
+                            .boundingRect(QRect(0, 0, kDetailWidth, QWIDGETSIZE_MAX), Qt::AlignHCenter | Qt::TextWordWrap,
+                                          detail_->text());
+    detail_->setFixedSize(std::min(kDetailWidth, lines.width() + 1), lines.height());
     // Where the desktop has no camera page to open, there is no button.
     privacy_->setVisible(kind == CaptureStatus::Kind::denied && PrivacySettings::isAvailable());
     scan_->setVisible(offersScan_ && (searching || kind == CaptureStatus::Kind::noCamera));

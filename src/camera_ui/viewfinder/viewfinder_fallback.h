@@ -6,6 +6,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QVBoxLayout;
 class ScanningPulse;
 
 // What the picture area shows while the camera is not running: what the
@@ -21,6 +22,10 @@ public:
     const CaptureStatus& status() const { return status_; }
     // Whether a scan button is offered (off at first); its click emits scanRequested.
     void setOffersScan(bool offers);
+    // The part of the view, in its own coordinates, that the tab's controls
+    // leave clear: the words and buttons are centred in it, the black fills
+    // the whole view. The whole view until set.
+    void setContentArea(const QRect& area);
 
     // The title and detail of a status, as shown.
     static QString title(const CaptureStatus& status);
@@ -46,6 +51,7 @@ private:
 
     CaptureStatus status_;
     bool offersScan_ = false;
+    QVBoxLayout* column_;
     QLabel* symbol_;
     ScanningPulse* pulse_;
     QLabel* title_;

@@ -239,6 +239,7 @@ void ViewfinderStack::makeFallback() {
     connect(fallback_, &ViewfinderFallback::scanRequested, this, &ViewfinderStack::scanRequested);
     fallback_->setStatus(capture_.status());
     fallback_->setGeometry(rect());
+    fallback_->setContentArea(clusterArea());
     fallback_->lower();
     fallback_->hide();
 }
@@ -294,6 +295,9 @@ void ViewfinderStack::layOut() {
                            static_cast<QWidget*>(clusterDismiss_)}) {
         if (layer) layer->setGeometry(rect());
     }
+    // The status panel's words and scan button keep to the part of the
+    // picture the bands, zoom control and notices leave clear.
+    if (fallback_) fallback_->setContentArea(clusterArea());
     // The cluster stands at the bottom centre of its area, as tall as its
     // content allows and never taller than the area.
     if (!cluster_) return;
