@@ -4,6 +4,7 @@
 #include "core/thumbnail_source.h"
 #include "media/movie_player.h"
 #include "ui/capsule_button.h"
+#include "ui/ink_label.h"
 #include "ui/palette.h"
 #include "ui/symbol_icons.h"
 #include "ui/thinking_dots.h"
@@ -67,8 +68,8 @@ HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* pa
       play_(new QToolButton(this)),
       busyCycle_(new QVariantAnimation(this)),
       bar_(new QWidget(this)),
-      date_(new QLabel(bar_)),
-      size_(new QLabel(bar_)) {
+      date_(new InkLabel(QString(), Palette::chrome(), bar_)),
+      size_(new InkLabel(QString(), Palette::dim(), bar_)) {
     setObjectName(QStringLiteral("hero"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -105,17 +106,10 @@ HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* pa
 
     date_->setObjectName(QStringLiteral("heroDate"));
     size_->setObjectName(QStringLiteral("heroSize"));
-    const ColorScheme scheme = Palette::colorSchemeOf(this);
     QFont dateFont = date_->font();
     dateFont.setPixelSize(12);
     dateFont.setWeight(QFont::DemiBold);
     date_->setFont(dateFont);
-    QPalette datePalette = date_->palette();
-    datePalette.setColor(QPalette::WindowText, Palette::chrome().resolved(scheme));
-    date_->setPalette(datePalette);
-    QPalette sizePalette = size_->palette();
-    sizePalette.setColor(QPalette::WindowText, Palette::dim().resolved(scheme));
-    size_->setPalette(sizePalette);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(date_);

@@ -2,7 +2,7 @@
 
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
-#include "settings/ink_label.h"
+#include "ui/ink_label.h"
 #include "settings/settings_screen.h"
 #include "settings/swatch_button.h"
 #include "ui/accent_tick.h"

@@ -1,7 +1,7 @@
 #include "settings/icon_picker.h"
 
 #include "settings/icon_switcher.h"
-#include "settings/ink_label.h"
+#include "ui/ink_label.h"
 #include "ui/animated_value.h"
 #include "ui/fonts.h"
 #include "ui/glass_painter.h"

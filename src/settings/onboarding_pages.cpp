@@ -4,7 +4,7 @@
 #include "core/app_preferences.h"
 #include "platform/resource_locator.h"
 #include "settings/icon_switcher.h"
-#include "settings/ink_label.h"
+#include "ui/ink_label.h"
 #include "ui/animated_value.h"
 #include "ui/fonts.h"
 #include "ui/glass_painter.h"

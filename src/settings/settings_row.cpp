@@ -1,6 +1,6 @@
 #include "settings/settings_row.h"
 
-#include "settings/ink_label.h"
+#include "ui/ink_label.h"
 #include "settings/value_text.h"
 
 #include "ui/accent_tick.h"

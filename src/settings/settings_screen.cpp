@@ -9,7 +9,7 @@
 #include "settings/general_section.h"
 #include "settings/icon_picker.h"
 #include "settings/icon_switcher.h"
-#include "settings/ink_label.h"
+#include "ui/ink_label.h"
 #include "settings/product_section.h"
 #include "settings/settings_row.h"
 #include "settings/settings_tab_bar.h"

@@ -1,6 +1,6 @@
 #include "settings/widget_help.h"
 
-#include "settings/ink_label.h"
+#include "ui/ink_label.h"
 #include "ui/capsule_button.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"

@@ -1,6 +1,6 @@
 #include "settings/widgets_section.h"
 
-#include "settings/ink_label.h"
+#include "ui/ink_label.h"
 #include "settings/settings_row.h"
 #include "settings/settings_screen.h"
 #include "ui/fonts.h"

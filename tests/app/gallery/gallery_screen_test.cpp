@@ -14,6 +14,7 @@
 #include "support/spin_until.h"
 #include "support/widget_pictures.h"
 #include "ui/capsule_button.h"
+#include "ui/palette.h"
 #include "ui/video_player_widget.h"
 
 #include <QAbstractButton>
@@ -125,6 +126,21 @@ TEST_F(GalleryTab, TheFeaturedCaptureFollowsTheList) {
 
 // With nothing captured, the note under "No captures yet" shows whole,
 // wrapped over as many lines as it needs, on a narrow window and a wide one.
+// The scheme can arrive after the tab was built (a session restored on the
+// gallery, a theme switched while it shows): the featured capture's date and
+// size follow it.
+TEST_F(GalleryTab, TheFeaturedDateAndSizeFollowTheScheme) {
+    writeThree();
+    GalleryScreen& tab = fixture.open();
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light, ColorScheme::dark}) {
+        Palette::applyColorScheme(tab.window(), scheme);
+        EXPECT_EQ(tab.hero()->dateLabel()->palette().color(QPalette::WindowText), Palette::chrome().resolved(scheme))
+            << int(scheme);
+        EXPECT_EQ(tab.hero()->sizeLabel()->palette().color(QPalette::WindowText), Palette::dim().resolved(scheme))
+            << int(scheme);
+    }
+}
+
 TEST_F(GalleryTab, TheEmptyNoteShowsWhole) {
     for (const int width : {420, 900}) {
         SCOPED_TRACE(width);

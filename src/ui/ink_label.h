@@ -7,9 +7,9 @@
 #include <optional>
 
 // A label written in one of the palette's adaptive colours (or, without one,
-// in the accent's ink), recoloured whenever the appearance changes, so the
-// settings and the introduction stay readable when the theme is switched
-// while they are shown.
+// in the accent's ink), recoloured whenever the appearance changes, so text
+// stays readable when the theme is switched while it is shown, or after its
+// widget was built.
 class InkLabel : public QLabel {
     Q_OBJECT
 

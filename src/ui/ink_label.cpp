@@ -1,4 +1,4 @@
-#include "settings/ink_label.h"
+#include "ui/ink_label.h"
 
 #include "ui/palette.h"
 
