@@ -42,6 +42,7 @@ class RootView;
 class RegionPicker;
 class ScreenCaptureService;
 class ShortcutActions;
+class StartupGate;
 class StartupRecovery;
 class SystemProcessRunner;
 class ScreenRecorder;
@@ -150,6 +151,7 @@ private:
     std::unique_ptr<MenuActions> menuActions_;
     std::unique_ptr<ColourPanel> colourPanel_;
     std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<StartupGate> startupGate_;
     std::unique_ptr<CaptureCore> capture_;
     std::unique_ptr<OrluneState> state_;
     std::unique_ptr<ProfileStore> profiles_;
