@@ -75,6 +75,7 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QThreadPool>
+#include <QtConcurrent>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcApp, "com.renholt.tamsel.app")
@@ -108,6 +109,10 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     delegate_ = std::make_unique<AppDelegate>(*preferences_, *activation_, *menuBarHolder_, [this] { requestQuit(); });
 
     IconSwitcher::applySavedAtLaunch(*preferences_);
+    // Asked now, the desktop's shortcuts portal (Wayland only) answers while
+    // the rest starts, instead of while the window waits for its shortcuts.
+    keyFacts_ = QtConcurrent::run(&KeySessionFacts::current, QDBusConnection::sessionBus(),
+                                  GlobalKeyGrabber::kPortalLimit);
 
     Boot::mark(QStringLiteral("creating CaptureCore"));
     CaptureCore::Dependencies cameraDependencies;
@@ -349,7 +354,7 @@ ThumbnailCache& OrluneApp::thumbnails() {
 
 Hotkeys& OrluneApp::hotkeys() {
     if (!hotkeys_) {
-        keyGrabber_ = GlobalKeyGrabber::system();
+        keyGrabber_ = GlobalKeyGrabber::system(keyFacts_.result());
         hotkeys_ = std::make_unique<Hotkeys>(preferences(), *keyGrabber_);
         hotkeys_->setHandlers(shortcutActions_->handlers());
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/app_delegate.h"
+#include "platform/key_backend_choice.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -165,6 +167,9 @@ private:
     std::unique_ptr<UpdateCheck> updates_;
     std::unique_ptr<CaptureCoordinator> coordinator_;
     std::unique_ptr<ThumbnailCache> thumbnails_;
+    // How system-wide keys are taken, read on Qt's pool while the start-up goes on:
+    // in a Wayland session it asks the desktop's portal, which may be slow to answer.
+    QFuture<KeySessionFacts> keyFacts_;
     std::unique_ptr<GlobalKeyGrabber> keyGrabber_;  // before the shortcuts, which borrow it
     std::unique_ptr<Hotkeys> hotkeys_;
     std::unique_ptr<URLCommands> urls_;
