@@ -64,8 +64,10 @@ void RootViewWiring::appear() {
     // the window's first picture is on screen.
     models_.startup.whenOpen(this, [this] { startUpdateTasks(); });
     // The shortcuts' actions belong to the application, so that they outlive
-    // this view; they are placed once a window has been seen.
-    models_.hotkeys.registerShortcuts();
+    // this view; they are placed once a window has been seen and its first
+    // picture is on screen (each X grab waits for the server's answer; a
+    // portal session is a conversation on the bus).
+    models_.startup.whenOpen(this, [&hotkeys = models_.hotkeys] { hotkeys.registerShortcuts(); });
     connectScreenshot();
 
     if (const auto& profile = models_.profiles.current()) models_.state.apply(*profile);
