@@ -394,7 +394,7 @@ int main(int argc, char* argv[]) {
         std::printf("  orlune \"%s\"%*s%7.1f\n", mark.c_str(), std::max(0, static_cast<int>(30 - mark.size() - 9)), "",
                     medianOf([&mark](const Sample& sample) { return sample.orluneMarks.at(mark); }));
     std::printf("\nfirst camera frame / (Qt window + gst-launch) = %.2f (target <= 1.30)\n", firstFrame / references);
-    std::printf("first camera frame / gst-launch first frame = %.2f (target <= 2.0)\n", firstFrame / gstFirst);
+    std::printf("first camera frame / gst-launch first frame = %.2f (target <= 1.5)\n", firstFrame / gstFirst);
     std::printf("first camera frame / Qt window first paint = %.2f\n", firstFrame / qtWindow);
     if (!baseline.empty()) {
         std::printf("\nbaseline %s\n", baseline.c_str());

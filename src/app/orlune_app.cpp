@@ -12,6 +12,7 @@
 #include "app/root_view.h"
 #include "app/root_view_wiring.h"
 #include "app/shortcut_actions.h"
+#include "app/startup_gate.h"
 #include "app/startup_recovery.h"
 #include "app/text_field_shortcut_guard.h"
 #include "app/url_capture_commands.h"
@@ -74,6 +75,7 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QThreadPool>
+#include <QtConcurrent>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcApp, "com.renholt.tamsel.app")
@@ -82,6 +84,8 @@ namespace {
 
 // How long a camera started with the launch waits for the camera tab to take it over.
 constexpr std::chrono::milliseconds kCameraStartLease{3000};
+// How long work that the first picture does not need waits for that picture at most.
+constexpr std::chrono::milliseconds kStartupGateLimit{3000};
 // How long after launching the libraries left out of the start-up are opened.
 constexpr std::chrono::milliseconds kDeferredLibrariesDelay{5000};
 
@@ -105,6 +109,10 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     delegate_ = std::make_unique<AppDelegate>(*preferences_, *activation_, *menuBarHolder_, [this] { requestQuit(); });
 
     IconSwitcher::applySavedAtLaunch(*preferences_);
+    // Asked now, the desktop's shortcuts portal (Wayland only) answers while
+    // the rest starts, instead of while the window waits for its shortcuts.
+    keyFacts_ = QtConcurrent::run(&KeySessionFacts::current, QDBusConnection::sessionBus(),
+                                  GlobalKeyGrabber::kPortalLimit);
 
     Boot::mark(QStringLiteral("creating CaptureCore"));
     CaptureCore::Dependencies cameraDependencies;
@@ -116,8 +124,14 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     // When the window opens on the camera, the camera starts now: its session
     // is set up as soon as the window has been built, ahead of the first paint,
     // and the camera tab takes this start over when it comes on screen.
-    if (opensOnCamera())
+    // What the first picture does not need waits until it is on screen: the
+    // camera's first frame, or the window's first paint on another tab.
+    startupGate_ = std::make_unique<StartupGate>();
+    startupGate_->close(TimeScale::scaled(kStartupGateLimit));
+    if (opensOnCamera()) {
+        connect(capture_.get(), &CaptureCore::aheadPictureWaitOver, startupGate_.get(), &StartupGate::open);
         capture_->startAhead(TimeScale::scaled(kCameraStartLease));
+    }
 
     Boot::mark(QStringLiteral("creating OrluneState"));
     state_ = std::make_unique<OrluneState>();
@@ -340,7 +354,7 @@ ThumbnailCache& OrluneApp::thumbnails() {
 
 Hotkeys& OrluneApp::hotkeys() {
     if (!hotkeys_) {
-        keyGrabber_ = GlobalKeyGrabber::system();
+        keyGrabber_ = GlobalKeyGrabber::system(keyFacts_.result());
         hotkeys_ = std::make_unique<Hotkeys>(preferences(), *keyGrabber_);
         hotkeys_->setHandlers(shortcutActions_->handlers());
     }
@@ -439,7 +453,8 @@ OrluneWindow* OrluneApp::showWindow() {
                           *colourPanel_,
                           screenCapture(),
                           *photosBackend_,
-                          *hygiene_};
+                          *hygiene_,
+                          *startupGate_};
     window->setCentralWidget(new RootView(models, RootView::initialTab(*preferences_), window));
 
     OrluneCommands::Hooks menuHooks = OrluneCommands::systemHooks();
@@ -465,7 +480,10 @@ OrluneWindow* OrluneApp::showWindow() {
     window->show();
     Boot::mark(QStringLiteral("window shown"));
     // A window on the camera ends its start-up with the first camera picture.
-    if (!opensOnCamera()) Boot::startupDone();
+    if (!opensOnCamera()) {
+        Boot::startupDone();
+        startupGate_->openAfterFirstPaint(window);
+    }
     return window;
 }
 

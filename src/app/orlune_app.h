@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/app_delegate.h"
+#include "platform/key_backend_choice.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -42,6 +44,7 @@ class RootView;
 class RegionPicker;
 class ScreenCaptureService;
 class ShortcutActions;
+class StartupGate;
 class StartupRecovery;
 class SystemProcessRunner;
 class ScreenRecorder;
@@ -150,6 +153,7 @@ private:
     std::unique_ptr<MenuActions> menuActions_;
     std::unique_ptr<ColourPanel> colourPanel_;
     std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<StartupGate> startupGate_;
     std::unique_ptr<CaptureCore> capture_;
     std::unique_ptr<OrluneState> state_;
     std::unique_ptr<ProfileStore> profiles_;
@@ -163,6 +167,9 @@ private:
     std::unique_ptr<UpdateCheck> updates_;
     std::unique_ptr<CaptureCoordinator> coordinator_;
     std::unique_ptr<ThumbnailCache> thumbnails_;
+    // How system-wide keys are taken, read on Qt's pool while the start-up goes on:
+    // in a Wayland session it asks the desktop's portal, which may be slow to answer.
+    QFuture<KeySessionFacts> keyFacts_;
     std::unique_ptr<GlobalKeyGrabber> keyGrabber_;  // before the shortcuts, which borrow it
     std::unique_ptr<Hotkeys> hotkeys_;
     std::unique_ptr<URLCommands> urls_;

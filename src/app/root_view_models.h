@@ -18,6 +18,7 @@ class PhotosBackend;
 class ProfileStore;
 class ScreenCaptureService;
 class ScreenRecorder;
+class StartupGate;
 class Screenshot;
 class ThumbnailCache;
 class UpdateCheck;
@@ -47,4 +48,6 @@ struct RootViewModels {
     ScreenCaptureService& screenCapture;
     PhotosBackend& photos;
     DesktopHygiene& hygiene;
+    // Holds back what the first picture does not need while it is made.
+    StartupGate& startup;
 };

@@ -1,5 +1,6 @@
 #include "app/root_view_wiring.h"
 
+#include "app/startup_gate.h"
 #include "camera/capture_coordinator.h"
 #include "core/app_preferences.h"
 #include "core/boot_trace.h"
@@ -58,10 +59,15 @@ void RootViewWiring::appear() {
     appeared_ = true;
     Boot::mark(QStringLiteral("RootView appeared — window exists"));
 
-    startUpdateTasks();
+    // The update check's first request loads the TLS library and its
+    // certificates, and its answer comes much later anyway: it waits until
+    // the window's first picture is on screen.
+    models_.startup.whenOpen(this, [this] { startUpdateTasks(); });
     // The shortcuts' actions belong to the application, so that they outlive
-    // this view; they are placed once a window has been seen.
-    models_.hotkeys.registerShortcuts();
+    // this view; they are placed once a window has been seen and its first
+    // picture is on screen (each X grab waits for the server's answer; a
+    // portal session is a conversation on the bus).
+    models_.startup.whenOpen(this, [&hotkeys = models_.hotkeys] { hotkeys.registerShortcuts(); });
     connectScreenshot();
 
     if (const auto& profile = models_.profiles.current()) models_.state.apply(*profile);

@@ -16,7 +16,8 @@ struct WidgetCounts;
 // What the root view connects when it first comes on screen: the hotkeys'
 // registration, the screenshot engine's hooks and floating controllers, the
 // current profile, the gallery and widget snapshot, the coordinator's
-// after-capture hook and the update tasks. It runs once per root view.
+// after-capture hook and the update tasks (the shortcuts and the update tasks
+// once the start-up's gate opens). It runs once per root view.
 class RootViewWiring : public QObject {
     Q_OBJECT
 

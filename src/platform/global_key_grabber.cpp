@@ -41,7 +41,11 @@ private:
 }  // namespace
 
 std::unique_ptr<GlobalKeyGrabber> GlobalKeyGrabber::system(const QDBusConnection& bus) {
-    const auto backend = chooseKeyBackend(KeySessionFacts::current(bus, kPortalLimit));
+    return system(KeySessionFacts::current(bus, kPortalLimit), bus);
+}
+
+std::unique_ptr<GlobalKeyGrabber> GlobalKeyGrabber::system(const KeySessionFacts& facts, const QDBusConnection& bus) {
+    const auto backend = chooseKeyBackend(facts);
     if (!backend) {
         qCInfo(lcKeyBackend).noquote() << "no system-wide keys:" << keyGrabErrorDescription(backend.error());
         return std::make_unique<RefusingKeyGrabber>(backend.error());

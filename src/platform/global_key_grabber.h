@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+struct KeySessionFacts;
+
 // Why the desktop would not give us a system-wide key combination.
 enum class KeyGrabError {
     noConnection,  // there is no display server to ask (no $DISPLAY, or it refused us)
@@ -78,5 +80,10 @@ public:
     // or no display at all). The portal's version is asked on `bus` only in
     // a Wayland session, the caller waiting for it at most kPortalLimit.
     static std::unique_ptr<GlobalKeyGrabber> system(const QDBusConnection& bus = QDBusConnection::sessionBus());
+    // The same from facts read beforehand (KeySessionFacts::current, which
+    // any thread may read), so that the portal's answer can be awaited
+    // elsewhere than on the main thread.
+    static std::unique_ptr<GlobalKeyGrabber> system(const KeySessionFacts& facts,
+                                                    const QDBusConnection& bus = QDBusConnection::sessionBus());
     static constexpr std::chrono::milliseconds kPortalLimit{3000};
 };

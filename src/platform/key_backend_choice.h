@@ -18,6 +18,7 @@ struct KeySessionFacts {
 
     // The portal is asked on `bus` only in a Wayland session: elsewhere the
     // answer would change nothing, and asking may start an activatable portal.
+    // Any thread may ask; the call waits for the answer at most `portalLimit`.
     static KeySessionFacts current(const QDBusConnection& bus, std::chrono::milliseconds portalLimit);
 };
 

@@ -66,6 +66,20 @@ TEST_F(RootViewWiringTest, NothingIsConnectedBeforeTheViewAppears) {
     EXPECT_TRUE(models_.updates.isWatching());
 }
 
+// While the start-up's first picture is being made, a view that appears holds
+// its update tasks and system-wide shortcuts back; they start when the gate
+// opens, also for a view that appeared long before.
+TEST_F(RootViewWiringTest, TheUpdateTasksAndShortcutsWaitForTheStartupGate) {
+    models_.startup.close(std::chrono::hours(1));
+    RootView& view = showView();
+    EXPECT_FALSE(models_.updates.isWatching());
+    EXPECT_TRUE(models_.keyGrabber.held.empty());
+    EXPECT_NE(view.wiring().previewWindow(), nullptr);  // the rest is in place at once
+    models_.startup.open();
+    EXPECT_TRUE(models_.updates.isWatching());
+    EXPECT_EQ(models_.keyGrabber.held.size(), Hotkeys::kAllActions.size());
+}
+
 TEST_F(RootViewWiringTest, TheShortcutsArePlacedWhenTheViewAppears) {
     view_ = std::make_unique<RootView>(models_.rootViewModels(), RootView::Tab::camera);
     EXPECT_TRUE(models_.keyGrabber.held.empty());

@@ -2,6 +2,7 @@
 
 #include "app/menu_actions.h"
 #include "app/root_view_models.h"
+#include "app/startup_gate.h"
 #include "core/hotkeys.h"
 #include "menubar/menu_bar_holder.h"
 #include "platform/activation_policy.h"
@@ -37,4 +38,5 @@ struct ShellModels : CaptureModels {
     FeedbackStore feedback{backend};
     FakeProcessRunner processes;
     DesktopHygiene hygiene{processes, DesktopHygiene::defaultStateFile(), ""};
+    StartupGate startup;  // open: nothing waits for a first picture
 };

@@ -157,6 +157,7 @@ void CaptureCore::pictureShown() {
     if (!soundWaitsForPicture_) return;
     soundWaitsForPicture_ = false;
     if (std::exchange(microphoneWanted_, false) && status_.isRunning()) microphone_->start();
+    Q_EMIT aheadPictureWaitOver();
 }
 
 void CaptureCore::startMicrophone() {

@@ -171,6 +171,10 @@ Q_SIGNALS:
     void hasAudioChanged(bool hasAudio);
     // A start() is over (on the main thread): once for every start, also when a later call took over.
     void startFinished();
+    // A start made ahead no longer waits for its picture: the picture is on
+    // screen (pictureShown), or the start's lease ended without one. What
+    // waited so as not to slow that picture down may run.
+    void aheadPictureWaitOver();
 
 private:
     bool requestAccess();

@@ -139,6 +139,7 @@ TEST_F(MicrophoneTest, ACameraStartedAheadOpensItsMicrophoneOnceItsPictureIsShow
         std::atomic<int> buffers = 0;
         auto listener = core->audioSamples().subscribe([&buffers](const AudioSampleBuffer&) { ++buffers; });
         core->prepare();
+        QSignalSpy waitOver(core.get(), &CaptureCore::aheadPictureWaitOver);
         core->startAhead(test.lease);
         core->start();  // the camera tab takes the start over
         ASSERT_TRUE(waitUntil([this] { return core->status().isRunning(); }));
@@ -151,6 +152,7 @@ TEST_F(MicrophoneTest, ACameraStartedAheadOpensItsMicrophoneOnceItsPictureIsShow
         ASSERT_TRUE(waitUntil([this] { return core->hasAudio(); }));
         EXPECT_GT(buffers.load(), 0);
         EXPECT_TRUE(core->status().isRunning());
+        EXPECT_EQ(waitOver.count(), 1);  // what else waited for the picture is let go too, once
 
         // A later start of its own opens the microphone with the camera, as ever.
         core->stop();
