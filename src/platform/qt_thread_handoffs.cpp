@@ -1,0 +1,105 @@
+// Built only with ThreadSanitizer (ORLUNE_SANITIZE_THREAD): teaches it the
+// hand-offs through Qt's event queue, which Qt orders with locks inside its
+// own library, where ThreadSanitizer does not see them. Without this every
+// queued signal and queued call looks like a race between what the sending
+// thread wrote and what the slot reads.
+//
+// - A queued signal: Qt calls the signal spy's begin callback in the emitting
+//   thread before it posts the call, and the event-notify callback in the
+//   receiving thread before it delivers it; the first releases on the sender,
+//   the second acquires on the event's sender.
+// - A queued call of a function (QMetaObject::invokeMethod with a functor, and
+//   so QFuture::then with a context): our code calls Qt's invokeMethodImpl,
+//   which this file defines over Qt's own for this program. It wraps the
+//   function so that it releases when posted and acquires when called; a
+//   blocking call also waits for the function's release when it returns.
+//
+// The registration runs when the program starts: the link pulls this file in
+// through orlune_qt_thread_handoffs (see src/CMakeLists.txt).
+
+#include "platform/thread_handoff.h"
+
+#include <QtCore/private/qobject_p.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <dlfcn.h>
+
+namespace {
+
+// Wraps a queued function: constructed and released in the posting thread,
+// acquired in the thread that calls it, released again when it has run.
+class HandedOffCall : public QtPrivate::QSlotObjectBase {
+public:
+    explicit HandedOffCall(QtPrivate::QSlotObjectBase* inner) : QSlotObjectBase(&impl), inner_(inner) {}
+
+private:
+    static void impl(int which, QSlotObjectBase* self, QObject* receiver, void** arguments, bool* result) {
+        auto* const call = static_cast<HandedOffCall*>(self);
+        switch (which) {
+        case Destroy:
+            call->inner_->destroyIfLastRef();
+            delete call;
+            break;
+        case Call:
+            ThreadHandoff::acquire(call);
+            call->inner_->call(receiver, arguments);
+            ThreadHandoff::release(call);
+            break;
+        case Compare:
+            *result = call->inner_->compare(arguments);
+            break;
+        default:
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase* const inner_;
+};
+
+using InvokeMethodImpl = bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*);
+
+InvokeMethodImpl qtInvokeMethodImpl() {
+    static const auto real = reinterpret_cast<InvokeMethodImpl>(
+        dlsym(RTLD_NEXT, "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv"));
+    return real;
+}
+
+void releaseOnSender(QObject* sender, int, void**) { ThreadHandoff::release(sender); }
+
+bool acquireFromSender(void** data) {
+    // {receiver, event, result}; returning false lets Qt deliver the event.
+    const auto* event = static_cast<const QEvent*>(data[1]);
+    if (event && event->type() == QEvent::MetaCall) {
+        if (const QObject* sender = static_cast<const QAbstractMetaCallEvent*>(event)->sender())
+            ThreadHandoff::acquire(sender);
+    }
+    return false;
+}
+
+bool registerHooks() {
+    static QSignalSpyCallbackSet callbacks{&releaseOnSender, nullptr, nullptr, nullptr};
+    qt_register_signal_spy_callbacks(&callbacks);
+    return QInternal::registerCallback(QInternal::EventNotifyCallback, &acquireFromSender);
+}
+
+const bool registered = registerHooks();
+
+}  // namespace
+
+bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type,
+                                   void* ret) {
+    auto* const call = new HandedOffCall(slot);
+    // Kept until the blocking call's release can be taken below.
+    call->ref();
+    ThreadHandoff::release(call);
+    const bool invoked = qtInvokeMethodImpl()(object, call, type, ret);
+    if (type == Qt::BlockingQueuedConnection) ThreadHandoff::acquire(call);
+    call->destroyIfLastRef();
+    return invoked;
+}
+
+// Named in the link so that the linker takes this file from its archive.
+extern "C" bool orlune_qt_thread_handoffs() { return registered; }

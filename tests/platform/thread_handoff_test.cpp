@@ -1,0 +1,149 @@
+// Data handed between threads through Qt's event queue, written on one side
+// and read on the other with no lock of ours. Qt orders each of these; in the
+// ThreadSanitizer build these cases fail with a report unless the hand-off
+// is shown to it (platform/qt_thread_handoffs, platform/thread_handoff.h).
+
+#include "platform/thread_handoff.h"
+
+#include "support/await_future.h"
+#include "support/spin_until.h"
+
+#include <QFuture>
+#include <QMetaObject>
+#include <QObject>
+#include <QPromise>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A thread with an event loop and an object living on it.
+class WorkerThread {
+public:
+    WorkerThread() {
+        context_->moveToThread(&thread_);
+        thread_.start();
+    }
+    // The context goes after the thread has ended.
+    ~WorkerThread() {
+        thread_.quit();
+        thread_.wait();
+    }
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    QObject* context() const { return context_.get(); }
+
+private:
+    QThread thread_;
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
+};
+
+// Plain data, read and written without a lock.
+struct Parcel {
+    std::vector<int> numbers;
+    std::string note;
+};
+
+TEST(ThreadHandoffTest, AQueuedCallSeesWhatWasWrittenBeforeItWasPosted) {
+    WorkerThread worker;
+    Parcel parcel;
+    parcel.numbers = {1, 2, 3};
+    parcel.note = "sent";
+    std::size_t seen = 0;
+    bool done = false;
+    QObject receiver;
+    QMetaObject::invokeMethod(
+        worker.context(),
+        [&] {
+            const std::size_t count = parcel.numbers.size() + parcel.note.size();
+            QMetaObject::invokeMethod(&receiver, [&, count] {
+                seen = count;
+                done = true;
+            });
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    EXPECT_EQ(seen, 7u);
+}
+
+TEST(ThreadHandoffTest, ABlockingCallReturnsWhatTheOtherThreadWrote) {
+    WorkerThread worker;
+    Parcel parcel;
+    QMetaObject::invokeMethod(
+        worker.context(),
+        [&] {
+            parcel.numbers.assign(100, 5);
+            parcel.note = "answered";
+        },
+        Qt::BlockingQueuedConnection);
+    EXPECT_EQ(parcel.numbers.size(), 100u);
+    EXPECT_EQ(parcel.note, "answered");
+}
+
+TEST(ThreadHandoffTest, AQueuedSignalSeesWhatTheEmittingThreadWrote) {
+    Parcel parcel;
+    bool done = false;
+    std::size_t seen = 0;
+    QObject receiver;
+    std::promise<void> received;
+    std::thread emitter([&, handled = received.get_future()] {
+        // Lives until its signal is handled.
+        QObject sender;
+        QObject::connect(&sender, &QObject::objectNameChanged, &receiver, [&] {
+            seen = parcel.numbers.size();
+            done = true;
+        });
+        parcel.numbers.assign(12, 1);
+        sender.setObjectName(QStringLiteral("sent"));
+        handled.wait();
+    });
+    const bool handled = spinUntil([&] { return done; });
+    received.set_value();
+    emitter.join();
+    ASSERT_TRUE(handled);
+    EXPECT_EQ(seen, 12u);
+}
+
+TEST(ThreadHandoffTest, AContinuationOnAContextSeesWhatTheWorkerWrote) {
+    WorkerThread worker;
+    Parcel parcel;
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    QObject receiver;
+    QFuture<std::size_t> read =
+        promise->future().then(&receiver, [&](int) { return parcel.numbers.size() + parcel.note.size(); });
+    QMetaObject::invokeMethod(worker.context(), [&parcel, promise] {
+        parcel.numbers.assign(3, 9);
+        parcel.note = "done";
+        promise->addResult(1);
+        promise->finish();
+    });
+    EXPECT_EQ(awaitFuture(read), 7u);
+}
+
+TEST(ThreadHandoffTest, AnnotatedHandOffThroughAnUnseenChannelIsOrdered) {
+    // A channel ThreadSanitizer cannot see: a relaxed flag, as a library's
+    // own atomics look from outside.
+    Parcel parcel;
+    std::atomic<bool> ready{false};
+    std::thread writer([&] {
+        parcel.note = "through an unseen channel";
+        ThreadHandoff::release(&parcel);
+        ready.store(true, std::memory_order_relaxed);
+    });
+    while (!ready.load(std::memory_order_relaxed)) std::this_thread::yield();
+    ThreadHandoff::acquire(&parcel);
+    EXPECT_EQ(parcel.note, "through an unseen channel");
+    writer.join();
+}
+
+}  // namespace
