@@ -12,21 +12,26 @@ namespace Imaging {
 // loop returns. The workers are ordered by OpenCV's thread pool, which it
 // cannot see into. The slices are not ordered with one another.
 template <typename Body>
-void parallelRows(const cv::Range& range, Body&& body, double stripes = -1.) {
-    struct {
-        char begun;
-        char ended;
-    } const tokens{};
-    ThreadHandoff::release(&tokens.begun);
-    cv::parallel_for_(
-        range,
-        [&](const cv::Range& rows) {
-            ThreadHandoff::acquire(&tokens.begun);
-            body(rows);
-            ThreadHandoff::release(&tokens.ended);
-        },
-        stripes);
-    ThreadHandoff::acquire(&tokens.ended);
+void parallelRows(const cv::Range& range, const Body& body, double stripes = -1.) {
+    // Passed by reference, so nothing of the loop is written after the release.
+    class Slices final : public cv::ParallelLoopBody {
+    public:
+        explicit Slices(const Body& body) : body_(body) {}
+        void operator()(const cv::Range& rows) const override {
+            ThreadHandoff::acquire(&begun);
+            body_(rows);
+            ThreadHandoff::release(&ended);
+        }
+        const char begun = 0;
+        const char ended = 0;
+
+    private:
+        const Body& body_;
+    };
+    const Slices slices(body);
+    ThreadHandoff::release(&slices.begun);
+    cv::parallel_for_(range, slices, stripes);
+    ThreadHandoff::acquire(&slices.ended);
 }
 
 }  // namespace Imaging
