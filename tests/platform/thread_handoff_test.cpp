@@ -90,27 +90,36 @@ TEST(ThreadHandoffTest, ABlockingCallReturnsWhatTheOtherThreadWrote) {
 }
 
 TEST(ThreadHandoffTest, AQueuedSignalSeesWhatTheEmittingThreadWrote) {
+    WorkerThread worker;
     Parcel parcel;
-    bool done = false;
-    std::size_t seen = 0;
-    QObject receiver;
+    // The worker is kept busy while the signal is posted, so that it takes
+    // the signal's call without being woken for it: only the queue orders it.
+    // Relaxed flags, which order nothing.
+    std::atomic<bool> running{false};
+    std::atomic<bool> busy{true};
+    QMetaObject::invokeMethod(worker.context(), [&] {
+        running.store(true, std::memory_order_relaxed);
+        while (busy.load(std::memory_order_relaxed)) std::this_thread::yield();
+    });
+    std::atomic<std::size_t> seen{0};
     std::promise<void> received;
     std::thread emitter([&, handled = received.get_future()] {
+        while (!running.load(std::memory_order_relaxed)) std::this_thread::yield();
         // Lives until its signal is handled.
         QObject sender;
-        QObject::connect(&sender, &QObject::objectNameChanged, &receiver, [&] {
-            seen = parcel.numbers.size();
-            done = true;
-        });
+        QObject::connect(&sender, &QObject::objectNameChanged, worker.context(),
+                         [&] { seen = parcel.numbers.size() + parcel.note.size(); });
         parcel.numbers.assign(12, 1);
+        parcel.note = "emitted";
         sender.setObjectName(QStringLiteral("sent"));
+        busy.store(false, std::memory_order_relaxed);
         handled.wait();
     });
-    const bool handled = spinUntil([&] { return done; });
+    const bool handled = spinUntil([&] { return seen != 0; });
     received.set_value();
     emitter.join();
     ASSERT_TRUE(handled);
-    EXPECT_EQ(seen, 12u);
+    EXPECT_EQ(seen, 19u);
 }
 
 TEST(ThreadHandoffTest, AContinuationOnAContextSeesWhatTheWorkerWrote) {
