@@ -14,6 +14,12 @@
 //   function so that it releases when posted and acquires when called; a
 //   blocking call also waits for the function's release when it returns.
 //
+// - A future's results: every copy of a future shares them, and the copy
+//   that lets go last clears them, after the worker that stored them let go
+//   of its own. Our code drops its copies through QFutureInterfaceBase::derefT,
+//   which this file also defines over Qt's: each copy releases when it lets
+//   go, and the last acquires before the results are cleared.
+//
 // The registration runs when the program starts: the link pulls this file in
 // through orlune_qt_thread_handoffs (see src/CMakeLists.txt).
 
@@ -23,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFutureInterfaceBase>
 #include <QObject>
 
 #include <dlfcn.h>
@@ -67,6 +74,13 @@ InvokeMethodImpl qtInvokeMethodImpl() {
     return real;
 }
 
+using DerefT = bool (*)(const QFutureInterfaceBase*);
+
+DerefT qtDerefT() {
+    static const auto real = reinterpret_cast<DerefT>(dlsym(RTLD_NEXT, "_ZNK20QFutureInterfaceBase6derefTEv"));
+    return real;
+}
+
 void releaseOnSender(QObject* sender, int, void**) { ThreadHandoff::release(sender); }
 
 bool acquireFromSender(void** data) {
@@ -99,6 +113,14 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
     if (type == Qt::BlockingQueuedConnection) ThreadHandoff::acquire(call);
     call->destroyIfLastRef();
     return invoked;
+}
+
+bool QFutureInterfaceBase::derefT() const noexcept {
+    const void* const results = &resultStoreBase();
+    ThreadHandoff::release(results);
+    const bool stillHeld = qtDerefT()(this);
+    if (!stillHeld) ThreadHandoff::acquire(results);
+    return stillHeld;
 }
 
 // Named in the link so that the linker takes this file from its archive.

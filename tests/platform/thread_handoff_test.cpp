@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QPromise>
 #include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,16 @@ TEST(ThreadHandoffTest, AContinuationOnAContextSeesWhatTheWorkerWrote) {
         promise->finish();
     });
     EXPECT_EQ(awaitFuture(read), 7u);
+}
+
+TEST(ThreadHandoffTest, TheLastCopyOfAFutureLetsGoOfWhatTheWorkerStored) {
+    QThreadPool pool;
+    QFuture<Parcel> made = QtConcurrent::run(&pool, [] { return Parcel{std::vector<int>(50, 4), "made"}; });
+    // Waited for without reading the result, which would take the future's
+    // lock, and without waiting on the pool, whose wait ThreadSanitizer sees.
+    ASSERT_TRUE(spinUntil([&] { return made.isFinished() && pool.activeThreadCount() == 0; }));
+    // The pool's copy is gone: this one is the last, and clears the result.
+    made = QFuture<Parcel>();
 }
 
 TEST(ThreadHandoffTest, AnnotatedHandOffThroughAnUnseenChannelIsOrdered) {
