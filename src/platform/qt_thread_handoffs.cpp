@@ -20,6 +20,14 @@
 //   which this file also defines over Qt's: each copy releases when it lets
 //   go, and the last acquires before the results are cleared.
 //
+// - A task for Qt's thread pool (QtConcurrent::run): its promise is given
+//   its runnable on the posting thread just before the pool takes it, and
+//   the first thing the task does on the pool's thread is ask whether it was
+//   cancelled; the first releases on the promise, the second acquires.
+// - A continuation (QFuture::then): set on the thread that chains it, run on
+//   the thread that finishes the future. It is wrapped so that it acquires
+//   what was released when it was set.
+//
 // The registration runs when the program starts: the link pulls this file in
 // through orlune_qt_thread_handoffs (see src/CMakeLists.txt).
 
@@ -33,6 +41,10 @@
 #include <QObject>
 
 #include <dlfcn.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -67,18 +79,40 @@ private:
 };
 
 using InvokeMethodImpl = bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*);
+using DerefT = bool (*)(const QFutureInterfaceBase*);
+using SetRunnable = void (*)(QFutureInterfaceBase*, QRunnable*);
+using IsCanceled = bool (*)(const QFutureInterfaceBase*);
+using Continuation = std::function<void(const QFutureInterfaceBase&)>;
+using SetContinuation = void (*)(QFutureInterfaceBase*, Continuation, QFutureInterfaceBasePrivate*);
 
-InvokeMethodImpl qtInvokeMethodImpl() {
-    static const auto real = reinterpret_cast<InvokeMethodImpl>(
-        dlsym(RTLD_NEXT, "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv"));
-    return real;
+// Qt's own definition of a function this file defines over it.
+template <typename Function>
+Function qtFunction(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-using DerefT = bool (*)(const QFutureInterfaceBase*);
+// A continuation that acquires, where it runs, what was released where it
+// was set. The release names the wrapper where std::function keeps it, on
+// the heap: nothing of it is written after.
+class HandedOffContinuation {
+public:
+    explicit HandedOffContinuation(Continuation continuation)
+        : continuation_(std::make_shared<Continuation>(std::move(continuation))) {}
 
-DerefT qtDerefT() {
-    static const auto real = reinterpret_cast<DerefT>(dlsym(RTLD_NEXT, "_ZNK20QFutureInterfaceBase6derefTEv"));
-    return real;
+    void operator()(const QFutureInterfaceBase& parent) const {
+        ThreadHandoff::acquire(this);
+        (*continuation_)(parent);
+    }
+
+private:
+    // Shared, as std::function copies what it holds.
+    std::shared_ptr<Continuation> continuation_;
+};
+
+Continuation handedOff(Continuation continuation) {
+    Continuation wrapped = HandedOffContinuation(std::move(continuation));
+    ThreadHandoff::release(wrapped.target<HandedOffContinuation>());
+    return wrapped;
 }
 
 void releaseOnSender(QObject* sender, int, void**) { ThreadHandoff::release(sender); }
@@ -109,7 +143,9 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
     // Kept until the blocking call's release can be taken below.
     call->ref();
     ThreadHandoff::release(call);
-    const bool invoked = qtInvokeMethodImpl()(object, call, type, ret);
+    static const auto real = qtFunction<InvokeMethodImpl>(
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    const bool invoked = real(object, call, type, ret);
     if (type == Qt::BlockingQueuedConnection) ThreadHandoff::acquire(call);
     call->destroyIfLastRef();
     return invoked;
@@ -118,9 +154,34 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
 bool QFutureInterfaceBase::derefT() const noexcept {
     const void* const results = &resultStoreBase();
     ThreadHandoff::release(results);
-    const bool stillHeld = qtDerefT()(this);
+    static const auto real = qtFunction<DerefT>("_ZNK20QFutureInterfaceBase6derefTEv");
+    const bool stillHeld = real(this);
     if (!stillHeld) ThreadHandoff::acquire(results);
     return stillHeld;
+}
+
+void QFutureInterfaceBase::setRunnable(QRunnable* runnable) {
+    static const auto real = qtFunction<SetRunnable>("_ZN20QFutureInterfaceBase11setRunnableEP9QRunnable");
+    real(this, runnable);
+    ThreadHandoff::release(this);
+}
+
+bool QFutureInterfaceBase::isCanceled() const {
+    static const auto real = qtFunction<IsCanceled>("_ZNK20QFutureInterfaceBase10isCanceledEv");
+    ThreadHandoff::acquire(this);
+    return real(this);
+}
+
+void QFutureInterfaceBase::setContinuation(Continuation func, QFutureInterfaceBasePrivate* continuationFutureData) {
+    static const auto real = qtFunction<SetContinuation>(
+        "_ZN20QFutureInterfaceBase15setContinuationESt8functionIFvRKS_EEP27QFutureInterfaceBasePrivate");
+    real(this, handedOff(std::move(func)), continuationFutureData);
+}
+
+void QFutureInterfaceBase::setContinuation(Continuation func) {
+    static const auto real = qtFunction<void (*)(QFutureInterfaceBase*, Continuation)>(
+        "_ZN20QFutureInterfaceBase15setContinuationESt8functionIFvRKS_EE");
+    real(this, handedOff(std::move(func)));
 }
 
 // Named in the link so that the linker takes this file from its archive.

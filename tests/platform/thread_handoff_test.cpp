@@ -141,6 +141,31 @@ TEST(ThreadHandoffTest, AContinuationOnAContextSeesWhatTheWorkerWrote) {
     EXPECT_EQ(awaitFuture(read), 7u);
 }
 
+TEST(ThreadHandoffTest, APoolTaskAndItsContinuationSeeWhatWasWrittenBeforeTheyWereSet) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    // The pool's one thread is kept busy while the next task and its
+    // continuation are set, so that it takes them from its queue without
+    // being woken: only the pool and the future order them. Relaxed flags,
+    // which order nothing.
+    std::atomic<bool> running{false};
+    std::atomic<bool> busy{true};
+    QFuture<void> blocker = QtConcurrent::run(&pool, [&] {
+        running.store(true, std::memory_order_relaxed);
+        while (busy.load(std::memory_order_relaxed)) std::this_thread::yield();
+    });
+    while (!running.load(std::memory_order_relaxed)) std::this_thread::yield();
+    Parcel parcel;
+    parcel.numbers.assign(8, 3);
+    Parcel chained;
+    chained.note = "chained";
+    QFuture<std::size_t> read = QtConcurrent::run(&pool, [&] { return parcel.numbers.size(); })
+                                    .then([&](std::size_t count) { return count + chained.note.size(); });
+    busy.store(false, std::memory_order_relaxed);
+    EXPECT_EQ(awaitFuture(read), 15u);
+    blocker.waitForFinished();
+}
+
 TEST(ThreadHandoffTest, TheLastCopyOfAFutureLetsGoOfWhatTheWorkerStored) {
     QThreadPool pool;
     QFuture<Parcel> made = QtConcurrent::run(&pool, [] { return Parcel{std::vector<int>(50, 4), "made"}; });
