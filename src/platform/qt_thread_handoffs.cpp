@@ -24,6 +24,8 @@
 //   its runnable on the posting thread just before the pool takes it, and
 //   the first thing the task does on the pool's thread is ask whether it was
 //   cancelled; the first releases on the promise, the second acquires.
+// - A function for Qt's thread pool (QThreadPool::start): wrapped as a
+//   continuation is, below.
 // - A continuation (QFuture::then): set on the thread that chains it, run on
 //   the thread that finishes the future. It is wrapped so that it acquires
 //   what was released when it was set.
@@ -39,6 +41,7 @@
 #include <QEvent>
 #include <QFutureInterfaceBase>
 #include <QObject>
+#include <QThreadPool>
 
 #include <dlfcn.h>
 
@@ -84,6 +87,7 @@ using SetRunnable = void (*)(QFutureInterfaceBase*, QRunnable*);
 using IsCanceled = bool (*)(const QFutureInterfaceBase*);
 using Continuation = std::function<void(const QFutureInterfaceBase&)>;
 using SetContinuation = void (*)(QFutureInterfaceBase*, Continuation, QFutureInterfaceBasePrivate*);
+using StartFunction = void (*)(QThreadPool*, std::function<void()>, int);
 
 // Qt's own definition of a function this file defines over it.
 template <typename Function>
@@ -91,27 +95,30 @@ Function qtFunction(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-// A continuation that acquires, where it runs, what was released where it
-// was set. The release names the wrapper where std::function keeps it, on
-// the heap: nothing of it is written after.
-class HandedOffContinuation {
+// A function that acquires, where it runs, what was released where it was
+// handed over. The release names the wrapper where std::function keeps it,
+// on the heap: nothing of it is written after.
+template <typename... Args>
+class HandedOffFunction {
 public:
-    explicit HandedOffContinuation(Continuation continuation)
-        : continuation_(std::make_shared<Continuation>(std::move(continuation))) {}
+    using Function = std::function<void(Args...)>;
 
-    void operator()(const QFutureInterfaceBase& parent) const {
+    explicit HandedOffFunction(Function function) : function_(std::make_shared<Function>(std::move(function))) {}
+
+    void operator()(Args... args) const {
         ThreadHandoff::acquire(this);
-        (*continuation_)(parent);
+        (*function_)(std::forward<Args>(args)...);
     }
 
 private:
     // Shared, as std::function copies what it holds.
-    std::shared_ptr<Continuation> continuation_;
+    std::shared_ptr<Function> function_;
 };
 
-Continuation handedOff(Continuation continuation) {
-    Continuation wrapped = HandedOffContinuation(std::move(continuation));
-    ThreadHandoff::release(wrapped.target<HandedOffContinuation>());
+template <typename... Args>
+std::function<void(Args...)> handedOff(std::function<void(Args...)> function) {
+    std::function<void(Args...)> wrapped = HandedOffFunction<Args...>(std::move(function));
+    ThreadHandoff::release(wrapped.template target<HandedOffFunction<Args...>>());
     return wrapped;
 }
 
@@ -182,6 +189,11 @@ void QFutureInterfaceBase::setContinuation(Continuation func) {
     static const auto real = qtFunction<void (*)(QFutureInterfaceBase*, Continuation)>(
         "_ZN20QFutureInterfaceBase15setContinuationESt8functionIFvRKS_EE");
     real(this, handedOff(std::move(func)));
+}
+
+void QThreadPool::start(std::function<void()> functionToRun, int priority) {
+    static const auto real = qtFunction<StartFunction>("_ZN11QThreadPool5startESt8functionIFvvEEi");
+    real(this, handedOff(std::move(functionToRun)), priority);
 }
 
 // Named in the link so that the linker takes this file from its archive.

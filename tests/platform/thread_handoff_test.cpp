@@ -166,6 +166,27 @@ TEST(ThreadHandoffTest, APoolTaskAndItsContinuationSeeWhatWasWrittenBeforeTheyWe
     blocker.waitForFinished();
 }
 
+TEST(ThreadHandoffTest, AFunctionStartedOnThePoolSeesWhatWasWrittenBeforeItStarted) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    // Kept busy, as above, with relaxed flags.
+    std::atomic<bool> running{false};
+    std::atomic<bool> busy{true};
+    pool.start([&] {
+        running.store(true, std::memory_order_relaxed);
+        while (busy.load(std::memory_order_relaxed)) std::this_thread::yield();
+    });
+    while (!running.load(std::memory_order_relaxed)) std::this_thread::yield();
+    Parcel parcel;
+    parcel.numbers.assign(6, 2);
+    std::atomic<std::size_t> seen{0};
+    pool.start([&] { seen = parcel.numbers.size(); });
+    busy.store(false, std::memory_order_relaxed);
+    ASSERT_TRUE(spinUntil([&] { return seen != 0; }));
+    EXPECT_EQ(seen, 6u);
+    pool.waitForDone();
+}
+
 TEST(ThreadHandoffTest, TheLastCopyOfAFutureLetsGoOfWhatTheWorkerStored) {
     QThreadPool pool;
     QFuture<Parcel> made = QtConcurrent::run(&pool, [] { return Parcel{std::vector<int>(50, 4), "made"}; });
