@@ -7,19 +7,19 @@
 // - A queued signal: Qt calls the signal spy's begin callback in the emitting
 //   thread before it posts the call, and the event-notify callback in the
 //   receiving thread before it delivers it; the first releases on the sender,
-//   the second acquires on the event's sender.
+//   the second acquires on the event's sender. Keyed on the sender, a slot
+//   may be ordered after a later emission than the one that queued it, and a
+//   sender gone before its call is delivered takes its release with it.
 // - A queued call of a function (QMetaObject::invokeMethod with a functor, and
 //   so QFuture::then with a context): our code calls Qt's invokeMethodImpl,
 //   which this file defines over Qt's own for this program. It wraps the
 //   function so that it releases when posted and acquires when called; a
 //   blocking call also waits for the function's release when it returns.
-//
 // - A future's results: every copy of a future shares them, and the copy
 //   that lets go last clears them, after the worker that stored them let go
 //   of its own. Our code drops its copies through QFutureInterfaceBase::derefT,
 //   which this file also defines over Qt's: each copy releases when it lets
 //   go, and the last acquires before the results are cleared.
-//
 // - A task for Qt's thread pool (QtConcurrent::run): its promise is given
 //   its runnable on the posting thread just before the pool takes it, and
 //   the first thing the task does on the pool's thread is ask whether it was
