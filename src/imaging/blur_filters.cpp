@@ -1,5 +1,6 @@
 #include "imaging/blur_filters.h"
 
+#include "imaging/parallel_rows.h"
 #include "imaging/scratch_pool.h"
 
 #include <opencv2/core.hpp>
@@ -73,7 +74,7 @@ Image noiseReduction(const Image& image, float noiseLevel, float sharpness) {
     const float threshold = noiseLevel * 255.f;
     const float gain = 1.f + sharpness;
     cv::Mat out = scratch(src.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* in = src.ptr<uchar>(y);
             const uchar* soft = smooth.ptr<uchar>(y);
@@ -100,7 +101,7 @@ Image bloom(const Image& image, double radius, float intensity) {
     // a + (255 − a)·b' ÷ 255, each division rounded.
     const int weight = static_cast<int>(std::lround(std::clamp(0.5f * intensity, 0.f, 1.f) * 255.f));
     cv::Mat out = glow.data == src.data ? scratch(src.size(), CV_8UC4) : glow;
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         const auto divide255 = [](cv::v_uint16x8 x) {
             // round(x ÷ 255) for x ≤ 255²: (x + 128 + ((x + 128) >> 8)) >> 8.
             const cv::v_uint16x8 biased = x + cv::v_setall_u16(128);

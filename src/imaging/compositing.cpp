@@ -1,5 +1,6 @@
 #include "imaging/compositing.h"
 
+#include "imaging/parallel_rows.h"
 #include "imaging/scratch_pool.h"
 
 #include <opencv2/core.hpp>
@@ -15,7 +16,7 @@ Image multiplyByPlane(const cv::Mat& plane, const Image& background) {
     const cv::Mat b = background.render();
     // Queued colour stages were just rendered into a buffer nobody else holds: multiply in place.
     cv::Mat out = background.hasPendingStages() ? b : scratch(b.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, b.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, b.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* grey = plane.ptr<uchar>(y);
             const uchar* pb = b.ptr<uchar>(y);
@@ -35,7 +36,7 @@ Image blendWithMask(const Image& input, const Image& background, const cv::Mat& 
     const cv::Mat a = input.render();
     const cv::Mat b = background.render();
     cv::Mat out = scratch(a.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, a.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, a.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* pa = a.ptr<uchar>(y);
             const uchar* pb = b.ptr<uchar>(y);
@@ -70,7 +71,7 @@ Image multiplyStripes(const Image& image, const Stripes& stripes) {
         for (int c = 0; c < 3; ++c) scale[x][c] = top[c] * top[3] + (1.f - top[3]);
     }
     cv::Mat out = scratch(src.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* in = src.ptr<uchar>(y);
             uchar* dst = out.ptr<uchar>(y);

@@ -1,5 +1,6 @@
 #include "imaging/distortion_filters.h"
 
+#include "imaging/parallel_rows.h"
 #include "imaging/scratch_pool.h"
 
 #include <opencv2/core.hpp>
@@ -87,7 +88,7 @@ std::shared_ptr<const RemapMaps> makeMaps(cv::Size size, cv::Rect area, cv::Poin
     if (maps->area.empty()) return maps;
     cv::Mat mapX(maps->area.size(), CV_32FC1), mapY(maps->area.size(), CV_32FC1);
     const cv::Rect within = maps->area;
-    cv::parallel_for_(cv::Range(0, within.height), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, within.height), [&](const cv::Range& rows) {
         for (int row = rows.start; row < rows.end; ++row) {
             float* mx = mapX.ptr<float>(row);
             float* my = mapY.ptr<float>(row);
@@ -253,7 +254,7 @@ Image affineTile(const Image& image, double scale) {
     cv::Mat tile;
     cv::resize(src, tile, tileSize, 0, 0, cv::INTER_AREA);
     cv::Mat out = scratch(src.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             // The tiling starts at the bottom-left corner.
             const int fromBottom = src.rows - 1 - y;

@@ -1,6 +1,7 @@
 #include "imaging/fixed_point_kernel.h"
 
 #include "imaging/fixed_point_rows.h"
+#include "imaging/parallel_rows.h"
 #include "imaging/recent_results.h"
 
 #include <opencv2/core.hpp>
@@ -74,7 +75,7 @@ RowRunner runnerFor(Variant variant, const Tables& t) {
 template <class Row>
 void runBands(const cv::Mat& src, cv::Mat& dst, const Row& row) {
     const int width = src.cols;
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) row(src.ptr<std::uint32_t>(y), dst.ptr<std::uint32_t>(y), width);
     }, std::max(1.0, src.rows / 16.0));
 }

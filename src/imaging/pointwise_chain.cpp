@@ -1,6 +1,7 @@
 #include "imaging/pointwise_chain.h"
 
 #include "imaging/fixed_point_kernel.h"
+#include "imaging/parallel_rows.h"
 #include "imaging/recent_results.h"
 
 #include <opencv2/core.hpp>
@@ -215,7 +216,7 @@ void PointwiseChain::apply(const cv::Mat& src, cv::Mat& dst) const {
     }
 
     const int width = src.cols;
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         RowBuffers row(width);
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* in = src.ptr<uchar>(y);

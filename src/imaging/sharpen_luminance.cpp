@@ -1,5 +1,6 @@
 #include "imaging/sharpen_luminance.h"
 
+#include "imaging/parallel_rows.h"
 #include "imaging/scratch_pool.h"
 
 #include <opencv2/core.hpp>
@@ -29,7 +30,7 @@ Image sharpenLuminance(const Image& image, float sharpness, double radius) {
         return static_cast<short>(std::clamp(((int(l[x]) - int(s[x])) * gain + 128) >> 8, -255, 255));
     };
     cv::Mat out = scratch(src.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* in = src.ptr<uchar>(y);
             const uchar* l = luma.ptr<uchar>(y);

@@ -2,6 +2,7 @@
 
 #include "imaging/blur_filters.h"
 #include "imaging/color_filters.h"
+#include "imaging/parallel_rows.h"
 #include "imaging/scratch_pool.h"
 
 #include <opencv2/core.hpp>
@@ -73,7 +74,7 @@ cv::Mat sobelMagnitude(const cv::Mat& src, float intensity) {
     // A unit step gives a Sobel response of 4.
     const float gain = intensity / 4.f;
     const int count = src.cols * src.channels();
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         // Each stripe filters its own rows plus one on either side.
         const int top = std::max(rows.start - 1, 0), bottom = std::min(rows.end + 1, src.rows);
         const cv::Mat band = src.rowRange(top, bottom);
@@ -110,7 +111,7 @@ cv::Mat lumaPlane(const Image& image) {
     cv::Mat plane = scratch(src.size(), CV_8UC1);
     // Rec. 709 weights in 16-bit fixed point; they sum to 65536.
     constexpr int kRed = 13933, kGreen = 46871, kBlue = 4732;
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* in = src.ptr<uchar>(y);
             uchar* out = plane.ptr<uchar>(y);
@@ -136,7 +137,7 @@ Image imageFromPlane(const cv::Mat& plane, const std::function<Image(const Image
     // One lookup per pixel: each grey straight to its whole BGRA pixel.
     const auto* pixelOf = table.ptr<std::uint32_t>(0);
     cv::Mat bgra = scratch(plane.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, plane.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, plane.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* grey = plane.ptr<uchar>(y);
             auto* out = bgra.ptr<std::uint32_t>(y);
@@ -179,7 +180,7 @@ Image comicEffect(const Image& image) {
     cv::cvtColor(smooth, gray, cv::COLOR_BGRA2GRAY);
     constexpr int kInkThreshold = 150;  // |gx| + |gy| of a clear outline
     const int width = gray.cols;
-    cv::parallel_for_(cv::Range(0, out.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, out.rows), [&](const cv::Range& rows) {
         std::vector<short> strength(static_cast<std::size_t>(width));
         for (int y = rows.start; y < rows.end; ++y) {
             // Sobel's 3 × 3 gradients with the edge pixels repeated outwards.
@@ -249,7 +250,7 @@ std::shared_ptr<const CrystalCells> makeCrystalCells(cv::Size size, float radius
         }
     }
     std::vector<std::vector<std::pair<int, int>>> rowRuns(static_cast<std::size_t>(size.height));
-    cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, size.height), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const float py = y + 0.5f;
             const int j = floorToInt((py - center.y) / radius) - firstJ;
@@ -318,7 +319,7 @@ Image crystallize(const Image& image, float radius, cv::Point2f center) {
     std::vector<std::uint32_t> colours(cells->seeds.size());
     for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = src.at<std::uint32_t>(cells->seeds[i].y, cells->seeds[i].x);
     cv::Mat out = scratch(src.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             auto* dst = out.ptr<std::uint32_t>(y);
             int x = 0;
@@ -343,7 +344,7 @@ Image pixellate(const Image& image, float scale, cv::Point2f center) {
     std::vector<int> sourceColumn(src.cols);
     for (int x = 0; x < src.cols; ++x) sourceColumn[x] = sampleOf(x, center.x, src.cols);
     cv::Mat out = scratch(src.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const auto* in = src.ptr<cv::Vec4b>(sampleOf(y, center.y, src.rows));
             auto* dst = out.ptr<cv::Vec4b>(y);
@@ -488,7 +489,7 @@ Image cmykHalftone(const Image& image, const Halftone& halftone) {
         screen.rows = static_cast<int>(std::floor(maxV)) - screen.firstV + 2;
         // Every dot is written below: nothing old is read.
         screen.dots.resize(static_cast<std::size_t>(screen.columns) * screen.rows);
-        cv::parallel_for_(cv::Range(0, screen.rows), [&](const cv::Range& cellRows) {
+        Imaging::parallelRows(cv::Range(0, screen.rows), [&](const cv::Range& cellRows) {
             for (int j = cellRows.start; j < cellRows.end; ++j) {
                 for (int i = 0; i < screen.columns; ++i) {
                     // The cell's middle back in the picture; the dot's area follows the ink.
@@ -503,7 +504,7 @@ Image cmykHalftone(const Image& image, const Halftone& halftone) {
     }
 
     cv::Mat out = scratch(src.size(), CV_8UC4);
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         std::array<InkRow, 4> inks;
         for (int ink = 0; ink < 4; ++ink) {
             const Screen& screen = screens[ink];

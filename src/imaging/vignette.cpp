@@ -1,5 +1,6 @@
 #include "imaging/vignette.h"
 
+#include "imaging/parallel_rows.h"
 #include "imaging/scratch_pool.h"
 
 #include <opencv2/core.hpp>
@@ -34,7 +35,7 @@ Image vignette(const Image& image, float intensity, float radius) {
     }
 
     cv::Mat out = scratch(src.size(), CV_8UC4);  // the thread's pool spares the page faults
-    cv::parallel_for_(cv::Range(0, src.rows), [&](const cv::Range& rows) {
+    Imaging::parallelRows(cv::Range(0, src.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const double dy = (y + 0.5 - centreY) / reach;
             const float dy2 = float(dy * dy);

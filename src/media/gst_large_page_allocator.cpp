@@ -1,6 +1,7 @@
 #include "media/gst_large_page_allocator.h"
 
 #include "platform/large_pages.h"
+#include "platform/thread_handoff.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,18 @@ struct LargePageMemory {
 };
 static_assert(std::is_standard_layout_v<LargePageMemory>, "a GstMemory must be the start of the block record");
 
-LargePageMemory* recordOf(GstMemory* memory) { return reinterpret_cast<LargePageMemory*>(memory); }
+// A block record is made on the thread that allocates it and handed through
+// GStreamer's queues to the threads that map, share and free it.
+LargePageMemory* recordOf(GstMemory* memory) {
+    auto* const record = reinterpret_cast<LargePageMemory*>(memory);
+    ThreadHandoff::acquire(record);
+    return record;
+}
+
+GstMemory* handedOut(LargePageMemory* record) {
+    ThreadHandoff::release(record);
+    return &record->memory;
+}
 
 constexpr const char* kMemoryType = "OrluneLargePages";
 
@@ -48,7 +60,7 @@ GstMemory* allocate(GstAllocator* allocator, gsize size, GstAllocationParams* pa
     auto* record = new LargePageMemory{{}, static_cast<std::uint8_t*>(mapping->data()), std::move(mapping)};
     gst_memory_init(&record->memory, static_cast<GstMemoryFlags>(params->flags), allocator, nullptr, maxsize,
                     params->align | gst_memory_alignment, params->prefix, size);
-    return &record->memory;
+    return handedOut(record);
 }
 
 void release(GstAllocator*, GstMemory* memory) { delete recordOf(memory); }
@@ -65,7 +77,7 @@ GstMemory* share(GstMemory* memory, gssize offset, gssize size) {
                     static_cast<GstMemoryFlags>(GST_MINI_OBJECT_FLAGS(parent) | GST_MINI_OBJECT_FLAG_LOCK_READONLY),
                     memory->allocator, parent, memory->maxsize, memory->align, memory->offset + offset,
                     static_cast<gsize>(size));
-    return &part->memory;
+    return handedOut(part);
 }
 
 gboolean isSpan(GstMemory* first, GstMemory* second, gsize* offset) {

@@ -4,6 +4,7 @@
 
 #include "media/gst_handles.h"
 #include "media/gst_runtime.h"
+#include "platform/thread_handoff.h"
 #include "platform/x11_frame_grabber.h"
 
 #include <gst/app/gstappsink.h>
@@ -360,9 +361,14 @@ private:
         using Holder = std::shared_ptr<std::uint8_t>;
         std::uint8_t* const pixels = frame.pixels.get();
         const std::size_t bytes = frame.bytes();
-        GstBuffer* buffer = gst_buffer_new_wrapped_full(
-            GST_MEMORY_FLAG_READONLY, pixels, bytes, 0, bytes, std::make_unique<Holder>(std::move(frame.pixels)).release(),
-            [](gpointer holder) { std::unique_ptr<Holder>(static_cast<Holder*>(holder)).reset(); });
+        // The holder is let go on GStreamer's streaming thread.
+        Holder* const holder = std::make_unique<Holder>(std::move(frame.pixels)).release();
+        ThreadHandoff::release(holder);
+        GstBuffer* buffer =
+            gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, pixels, bytes, 0, bytes, holder, [](gpointer held) {
+                ThreadHandoff::acquire(held);
+                std::unique_ptr<Holder>(static_cast<Holder*>(held)).reset();
+            });
         GST_BUFFER_PTS(buffer) = at >= baseTime_ ? at - baseTime_ : 0;
         GST_BUFFER_DURATION(buffer) = GstClockTime(period_.count());
         if (early) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DROPPABLE);

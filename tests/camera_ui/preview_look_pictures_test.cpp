@@ -37,7 +37,11 @@ cv::Mat detailedFrame() {
     cv::Mat noise(frame.size(), CV_8UC4);
     random.fill(noise, cv::RNG::UNIFORM, 0, 6);
     cv::add(frame, noise, frame);
-    frame.forEach<cv::Vec4b>([](cv::Vec4b& pixel, const int*) { pixel[3] = 255; });
+    // Opaque. Not Mat::forEach: its loop body is ours, handed to OpenCV's
+    // workers where ThreadSanitizer cannot see the hand-off.
+    const cv::Mat opaque(frame.size(), CV_8UC1, cv::Scalar(255));
+    const int toAlpha[] = {0, 3};
+    cv::mixChannels(&opaque, 1, &frame, 1, toAlpha, 1);
     return frame;
 }
 

@@ -152,9 +152,11 @@ TEST_F(GstLargePageAllocatorTest, ACameraPipelinesPicturesComeInLargePageBlocks)
         const Gst::SamplePtr sample(pulled);
         GstBuffer* buffer = gst_sample_get_buffer(sample.get());
         ASSERT_EQ(gst_buffer_n_memory(buffer), 1U);
-        EXPECT_EQ(typeOf(gst_buffer_peek_memory(buffer, 0)), "OrluneLargePages");
+        // Mapped first: the block came from the streaming thread, and mapping
+        // is where our allocator takes it over (platform/thread_handoff.h).
         GstMapInfo info;
         ASSERT_TRUE(gst_buffer_map(buffer, &info, GST_MAP_READ));
+        EXPECT_EQ(typeOf(gst_buffer_peek_memory(buffer, 0)), "OrluneLargePages");
         EXPECT_EQ(info.size, gsize{1280 * 720 * 4});
         const bool white = std::all_of(info.data, info.data + info.size, [](std::uint8_t byte) { return byte == 255; });
         gst_buffer_unmap(buffer, &info);

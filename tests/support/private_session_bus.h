@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <sys/types.h>
 
 // A session bus of the test's own, for a test or the applications it starts
 // (DBUS_SESSION_BUS_ADDRESS): nothing another test registers can answer on
@@ -24,7 +25,7 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QProcess daemon_;
+    pid_t daemon_ = -1;
     QString address_;
     QStringList connections_;
 };

@@ -1,5 +1,6 @@
 #include "camera_ui/viewfinder/preview_scaler.h"
 
+#include "imaging/parallel_rows.h"
 #include "media/large_page_mat_allocator.h"
 
 #include <opencv2/core.hpp>
@@ -152,7 +153,7 @@ void PreviewScaler::prepare(cv::Size output) {
     cv::Mat buffer = freeBuffer(output);
     buffer.setTo(cv::Scalar::all(0));
     // An empty loop over two parts is enough for OpenCV to start its workers.
-    cv::parallel_for_(cv::Range(0, 2), [](const cv::Range&) {});
+    Imaging::parallelRows(cv::Range(0, 2), [](const cv::Range&) {});
 }
 
 cv::Mat PreviewScaler::freeBuffer(cv::Size size) {
