@@ -6,7 +6,7 @@
 #include "core/capture_file_naming.h"
 #include "library/capture_admission.h"
 #include "library/trash.h"
-#include "platform/safe_file_name.h"
+#include "platform/files/safe_file_name.h"
 #include "support/fuzz_check.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 // The release notes' Markdown, drawn as the update sheet draws it: any text
 // makes a column of blocks without harm, and nothing is opened unasked.
-#include "updates/release_notes_body.h"
+#include "updates/sheets/release_notes_body.h"
 #include "support/fuzz_check.h"
 
 #include <QApplication>

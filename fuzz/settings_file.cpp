@@ -1,6 +1,6 @@
 // The settings file: any bytes are read without harm, and settings read from
 // a file are written back and read again unchanged.
-#include "platform/json_settings_format.h"
+#include "platform/files/json_settings_format.h"
 #include "support/fuzz_check.h"
 
 #include <cstddef>

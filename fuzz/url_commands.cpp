@@ -3,7 +3,7 @@
 // However many and however long, what is taken is bounded, and each URL
 // names at most one thing to do.
 #include "core/url_commands.h"
-#include "platform/launch_arguments.h"
+#include "platform/system/launch_arguments.h"
 #include "support/fuzz_check.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "app/app_style.h"
 #include "app/orlune_app.h"
-#include "platform/single_instance.h"
-#include "platform/termination_signals.h"
+#include "platform/system/single_instance.h"
+#include "platform/system/termination_signals.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -22,8 +22,8 @@
 //   taskset -c 6,7 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screen/bench_screenshot
 //   bench_screenshot [--shots=N]
 #include "core/app_preferences.h"
-#include "platform/desktop_notifications.h"
-#include "platform/x11_screen_capture.h"
+#include "platform/desktop/desktop_notifications.h"
+#include "platform/x11/x11_screen_capture.h"
 #include "screen/capture_insight.h"
 #include "screen/screenshot.h"
 

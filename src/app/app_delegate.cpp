@@ -3,7 +3,7 @@
 #include "core/app_preferences.h"
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
-#include "platform/activation_policy.h"
+#include "platform/desktop/activation_policy.h"
 #include "updates/install_to_applications.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "core/capture_mode.h"
 #include "core/orlune_state.h"
 #include "library/gallery.h"
-#include "platform/file_manager_reveal.h"
+#include "platform/desktop/file_manager_reveal.h"
 #include "updates/update_check.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "app/orlune_window.h"
 
-#include "ui/fonts.h"
+#include "ui/painting/fonts.h"
 
 #include <QCloseEvent>
 #include <QLabel>

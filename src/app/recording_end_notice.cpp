@@ -1,6 +1,6 @@
 #include "app/recording_end_notice.h"
 
-#include "platform/desktop_notifications.h"
+#include "platform/desktop/desktop_notifications.h"
 #include "screen/screen_recorder.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "core/capture_context.h"
 #include "core/captured_asset.h"
 #include "library/photos_backend.h"
-#include "platform/event_sounds.h"
+#include "platform/desktop/event_sounds.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "camera/shutter_sound.h"
 
-#include "platform/resource_locator.h"
-#include "platform/state_file.h"
-#include "platform/xdg_paths.h"
+#include "platform/system/resource_locator.h"
+#include "platform/files/state_file.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDir>
 #include <QFile>

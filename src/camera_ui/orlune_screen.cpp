@@ -25,8 +25,8 @@
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
 #include "ui/animated_value.h"
-#include "ui/backdrop_view.h"
-#include "ui/sheet.h"
+#include "ui/painting/backdrop_view.h"
+#include "ui/sheets/sheet.h"
 
 #include <QPainterPath>
 #include <QPointer>

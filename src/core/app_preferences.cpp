@@ -2,9 +2,9 @@
 
 #include "core/capture_file_naming.h"
 #include "core/observable_field.h"
-#include "platform/json_settings_format.h"
-#include "platform/no_replace_move.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/json_settings_format.h"
+#include "platform/files/no_replace_move.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/menu_bar_icon.h"
 #include "core/preference_choices.h"
-#include "platform/color_scheme.h"
+#include "platform/desktop/color_scheme.h"
 
 #include <QObject>
 #include <QSet>

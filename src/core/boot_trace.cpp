@@ -1,6 +1,6 @@
 #include "core/boot_trace.h"
 
-#include "platform/xdg_paths.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDir>
 #include <QFileInfo>

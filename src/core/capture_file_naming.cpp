@@ -1,8 +1,8 @@
 #include "core/capture_file_naming.h"
 
-#include "platform/file_ops.h"
-#include "platform/no_replace_move.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/no_replace_move.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDir>
 #include <QFileInfo>

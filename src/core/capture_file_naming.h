@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "core/app_preferences.h"
 #include "core/observable_field.h"
-#include "platform/global_key_grabber.h"
+#include "platform/keys/global_key_grabber.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

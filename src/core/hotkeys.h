@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/hotkey_error.h"
-#include "platform/global_key_grabber.h"
-#include "platform/key_positions.h"
+#include "platform/keys/global_key_grabber.h"
+#include "platform/keys/key_positions.h"
 
 #include <QObject>
 #include <QString>

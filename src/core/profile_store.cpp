@@ -3,10 +3,10 @@
 #include "core/boot_trace.h"
 #include "core/capture_mode.h"
 #include "core/photo_format.h"
-#include "platform/no_replace_move.h"
-#include "platform/state_file.h"
-#include "platform/user_account.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/no_replace_move.h"
+#include "platform/files/state_file.h"
+#include "platform/system/user_account.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/still_writer.h"
 
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 
 #include <QDir>
 #include <QTemporaryFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/still_write_error.h"
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 
 #include <QIODevice>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "editing/audio_cleanup_channel_chain.h"
 #include "editing/audio_cleanup_run.h"
 #include "media/ffmpeg_handles.h"
-#include "platform/private_folder.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/private_folder.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "editing/picture_pool.h"
 #include "imaging/codecs/heif_reader.h"
 #include "looks/normalise.h"
-#include "platform/free_memory.h"
-#include "platform/no_replace_move.h"
+#include "platform/system/free_memory.h"
+#include "platform/files/no_replace_move.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

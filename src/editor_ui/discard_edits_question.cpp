@@ -1,6 +1,6 @@
 #include "editor_ui/discard_edits_question.h"
 
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

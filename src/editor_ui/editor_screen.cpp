@@ -10,9 +10,9 @@
 #include "editor_ui/photo/photo_panel.h"
 #include "editor_ui/trim/trim_controls.h"
 #include "media/movie_player.h"
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 #include "ui/timing.h"
 
 #include <QFrame>

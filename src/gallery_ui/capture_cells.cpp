@@ -2,10 +2,10 @@
 
 #include "core/cover_placement.h"
 #include "core/thumbnail_source.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
-#include "ui/thumbnail_painting.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
+#include "ui/painting/thumbnail_painting.h"
 
 #include <QCache>
 #include <QHash>

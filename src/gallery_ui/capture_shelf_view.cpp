@@ -4,7 +4,7 @@
 #include "gallery_ui/capture_cells.h"
 #include "gallery_ui/capture_list_model.h"
 #include "library/thumbnail_cache.h"
-#include "ui/thinking_dots.h"
+#include "ui/controls/thinking_dots.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>

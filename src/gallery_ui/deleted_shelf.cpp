@@ -2,9 +2,9 @@
 
 #include "gallery_ui/capture_cells.h"
 #include "library/trash.h"
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/trash_entry.h"
-#include "ui/async_thumbnail.h"
+#include "ui/controls/async_thumbnail.h"
 
 #include <QPointer>
 #include <QWidget>

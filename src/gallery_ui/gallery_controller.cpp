@@ -10,7 +10,7 @@
 #include "library/photo_library.h"
 #include "library/photos_albums.h"
 #include "media/movie_player.h"
-#include "platform/file_manager_reveal.h"
+#include "platform/desktop/file_manager_reveal.h"
 #include "services/transcription.h"
 
 #include <QCoreApplication>

@@ -15,13 +15,13 @@
 #include "library/picture_loader.h"
 #include "library/thumbnail_cache.h"
 #include "media/movie_player.h"
-#include "services/transcript_sheet.h"
+#include "services/sheets/transcript_sheet.h"
 #include "services/transcription.h"
-#include "ui/banded_paint.h"
-#include "ui/capsule_button.h"
-#include "ui/palette.h"
-#include "ui/share_menu.h"
-#include "ui/sheet.h"
+#include "ui/painting/banded_paint.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/palette.h"
+#include "ui/controls/share_menu.h"
+#include "ui/sheets/sheet.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

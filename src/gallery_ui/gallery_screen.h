@@ -3,7 +3,7 @@
 #include "core/gallery_item.h"
 #include "gallery_ui/gallery_controller.h"
 #include "library/trash.h"
-#include "ui/async_thumbnail.h"
+#include "ui/controls/async_thumbnail.h"
 
 #include <QDialog>
 #include <QPointer>

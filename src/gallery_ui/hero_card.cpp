@@ -3,13 +3,13 @@
 #include "gallery_ui/capture_cells.h"
 #include "core/thumbnail_source.h"
 #include "media/movie_player.h"
-#include "ui/capsule_button.h"
-#include "ui/ink_label.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
-#include "ui/thinking_dots.h"
-#include "ui/thumbnail_painting.h"
-#include "ui/video_player_widget.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/controls/ink_label.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
+#include "ui/controls/thinking_dots.h"
+#include "ui/painting/thumbnail_painting.h"
+#include "ui/controls/video_player_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

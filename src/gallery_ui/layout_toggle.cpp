@@ -2,7 +2,7 @@
 
 #include "core/app_preferences.h"
 #include "gallery_ui/capture_cells.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,9 +2,9 @@
 
 #include "core/when_ready.h"
 #include "gallery_ui/capture_cells.h"
-#include "ui/palette.h"
-#include "ui/thinking_dots.h"
-#include "ui/thumbnail_painting.h"
+#include "ui/painting/palette.h"
+#include "ui/controls/thinking_dots.h"
+#include "ui/painting/thumbnail_painting.h"
 
 #include <QGridLayout>
 #include <QLabel>

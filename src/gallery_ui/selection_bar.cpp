@@ -1,8 +1,8 @@
 #include "gallery_ui/selection_bar.h"
 
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

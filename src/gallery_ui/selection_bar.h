@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QPushButton>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "gallery_ui/shelf_picker.h"
 
 #include "gallery_ui/capture_cells.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

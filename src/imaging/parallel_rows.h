@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/thread_handoff.h"
+#include "platform/system/thread_handoff.h"
 
 #include <opencv2/core/utility.hpp>
 

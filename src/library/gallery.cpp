@@ -5,9 +5,9 @@
 #include "library/capture_admission.h"
 #include "library/gallery_scanner.h"
 #include "library/trash.h"
-#include "platform/file_error.h"
-#include "platform/no_replace_move.h"
-#include "platform/safe_file_name.h"
+#include "platform/files/file_error.h"
+#include "platform/files/no_replace_move.h"
+#include "platform/files/safe_file_name.h"
 
 #include <QFile>
 #include <QFileInfo>

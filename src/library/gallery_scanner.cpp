@@ -1,8 +1,8 @@
 #include "library/gallery_scanner.h"
 
 #include "library/capture_admission.h"
-#include "platform/directory_handle.h"
-#include "platform/safe_file_name.h"
+#include "platform/files/directory_handle.h"
+#include "platform/files/safe_file_name.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,11 +3,11 @@
 #include "core/cover_placement.h"
 #include "library/capture_admission.h"
 #include "imaging/codecs/heif_thumbnail_reader.h"
-#include "platform/file_ops.h"
-#include "platform/folder_handle.h"
-#include "platform/safe_file_name.h"
-#include "platform/sqlite_database.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/folder_handle.h"
+#include "platform/files/safe_file_name.h"
+#include "platform/files/sqlite_database.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDir>
 #include <QFile>

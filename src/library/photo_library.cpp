@@ -4,7 +4,7 @@
 #include "core/editor_error.h"
 #include "core/main_thread.h"
 #include "core/when_ready.h"
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 #include "core/capture_file_naming.h"
 #include "core/main_thread.h"
 #include "library/capture_admission.h"
-#include "platform/file_error.h"
-#include "platform/folder_handle.h"
-#include "platform/no_replace_move.h"
-#include "platform/safe_file_name.h"
+#include "platform/files/file_error.h"
+#include "platform/files/folder_handle.h"
+#include "platform/files/no_replace_move.h"
+#include "platform/files/safe_file_name.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "library/gallery_error.h"
 #include "library/trash_entry.h"
-#include "platform/folder_handle.h"
+#include "platform/files/folder_handle.h"
 
 #include <QList>
 #include <QObject>

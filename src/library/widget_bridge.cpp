@@ -4,10 +4,10 @@
 #include "library/gallery.h"
 #include "library/picture_loader.h"
 #include "media/movie_frame_reader.h"
-#include "platform/file_ops.h"
-#include "platform/folder_handle.h"
-#include "platform/state_file.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/folder_handle.h"
+#include "platform/files/state_file.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QColorSpace>
 #include <QDir>

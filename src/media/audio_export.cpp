@@ -4,7 +4,7 @@
 #include "media/copied_stream.h"
 #include "media/ffmpeg_handles.h"
 #include "media/movie_writer.h"
-#include "platform/private_folder.h"
+#include "platform/files/private_folder.h"
 
 #include <QFile>
 #include <QUuid>

@@ -1,7 +1,7 @@
 #define ORLUNE_FFMPEG_TABLE_ONLY
 #include "media/ffmpeg_functions.h"
 
-#include "platform/lazy_library.h"
+#include "platform/system/lazy_library.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 #include "media/frame_buffer_pool.h"
 
 #include "media/owned_mat_memory.h"
-#include "platform/free_memory.h"
+#include "platform/system/free_memory.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,7 +1,7 @@
 #include "media/gst_large_page_allocator.h"
 
-#include "platform/large_pages.h"
-#include "platform/thread_handoff.h"
+#include "platform/system/large_pages.h"
+#include "platform/system/thread_handoff.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 #include <gst/gst.h>
 
 // A GStreamer allocator that gives every block of a large page or more a
-// mapping of its own on large pages (platform/large_pages), and takes
+// mapping of its own on large pages (platform/system/large_pages), and takes
 // smaller blocks from the allocator it was made over. A camera's pictures
 // are such blocks: each one that a pipeline's buffer pool makes while the
 // camera warms up would otherwise cost a thousand page faults.

@@ -1,7 +1,7 @@
 #include "media/large_page_mat_allocator.h"
 
 #include "media/owned_mat_memory.h"
-#include "platform/large_pages.h"
+#include "platform/system/large_pages.h"
 
 #include <memory>
 

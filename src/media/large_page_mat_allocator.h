@@ -4,7 +4,7 @@
 
 // An OpenCV allocator for pictures that are made once and kept: each block
 // of a large page or more gets a mapping of its own on large pages
-// (platform/large_pages), smaller ones come from OpenCV's own allocator. A
+// (platform/system/large_pages), smaller ones come from OpenCV's own allocator. A
 // matrix takes it before it is created:
 //
 //     cv::Mat picture;

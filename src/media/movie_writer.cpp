@@ -2,7 +2,7 @@
 
 #include "media/frame_buffer_pool.h"
 #include "media/movie_salvage.h"
-#include "platform/free_memory.h"
+#include "platform/system/free_memory.h"
 
 extern "C" {
 #include <libavutil/cpu.h>

@@ -14,12 +14,12 @@
 #include "menubar/menu_bar_placement.h"
 #include "menubar/runner_glyphs.h"
 #include "menubar/status_item.h"
-#include "platform/desktop_notifications.h"
-#include "platform/file_manager_reveal.h"
+#include "platform/desktop/desktop_notifications.h"
+#include "platform/desktop/file_manager_reveal.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
-#include "ui/floating_panel.h"
-#include "ui/palette.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/painting/palette.h"
 
 #include <QApplication>
 #include <QCursor>

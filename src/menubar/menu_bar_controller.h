@@ -3,7 +3,7 @@
 #include "menubar/menu_bar_models.h"
 #include "menubar/menu_bar_panel.h"
 #include "screen/region_picking.h"
-#include "ui/floating_panel.h"
+#include "ui/sheets/floating_panel.h"
 
 #include <QColor>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "core/app_preferences.h"
 #include "menubar/menu_bar_controller.h"
-#include "platform/activation_policy.h"
+#include "platform/desktop/activation_policy.h"
 
 MenuBarHolder::MenuBarHolder(ActivationPolicy& policy, const AppPreferences& preferences)
     : policy_(policy), preferences_(preferences) {}

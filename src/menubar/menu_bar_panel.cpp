@@ -10,10 +10,10 @@
 #include "menubar/mode_chip.h"
 #include "menubar/runner_glyphs.h"
 #include "screen/screen_recorder.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
-#include "ui/thumbnail.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
+#include "ui/controls/thumbnail.h"
 #include "updates/update_check.h"
 
 #include <QGraphicsOpacityEffect>

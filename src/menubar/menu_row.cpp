@@ -1,8 +1,8 @@
 #include "menubar/menu_row.h"
 
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

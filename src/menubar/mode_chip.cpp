@@ -1,7 +1,7 @@
 #include "menubar/mode_chip.h"
 
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

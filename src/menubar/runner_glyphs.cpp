@@ -1,10 +1,10 @@
 #include "menubar/runner_glyphs.h"
 
 #include "core/app_preferences.h"
-#include "platform/resource_locator.h"
-#include "ui/hex_color.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "platform/system/resource_locator.h"
+#include "ui/painting/hex_color.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "menubar/shortcut_field.h"
 
 #include "core/app_preferences.h"
-#include "platform/key_positions.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "platform/keys/key_positions.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "menubar/shortcut_row.h"
 
 #include "menubar/shortcut_field.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,15 +1,15 @@
 #include "menubar/shortcuts_sheet.h"
 
-#include "ui/sheet_badge.h"
+#include "ui/sheets/sheet_badge.h"
 
 #include "core/hotkey_error.h"
 #include "core/hotkeys.h"
 #include "core/shortcut_commands.h"
 #include "menubar/shortcut_row.h"
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QClipboard>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "screen/calendar_event.h"
 
-#include "platform/lazy_library.h"
+#include "platform/system/lazy_library.h"
 
 #include <libical/ical.h>
 

@@ -2,8 +2,8 @@
 
 #include "core/main_thread.h"
 #include "core/serial_work_queue.h"
-#include "platform/free_memory.h"
-#include "platform/xdg_paths.h"
+#include "platform/system/free_memory.h"
+#include "platform/files/xdg_paths.h"
 #include "screen/calendar_event.h"
 #include "screen/link_detector.h"
 #include "screen/text_reader.h"

@@ -4,8 +4,8 @@
 
 #include "media/gst_handles.h"
 #include "media/gst_runtime.h"
-#include "platform/thread_handoff.h"
-#include "platform/x11_frame_grabber.h"
+#include "platform/system/thread_handoff.h"
+#include "platform/x11/x11_frame_grabber.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>

@@ -1,9 +1,9 @@
 #include "screen/portal_screen_stream_source.h"
 
-#include "platform/blocking_portal.h"
-#include "platform/portal_screen_cast.h"
-#include "platform/state_file.h"
-#include "platform/xdg_paths.h"
+#include "platform/portal/blocking_portal.h"
+#include "platform/portal/portal_screen_cast.h"
+#include "platform/files/state_file.h"
+#include "platform/files/xdg_paths.h"
 #include "screen/gst_screen_stream_source.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/captured_asset.h"
-#include "platform/display_map.h"
-#include "platform/screen_capture_service.h"
+#include "platform/screen/display_map.h"
+#include "platform/screen/screen_capture_service.h"
 #include "screen/screen_recorder_error.h"
 #include "screen/screen_stream_source.h"
 

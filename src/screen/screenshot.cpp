@@ -8,9 +8,9 @@
 #include "core/time_scale.h"
 #include "core/when_ready.h"
 #include "library/photo_library.h"
-#include "platform/desktop_notifications.h"
-#include "platform/display_map.h"
-#include "platform/no_replace_move.h"
+#include "platform/desktop/desktop_notifications.h"
+#include "platform/screen/display_map.h"
+#include "platform/files/no_replace_move.h"
 #include "screen/scrolling_capturing.h"
 #include "screen/shot_examining.h"
 

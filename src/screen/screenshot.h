@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/serial_work_queue.h"
-#include "platform/screen_capture_service.h"
+#include "platform/screen/screen_capture_service.h"
 #include "screen/region_picking.h"
 #include "screen/screenshot_error.h"
 

@@ -3,8 +3,8 @@
 #include "core/main_thread.h"
 #include "core/serial_work_queue.h"
 #include "core/time_scale.h"
-#include "platform/display_map.h"
-#include "platform/screen_capture_service.h"
+#include "platform/screen/display_map.h"
+#include "platform/screen/screen_capture_service.h"
 #include "screen/scroll_stitcher.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "screen/text_reader.h"
 
 #include "imaging/text_page.h"
-#include "platform/lazy_library.h"
+#include "platform/system/lazy_library.h"
 
 #include <QStringList>
 

@@ -3,10 +3,10 @@
 #include "core/app_preferences.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/shot_painting.h"
-#include "ui/capsule_button.h"
-#include "ui/palette.h"
-#include "ui/popover.h"
-#include "ui/symbol_icons.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/palette.h"
+#include "ui/sheets/popover.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QCheckBox>
 #include <QEvent>

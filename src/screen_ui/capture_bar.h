@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/popover.h"
+#include "ui/sheets/popover.h"
 
 #include <QPointer>
 #include <QString>

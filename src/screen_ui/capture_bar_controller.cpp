@@ -3,13 +3,13 @@
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/time_scale.h"
-#include "platform/display_map.h"
+#include "platform/screen/display_map.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "ui/escape_monitor.h"
-#include "ui/floating_panel.h"
-#include "ui/palette.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/painting/palette.h"
 
 #include <QCursor>
 #include <QGuiApplication>

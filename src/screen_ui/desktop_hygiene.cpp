@@ -2,9 +2,9 @@
 
 #include "core/main_thread.h"
 #include "core/serial_work_queue.h"
-#include "platform/process_runner.h"
-#include "platform/state_file.h"
-#include "platform/xdg_paths.h"
+#include "platform/system/process_runner.h"
+#include "platform/files/state_file.h"
+#include "platform/files/xdg_paths.h"
 #include "screen/screen_recorder.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 
 #include "screen_ui/shot_painting.h"
 #include "ui/animated_value.h"
-#include "ui/capsule_button.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

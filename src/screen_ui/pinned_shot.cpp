@@ -2,10 +2,10 @@
 
 #include "core/app_preferences.h"
 #include "core/time_scale.h"
-#include "platform/x11_window_hints.h"
+#include "platform/x11/x11_window_hints.h"
 #include "screen_ui/shot_painting.h"
 #include "ui/animated_value.h"
-#include "ui/file_drag.h"
+#include "ui/controls/file_drag.h"
 
 #include <QApplication>
 #include <QClipboard>

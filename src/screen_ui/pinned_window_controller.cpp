@@ -1,12 +1,12 @@
 #include "screen_ui/pinned_window_controller.h"
 
 #include "core/app_preferences.h"
-#include "platform/display_map.h"
-#include "platform/x11_size_hints.h"
+#include "platform/screen/display_map.h"
+#include "platform/x11/x11_size_hints.h"
 #include "screen_ui/pinned_shot.h"
 #include "screen_ui/shot_panel_geometry.h"
-#include "ui/floating_panel.h"
-#include "ui/palette.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/painting/palette.h"
 
 #include <QCursor>
 #include <QDesktopServices>

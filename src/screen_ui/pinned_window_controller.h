@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/color_scheme.h"
+#include "platform/desktop/color_scheme.h"
 #include "screen/screenshot.h"
 
 #include <QList>

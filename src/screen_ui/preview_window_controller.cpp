@@ -1,12 +1,12 @@
 #include "screen_ui/preview_window_controller.h"
 
 #include "core/app_preferences.h"
-#include "platform/display_map.h"
-#include "platform/file_manager_reveal.h"
+#include "platform/screen/display_map.h"
+#include "platform/desktop/file_manager_reveal.h"
 #include "screen/screenshot.h"
 #include "screen_ui/shot_panel_geometry.h"
-#include "ui/floating_panel.h"
-#include "ui/palette.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/painting/palette.h"
 
 #include <QCursor>
 #include <QDesktopServices>

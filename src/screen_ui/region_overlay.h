@@ -2,7 +2,7 @@
 
 #include "screen/region_picking.h"
 #include "screen/region_selection_model.h"
-#include "ui/floating_panel.h"
+#include "ui/sheets/floating_panel.h"
 
 #include <QImage>
 

@@ -1,8 +1,8 @@
 #include "screen_ui/region_picker.h"
 
-#include "platform/display_map.h"
-#include "platform/screen_capture_service.h"
-#include "platform/x11_window_hints.h"
+#include "platform/screen/display_map.h"
+#include "platform/screen/screen_capture_service.h"
+#include "platform/x11/x11_window_hints.h"
 #include "screen_ui/region_overlay.h"
 
 #include <QCursor>

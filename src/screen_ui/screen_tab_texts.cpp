@@ -1,6 +1,6 @@
 #include "screen_ui/screen_tab_texts.h"
 
-#include "platform/display_map.h"
+#include "platform/screen/display_map.h"
 
 #include <QDir>
 #include <QLocale>

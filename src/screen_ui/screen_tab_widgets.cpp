@@ -1,9 +1,9 @@
 #include "screen_ui/screen_tab_widgets.h"
 
 #include "core/time_scale.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QLayout>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/adaptive_color.h"
+#include "ui/painting/adaptive_color.h"
 
 #include <QAbstractButton>
 #include <QFont>

@@ -1,14 +1,14 @@
 #include "screen_ui/scrolling_capture_bar.h"
 
 #include "core/app_preferences.h"
-#include "platform/display_map.h"
+#include "platform/screen/display_map.h"
 #include "screen/screenshot.h"
 #include "screen/scrolling_capturing.h"
 #include "screen_ui/scrolling_capture_controls.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "ui/escape_monitor.h"
-#include "ui/floating_panel.h"
-#include "ui/palette.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/painting/palette.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -3,8 +3,8 @@
 #include "screen/scrolling_capturing.h"
 #include "screen_ui/shot_painting.h"
 #include "screen_ui/shot_panel_geometry.h"
-#include "ui/capsule_button.h"
-#include "ui/palette.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/palette.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

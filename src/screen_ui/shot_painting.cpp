@@ -1,8 +1,8 @@
 #include "screen_ui/shot_painting.h"
 
 #include "core/cover_placement.h"
-#include "ui/fonts.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

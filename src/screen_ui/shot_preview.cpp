@@ -4,9 +4,9 @@
 #include "screen_ui/shot_painting.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "ui/animated_value.h"
-#include "ui/file_drag.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/controls/file_drag.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QApplication>
 #include <QHelpEvent>

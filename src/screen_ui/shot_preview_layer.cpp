@@ -6,7 +6,7 @@
 #include "screen_ui/shot_notice_card.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "screen_ui/shot_preview.h"
-#include "ui/floating_panel.h"
+#include "ui/sheets/floating_panel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

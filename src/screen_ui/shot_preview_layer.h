@@ -4,7 +4,7 @@
 #include "screen/shot_finding.h"
 #include "screen_ui/insight_chip.h"
 #include "screen_ui/shot_notice_card.h"
-#include "ui/soft_shadow.h"
+#include "ui/painting/soft_shadow.h"
 
 #include <QHash>
 #include <QList>

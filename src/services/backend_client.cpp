@@ -2,7 +2,7 @@
 
 #include "core/main_thread.h"
 #include "core/when_ready.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 #include "services/backend_requests.h"
 
 #include <QLoggingCategory>

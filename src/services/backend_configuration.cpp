@@ -1,7 +1,7 @@
 #include "services/backend_configuration.h"
 
-#include "platform/private_file.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/private_file.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>

@@ -2,10 +2,10 @@
 
 #include "core/main_thread.h"
 #include "core/when_ready.h"
-#include "platform/file_ops.h"
-#include "platform/private_folder.h"
-#include "platform/state_file.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/private_folder.h"
+#include "platform/files/state_file.h"
+#include "platform/files/xdg_paths.h"
 #include "services/backend_client.h"
 
 #include <QCoreApplication>

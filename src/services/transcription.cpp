@@ -3,8 +3,8 @@
 #include "core/main_thread.h"
 #include "core/when_ready.h"
 #include "media/audio_export.h"
-#include "platform/private_folder.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/private_folder.h"
+#include "platform/files/xdg_paths.h"
 #include "services/backend_client.h"
 #include "services/exported_audio.h"
 

@@ -4,7 +4,7 @@
 #include "settings/backdrop_row.h"
 #include "settings/colour_choice_row.h"
 #include "settings/settings_row.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "core/app_preferences.h"
 #include "settings/settings_screen.h"
 #include "settings/swatch_button.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/backdrop.h"
+#include "ui/painting/backdrop.h"
 
 #include <QList>
 #include <QWidget>

@@ -2,14 +2,14 @@
 
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
-#include "ui/ink_label.h"
+#include "ui/controls/ink_label.h"
 #include "settings/settings_screen.h"
 #include "settings/swatch_button.h"
-#include "ui/accent_tick.h"
-#include "ui/colour_panel.h"
-#include "ui/fonts.h"
-#include "ui/hex_color.h"
-#include "ui/palette.h"
+#include "ui/controls/accent_tick.h"
+#include "ui/controls/colour_panel.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/hex_color.h"
+#include "ui/painting/palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "settings/facing_button.h"
 
-#include "ui/accent_tick.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/controls/accent_tick.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QPainter>
 

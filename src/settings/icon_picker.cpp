@@ -1,11 +1,11 @@
 #include "settings/icon_picker.h"
 
 #include "settings/icon_switcher.h"
-#include "ui/ink_label.h"
+#include "ui/controls/ink_label.h"
 #include "ui/animated_value.h"
-#include "ui/fonts.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

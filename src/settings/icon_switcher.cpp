@@ -2,7 +2,7 @@
 
 #include "core/app_preferences.h"
 #include "core/main_thread.h"
-#include "platform/resource_locator.h"
+#include "platform/system/resource_locator.h"
 
 #include <QApplication>
 #include <QDir>

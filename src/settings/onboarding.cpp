@@ -4,10 +4,10 @@
 #include "settings/icon_switcher.h"
 #include "settings/onboarding_pages.h"
 #include "ui/animated_value.h"
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>

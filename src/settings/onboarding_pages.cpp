@@ -2,15 +2,15 @@
 
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
-#include "platform/resource_locator.h"
+#include "platform/system/resource_locator.h"
 #include "settings/icon_switcher.h"
-#include "ui/ink_label.h"
+#include "ui/controls/ink_label.h"
 #include "ui/animated_value.h"
-#include "ui/fonts.h"
-#include "ui/glass_painter.h"
-#include "ui/orlune_mark.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/orlune_mark.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>

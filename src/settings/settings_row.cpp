@@ -1,15 +1,15 @@
 #include "settings/settings_row.h"
 
-#include "ui/ink_label.h"
+#include "ui/controls/ink_label.h"
 #include "settings/value_text.h"
 
-#include "ui/accent_tick.h"
-#include "ui/choice_capsule.h"
-#include "ui/focus_wheel.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
-#include "ui/toggle_switch.h"
+#include "ui/controls/accent_tick.h"
+#include "ui/controls/choice_capsule.h"
+#include "ui/controls/focus_wheel.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
+#include "ui/controls/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/color_scheme.h"
+#include "platform/desktop/color_scheme.h"
 #include "settings/settings_tab.h"
-#include "ui/backdrop.h"
+#include "ui/painting/backdrop.h"
 
 #include <QImage>
 #include <QPointer>

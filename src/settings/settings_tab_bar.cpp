@@ -1,10 +1,10 @@
 #include "settings/settings_tab_bar.h"
 
 #include "ui/animated_value.h"
-#include "ui/fonts.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "settings/swatch_button.h"
 
-#include "ui/accent_tick.h"
+#include "ui/controls/accent_tick.h"
 #include "ui/animated_value.h"
-#include "ui/fonts.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
 
 #include <QEvent>
 #include <QFontMetrics>

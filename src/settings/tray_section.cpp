@@ -6,7 +6,7 @@
 #include "settings/onboarding_pages.h"
 #include "settings/settings_row.h"
 #include "settings/settings_screen.h"
-#include "ui/focus_wheel.h"
+#include "ui/controls/focus_wheel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "settings/value_text.h"
 
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QPainter>
 #include <QTextLayout>

@@ -1,10 +1,10 @@
 #include "settings/widget_help.h"
 
-#include "ui/ink_label.h"
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/controls/ink_label.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

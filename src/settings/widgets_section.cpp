@@ -1,13 +1,13 @@
 #include "settings/widgets_section.h"
 
-#include "ui/ink_label.h"
+#include "ui/controls/ink_label.h"
 #include "settings/settings_row.h"
 #include "settings/settings_screen.h"
-#include "ui/fonts.h"
-#include "ui/glass_painter.h"
-#include "ui/glass_surface.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/glass_surface.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/first_paint_hold.h"
 
-#include "platform/fresh_memory.h"
+#include "platform/system/fresh_memory.h"
 
 #include <QBackingStore>
 #include <QPainter>

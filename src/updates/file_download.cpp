@@ -1,6 +1,6 @@
 #include "updates/file_download.h"
 
-#include "platform/private_folder.h"
+#include "platform/files/private_folder.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

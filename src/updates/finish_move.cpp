@@ -1,6 +1,6 @@
 #include "updates/finish_move.h"
 
-#include "platform/tree_copy.h"
+#include "platform/files/tree_copy.h"
 #include "updates/install_manifest.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "updates/homebrew_record.h"
 
-#include "platform/file_ops.h"
-#include "platform/tree_copy.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/tree_copy.h"
 
 #include <QDir>
 #include <QFile>

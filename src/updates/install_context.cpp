@@ -1,10 +1,10 @@
 #include "updates/install_context.h"
 
-#include "platform/exclusive_lock.h"
-#include "platform/private_folder.h"
-#include "platform/process_runner.h"
-#include "platform/xdg_paths.h"
-#include "updates/message_box_prompter.h"
+#include "platform/files/exclusive_lock.h"
+#include "platform/files/private_folder.h"
+#include "platform/system/process_runner.h"
+#include "platform/files/xdg_paths.h"
+#include "updates/sheets/message_box_prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>

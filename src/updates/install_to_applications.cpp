@@ -1,9 +1,9 @@
 #include "updates/install_to_applications.h"
 
-#include "platform/file_ops.h"
-#include "platform/process_runner.h"
-#include "platform/resource_locator.h"
-#include "platform/tree_copy.h"
+#include "platform/files/file_ops.h"
+#include "platform/system/process_runner.h"
+#include "platform/system/resource_locator.h"
+#include "platform/files/tree_copy.h"
 #include "updates/desktop_entry.h"
 #include "updates/install_manifest.h"
 

@@ -1,6 +1,6 @@
 #include "updates/sodium_library.h"
 
-#include "platform/lazy_library.h"
+#include "platform/system/lazy_library.h"
 
 #include <memory>
 

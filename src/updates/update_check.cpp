@@ -4,8 +4,8 @@
 #include "core/main_thread.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
-#include "platform/desktop_notifications.h"
-#include "platform/json_settings_format.h"
+#include "platform/desktop/desktop_notifications.h"
+#include "platform/files/json_settings_format.h"
 #include "updates/release_feed.h"
 
 #include <QLoggingCategory>

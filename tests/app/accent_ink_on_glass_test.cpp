@@ -8,7 +8,7 @@
 #include "camera_ui/controls/mode_carousel.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QImage>
 

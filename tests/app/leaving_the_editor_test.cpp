@@ -10,7 +10,7 @@
 #include "gallery_ui/gallery_screen.h"
 #include "shell_models.h"
 #include "support/spin_until.h"
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QApplication>
 #include <QDir>

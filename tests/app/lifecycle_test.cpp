@@ -7,7 +7,7 @@
 #include "core/profile_store.h"
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
-#include "platform/activation_policy.h"
+#include "platform/desktop/activation_policy.h"
 
 #include <QFile>
 #include <QScreen>

@@ -12,8 +12,8 @@
 #include "support/net/loopback_http_server.h"
 #include "support/quiet_period.h"
 #include "support/fakes/fake_region_picker.h"
-#include "ui/floating_panel.h"
-#include "ui/palette.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/painting/palette.h"
 
 #include <QFile>
 #include <QJsonArray>

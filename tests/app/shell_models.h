@@ -5,14 +5,14 @@
 #include "app/startup_gate.h"
 #include "core/hotkeys.h"
 #include "menubar/menu_bar_holder.h"
-#include "platform/activation_policy.h"
+#include "platform/desktop/activation_policy.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "services/backend_client.h"
 #include "services/feedback_store.h"
 #include "support/fakes/fake_global_key_grabber.h"
 #include "support/fakes/fake_process_runner.h"
 #include "support/shell/capture_models.h"
-#include "ui/colour_panel.h"
+#include "ui/controls/colour_panel.h"
 
 #include <QList>
 #include <QUrl>

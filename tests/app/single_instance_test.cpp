@@ -1,4 +1,4 @@
-#include "platform/single_instance.h"
+#include "platform/system/single_instance.h"
 #include "support/private_session_bus.h"
 
 #include <QSignalSpy>

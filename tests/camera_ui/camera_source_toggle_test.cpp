@@ -4,7 +4,7 @@
 #include "core/time_scale.h"
 #include "support/fakes/fake_camera_discovery.h"
 #include "support/spin_until.h"
-#include "ui/popover.h"
+#include "ui/sheets/popover.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>

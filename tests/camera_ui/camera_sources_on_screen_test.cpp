@@ -9,8 +9,8 @@
 #include "core/time_scale.h"
 #include "support/picture_checks.h"
 #include "support/spin_until.h"
-#include "ui/floating_panel.h"
-#include "ui/popover.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/sheets/popover.h"
 
 #include <QDir>
 #include <QGraphicsEffect>

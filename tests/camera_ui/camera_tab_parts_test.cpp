@@ -14,7 +14,7 @@
 #include "camera_ui/viewfinder/preview_look.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QMenu>
 #include <QTemporaryDir>

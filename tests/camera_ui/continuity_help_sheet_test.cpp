@@ -3,7 +3,7 @@
 #include "camera_ui/notices/continuity_help_sheet.h"
 #include "core/time_scale.h"
 #include "support/spin_until.h"
-#include "ui/popover.h"
+#include "ui/sheets/popover.h"
 
 #include <QAbstractButton>
 #include <QLabel>

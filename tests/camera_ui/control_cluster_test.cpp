@@ -2,7 +2,7 @@
 #include "camera_ui/controls/hardware_readout.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QEnterEvent>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 #include "core/time_scale.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
-#include "ui/floating_panel.h"
+#include "ui/sheets/floating_panel.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -4,9 +4,9 @@
 #include "core/look_catalogue.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
-#include "ui/filter_strip.h"
-#include "ui/palette.h"
-#include "ui/popover.h"
+#include "ui/controls/filter_strip.h"
+#include "ui/painting/palette.h"
+#include "ui/sheets/popover.h"
 
 #include <QAbstractButton>
 #include <QTest>

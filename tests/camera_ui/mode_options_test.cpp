@@ -1,8 +1,8 @@
 #include "camera_ui/controls/mode_options.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
-#include "ui/palette.h"
-#include "ui/popover.h"
+#include "ui/painting/palette.h"
+#include "ui/sheets/popover.h"
 
 #include <QLabel>
 #include <QSignalSpy>

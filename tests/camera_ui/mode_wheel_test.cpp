@@ -2,7 +2,7 @@
 #include "camera_ui/controls/mode_carousel.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
-#include "ui/popover.h"
+#include "ui/sheets/popover.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -23,8 +23,8 @@
 #include "support/media/synthetic_frames.h"
 #include "support/picture_checks.h"
 #include "support/spin_until.h"
-#include "ui/backdrop_view.h"
-#include "ui/palette.h"
+#include "ui/painting/backdrop_view.h"
+#include "ui/painting/palette.h"
 
 #include <QFile>
 #include <QLabel>

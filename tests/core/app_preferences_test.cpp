@@ -1,6 +1,6 @@
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"
-#include "platform/json_settings_format.h"
+#include "platform/files/json_settings_format.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // its action, and its refusal or ending of the binding marks every shortcut.
 #include "core/app_preferences.h"
 #include "core/hotkeys.h"
-#include "platform/portal_key_grabber.h"
+#include "platform/portal/portal_key_grabber.h"
 #include "support/portal/fake_portal.h"
 #include "support/private_session_bus.h"
 #include "support/spin_until.h"

@@ -3,8 +3,8 @@
 // person's would, whichever window has the focus.
 #include "core/app_preferences.h"
 #include "core/hotkeys.h"
-#include "platform/x11_connection.h"
-#include "platform/x11_global_keys.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_global_keys.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
 #include "support/x11/x11_input.h"

@@ -1,5 +1,5 @@
 #include "core/capture_file_naming.h"
-#include "platform/file_ops.h"
+#include "platform/files/file_ops.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "core/boot_trace.h"
 #include "core/profile_store.h"
-#include "platform/user_account.h"
-#include "platform/xdg_paths.h"
+#include "platform/system/user_account.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "core/serial_work_queue.h"
-#include "platform/thread_niceness.h"
+#include "platform/system/thread_niceness.h"
 
 #include <QThread>
 

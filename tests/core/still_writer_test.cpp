@@ -1,5 +1,5 @@
 #include "core/still_writer.h"
-#include "platform/no_replace_move.h"
+#include "platform/files/no_replace_move.h"
 #include "support/refusing_folder.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "editor_ui/editor_state.h"
 #include "editor_ui/photo/photo_panel.h"
 #include "fake_editing.h"
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QCoreApplication>
 #include <QFile>

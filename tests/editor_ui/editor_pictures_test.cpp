@@ -13,7 +13,7 @@
 #include "support/media/test_clips.h"
 #include "support/media/test_media.h"
 #include "support/widget_pictures.h"
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QDir>
 #include <QLabel>

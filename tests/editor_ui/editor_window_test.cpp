@@ -4,8 +4,8 @@
 #include "editor_ui/column/editor_slider.h"
 #include "editor_ui/photo/photo_panel.h"
 #include "media/movie_player.h"
-#include "ui/capsule_button.h"
-#include "ui/thinking_dots.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/controls/thinking_dots.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -6,8 +6,8 @@
 #include "editor_ui/canvas/editor_canvas.h"
 #include "editor_ui/column/editor_slider.h"
 #include "editor_ui/photo/photo_panel.h"
-#include "ui/capsule_button.h"
-#include "ui/filter_strip.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/controls/filter_strip.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -2,7 +2,7 @@
 #include "editor_ui/trim/trim_strip.h"
 #include "support/spin_until.h"
 #include "trim_clip_files.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QApplication>
 #include <QMouseEvent>

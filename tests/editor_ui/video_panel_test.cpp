@@ -12,9 +12,9 @@
 #include "media/movie_player.h"
 #include "support/picture_checks.h"
 #include "trim_clip_files.h"
-#include "ui/capsule_button.h"
-#include "ui/filter_strip.h"
-#include "ui/video_player_widget.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/controls/filter_strip.h"
+#include "ui/controls/video_player_widget.h"
 
 #include <QApplication>
 #include <QLabel>

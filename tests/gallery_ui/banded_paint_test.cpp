@@ -1,4 +1,4 @@
-#include "ui/banded_paint.h"
+#include "ui/painting/banded_paint.h"
 
 #include <QImage>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "library/gallery.h"
 #include "library/gallery_scanner.h"
 #include "library/trash.h"
-#include "platform/safe_file_name.h"
+#include "platform/files/safe_file_name.h"
 #include "support/quiet_period.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "library/trash.h"
 #include "library/widget_bridge.h"
 #include "library/widget_snapshot.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

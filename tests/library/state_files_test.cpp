@@ -1,6 +1,6 @@
 #include "core/profile_store.h"
 #include "library/widget_bridge.h"
-#include "platform/state_file.h"
+#include "platform/files/state_file.h"
 #include "support/file_size_limit.h"
 #include "support/small_file_system.h"
 

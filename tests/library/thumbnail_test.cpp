@@ -4,8 +4,8 @@
 #include "library/thumbnail_cache.h"
 #include "library/video_thumbnail.h"
 #include "support/media/test_media.h"
-#include "ui/async_thumbnail.h"
-#include "ui/thumbnail.h"
+#include "ui/controls/async_thumbnail.h"
+#include "ui/controls/thumbnail.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
 

@@ -3,7 +3,7 @@
 
 #include "library/widget_bridge.h"
 #include "library/widget_snapshot.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "media/gst_handles.h"
 #include "media/gst_large_page_allocator.h"
 #include "media/gst_runtime.h"
-#include "platform/large_pages.h"
+#include "platform/system/large_pages.h"
 
 #include "support/memory_map.h"
 
@@ -153,7 +153,7 @@ TEST_F(GstLargePageAllocatorTest, ACameraPipelinesPicturesComeInLargePageBlocks)
         GstBuffer* buffer = gst_sample_get_buffer(sample.get());
         ASSERT_EQ(gst_buffer_n_memory(buffer), 1U);
         // Mapped first: the block came from the streaming thread, and mapping
-        // is where our allocator takes it over (platform/thread_handoff.h).
+        // is where our allocator takes it over (platform/system/thread_handoff.h).
         GstMapInfo info;
         ASSERT_TRUE(gst_buffer_map(buffer, &info, GST_MAP_READ));
         EXPECT_EQ(typeOf(gst_buffer_peek_memory(buffer, 0)), "OrluneLargePages");

@@ -1,5 +1,5 @@
 #include "media/large_page_mat_allocator.h"
-#include "platform/large_pages.h"
+#include "platform/system/large_pages.h"
 
 #include "support/memory_map.h"
 

@@ -2,7 +2,7 @@
 
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
-#include "ui/video_player_widget.h"
+#include "ui/controls/video_player_widget.h"
 
 #include <QElapsedTimer>
 #include <QFile>

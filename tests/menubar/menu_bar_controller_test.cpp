@@ -6,9 +6,9 @@
 #include "menubar/menu_bar_panel.h"
 #include "menubar/menu_row.h"
 #include "menubar_models.h"
-#include "platform/activation_policy.h"
+#include "platform/desktop/activation_policy.h"
 #include "support/spin_until.h"
-#include "ui/floating_panel.h"
+#include "ui/sheets/floating_panel.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -6,8 +6,8 @@
 #include "menubar/runner_glyphs.h"
 #include "menubar_models.h"
 #include "support/widget_pictures.h"
-#include "ui/floating_panel.h"
-#include "ui/palette.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/painting/palette.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // The runner frames: their files, sizes, facing and colours.
 #include "core/app_preferences.h"
 #include "menubar/runner_glyphs.h"
-#include "platform/resource_locator.h"
-#include "ui/palette.h"
+#include "platform/system/resource_locator.h"
+#include "ui/painting/palette.h"
 
 #include <QPainter>
 

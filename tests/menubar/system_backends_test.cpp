@@ -1,8 +1,8 @@
 // The one place that picks the desktop's key grabber and tray item: where the
 // platform offers neither, a stand-in says why or quietly keeps its state.
 #include "menubar/status_item.h"
-#include "platform/global_key_grabber.h"
-#include "platform/key_positions.h"
+#include "platform/keys/global_key_grabber.h"
+#include "platform/keys/key_positions.h"
 #include "support/private_session_bus.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/desktop_color_scheme.h"
+#include "platform/desktop/desktop_color_scheme.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 // Event sounds on a machine without any sound output: the application must
 // not notice beyond one log line.
-#include "platform/event_sounds.h"
+#include "platform/desktop/event_sounds.h"
 #include "support/spin_until.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "platform/exclusive_lock.h"
-#include "platform/process_runner.h"
+#include "platform/files/exclusive_lock.h"
+#include "platform/system/process_runner.h"
 #include "support/spin_until.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/folder_handle.h"
-#include "platform/safe_file_name.h"
+#include "platform/files/folder_handle.h"
+#include "platform/files/safe_file_name.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/fresh_memory.h"
+#include "platform/system/fresh_memory.h"
 
 #include "support/memory_map.h"
 

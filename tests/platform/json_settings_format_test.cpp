@@ -1,4 +1,4 @@
-#include "platform/json_settings_format.h"
+#include "platform/files/json_settings_format.h"
 
 #include <QDir>
 #include <QSettings>

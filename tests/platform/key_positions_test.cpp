@@ -1,7 +1,7 @@
 // Stored key codes name positions on an ANSI keyboard; the X server names the
 // same positions by evdev code plus 8. The table between them, and the
 // toolkit keys that stand in where an event carries no scan code.
-#include "platform/key_positions.h"
+#include "platform/keys/key_positions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/large_pages.h"
+#include "platform/system/large_pages.h"
 
 #include "support/memory_map.h"
 

@@ -1,7 +1,7 @@
 // A library opened on first use hands out its functions, and one that cannot
 // be opened hands out stand-ins that fail the way the library's own
 // functions fail instead of null pointers.
-#include "platform/lazy_library.h"
+#include "platform/system/lazy_library.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/device_access.h"
-#include "platform/file_error.h"
-#include "platform/global_key_grabber.h"
-#include "platform/portal_error.h"
-#include "platform/screen_capture_service.h"
-#include "platform/sqlite_error.h"
+#include "platform/devices/device_access.h"
+#include "platform/files/file_error.h"
+#include "platform/keys/global_key_grabber.h"
+#include "platform/portal/portal_error.h"
+#include "platform/screen/screen_capture_service.h"
+#include "platform/files/sqlite_error.h"
 
 #include <sqlite3.h>
 

@@ -1,10 +1,10 @@
 // System-wide keys through the desktop's GlobalShortcuts portal, against a
 // fake portal on a bus of the test's own: which grabber a session gets, the
 // binding, presses, and the ways the desktop ends it.
-#include "platform/key_backend_choice.h"
-#include "platform/key_positions.h"
-#include "platform/portal_key_grabber.h"
-#include "platform/portal_request.h"
+#include "platform/keys/key_backend_choice.h"
+#include "platform/keys/key_positions.h"
+#include "platform/portal/portal_key_grabber.h"
+#include "platform/portal/portal_request.h"
 #include "support/portal/fake_portal.h"
 #include "support/private_session_bus.h"
 #include "support/spin_until.h"

@@ -1,4 +1,4 @@
-#include "platform/portal_screen_capture.h"
+#include "platform/portal/portal_screen_capture.h"
 #include "support/portal/fake_portal.h"
 #include "support/private_session_bus.h"
 #include "support/spin_until.h"

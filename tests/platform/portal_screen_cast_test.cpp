@@ -1,7 +1,7 @@
 // A screen-cast session through the desktop's ScreenCast portal, against a
 // fake portal on a bus of the test's own.
-#include "platform/blocking_portal.h"
-#include "platform/portal_screen_cast.h"
+#include "platform/portal/blocking_portal.h"
+#include "platform/portal/portal_screen_cast.h"
 #include "support/portal/fake_portal.h"
 #include "support/private_session_bus.h"
 #include "support/spin_until.h"

@@ -1,5 +1,5 @@
-#include "platform/private_file.h"
-#include "platform/private_folder.h"
+#include "platform/files/private_file.h"
+#include "platform/files/private_folder.h"
 
 #include <QDir>
 #include <QFile>

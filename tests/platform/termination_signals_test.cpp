@@ -1,6 +1,6 @@
 // SIGTERM and SIGHUP reach the application as a Qt signal on its own thread
 // instead of ending the process.
-#include "platform/termination_signals.h"
+#include "platform/system/termination_signals.h"
 #include "support/spin_until.h"
 
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 // Data handed between threads through Qt's event queue, written on one side
 // and read on the other with no lock of ours. Qt orders each of these; in the
 // ThreadSanitizer build these cases fail with a report unless the hand-off
-// is shown to it (platform/qt_thread_handoffs, platform/thread_handoff.h).
+// is shown to it (platform/system/qt_thread_handoffs, platform/system/thread_handoff.h).
 
-#include "platform/thread_handoff.h"
+#include "platform/system/thread_handoff.h"
 
 #include "support/await_future.h"
 #include "support/spin_until.h"

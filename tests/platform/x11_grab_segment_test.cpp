@@ -2,8 +2,8 @@
 // sized for the largest display, gives it back on request (as it does once
 // idle), and every grab through it, before and after, shows the screen's
 // pixels as opaque RGB32.
-#include "platform/x11_displays.h"
-#include "platform/x11_grabber.h"
+#include "platform/x11/x11_displays.h"
+#include "platform/x11/x11_grabber.h"
 #include "support/x11/x11_scene.h"
 
 #include <QColor>

@@ -1,10 +1,10 @@
 // The X11 screen layer against a real X server (Xvfb): the window list, its
 // order, grabs with and without shared memory, and monitors added with
 // xrandr matched to the toolkit's screens.
-#include "platform/display_map.h"
-#include "platform/x11_displays.h"
-#include "platform/x11_grabber.h"
-#include "platform/x11_screen_capture.h"
+#include "platform/screen/display_map.h"
+#include "platform/x11/x11_displays.h"
+#include "platform/x11/x11_grabber.h"
+#include "platform/x11/x11_screen_capture.h"
 #include "support/x11/x11_scene.h"
 
 #include <QGuiApplication>

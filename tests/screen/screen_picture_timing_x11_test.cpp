@@ -2,7 +2,7 @@
 // read back with ffprobe: a changing screen gives at most one picture a frame,
 // each at its own capture time; a screen that stands still is not written
 // again and again.
-#include "platform/x11_connection.h"
+#include "platform/x11/x11_connection.h"
 #include "screen/screen_recorder.h"
 #include "support/await_future.h"
 #include "support/media/ffprobe.h"

@@ -5,7 +5,7 @@
 #include "core/capture_file_naming.h"
 #include "core/time_scale.h"
 #include "library/photo_library.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/xdg_paths.h"
 #include "screen/screenshot.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/fakes/fake_photos_backend.h"

@@ -2,8 +2,8 @@
 // bus of the test's own): the main thread keeps turning while the portal
 // takes its time, and the shot is saved once it answers.
 #include "core/app_preferences.h"
-#include "platform/display_map.h"
-#include "platform/portal_screen_capture.h"
+#include "platform/screen/display_map.h"
+#include "platform/portal/portal_screen_capture.h"
 #include "screen/screenshot.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/portal/fake_portal.h"

@@ -2,7 +2,7 @@
 // among real X windows, and the PNG files of display and window shots.
 #include "core/app_preferences.h"
 #include "core/time_scale.h"
-#include "platform/x11_screen_capture.h"
+#include "platform/x11/x11_screen_capture.h"
 #include "screen/screenshot.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/picture_checks.h"

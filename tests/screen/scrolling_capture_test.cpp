@@ -2,8 +2,8 @@
 // synthetic page, and its sampling loop over a fake screen.
 #include "core/time_scale.h"
 #include "screen/scrolling_capture.h"
-#include "platform/display_map.h"
-#include "platform/screen_capture_service.h"
+#include "platform/screen/display_map.h"
+#include "platform/screen/screen_capture_service.h"
 #include "support/spin_until.h"
 
 #include <QElapsedTimer>

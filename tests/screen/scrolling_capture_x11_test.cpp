@@ -1,8 +1,8 @@
 // The scrolling capture on the Xvfb server: a window shows a tall page that
 // the test scrolls after every grab, and the stitch comes out as the page.
 #include "core/time_scale.h"
-#include "platform/display_map.h"
-#include "platform/x11_screen_capture.h"
+#include "platform/screen/display_map.h"
+#include "platform/x11/x11_screen_capture.h"
 #include "screen/scrolling_capture.h"
 #include "support/picture_checks.h"
 #include "support/spin_until.h"

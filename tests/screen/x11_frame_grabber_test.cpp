@@ -1,6 +1,6 @@
 // The recording grabber on the Xvfb server: what it reads, how its images are
 // held and handed back, the pointer, and a window that goes.
-#include "platform/x11_frame_grabber.h"
+#include "platform/x11/x11_frame_grabber.h"
 #include "support/spin_until.h"
 #include "support/x11/x11_input.h"
 #include "support/x11/x11_scene.h"

@@ -4,13 +4,13 @@
 #include "panels_rig.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/capture_bar.h"
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 #include "screen_ui/capture_bar_controller.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "support/fakes/fake_region_picker.h"
 #include "support/quiet_period.h"
-#include "ui/floating_panel.h"
-#include "ui/popover.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/sheets/popover.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

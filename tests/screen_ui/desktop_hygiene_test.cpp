@@ -2,7 +2,7 @@
 // of each desktop, what is remembered and put back, the user's scripts, and
 // the state kept on disk for a later launch. The commands run on the tidying
 // thread; each step waits until they have all run.
-#include "platform/xdg_paths.h"
+#include "platform/files/xdg_paths.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "support/fakes/fake_process_runner.h"

@@ -8,7 +8,7 @@
 #include "support/spin_until.h"
 
 #include "core/url_commands.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "panels_rig.h"
 #include "screen_ui/pinned_shot.h"
 #include "screen_ui/pinned_window_controller.h"
-#include "ui/file_drag.h"
-#include "ui/floating_panel.h"
-#include "ui/palette.h"
+#include "ui/controls/file_drag.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/painting/palette.h"
 
 #include <QApplication>
 #include <QClipboard>

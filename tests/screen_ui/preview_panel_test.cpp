@@ -7,14 +7,14 @@
 #include "screen_ui/shot_preview.h"
 #include "support/quiet_period.h"
 #include "support/widget_pictures.h"
-#include "ui/floating_panel.h"
+#include "ui/sheets/floating_panel.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QPushButton>
 #include <QScreen>

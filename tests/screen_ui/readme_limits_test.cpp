@@ -1,6 +1,6 @@
 // The README's "What it does not do on Linux" says which desktops tidying
 // works on and where the user's own scripts lie; it says what the code does.
-#include "platform/xdg_paths.h"
+#include "platform/files/xdg_paths.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "support/fakes/fake_process_runner.h"
 #include "support/spin_until.h"

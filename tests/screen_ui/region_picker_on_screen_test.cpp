@@ -3,9 +3,9 @@
 // the options menu), drags that end the pick, the crosshair cursor, and
 // pictures at scale two for a person to look at.
 #include "core/app_preferences.h"
-#include "platform/display_map.h"
-#include "platform/x11_connection.h"
-#include "platform/x11_screen_capture.h"
+#include "platform/screen/display_map.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_screen_capture.h"
 #include "screen_ui/region_overlay.h"
 #include "screen_ui/region_picker.h"
 #include "support/spin_until.h"

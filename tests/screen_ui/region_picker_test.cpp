@@ -2,8 +2,8 @@
 // overlay per screen, exactly one completion after every overlay is hidden,
 // picks under way ignore new ones, and a picker that goes closes its overlays.
 #include "core/app_preferences.h"
-#include "platform/display_map.h"
-#include "platform/screen_capture_service.h"
+#include "platform/screen/display_map.h"
+#include "platform/screen/screen_capture_service.h"
 #include "screen_ui/region_overlay.h"
 #include "screen_ui/region_picker.h"
 #include "support/spin_until.h"

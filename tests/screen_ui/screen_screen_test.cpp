@@ -7,8 +7,8 @@
 #include "support/fakes/fake_screen_capture_service.h"
 #include "support/spin_until.h"
 #include "support/widget_pictures.h"
-#include "ui/choice_capsule.h"
-#include "ui/palette.h"
+#include "ui/controls/choice_capsule.h"
+#include "ui/painting/palette.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

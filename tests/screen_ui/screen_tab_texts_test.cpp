@@ -4,7 +4,7 @@
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"
 #include "core/hotkeys.h"
-#include "platform/display_map.h"
+#include "platform/screen/display_map.h"
 #include "screen_ui/screen_tab_texts.h"
 
 #include <QDBusConnection>

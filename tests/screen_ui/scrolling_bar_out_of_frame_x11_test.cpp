@@ -3,16 +3,16 @@
 // joined picture shows any of it, nor of the pinned shot and preview cards
 // that were up before, and the picture is the whole page.
 #include "panels_rig.h"
-#include "platform/display_map.h"
-#include "platform/x11_screen_capture.h"
+#include "platform/screen/display_map.h"
+#include "platform/x11/x11_screen_capture.h"
 #include "screen/scrolling_capture.h"
 #include "screen_ui/pinned_window_controller.h"
 #include "screen_ui/preview_window_controller.h"
 #include "screen_ui/scrolling_capture_bar.h"
 #include "screen_ui/scrolling_capture_controls.h"
 #include "support/picture_checks.h"
-#include "ui/floating_panel.h"
-#include "ui/palette.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/painting/palette.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // Where the scrolling capture bar stands, so that no frame shows it, and the
 // capture's frames keeping clear of the bar when it has to cover the region.
 #include "core/time_scale.h"
-#include "platform/screen_capture_service.h"
+#include "platform/screen/screen_capture_service.h"
 #include "screen/scrolling_capture.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "support/fakes/fake_screen_capture_service.h"

@@ -1,14 +1,14 @@
 // The scrolling capture bar on two offscreen screens: where it stands, what it
 // counts and shows, Done and Esc.
 #include "panels_rig.h"
-#include "platform/display_map.h"
+#include "platform/screen/display_map.h"
 #include "screen/scrolling_capture.h"
 #include "screen_ui/scrolling_capture_bar.h"
 #include "screen_ui/scrolling_capture_controls.h"
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "support/quiet_period.h"
-#include "ui/floating_panel.h"
+#include "ui/sheets/floating_panel.h"
 
 #include <QApplication>
 #include <QDir>

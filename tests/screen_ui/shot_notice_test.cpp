@@ -10,7 +10,7 @@
 #include "support/refusing_folder.h"
 #include "support/widget_pictures.h"
 #include "support/quiet_period.h"
-#include "ui/floating_panel.h"
+#include "ui/sheets/floating_panel.h"
 
 #include <QTest>
 

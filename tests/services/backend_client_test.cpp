@@ -1,5 +1,5 @@
 // What goes over the wire: each request byte for byte as the backend sees it.
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "services/backend_client.h"
 #include "services/backend_requests.h"
 #include "support/net/loopback_http_server.h"

@@ -1,10 +1,10 @@
 // Pictures of the transcript sheet, the report form and the toast, kept for
 // a person to look at, each checked not blank.
 #include "services/backend_client.h"
-#include "services/feedback_sheet.h"
+#include "services/sheets/feedback_sheet.h"
 #include "services/feedback_store.h"
-#include "services/thank_you_toast.h"
-#include "services/transcript_sheet.h"
+#include "services/sheets/thank_you_toast.h"
+#include "services/sheets/transcript_sheet.h"
 #include "services/transcription.h"
 #include "support/picture_checks.h"
 

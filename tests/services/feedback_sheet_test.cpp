@@ -1,11 +1,11 @@
 // The problem-report form over a real store and a server of the test's own:
 // when Send is offered, what sending and cancelling leave behind, the image.
 #include "services/backend_client.h"
-#include "services/feedback_sheet.h"
+#include "services/sheets/feedback_sheet.h"
 #include "services/feedback_store.h"
 #include "support/net/loopback_http_server.h"
 #include "support/services/backend_setup.h"
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // test's own; what a damaged file, a blank report or a blocked folder does.
 #include "services/backend_client.h"
 #include "services/backend_error.h"
-#include "services/feedback_delivery_notice.h"
+#include "services/sheets/feedback_delivery_notice.h"
 #include "services/feedback_store.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/net/loopback_http_server.h"

@@ -1,15 +1,15 @@
 // The transcript sheet over a real transcription and a server of the test's
 // own: what each state shows, copying, suggested names and their refusal.
 #include "services/backend_client.h"
-#include "services/transcript_sheet.h"
+#include "services/sheets/transcript_sheet.h"
 #include "services/transcription.h"
 #include "support/media/test_clips.h"
 #include "support/net/loopback_http_server.h"
 #include "support/quiet_period.h"
 #include "support/services/backend_setup.h"
 #include "support/spin_until.h"
-#include "ui/capsule_button.h"
-#include "ui/palette.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/palette.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "settings/settings_screen.h"
-#include "ui/backdrop.h"
-#include "ui/backdrop_view.h"
-#include "ui/glow_painter.h"
-#include "ui/palette.h"
+#include "ui/painting/backdrop.h"
+#include "ui/painting/backdrop_view.h"
+#include "ui/painting/glow_painter.h"
+#include "ui/painting/palette.h"
 
 #include <QPainter>
 

@@ -2,9 +2,9 @@
 // light scheme they take the lightest darker shade of the accent that reads
 // (a contrast of 4.5:1 at least) against what lies behind; in the dark scheme
 // the accent itself.
-#include "ui/capsule_button.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
 
 #include <QImage>
 #include <QWidget>

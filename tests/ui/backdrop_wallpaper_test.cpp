@@ -1,6 +1,6 @@
 // The desktop picture is looked up and decoded on a worker; the view takes
 // only the newest result, and only while it still exists.
-#include "ui/backdrop_view.h"
+#include "ui/painting/backdrop_view.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,10 +1,10 @@
 // Floating panels on the Xvfb server: they never take the focus, carry the
 // window-manager states they ask for, and the screen-saver level bypasses
 // the window manager. The Escape monitor swallows Escape and nothing else.
-#include "platform/x11_connection.h"
+#include "platform/x11/x11_connection.h"
 #include "support/spin_until.h"
 #include "ui/escape_monitor.h"
-#include "ui/floating_panel.h"
+#include "ui/sheets/floating_panel.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

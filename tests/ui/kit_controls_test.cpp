@@ -1,9 +1,9 @@
 // The kit's toggle switch and choice capsule: what they draw in both schemes,
 // what a click announces, and how the lit choice moves.
 #include "core/time_scale.h"
-#include "ui/choice_capsule.h"
-#include "ui/palette.h"
-#include "ui/toggle_switch.h"
+#include "ui/controls/choice_capsule.h"
+#include "ui/painting/palette.h"
+#include "ui/controls/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QImage>

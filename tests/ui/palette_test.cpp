@@ -1,6 +1,6 @@
-#include "ui/accent_tick.h"
-#include "ui/hex_color.h"
-#include "ui/palette.h"
+#include "ui/controls/accent_tick.h"
+#include "ui/painting/hex_color.h"
+#include "ui/painting/palette.h"
 
 #include <QSignalSpy>
 #include <QWidget>
@@ -119,7 +119,7 @@ TEST(AdaptiveColours, ApplicationSchemeReachesEveryWidget) {
 
 }  // namespace
 
-#include "ui/colour_panel.h"
+#include "ui/controls/colour_panel.h"
 
 #include <QColorDialog>
 

@@ -1,4 +1,4 @@
-#include "ui/popover.h"
+#include "ui/sheets/popover.h"
 #include "ui/tilt.h"
 
 #include <QLabel>

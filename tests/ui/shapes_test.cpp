@@ -1,9 +1,9 @@
 #include "core/time_scale.h"
-#include "ui/backdrop.h"
-#include "ui/iris_path.h"
-#include "ui/orlune_mark.h"
-#include "ui/symbol_icons.h"
-#include "ui/thinking_dots.h"
+#include "ui/painting/backdrop.h"
+#include "ui/painting/iris_path.h"
+#include "ui/painting/orlune_mark.h"
+#include "ui/painting/symbol_icons.h"
+#include "ui/controls/thinking_dots.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -184,8 +184,8 @@ TEST(SymbolIcons, TheNotAvailableSignKeepsItsSlashWhenSmall) {
 
 }  // namespace
 
-#include "platform/desktop_wallpaper.h"
-#include "platform/resource_locator.h"
+#include "platform/desktop/desktop_wallpaper.h"
+#include "platform/system/resource_locator.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 // Which drawing a symbol takes: the desktop's icon theme where one is set,
 // our own where the theme is only the last-resort "hicolor".
-#include "ui/symbol_icons.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QDir>
 #include <QFile>

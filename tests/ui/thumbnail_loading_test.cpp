@@ -3,8 +3,8 @@
 // appearance.
 #include "core/thumbnail_source.h"
 #include "core/time_scale.h"
-#include "ui/palette.h"
-#include "ui/thumbnail.h"
+#include "ui/painting/palette.h"
+#include "ui/controls/thumbnail.h"
 
 #include <QImage>
 #include <QTest>

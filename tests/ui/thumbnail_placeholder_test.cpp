@@ -1,8 +1,8 @@
 #include "core/thumbnail_source.h"
 #include "core/time_scale.h"
-#include "ui/async_thumbnail.h"
-#include "ui/palette.h"
-#include "ui/thumbnail.h"
+#include "ui/controls/async_thumbnail.h"
+#include "ui/painting/palette.h"
+#include "ui/controls/thumbnail.h"
 
 #include <QImage>
 #include <QWidget>

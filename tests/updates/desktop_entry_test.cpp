@@ -2,7 +2,7 @@
 // launcher starts exactly that program.
 
 #include "desktop_exec.h"
-#include "platform/resource_locator.h"
+#include "platform/system/resource_locator.h"
 #include "updates/desktop_entry.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // command line goes to the Trash, and nothing else ever does.
 
 #include "install_tree.h"
-#include "platform/tree_copy.h"
+#include "platform/files/tree_copy.h"
 #include "updates/finish_move.h"
 
 #include <QDir>

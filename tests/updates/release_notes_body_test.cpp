@@ -1,5 +1,5 @@
-#include "updates/release_notes_body.h"
-#include "updates/release_notes_line.h"
+#include "updates/sheets/release_notes_body.h"
+#include "updates/sheets/release_notes_line.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "support/picture_checks.h"
-#include "ui/capsule_button.h"
-#include "updates/release_notes_sheet.h"
+#include "ui/controls/capsule_button.h"
+#include "updates/sheets/release_notes_sheet.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "endless_body_server.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/xdg_paths.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
 #include "support/updates/install_rig.h"

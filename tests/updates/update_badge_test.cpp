@@ -1,9 +1,9 @@
 #include "core/time_scale.h"
 #include "support/picture_checks.h"
 #include "support/spin_until.h"
-#include "ui/palette.h"
-#include "updates/up_to_date_badge.h"
-#include "updates/update_problem_badge.h"
+#include "ui/painting/palette.h"
+#include "updates/sheets/up_to_date_badge.h"
+#include "updates/sheets/update_problem_badge.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,9 +3,9 @@
 #include "support/fakes/fake_file_manager.h"
 #include "support/quiet_period.h"
 #include "support/widget_pictures.h"
-#include "updates/update_progress_bar.h"
-#include "updates/update_progress_sheet.h"
-#include "updates/update_sheet.h"
+#include "updates/sheets/update_progress_bar.h"
+#include "updates/sheets/update_progress_sheet.h"
+#include "updates/sheets/update_sheet.h"
 
 #include <QLabel>
 #include <QSignalSpy>

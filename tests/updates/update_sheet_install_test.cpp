@@ -7,8 +7,8 @@
 #include "support/spin_until.h"
 #include "support/updates/install_rig.h"
 #include "updates/update_check.h"
-#include "updates/update_progress_sheet.h"
-#include "updates/update_sheet.h"
+#include "updates/sheets/update_progress_sheet.h"
+#include "updates/sheets/update_sheet.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 #include "update_sheet_fixture.h"
 
 #include "support/widget_pictures.h"
-#include "ui/palette.h"
-#include "ui/thinking_dots.h"
-#include "updates/update_notes_box.h"
-#include "updates/update_sheet.h"
+#include "ui/painting/palette.h"
+#include "ui/controls/thinking_dots.h"
+#include "updates/sheets/update_notes_box.h"
+#include "updates/sheets/update_sheet.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "app/navigation/app_icon_button.h"
 
-#include "ui/glass_painter.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QPainter>
 

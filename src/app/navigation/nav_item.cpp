@@ -1,8 +1,8 @@
 #include "app/navigation/nav_item.h"
 
-#include "ui/accent_tick.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/controls/accent_tick.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QPainter>
 

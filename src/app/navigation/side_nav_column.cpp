@@ -2,11 +2,11 @@
 
 #include "app/navigation/app_icon_button.h"
 #include "app/navigation/nav_item.h"
-#include "ui/accent_tick.h"
+#include "ui/controls/accent_tick.h"
 #include "ui/animated_value.h"
-#include "ui/glass_painter.h"
-#include "ui/glass_surface.h"
-#include "ui/palette.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/glass_surface.h"
+#include "ui/painting/palette.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 #include "app/navigation/tab_button.h"
 
-#include "ui/accent_tick.h"
+#include "ui/controls/accent_tick.h"
 #include "ui/animated_value.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

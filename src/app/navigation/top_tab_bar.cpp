@@ -2,8 +2,8 @@
 
 #include "app/navigation/app_icon_button.h"
 #include "app/navigation/tab_button.h"
-#include "ui/glass_group.h"
-#include "ui/glass_surface.h"
+#include "ui/painting/glass_group.h"
+#include "ui/painting/glass_surface.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "camera/devices/test_camera.h"
 #include "media/gst_video_device_monitor.h"
-#include "platform/video_device_origin.h"
+#include "platform/devices/video_device_origin.h"
 
 #include <QObject>
 #include <QThread>

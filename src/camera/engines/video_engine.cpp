@@ -6,7 +6,7 @@
 #include "media/audio_track_encoder.h"
 #include "media/movie_salvage.h"
 #include "media/movie_writer.h"
-#include "platform/free_memory.h"
+#include "platform/system/free_memory.h"
 
 #include <opencv2/core.hpp>
 

@@ -7,7 +7,7 @@
 #include "camera/stream/capture_session.h"
 #include "camera/stream/microphone.h"
 #include "core/main_thread.h"
-#include "platform/node_device_access.h"
+#include "platform/devices/node_device_access.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

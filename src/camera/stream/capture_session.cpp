@@ -1,7 +1,7 @@
 #include "camera/stream/capture_session.h"
 
 #include "camera/devices/camera_format_choice.h"
-#include "platform/device_access.h"
+#include "platform/devices/device_access.h"
 
 #include "media/gst_runtime.h"
 

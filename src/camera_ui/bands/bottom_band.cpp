@@ -10,8 +10,8 @@
 #include "camera_ui/look_pickers/effect_picker.h"
 #include "camera_ui/look_pickers/filter_button.h"
 #include "core/orlune_state.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -2,10 +2,10 @@
 
 #include "core/orlune_state.h"
 #include "ui/animated_value.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
-#include "ui/popover.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
+#include "ui/sheets/popover.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -2,12 +2,12 @@
 
 #include "camera_ui/controls/hardware_readout.h"
 #include "core/orlune_state.h"
-#include "ui/accent_tick.h"
+#include "ui/controls/accent_tick.h"
 #include "ui/animated_value.h"
-#include "ui/glass_group.h"
-#include "ui/glass_surface.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/glass_group.h"
+#include "ui/painting/glass_surface.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 #include "ui/tilt.h"
 
 #include <QEnterEvent>

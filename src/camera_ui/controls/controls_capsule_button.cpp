@@ -1,7 +1,7 @@
 #include "camera_ui/controls/controls_capsule_button.h"
 
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QPainter>
 

@@ -3,8 +3,8 @@
 #include "camera/stream/capture_core.h"
 #include "core/orlune_state.h"
 #include "ui/animated_value.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 #include "ui/tilt.h"
 
 #include <QContextMenuEvent>

@@ -2,8 +2,8 @@
 
 #include "core/orlune_state.h"
 #include "ui/animated_value.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
 
 #include <QFontMetricsF>
 #include <QLineF>

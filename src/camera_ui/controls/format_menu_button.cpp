@@ -2,9 +2,9 @@
 
 #include "camera_ui/controls/capture_formats.h"
 #include "core/orlune_state.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QFontMetricsF>
 #include <QMenu>

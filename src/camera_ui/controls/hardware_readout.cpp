@@ -1,7 +1,7 @@
 #include "camera_ui/controls/hardware_readout.h"
 
-#include "ui/fonts.h"
-#include "ui/palette.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "core/orlune_state.h"
 #include "ui/animated_value.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 #include "ui/tilt.h"
 
 #include <QFontMetricsF>

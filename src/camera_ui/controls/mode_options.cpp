@@ -3,12 +3,12 @@
 #include "camera_ui/bands/simulated_badge.h"
 #include "core/orlune_state.h"
 #include "ui/animated_value.h"
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
-#include "ui/popover.h"
-#include "ui/symbol_icons.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
+#include "ui/sheets/popover.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QFontMetricsF>
 #include <QFrame>

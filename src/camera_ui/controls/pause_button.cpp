@@ -1,6 +1,6 @@
 #include "camera_ui/controls/pause_button.h"
 
-#include "ui/symbol_icons.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QPainter>
 

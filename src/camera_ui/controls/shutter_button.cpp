@@ -1,8 +1,8 @@
 #include "camera_ui/controls/shutter_button.h"
 
 #include "ui/animated_value.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -4,9 +4,9 @@
 #include "core/when_ready.h"
 #include "library/picture_loader.h"
 #include "ui/animated_value.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QFuture>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "camera_ui/controls/zoom_pills.h"
 
 #include "core/orlune_state.h"
-#include "ui/fonts.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>

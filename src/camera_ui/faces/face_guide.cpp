@@ -4,9 +4,9 @@
 #include "core/cover_placement.h"
 #include "core/serial_work_queue.h"
 #include "core/time_scale.h"
-#include "ui/accent_tick.h"
+#include "ui/controls/accent_tick.h"
 #include "ui/animated_value.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 #include "ui/timing.h"
 
 #include <QCoreApplication>

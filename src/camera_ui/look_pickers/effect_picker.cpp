@@ -3,11 +3,11 @@
 #include "camera_ui/look_pickers/look_capsule_button.h"
 #include "core/look_catalogue.h"
 #include "core/orlune_state.h"
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/popover.h"
-#include "ui/symbol_icons.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/sheets/popover.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QAbstractButton>
 #include <QCursor>

@@ -3,10 +3,10 @@
 #include "camera_ui/look_pickers/look_capsule_button.h"
 #include "core/look_catalogue.h"
 #include "core/orlune_state.h"
-#include "ui/filter_strip.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/popover.h"
+#include "ui/controls/filter_strip.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/sheets/popover.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #include "camera_ui/look_pickers/look_capsule_button.h"
 
 #include "ui/animated_value.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

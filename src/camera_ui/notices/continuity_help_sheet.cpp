@@ -1,10 +1,10 @@
 #include "camera_ui/notices/continuity_help_sheet.h"
 
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

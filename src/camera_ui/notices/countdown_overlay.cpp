@@ -1,6 +1,6 @@
 #include "camera_ui/notices/countdown_overlay.h"
 
-#include "ui/soft_shadow.h"
+#include "ui/painting/soft_shadow.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,9 +2,9 @@
 
 #include "core/time_scale.h"
 #include "ui/animated_value.h"
-#include "ui/floating_panel.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
+#include "ui/sheets/floating_panel.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "camera_ui/notices/feedback_toast.h"
 
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

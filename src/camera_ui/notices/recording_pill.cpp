@@ -1,7 +1,7 @@
 #include "camera_ui/notices/recording_pill.h"
 
 #include "camera_ui/notices/recording_time_format.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

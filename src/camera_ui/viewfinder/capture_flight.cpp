@@ -2,9 +2,9 @@
 
 #include "core/cover_placement.h"
 #include "ui/animated_value.h"
-#include "ui/glass_painter.h"
-#include "ui/palette.h"
-#include "ui/soft_shadow.h"
+#include "ui/painting/glass_painter.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/soft_shadow.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 
 #include "camera_ui/viewfinder/viewfinder_hairline.h"
 
-#include "ui/accent_tick.h"
-#include "ui/palette.h"
+#include "ui/controls/accent_tick.h"
+#include "ui/painting/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #include "camera_ui/viewfinder/scanning_pulse.h"
 
 #include "core/time_scale.h"
-#include "ui/iris_path.h"
-#include "ui/palette.h"
+#include "ui/painting/iris_path.h"
+#include "ui/painting/palette.h"
 #include "ui/timing.h"
 
 #include <QPainter>

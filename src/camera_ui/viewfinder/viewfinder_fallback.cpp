@@ -1,11 +1,11 @@
 #include "camera_ui/viewfinder/viewfinder_fallback.h"
 
 #include "camera_ui/viewfinder/scanning_pulse.h"
-#include "platform/privacy_settings.h"
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "platform/desktop/privacy_settings.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

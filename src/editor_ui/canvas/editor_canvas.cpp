@@ -4,10 +4,10 @@
 #include "editor_ui/clip/graded_frame.h"
 #include "editor_ui/editor_state.h"
 #include "media/movie_player.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/thinking_dots.h"
-#include "ui/video_player_widget.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/controls/thinking_dots.h"
+#include "ui/controls/video_player_widget.h"
 
 #include <QLabel>
 #include <QPainter>

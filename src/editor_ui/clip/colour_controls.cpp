@@ -4,10 +4,10 @@
 #include "editor_ui/column/editor_card.h"
 #include "editor_ui/column/editor_slider.h"
 #include "editor_ui/editor_state.h"
-#include "ui/capsule_button.h"
-#include "ui/filter_strip.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/controls/filter_strip.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
 #include "editor_ui/column/crop_row.h"
 
 #include "editor_ui/editor_state.h"
-#include "ui/capsule_button.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/symbol_icons.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/symbol_icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

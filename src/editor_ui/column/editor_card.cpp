@@ -1,7 +1,7 @@
 #include "editor_ui/column/editor_card.h"
 
-#include "ui/fonts.h"
-#include "ui/palette.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 
 #include <QEvent>
 #include <QLabel>

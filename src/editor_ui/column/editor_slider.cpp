@@ -1,8 +1,8 @@
 #include "editor_ui/column/editor_slider.h"
 
 #include "ui/animated_value.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "editor_ui/column/editor_card.h"
 #include "editor_ui/editor_state.h"
 #include "editor_ui/trim/trim_strip.h"
-#include "ui/accent_tick.h"
-#include "ui/fonts.h"
-#include "ui/palette.h"
+#include "ui/controls/accent_tick.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "editing/trim_thumbnail_loader.h"
 #include "editor_ui/editor_state.h"
-#include "ui/accent_tick.h"
-#include "ui/palette.h"
+#include "ui/controls/accent_tick.h"
+#include "ui/painting/palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>

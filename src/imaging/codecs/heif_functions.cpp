@@ -1,7 +1,7 @@
 #define ORLUNE_HEIF_TABLE_ONLY
 #include "imaging/codecs/heif_functions.h"
 
-#include "platform/lazy_library.h"
+#include "platform/system/lazy_library.h"
 
 #include <type_traits>
 

@@ -1,6 +1,6 @@
 #include "imaging/vision/vision_module.h"
 
-#include "platform/lazy_library.h"
+#include "platform/system/lazy_library.h"
 
 const VisionModule* VisionModule::loaded() {
     static const LazyLibrary library{ORLUNE_VISION_MODULE_FILE};

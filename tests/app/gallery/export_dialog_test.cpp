@@ -6,7 +6,7 @@
 #include "gallery_ui/selection_bar.h"
 #include "support/media/test_media.h"
 #include "support/spin_until.h"
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,13 +9,13 @@
 #include "gallery_ui/layout_toggle.h"
 #include "gallery_ui/shelf_picker.h"
 #include "media/movie_player.h"
-#include "services/transcript_sheet.h"
+#include "services/sheets/transcript_sheet.h"
 #include "services/transcription.h"
 #include "support/spin_until.h"
 #include "support/widget_pictures.h"
-#include "ui/capsule_button.h"
-#include "ui/palette.h"
-#include "ui/video_player_widget.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/palette.h"
+#include "ui/controls/video_player_widget.h"
 
 #include <QAbstractButton>
 #include <QAction>

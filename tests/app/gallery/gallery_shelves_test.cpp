@@ -11,7 +11,7 @@
 #include "library/gallery.h"
 #include "library/trash.h"
 #include "support/spin_until.h"
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QApplication>
 #include <QDir>

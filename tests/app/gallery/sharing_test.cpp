@@ -4,7 +4,7 @@
 
 #include "gallery_ui/hero_card.h"
 #include "support/spin_until.h"
-#include "ui/share_menu.h"
+#include "ui/controls/share_menu.h"
 
 #include <QAction>
 #include <QApplication>

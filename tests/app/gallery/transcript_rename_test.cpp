@@ -3,11 +3,11 @@
 #include "gallery_fixture.h"
 
 #include "library/gallery.h"
-#include "services/transcript_sheet.h"
+#include "services/sheets/transcript_sheet.h"
 #include "services/transcription.h"
 #include "support/net/loopback_http_server.h"
 #include "support/services/backend_setup.h"
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QDir>
 #include <QFile>

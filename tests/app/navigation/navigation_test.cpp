@@ -148,7 +148,7 @@ TEST_F(SideColumn, ShortMovesStayClicks) {
 }  // namespace
 
 #include "ui/animated_value.h"
-#include "ui/backdrop_view.h"
+#include "ui/painting/backdrop_view.h"
 
 namespace {
 

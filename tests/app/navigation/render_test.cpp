@@ -5,11 +5,11 @@
 #include "camera_ui/viewfinder/capture_flight.h"
 #include "core/time_scale.h"
 #include "support/picture_checks.h"
-#include "ui/backdrop_view.h"
-#include "ui/capsule_button.h"
-#include "ui/orlune_mark.h"
-#include "ui/palette.h"
-#include "ui/thinking_dots.h"
+#include "ui/painting/backdrop_view.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/orlune_mark.h"
+#include "ui/painting/palette.h"
+#include "ui/controls/thinking_dots.h"
 
 #include <QDir>
 #include <QLinearGradient>

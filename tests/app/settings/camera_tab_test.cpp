@@ -8,7 +8,7 @@
 #include "settings_tab_rig.h"
 #include "support/fakes/fake_camera_discovery.h"
 #include "support/spin_until.h"
-#include "ui/choice_capsule.h"
+#include "ui/controls/choice_capsule.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -2,7 +2,7 @@
 // release on offer, kept in the build folder for a person to look at.
 #include "settings_tab_rig.h"
 #include "support/picture_checks.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QDir>
 

@@ -8,10 +8,10 @@
 #include "settings/settings_row.h"
 #include "settings/swatch_button.h"
 #include "settings_tab_rig.h"
-#include "ui/accent_tick.h"
-#include "ui/choice_capsule.h"
-#include "ui/colour_panel.h"
-#include "ui/palette.h"
+#include "ui/controls/accent_tick.h"
+#include "ui/controls/choice_capsule.h"
+#include "ui/controls/colour_panel.h"
+#include "ui/painting/palette.h"
 
 #include <QColorDialog>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "settings/icon_switcher.h"
 #include "settings/onboarding.h"
 #include "settings/onboarding_pages.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "settings/settings_row.h"
 #include "settings/settings_screen.h"
 #include "settings/value_text.h"
-#include "ui/choice_capsule.h"
+#include "ui/controls/choice_capsule.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "settings/settings_row.h"
 #include "settings_tab_rig.h"
 #include "support/picture_checks.h"
-#include "ui/palette.h"
+#include "ui/painting/palette.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "coordinator_fixture.h"
 
 #include "core/capture_file_naming.h"
-#include "platform/xdg_paths.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDir>
 #include <QFile>

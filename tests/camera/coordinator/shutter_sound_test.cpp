@@ -1,6 +1,6 @@
 #include "camera/shutter_sound.h"
-#include "platform/event_sounds.h"
-#include "platform/resource_locator.h"
+#include "platform/desktop/event_sounds.h"
+#include "platform/system/resource_locator.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "media/gst_runtime.h"
 #include "media/gst_video_device_monitor.h"
 #include "media/gst_video_formats.h"
-#include "platform/node_device_access.h"
+#include "platform/devices/node_device_access.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/shortcut_commands.h"
 #include "menubar/shortcuts_sheet.h"
 #include "support/fakes/fake_global_key_grabber.h"
-#include "ui/capsule_button.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "core/app_preferences.h"
 #include "core/hotkeys.h"
 #include "menubar/shortcut_field.h"
-#include "platform/x11_global_keys.h"
+#include "platform/x11/x11_global_keys.h"
 #include "support/fakes/fake_global_key_grabber.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"

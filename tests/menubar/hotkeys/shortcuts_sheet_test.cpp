@@ -7,8 +7,8 @@
 #include "menubar/shortcuts_sheet.h"
 #include "support/fakes/fake_global_key_grabber.h"
 #include "support/picture_checks.h"
-#include "ui/capsule_button.h"
-#include "ui/palette.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/painting/palette.h"
 #include "support/widget_pictures.h"
 
 #include <QDir>

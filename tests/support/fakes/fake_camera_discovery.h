@@ -1,7 +1,7 @@
 #pragma once
 
 #include "camera/devices/camera_discovery.h"
-#include "platform/device_access.h"
+#include "platform/devices/device_access.h"
 
 #include <QCoreApplication>
 #include <QString>

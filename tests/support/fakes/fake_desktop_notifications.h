@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop_notifications.h"
+#include "platform/desktop/desktop_notifications.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/event_sounds.h"
+#include "platform/desktop/event_sounds.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/global_key_grabber.h"
+#include "platform/keys/global_key_grabber.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/process_runner.h"
+#include "platform/system/process_runner.h"
 
 #include <QMap>
 #include <QSet>

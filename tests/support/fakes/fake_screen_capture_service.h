@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen_capture_service.h"
+#include "platform/screen/screen_capture_service.h"
 
 #include <QColor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "support/portal/fake_portal.h"
 
-#include "platform/portal_request.h"
+#include "platform/portal/portal_request.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

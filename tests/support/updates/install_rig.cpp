@@ -1,6 +1,6 @@
 #include "support/updates/install_rig.h"
 
-#include "platform/xdg_paths.h"
+#include "platform/files/xdg_paths.h"
 #include "support/spin_until.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11_connection.h"
+#include "platform/x11/x11_connection.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/portal/blocking_portal.h"
+#include "platform/portal/portal_error.h"
+
+#include <QDBusUnixFileDescriptor>
+#include <QRect>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// One PipeWire stream a screen-cast session shares: its node, and where the
+// shared monitor lies on the desktop (empty when the portal does not say).
+struct ScreenCastStream {
+    uint32_t node = 0;
+    QRect area;
+
+    friend bool operator==(const ScreenCastStream&, const ScreenCastStream&) = default;
+};
+
+// A running session of the desktop's ScreenCast portal: CreateSession, then
+// SelectSources (a monitor, or a window where the portal offers windows; the
+// pointer drawn in where offered; kept for later with persist_mode 2, so a
+// restore token from an earlier session skips the chooser), then Start (the desktop may ask the user), then
+// OpenPipeWireRemote, whose connection reads the shared streams. Destroying
+// the session closes it on the portal's side. Every call blocks its caller:
+// keep them off the main thread.
+class PortalScreenCast {
+public:
+    struct Options {
+        bool showsCursor = true;
+        QString restoreToken;  // from an earlier session; empty for none
+    };
+
+    // A portal that refuses a restore token is asked once more without it.
+    static std::expected<std::unique_ptr<PortalScreenCast>, PortalError> start(
+        BlockingPortal& portal, const Options& options, std::chrono::milliseconds limit = std::chrono::seconds(60));
+    ~PortalScreenCast();
+    PortalScreenCast(const PortalScreenCast&) = delete;
+    PortalScreenCast& operator=(const PortalScreenCast&) = delete;
+
+    const std::vector<ScreenCastStream>& streams() const { return streams_; }
+    // The token that restores this choice next time; empty when the portal keeps none.
+    const QString& restoreToken() const { return restoreToken_; }
+    // The connection to PipeWire the streams are read through; owned by the
+    // session (a reader duplicates it).
+    int pipeWireFd() const { return pipeWire_.fileDescriptor(); }
+
+    // Calls `then` once, on the portal's thread, when the portal closes the
+    // session from its side (the user stopped the sharing); at once when it
+    // already has. Not after the session is destroyed.
+    void onClosed(std::function<void()> then);
+    bool isClosed() const { return closed_; }
+
+private:
+    PortalScreenCast(BlockingPortal& portal, QString session);
+    std::expected<void, PortalError> run(const Options& options, std::chrono::milliseconds limit);
+    void closedByPortal();
+
+    BlockingPortal& portal_;
+    QString session_;
+    BlockingPortal::Watch closedWatch_;
+    std::vector<ScreenCastStream> streams_;
+    QString restoreToken_;
+    QDBusUnixFileDescriptor pipeWire_;
+    std::atomic<bool> closed_ = false;
+    std::mutex closedMutex_;
+    std::function<void()> onClosed_;  // guarded by closedMutex_
+};

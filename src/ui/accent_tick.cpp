@@ -1,6 +1,0 @@
-#include "ui/accent_tick.h"
-
-void AccentTick::advance() {
-    ++version_;
-    Q_EMIT versionChanged(version_);
-}

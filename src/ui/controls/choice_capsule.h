@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/controls/capsule_button.h"
+#include "ui/timing.h"
+
+#include <QList>
+#include <QRectF>
+#include <QStringList>
+#include <QWidget>
+
+class AnimatedValue;
+
+// A row of choices on a recessed capsule with a hairline edge: one
+// CapsuleButton per choice, the chosen one lit by an accent capsule with a
+// soft glow that slides from the old choice to the new one. The owner lights
+// a choice (setSelected); a click only announces it (chosen). A choice lit
+// while its own click is being announced slides there on the chip spring;
+// any other change of the lit choice shows at once.
+class ChoiceCapsule : public QWidget {
+    Q_OBJECT
+
+public:
+    // The chips at their own widths, or sharing the capsule's width equally.
+    enum class Fit { hugging, filling };
+
+    static constexpr int kInset = 2;
+    static constexpr int kSpacing = 2;
+    static constexpr double kEdgeWidth = 0.6;
+    // The highlight's spring.
+    static Timing timing() { return Timing::spring(0.25, 0.75); }
+
+    ChoiceCapsule(const QStringList& labels, CapsuleButton::Size size, Fit fit, QWidget* parent = nullptr);
+
+    QList<CapsuleButton*> chips() const { return chips_; }
+    // The lit choice; -1 for none.
+    int selected() const { return selected_; }
+    // Lights a choice (-1 or out of range: none). A slide starts from where
+    // the highlight is drawn now; from none it appears in place.
+    void setSelected(int index);
+
+    // Where the highlight is drawn now; empty while none is lit.
+    QRectF highlightRect() const;
+    bool isSliding() const;
+
+Q_SIGNALS:
+    // A chip was clicked (the lit one too).
+    void chosen(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<CapsuleButton*> chips_;
+    int selected_ = -1;
+    int clicked_ = -1;  // the chip whose click is being announced
+    QRectF from_;
+    AnimatedValue* slide_;
+};

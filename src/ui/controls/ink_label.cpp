@@ -1,0 +1,23 @@
+#include "ui/controls/ink_label.h"
+
+#include "ui/painting/palette.h"
+
+#include <QEvent>
+
+InkLabel::InkLabel(const QString& text, std::optional<AdaptiveColor> ink, QWidget* parent)
+    : QLabel(text, parent), ink_(std::move(ink)) {
+    recolour();
+}
+
+void InkLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) recolour();
+}
+
+void InkLabel::recolour() {
+    const QColor colour = ink_ ? ink_->resolved(Palette::colorSchemeOf(this)) : Palette::accentInk(this);
+    if (palette().color(QPalette::WindowText) == colour) return;
+    QPalette ink = palette();
+    ink.setColor(QPalette::WindowText, colour);
+    setPalette(ink);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "updates/sheets/release_notes_body.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QScrollArea;
+
+// Tells the user what changed in the version now running: a header with the
+// version, the notes (at most 340 tall, scrolling beyond), a divider and the
+// one button, which closes the sheet.
+class ReleaseNotesSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    ReleaseNotesSheet(const QString& version, const QString& notes, QWidget* parent = nullptr,
+                      ReleaseNotesBody::Hooks hooks = {});
+
+    ReleaseNotesBody* body() const { return body_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyLook();
+    void fitNotes();
+
+    QLabel* badge_;
+    QLabel* title_;
+    QLabel* subtitle_;
+    QScrollArea* scroll_;
+    ReleaseNotesBody* body_;
+    QWidget* divider_;
+};

@@ -1,0 +1,46 @@
+#include "updates/sheets/update_sheet_frame.h"
+
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+UpdateSheetFrame::UpdateSheetFrame(QWidget* parent) : QDialog(parent) {}
+
+CapsuleButton* UpdateSheetFrame::makeButton(const QString& text, bool leading) {
+    auto* button = new CapsuleButton(text, CapsuleButton::Style::raised, CapsuleButton::Size::sheet, this);
+    setLeading(button, leading);
+    return button;
+}
+
+void UpdateSheetFrame::setLeading(CapsuleButton* button, bool leading) {
+    button->setButtonStyle(leading ? CapsuleButton::Style::accent : CapsuleButton::Style::raised);
+    button->setFont(sizedFont(button, 12.5, leading ? QFont::DemiBold : QFont::Normal));
+}
+
+void UpdateSheetFrame::setInk(QWidget* label, const QColor& ink) {
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, ink);
+    label->setPalette(colours);
+}
+
+void UpdateSheetFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::sheet().in(this));
+}
+
+void UpdateSheetFrame::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (defaultButton_ && defaultButton_->isVisible() && defaultButton_->isEnabled()) defaultButton_->click();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
