@@ -3,6 +3,7 @@
 #include "settings/settings_tab.h"
 #include "settings/settings_tab_bar.h"
 #include "settings_models.h"
+#include "support/spin_until.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -96,12 +97,12 @@ TEST_F(SettingsScreenTest, LookToAboutMovesTheCapsuleOneWayOnOneSpring) {
     const double start = bar.capsuleRect().x();
     QTest::mouseClick(bar.button(SettingsTab::about), Qt::LeftButton);
     EXPECT_EQ(screen.tab(), SettingsTab::about);
+    // Where the capsule stands at each turn of the event loop until it rests.
     std::vector<double> xs{start};
-    while (bar.isSliding()) {
-        QTest::qWait(4);
+    ASSERT_TRUE(spinUntil([&] {
         xs.push_back(bar.capsuleRect().x());
-    }
-    xs.push_back(bar.capsuleRect().x());
+        return !bar.isSliding();
+    }));
     EXPECT_TRUE(std::ranges::is_sorted(xs));
     EXPECT_GT(std::set<double>(xs.begin(), xs.end()).size(), 3u) << "it slides, not jumps";
     EXPECT_DOUBLE_EQ(xs.back(), bar.button(SettingsTab::about)->geometry().x());
