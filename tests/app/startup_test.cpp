@@ -59,7 +59,7 @@ TEST_F(StartUp, TheStepsKeepTheirOrderAndTheFirstCameraFrameShownIsMarkedOnce) {
     launch(QStringLiteral("videotestsrc is-live=true pattern=ball"));
     ASSERT_TRUE(app_->waitForBootLine(QStringLiteral("first camera frame shown"), 20s));
     // Frames go on being painted; the mark is the first one's alone.
-    EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(500), [] {
+    EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(500), [this] {
         return app_->bootLines().count(QStringLiteral("first camera frame shown")) > 1;
     }));
     const QStringList lines = app_->bootLines();
