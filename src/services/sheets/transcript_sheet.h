@@ -18,6 +18,8 @@ class QScrollArea;
 // The sheet in which a clip of the gallery becomes text. What it shows
 // follows the transcription's state: what will leave the computer, the
 // steps of a run, the transcript (selectable, copied whole) or why it failed.
+// With the backend not set up on this computer it says so and why, before
+// anything is sent, and offers no Transcribe.
 // Its own state is only a name the backend suggested for the clip; a name the
 // gallery would refuse counts as no suggestion. Accepting a name asks for
 // the rename by `renameRequested` and leaves closing to the gallery, which
@@ -48,6 +50,9 @@ public:
     // The visible parts, named for checking what the user sees.
     QLabel* fileNameLabel() const { return fileName_; }
     QWidget* consent() const { return consent_; }
+    // Shown in place of the consent while the backend is not set up.
+    QWidget* notSetUp() const { return notSetUp_; }
+    QLabel* notSetUpReason() const { return notSetUpReason_; }
     QLabel* busyLabel() const { return busyLabel_; }
     QLabel* transcriptLabel() const { return transcript_; }
     QScrollArea* transcriptArea() const { return scroll_; }
@@ -93,6 +98,8 @@ private:
     std::optional<QString> suggested_;
     bool suggesting_ = false;
     bool closed_ = false;
+    // Why the backend cannot be used, read when the sheet opens; none when it can.
+    std::optional<QString> setUpProblem_;
 
     QLabel* badge_ = nullptr;
     QLabel* title_ = nullptr;
@@ -100,6 +107,9 @@ private:
     QWidget* consent_ = nullptr;
     QLabel* consentMain_ = nullptr;
     QLabel* consentNote_ = nullptr;
+    QWidget* notSetUp_ = nullptr;
+    QLabel* notSetUpMain_ = nullptr;
+    QLabel* notSetUpReason_ = nullptr;
     QWidget* busy_ = nullptr;
     QLabel* busyLabel_ = nullptr;
     QWidget* result_ = nullptr;
