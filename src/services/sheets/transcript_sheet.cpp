@@ -256,16 +256,20 @@ void TranscriptSheet::suggestName() {
 }
 
 void TranscriptSheet::acceptSuggestion() {
-    if (!suggested_) return;
-    const QString name = *std::exchange(suggested_, std::nullopt);
+    if (!suggested_ || renaming_) return;
+    // The row stays until the gallery answers: a refusal leaves it, with
+    // the reason, and a success closes the sheet.
+    renaming_ = true;
+    rename_->setEnabled(false);
     renameFailure_->hide();
-    showSuggestion();
-    Q_EMIT renameRequested(name);
+    Q_EMIT renameRequested(*suggested_);
 }
 
 void TranscriptSheet::showRenameFailure() {
+    renaming_ = false;
+    rename_->setEnabled(true);
     renameFailure_->show();
-    adjustSize();
+    showSuggestion();
 }
 
 void TranscriptSheet::copyTranscript() {

@@ -23,7 +23,8 @@ class QScrollArea;
 // Its own state is only a name the backend suggested for the clip; a name the
 // gallery would refuse counts as no suggestion. Accepting a name asks for
 // the rename by `renameRequested` and leaves closing to the gallery, which
-// closes the sheet on success and else calls showRenameFailure(). Closing
+// closes the sheet on success and else calls showRenameFailure(); the offer
+// stays on show meanwhile and after a refusal. Closing
 // stops nothing; a suggestion that arrives after it is dropped. Main thread.
 class TranscriptSheet final : public QDialog {
     Q_OBJECT
@@ -97,6 +98,8 @@ private:
     Transcription::State shown_ = Transcription::State::idle();
     std::optional<QString> suggested_;
     bool suggesting_ = false;
+    // A rename asked for and not yet answered.
+    bool renaming_ = false;
     bool closed_ = false;
     // Why the backend cannot be used, read when the sheet opens; none when it can.
     std::optional<QString> setUpProblem_;
