@@ -130,7 +130,7 @@ ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll_);
 
-    scroll_->setWidget(buildPage());
+    showPage(buildPage());
 
     ScreenRecorder& recorder = models_.recorder;
     connect(&recorder, &ScreenRecorder::permissionDeniedChanged, this, &ScreenScreen::refreshPermission);
@@ -159,9 +159,14 @@ ScreenScreen::~ScreenScreen() {
     if (sheet_) sheet_->deleteLater();
 }
 
+void ScreenScreen::showPage(QWidget* page) {
+    scroll_->setWidget(page);
+    // setWidget() fills the page with the window colour: the backdrop is to show through.
+    page->setAutoFillBackground(false);
+}
+
 QWidget* ScreenScreen::buildPage() {
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(page);
     centring->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(page);
@@ -212,7 +217,7 @@ void ScreenScreen::changeEvent(QEvent* event) {
         rebuildPending_ = false;
         const int scrolled = scroll_->verticalScrollBar()->value();
         card_ = nullptr;  // it goes with the old page
-        scroll_->setWidget(buildPage());
+        showPage(buildPage());
         refreshAll();
         rebuildCard();
         scroll_->verticalScrollBar()->setValue(scrolled);
