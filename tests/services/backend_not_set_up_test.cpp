@@ -36,10 +36,11 @@ struct SetUpCase {
     QString reason;
 };
 
+// Each case starts from no file at all: writing through an earlier case's
+// link would leave the link.
 std::vector<SetUpCase> setUpCases() {
     return {
-        {"missing", [](const QUrl&) { return QFile::remove(BackendConfiguration::filePath()) || true; },
-         QStringLiteral("it does not exist")},
+        {"missing", [](const QUrl&) { return true; }, QStringLiteral("it does not exist")},
         {"open to others", [](const QUrl& url) { return BackendSetup::write(BackendSetup::configuration(url), 0644); },
          QStringLiteral("chmod 600")},
         {"a link",
@@ -49,7 +50,6 @@ std::vector<SetUpCase> setUpCases() {
              if (!file.open(QIODevice::WriteOnly) || file.write(BackendSetup::configuration(url)) < 0) return false;
              file.close();
              QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner);
-             QFile::remove(BackendConfiguration::filePath());
              QDir().mkpath(QFileInfo(BackendConfiguration::filePath()).path());
              return QFile::link(real, BackendConfiguration::filePath());
          },
@@ -62,6 +62,7 @@ TEST(BackendNotSetUp, TheTranscriptSheetSaysSoBeforeAnythingIsSent) {
     LoopbackHttpServer server;
     for (const SetUpCase& row : setUpCases()) {
         SCOPED_TRACE(row.what);
+        QFile::remove(BackendConfiguration::filePath());
         ASSERT_TRUE(row.prepare(server.url()));
         const bool setUp = row.reason.isEmpty();
         BackendClient client;
@@ -92,6 +93,7 @@ TEST(BackendNotSetUp, AReportIsKeptUnsentAndTheSheetSaidSoBeforeSend) {
     int round = 0;
     for (const SetUpCase& row : setUpCases()) {
         SCOPED_TRACE(row.what);
+        QFile::remove(BackendConfiguration::filePath());
         ASSERT_TRUE(row.prepare(server.url()));
         const bool setUp = row.reason.isEmpty();
         BackendClient client;
