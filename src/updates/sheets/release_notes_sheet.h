@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class CapsuleButton;
 class QLabel;
 class QScrollArea;
 
@@ -39,5 +40,5 @@ private:
     QScrollArea* scroll_;
     ReleaseNotesBody* body_;
     QWidget* divider_;
-    class CapsuleButton* button_ = nullptr;
+    CapsuleButton* button_ = nullptr;
 };
