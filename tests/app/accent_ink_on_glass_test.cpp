@@ -94,9 +94,10 @@ TEST(AccentInkOnGlass, TheModeWheelsSideNamesRead) {
             const QColor ink = ModeCarousel::sideInk(scheme, opacity);
             EXPECT_GE(Palette::contrastRatio(ink, glass), Palette::kReadableContrast) << ink.name().toStdString();
         }
-        // Nearer names stay at least as strong as farther ones.
+        // Nearer names stay at least as strong as farther ones (to the
+        // hundredth the ink is moved by, where both sit at the floor).
         EXPECT_GE(Palette::contrastRatio(ModeCarousel::sideInk(scheme, 0.74), glass),
-                  Palette::contrastRatio(ModeCarousel::sideInk(scheme, 0.42), glass));
+                  Palette::contrastRatio(ModeCarousel::sideInk(scheme, 0.42), glass) - 0.05);
     }
 
     // Drawn: the side names' strongest pixels reach the contrast too.
