@@ -132,7 +132,7 @@ std::expected<QImage, ScreenCaptureError> PortalScreenCapture::grabWindow(uint32
     const auto answer = ask(true);
     if (!answer && answer.error().kind() == PortalError::Kind::failed) {
         // The desktop could not show a window picker: window shots are not to be had here.
-        const ScreenCaptureError failure = ScreenCaptureError::noWindowPicker(answer.error().errorDescription());
+        const ScreenCaptureError failure = ScreenCaptureError::noWindowPicker(answer.error().detail());
         const std::lock_guard lock(pickerMutex_);
         pickerFailure_ = failure;
         return std::unexpected(failure);
