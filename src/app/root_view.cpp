@@ -339,7 +339,7 @@ QDialog* RootView::makeSheet(Sheet sheet) {
         return feedback;
     }
     case Sheet::shortcuts:
-        return new ShortcutsSheet(models_.hotkeys, this);
+        return new ShortcutsSheet(models_.hotkeys, this, ShortcutsSheet::unavailableIn(models_.screenshot));
     case Sheet::updateOffer:
         if (updates.available()) return new UpdateSheet(updates, *updates.available(), this);
         return new QDialog(this);
