@@ -61,6 +61,9 @@ QLabel* label(const QString& text, QFont font, Ink ink, QWidget* parent, const Q
 // corner radius rides on the widget as a property.
 constexpr const char* kRadius = "panelRadius";
 
+// A keyboard: Linux keyboards have no command key to show.
+QString badgeSymbol() { return QStringLiteral("keyboard"); }
+
 QWidget* panel(const QString& name, int radius, QWidget* parent, QObject* painter) {
     auto* result = new QWidget(parent);
     result->setObjectName(name);
@@ -117,7 +120,7 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent, Unavailable un
     // Header.
     auto* header = new QHBoxLayout;
     header->setSpacing(11);
-    badge_->setPixmap(sheetBadge(this, QStringLiteral("command")));
+    badge_->setPixmap(sheetBadge(this, badgeSymbol()));
     badge_->setFixedSize(34, 34);
     header->addWidget(badge_);
     header->addWidget(
@@ -164,7 +167,6 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent, Unavailable un
     anywhere->setSpacing(6);
     QLabel* caption = label(QStringLiteral("ANYWHERE ON THE DESKTOP"), captionFont(this, 9, QFont::Black, 1),
                             Ink::dim, content_, this);
-    caption->setContentsMargins(18, 0, 18, 0);
     anywhere->addWidget(caption);
     QWidget* hotkeyPanel = panel(QStringLiteral("hotkeyPanel"), 11, this, this);
     auto* hotkeyRows = new QVBoxLayout(hotkeyPanel);
@@ -186,15 +188,13 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent, Unavailable un
         hotkeyRows->addWidget(row);
         rows_.append(row);
     }
-    auto* panelInset = new QHBoxLayout;
-    panelInset->setContentsMargins(14, 0, 14, 0);
-    panelInset->addWidget(hotkeyPanel);
-    anywhere->addLayout(panelInset);
+    // Both sections start at one edge: the desktop's is no part of the other.
+    anywhere->addWidget(hotkeyPanel);
     QLabel* help = label(QStringLiteral("Click a shortcut and press the keys you want. Escape keeps the old one; "
                                         "Backspace restores the default."),
                          sizedFont(this, 10.5, QFont::Normal), Ink::dim, content_, this);
     help->setWordWrap(true);
-    help->setContentsMargins(18, 2, 18, 0);
+    help->setContentsMargins(0, 2, 0, 0);
     anywhere->addWidget(help);
     list->addLayout(anywhere);
     desktopCommands_ = makeDesktopCommands();
@@ -300,7 +300,7 @@ void ShortcutsSheet::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() != QEvent::PaletteChange) return;
     // A change of appearance while the sheet is open.
-    badge_->setPixmap(sheetBadge(this, QStringLiteral("command")));
+    badge_->setPixmap(sheetBadge(this, badgeSymbol()));
     for (QLabel* text : findChildren<QLabel*>()) paintLabel(text, this);
 }
 

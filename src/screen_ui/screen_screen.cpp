@@ -132,7 +132,7 @@ ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll_);
 
-    scroll_->setWidget(buildPage());
+    showPage(buildPage());
 
     ScreenRecorder& recorder = models_.recorder;
     connect(&recorder, &ScreenRecorder::permissionDeniedChanged, this, &ScreenScreen::refreshPermission);
@@ -162,9 +162,14 @@ ScreenScreen::~ScreenScreen() {
     if (sheet_) sheet_->deleteLater();
 }
 
+void ScreenScreen::showPage(QWidget* page) {
+    scroll_->setWidget(page);
+    // setWidget() fills the page with the window colour: the backdrop is to show through.
+    page->setAutoFillBackground(false);
+}
+
 QWidget* ScreenScreen::buildPage() {
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(page);
     centring->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(page);
@@ -215,7 +220,7 @@ void ScreenScreen::changeEvent(QEvent* event) {
         rebuildPending_ = false;
         const int scrolled = scroll_->verticalScrollBar()->value();
         card_ = nullptr;  // it goes with the old page
-        scroll_->setWidget(buildPage());
+        showPage(buildPage());
         refreshAll();
         rebuildCard();
         scroll_->verticalScrollBar()->setValue(scrolled);
@@ -525,7 +530,7 @@ QWidget* ScreenScreen::buildScreenshotCard() {
                                 {QStringLiteral("piled"), QStringLiteral("Piled up")}},
                                card);
     stacking->setObjectName(QStringLiteral("previewStack"));
-    stacking->setCurrentIndex(preferences.previewStackName() == QLatin1String("piled") ? 1 : 0);
+    stacking->setCurrentIndex(previewStackFromRaw(preferences.previewStackName()) == PreviewStack::piled ? 1 : 0);
     connect(stacking, &QComboBox::activated, this, [stacking, &preferences](int index) {
         preferences.setPreviewStackName(stacking->itemData(index).toString());
     });

@@ -88,6 +88,8 @@ protected:
 
 private:
     QWidget* buildPage();
+    // Puts a built page in the scrolling area, the backdrop showing through it.
+    void showPage(QWidget* page);
     void refreshAll();
     QWidget* buildPermissionCard();
     QWidget* buildSources();
