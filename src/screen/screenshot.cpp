@@ -4,6 +4,7 @@
 #include "core/capture_file_naming.h"
 #include "core/captured_asset.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/still_writer.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
@@ -111,9 +112,7 @@ void Screenshot::scrollingChosen(const RegionPicking::Selection& selection) {
 }
 
 void Screenshot::setTakingScrollingShot(bool taking) {
-    if (takingScrollingShot_ == taking) return;
-    takingScrollingShot_ = taking;
-    Q_EMIT takingScrollingShotChanged(taking);
+    setField(this, takingScrollingShot_, taking, &Screenshot::takingScrollingShotChanged);
 }
 
 void Screenshot::tell(const QString& summary, const QString& body) {
