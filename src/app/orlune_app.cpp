@@ -131,6 +131,11 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     if (opensOnCamera()) {
         connect(capture_.get(), &CaptureCore::aheadPictureWaitOver, startupGate_.get(), &StartupGate::open);
         capture_->startAhead(TimeScale::scaled(kCameraStartLease));
+    } else {
+        // Opened elsewhere, the camera is not started, but the settings and
+        // the tray name the one that is connected: the cameras are listed,
+        // none opened, once the first picture is on screen.
+        startupGate_->whenOpen(capture_.get(), [capture = capture_.get()] { capture->discoverDevices(); });
     }
 
     Boot::mark(QStringLiteral("creating OrluneState"));

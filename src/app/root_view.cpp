@@ -258,7 +258,7 @@ void RootView::observeCommands() {
     commands.observe(AppNotification::tamselReportIssue, this, [this] { setShowing(Sheet::feedback, true); });
     commands.observe(AppNotification::tamselOpenSettings, this, [this] { setTab(Tab::settings); });
     commands.observe(AppNotification::tamselShowShortcuts, this, [this] { setShowing(Sheet::shortcuts, true); });
-    commands.observe(AppNotification::tamselShowWhatsNew, this, [this] { showWhatsNewIfNotes(); });
+    commands.observe(AppNotification::tamselShowWhatsNew, this, [this] { showWhatsNew(); });
     commands.observe(AppNotification::tamselReplayOnboarding, this,
                      [this] { models_.preferences.setHasOnboarded(false); });
     commands.observe(AppNotification::orluneCheckForUpdates, this, [this] {
@@ -267,12 +267,13 @@ void RootView::observeCommands() {
     });
 }
 
-void RootView::showWhatsNewIfNotes() {
+void RootView::showWhatsNew() {
     // The loading is not tied to the view; the sheet opens only if the view is still there.
     UpdateCheck& updates = models_.updates;
     updates.loadNotesForCurrentVersion().then(&updates, [&updates, self = QPointer<RootView>(this)](
                                                             const std::expected<void, UpdateError>&) {
-        if (self && updates.installedNotes()) self->setShowing(Sheet::whatsNew, true);
+        // Without notes the sheet says so: a menu item that does nothing looks broken.
+        if (self) self->setShowing(Sheet::whatsNew, true);
     });
 }
 
@@ -340,7 +341,7 @@ QDialog* RootView::makeSheet(Sheet sheet) {
         return feedback;
     }
     case Sheet::shortcuts:
-        return new ShortcutsSheet(models_.hotkeys, this);
+        return new ShortcutsSheet(models_.hotkeys, this, ShortcutsSheet::unavailableIn(models_.screenshot));
     case Sheet::updateOffer:
         if (updates.available()) return new UpdateSheet(updates, *updates.available(), this);
         return new QDialog(this);
@@ -348,8 +349,9 @@ QDialog* RootView::makeSheet(Sheet sheet) {
         if (updates.available()) return new UpdateProgressSheet(updates, *updates.available(), this);
         return new QDialog(this);
     case Sheet::whatsNew:
-        return new ReleaseNotesSheet(UpdateCheck::currentVersion(), updates.installedNotes().value_or(QString()),
-                                     this);
+        if (!updates.installedNotes() || updates.installedNotes()->trimmed().isEmpty())
+            return ReleaseNotesSheet::withoutNotes(UpdateCheck::currentVersion(), this);
+        return new ReleaseNotesSheet(UpdateCheck::currentVersion(), *updates.installedNotes(), this);
     }
     return new QDialog(this);
 }

@@ -42,6 +42,12 @@ constexpr double kMinimumWindowSide = 120;
 
 }  // namespace
 
+std::optional<QString> Screenshot::windowShotsUnavailable() const {
+    const auto unavailable = capture_.windowShotsUnavailable();
+    if (!unavailable) return std::nullopt;
+    return unavailable->errorDescription();
+}
+
 Screenshot::Screenshot(AppPreferences& preferences, ScreenCaptureService& capture,
                        DesktopNotifications& notifications, QObject* parent)
     : QObject(parent),
@@ -167,11 +173,12 @@ void Screenshot::takeDisplay() {
 
 void Screenshot::takeWindow() {
     if (!capture_.listsWindows()) {
-        if (capture_.picksWindowsItself()) {
-            grabThenDeliver([&capture = capture_] { return capture.grabWindow(0); });
+        if (const auto unavailable = capture_.windowShotsUnavailable()) {
+            tell(QString::fromLatin1(kNotTakenTitle), unavailable->errorDescription());
             return;
         }
-        tell(ScreenCaptureError::windowsNeedX11().errorDescription(), {});
+        // The desktop lets the user pick the window, or is still being asked whether it does.
+        grabThenDeliver([&capture = capture_] { return capture.grabWindow(0); });
         return;
     }
     const auto content = capture_.shareableContent();
@@ -235,6 +242,7 @@ void Screenshot::grabThenDeliver(std::function<std::expected<QImage, ScreenCaptu
                     qCDebug(lcScreenshot) << "the screenshot was cancelled";
                 } else {
                     qCCritical(lcScreenshot).noquote() << "Screenshot failed:" << picture.error().errorDescription();
+                    tell(QString::fromLatin1(kNotTakenTitle), picture.error().errorDescription());
                 }
             },
             Qt::QueuedConnection);

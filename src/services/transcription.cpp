@@ -113,7 +113,10 @@ void Transcription::transcribe(const GalleryItem& item) {
             if (run != generation_) return;
             if (!reply) {
                 qCCritical(lcTranscription).noquote() << "Transcribe failed:" << reply.error().errorDescription();
-                setState(State::failed(tr("Could not reach the transcription service.")));
+                // A missing or refused backend.json is no outage: the user can mend it.
+                setState(State::failed(reply.error().kind() == BackendError::Kind::notConfigured
+                                           ? tr("Transcription is not set up on this computer.")
+                                           : tr("Could not reach the transcription service.")));
                 return;
             }
             const QString transcript = reply->trimmed();

@@ -30,10 +30,10 @@ protected:
     }
 };
 
-void addHairline(QVBoxLayout* layout, QWidget* parent, int room) {
-    layout->addSpacing(room);
+void addHairline(QVBoxLayout* layout, QWidget* parent, int above, int below) {
+    layout->addSpacing(above);
     layout->addWidget(new Hairline(Qt::Horizontal, parent));
-    layout->addSpacing(room);
+    layout->addSpacing(below);
 }
 
 }  // namespace
@@ -65,8 +65,9 @@ AppearanceSection::AppearanceSection(AppPreferences& preferences, ColourPanel& c
     layout->setSpacing(0);
     layout->addWidget(theme_);
     layout->addWidget(navigation_);
-    addHairline(layout, this, 11);
-    addHairline(layout, this, 16);
+    // One line between the choices and the backdrop: two, one under the
+    // other, read as an empty band.
+    addHairline(layout, this, 11, 16);
     layout->addWidget(backdrop_);
 
     auto* split = new QHBoxLayout;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -95,14 +97,29 @@ TEST_F(RootViewTest, MenuItemsReachTheRootView) {
     EXPECT_TRUE(view_->isShowing(Sheet::feedback));
 }
 
-TEST_F(RootViewTest, WhatsNewOpensOnlyWithNotes) {
-    models_.commands.post(AppNotification::tamselShowWhatsNew);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(view_->isShowing(Sheet::whatsNew));
-
-    models_.updates.setInstalledNotes(QStringLiteral("Faster shutter."));
-    models_.commands.post(AppNotification::tamselShowWhatsNew);
-    QTRY_VERIFY_WITH_TIMEOUT(view_->isShowing(Sheet::whatsNew), 2000);
+// What's New always answers: the notes when some are known, else a sheet
+// that says none are.
+TEST_F(RootViewTest, WhatsNewShowsTheNotesOrSaysThereAreNone) {
+    const struct {
+        const char* what;
+        std::optional<QString> notes;
+        QString subtitle;
+        bool notesArea;
+    } table[] = {
+        {"no notes", std::nullopt, QStringLiteral("No release notes are known for this version."), false},
+        {"notes", QStringLiteral("Faster shutter."), QStringLiteral("Here is what changed."), true},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        if (row.notes) models_.updates.setInstalledNotes(*row.notes);
+        models_.commands.post(AppNotification::tamselShowWhatsNew);
+        QTRY_VERIFY_WITH_TIMEOUT(view_->isShowing(Sheet::whatsNew), 2000);
+        QDialog* sheet = view_->sheet(Sheet::whatsNew);
+        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("notesSubtitle"))->text(), row.subtitle);
+        EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("notesArea"))->isVisibleTo(sheet), row.notesArea);
+        sheet->accept();
+        EXPECT_FALSE(view_->isShowing(Sheet::whatsNew));
+    }
 }
 
 TEST_F(RootViewTest, ClosingASheetClearsItsFlag) {

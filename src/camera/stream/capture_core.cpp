@@ -258,6 +258,20 @@ void CaptureCore::refreshDevices() {
     refresh(request_, {});
 }
 
+void CaptureCore::discoverDevices() {
+    assertMainThread();
+    allCameras([this](std::vector<CameraDevice> found) {
+        // A start that listed them meanwhile has the newer list.
+        if (availableDevices_.empty()) setAvailableDevices(std::move(found));
+    });
+}
+
+std::optional<CameraDevice> CaptureCore::expectedDevice() const {
+    if (device_) return device_;
+    const CameraSource source = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
+    return CameraSelection::chooseForStart(availableDevices_, source, preferredCameraID());
+}
+
 void CaptureCore::refresh(quint64 request, std::function<void(bool current)> then) {
     const Status former = status_;
     setStatus(Status::searching());
