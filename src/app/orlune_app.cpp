@@ -173,7 +173,7 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     updateHooks.mainWindowShown = [this] { return window_ && window_->isVisible() && !window_->isMinimized(); };
     // The relaunch after an armed update ends the process as Quit does.
     updateHooks.quit = [this] { requestQuit(); };
-    updates_ = std::make_unique<UpdateCheck>(notifications(), std::move(updateHooks));
+    updates_ = std::make_unique<UpdateCheck>(*preferences_, notifications(), std::move(updateHooks));
     coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, *state_, *profiles_, *library_);
 
     // Unfinished movies are listed now, before this run can start a

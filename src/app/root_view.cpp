@@ -178,7 +178,9 @@ void RootView::switchTab(Tab tab) {
     Q_EMIT tabChanged(tab_);
 }
 
-bool RootView::isSidePlacement() const { return models_.preferences.navigationPlacement() == QLatin1String("side"); }
+bool RootView::isSidePlacement() const {
+    return models_.preferences.navigationPlacement() == NavigationPlacement::side;
+}
 
 QWidget* RootView::navigation() const {
     if (topBar_) return topBar_;
@@ -339,7 +341,7 @@ QDialog* RootView::makeSheet(Sheet sheet) {
         return feedback;
     }
     case Sheet::shortcuts:
-        return new ShortcutsSheet(models_.hotkeys, this);
+        return new ShortcutsSheet(models_.hotkeys, this, ShortcutsSheet::unavailableIn(models_.screenshot));
     case Sheet::updateOffer:
         if (updates.available()) return new UpdateSheet(updates, *updates.available(), this);
         return new QDialog(this);
@@ -394,7 +396,7 @@ void RootView::watchUpdates() {
     connect(&updates, &UpdateCheck::releaseFoundOnRequest, this, [this](const UpdateRelease& release) {
         if (isShowing(Sheet::updateProgress)) return;
         setShowing(Sheet::updateOffer, true);
-        models_.updates.setOfferedVersion(release.version);
+        models_.preferences.setOfferedVersion(release.version);
     });
     connect(&updates, &UpdateCheck::installChanged, this, &RootView::installChanged);
     connect(&updates, &UpdateCheck::upToDateChanged, this, &RootView::updateBadge);
@@ -409,10 +411,10 @@ void RootView::availableChanged() {
         setShowing(Sheet::updateOffer, false);
         return;
     }
-    if (!updates.wasExplicitCheck() && updates.offeredVersion() == release->version) return;
+    if (!updates.wasExplicitCheck() && models_.preferences.offeredVersion() == release->version) return;
     setShowing(Sheet::updateOffer, false);  // an open offer is for the release it was made with
     setShowing(Sheet::updateOffer, true);
-    updates.setOfferedVersion(release->version);
+    models_.preferences.setOfferedVersion(release->version);
 }
 
 void RootView::installChanged() {
@@ -434,11 +436,10 @@ void RootView::installChanged() {
 }
 
 void RootView::offerPendingUpdate() {
-    UpdateCheck& updates = models_.updates;
-    const auto& release = updates.available();
-    if (!release || release->version == updates.offeredVersion()) return;
+    const auto& release = models_.updates.available();
+    if (!release || release->version == models_.preferences.offeredVersion()) return;
     setShowing(Sheet::updateOffer, true);
-    updates.setOfferedVersion(release->version);
+    models_.preferences.setOfferedVersion(release->version);
 }
 
 void RootView::updateBadge() {

@@ -13,6 +13,7 @@
 #include "core/capture_file_naming.h"
 #include "core/look_catalogue.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
@@ -503,20 +504,12 @@ CaptureContext CaptureCoordinator::context() const {
     return context;
 }
 
-void CaptureCoordinator::setBusy(bool busy) {
-    if (isBusy_ == busy) return;
-    isBusy_ = busy;
-    Q_EMIT isBusyChanged(busy);
-}
+void CaptureCoordinator::setBusy(bool busy) { setField(this, isBusy_, busy, &CaptureCoordinator::isBusyChanged); }
 
 void CaptureCoordinator::setRecordingSeconds(double seconds) {
-    if (recordingSeconds_ == seconds) return;
-    recordingSeconds_ = seconds;
-    Q_EMIT recordingSecondsChanged(seconds);
+    setField(this, recordingSeconds_, seconds, &CaptureCoordinator::recordingSecondsChanged);
 }
 
 void CaptureCoordinator::setFeedback(std::optional<Feedback> feedback) {
-    if (feedback_ == feedback) return;
-    feedback_ = std::move(feedback);
-    Q_EMIT feedbackChanged(feedback_);
+    setField(this, feedback_, std::move(feedback), &CaptureCoordinator::feedbackChanged);
 }

@@ -5,6 +5,7 @@
 #include "core/hotkey_error.h"
 #include "core/hotkeys.h"
 #include "core/shortcut_commands.h"
+#include "screen/screenshot.h"
 #include "menubar/shortcut_row.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
@@ -15,6 +16,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -97,8 +99,15 @@ QStringList ShortcutsSheet::subtitles() {
             QStringLiteral("All of them in one place"),      QStringLiteral("Scroll a long page into one image")};
 }
 
-ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
-    : QDialog(parent), hotkeys_(hotkeys), badge_(new QLabel(this)), scroll_(new QScrollArea(this)), content_(new QWidget),
+ShortcutsSheet::Unavailable ShortcutsSheet::unavailableIn(const Screenshot& screenshot) {
+    return [&screenshot](Hotkeys::Action action) -> std::optional<QString> {
+        if (action == Hotkeys::Action::shotWindow) return screenshot.windowShotsUnavailable();
+        return std::nullopt;
+    };
+}
+
+ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent, Unavailable unavailable)
+    : QDialog(parent), hotkeys_(hotkeys), unavailable_(std::move(unavailable)), badge_(new QLabel(this)), scroll_(new QScrollArea(this)), content_(new QWidget),
       done_(new CapsuleButton(QStringLiteral("Done"), CapsuleButton::Style::accent, CapsuleButton::Size::large, this)) {
     setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
     setWindowModality(Qt::WindowModal);
@@ -175,6 +184,7 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
         auto* row = new ShortcutRow(hotkeys_, action, lines.at(index), hotkeyPanel);
         connect(row, &ShortcutRow::changed, &hotkeys_, &Hotkeys::registerShortcuts);
         row->setRefusal(hotkeys_.refusal(action));
+        if (unavailable_) row->setUnavailable(unavailable_(action));
         hotkeyRows->addWidget(row);
         rows_.append(row);
     }
@@ -248,6 +258,12 @@ QWidget* ShortcutsSheet::makeDesktopCommands() {
         command->setObjectName(QStringLiteral("commandLine"));
         command->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->addWidget(command);
+        if (const std::optional<QString> why = unavailable_ ? unavailable_(action) : std::nullopt) {
+            QLabel* reason = label(*why, sizedFont(this, 10, QFont::Normal), Ink::dim, row, this);
+            reason->setObjectName(QStringLiteral("commandUnavailable"));
+            reason->setWordWrap(true);
+            text->addWidget(reason);
+        }
         rowLayout->addLayout(text, 1);
         auto* copy = new CapsuleButton(QStringLiteral("Copy"), CapsuleButton::Style::raised,
                                        CapsuleButton::Size::small, row);
@@ -258,6 +274,15 @@ QWidget* ShortcutsSheet::makeDesktopCommands() {
     }
     layout->addWidget(commandPanel);
     return section;
+}
+
+void ShortcutsSheet::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: done_->click(); return;
+    default: QDialog::keyPressEvent(event);
+    }
 }
 
 void ShortcutsSheet::showNotes() {

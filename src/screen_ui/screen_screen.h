@@ -79,6 +79,10 @@ public:
     QDialog* sheetDialog() const { return sheet_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
+    // Reads the shortcut badges again (a combination changed, or the desktop
+    // took or refused its keys); an empty one is hidden.
+    void refreshHints();
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -107,7 +111,6 @@ private:
     void refreshFolders();
     void refreshDwell();
     void showSheet();
-    void refreshHints();
     void chooseFolder(const QString& title, bool recordings);
 
     Models models_;

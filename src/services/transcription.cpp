@@ -1,6 +1,7 @@
 #include "services/transcription.h"
 
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/when_ready.h"
 #include "media/audio_export.h"
 #include "platform/files/private_folder.h"
@@ -72,11 +73,7 @@ Transcription::Transcription(BackendClient& backend, Options options, QObject* p
 // files they hold are removed as they go.
 Transcription::~Transcription() = default;
 
-void Transcription::setState(const State& state) {
-    if (state == state_) return;
-    state_ = state;
-    Q_EMIT stateChanged(state_);
-}
+void Transcription::setState(const State& state) { setField(this, state_, state, &Transcription::stateChanged); }
 
 void Transcription::reset() {
     assertMainThread();

@@ -48,8 +48,14 @@ AppearanceSection::AppearanceSection(AppPreferences& preferences, ColourPanel& c
         {QStringLiteral("light"), QStringLiteral("system"), QStringLiteral("dark")}, this);
     navigation_ = SettingsRow::segmented(
         tr("Navigation"),
-        {[p] { return p->navigationPlacement(); }, [p](const QString& value) { p->setNavigationPlacement(value); }},
-        {QStringLiteral("top"), QStringLiteral("side")}, this);
+        {[p] {
+             const auto placement = p->navigationPlacement();
+             return placement ? toRaw(*placement) : QString();
+         },
+         [p](const QString& value) {
+             if (const auto placement = navigationPlacementFromRaw(value)) p->setNavigationPlacement(*placement);
+         }},
+        {toRaw(NavigationPlacement::top), toRaw(NavigationPlacement::side)}, this);
     backdrop_ = new BackdropRow(preferences, this);
     accent_ = ColourChoiceRow::accent(preferences, colours, this);
     runnerTint_ = ColourChoiceRow::runnerTint(preferences, colours, commands, this);

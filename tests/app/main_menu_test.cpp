@@ -194,10 +194,10 @@ TEST_F(MainMenuTest, RefreshRescansTheGallery) {
 }
 
 TEST_F(MainMenuTest, CheckForUpdatesIsAUserAskedCheck) {
-    models_.updates.setSkippedVersion(QStringLiteral("2.0"));
+    models_.preferences.setSkippedVersion(QStringLiteral("2.0"));
     choose(QStringLiteral("Orlune/Check for Updates…"));
     EXPECT_TRUE(models_.updates.wasExplicitCheck());
-    EXPECT_EQ(models_.updates.skippedVersion(), QString());
+    EXPECT_EQ(models_.preferences.skippedVersion(), QString());
 }
 
 TEST_F(MainMenuTest, KeyEquivalents) {

@@ -174,7 +174,7 @@ Q_SIGNALS:
     void capabilitiesChanged(const CaptureCapabilities& capabilities);
     void availableDevicesChanged();
     void deviceChanged();
-    void arrivedPhoneChanged();
+    void arrivedPhoneChanged(const std::optional<QString>& arrivedPhone);
     void hasAudioChanged(bool hasAudio);
     // A start() is over (on the main thread): once for every start, also when a later call took over.
     void startFinished();
