@@ -19,6 +19,7 @@
 #include "services/transcription.h"
 #include "ui/painting/banded_paint.h"
 #include "ui/controls/capsule_button.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/controls/share_menu.h"
 #include "ui/sheets/sheet.h"
@@ -49,9 +50,7 @@ QLabel* textLabel(const QString& text, double pixels, QFont::Weight weight, cons
     if (pixels == std::floor(pixels)) font.setPixelSize(int(pixels));
     font.setWeight(weight);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setInk(label, colour);
     return label;
 }
 

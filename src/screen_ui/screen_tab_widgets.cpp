@@ -2,6 +2,7 @@
 
 #include "core/time_scale.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
@@ -15,9 +16,7 @@ namespace ScreenTabWidgets {
 QLabel* text(const QString& text, double pixels, QFont::Weight weight, const AdaptiveColor& colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(pixelFont(label->font(), pixels, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour.in(parent));
-    label->setPalette(palette);
+    setInk(label, colour.in(parent));
     return label;
 }
 

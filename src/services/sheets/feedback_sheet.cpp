@@ -4,6 +4,7 @@
 #include "services/sheets/sheet_look.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
@@ -239,11 +240,11 @@ void FeedbackSheet::applyLook() {
     for (QLabel* label : captions_) {
         label->setText(label->text().toUpper());
         label->setFont(captionFont(label, 8.5, QFont::Bold, 0.7));
-        SheetLook::setInk(label, Palette::dim().in(this));
+        setInk(label, Palette::dim().in(this));
     }
     for (QWidget* field : {static_cast<QWidget*>(name_), static_cast<QWidget*>(email_), static_cast<QWidget*>(issue_)}) {
         field->setFont(sizedFont(field, 12));
-        SheetLook::setInk(field, Palette::chrome().in(this));
+        setInk(field, Palette::chrome().in(this));
     }
     SheetLook::style(note_, 10.5, QFont::Normal, Palette::dim().in(this));
     SheetLook::restyleDivider(divider_);

@@ -8,11 +8,9 @@
 class QLabel;
 
 // What the transcript and problem-report sheets draw alike: the sheet's
-// ground, the header's badge, the divider, the input well and inked text.
+// ground, the header's badge, the divider, the input well and styled text.
 namespace SheetLook {
 
-// Text and symbols of `widget` in `ink`.
-void setInk(QWidget* widget, const QColor& ink);
 // `label` in the kit's type at `pixels` and `weight`, in `ink`.
 void style(QLabel* label, double pixels, QFont::Weight weight, const QColor& ink);
 // A one-pixel line in the hairline colour; restyle() keeps it in the scheme.

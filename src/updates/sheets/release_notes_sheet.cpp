@@ -1,5 +1,6 @@
 #include "updates/sheets/release_notes_sheet.h"
 
+#include "ui/painting/ink.h"
 #include "ui/sheets/sheet_badge.h"
 
 #include "ui/controls/capsule_button.h"
@@ -23,12 +24,6 @@ constexpr int kNotesPadding = 14;
 constexpr int kBadgeSide = 34;
 constexpr int kGlyphSide = 15;
 
-
-void setInk(QWidget* widget, const QColor& ink) {
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, ink);
-    widget->setPalette(colours);
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/file_manager_reveal.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/controls/thinking_dots.h"
 #include "updates/update_check.h"

@@ -19,12 +19,6 @@ void UpdateSheetFrame::setLeading(CapsuleButton* button, bool leading) {
     button->setFont(sizedFont(button, 12.5, leading ? QFont::DemiBold : QFont::Normal));
 }
 
-void UpdateSheetFrame::setInk(QWidget* label, const QColor& ink) {
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, ink);
-    label->setPalette(colours);
-}
-
 void UpdateSheetFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Palette::sheet().in(this));

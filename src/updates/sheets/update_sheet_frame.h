@@ -24,8 +24,6 @@ protected:
     CapsuleButton* makeButton(const QString& text, bool leading);
     static void setLeading(CapsuleButton* button, bool leading);
     void setDefaultButton(CapsuleButton* button) { defaultButton_ = button; }
-    // Sets the colour a label's text is drawn in.
-    static void setInk(QWidget* label, const QColor& ink);
 
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
