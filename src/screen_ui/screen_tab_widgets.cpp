@@ -6,10 +6,12 @@
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace ScreenTabWidgets {
 
@@ -57,6 +59,32 @@ QLabel* symbol(const QString& name, int pixels, const QColor& colour, QWidget* p
     label->setFixedSize(box, box);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+QWidget* labelBlock(const QString& title, const QString& subtitle, double titlePixels, QFont::Weight titleWeight,
+                    QLabel** subtitleOut, QWidget* parent) {
+    auto* block = new QWidget(parent);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(text(title, titlePixels, titleWeight, Palette::chrome(), block));
+    QLabel* sub = text(subtitle, 10, QFont::Normal, Palette::dim(), block);
+    column->addWidget(sub);
+    if (subtitleOut) *subtitleOut = sub;
+    return block;
+}
+
+void setOpacity(QWidget* widget, double opacity) {
+    if (opacity >= 1) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
 }
 
 }  // namespace ScreenTabWidgets
