@@ -1,7 +1,7 @@
 #include "services/sheets/feedback_sheet.h"
 
 #include "services/feedback_store.h"
-#include "services/sheets/sheet_look.h"
+#include "ui/sheets/sheet_look.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/ink.h"

@@ -5,7 +5,7 @@
 #include "core/when_ready.h"
 #include "services/backend_client.h"
 #include "services/sheets/middle_elided_label.h"
-#include "services/sheets/sheet_look.h"
+#include "ui/sheets/sheet_look.h"
 #include "services/transcription.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/palette.h"

@@ -2,7 +2,7 @@
 
 #include "updates/update_install_state.h"
 #include "updates/update_release.h"
-#include "updates/sheets/update_sheet_frame.h"
+#include "ui/sheets/sheet_frame.h"
 
 class QLabel;
 class ThinkingDots;

@@ -1,4 +1,4 @@
-#include "services/sheets/sheet_look.h"
+#include "ui/sheets/sheet_look.h"
 
 #include "ui/painting/fonts.h"
 #include "ui/painting/ink.h"

@@ -1,4 +1,4 @@
-#include "updates/sheets/update_sheet_frame.h"
+#include "ui/sheets/sheet_frame.h"
 
 #include "ui/painting/fonts.h"
 #include "ui/painting/palette.h"
