@@ -57,7 +57,7 @@ QPixmap previewOf(const QString& path, const QWidget* widget) {
 }  // namespace
 
 FeedbackSheet::FeedbackSheet(FeedbackStore& store, QWidget* parent, Hooks hooks)
-    : QDialog(parent), store_(store), hooks_(std::move(hooks)) {
+    : SheetFrame(parent), store_(store), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("feedbackSheet"));
     setWindowTitle(tr("Report an Issue"));
     if (!hooks_.chooseImage) hooks_.chooseImage = &FeedbackSheet::chooseImageFile;
@@ -225,10 +225,8 @@ void FeedbackSheet::showAttachment() {
     adjustSize();
 }
 
-void FeedbackSheet::paintEvent(QPaintEvent*) { SheetLook::paintGround(this); }
-
 void FeedbackSheet::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
+    SheetFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) applyLook();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/sheets/sheet_frame.h"
 #include <QString>
 
 #include <functional>
@@ -17,7 +17,7 @@ class QPlainTextEdit;
 // the form to the store; when the store took it the sheet closes and only
 // then announces `sent`. It never says whether the report reached anyone:
 // the store tells of a failed delivery itself. Every opening starts empty.
-class FeedbackSheet : public QDialog {
+class FeedbackSheet : public SheetFrame {
     Q_OBJECT
 
 public:
@@ -50,7 +50,6 @@ Q_SIGNALS:
     void sent();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

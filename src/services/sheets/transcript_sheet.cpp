@@ -40,7 +40,7 @@ QLabel* wrappingLabel(const QString& text, QWidget* parent) {
 
 TranscriptSheet::TranscriptSheet(const GalleryItem& item, Transcription& transcription, BackendClient& backend,
                                  Hooks hooks, QWidget* parent)
-    : QDialog(parent), item_(item), transcription_(&transcription), backend_(backend), hooks_(std::move(hooks)) {
+    : SheetFrame(parent), item_(item), transcription_(&transcription), backend_(backend), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("transcriptSheet"));
     setWindowTitle(tr("Transcript"));
 
@@ -257,13 +257,11 @@ void TranscriptSheet::copyTranscript() {
 
 void TranscriptSheet::done(int result) {
     closed_ = true;
-    QDialog::done(result);
+    SheetFrame::done(result);
 }
 
-void TranscriptSheet::paintEvent(QPaintEvent*) { SheetLook::paintGround(this); }
-
 void TranscriptSheet::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
+    SheetFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) applyLook();
 }
 

@@ -3,7 +3,7 @@
 #include "core/gallery_item.h"
 #include "services/transcription.h"
 
-#include <QDialog>
+#include "ui/sheets/sheet_frame.h"
 #include <QPointer>
 #include <QString>
 
@@ -23,7 +23,7 @@ class QScrollArea;
 // the rename by `renameRequested` and leaves closing to the gallery, which
 // closes the sheet on success and else calls showRenameFailure(). Closing
 // stops nothing; a suggestion that arrives after it is dropped. Main thread.
-class TranscriptSheet final : public QDialog {
+class TranscriptSheet final : public SheetFrame {
     Q_OBJECT
 
 public:
@@ -67,7 +67,6 @@ Q_SIGNALS:
     void renameRequested(const QString& name);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

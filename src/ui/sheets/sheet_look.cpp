@@ -33,11 +33,6 @@ void restyleDivider(QWidget* divider) {
     divider->setPalette(line);
 }
 
-void paintGround(QWidget* widget) {
-    QPainter painter(widget);
-    painter.fillRect(widget->rect(), Palette::sheet().in(widget));
-}
-
 InputWell::InputWell(QWidget* field, int horizontal, int vertical, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(horizontal, vertical, horizontal, vertical);

@@ -11,7 +11,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -29,7 +28,7 @@ constexpr int kGlyphSide = 15;
 
 ReleaseNotesSheet::ReleaseNotesSheet(const QString& version, const QString& notes, QWidget* parent,
                                      ReleaseNotesBody::Hooks hooks)
-    : QDialog(parent),
+    : SheetFrame(parent),
       badge_(new QLabel(this)),
       title_(new QLabel(tr("Updated to %1").arg(version), this)),
       subtitle_(new QLabel(tr("Here is what changed."), this)),
@@ -101,17 +100,12 @@ void ReleaseNotesSheet::fitNotes() {
 }
 
 void ReleaseNotesSheet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    SheetFrame::showEvent(event);
     fitNotes();
 }
 
-void ReleaseNotesSheet::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Palette::sheet().in(this));
-}
-
 void ReleaseNotesSheet::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
+    SheetFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) applyLook();
 }
 

@@ -12,7 +12,7 @@ class UpdateNotesBox;
 // The offer of a newer release: what it is, its notes, how far an install has
 // come, and the choices to skip the version, be reminded later or install.
 // Everything it shows follows the checker's install state.
-class UpdateSheet : public UpdateSheetFrame {
+class UpdateSheet : public SheetFrame {
     Q_OBJECT
 
 public:
