@@ -21,14 +21,29 @@ constexpr QPointF kGlowOffset{0, 1};
 
 }  // namespace
 
+namespace {
+
+QList<ChoiceCapsule::Choice> titlesOnly(const QStringList& labels) {
+    QList<ChoiceCapsule::Choice> choices;
+    for (const QString& label : labels) choices.append({label, {}});
+    return choices;
+}
+
+}  // namespace
+
 ChoiceCapsule::ChoiceCapsule(const QStringList& labels, CapsuleButton::Size size, Fit fit, QWidget* parent)
+    : ChoiceCapsule(titlesOnly(labels), size, fit, parent) {}
+
+ChoiceCapsule::ChoiceCapsule(const QList<Choice>& choices, CapsuleButton::Size size, Fit fit, QWidget* parent)
     : QWidget(parent), slide_(new AnimatedValue(1.0, this)) {
     setObjectName(QStringLiteral("choiceCapsule"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kInset, kInset, kInset, kInset);
     layout->setSpacing(kSpacing);
-    for (qsizetype index = 0; index < labels.size(); ++index) {
-        auto* chip = new CapsuleButton(labels.at(index), CapsuleButton::Style::segment, size, this);
+    for (qsizetype index = 0; index < choices.size(); ++index) {
+        const Choice& choice = choices.at(index);
+        auto* chip = new CapsuleButton(choice.title, CapsuleButton::Style::segment, size, this);
+        chip->setSymbol(choice.symbol);
         if (fit == Fit::filling) chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         layout->addWidget(chip, fit == Fit::filling ? 1 : 0);
         chips_.append(chip);
