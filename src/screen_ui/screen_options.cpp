@@ -3,18 +3,19 @@
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"
 #include "core/preference_choices.h"
+#include "core/when_ready.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/screen_tab_controller.h"
 #include "screen_ui/screen_tab_texts.h"
 #include "screen_ui/screen_tab_widgets.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/controls/toggle_switch.h"
+#include "ui/sheets/ask_folder.h"
 #include "ui/painting/glass_surface.h"
 #include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -272,24 +273,17 @@ QWidget* ScreenOptions::folderRow(const QString& title, bool recordings) {
 }
 
 void ScreenOptions::chooseFolder(const QString& title, bool recordings) {
-    auto* dialog = new QFileDialog(window(), title);
-    dialog->setObjectName(QStringLiteral("folderDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setOption(QFileDialog::DontUseNativeDialog, !options_.nativeDialogs);
-    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-    dialog->setDirectory(recordings ? models_.preferences.recordingDirectory() : models_.preferences.screenshotDirectory());
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QFileDialog::fileSelected, this, [this, recordings](const QString& folder) {
-        if (folder.isEmpty()) return;
+    const FolderQuestion question{
+        title, recordings ? models_.preferences.recordingDirectory() : models_.preferences.screenshotDirectory(),
+        QStringLiteral("Choose"), QStringLiteral("folderDialog"), options_.nativeDialogs};
+    whenReady(askFolder(question, window()), this, [this, recordings](const std::optional<QString>& folder) {
+        if (!folder) return;
         if (recordings) {
-            models_.preferences.setRecordingPath(folder);
+            models_.preferences.setRecordingPath(*folder);
         } else {
-            models_.preferences.setScreenshotPath(folder);
+            models_.preferences.setScreenshotPath(*folder);
         }
     });
-    dialog->open();
 }
 
 void ScreenOptions::refreshFolders() {
