@@ -26,5 +26,3 @@ void LayoutToggle::showStored() {
         if (layout == QLatin1String(kValues[index])) lit = index;
     setSelected(lit);
 }
-
-QRect LayoutToggle::segmentRect(int index) const { return chips().value(index)->geometry(); }

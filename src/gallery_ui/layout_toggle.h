@@ -14,7 +14,6 @@ public:
 
     // The lit segment: 0 grid, 1 list, -1 none.
     int litSegment() const { return selected(); }
-    QRect segmentRect(int index) const;
 
 private:
     void showStored();

@@ -10,10 +10,10 @@
 #include "screen_ui/screen_tab_widgets.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/controls/toggle_switch.h"
-#include "ui/sheets/ask_folder.h"
 #include "ui/painting/glass_surface.h"
 #include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
+#include "ui/sheets/ask_folder.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -42,7 +42,7 @@ const std::vector<std::pair<QVariant, QString>> kDwellChoices{
 }  // namespace
 
 QWidget* ScreenOptions::toggleRow(const QString& title, const QString& subtitle, bool on,
-                                 std::function<void(bool)> changed, const QString& name) {
+                                  std::function<void(bool)> changed, const QString& name) {
     auto* row = new QWidget;
     row->setObjectName(name);
     auto* layout = new QHBoxLayout(row);
