@@ -82,6 +82,13 @@ const Metrics& metrics(CapsuleButton::Size size) {
     // The 8 px type gives these their height only: they have no title.
     static const Metrics icon{.pixels = 8, .paddingX = 6, .paddingY = 6, .corner = 8};
     static const Metrics symbol{.pixels = 8, .paddingX = 6.5, .paddingY = 4.5, .symbolBox = 11};
+    static const Metrics caption{.pixels = 9,
+                                 .weight = QFont::Black,
+                                 .paddingX = 8,
+                                 .paddingY = 4,
+                                 .slack = 1,
+                                 .symbolBox = 10,
+                                 .symbolSpacing = 4};
     static const Metrics tab{.pixels = 12,
                              .weight = QFont::DemiBold,
                              .paddingX = 12,
@@ -107,6 +114,7 @@ const Metrics& metrics(CapsuleButton::Size size) {
     case Size::segment: return segment;
     case Size::icon: return icon;
     case Size::symbol: return symbol;
+    case Size::caption: return caption;
     case Size::tab: return tab;
     case Size::wide: return wide;
     }

@@ -49,6 +49,7 @@ public:
         segment,   // 10 px semibold, 8 x 5: a choice on a settings row's capsule
         icon,      // a symbol alone, 6 x 6, corners of 8: a tool its owner sizes, in a bar or a card
         symbol,    // a symbol of 11 alone, 6.5 x 4.5: a choice on a capsule of symbols
+        caption,   // 9 px black, 8 x 4, a symbol of 10 four before the title: a chip of a capsule of few choices
         tab,       // 12 px semibold, 12 x 7, a symbol of 13 five before the title: a tab on a capsule tab bar
         wide,      // 14 px semibold, 20 x 13: the one action across the foot of a card
     };

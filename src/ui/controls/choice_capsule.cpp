@@ -47,6 +47,7 @@ ChoiceCapsule::ChoiceCapsule(const QList<Choice>& choices, CapsuleButton::Size s
         if (fit == Fit::filling) chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         layout->addWidget(chip, fit == Fit::filling ? 1 : 0);
         chips_.append(chip);
+        titles_.append(choice.title);
         connect(chip, &QAbstractButton::clicked, this, [this, index] {
             const QPointer<ChoiceCapsule> alive(this);
             clicked_ = static_cast<int>(index);
@@ -65,6 +66,7 @@ void ChoiceCapsule::setSelected(int index) {
     from_ = highlightRect();
     selected_ = index;
     for (qsizetype each = 0; each < chips_.size(); ++each) chips_.at(each)->setChecked(each == index);
+    showTitles();
     if (index >= 0 && index == clicked_ && !from_.isEmpty()) {
         slide_->setImmediately(0.0);
         slide_->animateTo(1.0, timing());
@@ -72,6 +74,17 @@ void ChoiceCapsule::setSelected(int index) {
         slide_->setImmediately(1.0);
     }
     update();
+}
+
+void ChoiceCapsule::setTitleOnlyWhenLit(bool only) {
+    if (titleOnlyWhenLit_ == only) return;
+    titleOnlyWhenLit_ = only;
+    showTitles();
+}
+
+void ChoiceCapsule::showTitles() {
+    for (qsizetype each = 0; each < chips_.size(); ++each)
+        chips_.at(each)->setText(!titleOnlyWhenLit_ || each == selected_ ? titles_.at(each) : QString());
 }
 
 bool ChoiceCapsule::isSliding() const { return slide_->isAnimating(); }

@@ -46,6 +46,8 @@ public:
     // Lights a choice (-1 or out of range: none). A slide starts from where
     // the highlight is drawn now; from none it appears in place.
     void setSelected(int index);
+    // Only the lit chip shows its title, the others their symbol alone.
+    void setTitleOnlyWhenLit(bool only);
 
     // Where the highlight is drawn now; empty while none is lit.
     QRectF highlightRect() const;
@@ -59,7 +61,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showTitles();
+
     QList<CapsuleButton*> chips_;
+    QStringList titles_;
+    bool titleOnlyWhenLit_ = false;
     int selected_ = -1;
     int clicked_ = -1;  // the chip whose click is being announced
     QRectF from_;
