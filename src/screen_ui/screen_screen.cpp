@@ -136,7 +136,8 @@ QWidget* ScreenScreen::buildPage() {
     message_->setWordWrap(true);
     options_ = new ScreenOptions({*controller_, models_.recorder, models_.preferences},
                                  {models_.hygiene.canHideIcons(), hooks_.nativeDialogs}, column);
-    for (QWidget* section : {permissionCard_, sources_, record_, cardHolder, static_cast<QWidget*>(message_), options_})
+    const std::initializer_list<QWidget*> sections{permissionCard_, sources_, record_, cardHolder, message_, options_};
+    for (QWidget* section : sections)
         stack->addWidget(section);
     stack->addStretch(1);
     return page;
@@ -461,7 +462,7 @@ void ScreenScreen::rebuildCard() {
 void ScreenScreen::refreshPermission() {
     const bool denied = models_.recorder.permissionDenied();
     permissionCard_->setVisible(denied);
-    for (QWidget* section : {sources_, record_, options_}) section->setVisible(!denied);
+    for (QWidget* section : std::initializer_list<QWidget*>{sources_, record_, options_}) section->setVisible(!denied);
     refreshMessage();
     if (card_) card_->setVisible(!denied);
 }
