@@ -108,7 +108,8 @@ TEST(AskFolder, ItAnswersWithTheChosenFolderOrNothing) {
         EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(root.path()).canonicalPath());
         if (accept) {
             dialog->selectFile(chosen);
-            dialog->accept();
+            // QFileDialog keeps its own accept() protected: it is reached as a dialog's.
+            static_cast<QDialog*>(dialog)->accept();
         } else {
             dialog->reject();
         }
