@@ -85,7 +85,7 @@ TEST(AskSheet, OverItsWindowTheQuestionIsCentredOnIt) {
     dialog->setFixedSize(200, 100);
     askSheet(dialog, SheetPlacement::overWindow);
     ASSERT_EQ(shownQuestion<QDialog>(window), dialog);
-    EXPECT_LE((dialog->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_LE((dialog->geometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
     dialog->reject();
 }
 
