@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const kValues[] = {"grid", "list"};
+constexpr GalleryLayout kLayouts[] = {GalleryLayout::grid, GalleryLayout::list};
 
 }  // namespace
 
@@ -16,13 +16,13 @@ LayoutToggle::LayoutToggle(AppPreferences& preferences, QWidget* parent)
     showStored();
     connect(&preferences, &AppPreferences::galleryLayoutChanged, this, &LayoutToggle::showStored);
     connect(this, &ChoiceCapsule::chosen, this,
-            [this](int index) { preferences_.setGalleryLayout(QLatin1String(kValues[index])); });
+            [this](int index) { preferences_.setGalleryLayout(kLayouts[index]); });
 }
 
 void LayoutToggle::showStored() {
-    const QString layout = preferences_.galleryLayout();
+    const std::optional<GalleryLayout> layout = preferences_.galleryLayout();
     int lit = -1;
     for (int index = 0; index < 2; ++index)
-        if (layout == QLatin1String(kValues[index])) lit = index;
+        if (layout == kLayouts[index]) lit = index;
     setSelected(lit);
 }

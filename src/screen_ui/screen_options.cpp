@@ -180,7 +180,7 @@ QWidget* ScreenOptions::buildScreenshotCard() {
                                 {QStringLiteral("piled"), QStringLiteral("Piled up")}},
                                card);
     stacking->setObjectName(QStringLiteral("previewStack"));
-    stacking->setCurrentIndex(preferences.previewStackName() == QLatin1String("piled") ? 1 : 0);
+    stacking->setCurrentIndex(previewStackFromRaw(preferences.previewStackName()) == PreviewStack::piled ? 1 : 0);
     connect(stacking, &QComboBox::activated, this, [stacking, &preferences](int index) {
         preferences.setPreviewStackName(stacking->itemData(index).toString());
     });

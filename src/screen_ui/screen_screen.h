@@ -80,11 +80,17 @@ public:
     QDialog* sheetDialog() const { return sheet_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
+    // Reads the shortcut badges again (a combination changed, or the desktop
+    // took or refused its keys); an empty one is hidden.
+    void refreshHints();
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildPage();
+    // Puts a built page in the scrolling area, the backdrop showing through it.
+    void showPage(QWidget* page);
     void refreshAll();
     QWidget* buildPermissionCard();
     QWidget* buildSources();
@@ -98,7 +104,6 @@ private:
     void refreshRecording();
     void refreshMessage();
     void showSheet();
-    void refreshHints();
 
     Models models_;
     Hooks hooks_;
