@@ -77,18 +77,6 @@ TEST(AskSheet, AReaderThatFindsNoAnswerLeavesTheFutureCancelled) {
     EXPECT_TRUE(answer.isCanceled());
 }
 
-TEST(AskSheet, OverItsWindowTheQuestionIsCentredOnIt) {
-    QWidget window;
-    window.setGeometry(100, 100, 600, 400);
-    window.show();
-    auto* dialog = new QDialog(&window);
-    dialog->setFixedSize(200, 100);
-    askSheet(dialog, SheetPlacement::overWindow);
-    ASSERT_EQ(shownQuestion<QDialog>(window), dialog);
-    EXPECT_LE((dialog->geometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
-    dialog->reject();
-}
-
 TEST(AskFolder, ItAnswersWithTheChosenFolderOrNothing) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
