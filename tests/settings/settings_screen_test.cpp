@@ -1,4 +1,5 @@
 #include "core/time_scale.h"
+#include "settings/settings_group.h"
 #include "settings/settings_screen.h"
 #include "settings/settings_tab.h"
 #include "settings/settings_tab_bar.h"
@@ -70,7 +71,7 @@ TEST_F(SettingsScreenTest, EachTabShowsItsGroupsInOrderWithCaptionsInCapitals) {
 
 TEST_F(SettingsScreenTest, ALongCaptionWrapsInsteadOfBeingCut) {
     QWidget parent;
-    QWidget* group = SettingsScreen::section(
+    QWidget* group = SettingsGroup::section(
         QStringLiteral("A caption long enough that it cannot possibly fit on one line of this narrow column"),
         nullptr, &parent);
     auto* caption = group->findChild<QLabel*>(QStringLiteral("sectionCaption"));
