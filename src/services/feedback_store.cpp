@@ -15,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSysInfo>
 
 namespace {
@@ -146,10 +145,10 @@ void FeedbackStore::save() {
     }
     QJsonArray list;
     for (const FeedbackEntry& entry : entries_) list.append(entry.toJson());
-    QSaveFile file(fileName());
-    const bool saved = file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnly) &&
-                       file.write(QJsonDocument(list).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
-    if (!saved) qCCritical(lcFeedback).noquote() << "Could not save feedback:" << file.errorString();
+    // Whole or not at all: on a full disk the reports saved before stay.
+    if (const auto saved = StateFile::write(fileName(), QJsonDocument(list).toJson(QJsonDocument::Indented), kOwnerOnly);
+        !saved)
+        qCCritical(lcFeedback).noquote() << "Could not save feedback:" << saved.error().errorDescription();
 }
 
 void FeedbackStore::deliver(const FeedbackEntry& entry, const std::optional<QString>& attachment) {

@@ -119,6 +119,12 @@ void Transcription::transcribe(const GalleryItem& item) {
                 setState(State::failed(tr("Could not reach the transcription service.")));
                 return;
             }
+            if (reply->size() > kMostTranscriptCharacters) {
+                qCCritical(lcTranscription).noquote() << "Transcribe failed: a transcript of" << reply->size()
+                                                      << "characters";
+                setState(State::failed(tr("The transcript is too long to show.")));
+                return;
+            }
             const QString transcript = reply->trimmed();
             setState(transcript.isEmpty() ? State::failed(tr("Nothing was said in this clip.")) : State::done(transcript));
         });

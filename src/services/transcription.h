@@ -43,6 +43,11 @@ public:
         QString text_;
     };
 
+    // A longer transcript fails instead of reaching the sheet: far more than
+    // the longest clip sent holds, and a label laying out an outsized text
+    // would hold the main thread and its memory.
+    static constexpr qsizetype kMostTranscriptCharacters = 200'000;
+
     struct Options {
         // Larger exports are not sent: the request holds the whole file.
         qint64 byteLimit = 26'214'400;

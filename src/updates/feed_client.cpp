@@ -23,15 +23,15 @@ QNetworkRequest feedRequest(const QUrl& url, std::chrono::milliseconds limit) {
     return request;
 }
 
-// A redirect is followed when it leads to an allowed address and does not go
-// from https down to http.
-bool mayFollow(const QUrl& from, const QUrl& to) {
-    const bool downgrade = from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https");
-    return ReleaseFeed::isAllowed(to) && !downgrade;
-}
+// Why an answer was cut off before its end.
+enum class Refusal { none, redirect, oversized };
 
-Answer answerOf(QNetworkReply& reply, bool refusedRedirect) {
-    if (refusedRedirect) return std::unexpected(UpdateError::unexpectedAnswer());
+Answer answerOf(QNetworkReply& reply, Refusal refusal) {
+    if (refusal == Refusal::none && reply.bytesAvailable() > FeedClient::kMostAnswerBytes) refusal = Refusal::oversized;
+    if (refusal == Refusal::redirect) return std::unexpected(UpdateError::unexpectedAnswer());
+    if (refusal == Refusal::oversized)
+        return std::unexpected(UpdateError::transport(
+            QStringLiteral("The update server's answer is larger than %1 MiB.").arg(FeedClient::kMostAnswerBytes >> 20)));
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return std::unexpected(UpdateError::transport(reply.errorString()));
     if (status.toInt() != 200) return std::unexpected(UpdateError::unexpectedAnswer());
@@ -51,17 +51,31 @@ QFuture<Answer> FeedClient::get(const QUrl& url, std::chrono::milliseconds limit
     QFuture<Answer> future = promise->future();
 
     QNetworkReply* reply = network_.get(feedRequest(url, limit));
-    auto refused = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::redirected, reply, [reply, refused](const QUrl& to) {
-        if (mayFollow(reply->url(), to)) {
+    // One byte past the cap, so that an answer over it shows as such while
+    // the network thread holds back the rest.
+    reply->setReadBufferSize(kMostAnswerBytes + 1);
+    auto refusal = std::make_shared<Refusal>(Refusal::none);
+    const auto refuse = [reply, refusal](Refusal why) {
+        if (*refusal != Refusal::none) return;
+        *refusal = why;
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::redirected, reply, [reply, refuse](const QUrl& to) {
+        if (ReleaseFeed::mayRedirect(reply->url(), to)) {
             Q_EMIT reply->redirectAllowed();
             return;
         }
-        *refused = true;
-        reply->abort();
+        refuse(Refusal::redirect);
     });
-    connect(reply, &QNetworkReply::finished, reply, [reply, refused, promise] {
-        promise->addResult(answerOf(*reply, *refused));
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMostAnswerBytes)
+            refuse(Refusal::oversized);
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, refuse] {
+        if (reply->bytesAvailable() > kMostAnswerBytes) refuse(Refusal::oversized);
+    });
+    connect(reply, &QNetworkReply::finished, reply, [reply, refusal, promise] {
+        promise->addResult(answerOf(*reply, *refusal));
         promise->finish();
         reply->deleteLater();
     });

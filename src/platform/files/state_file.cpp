@@ -41,7 +41,8 @@ std::expected<void, FileError> writeThrough(QIODevice& device, QByteArrayView co
     return {};
 }
 
-std::expected<void, FileError> write(const QString& path, QByteArrayView contents) {
+std::expected<void, FileError> write(const QString& path, QByteArrayView contents,
+                                     std::optional<QFileDevice::Permissions> permissions) {
     const auto failed = [&path](const FileError& error) {
         qCWarning(lcStateFile).noquote() << "Could not write" << path
                                          << "(" + error.errorDescription() + "); what it held is kept";
@@ -52,6 +53,12 @@ std::expected<void, FileError> write(const QString& path, QByteArrayView content
     // inside commit(), and then still put the short file in the old one's place.
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed(failureOf(file, errno));
+    errno = 0;
+    if (permissions && !file.setPermissions(*permissions)) {
+        const FileError error = failureOf(file, errno);
+        file.cancelWriting();
+        return failed(error);
+    }
     if (auto written = writeThrough(file, contents); !written) {
         file.cancelWriting();
         return failed(written.error());

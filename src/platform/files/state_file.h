@@ -3,9 +3,11 @@
 #include "platform/files/file_error.h"
 
 #include <QByteArrayView>
+#include <QFileDevice>
 #include <QString>
 
 #include <expected>
+#include <optional>
 
 class QIODevice;
 
@@ -18,8 +20,11 @@ class QIODevice;
 // the failure means to them.
 namespace StateFile {
 
-// Replaces the file at `path` with `contents`.
-std::expected<void, FileError> write(const QString& path, QByteArrayView contents);
+// Replaces the file at `path` with `contents`; with `permissions`, the new
+// file has those from the start (an owner-only file is never readable by
+// others, not even under its hidden name).
+std::expected<void, FileError> write(const QString& path, QByteArrayView contents,
+                                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // The writing step on its own: every byte of `contents` into `device`, and
 // for a file onto the disk, or the reason it did not get there.
