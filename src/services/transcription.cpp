@@ -8,8 +8,11 @@
 #include "services/backend_client.h"
 #include "services/exported_audio.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QThreadPool>
 
 #include <expected>
@@ -54,7 +57,39 @@ QFuture<Export> exportSound(const QString& clip, const QString& folder) {
     return future;
 }
 
+bool isExportName(const QString& fileName) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^%1[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.m4a$")
+            .arg(QLatin1String(AudioExport::kNamePrefix)));
+    return pattern.match(fileName).hasMatch();
+}
+
 }  // namespace
+
+QFuture<QStringList> Transcription::discardLeftovers(const QString& folder) {
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    promise->start();
+    QFuture<QStringList> future = promise->future();
+    audioPool().start([promise, folder] {
+        QStringList removed;
+        if (!QFileInfo(folder).isSymLink()) {
+            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks)) {
+                if (!file.isFile() || file.isSymLink() || !isExportName(file.fileName())) continue;
+                if (QFile::remove(file.filePath())) {
+                    removed << file.filePath();
+                    qCInfo(lcTranscription).noquote() << "Removed the sound of an interrupted transcription:"
+                                                      << file.filePath();
+                } else {
+                    qCWarning(lcTranscription).noquote()
+                        << "The sound of an interrupted transcription could not be removed:" << file.filePath();
+                }
+            }
+        }
+        promise->addResult(removed);
+        promise->finish();
+    });
+    return future;
+}
 
 QString Transcription::defaultAudioFolder() {
     const QString runtime = XdgPaths::appRuntime();
