@@ -1,4 +1,4 @@
-#include "endless_body_server.h"
+#include "support/net/endless_body_server.h"
 #include "platform/files/xdg_paths.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
