@@ -36,7 +36,10 @@ TEST(SelfUpdate, ASignedReleaseIsSwappedInOnceTheAppIsGoneAndStartsItself) {
     EXPECT_EQ(rig.server.requestCount(), 3) << "the signature, then the package through a redirect";
     ASSERT_TRUE(rig.updates.downloadStore().has_value());
     EXPECT_TRUE(rig.updates.downloadStore()->endsWith(QStringLiteral("/Tamsel-2.0-linux-%1.tar.gz").arg(architecture())));
-    EXPECT_TRUE(spinUntil([&] { return entriesOf(rig.updatesFolder()).isEmpty(); }));
+    // The package stays until the quit for the swap finds its helper waiting.
+    EXPECT_TRUE(QFileInfo::exists(*rig.updates.downloadStore()));
+    rig.updates.relaunch();
+    EXPECT_EQ(entriesOf(rig.updatesFolder()), QStringList());
     ASSERT_NE(rig.holder(), nullptr);
     // The swap waits while the application (the holder) lives.
     EXPECT_TRUE(spinUntil([&] { return rig.logLines().size() == 1; }));
