@@ -40,6 +40,9 @@ bool transportFailure(QNetworkReply::NetworkError error) {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+// What the network thread may read ahead of the reply's reader.
+constexpr qint64 kReadAhead = qint64(256) << 10;
+
 BackendError oversized() {
     return BackendError::transport(
         QStringLiteral("The server's reply is larger than %1 MiB.").arg(BackendClient::kMostReplyBytes >> 20));
@@ -145,9 +148,10 @@ void BackendClient::send(const BackendConfiguration& configuration, const Call& 
     request.setRawHeader(call.capitalisedHeaders ? "Content-Type" : "content-type", call.contentType);
 
     QNetworkReply* reply = network_->post(request, body);
-    // One byte past the cap, so that a reply over it shows as such while
-    // the network thread holds back the rest.
-    reply->setReadBufferSize(kMostReplyBytes + 1);
+    // The reply is taken as it comes, so that the network thread holds back
+    // at most kReadAhead and a reply over the cap is seen at once.
+    reply->setReadBufferSize(kReadAhead);
+    auto received = std::make_shared<QByteArray>();
     // Why the reply was cut off, once it was.
     auto refusal = std::make_shared<std::optional<BackendError>>();
     const auto refuse = [reply, refusal](const BackendError& error) {
@@ -155,27 +159,34 @@ void BackendClient::send(const BackendConfiguration& configuration, const Call& 
         *refusal = error;
         reply->abort();
     };
+    const auto take = [reply, received, refuse] {
+        if (received->size() + reply->bytesAvailable() > kMostReplyBytes) {
+            refuse(oversized());
+            return;
+        }
+        received->append(reply->readAll());
+    };
     connect(reply, &QNetworkReply::metaDataChanged, this, [reply, refuse] {
         if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMostReplyBytes) refuse(oversized());
     });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, refuse] {
-        if (reply->bytesAvailable() > kMostReplyBytes) refuse(oversized());
+    connect(reply, &QNetworkReply::readyRead, this, [refusal, take] {
+        if (!*refusal) take();
     });
     auto* deadline = new QTimer(reply);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, this, [refuse] { refuse(overdue()); });
     deadline->start(call.deadline);
-    connect(reply, &QNetworkReply::finished, this, [reply, promise, refusal, read = call.read] {
+    connect(reply, &QNetworkReply::finished, this, [reply, promise, refusal, received, take, read = call.read] {
         reply->deleteLater();
+        if (!*refusal) take();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         Result result;
-        if (!*refusal && reply->bytesAvailable() > kMostReplyBytes) *refusal = oversized();
         if (*refusal)
             result = std::unexpected(**refusal);
         else if (transportFailure(reply->error()))
             result = std::unexpected(BackendError::transport(reply->errorString()));
         else if (status.isValid())
-            result = read(status.toInt(), reply->readAll());
+            result = read(status.toInt(), *received);
         else
             result = std::unexpected(BackendError::malformed());
         promise->addResult(std::move(result));

@@ -23,11 +23,13 @@ QNetworkRequest feedRequest(const QUrl& url, std::chrono::milliseconds limit) {
     return request;
 }
 
+// What the network thread may read ahead of the answer's reader.
+constexpr qint64 kReadAhead = qint64(1) << 20;
+
 // Why an answer was cut off before its end.
 enum class Refusal { none, redirect, oversized };
 
-Answer answerOf(QNetworkReply& reply, Refusal refusal) {
-    if (refusal == Refusal::none && reply.bytesAvailable() > FeedClient::kMostAnswerBytes) refusal = Refusal::oversized;
+Answer answerOf(QNetworkReply& reply, Refusal refusal, const QByteArray& received) {
     if (refusal == Refusal::redirect) return std::unexpected(UpdateError::unexpectedAnswer());
     if (refusal == Refusal::oversized)
         return std::unexpected(UpdateError::transport(
@@ -36,7 +38,7 @@ Answer answerOf(QNetworkReply& reply, Refusal refusal) {
     if (!status.isValid()) return std::unexpected(UpdateError::transport(reply.errorString()));
     if (status.toInt() != 200) return std::unexpected(UpdateError::unexpectedAnswer());
     if (reply.error() != QNetworkReply::NoError) return std::unexpected(UpdateError::transport(reply.errorString()));
-    return reply.readAll();
+    return received;
 }
 
 }  // namespace
@@ -51,14 +53,26 @@ QFuture<Answer> FeedClient::get(const QUrl& url, std::chrono::milliseconds limit
     QFuture<Answer> future = promise->future();
 
     QNetworkReply* reply = network_.get(feedRequest(url, limit));
-    // One byte past the cap, so that an answer over it shows as such while
-    // the network thread holds back the rest.
-    reply->setReadBufferSize(kMostAnswerBytes + 1);
+    // The answer is taken as it comes, so that the network thread holds
+    // back at most kReadAhead and an answer over the cap is seen at once.
+    reply->setReadBufferSize(kReadAhead);
+    auto received = std::make_shared<QByteArray>();
     auto refusal = std::make_shared<Refusal>(Refusal::none);
     const auto refuse = [reply, refusal](Refusal why) {
         if (*refusal != Refusal::none) return;
         *refusal = why;
         reply->abort();
+    };
+    const auto take = [reply, received, refusal, refuse] {
+        if (*refusal != Refusal::none) return;
+        // A redirect's body is not the answer.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300 && status < 400) return;
+        if (received->size() + reply->bytesAvailable() > kMostAnswerBytes) {
+            refuse(Refusal::oversized);
+            return;
+        }
+        received->append(reply->readAll());
     };
     connect(reply, &QNetworkReply::redirected, reply, [reply, refuse](const QUrl& to) {
         if (ReleaseFeed::mayRedirect(reply->url(), to)) {
@@ -71,11 +85,10 @@ QFuture<Answer> FeedClient::get(const QUrl& url, std::chrono::milliseconds limit
         if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMostAnswerBytes)
             refuse(Refusal::oversized);
     });
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, refuse] {
-        if (reply->bytesAvailable() > kMostAnswerBytes) refuse(Refusal::oversized);
-    });
-    connect(reply, &QNetworkReply::finished, reply, [reply, refusal, promise] {
-        promise->addResult(answerOf(*reply, *refusal));
+    connect(reply, &QNetworkReply::readyRead, reply, take);
+    connect(reply, &QNetworkReply::finished, reply, [reply, refusal, received, take, promise] {
+        take();
+        promise->addResult(answerOf(*reply, *refusal, *received));
         promise->finish();
         reply->deleteLater();
     });

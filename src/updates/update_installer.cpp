@@ -103,6 +103,8 @@ UpdateInstaller::Options UpdateInstaller::withDefaults(Options options) {
     return options;
 }
 
+QFuture<QStringList> UpdateInstaller::sweepLeftovers() { return sweepLeftovers(Options()); }
+
 QFuture<QStringList> UpdateInstaller::sweepLeftovers(const Options& options) {
     const Options resolved = withDefaults(options);
     const UpdateLeftovers::Places places{resolved.lockPath, QFileInfo(resolved.root).absolutePath(), resolved.folder};

@@ -62,7 +62,8 @@ public:
     // Removes what an interrupted update left at the places of `options`
     // (UpdateLeftovers), on Qt's pool; meant for start-up, before any install
     // runs. The paths removed.
-    static QFuture<QStringList> sweepLeftovers(const Options& options = {});
+    static QFuture<QStringList> sweepLeftovers(const Options& options);
+    static QFuture<QStringList> sweepLeftovers();
 
     // Whether a run is downloading, verifying or staging.
     bool isRunning() const { return running_; }

@@ -54,7 +54,7 @@ QStringList sweep(const Places& places) {
         }
         lock = std::move(*taken);
     }
-    const auto remove = [&removed](const QString& path, bool removedIt) {
+    const auto note = [&removed](const QString& path, bool removedIt) {
         if (removedIt) {
             removed << path;
             qCInfo(lcLeftovers).noquote() << "Removed the leftover of an interrupted update:" << path;
@@ -63,9 +63,9 @@ QStringList sweep(const Places& places) {
         }
     };
     if (!places.installParent.isEmpty())
-        for (const QString& staged : stagedCopies(places.installParent)) remove(staged, QDir(staged).removeRecursively());
+        for (const QString& staged : stagedCopies(places.installParent)) note(staged, QDir(staged).removeRecursively());
     if (!places.downloads.isEmpty())
-        for (const QString& part : partFiles(places.downloads)) remove(part, QFile::remove(part));
+        for (const QString& part : partFiles(places.downloads)) note(part, QFile::remove(part));
     return removed;
 }
 
