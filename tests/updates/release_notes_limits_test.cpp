@@ -51,7 +51,7 @@ TEST(ReleaseNotesLimits, TheBlocksShownAreTheNotesOwnBeginning) {
     const QString line = NotesOfAnySize::oneLine(1'000'000);
     const ReleaseNotesBody::Shown cutLine = ReleaseNotesBody::shownBlocks(line);
     ASSERT_EQ(cutLine.blocks.size(), 1);
-    EXPECT_EQ(cutLine.blocks.first().text, line.left(ReleaseNotesBody::kMostShownCharacters) + QStringLiteral("…"));
+    EXPECT_EQ(cutLine.blocks.first().text, line.left(ReleaseNotesBody::kMostBlockCharacters) + QStringLiteral("…"));
 
     const QString items = NotesOfAnySize::listItems(100);
     const ReleaseNotesBody::Shown cutList = ReleaseNotesBody::shownBlocks(items);
@@ -59,7 +59,7 @@ TEST(ReleaseNotesLimits, TheBlocksShownAreTheNotesOwnBeginning) {
     EXPECT_TRUE(cutList.cut);
 
     // A surrogate pair at the cut is kept whole or left out, never halved.
-    const QString faces = QString(ReleaseNotesBody::kMostShownCharacters - 1, u'a') + QStringLiteral("😀😀");
+    const QString faces = QString(ReleaseNotesBody::kMostBlockCharacters - 1, u'a') + QStringLiteral("😀😀");
     const QString shownFaces = ReleaseNotesBody::shownBlocks(faces).blocks.first().text;
     EXPECT_FALSE(shownFaces.at(shownFaces.size() - 2).isHighSurrogate()) << "no half pair before the ellipsis";
 }

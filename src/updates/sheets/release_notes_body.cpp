@@ -137,13 +137,14 @@ ReleaseNotesBody::Shown ReleaseNotesBody::shownBlocks(const QString& notes) {
             shown.cut = true;
             break;
         }
-        if (block.text.size() <= budget) {
+        const qsizetype room = std::min(budget, kMostBlockCharacters);
+        if (block.text.size() <= room) {
             shown.blocks.append(block);
             budget -= block.text.size();
             continue;
         }
         // Cut between two characters, never inside a surrogate pair.
-        qsizetype end = budget;
+        qsizetype end = room;
         if (end > 0 && block.text.at(end - 1).isHighSurrogate()) --end;
         shown.blocks.append({block.kind, block.text.left(end) + QStringLiteral("…")});
         shown.cut = true;

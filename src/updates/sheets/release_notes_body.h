@@ -35,6 +35,9 @@ public:
     static constexpr qsizetype kMostReadCharacters = 64 * 1024;
     static constexpr qsizetype kMostShownCharacters = 16 * 1024;
     static constexpr qsizetype kMostBlocks = 60;
+    // One block no longer than this: a long word is laid out at a cost that
+    // grows with the square of its length.
+    static constexpr qsizetype kMostBlockCharacters = 2'000;
 
     // The blocks drawn, and whether the notes go on past them.
     struct Shown {
@@ -52,8 +55,8 @@ public:
     static QString userFacingNotes(const QString& notes);
     // The blocks the user-facing part of `notes` is drawn as, in order.
     static QList<Block> blocks(const QString& notes);
-    // The blocks of `notes` within the limits; a block met at the limit of
-    // characters is cut short, with an ellipsis.
+    // The blocks of `notes` within the limits; a block met at a limit of
+    // characters is cut short, with an ellipsis, and is the last.
     static Shown shownBlocks(const QString& notes);
     // Every line of `text`: each of LF, CR, VT, FF, NEL, LS and PS ends one,
     // so CR LF leaves an empty line between.
