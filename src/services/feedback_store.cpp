@@ -21,7 +21,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcFeedback, "com.renholt.tamsel.feedback")
 
-constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr int kSetAsideAttempts = 20;
 
 QString appVersion() {
@@ -146,10 +145,13 @@ void FeedbackStore::save() {
     QJsonArray list;
     for (const FeedbackEntry& entry : entries_) list.append(entry.toJson());
     // Whole or not at all: on a full disk the reports saved before stay.
-    if (const auto saved = StateFile::write(fileName(), QJsonDocument(list).toJson(QJsonDocument::Indented), kOwnerOnly);
+    if (const auto saved = StateFile::write(fileName(), QJsonDocument(list).toJson(QJsonDocument::Indented),
+                                            StateFile::Readers::ownerOnly);
         !saved)
         qCCritical(lcFeedback).noquote() << "Could not save feedback:" << saved.error().errorDescription();
 }
+
+std::expected<void, BackendError> FeedbackStore::deliverable() { return backend_.setUp(); }
 
 void FeedbackStore::deliver(const FeedbackEntry& entry, const std::optional<QString>& attachment) {
     const QUuid id = entry.id;
