@@ -98,8 +98,9 @@ TEST_F(BackendReplyLimits, AReplyOverTheCapIsCutOffAndOneAtItIsRead) {
             const Result result = future.result();
             ASSERT_FALSE(result) << c.name << " " << nameOf(operation);
             EXPECT_EQ(result.error(), BackendError::transport(oversized)) << c.name << " " << nameOf(operation);
-            // Read no further than the cap and what the network held back.
-            EXPECT_LT(server.bytesSent(), 3 * BackendClient::kMostReplyBytes) << c.name << " " << nameOf(operation);
+            // The cap, and what the system's socket buffers took on top, not the endless rest.
+            EXPECT_LT(server.bytesSent(), BackendClient::kMostReplyBytes + (qint64(64) << 20))
+                << c.name << " " << nameOf(operation);
             EXPECT_TRUE(spinUntil([&] { return server.hungUp(); })) << c.name << " " << nameOf(operation);
         }
     }

@@ -43,7 +43,8 @@ TEST(FeedReplyLimits, AnAnswerOverTheCapIsCutOffAndOneAtItIsRead) {
         const Answer answer = fetch(client, server.url(QStringLiteral("/releases/latest")));
         ASSERT_FALSE(answer) << c.name;
         EXPECT_EQ(answer.error(), oversized) << c.name;
-        EXPECT_LT(server.bytesSent(), 3 * FeedClient::kMostAnswerBytes) << c.name << ": read no further than the cap";
+        // The cap, and what the system's socket buffers took on top, not the endless rest.
+        EXPECT_LT(server.bytesSent(), FeedClient::kMostAnswerBytes + (qint64(64) << 20)) << c.name;
         EXPECT_TRUE(spinUntil([&] { return server.hungUp(); })) << c.name;
     }
 
