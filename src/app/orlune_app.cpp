@@ -61,12 +61,14 @@
 #include "services/backend_client.h"
 #include "services/sheets/feedback_delivery_notice.h"
 #include "services/feedback_store.h"
+#include "services/transcription.h"
 #include "settings/icon_switcher.h"
 #include "ui/controls/colour_panel.h"
 #include "ui/painting/palette.h"
 #include "updates/finish_move.h"
 #include "updates/homebrew_record.h"
 #include "updates/update_check.h"
+#include "updates/update_installer.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -186,6 +188,10 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     startupRecovery_ = std::make_unique<StartupRecovery>(writtenFolders);
     // What a clean-up of the last run was writing, or cleaned and never saved.
     AudioCleanup::discardLeftovers();
+    // The sound of a transcription the last run was sending.
+    Transcription::discardLeftovers();
+    // The staged copies and download parts of an update cut short.
+    UpdateInstaller::sweepLeftovers();
     connect(startupRecovery_.get(), &StartupRecovery::finished, this,
             [this](const RecordingRecovery::Outcome& movies, const QStringList&) {
                 coordinator_->announceRecoveredRecordings(int(movies.recovered.size()));

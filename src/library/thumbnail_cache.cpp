@@ -93,7 +93,7 @@ void ThumbnailCache::insert(const QString& url, const QImage& image) {
 
 void ThumbnailCache::evictBeyondBudget() {
     // The newest picture always stays, even when it alone is over budget.
-    while (costBytes_ > budgetBytes_ && recency_.size() > 1) {
+    while ((costBytes_ > budgetBytes_ || qsizetype(recency_.size()) > kMostPictures) && recency_.size() > 1) {
         const QString oldest = recency_.back();
         removeFromCache(oldest);
     }

@@ -16,7 +16,7 @@
 // The app-wide cache of capture thumbnails. Lives on the main thread; asking
 // never waits: a missing picture is loaded on a small pool of worker threads
 // and `changed` tells the views when it is there. The cache is bounded in
-// bytes and lets the least recently asked pictures go first; a picture that
+// bytes and in pictures and lets the least recently asked pictures go first; a picture that
 // went is loaded again when next asked for. A file that failed is not tried
 // again until a caller forgets it or the file changes (its size or its
 // modification time): a movie asked for while it was still being written
@@ -35,6 +35,10 @@ public:
     // screen holds three rows of four tiles, so five rows of 16:9 pictures at
     // the largest (about 47 MB).
     static constexpr qint64 kDefaultBudgetBytes = 5LL * 4 * kPhotoMaxSide * (kPhotoMaxSide * 9 / 16) * 4;
+    // The same five rows of four counted in pictures: movie pictures are
+    // smaller than the byte budget assumes, and without this every new
+    // recording's picture stayed until some fifty had piled up.
+    static constexpr qsizetype kMostPictures = 5 * 4;
 
     // `loader` defaults to `load`; `threads` 0 means half the cores (at least 2).
     explicit ThumbnailCache(QObject* parent = nullptr, qint64 budgetBytes = kDefaultBudgetBytes, int threads = 0,

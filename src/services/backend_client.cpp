@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcProxy, "com.renholt.tamsel.proxy")
 Q_LOGGING_CATEGORY(lcBackendSetup, "com.renholt.tamsel.backend")
@@ -38,6 +39,16 @@ std::expected<QByteArray, BackendError> readWhole(const QString& path) {
 bool transportFailure(QNetworkReply::NetworkError error) {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
+
+// What the network thread may read ahead of the reply's reader.
+constexpr qint64 kReadAhead = qint64(256) << 10;
+
+BackendError oversized() {
+    return BackendError::transport(
+        QStringLiteral("The server's reply is larger than %1 MiB.").arg(BackendClient::kMostReplyBytes >> 20));
+}
+
+BackendError overdue() { return BackendError::transport(QStringLiteral("The server did not finish its reply in time.")); }
 
 }  // namespace
 
@@ -70,7 +81,7 @@ std::expected<void, BackendError> BackendClient::setUp() {
 QFuture<Result> BackendClient::transcribe(const QString& file) {
     assertMainThread();
     const QByteArray boundary = BackendRequests::newBoundary();
-    Call call{QStringLiteral("v1/transcribe"), kTranscriptionTimeout, false,
+    Call call{QStringLiteral("v1/transcribe"), kTranscriptionTimeout, deadlines_.transcription, false,
               "multipart/form-data; boundary=" + boundary, &BackendRequests::readTranscription};
     return post(std::move(call), [file, boundary]() -> Body {
         auto audio = readWhole(file);
@@ -81,7 +92,8 @@ QFuture<Result> BackendClient::transcribe(const QString& file) {
 
 QFuture<Result> BackendClient::suggestTitle(const QString& transcript) {
     assertMainThread();
-    Call call{QStringLiteral("v1/ai"), kTitleTimeout, false, "application/json", &BackendRequests::readTitle};
+    Call call{QStringLiteral("v1/ai"), kTitleTimeout, deadlines_.title, false, "application/json",
+              &BackendRequests::readTitle};
     return post(std::move(call), [transcript]() -> Body { return BackendRequests::titleBody(transcript); });
 }
 
@@ -89,7 +101,7 @@ QFuture<Result> BackendClient::submitFeedback(const QString& name, const QString
                                               const std::optional<QString>& attachment, const QString& appVersion,
                                               const QString& system) {
     assertMainThread();
-    Call call{QStringLiteral("v1/feedback"), kFeedbackTimeout, true, "application/json",
+    Call call{QStringLiteral("v1/feedback"), kFeedbackTimeout, deadlines_.feedback, true, "application/json",
               [](int status, const QByteArray& body) {
                   Result result = BackendRequests::readFeedback(status, body);
                   if (result) qCInfo(lcProxy) << "Feedback sent";
@@ -143,14 +155,45 @@ void BackendClient::send(const BackendConfiguration& configuration, const Call& 
     request.setRawHeader(call.capitalisedHeaders ? "Content-Type" : "content-type", call.contentType);
 
     QNetworkReply* reply = network_->post(request, body);
-    connect(reply, &QNetworkReply::finished, this, [reply, promise, read = call.read] {
+    // The reply is taken as it comes, so that the network thread holds back
+    // at most kReadAhead and a reply over the cap is seen at once.
+    reply->setReadBufferSize(kReadAhead);
+    auto received = std::make_shared<QByteArray>();
+    // Why the reply was cut off, once it was.
+    auto refusal = std::make_shared<std::optional<BackendError>>();
+    const auto refuse = [reply, refusal](const BackendError& error) {
+        if (*refusal) return;
+        *refusal = error;
+        reply->abort();
+    };
+    const auto take = [reply, received, refuse] {
+        if (received->size() + reply->bytesAvailable() > kMostReplyBytes) {
+            refuse(oversized());
+            return;
+        }
+        received->append(reply->readAll());
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, refuse] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMostReplyBytes) refuse(oversized());
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [refusal, take] {
+        if (!*refusal) take();
+    });
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [refuse] { refuse(overdue()); });
+    deadline->start(call.deadline);
+    connect(reply, &QNetworkReply::finished, this, [reply, promise, refusal, received, take, read = call.read] {
         reply->deleteLater();
+        if (!*refusal) take();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         Result result;
-        if (transportFailure(reply->error()))
+        if (*refusal)
+            result = std::unexpected(**refusal);
+        else if (transportFailure(reply->error()))
             result = std::unexpected(BackendError::transport(reply->errorString()));
         else if (status.isValid())
-            result = read(status.toInt(), reply->readAll());
+            result = read(status.toInt(), *received);
         else
             result = std::unexpected(BackendError::malformed());
         promise->addResult(std::move(result));

@@ -26,20 +26,37 @@ class QNetworkAccessManager;
 // once ("com.renholt.tamsel.backend") and every call then fails with
 // notConfigured, sending nothing. The token is never logged or shown.
 // Redirects are not followed (a 3xx is the reply) and HTTP/2 is off, so the
-// header names go out in the case written here. Main thread.
+// header names go out in the case written here. A reply is short JSON: one
+// that announces more than kMostReplyBytes, or brings more, is cut off as a
+// transport failure, and so is a request still unfinished at its deadline,
+// however steadily the backend trickles. Main thread.
 class BackendClient final : public QObject {
     Q_OBJECT
 
 public:
     using Result = std::expected<QString, BackendError>;
 
+    // How long a request may go without a byte moving either way.
     static constexpr std::chrono::seconds kTranscriptionTimeout{180};
     static constexpr std::chrono::seconds kTitleTimeout{90};
     static constexpr std::chrono::seconds kFeedbackTimeout{60};
+    // How long a request may take in all, from sending to the reply's end.
+    static constexpr std::chrono::minutes kTranscriptionDeadline{10};
+    static constexpr std::chrono::minutes kTitleDeadline{3};
+    static constexpr std::chrono::minutes kFeedbackDeadline{5};
+    // The most bytes a reply may bring.
+    static constexpr qint64 kMostReplyBytes = qint64(4) << 20;
 
     explicit BackendClient(QObject* parent = nullptr);
     // With a network manager of the caller's (tests watch what it is asked).
     explicit BackendClient(std::unique_ptr<QNetworkAccessManager> network, QObject* parent = nullptr);
+    // With the overall deadlines of the caller's (tests of a trickling backend).
+    struct Deadlines {
+        std::chrono::milliseconds transcription = kTranscriptionDeadline;
+        std::chrono::milliseconds title = kTitleDeadline;
+        std::chrono::milliseconds feedback = kFeedbackDeadline;
+    };
+    void setDeadlines(const Deadlines& deadlines) { deadlines_ = deadlines; }
     ~BackendClient() override;
 
     // Whether the backend is set up on this computer (its file read on
@@ -66,6 +83,7 @@ private:
     struct Call {
         QString path;
         std::chrono::milliseconds timeout;
+        std::chrono::milliseconds deadline;
         bool capitalisedHeaders = false;
         QByteArray contentType;
         std::function<Result(int status, const QByteArray& body)> read;
@@ -80,4 +98,5 @@ private:
 
     std::unique_ptr<QNetworkAccessManager> network_;
     std::optional<std::expected<BackendConfiguration, BackendError>> configuration_;
+    Deadlines deadlines_;
 };

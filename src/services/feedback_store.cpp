@@ -15,14 +15,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSysInfo>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcFeedback, "com.renholt.tamsel.feedback")
 
-constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr int kSetAsideAttempts = 20;
 
 QString appVersion() {
@@ -146,10 +144,11 @@ void FeedbackStore::save() {
     }
     QJsonArray list;
     for (const FeedbackEntry& entry : entries_) list.append(entry.toJson());
-    QSaveFile file(fileName());
-    const bool saved = file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnly) &&
-                       file.write(QJsonDocument(list).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
-    if (!saved) qCCritical(lcFeedback).noquote() << "Could not save feedback:" << file.errorString();
+    // Whole or not at all: on a full disk the reports saved before stay.
+    if (const auto saved = StateFile::write(fileName(), QJsonDocument(list).toJson(QJsonDocument::Indented),
+                                            StateFile::Readers::ownerOnly);
+        !saved)
+        qCCritical(lcFeedback).noquote() << "Could not save feedback:" << saved.error().errorDescription();
 }
 
 std::expected<void, BackendError> FeedbackStore::deliverable() { return backend_.setUp(); }

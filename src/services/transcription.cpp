@@ -9,8 +9,11 @@
 #include "services/backend_client.h"
 #include "services/exported_audio.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QThreadPool>
 
 #include <expected>
@@ -55,7 +58,39 @@ QFuture<Export> exportSound(const QString& clip, const QString& folder) {
     return future;
 }
 
+bool isExportName(const QString& fileName) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^%1[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.m4a$")
+            .arg(QLatin1String(AudioExport::kNamePrefix)));
+    return pattern.match(fileName).hasMatch();
+}
+
 }  // namespace
+
+QFuture<QStringList> Transcription::discardLeftovers(const QString& folder) {
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    promise->start();
+    QFuture<QStringList> future = promise->future();
+    audioPool().start([promise, folder] {
+        QStringList removed;
+        if (!QFileInfo(folder).isSymLink()) {
+            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks)) {
+                if (!file.isFile() || file.isSymLink() || !isExportName(file.fileName())) continue;
+                if (QFile::remove(file.filePath())) {
+                    removed << file.filePath();
+                    qCInfo(lcTranscription).noquote() << "Removed the sound of an interrupted transcription:"
+                                                      << file.filePath();
+                } else {
+                    qCWarning(lcTranscription).noquote()
+                        << "The sound of an interrupted transcription could not be removed:" << file.filePath();
+                }
+            }
+        }
+        promise->addResult(removed);
+        promise->finish();
+    });
+    return future;
+}
 
 QString Transcription::defaultAudioFolder() {
     const QString runtime = XdgPaths::appRuntime();
@@ -117,6 +152,12 @@ void Transcription::transcribe(const GalleryItem& item) {
                 setState(State::failed(reply.error().kind() == BackendError::Kind::notConfigured
                                            ? tr("Transcription is not set up on this computer.")
                                            : tr("Could not reach the transcription service.")));
+                return;
+            }
+            if (reply->size() > kMostTranscriptCharacters) {
+                qCCritical(lcTranscription).noquote() << "Transcribe failed: a transcript of" << reply->size()
+                                                      << "characters";
+                setState(State::failed(tr("The transcript is too long to show.")));
                 return;
             }
             const QString transcript = reply->trimmed();

@@ -2,8 +2,10 @@
 
 #include "core/gallery_item.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -43,6 +45,11 @@ public:
         QString text_;
     };
 
+    // A longer transcript fails instead of reaching the sheet: far more than
+    // the longest clip sent holds, and a label laying out an outsized text
+    // would hold the main thread and its memory.
+    static constexpr qsizetype kMostTranscriptCharacters = 200'000;
+
     struct Options {
         // Larger exports are not sent: the request holds the whole file.
         qint64 byteLimit = 26'214'400;
@@ -54,6 +61,11 @@ public:
     // $XDG_RUNTIME_DIR/Tamsel, or the cache folder's "audio" when the session
     // has no runtime folder; never the shared temporary folder.
     static QString defaultAudioFolder();
+    // Removes the sound files an earlier process left in `folder` when it
+    // ended during a request ("tamsel-audio-<UUID>.m4a"; links, folders and
+    // other names stay). Runs on the export thread, so before any export
+    // asked for later; gives the paths removed, each logged.
+    static QFuture<QStringList> discardLeftovers(const QString& folder = defaultAudioFolder());
 
     explicit Transcription(BackendClient& backend, QObject* parent = nullptr);
     Transcription(BackendClient& backend, Options options, QObject* parent = nullptr);

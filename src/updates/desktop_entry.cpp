@@ -1,7 +1,8 @@
 #include "updates/desktop_entry.h"
 
+#include "platform/files/state_file.h"
+
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -47,10 +48,8 @@ QByteArray forInstall(const QByteArray& templateText, const QString& executable,
 
 std::expected<void, FileError> write(const QString& folder, const QByteArray& entry) {
     if (!QDir().mkpath(folder)) return std::unexpected(FileError::failed(QStringLiteral("Cannot make %1").arg(folder)));
-    QSaveFile file(QDir(folder).filePath(QStringLiteral("orlune.desktop")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(entry) != entry.size() || !file.commit())
-        return std::unexpected(FileError::failed(file.errorString()));
-    return {};
+    // Whole or not at all: on a full disk the entry written before stays.
+    return StateFile::write(QDir(folder).filePath(QStringLiteral("orlune.desktop")), entry);
 }
 
 }  // namespace DesktopEntry

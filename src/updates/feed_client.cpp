@@ -23,20 +23,22 @@ QNetworkRequest feedRequest(const QUrl& url, std::chrono::milliseconds limit) {
     return request;
 }
 
-// A redirect is followed when it leads to an allowed address and does not go
-// from https down to http.
-bool mayFollow(const QUrl& from, const QUrl& to) {
-    const bool downgrade = from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https");
-    return ReleaseFeed::isAllowed(to) && !downgrade;
-}
+// What the network thread may read ahead of the answer's reader.
+constexpr qint64 kReadAhead = qint64(1) << 20;
 
-Answer answerOf(QNetworkReply& reply, bool refusedRedirect) {
-    if (refusedRedirect) return std::unexpected(UpdateError::unexpectedAnswer());
+// Why an answer was cut off before its end.
+enum class Refusal { none, redirect, oversized };
+
+Answer answerOf(QNetworkReply& reply, Refusal refusal, const QByteArray& received) {
+    if (refusal == Refusal::redirect) return std::unexpected(UpdateError::unexpectedAnswer());
+    if (refusal == Refusal::oversized)
+        return std::unexpected(UpdateError::transport(
+            QStringLiteral("The update server's answer is larger than %1 MiB.").arg(FeedClient::kMostAnswerBytes >> 20)));
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return std::unexpected(UpdateError::transport(reply.errorString()));
     if (status.toInt() != 200) return std::unexpected(UpdateError::unexpectedAnswer());
     if (reply.error() != QNetworkReply::NoError) return std::unexpected(UpdateError::transport(reply.errorString()));
-    return reply.readAll();
+    return received;
 }
 
 }  // namespace
@@ -51,17 +53,42 @@ QFuture<Answer> FeedClient::get(const QUrl& url, std::chrono::milliseconds limit
     QFuture<Answer> future = promise->future();
 
     QNetworkReply* reply = network_.get(feedRequest(url, limit));
-    auto refused = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::redirected, reply, [reply, refused](const QUrl& to) {
-        if (mayFollow(reply->url(), to)) {
+    // The answer is taken as it comes, so that the network thread holds
+    // back at most kReadAhead and an answer over the cap is seen at once.
+    reply->setReadBufferSize(kReadAhead);
+    auto received = std::make_shared<QByteArray>();
+    auto refusal = std::make_shared<Refusal>(Refusal::none);
+    const auto refuse = [reply, refusal](Refusal why) {
+        if (*refusal != Refusal::none) return;
+        *refusal = why;
+        reply->abort();
+    };
+    const auto take = [reply, received, refusal, refuse] {
+        if (*refusal != Refusal::none) return;
+        // A redirect's body is not the answer.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300 && status < 400) return;
+        if (received->size() + reply->bytesAvailable() > kMostAnswerBytes) {
+            refuse(Refusal::oversized);
+            return;
+        }
+        received->append(reply->readAll());
+    };
+    connect(reply, &QNetworkReply::redirected, reply, [reply, refuse](const QUrl& to) {
+        if (ReleaseFeed::mayRedirect(reply->url(), to)) {
             Q_EMIT reply->redirectAllowed();
             return;
         }
-        *refused = true;
-        reply->abort();
+        refuse(Refusal::redirect);
     });
-    connect(reply, &QNetworkReply::finished, reply, [reply, refused, promise] {
-        promise->addResult(answerOf(*reply, *refused));
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMostAnswerBytes)
+            refuse(Refusal::oversized);
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, take);
+    connect(reply, &QNetworkReply::finished, reply, [reply, refusal, received, take, promise] {
+        take();
+        promise->addResult(answerOf(*reply, *refusal, *received));
         promise->finish();
         reply->deleteLater();
     });

@@ -1,6 +1,7 @@
 #include "updates/file_download.h"
 
 #include "platform/files/private_folder.h"
+#include "updates/release_feed.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -19,6 +20,10 @@ constexpr int kMostRedirects = 10;
 constexpr qint64 kReadAhead = 1 << 20;
 
 QString tooLarge() { return QStringLiteral("The download is larger than expected."); }
+QString refusedRedirect(const QUrl& to) {
+    return QStringLiteral("The download was sent on to an address it may not use (%1).")
+        .arg(to.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
+}
 
 }  // namespace
 
@@ -38,7 +43,8 @@ void FileDownload::start() {
         return;
     }
     QNetworkRequest request(url_);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is put to the feed's own rule before anything connects to it.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMostRedirects);
     request.setTransferTimeout(std::chrono::milliseconds(kStallLimit).count());
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
@@ -46,6 +52,7 @@ void FileDownload::start() {
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     reply_ = network_.get(request);
     reply_->setReadBufferSize(kReadAhead);
+    connect(reply_, &QNetworkReply::redirected, this, &FileDownload::redirect);
     connect(reply_, &QNetworkReply::readyRead, this, &FileDownload::take);
     connect(reply_, &QNetworkReply::finished, this, &FileDownload::finish);
 }
@@ -59,6 +66,16 @@ void FileDownload::abort() {
     if (file_.isOpen()) file_.close();
     if (reply_ || failure_) file_.remove();
     reply_.clear();
+}
+
+void FileDownload::redirect(const QUrl& to) {
+    if (!reply_ || failure_) return;
+    if (ReleaseFeed::mayRedirect(reply_->url(), to)) {
+        Q_EMIT reply_->redirectAllowed();
+        return;
+    }
+    failure_ = std::make_unique<UpdateError>(UpdateError::downloadFailed(refusedRedirect(to)));
+    reply_->abort();
 }
 
 void FileDownload::take() {

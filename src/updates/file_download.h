@@ -14,8 +14,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // One GET whose body goes straight into a new private file (0600), never
-// into memory: redirects are followed only when no less safe (never from
-// https to http), no credentials or cookies are sent, and an answer larger
+// into memory: a redirect is followed only when the feed's own rule allows it
+// (ReleaseFeed::mayRedirect: never from https to http, never to plain http
+// off this computer), no credentials or cookies are sent, and an answer larger
 // than the cap, or other than 200, fails. The file is removed on every
 // failure and on abort. Main thread.
 class FileDownload : public QObject {
@@ -34,6 +35,7 @@ Q_SIGNALS:
     void finished(const std::expected<void, UpdateError>& outcome);
 
 private:
+    void redirect(const QUrl& to);
     void take();
     void finish();
     void fail(const UpdateError& error);

@@ -22,7 +22,8 @@ namespace {
 constexpr int kMostEntries = 50'000;
 constexpr qint64 kMostBytes = qint64(4) << 30;
 
-UpdateError refused(const QString& why) { return UpdateError::malformed(QStringLiteral("The package %1.").arg(why)); }
+// A signed package refused for what it holds fails verification: it is deleted, never offered for a by-hand install.
+UpdateError refused(const QString& why) { return UpdateError::unverified(QStringLiteral("The package %1.").arg(why)); }
 UpdateError systemError(const QByteArray& name) {
     return UpdateError::malformed(QStringLiteral("“%1” could not be written: %2")
                                       .arg(QString::fromUtf8(name), QString::fromLocal8Bit(std::strerror(errno))));

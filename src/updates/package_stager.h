@@ -25,9 +25,9 @@ public:
         QString architecture;
     };
 
-    // The staged folder. unverified when its manifest names another version
-    // or architecture or a program outside it, cancelled when `cancelled`
-    // turned true, malformed for anything else.
+    // The staged folder. unverified when the package is refused for what it
+    // holds (its manifest included), cancelled when `cancelled` turned true,
+    // malformed when the disk would not take it.
     static std::expected<QString, UpdateError> stage(const QString& package, const QString& parent,
                                                      const Release& release, const std::atomic<bool>& cancelled);
 

@@ -82,6 +82,11 @@ bool isAllowed(const QUrl& url) {
     return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
+bool mayRedirect(const QUrl& from, const QUrl& to) {
+    const bool downgrade = from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https");
+    return isAllowed(to) && !downgrade;
+}
+
 std::expected<QUrl, UpdateError> base(const QString& configured) {
     const QUrl url(configured.trimmed(), QUrl::StrictMode);
     if (!isAllowed(url) || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())

@@ -18,6 +18,10 @@ namespace ReleaseFeed {
 
 // Whether an address may be asked or offered.
 bool isAllowed(const QUrl& url);
+// Whether a request to `from` may follow a redirect to `to`: `to` is allowed
+// and is not a step down from https to http. Asked of every redirect of the
+// feed and of a download, before any connection to `to` is made.
+bool mayRedirect(const QUrl& from, const QUrl& to);
 
 // The configured base, checked: an allowed absolute address with no user
 // name or password in it.

@@ -269,6 +269,11 @@ void UpdateCheck::cancelInstall() {
 void UpdateCheck::relaunch() {
     assertMainThread();
     if (relaunching_) return;
+    // Quitting with no helper left would end the application with nothing coming back.
+    if (const auto armed = installer_.confirmArmed(); !armed) {
+        setInstall(InstallState::failed(armed.error().errorDescription()));
+        return;
+    }
     relaunching_ = true;
     // The application ends in order (recordings are published first); the
     // armed swap waits for the process to be gone, however long that takes.

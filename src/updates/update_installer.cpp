@@ -4,17 +4,20 @@
 #include "platform/files/folder_handle.h"
 #include "platform/files/private_folder.h"
 #include "platform/system/process_runner.h"
+#include "platform/system/running_process.h"
 #include "platform/files/xdg_paths.h"
 #include "updates/file_download.h"
 #include "updates/install_manifest.h"
 #include "updates/package_signature.h"
 #include "updates/package_stager.h"
+#include "updates/update_leftovers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QSysInfo>
 #include <QThread>
 #include <QThreadPool>
@@ -70,18 +73,21 @@ struct UpdateInstaller::Staged {
     QString executable;  // the new program's path once swapped in
 };
 
-UpdateInstaller::UpdateInstaller(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {
-    if (!options_.publicKey) options_.publicKey = PackageSignature::builtInPublicKey();
-    if (options_.root.isEmpty()) options_.root = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
-    if (options_.lockPath.isEmpty() && !XdgPaths::appRuntime().isEmpty())
-        options_.lockPath = XdgPaths::appRuntime() + QStringLiteral("/app.lock");
-    if (options_.swapProgram.isEmpty()) options_.swapProgram = options_.root + QStringLiteral("/libexec/orlune-swap");
-    if (options_.folder.isEmpty()) options_.folder = XdgPaths::appData() + QStringLiteral("/Updates");
-    if (options_.architecture.isEmpty()) options_.architecture = QSysInfo::buildCpuArchitecture();
-    if (options_.mostPackageBytes <= 0) options_.mostPackageBytes = kMostPackageBytes;
-    if (!options_.holdLock) {
+UpdateInstaller::UpdateInstaller(Options options, QObject* parent)
+    : QObject(parent), options_(withDefaults(std::move(options))) {}
+
+UpdateInstaller::Options UpdateInstaller::withDefaults(Options options) {
+    if (!options.publicKey) options.publicKey = PackageSignature::builtInPublicKey();
+    if (options.root.isEmpty()) options.root = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    if (options.lockPath.isEmpty() && !XdgPaths::appRuntime().isEmpty())
+        options.lockPath = XdgPaths::appRuntime() + QStringLiteral("/app.lock");
+    if (options.swapProgram.isEmpty()) options.swapProgram = options.root + QStringLiteral("/libexec/orlune-swap");
+    if (options.folder.isEmpty()) options.folder = XdgPaths::appData() + QStringLiteral("/Updates");
+    if (options.architecture.isEmpty()) options.architecture = QSysInfo::buildCpuArchitecture();
+    if (options.mostPackageBytes <= 0) options.mostPackageBytes = kMostPackageBytes;
+    if (!options.holdLock) {
         // Taken once: a second descriptor of this process could not lock the file again.
-        options_.holdLock = [held = std::make_shared<bool>(false)](const QString& path) -> std::expected<void, UpdateError> {
+        options.holdLock = [held = std::make_shared<bool>(false)](const QString& path) -> std::expected<void, UpdateError> {
             if (*held) return {};
             if (path.isEmpty())
                 return std::unexpected(UpdateError::malformed(QStringLiteral("The session has no private runtime folder.")));
@@ -94,6 +100,22 @@ UpdateInstaller::UpdateInstaller(Options options, QObject* parent) : QObject(par
             return {};
         };
     }
+    return options;
+}
+
+QFuture<QStringList> UpdateInstaller::sweepLeftovers() { return sweepLeftovers(Options()); }
+
+QFuture<QStringList> UpdateInstaller::sweepLeftovers(const Options& options) {
+    const Options resolved = withDefaults(options);
+    const UpdateLeftovers::Places places{resolved.lockPath, QFileInfo(resolved.root).absolutePath(), resolved.folder};
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    promise->start();
+    QFuture<QStringList> future = promise->future();
+    QThreadPool::globalInstance()->start([promise, places] {
+        promise->addResult(UpdateLeftovers::sweep(places));
+        promise->finish();
+    });
+    return future;
 }
 
 UpdateInstaller::~UpdateInstaller() {
@@ -203,36 +225,51 @@ void UpdateInstaller::finishStaging(const std::shared_ptr<Run>& run, const std::
     if (!outcome && outcome.error().kind() == UpdateError::Kind::unverified) {
         // Never offered for a by-hand install.
         removeKept(*run);
-        qCCritical(lcInstall).noquote() << "Verification failed:" << run->release.version;
-        end(run, UpdateInstallState::failed(outcome.error().errorDescription()));
+        const UpdateError& error = outcome.error();
+        qCCritical(lcInstall).noquote() << "Verification failed:" << run->release.version << error.detail();
+        // The reason, when there is one beyond a signature that does not hold.
+        const QString message = error.detail().isEmpty() ? error.errorDescription()
+                                                         : error.errorDescription() + u' ' + error.detail();
+        end(run, UpdateInstallState::failed(message));
         return;
     }
     if (run->verified) Q_EMIT kept(run->package);
-    const auto armed = outcome ? arm(*outcome) : std::expected<void, UpdateError>(std::unexpected(outcome.error()));
+    const auto armed = outcome ? arm(*outcome) : std::expected<qint64, UpdateError>(std::unexpected(outcome.error()));
     if (!armed) {
         if (outcome) QDir(outcome->folder).removeRecursively();
         qCCritical(lcInstall).noquote() << "In-place install failed:" << armed.error().errorDescription();
         end(run, UpdateInstallState::manual());
         return;
     }
+    // The package stays until the quit confirms the helper is still there.
+    armed_ = Armed{*armed, run->package, run->signature};
     end(run, UpdateInstallState::ready());
-    QThreadPool::globalInstance()->start([package = run->package, signature = run->signature] {
-        QFile::remove(package);
-        QFile::remove(signature);
-    });
 }
 
-std::expected<void, UpdateError> UpdateInstaller::arm(const Staged& staged) {
-    if (auto locked = options_.holdLock(options_.lockPath); !locked) return locked;
+std::expected<void, UpdateError> UpdateInstaller::confirmArmed() {
+    if (!armed_) return {};
+    if (!RunningProcess::runs(armed_->helper, options_.swapProgram)) {
+        qCCritical(lcInstall).noquote() << "The swap helper is gone; the update stays unarmed";
+        return std::unexpected(UpdateError::toolFailed(
+            QStringLiteral("The update could not be armed: its helper stopped. The downloaded package is kept.")));
+    }
+    QFile::remove(armed_->package);
+    QFile::remove(armed_->signature);
+    return {};
+}
+
+std::expected<qint64, UpdateError> UpdateInstaller::arm(const Staged& staged) {
+    if (auto locked = options_.holdLock(options_.lockPath); !locked) return std::unexpected(locked.error());
     const QStringList arguments{QStringLiteral("--lock"), options_.lockPath,
                                 QStringLiteral("--root"), options_.root,
                                 QStringLiteral("--staged"), staged.folder,
                                 QStringLiteral("--executable"), staged.executable,
                                 QStringLiteral("--log"), XdgPaths::appState() + QStringLiteral("/Orlune-update.log")};
-    if (const auto launched = SystemProcessRunner().launch(options_.swapProgram, arguments); !launched)
+    const auto launched = SystemProcessRunner().launch(options_.swapProgram, arguments);
+    if (!launched)
         return std::unexpected(UpdateError::toolFailed(options_.swapProgram + QStringLiteral(": ") +
                                                        errorDescription(launched.error())));
-    return {};
+    return *launched;
 }
 
 void UpdateInstaller::cancel() {

@@ -5,9 +5,11 @@
 #include "updates/update_release.h"
 
 #include <QNetworkAccessManager>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <expected>
@@ -55,6 +57,14 @@ public:
     explicit UpdateInstaller(Options options, QObject* parent = nullptr);
     ~UpdateInstaller() override;
 
+    // `options` with every empty member given the installed program's own.
+    static Options withDefaults(Options options);
+    // Removes what an interrupted update left at the places of `options`
+    // (UpdateLeftovers), on Qt's pool; meant for start-up, before any install
+    // runs. The paths removed.
+    static QFuture<QStringList> sweepLeftovers(const Options& options);
+    static QFuture<QStringList> sweepLeftovers();
+
     // Whether a run is downloading, verifying or staging.
     bool isRunning() const { return running_; }
     // Starts a run for the release; its states come through `progressed`.
@@ -63,6 +73,13 @@ public:
     // entry, partial files go, and `progressed` reports idle. Nothing later
     // is reported for that run.
     void cancel();
+
+    // Just before quitting for an armed swap: whether its helper still runs
+    // (nothing to check when none was armed).
+    // When it does, the kept package and signature go (the swap installs what
+    // was staged); when it does not, nothing is coming back after a quit,
+    // and the package stays for the user.
+    std::expected<void, UpdateError> confirmArmed();
 
     const Options& options() const { return options_; }
     // The file a release's package is kept under.
@@ -80,7 +97,7 @@ private:
     void download(std::shared_ptr<Run> run, bool package);
     void keepAndVerify(const std::shared_ptr<Run>& run);
     void finishStaging(const std::shared_ptr<Run>& run, const std::expected<Staged, UpdateError>& outcome);
-    std::expected<void, UpdateError> arm(const Staged& staged);
+    std::expected<qint64, UpdateError> arm(const Staged& staged);
     void end(const std::shared_ptr<Run>& run, const UpdateInstallState& state);
     void removeKept(const Run& run) const;
 
@@ -89,4 +106,11 @@ private:
     bool running_ = false;
     std::shared_ptr<Run> run_;
     std::unique_ptr<QThread> thread_;
+    // The armed swap helper's process, and the package kept until it is confirmed.
+    struct Armed {
+        qint64 helper = 0;
+        QString package;
+        QString signature;
+    };
+    std::optional<Armed> armed_;
 };

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,20 @@ QStringList readLines(const QString& path) {
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
+}
+
+// The sync counter as LD_PRELOAD for a child. A sanitized build's runtime
+// must be the first library a sanitized program loads, or it refuses to
+// start: when this process runs on one, it goes ahead of the counter.
+QByteArray syncCounterPreload() {
+    const QByteArray counter(SYNC_COUNTER);
+    Dl_info runtime{};
+    const void* init = ::dlsym(RTLD_DEFAULT, "__asan_init");
+    if (!init || ::dladdr(init, &runtime) == 0 || !runtime.dli_fname) return counter;
+    const QByteArray runtimeFile(runtime.dli_fname);
+    // Linked statically into this program, the runtime is not a library to preload.
+    if (!runtimeFile.contains(".so")) return counter;
+    return runtimeFile + ':' + counter;
 }
 
 struct ChildResult {
@@ -188,7 +203,7 @@ TEST(BootTraceProcess, StartUpLinesAreSyncedOnceAtItsEndOrOnACrash) {
         QTemporaryDir scratch;
         const QString counts = scratch.filePath(QStringLiteral("syncs"));
         qputenv("SYNC_COUNT_FILE", QFile::encodeName(counts));
-        qputenv("LD_PRELOAD", SYNC_COUNTER);
+        qputenv("LD_PRELOAD", syncCounterPreload());
         runChild({QString::fromUtf8(row.action)});
         qunsetenv("LD_PRELOAD");
         qunsetenv("SYNC_COUNT_FILE");

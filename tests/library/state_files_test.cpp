@@ -1,6 +1,9 @@
 #include "core/profile_store.h"
 #include "library/widget_bridge.h"
 #include "platform/files/state_file.h"
+#include "services/backend_client.h"
+#include "services/feedback_store.h"
+#include "updates/desktop_entry.h"
 #include "support/file_size_limit.h"
 #include "support/small_file_system.h"
 
@@ -95,6 +98,13 @@ std::unique_ptr<ProfileStore>& profiles() {
     return store;
 }
 
+// Reports go nowhere: no backend is set up in the test's home.
+void report(const QString& folder, const QString& issue) {
+    static BackendClient backend;
+    static FeedbackStore store(backend, folder);
+    ASSERT_TRUE(store.submit(QStringLiteral("name"), QStringLiteral("e@mail.invalid"), issue, std::nullopt));
+}
+
 WidgetCounts counts(qint64 photos, qint64 videos) {
     return WidgetCounts{.photoCount = photos, .videoCount = videos, .lastCapture = std::nullopt};
 }
@@ -122,6 +132,22 @@ const StateFileCase kStateFiles[] = {
      [](const QString&) { return WidgetBridge::snapshotPath(); },
      [](const QString&) { WidgetBridge::publish(counts(1, 2), QList<GalleryItem>()); },
      [](const QString&) { WidgetBridge::publish(counts(1000, 2000), QList<GalleryItem>()); }},
+    {"problem reports",
+     scratchFolder,
+     [](const QString& folder) { return folder + QStringLiteral("/feedback.json"); },
+     [](const QString& folder) { report(folder, QStringLiteral("The first report")); },
+     [](const QString& folder) { report(folder, QString(64 * 1024, u'r')); }},
+    {"desktop entry",
+     scratchFolder,
+     [](const QString& folder) { return folder + QStringLiteral("/orlune.desktop"); },
+     [](const QString& folder) {
+         ASSERT_TRUE(DesktopEntry::write(folder, "[Desktop Entry]\nName=Tamsel\n"));
+     },
+     [](const QString& folder) {
+         const auto written = DesktopEntry::write(folder, "[Desktop Entry]\nName=" + QByteArray(64 * 1024, 'n'));
+         ASSERT_FALSE(written);
+         EXPECT_FALSE(written.error().errorDescription().isEmpty());
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Durability, StateFilesOnAFullDisk, testing::ValuesIn(kStateFiles),

@@ -188,6 +188,25 @@ TEST(ThumbnailCacheTest, LeastRecentlyAskedGoesFirstWhenOverBudget) {
     EXPECT_TRUE(cache.isLoading(QStringLiteral("b")));
 }
 
+// Small pictures (a movie's, sized to a tile) are bounded by their number
+// too: one new recording after another does not pile up under the byte budget.
+TEST(ThumbnailCacheTest, AtMostFiveRowsOfFourPicturesStay) {
+    GatedLoader gated;
+    gated.gate->release(1000);
+    ThumbnailCache cache(nullptr, ThumbnailCache::kDefaultBudgetBytes, 1, gated.loader());
+    const int asked = ThumbnailCache::kMostPictures + 5;
+    for (int i = 0; i < asked; ++i) {
+        cache.thumbnail(QStringLiteral("movie-%1").arg(i), true);
+        ASSERT_TRUE(waitForChange(cache)) << i;
+    }
+    int kept = 0;
+    for (int i = 0; i < asked; ++i) kept += cache.contains(QStringLiteral("movie-%1").arg(i)) ? 1 : 0;
+    EXPECT_EQ(kept, ThumbnailCache::kMostPictures);
+    EXPECT_FALSE(cache.contains(QStringLiteral("movie-4"))) << "the oldest go first";
+    EXPECT_TRUE(cache.contains(QStringLiteral("movie-%1").arg(asked - 1)));
+    EXPECT_EQ(cache.costBytes(), ThumbnailCache::kMostPictures * 10 * 10 * 4);
+}
+
 // A file fails while it is not whole; whatever happens to it next decides
 // whether the cache reads it again.
 TEST(ThumbnailCacheTest, AFailedFileIsReadAgainOnceItChanged) {

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,7 @@ TEST_F(TranscriptionRun, TheSizeLimitIsInclusive) {
 
 TEST_F(TranscriptionRun, RepliesBecomeMessages) {
     const QString tone = toneClip();
+    const QByteArray longest(Transcription::kMostTranscriptCharacters, 'w');
     struct Case {
         ScriptedReply reply;
         State state;
@@ -230,11 +232,16 @@ TEST_F(TranscriptionRun, RepliesBecomeMessages) {
         {ScriptedReply::json(R"({"text":" line one\nline two \n"})"), State::done(QStringLiteral("line one\nline two")), {}},
         {ScriptedReply::json("{}", 500), State::failed(QStringLiteral("Could not reach the transcription service.")),
          QStringLiteral("Transcribe failed: The server replied 500.")},
+        // An outsized transcript never reaches the sheet.
+        {ScriptedReply::json(R"({"text":")" + longest + R"("})"), State::done(QString::fromLatin1(longest)), {}},
+        {ScriptedReply::json(R"({"text":")" + longest + R"(x"})"),
+         State::failed(QStringLiteral("The transcript is too long to show.")),
+         QStringLiteral("Transcribe failed: a transcript of %1 characters").arg(Transcription::kMostTranscriptCharacters + 1)},
     };
     for (const Case& c : cases) {
         LogRecord log;
         server.enqueue(c.reply);
-        EXPECT_EQ(transcribe(video(tone)), c.state) << c.reply.body.constData();
+        EXPECT_EQ(transcribe(video(tone)), c.state) << c.reply.body.left(80).constData();
         const QStringList lines = log.of(QStringLiteral("com.renholt.tamsel.transcription"));
         EXPECT_EQ(lines, c.logged.isEmpty() ? QStringList{} : QStringList{c.logged});
         transcription->reset();
@@ -289,3 +296,37 @@ TEST_F(TranscriptionRun, GoingMidRunRemovesTheFile) {
 }
 
 }  // namespace
+
+// What a process killed mid-request left: its sound files go at the next
+// start, and nothing else in the folder does.
+TEST(TranscriptionLeftovers, TheSoundOfAnEarlierRunIsRemovedAtStart) {
+    QTemporaryDir scratch;
+    const QString folder = scratch.filePath(QStringLiteral("Tamsel"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString left = folder + QStringLiteral("/tamsel-audio-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a");
+    const QString kept[] = {
+        folder + QStringLiteral("/app.lock"),
+        folder + QStringLiteral("/tamsel-audio-notes.txt"),
+        folder + QStringLiteral("/tamsel-audio-0f8fad5b-d9cb-469f-a165-70867728950e.m4a.keep"),
+    };
+    for (const QString& path : {left, kept[0], kept[1], kept[2]}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    // A link with a sound file's name, to a file that must stay.
+    const QString target = scratch.filePath(QStringLiteral("precious.m4a"));
+    QFile precious(target);
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.close();
+    const QString link = folder + QStringLiteral("/tamsel-audio-11111111-2222-3333-4444-555555555555.m4a");
+    ASSERT_TRUE(QFile::link(target, link));
+
+    QFuture<QStringList> removed = Transcription::discardLeftovers(folder);
+    ASSERT_TRUE(spinUntil([&] { return removed.isFinished(); }));
+    EXPECT_EQ(removed.result(), QStringList{left});
+    EXPECT_FALSE(QFileInfo::exists(left));
+    for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+}

@@ -1,6 +1,6 @@
 #include "core/app_preferences.h"
-#include "endless_body_server.h"
 #include "platform/files/xdg_paths.h"
+#include "support/net/endless_body_server.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
 #include "support/updates/install_rig.h"
@@ -37,7 +37,10 @@ TEST(SelfUpdate, ASignedReleaseIsSwappedInOnceTheAppIsGoneAndStartsItself) {
     EXPECT_EQ(rig.server.requestCount(), 3) << "the signature, then the package through a redirect";
     ASSERT_TRUE(rig.updates.downloadStore().has_value());
     EXPECT_TRUE(rig.updates.downloadStore()->endsWith(QStringLiteral("/Tamsel-2.0-linux-%1.tar.gz").arg(architecture())));
-    EXPECT_TRUE(spinUntil([&] { return entriesOf(rig.updatesFolder()).isEmpty(); }));
+    // The package stays until the quit for the swap finds its helper waiting.
+    EXPECT_TRUE(QFileInfo::exists(*rig.updates.downloadStore()));
+    rig.updates.relaunch();
+    EXPECT_EQ(entriesOf(rig.updatesFolder()), QStringList());
     ASSERT_NE(rig.holder(), nullptr);
     // The swap waits while the application (the holder) lives.
     EXPECT_TRUE(spinUntil([&] { return rig.logLines().size() == 1; }));
@@ -61,8 +64,8 @@ TEST(SelfUpdate, ASignedReleaseIsSwappedInOnceTheAppIsGoneAndStartsItself) {
               QFile::Permissions());
 }
 
-// Signed packages a careful packer never makes: refused, the install
-// untouched and nothing started.
+// Signed packages a careful packer never makes: refused as a failed
+// verification that says why, deleted, the install untouched and nothing started.
 TEST(SelfUpdate, ABadPackageChangesNothing) {
     const auto replacing = [](QList<TestEntry> entries, const QByteArray& path, const TestEntry& entry) {
         for (TestEntry& existing : entries) {
@@ -82,44 +85,41 @@ TEST(SelfUpdate, ABadPackageChangesNothing) {
     struct Case {
         const char* name;
         std::function<QList<TestEntry>(const QList<TestEntry>&)> change;
-        Kind result;
     };
     const QByteArray escape = "/etc/orlune-staging-escape";
     const Case cases[] = {
-        {"dot-dot", [&](auto e) { return with(e, {"Orlune/../x", Type::file, "x"}); }, Kind::manual},
-        {"absolute", [&](auto e) { return with(e, {escape, Type::file, "x"}); }, Kind::manual},
-        {"link to /", [&](auto e) { return with(e, {"Orlune/root", Type::link, "/"}); }, Kind::manual},
-        {"link up", [&](auto e) { return with(e, {"Orlune/share/up", Type::link, "../../x"}); }, Kind::manual},
-        {"hard link", [&](auto e) { return with(e, {"Orlune/bin/again", Type::hardLink, "Orlune/bin/orlune"}); },
-         Kind::manual},
-        {"fifo", [&](auto e) { return with(e, {"Orlune/pipe", Type::fifo, {}, 0644}); }, Kind::manual},
-        {"setuid", [&](auto e) { return with(e, {"Orlune/bin/root-shell", Type::file, "x", 04755}); }, Kind::manual},
-        {"two tops", [&](auto e) { return with(e, {"Other/x", Type::file, "x"}); }, Kind::manual},
-        {"through a link", [&](auto e) { return with(with(e, {"Orlune/l", Type::link, "share"}), {"Orlune/l/y", Type::file, "y"}); },
-         Kind::manual},
+        {"dot-dot", [&](auto e) { return with(e, {"Orlune/../x", Type::file, "x"}); }},
+        {"absolute", [&](auto e) { return with(e, {escape, Type::file, "x"}); }},
+        {"link to /", [&](auto e) { return with(e, {"Orlune/root", Type::link, "/"}); }},
+        {"link up", [&](auto e) { return with(e, {"Orlune/share/up", Type::link, "../../x"}); }},
+        {"hard link", [&](auto e) { return with(e, {"Orlune/bin/again", Type::hardLink, "Orlune/bin/orlune"}); }},
+        {"fifo", [&](auto e) { return with(e, {"Orlune/pipe", Type::fifo, {}, 0644}); }},
+        {"setuid", [&](auto e) { return with(e, {"Orlune/bin/root-shell", Type::file, "x", 04755}); }},
+        {"two tops", [&](auto e) { return with(e, {"Other/x", Type::file, "x"}); }},
+        {"through a link", [&](auto e) { return with(with(e, {"Orlune/l", Type::link, "share"}), {"Orlune/l/y", Type::file, "y"}); }},
         {"link up through a link", [&](auto e) {
              return with(with(e, {"Orlune/here", Type::link, "."}), {"Orlune/up", Type::link, "here/.."});
-         }, Kind::manual},
+         }},
         {"older version", [&](auto e) {
              return replacing(e, "Orlune/orlune-install.json",
                               {"Orlune/orlune-install.json", Type::file, manifest("1.9", architecture(), "bin/orlune")});
-         }, Kind::failed},
+         }},
         {"other arch", [&](auto e) {
              return replacing(e, "Orlune/orlune-install.json",
                               {"Orlune/orlune-install.json", Type::file, manifest("2.0", "sparc", "bin/orlune")});
-         }, Kind::failed},
+         }},
         {"program outside", [&](auto e) {
              return replacing(e, "Orlune/orlune-install.json",
                               {"Orlune/orlune-install.json", Type::file, manifest("2.0", architecture(), "../bin/orlune")});
-         }, Kind::failed},
+         }},
         {"program missing", [&](auto e) {
              return replacing(e, "Orlune/orlune-install.json",
                               {"Orlune/orlune-install.json", Type::file, manifest("2.0", architecture(), "bin/gone")});
-         }, Kind::manual},
+         }},
         {"no manifest", [&](auto e) {
              e.removeIf([](const TestEntry& entry) { return entry.path == "Orlune/orlune-install.json"; });
              return e;
-         }, Kind::manual},
+         }},
     };
     for (const Case& c : cases) {
         InstallRig rig;
@@ -127,21 +127,18 @@ TEST(SelfUpdate, ABadPackageChangesNothing) {
         const QByteArray package = TestPackage::pack(c.change(TestPackage::install(rig.release(), architecture(), rig.marker())));
         rig.offer(package, TestPackage::sign(package));
         rig.updates.downloadAndInstall();
-        ASSERT_TRUE(rig.waitFor(c.result)) << c.name << ": " << int(rig.updates.install().kind());
+        ASSERT_TRUE(rig.waitFor(Kind::failed)) << c.name << ": " << int(rig.updates.install().kind());
 
         EXPECT_EQ(TestPackage::treeHash(rig.root()), before) << c.name;
         EXPECT_EQ(entriesOf(rig.parent()), QStringList{QStringLiteral("Orlune")}) << c.name;
         EXPECT_FALSE(QFileInfo::exists(QString::fromUtf8(escape))) << c.name;
         EXPECT_EQ(rig.holder(), nullptr) << c.name << ": a swap was armed";
         EXPECT_FALSE(QFileInfo::exists(rig.logPath())) << c.name;
-        if (c.result == Kind::failed) {
-            EXPECT_EQ(rig.updates.install().message(), kUnverified) << c.name;
-            EXPECT_EQ(entriesOf(rig.updatesFolder()), QStringList()) << c.name;
-        } else {
-            // Verified, so kept for the user to install by hand.
-            ASSERT_TRUE(rig.updates.downloadStore().has_value()) << c.name;
-            EXPECT_TRUE(QFileInfo::exists(*rig.updates.downloadStore())) << c.name;
-        }
+        const QString message = rig.updates.install().message();
+        EXPECT_TRUE(message.startsWith(kUnverified + u' ') && message.size() > kUnverified.size() + 1)
+            << c.name << ": " << message.toStdString();
+        EXPECT_EQ(entriesOf(rig.updatesFolder()), QStringList()) << c.name;
+        EXPECT_EQ(rig.updates.downloadStore(), std::nullopt) << c.name;
     }
 }
 

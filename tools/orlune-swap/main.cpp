@@ -5,8 +5,8 @@
 //   orlune-swap --lock <file> --root <install> --staged <folder>
 //               --executable <program> --log <file>
 //
-// It waits for that lock (the kernel frees it however the application ends),
-// exchanges the two folders, starts the program up to three times until a
+// It waits for that lock (the kernel frees it however the application ends)
+// and holds it to its own end, exchanges the two folders, starts the program up to three times until a
 // process running it shows up, and removes the old install. Every event goes
 // to the log. Exit status 0 when the new version is running, 1 otherwise.
 //
@@ -35,16 +35,18 @@ constexpr int kAttempts = 3;
 constexpr int kChecksPerAttempt = 25;
 constexpr auto kCheckInterval = std::chrono::milliseconds(200);
 
-// Blocks until no one else holds the lock, then lets it go at once.
-bool waitForLock(const std::string& path) {
+// Blocks until no one else holds the lock, then keeps it until this program
+// ends: a copy of the application started meanwhile sees it held and leaves
+// the staged folder, and the old one on its way out, alone.
+bool takeLock(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     int locked = -1;
     do {
         locked = ::flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
-    ::close(fd);
-    return locked == 0;
+    if (locked != 0) ::close(fd);
+    return locked == 0;  // the descriptor stays open: the kernel frees the lock at exit
 }
 
 bool isRealFolder(const std::string& path) {
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
     [[maybe_unused]] const int moved = ::chdir("/");
 
     log.line("swap: started, target=" + root + " staged=" + staged);
-    if (!waitForLock(lock)) {
+    if (!takeLock(lock)) {
         log.line("swap failed: could not wait for the app to quit");
         return 1;
     }

@@ -111,13 +111,58 @@ private:
 }  // namespace
 
 ReleaseNotesBody::ReleaseNotesBody(const QString& notes, Hooks hooks, QWidget* parent)
+    : ReleaseNotesBody(notes, QUrl(), std::move(hooks), parent) {}
+
+ReleaseNotesBody::ReleaseNotesBody(const QString& notes, const QUrl& page, Hooks hooks, QWidget* parent)
     : QWidget(parent), hooks_(std::move(hooks)) {
     if (!hooks_.open) hooks_.open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kBlockSpacing);
-    const QList<Block> parsed = blocks(notes);
-    for (qsizetype i = 0; i < parsed.size(); ++i) column->addWidget(blockWidget(parsed[i], i == 0));
+    const Shown shown = shownBlocks(notes);
+    for (qsizetype i = 0; i < shown.blocks.size(); ++i) column->addWidget(blockWidget(shown.blocks[i], i == 0));
+    if (shown.cut) column->addWidget(restOfNotes(page));
+}
+
+ReleaseNotesBody::Shown ReleaseNotesBody::shownBlocks(const QString& notes) {
+    Shown shown;
+    shown.cut = notes.size() > kMostReadCharacters;
+    const QList<Block> all = blocks(shown.cut ? notes.left(kMostReadCharacters) : notes);
+    qsizetype budget = kMostShownCharacters;
+    for (const Block& block : all) {
+        if (shown.blocks.size() == kMostBlocks || budget <= 0) {
+            shown.cut = true;
+            break;
+        }
+        const qsizetype room = std::min(budget, kMostBlockCharacters);
+        if (block.text.size() <= room) {
+            shown.blocks.append(block);
+            budget -= block.text.size();
+            continue;
+        }
+        // Cut between two characters, never inside a surrogate pair.
+        qsizetype end = room;
+        if (end > 0 && block.text.at(end - 1).isHighSurrogate()) --end;
+        shown.blocks.append({block.kind, block.text.left(end) + QStringLiteral("…")});
+        shown.cut = true;
+        break;
+    }
+    return shown;
+}
+
+QWidget* ReleaseNotesBody::restOfNotes(const QUrl& page) {
+    if (page.isValid() && (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))) {
+        const QString link = QStringLiteral("[%1](<%2>)")
+                                 .arg(tr("Read the rest on the release page"),
+                                      QString::fromLatin1(page.toEncoded(QUrl::FullyEncoded)));
+        auto* line = new ReleaseNotesLine(link, hooks_.open, this);
+        line->setObjectName(QStringLiteral("notesRest"));
+        return line;
+    }
+    auto* label = new NotesLabel(tr("These notes go on beyond what is shown here."), 12, QFont::Normal,
+                                 [](const QWidget* widget) { return Palette::dim().in(widget); }, this);
+    label->setObjectName(QStringLiteral("notesRest"));
+    return label;
 }
 
 QStringList ReleaseNotesBody::lines(const QString& text) {

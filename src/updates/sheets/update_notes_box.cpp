@@ -15,8 +15,8 @@ constexpr double kHairline = 0.6;
 
 }  // namespace
 
-UpdateNotesBox::UpdateNotesBox(const QString& notes, QWidget* parent)
-    : QFrame(parent), scroll_(new QScrollArea(this)), body_(new ReleaseNotesBody(notes)) {
+UpdateNotesBox::UpdateNotesBox(const QString& notes, const QUrl& page, QWidget* parent)
+    : QFrame(parent), scroll_(new QScrollArea(this)), body_(new ReleaseNotesBody(notes, page)) {
     setFixedHeight(kHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);  // inside the hairline

@@ -3,6 +3,7 @@
 #include "updates/sheets/release_notes_body.h"
 
 #include <QFrame>
+#include <QUrl>
 
 class QScrollArea;
 
@@ -14,7 +15,8 @@ class UpdateNotesBox : public QFrame {
 public:
     static constexpr int kHeight = 210;
 
-    explicit UpdateNotesBox(const QString& notes, QWidget* parent = nullptr);
+    // Notes too long to show whole end in a link to `page`.
+    UpdateNotesBox(const QString& notes, const QUrl& page, QWidget* parent = nullptr);
 
     ReleaseNotesBody* body() const { return body_; }
     QScrollArea* scrollArea() const { return scroll_; }

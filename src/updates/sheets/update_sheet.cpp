@@ -66,7 +66,7 @@ UpdateSheet::UpdateSheet(UpdateCheck& updates, const UpdateRelease& release, QWi
       subtitle_(new QLabel(tr("Orlune %1 is now available — you have %2. Would you like to install it now?")
                                .arg(release.version, updates.runningVersion()),
                            this)),
-      notes_(new UpdateNotesBox(release.notes, this)),
+      notes_(new UpdateNotesBox(release.notes, release.page, this)),
       status_(new QWidget(this)),
       dots_(new ThinkingDots(5, 3, std::nullopt, tr("Checking for updates"), status_)),
       statusText_(new QLabel(status_)),
