@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_delegate.h"
-#include "platform/keys/key_backend_choice.h"
+#include "platform/session/key_backend_choice.h"
 
 #include <QFuture>
 #include <QObject>

@@ -5,7 +5,7 @@
 #include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "core/when_ready.h"
-#include "platform/screen/screen_backend_choice.h"
+#include "platform/session/screen_backend_choice.h"
 #include "screen/gst_screen_stream_source.h"
 #include "screen/portal_screen_stream_source.h"
 #include "screen/recordable_windows.h"

@@ -1,5 +1,5 @@
 #include "platform/portal/portal_request.h"
-#include "platform/screen/screen_backend_choice.h"
+#include "platform/session/screen_backend_choice.h"
 #include "support/portal/fake_portal.h"
 #include "support/private_session_bus.h"
 #include "support/spin_until.h"

@@ -1,6 +1,6 @@
 #include "platform/keys/global_key_grabber.h"
 
-#include "platform/keys/key_backend_choice.h"
+#include "platform/session/key_backend_choice.h"
 #include "platform/portal/portal_key_grabber.h"
 #include "platform/x11/x11_global_keys.h"
 

@@ -1,7 +1,7 @@
 #include "platform/screen/screen_capture_service.h"
 
 #include "platform/portal/portal_screen_capture.h"
-#include "platform/screen/screen_backend_choice.h"
+#include "platform/session/screen_backend_choice.h"
 #include "platform/x11/x11_screen_capture.h"
 
 #include <QGuiApplication>

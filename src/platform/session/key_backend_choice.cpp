@@ -1,4 +1,4 @@
-#include "platform/keys/key_backend_choice.h"
+#include "platform/session/key_backend_choice.h"
 
 #include "platform/portal/portal_key_grabber.h"
 

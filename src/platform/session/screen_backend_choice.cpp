@@ -1,4 +1,4 @@
-#include "platform/screen/screen_backend_choice.h"
+#include "platform/session/screen_backend_choice.h"
 
 #include <QGuiApplication>
 
