@@ -5,6 +5,7 @@
 #include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "core/when_ready.h"
+#include "platform/screen/screen_capture_loader.h"
 #include "platform/session/screen_backend_choice.h"
 #include "screen/gst_screen_stream_source.h"
 #include "screen/portal_screen_stream_source.h"
@@ -53,14 +54,11 @@ std::optional<QPoint> systemPointer() {
     return geometry.topLeft() + QPoint(int(offset.x() * scale), int(offset.y() * scale));
 }
 
-bool throughPortal() { return chooseScreenBackend(ScreenSessionFacts::current()) == ScreenBackend::portal; }
+bool throughPortal() { return chooseScreenBackend(SessionFacts::current()) == ScreenBackend::portal; }
 
 // A Wayland session whose screen is not reached through the desktop portal:
 // X grabs there see only other X clients.
-bool systemIsWaylandSession() {
-    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland" || !qgetenv("WAYLAND_DISPLAY").isEmpty();
-    return wayland && !throughPortal();
-}
+bool systemIsWaylandSession() { return SessionFacts::current().waylandSession && !throughPortal(); }
 
 std::unique_ptr<ScreenStreamSource> systemStreams() {
     if (throughPortal()) return std::make_unique<PortalScreenStreamSource>();
@@ -150,7 +148,7 @@ void ScreenRecorder::abandonWaits() {
 
 std::shared_ptr<ScreenCaptureService> ScreenRecorder::capture() {
     // Opened on first use: a recorder that never lists never connects.
-    if (!hooks_.capture) hooks_.capture = ScreenCaptureService::system();
+    if (!hooks_.capture) hooks_.capture = loadScreenCapture();
     return hooks_.capture;
 }
 

@@ -2,23 +2,35 @@
 
 #include "platform/portal/portal_key_grabber.h"
 
-#include <QGuiApplication>
+QString rawValue(KeyBackend backend) {
+    switch (backend) {
+    case KeyBackend::x11: break;
+    case KeyBackend::portal: return QStringLiteral("portal");
+    }
+    return QStringLiteral("x11");
+}
 
-KeySessionFacts KeySessionFacts::current(const QDBusConnection& bus, std::chrono::milliseconds portalLimit) {
-    KeySessionFacts facts;
-    facts.waylandSession =
-        qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
-        QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    facts.xcbPlatform = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (facts.waylandSession) facts.shortcutsPortal = PortalKeyGrabber::servedVersion(bus, portalLimit);
+std::optional<KeyBackend> keyBackendFromRaw(const QString& raw) {
+    for (const KeyBackend backend : {KeyBackend::x11, KeyBackend::portal}) {
+        if (raw.compare(rawValue(backend), Qt::CaseInsensitive) == 0) return backend;
+    }
+    return std::nullopt;
+}
+
+KeyChoiceFacts KeyChoiceFacts::ask(const SessionFacts& session, const QDBusConnection& bus,
+                                   std::chrono::milliseconds portalLimit) {
+    KeyChoiceFacts facts{session, 0};
+    if (session.waylandSession && !keyBackendFromRaw(session.forcedKeyBackend))
+        facts.shortcutsPortal = PortalKeyGrabber::servedVersion(bus, portalLimit);
     return facts;
 }
 
-std::expected<KeyBackend, KeyGrabError> chooseKeyBackend(const KeySessionFacts& facts) {
-    if (facts.waylandSession) {
+std::expected<KeyBackend, KeyGrabError> chooseKeyBackend(const KeyChoiceFacts& facts) {
+    if (const auto forced = keyBackendFromRaw(facts.session.forcedKeyBackend)) return *forced;
+    if (facts.session.waylandSession) {
         if (facts.shortcutsPortal >= 1) return KeyBackend::portal;
         return std::unexpected(KeyGrabError::needsX11);
     }
-    if (!facts.xcbPlatform) return std::unexpected(KeyGrabError::noConnection);
+    if (facts.session.toolkit != SessionFacts::Toolkit::x11) return std::unexpected(KeyGrabError::noConnection);
     return KeyBackend::x11;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/session/session_facts.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,17 +12,8 @@ enum class ScreenBackend { x11, portal, none };
 QString rawValue(ScreenBackend backend);
 std::optional<ScreenBackend> screenBackendFromRaw(const QString& raw);
 
-// What the choice depends on, read from the process's environment.
-struct ScreenSessionFacts {
-    QString forced;               // ORLUNE_SCREEN_BACKEND: "x11", "portal", "none" or empty
-    bool waylandSession = false;  // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland
-    bool xcbPlatform = false;     // the toolkit talks to an X server
-
-    static ScreenSessionFacts current();
-};
-
-// A forced backend wins (an unknown value is ignored). A Wayland session
-// takes the portal (X grabs there see only other X clients; the portal
-// service itself reports a portal that does not answer); an X11 session
-// takes X11; anything else none.
-ScreenBackend chooseScreenBackend(const ScreenSessionFacts& facts);
+// A forced backend wins (an unknown value is ignored, any case is taken). A
+// Wayland session takes the portal (X grabs there see only other X clients;
+// the portal service itself reports a portal that does not answer); an X11
+// toolkit takes X11; anything else none.
+ScreenBackend chooseScreenBackend(const SessionFacts& facts);
