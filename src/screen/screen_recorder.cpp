@@ -5,6 +5,7 @@
 #include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "core/when_ready.h"
+#include "media/movie_container.h"
 #include "platform/screen/screen_capture_loader.h"
 #include "platform/session/screen_backend_choice.h"
 #include "screen/gst_screen_stream_source.h"
@@ -375,7 +376,7 @@ std::expected<ScreenRecorder::Plan, ScreenRecorderError> ScreenRecorder::plan() 
 
     ScreenCaptureWriter::Plan& plan = planned.writer;
     plan.folder = recordingDirectory.isEmpty() ? CaptureFileNaming::outputDirectory() : recordingDirectory;
-    plan.extension = RecordingGeometry::extension(format);
+    plan.container = movieContainerFor(format);
     plan.frameSize = request.frameSize;
     plan.settings.width = size.pixels.width();
     plan.settings.height = size.pixels.height();
