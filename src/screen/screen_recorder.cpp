@@ -6,6 +6,7 @@
 #include "core/serial_work_queue.h"
 #include "core/when_ready.h"
 #include "media/movie_container.h"
+#include "platform/files/folder_probe.h"
 #include "platform/screen/screen_capture_loader.h"
 #include "platform/session/screen_backend_choice.h"
 #include "screen/gst_screen_stream_source.h"
@@ -18,14 +19,12 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
-#include <QFile>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPromise>
 #include <QScreen>
-#include <QUuid>
 
 #include <algorithm>
 #include <utility>
@@ -64,16 +63,6 @@ bool systemIsWaylandSession() { return SessionFacts::current().waylandSession &&
 std::unique_ptr<ScreenStreamSource> systemStreams() {
     if (throughPortal()) return std::make_unique<PortalScreenStreamSource>();
     return std::make_unique<GstScreenStreamSource>();
-}
-
-// Why the folder does not take a new file, in the system's words; none when it does.
-std::optional<QString> refusalOf(const QString& folder) {
-    QFile probe(QDir(folder).filePath(QStringLiteral(".orlune-screen-") +
-                                      QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".probe")));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return probe.errorString();
-    probe.close();
-    probe.remove();
-    return std::nullopt;
 }
 
 const MonitorInfo* listed(const std::vector<MonitorInfo>& displays, std::optional<uint32_t> id) {
@@ -404,8 +393,8 @@ void ScreenRecorder::launch(ScreenStreamSource& streams, Launch& launch) {
     }
     // A folder that refuses files ends the recording before it begins, not
     // at the stop.
-    if (const auto refusal = refusalOf(folder)) {
-        launch.outcome = std::unexpected(ScreenRecorderError::cannotWrite(folder, *refusal));
+    if (const auto taken = FolderProbe::takesNewFile(folder, QStringLiteral(".orlune-screen-")); !taken) {
+        launch.outcome = std::unexpected(ScreenRecorderError::cannotWrite(folder, taken.error().detail()));
         return;
     }
     launch.writer = std::make_unique<ScreenCaptureWriter>(launch.plan.writer, launch.onStopped);

@@ -6,6 +6,7 @@
 #include "media/audio_track_encoder.h"
 #include "media/movie_salvage.h"
 #include "media/movie_writer.h"
+#include "platform/files/folder_probe.h"
 #include "platform/system/free_memory.h"
 
 #include <opencv2/core.hpp>
@@ -30,17 +31,6 @@ constexpr AVRational kCaptureTimeBase{1, 90000};
 
 const QString kPartPrefix = QStringLiteral(".orlune-recording-");
 const QString kPartSuffix = QStringLiteral(".part");
-
-// Whether `folder` takes a new file, tried with a hidden file that is removed
-// again; the system's reason when it does not.
-std::optional<QString> refusalOf(const QString& folder) {
-    QFile probe(QDir(folder).filePath(
-        kPartPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".probe")));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return probe.errorString();
-    probe.close();
-    probe.remove();
-    return std::nullopt;
-}
 
 // The writer's and the renderer's threads, their stacks in ordinary pages
 // like the encoder's.
@@ -103,8 +93,8 @@ std::expected<void, CaptureEngineError> VideoEngine::begin(const CaptureContext&
             QStringLiteral("The folder “%1” is not available.").arg(plan.folder)));
     // A folder that refuses files ends the recording before it begins, not
     // at the stop.
-    if (const auto refusal = refusalOf(plan.folder))
-        return std::unexpected(CaptureEngineError::cannotWrite(plan.folder, *refusal));
+    if (const auto taken = FolderProbe::takesNewFile(plan.folder, kPartPrefix); !taken)
+        return std::unexpected(CaptureEngineError::cannotWrite(plan.folder, taken.error().detail()));
     // Hidden and without a movie extension, so the gallery never lists a
     // movie that is still being written.
     plan.temporaryPath = QDir(plan.folder).filePath(kPartPrefix +
