@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updates/install_manifest.h"
 #include "updates/update_error.h"
 
 #include <QString>
@@ -25,10 +26,16 @@ public:
         QString architecture;
     };
 
-    // The staged folder. unverified when its manifest names another version
-    // or architecture or a program outside it, cancelled when `cancelled`
-    // turned true, malformed for anything else.
-    static std::expected<QString, UpdateError> stage(const QString& package, const QString& parent,
+    // A staged install and the manifest it was checked against.
+    struct Staged {
+        QString folder;
+        InstallManifest manifest;
+    };
+
+    // The staged folder and its manifest. unverified when the manifest names
+    // another version or architecture or a program outside it, cancelled
+    // when `cancelled` turned true, malformed for anything else.
+    static std::expected<Staged, UpdateError> stage(const QString& package, const QString& parent,
                                                      const Release& release, const std::atomic<bool>& cancelled);
 
     // Removes staged folders earlier runs left in `parent`.
