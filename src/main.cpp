@@ -1,4 +1,5 @@
 #include "app/app_style.h"
+#include "app/command_line_answer.h"
 #include "app/orlune_app.h"
 #include "platform/system/single_instance.h"
 #include "platform/system/termination_signals.h"
@@ -7,9 +8,20 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    // `--version` and `--help` are answered before anything needs a display
+    // or finds the running instance, as command-line programs do.
+    {
+        QStringList arguments;
+        for (int index = 1; index < argc; ++index) arguments.append(QString::fromLocal8Bit(argv[index]));
+        if (const auto answer = CommandLineAnswer::forArguments(arguments, QStringLiteral(ORLUNE_VERSION))) {
+            std::fputs(answer->toLocal8Bit().constData(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tamsel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orlune"));

@@ -14,12 +14,15 @@ CameraChoicesKeeper::CameraChoicesKeeper(OrluneState& state, ProfileStore& profi
             [this](bool on) { store(&Profile::Preferences::gridEnabled, on); });
     connect(&state, &OrluneState::levelEnabledChanged, this,
             [this](bool on) { store(&Profile::Preferences::levelEnabled, on); });
+    connect(&state, &OrluneState::timerSecondsChanged, this,
+            [this](qint64 seconds) { store(&Profile::Preferences::timerSeconds, seconds); });
 }
 
-void CameraChoicesKeeper::store(bool Profile::Preferences::*field, bool on) {
+template <typename Value>
+void CameraChoicesKeeper::store(Value Profile::Preferences::*field, Value value) {
     std::optional<Profile> profile = profiles_.current();
     // The profile being applied announces what it already holds: nothing to write.
-    if (!profile || profile->preferences.*field == on) return;
-    profile->preferences.*field = on;
+    if (!profile || profile->preferences.*field == value) return;
+    profile->preferences.*field = value;
     profiles_.update(*profile);
 }

@@ -8,8 +8,8 @@ class AppPreferences;
 class OrluneState;
 class ProfileStore;
 
-// Keeps the overlay choices a user expects back after a restart: the grid
-// and the level go into the current profile (which the window applies when it
+// Keeps the camera choices a user expects back after a restart: the grid,
+// the level and the self-timer go into the current profile (which the window applies when it
 // first opens), the face guide into the settings file. Whoever changes them
 // (the camera's controls, the settings, the main menu), they are stored at
 // once. The three objects must outlive the keeper.
@@ -22,7 +22,8 @@ public:
                         QObject* parent = nullptr);
 
 private:
-    void store(bool Profile::Preferences::*field, bool on);
+    template <typename Value>
+    void store(Value Profile::Preferences::*field, Value value);
 
     ProfileStore& profiles_;
 };

@@ -132,6 +132,11 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     if (opensOnCamera()) {
         connect(capture_.get(), &CaptureCore::aheadPictureWaitOver, startupGate_.get(), &StartupGate::open);
         capture_->startAhead(TimeScale::scaled(kCameraStartLease));
+    } else {
+        // Opened elsewhere, the camera is not started, but the settings and
+        // the tray name the one that is connected: the cameras are listed,
+        // none opened, once the first picture is on screen.
+        startupGate_->whenOpen(capture_.get(), [capture = capture_.get()] { capture->discoverDevices(); });
     }
 
     Boot::mark(QStringLiteral("creating OrluneState"));
@@ -169,7 +174,7 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     updateHooks.mainWindowShown = [this] { return window_ && window_->isVisible() && !window_->isMinimized(); };
     // The relaunch after an armed update ends the process as Quit does.
     updateHooks.quit = [this] { requestQuit(); };
-    updates_ = std::make_unique<UpdateCheck>(notifications(), std::move(updateHooks));
+    updates_ = std::make_unique<UpdateCheck>(*preferences_, notifications(), std::move(updateHooks));
     coordinator_ = std::make_unique<CaptureCoordinator>(*capture_, *state_, *profiles_, *library_);
 
     // Unfinished movies are listed now, before this run can start a

@@ -54,6 +54,16 @@ QAction* OrluneCommands::add(QMenu* menu, const QString& title, const QKeySequen
     return item;
 }
 
+QAction* OrluneCommands::addSwitch(QMenu* menu, const QString& title, const QKeySequence& shortcut,
+                                   bool (OrluneState::*read)() const, void (OrluneState::*write)(bool),
+                                   void (OrluneState::*changed)(bool)) {
+    QAction* item = add(menu, title, shortcut, [this, read, write] { (state_.*write)(!(state_.*read)()); });
+    item->setCheckable(true);
+    item->setChecked((state_.*read)());
+    connect(&state_, changed, item, &QAction::setChecked);
+    return item;
+}
+
 void OrluneCommands::populate(QMenuBar* bar) {
     fillApplicationMenu(bar->addMenu(tr("&Orlune")));
     fillCaptureMenu(bar->addMenu(tr("&Capture")));
@@ -113,21 +123,15 @@ void OrluneCommands::fillCaptureMenu(QMenu* menu) {
 }
 
 void OrluneCommands::fillViewMenu(QMenu* menu) {
-    // Grid and Level carry a check mark while they are on, however they were switched.
-    QAction* grid = add(menu, QStringLiteral("Grid"), QKeySequence(Qt::CTRL | Qt::Key_G),
-                        [this] { state_.setGridEnabled(!state_.gridEnabled()); });
-    grid->setCheckable(true);
-    grid->setChecked(state_.gridEnabled());
-    connect(&state_, &OrluneState::gridEnabledChanged, grid, &QAction::setChecked);
-    QAction* level = add(menu, QStringLiteral("Level"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
-                         [this] { state_.setLevelEnabled(!state_.levelEnabled()); });
-    level->setCheckable(true);
-    level->setChecked(state_.levelEnabled());
-    connect(&state_, &OrluneState::levelEnabledChanged, level, &QAction::setChecked);
+    addSwitch(menu, QStringLiteral("Grid"), QKeySequence(Qt::CTRL | Qt::Key_G), &OrluneState::gridEnabled,
+              &OrluneState::setGridEnabled, &OrluneState::gridEnabledChanged);
+    addSwitch(menu, QStringLiteral("Level"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+              &OrluneState::levelEnabled, &OrluneState::setLevelEnabled, &OrluneState::levelEnabledChanged);
     menu->addSeparator();
-    add(menu, QStringLiteral("Mirror Preview"), QKeySequence(Qt::CTRL | Qt::Key_M),
-        [this] { state_.setMirrorPreview(!state_.mirrorPreview()); });
-    add(menu, QStringLiteral("Mirror Saved Files"), {}, [this] { state_.setMirrorCaptures(!state_.mirrorCaptures()); });
+    addSwitch(menu, QStringLiteral("Mirror Preview"), QKeySequence(Qt::CTRL | Qt::Key_M), &OrluneState::mirrorPreview,
+              &OrluneState::setMirrorPreview, &OrluneState::mirrorPreviewChanged);
+    addSwitch(menu, QStringLiteral("Mirror Saved Files"), {}, &OrluneState::mirrorCaptures,
+              &OrluneState::setMirrorCaptures, &OrluneState::mirrorCapturesChanged);
     menu->addSeparator();
     add(menu, QStringLiteral("Show Controls"), QKeySequence(Qt::CTRL | Qt::Key_K),
         [this] { state_.setClusterExpanded(!state_.clusterExpanded()); });

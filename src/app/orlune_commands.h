@@ -51,6 +51,11 @@ public:
 
 private:
     QAction* add(QMenu* menu, const QString& title, const QKeySequence& shortcut, std::function<void()> action);
+    // An item that switches one of the camera state's flags and carries a
+    // check mark while it is on, however it was switched.
+    QAction* addSwitch(QMenu* menu, const QString& title, const QKeySequence& shortcut,
+                       bool (OrluneState::*read)() const, void (OrluneState::*write)(bool),
+                       void (OrluneState::*changed)(bool));
     void fillApplicationMenu(QMenu* menu);
     void fillCaptureMenu(QMenu* menu);
     void fillViewMenu(QMenu* menu);

@@ -178,7 +178,9 @@ void RootView::switchTab(Tab tab) {
     Q_EMIT tabChanged(tab_);
 }
 
-bool RootView::isSidePlacement() const { return models_.preferences.navigationPlacement() == QLatin1String("side"); }
+bool RootView::isSidePlacement() const {
+    return models_.preferences.navigationPlacement() == NavigationPlacement::side;
+}
 
 QWidget* RootView::navigation() const {
     if (topBar_) return topBar_;
@@ -256,7 +258,7 @@ void RootView::observeCommands() {
     commands.observe(AppNotification::tamselReportIssue, this, [this] { setShowing(Sheet::feedback, true); });
     commands.observe(AppNotification::tamselOpenSettings, this, [this] { setTab(Tab::settings); });
     commands.observe(AppNotification::tamselShowShortcuts, this, [this] { setShowing(Sheet::shortcuts, true); });
-    commands.observe(AppNotification::tamselShowWhatsNew, this, [this] { showWhatsNewIfNotes(); });
+    commands.observe(AppNotification::tamselShowWhatsNew, this, [this] { showWhatsNew(); });
     commands.observe(AppNotification::tamselReplayOnboarding, this,
                      [this] { models_.preferences.setHasOnboarded(false); });
     commands.observe(AppNotification::orluneCheckForUpdates, this, [this] {
@@ -265,12 +267,13 @@ void RootView::observeCommands() {
     });
 }
 
-void RootView::showWhatsNewIfNotes() {
+void RootView::showWhatsNew() {
     // The loading is not tied to the view; the sheet opens only if the view is still there.
     UpdateCheck& updates = models_.updates;
     updates.loadNotesForCurrentVersion().then(&updates, [&updates, self = QPointer<RootView>(this)](
                                                             const std::expected<void, UpdateError>&) {
-        if (self && updates.installedNotes()) self->setShowing(Sheet::whatsNew, true);
+        // Without notes the sheet says so: a menu item that does nothing looks broken.
+        if (self) self->setShowing(Sheet::whatsNew, true);
     });
 }
 
@@ -338,7 +341,7 @@ QDialog* RootView::makeSheet(Sheet sheet) {
         return feedback;
     }
     case Sheet::shortcuts:
-        return new ShortcutsSheet(models_.hotkeys, this);
+        return new ShortcutsSheet(models_.hotkeys, this, ShortcutsSheet::unavailableIn(models_.screenshot));
     case Sheet::updateOffer:
         if (updates.available()) return new UpdateSheet(updates, *updates.available(), this);
         return new QDialog(this);
@@ -346,8 +349,9 @@ QDialog* RootView::makeSheet(Sheet sheet) {
         if (updates.available()) return new UpdateProgressSheet(updates, *updates.available(), this);
         return new QDialog(this);
     case Sheet::whatsNew:
-        return new ReleaseNotesSheet(UpdateCheck::currentVersion(), updates.installedNotes().value_or(QString()),
-                                     this);
+        if (!updates.installedNotes() || updates.installedNotes()->trimmed().isEmpty())
+            return ReleaseNotesSheet::withoutNotes(UpdateCheck::currentVersion(), this);
+        return new ReleaseNotesSheet(UpdateCheck::currentVersion(), *updates.installedNotes(), this);
     }
     return new QDialog(this);
 }
@@ -392,7 +396,7 @@ void RootView::watchUpdates() {
     connect(&updates, &UpdateCheck::releaseFoundOnRequest, this, [this](const UpdateRelease& release) {
         if (isShowing(Sheet::updateProgress)) return;
         setShowing(Sheet::updateOffer, true);
-        models_.updates.setOfferedVersion(release.version);
+        models_.preferences.setOfferedVersion(release.version);
     });
     connect(&updates, &UpdateCheck::installChanged, this, &RootView::installChanged);
     connect(&updates, &UpdateCheck::upToDateChanged, this, &RootView::updateBadge);
@@ -407,10 +411,10 @@ void RootView::availableChanged() {
         setShowing(Sheet::updateOffer, false);
         return;
     }
-    if (!updates.wasExplicitCheck() && updates.offeredVersion() == release->version) return;
+    if (!updates.wasExplicitCheck() && models_.preferences.offeredVersion() == release->version) return;
     setShowing(Sheet::updateOffer, false);  // an open offer is for the release it was made with
     setShowing(Sheet::updateOffer, true);
-    updates.setOfferedVersion(release->version);
+    models_.preferences.setOfferedVersion(release->version);
 }
 
 void RootView::installChanged() {
@@ -432,11 +436,10 @@ void RootView::installChanged() {
 }
 
 void RootView::offerPendingUpdate() {
-    UpdateCheck& updates = models_.updates;
-    const auto& release = updates.available();
-    if (!release || release->version == updates.offeredVersion()) return;
+    const auto& release = models_.updates.available();
+    if (!release || release->version == models_.preferences.offeredVersion()) return;
     setShowing(Sheet::updateOffer, true);
-    updates.setOfferedVersion(release->version);
+    models_.preferences.setOfferedVersion(release->version);
 }
 
 void RootView::updateBadge() {

@@ -97,7 +97,7 @@ private:
     void availableChanged();
     void installChanged();
     void offerPendingUpdate();
-    void showWhatsNewIfNotes();
+    void showWhatsNew();
     void runBrandMenuAction(BrandMenuAction action);
     QDialog* makeSheet(Sheet sheet);
 

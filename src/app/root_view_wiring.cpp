@@ -78,10 +78,10 @@ void RootViewWiring::appear() {
 
 void RootViewWiring::startUpdateTasks() {
     UpdateCheck& updates = models_.updates;
-    if (updates.enabled()) updates.performCheck(UpdateCheck::CheckReason::scheduled);
+    AppPreferences& preferences = models_.preferences;
+    if (preferences.checkForUpdates()) updates.performCheck(UpdateCheck::CheckReason::scheduled);
     updates.watchForReleases();
 
-    AppPreferences& preferences = models_.preferences;
     const QString running = UpdateCheck::currentVersion();
     if (preferences.notesShownFor() == running) return;
     // Not tied to the view: the notes setting moves on even if the window closes first.

@@ -9,23 +9,27 @@
 #include "menubar/menu_bar_holder.h"
 #include "menubar/shortcuts_sheet.h"
 #include "screen_ui/screen_screen.h"
+#include "screen_ui/screen_tab_texts.h"
 
 QWidget* makeScreenTab(const RootViewModels& m, QWidget* parent) {
     ScreenScreen::Hooks hooks;
-    const auto hint = [&preferences = m.preferences](Hotkeys::Action action) {
-        return [&preferences, action] {
-            return Hotkeys::describe(Hotkeys::keyCode(action, preferences), Hotkeys::modifiers(action, preferences));
-        };
+    const auto hint = [&hotkeys = m.hotkeys](Hotkeys::Action action) {
+        return [&hotkeys, action] { return ScreenTabTexts::shortcutBadge(hotkeys, action); };
     };
     hooks.toggleHint = hint(Hotkeys::Action::toggleRecording);
     hooks.regionHint = hint(Hotkeys::Action::recordRegion);
     hooks.editor = [&state = m.state, &gallery = m.gallery](const GalleryItem& item, QWidget* owner) -> QDialog* {
         return new EditorScreen(item, state, gallery, owner);
     };
-    hooks.shortcuts = [&hotkeys = m.hotkeys](QWidget* owner) -> QDialog* { return new ShortcutsSheet(hotkeys, owner); };
+    hooks.shortcuts = [&hotkeys = m.hotkeys, &screenshot = m.screenshot](QWidget* owner) -> QDialog* {
+        return new ShortcutsSheet(hotkeys, owner, ShortcutsSheet::unavailableIn(screenshot));
+    };
     hooks.publish = RootViewWiring::refreshAndPublish(m.profiles, m.gallery);
     hooks.trayShown = [&holder = m.menuBar] { return holder.controller() && holder.controller()->item(); };
-    return new ScreenScreen({m.recorder, m.gallery, m.library, m.state, m.thumbnails, m.profiles, m.preferences,
-                             m.commands, m.hygiene, m.screenCapture},
-                            std::move(hooks), parent);
+    auto* screen = new ScreenScreen({m.recorder, m.gallery, m.library, m.state, m.thumbnails, m.profiles,
+                                     m.preferences, m.commands, m.hygiene, m.screenCapture},
+                                    std::move(hooks), parent);
+    // The keys are taken, or refused, after the window first shows.
+    QObject::connect(&m.hotkeys, &Hotkeys::refusalsChanged, screen, &ScreenScreen::refreshHints);
+    return screen;
 }

@@ -13,6 +13,7 @@
 #include "core/capture_file_naming.h"
 #include "core/look_catalogue.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
@@ -25,6 +26,8 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QtConcurrent>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcCoordinator, "com.renholt.tamsel.coordinator")
 
@@ -156,7 +159,11 @@ const CaptureEngine* CaptureCoordinator::currentEngine() const {
 
 // ---- The shutter ----
 
-void CaptureCoordinator::trigger() {
+void CaptureCoordinator::trigger() { press(Shot::asMode); }
+
+void CaptureCoordinator::triggerPhoto() { press(Shot::photo); }
+
+void CaptureCoordinator::press(Shot shot) {
     assertMainThread();
     // A recording can always be ended, also after the camera went away
     // during it: what was recorded is kept.
@@ -188,6 +195,7 @@ void CaptureCoordinator::trigger() {
         }
         return;
     }
+    pending_ = shot;
     if (state_.timerSeconds() > 0) {
         startCountdown();
         return;
@@ -210,7 +218,7 @@ void CaptureCoordinator::fire() {
         qCInfo(lcCoordinator) << "Capture not started: another one is under way";
         return;
     }
-    if (isPhotoMode(state_.mode())) {
+    if (std::exchange(pending_, Shot::asMode) == Shot::photo || isPhotoMode(state_.mode())) {
         takePhoto();
     } else {
         startRecording();
@@ -246,14 +254,16 @@ void CaptureCoordinator::takePhoto() {
     setBusy(true);
 
     PhotoEngine::PostProcess portraitBlur;
-    if (state_.mode() == CaptureMode::portrait) {
+    // A photo asked for in a movie mode is an ordinary still.
+    const CaptureMode mode = isPhotoMode(state_.mode()) ? state_.mode() : CaptureMode::photo;
+    if (mode == CaptureMode::portrait) {
         portraitBlur = [radius = state_.portraitBlur()](const cv::Mat& image) {
             const auto mask = PortraitProcessor::personMask(image, PortraitProcessor::Quality::balanced);
             return mask ? PortraitProcessor::composite(image, *mask, radius) : image;
         };
     }
     auto engine =
-        std::make_unique<PhotoEngine>(state_.mode(), StillEncoders::standard(), std::move(portraitBlur));
+        std::make_unique<PhotoEngine>(mode, StillEncoders::standard(), std::move(portraitBlur));
     engine->setCapturing(true);
     photo_ = std::move(engine);
 
@@ -326,6 +336,7 @@ void CaptureCoordinator::startRecordingFromSlide() {
     // Not while a photo is being taken either: the mode would change and no recording follow.
     if (!isPhotoMode(state_.mode()) || state_.isRecording() || isBusy_ || !capture_.status().isRunning()) return;
     state_.setMode(CaptureMode::video);
+    pending_ = Shot::asMode;
     QMetaObject::invokeMethod(this, &CaptureCoordinator::fire, Qt::QueuedConnection);
 }
 
@@ -493,20 +504,12 @@ CaptureContext CaptureCoordinator::context() const {
     return context;
 }
 
-void CaptureCoordinator::setBusy(bool busy) {
-    if (isBusy_ == busy) return;
-    isBusy_ = busy;
-    Q_EMIT isBusyChanged(busy);
-}
+void CaptureCoordinator::setBusy(bool busy) { setField(this, isBusy_, busy, &CaptureCoordinator::isBusyChanged); }
 
 void CaptureCoordinator::setRecordingSeconds(double seconds) {
-    if (recordingSeconds_ == seconds) return;
-    recordingSeconds_ = seconds;
-    Q_EMIT recordingSecondsChanged(seconds);
+    setField(this, recordingSeconds_, seconds, &CaptureCoordinator::recordingSecondsChanged);
 }
 
 void CaptureCoordinator::setFeedback(std::optional<Feedback> feedback) {
-    if (feedback_ == feedback) return;
-    feedback_ = std::move(feedback);
-    Q_EMIT feedbackChanged(feedback_);
+    setField(this, feedback_, std::move(feedback), &CaptureCoordinator::feedbackChanged);
 }

@@ -78,6 +78,10 @@ public:
     // it ends. Ignored while a photo is being taken or a recording is being
     // finished.
     void trigger();
+    // The same press for a photo whatever the mode (the photo shortcut and
+    // the tray's photo rows): a movie mode takes a still too, the mode stays
+    // as it is, and no movie starts. A running recording is still stopped.
+    void triggerPhoto();
     // Ends a running countdown without a capture; safe when none runs.
     void cancelCountdown();
     // The shutter slid right in photo or portrait mode with the camera running
@@ -132,6 +136,10 @@ Q_SIGNALS:
     void countdownCancelled();
 
 private:
+    // What a press asked for: what the mode takes, or a photo in any mode.
+    enum class Shot { asMode, photo };
+
+    void press(Shot shot);
     void fire();
     void startCountdown();
     void countdownTick();
@@ -180,6 +188,8 @@ private:
     bool snapOnFrame_ = false;
     QTimer firstFrameLimit_;
 
+    // The press the next fire() answers, also after a countdown.
+    Shot pending_ = Shot::asMode;
     QTimer countdownTimer_;
     qint64 countdownLeft_ = 0;
     QTimer recordingClock_;

@@ -169,12 +169,12 @@ OrluneScreen::~OrluneScreen() {
     if (arrivalName_) endArrivalNotice();
 }
 
-int OrluneScreen::topSpacerHeight(const QString& navigationPlacement) {
-    return navigationPlacement == QLatin1String("side") ? 32 : 56;
+int OrluneScreen::topSpacerHeight(std::optional<NavigationPlacement> placement) {
+    return placement == NavigationPlacement::side ? 32 : 56;
 }
 
-int OrluneScreen::topStripHeight(const QString& navigationPlacement) {
-    return navigationPlacement == QLatin1String("side") ? 40 : 52;
+int OrluneScreen::topStripHeight(std::optional<NavigationPlacement> placement) {
+    return placement == NavigationPlacement::side ? 40 : 52;
 }
 
 void OrluneScreen::showEvent(QShowEvent* event) {
@@ -371,7 +371,7 @@ void OrluneScreen::layOutCluster() {
     // the bottom band: there the open cluster covers none of the tab's other
     // controls. The zoom control's place is kept for the taller of its two
     // faces, so the cluster does not move when the dial comes or goes.
-    const QString placement = preferences_.navigationPlacement();
+    const std::optional<NavigationPlacement> placement = preferences_.navigationPlacement();
     int top = topSpacerHeight(placement) + topStripHeight(placement) + sourceToggle_->sizeHint().height() +
               kSourceRowBottomPadding;
     for (const QWidget* notice : {static_cast<QWidget*>(recordingPill_), static_cast<QWidget*>(arrivedPill_)}) {
@@ -405,7 +405,7 @@ void OrluneScreen::layOut() {
     viewfinderStack_->setMask(roundedRegion(QRect(QPoint(), whole.size()), kPictureCornerRadius));
     dialDismiss_->setGeometry(whole);
 
-    const QString placement = preferences_.navigationPlacement();
+    const std::optional<NavigationPlacement> placement = preferences_.navigationPlacement();
     const int stripTop = topSpacerHeight(placement);
     const int stripHeight = topStripHeight(placement);
     topStrip_->setGeometry(kStripPadding, stripTop, std::max(0, width() - 2 * kStripPadding), stripHeight);
@@ -424,7 +424,7 @@ void OrluneScreen::layOut() {
 
 void OrluneScreen::layOutNotices() {
     // The notice slot right under the camera-source row.
-    const QString placement = preferences_.navigationPlacement();
+    const std::optional<NavigationPlacement> placement = preferences_.navigationPlacement();
     const int noticeTop = topSpacerHeight(placement) + topStripHeight(placement) + sourceToggle_->sizeHint().height() +
                           kSourceRowBottomPadding + kNoticeTopPadding;
     if (recordingPill_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/capture_mode.h"
+#include "core/preference_choices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -106,8 +107,8 @@ public:
 
     // Heights of the room kept for the navigation and of the top strip's row:
     // 32 and 40 points with the navigation at the side, else 56 and 52.
-    static int topSpacerHeight(const QString& navigationPlacement);
-    static int topStripHeight(const QString& navigationPlacement);
+    static int topSpacerHeight(std::optional<NavigationPlacement> placement);
+    static int topStripHeight(std::optional<NavigationPlacement> placement);
     // The zoom control stands this far above the bottom band.
     static constexpr int kZoomLift = 26;
     static constexpr double kZoomStops[] = {1, 2, 4, 8};

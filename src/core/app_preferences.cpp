@@ -1,6 +1,5 @@
 #include "core/app_preferences.h"
 
-#include "core/capture_file_naming.h"
 #include "core/observable_field.h"
 #include "platform/files/json_settings_format.h"
 #include "platform/files/no_replace_move.h"
@@ -371,17 +370,19 @@ void AppPreferences::setNotesShownFor(const QString& value) {
     store(Keys::notesShownFor, value, &AppPreferences::notesShownFor, &AppPreferences::notesShownForChanged);
 }
 
-QString AppPreferences::navigationPlacement() const {
-    return readText(Keys::navigationPlacement, QStringLiteral("top"));
+std::optional<NavigationPlacement> AppPreferences::navigationPlacement() const {
+    return navigationPlacementFromRaw(readText(Keys::navigationPlacement, toRaw(NavigationPlacement::top)));
 }
-void AppPreferences::setNavigationPlacement(const QString& value) {
-    store(Keys::navigationPlacement, value, &AppPreferences::navigationPlacement,
+void AppPreferences::setNavigationPlacement(NavigationPlacement value) {
+    store(Keys::navigationPlacement, toRaw(value), &AppPreferences::navigationPlacement,
           &AppPreferences::navigationPlacementChanged);
 }
 
-QString AppPreferences::galleryLayout() const { return readText(Keys::galleryLayout, QStringLiteral("grid")); }
-void AppPreferences::setGalleryLayout(const QString& value) {
-    store(Keys::galleryLayout, value, &AppPreferences::galleryLayout, &AppPreferences::galleryLayoutChanged);
+std::optional<GalleryLayout> AppPreferences::galleryLayout() const {
+    return galleryLayoutFromRaw(readText(Keys::galleryLayout, toRaw(GalleryLayout::grid)));
+}
+void AppPreferences::setGalleryLayout(GalleryLayout value) {
+    store(Keys::galleryLayout, toRaw(value), &AppPreferences::galleryLayout, &AppPreferences::galleryLayoutChanged);
 }
 
 bool AppPreferences::restoreLastTab() const { return readBool(Keys::restoreLastTab, true); }
@@ -472,30 +473,47 @@ void AppPreferences::setSelectedIcon(const QString& value) {
     store(Keys::selectedIcon, value, &AppPreferences::selectedIcon, &AppPreferences::selectedIconChanged);
 }
 
-// ---- Derived values ----
-
-QString AppPreferences::chosenFolderOrOutput(const QString& chosenPath) const {
-    if (chosenPath.isEmpty()) return CaptureFileNaming::outputDirectory();
-    QString path = chosenPath;
-    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))) path.replace(0, 1, QDir::homePath());
-    // A relative path would name another folder at each launch: the one
-    // the application was started from decides.
-    if (QDir::isRelativePath(path)) {
-        if (!reportedRelativePaths_.contains(chosenPath)) {
-            reportedRelativePaths_.insert(chosenPath);
-            qCWarning(lcPreferences).noquote() << "The folder" << chosenPath
-                                               << "in the settings is not a full path; the captures folder is used";
-        }
-        return CaptureFileNaming::outputDirectory();
-    }
-    // The stored path stays as it is, so the folder is used again once it exists again.
-    if (QFileInfo(path).isDir()) return QDir::cleanPath(path);
-    return CaptureFileNaming::outputDirectory();
+bool AppPreferences::checkForUpdates() const { return readBool(Keys::checkForUpdates, true); }
+void AppPreferences::setCheckForUpdates(bool value) {
+    store(Keys::checkForUpdates, value, &AppPreferences::checkForUpdates, &AppPreferences::checkForUpdatesChanged);
 }
 
-QString AppPreferences::screenshotDirectory() const { return chosenFolderOrOutput(screenshotPath()); }
+QString AppPreferences::skippedVersion() const { return readText(Keys::skippedVersion, QString()); }
+void AppPreferences::setSkippedVersion(const QString& value) {
+    store(Keys::skippedVersion, value, &AppPreferences::skippedVersion, &AppPreferences::skippedVersionChanged);
+}
 
-QString AppPreferences::recordingDirectory() const { return chosenFolderOrOutput(recordingPath()); }
+QString AppPreferences::offeredVersion() const { return readText(Keys::offeredVersion, QString()); }
+void AppPreferences::setOfferedVersion(const QString& value) {
+    store(Keys::offeredVersion, value, &AppPreferences::offeredVersion, &AppPreferences::offeredVersionChanged);
+}
+
+double AppPreferences::lastUpdateCheck() const { return readReal(Keys::lastUpdateCheck, 0.0); }
+void AppPreferences::setLastUpdateCheck(double value) {
+    store(Keys::lastUpdateCheck, value, &AppPreferences::lastUpdateCheck, &AppPreferences::lastUpdateCheckChanged);
+}
+
+std::optional<QString> AppPreferences::lastSeenVersion() const {
+    const QVariant value = settings_.value(key(Keys::lastSeenVersion));
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    return value.toString();
+}
+void AppPreferences::setLastSeenVersion(const QString& value) {
+    store(Keys::lastSeenVersion, value, &AppPreferences::lastSeenVersion, &AppPreferences::lastSeenVersionChanged);
+}
+
+QString AppPreferences::releaseFeed() const {
+    return readText(Keys::releaseFeed, QStringLiteral("https://api.github.com/repos/renholt/tamsel"));
+}
+void AppPreferences::setReleaseFeed(const QString& value) {
+    store(Keys::releaseFeed, value, &AppPreferences::releaseFeed, &AppPreferences::releaseFeedChanged);
+}
+
+// ---- Derived values ----
+
+QString AppPreferences::screenshotDirectory() const { return folders_.folderFor(screenshotPath()); }
+
+QString AppPreferences::recordingDirectory() const { return folders_.folderFor(recordingPath()); }
 
 ColorScheme AppPreferences::panelColorScheme() const {
     const QString chosen = appearance();

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "core/capture_folders.h"
 #include "core/menu_bar_icon.h"
 #include "core/preference_choices.h"
 #include "platform/desktop/color_scheme.h"
 
 #include <QObject>
-#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 // The keys under which the settings are stored. They are the interface: any
 // component may read a key straight from the settings file and sees what every
@@ -64,6 +65,15 @@ inline constexpr auto selectedIcon = "selectedIcon";
 // Whether the system-wide shortcuts are installed. Each shortcut's own
 // combination lies under "hotkey.<action>.key" and "hotkey.<action>.modifiers".
 inline constexpr auto hotkeysEnabled = "hotkeysEnabled";
+// The release check: whether it runs on its own, the version the user
+// skipped, the version last offered, when the last check started (seconds
+// since 1970), the version whose notes were shown last, and the feed asked.
+inline constexpr auto checkForUpdates = "checkForUpdates";
+inline constexpr auto skippedVersion = "skippedVersion";
+inline constexpr auto offeredVersion = "offeredVersion";
+inline constexpr auto lastUpdateCheck = "lastUpdateCheck";
+inline constexpr auto lastSeenVersion = "lastSeenVersion";
+inline constexpr auto releaseFeed = "releaseFeed";
 }  // namespace PreferenceKeys
 
 // The settings store: a typed view of the user's settings file
@@ -104,9 +114,11 @@ class AppPreferences : public QObject {
     Q_PROPERTY(bool menuBarAnimates READ menuBarAnimates WRITE setMenuBarAnimates NOTIFY menuBarAnimatesChanged)
     Q_PROPERTY(QString onCloseName READ onCloseName WRITE setOnCloseName NOTIFY onCloseNameChanged)
     Q_PROPERTY(QString notesShownFor READ notesShownFor WRITE setNotesShownFor NOTIFY notesShownForChanged)
-    Q_PROPERTY(QString navigationPlacement READ navigationPlacement WRITE setNavigationPlacement
+    // Read-only as properties: the stored value may name no choice, which is
+    // never written.
+    Q_PROPERTY(std::optional<NavigationPlacement> navigationPlacement READ navigationPlacement
                    NOTIFY navigationPlacementChanged)
-    Q_PROPERTY(QString galleryLayout READ galleryLayout WRITE setGalleryLayout NOTIFY galleryLayoutChanged)
+    Q_PROPERTY(std::optional<GalleryLayout> galleryLayout READ galleryLayout NOTIFY galleryLayoutChanged)
     Q_PROPERTY(bool restoreLastTab READ restoreLastTab WRITE setRestoreLastTab NOTIFY restoreLastTabChanged)
     Q_PROPERTY(QString storedTab READ storedTab WRITE setStoredTab NOTIFY storedTabChanged)
     Q_PROPERTY(bool screenshotsGoToPhotos READ screenshotsGoToPhotos WRITE setScreenshotsGoToPhotos
@@ -129,6 +141,12 @@ class AppPreferences : public QObject {
                    NOTIFY sourceRepositoryChanged)
     Q_PROPERTY(QString selectedIcon READ selectedIcon WRITE setSelectedIcon NOTIFY selectedIconChanged)
     Q_PROPERTY(bool hotkeysEnabled READ hotkeysEnabled WRITE setHotkeysEnabled NOTIFY hotkeysEnabledChanged)
+    Q_PROPERTY(bool checkForUpdates READ checkForUpdates WRITE setCheckForUpdates NOTIFY checkForUpdatesChanged)
+    Q_PROPERTY(QString skippedVersion READ skippedVersion WRITE setSkippedVersion NOTIFY skippedVersionChanged)
+    Q_PROPERTY(QString offeredVersion READ offeredVersion WRITE setOfferedVersion NOTIFY offeredVersionChanged)
+    Q_PROPERTY(double lastUpdateCheck READ lastUpdateCheck WRITE setLastUpdateCheck NOTIFY lastUpdateCheckChanged)
+    Q_PROPERTY(std::optional<QString> lastSeenVersion READ lastSeenVersion NOTIFY lastSeenVersionChanged)
+    Q_PROPERTY(QString releaseFeed READ releaseFeed WRITE setReleaseFeed NOTIFY releaseFeedChanged)
     // Derived from the chosen paths and from which folders exist; a change of
     // a chosen path is announced by screenshotPathChanged and recordingPathChanged.
     Q_PROPERTY(QString screenshotDirectory READ screenshotDirectory)
@@ -140,6 +158,8 @@ public:
     using PreviewStack = ::PreviewStack;
     using PreviewCorner = ::PreviewCorner;
     using DeleteScope = ::DeleteScope;
+    using NavigationPlacement = ::NavigationPlacement;
+    using GalleryLayout = ::GalleryLayout;
 
     // The desktop's own light or dark preference, asked whenever the panels
     // follow it.
@@ -209,11 +229,16 @@ public:
     void setOnCloseName(const QString& value);
     QString notesShownFor() const;
     void setNotesShownFor(const QString& value);
-    QString navigationPlacement() const;
-    void setNavigationPlacement(const QString& value);
-    // How the gallery lays out its captures: "grid" (default) or "list".
-    QString galleryLayout() const;
-    void setGalleryLayout(const QString& value);
+    // Where the tabs sit: the top unless stored; none when the stored value
+    // names no placement (the window then keeps its bar at the top and the
+    // settings light no choice).
+    std::optional<NavigationPlacement> navigationPlacement() const;
+    void setNavigationPlacement(NavigationPlacement value);
+    // How the gallery lays out its captures: the grid unless stored; none
+    // when the stored value names no layout (the gallery then shows a list
+    // and lights neither).
+    std::optional<GalleryLayout> galleryLayout() const;
+    void setGalleryLayout(GalleryLayout value);
     bool restoreLastTab() const;
     void setRestoreLastTab(bool value);
     QString storedTab() const;
@@ -263,10 +288,30 @@ public:
     void setHotkeyBinding(const QString& action, qint64 keyCode, qint64 modifiers);
     void removeHotkeyBinding(const QString& action);
 
-    // The chosen screenshot folder while it is a folder, else the output
-    // folder; only a full path counts ("~/" is the home folder).
+    // Whether releases are looked for on their own (default true).
+    bool checkForUpdates() const;
+    void setCheckForUpdates(bool value);
+    // The release the user chose to skip ("" when none).
+    QString skippedVersion() const;
+    void setSkippedVersion(const QString& value);
+    // The release last offered in the window ("" when none).
+    QString offeredVersion() const;
+    void setOfferedVersion(const QString& value);
+    // When the last release check started, in seconds since 1970 (0: never).
+    double lastUpdateCheck() const;
+    void setLastUpdateCheck(double value);
+    // The version whose release notes were read last; none until the first
+    // time they were.
+    std::optional<QString> lastSeenVersion() const;
+    void setLastSeenVersion(const QString& value);
+    // The base address of the release feed (default the project's repository
+    // on GitHub's interface).
+    QString releaseFeed() const;
+    void setReleaseFeed(const QString& value);
+
+    // The folders screenshots and recordings go to, from the chosen paths
+    // (CaptureFolders says how).
     QString screenshotDirectory() const;
-    // The chosen recording folder likewise.
     QString recordingDirectory() const;
     // The scheme of floating panels: the appearance setting when it is
     // "light" or "dark", else the desktop's.
@@ -303,8 +348,8 @@ Q_SIGNALS:
     void menuBarAnimatesChanged(bool menuBarAnimates);
     void onCloseNameChanged(const QString& onCloseName);
     void notesShownForChanged(const QString& notesShownFor);
-    void navigationPlacementChanged(const QString& navigationPlacement);
-    void galleryLayoutChanged(const QString& galleryLayout);
+    void navigationPlacementChanged(std::optional<NavigationPlacement> navigationPlacement);
+    void galleryLayoutChanged(std::optional<GalleryLayout> galleryLayout);
     void restoreLastTabChanged(bool restoreLastTab);
     void storedTabChanged(const QString& storedTab);
     void screenshotsGoToPhotosChanged(bool screenshotsGoToPhotos);
@@ -322,6 +367,12 @@ Q_SIGNALS:
     void selectedIconChanged(const QString& selectedIcon);
     void hotkeysEnabledChanged(bool hotkeysEnabled);
     void hotkeyBindingChanged(const QString& action);
+    void checkForUpdatesChanged(bool checkForUpdates);
+    void skippedVersionChanged(const QString& skippedVersion);
+    void offeredVersionChanged(const QString& offeredVersion);
+    void lastUpdateCheckChanged(double lastUpdateCheck);
+    void lastSeenVersionChanged(const std::optional<QString>& lastSeenVersion);
+    void releaseFeedChanged(const QString& releaseFeed);
     // The panels' scheme changed: by a write of the appearance, or by the
     // desktop's scheme while the appearance follows it.
     void panelColorSchemeChanged(ColorScheme panelColorScheme);
@@ -336,12 +387,10 @@ private:
     // `read` gives has changed by it.
     template <typename Read, typename Changed>
     void store(const char* key, const QVariant& value, Read read, Changed changed);
-    QString chosenFolderOrOutput(const QString& chosenPath) const;
 
     DesktopScheme desktop_;
     ColorScheme desktopScheme_;
     QString filePath_;
     mutable QSettings settings_;
-    // Relative folder paths already told of in the log, each told once.
-    mutable QSet<QString> reportedRelativePaths_;
+    CaptureFolders folders_;
 };

@@ -55,6 +55,28 @@ QString toRaw(DeleteScope choice) {
 
 std::optional<DeleteScope> deleteScopeFromRaw(const QString& raw) { return fromRaw(kAllDeleteScopes, raw); }
 
+QString toRaw(NavigationPlacement choice) {
+    switch (choice) {
+    case NavigationPlacement::top: return QStringLiteral("top");
+    case NavigationPlacement::side: return QStringLiteral("side");
+    }
+    return {};
+}
+
+std::optional<NavigationPlacement> navigationPlacementFromRaw(const QString& raw) {
+    return fromRaw(kAllNavigationPlacements, raw);
+}
+
+QString toRaw(GalleryLayout choice) {
+    switch (choice) {
+    case GalleryLayout::grid: return QStringLiteral("grid");
+    case GalleryLayout::list: return QStringLiteral("list");
+    }
+    return {};
+}
+
+std::optional<GalleryLayout> galleryLayoutFromRaw(const QString& raw) { return fromRaw(kAllGalleryLayouts, raw); }
+
 QStringList appearanceOptions() {
     return {QStringLiteral("light"), QStringLiteral("system"), QStringLiteral("dark")};
 }

@@ -37,5 +37,18 @@ inline constexpr std::array kAllDeleteScopes{DeleteScope::orluneOnly, DeleteScop
 QString toRaw(DeleteScope choice);
 std::optional<DeleteScope> deleteScopeFromRaw(const QString& raw);
 
+// Where the tabs sit: a bar across the top of the window, or a column down
+// its side.
+enum class NavigationPlacement { top, side };
+inline constexpr std::array kAllNavigationPlacements{NavigationPlacement::top, NavigationPlacement::side};
+QString toRaw(NavigationPlacement choice);
+std::optional<NavigationPlacement> navigationPlacementFromRaw(const QString& raw);
+
+// How the gallery lays out its captures.
+enum class GalleryLayout { grid, list };
+inline constexpr std::array kAllGalleryLayouts{GalleryLayout::grid, GalleryLayout::list};
+QString toRaw(GalleryLayout choice);
+std::optional<GalleryLayout> galleryLayoutFromRaw(const QString& raw);
+
 // The appearances in the order the pickers offer them.
 QStringList appearanceOptions();

@@ -1,5 +1,8 @@
 #include "core/shortcut_commands.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
+
 QString ShortcutCommands::name(Hotkeys::Action action) {
     using Action = Hotkeys::Action;
     switch (action) {
@@ -16,7 +19,20 @@ QString ShortcutCommands::name(Hotkeys::Action action) {
 }
 
 QString ShortcutCommands::commandLine(Hotkeys::Action action) {
-    return QStringLiteral("orlune orlune://%1").arg(name(action));
+    return commandLine(action, QCoreApplication::applicationFilePath());
+}
+
+QString ShortcutCommands::commandLine(Hotkeys::Action action, const QString& program) {
+    return QStringLiteral("%1 orlune://%2").arg(shellQuoted(program), name(action));
+}
+
+QString ShortcutCommands::shellQuoted(const QString& word) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(word).hasMatch()) return word;
+    QString quoted = word;
+    // A single quote ends the quoting, is given escaped, and the quoting starts again.
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 std::optional<Hotkeys::Action> ShortcutCommands::action(const QString& name) {

@@ -2,6 +2,7 @@
 
 #include "core/capture_file_naming.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "editing/photo_reader.h"
 #include "editing/picture_pool.h"
 #include "imaging/codecs/heif_reader.h"
@@ -338,32 +339,14 @@ void BatchExport::send(const std::shared_ptr<Run>& run, qsizetype index) {
     });
 }
 
-void BatchExport::setRunning(bool running) {
-    if (running_ == running) return;
-    running_ = running;
-    Q_EMIT isRunningChanged(running_);
-}
+void BatchExport::setRunning(bool running) { setField(this, running_, running, &BatchExport::isRunningChanged); }
 
-void BatchExport::setCompleted(int completed) {
-    if (completed_ == completed) return;
-    completed_ = completed;
-    Q_EMIT completedChanged(completed_);
-}
+void BatchExport::setCompleted(int completed) { setField(this, completed_, completed, &BatchExport::completedChanged); }
 
-void BatchExport::setTotal(int total) {
-    if (total_ == total) return;
-    total_ = total;
-    Q_EMIT totalChanged(total_);
-}
+void BatchExport::setTotal(int total) { setField(this, total_, total, &BatchExport::totalChanged); }
 
 void BatchExport::setFailures(const QStringList& failures) {
-    if (failures_ == failures) return;
-    failures_ = failures;
-    Q_EMIT failuresChanged(failures_);
+    setField(this, failures_, failures, &BatchExport::failuresChanged);
 }
 
-void BatchExport::setSkipped(int skipped) {
-    if (skipped_ == skipped) return;
-    skipped_ = skipped;
-    Q_EMIT skippedChanged(skipped_);
-}
+void BatchExport::setSkipped(int skipped) { setField(this, skipped_, skipped, &BatchExport::skippedChanged); }

@@ -303,7 +303,7 @@ void GalleryController::updateExporting() {
 // ---- deleting
 
 bool GalleryController::deletesFromPhotos() const {
-    return models_.preferences.deleteScopeRaw() == QLatin1String("both");
+    return deleteScopeFromRaw(models_.preferences.deleteScopeRaw()) == DeleteScope::both;
 }
 
 void GalleryController::ask(const Confirmation& question, std::function<void()> confirmed) {

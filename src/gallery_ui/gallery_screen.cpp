@@ -379,7 +379,7 @@ void GalleryScreen::refreshShelf() {
 }
 
 void GalleryScreen::applyLayoutSetting() {
-    const bool grid = models_.preferences.galleryLayout() == QLatin1String("grid");
+    const bool grid = models_.preferences.galleryLayout() == GalleryLayout::grid;
     shelfView_->setLayoutMode(grid ? CaptureShelfView::Layout::grid : CaptureShelfView::Layout::list);
     layoutToggle_->update();
 }

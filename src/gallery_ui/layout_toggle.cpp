@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kInset = 2;
 constexpr int kSpacing = 2;
-const char* const kValues[] = {"grid", "list"};
+constexpr GalleryLayout kLayouts[] = {GalleryLayout::grid, GalleryLayout::list};
 const char* const kSymbols[] = {"square.grid.2x2", "list.bullet"};
 
 }  // namespace
@@ -24,9 +24,9 @@ LayoutToggle::LayoutToggle(AppPreferences& preferences, QWidget* parent) : QWidg
 }
 
 int LayoutToggle::litSegment() const {
-    const QString layout = preferences_.galleryLayout();
+    const std::optional<GalleryLayout> layout = preferences_.galleryLayout();
     for (int index = 0; index < 2; ++index)
-        if (layout == QLatin1String(kValues[index])) return index;
+        if (layout == kLayouts[index]) return index;
     return -1;
 }
 
@@ -62,5 +62,5 @@ void LayoutToggle::paintEvent(QPaintEvent*) {
 void LayoutToggle::mouseReleaseEvent(QMouseEvent* event) {
     for (int index = 0; index < 2; ++index)
         if (segmentRect(index).contains(event->position().toPoint()))
-            preferences_.setGalleryLayout(QLatin1String(kValues[index]));
+            preferences_.setGalleryLayout(kLayouts[index]);
 }

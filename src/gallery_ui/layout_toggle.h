@@ -5,7 +5,7 @@
 class AppPreferences;
 
 // The grid/list switch of the gallery: two segments bound to the stored
-// "galleryLayout" setting; a stored value that is neither lights neither.
+// gallery layout setting; a stored value that names neither lights neither.
 class LayoutToggle final : public QWidget {
     Q_OBJECT
 

@@ -133,11 +133,10 @@ QString Gallery::cleanedName(const GalleryItem& item, const QString& name) {
         cleaned.replace(separator, QLatin1Char('-'));
     cleaned = cleaned.trimmed();
     if (cleaned.isEmpty() || cleaned.startsWith(QLatin1Char('.'))) return {};
+    // The title as the user was shown it, with the old extension: nothing
+    // is put in front of it, though a name without a capture prefix then
+    // leaves the capture list.
     const QString fileName = QFileInfo(item.url).fileName();
-    if (CaptureAdmission::prefixOf(cleaned).isEmpty()) {
-        const QString prefix = CaptureAdmission::prefixOf(fileName);
-        cleaned.prepend(prefix.isEmpty() ? CaptureAdmission::namePrefixes().front() : prefix);
-    }
     const QStringView extension = CaptureAdmission::extensionOf(fileName);
     if (!extension.isEmpty()) cleaned += QLatin1Char('.') + extension.toString();
     return SafeFileName::isBareName(cleaned) ? cleaned : QString();

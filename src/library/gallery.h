@@ -56,8 +56,8 @@ public:
     std::expected<void, GalleryError> remove(const GalleryItem& item, Trash* trash);
 
     // Renames the file inside its folder to `name` (cleaned, with the current
-    // extension and, when missing, the current admitted prefix, so the file
-    // stays listed), numbering it " 2" … " 98" when the name is taken. The
+    // extension and nothing put before it: a name without an admitted prefix
+    // leaves the list), numbering it " 2" … " 98" when the name is taken. The
     // error says why the file stayed: nameRefused, namesTaken or renameFailed.
     std::expected<void, GalleryError> rename(const GalleryItem& item, const QString& name);
 

@@ -1,6 +1,7 @@
 #include "library/photos_albums.h"
 
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 
 #include <QLoggingCategory>
 #include <QPromise>
@@ -124,20 +125,12 @@ QFuture<std::optional<QImage>> PhotosAlbums::thumbnail(const Entry& entry, const
     return QtConcurrent::run(&pool_, [this, id = entry.id, size] { return backend_.thumbnail(id, size); });
 }
 
-void PhotosAlbums::setLoading(bool loading) {
-    if (isLoading_ == loading) return;
-    isLoading_ = loading;
-    Q_EMIT isLoadingChanged();
-}
+void PhotosAlbums::setLoading(bool loading) { setField(this, isLoading_, loading, &PhotosAlbums::isLoadingChanged); }
 
 void PhotosAlbums::setUnavailable(std::optional<QString> text) {
-    if (unavailable_ == text) return;
-    unavailable_ = std::move(text);
-    Q_EMIT unavailableChanged();
+    setField(this, unavailable_, std::move(text), &PhotosAlbums::unavailableChanged);
 }
 
 void PhotosAlbums::setEntries(QList<Entry> entries) {
-    if (entries_ == entries) return;
-    entries_ = std::move(entries);
-    Q_EMIT entriesChanged();
+    setField(this, entries_, std::move(entries), &PhotosAlbums::entriesChanged);
 }

@@ -22,7 +22,7 @@
 class PhotosAlbums final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(QString unavailable READ unavailableText NOTIFY unavailableChanged)
+    Q_PROPERTY(std::optional<QString> unavailable READ unavailable NOTIFY unavailableChanged)
 
 public:
     enum class Section { recentlyDeleted, hidden };
@@ -67,9 +67,9 @@ public:
     QFuture<std::optional<QImage>> thumbnail(const Entry& entry, const QSize& size);
 
 Q_SIGNALS:
-    void entriesChanged();
-    void isLoadingChanged();
-    void unavailableChanged();
+    void entriesChanged(const QList<PhotosAlbums::Entry>& entries);
+    void isLoadingChanged(bool isLoading);
+    void unavailableChanged(const std::optional<QString>& unavailable);
 
 private:
     QFuture<bool> ensureReadAccess();

@@ -2,6 +2,7 @@
 
 #include "core/capture_file_naming.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "library/capture_admission.h"
 #include "platform/files/file_error.h"
 #include "platform/files/folder_handle.h"
@@ -128,9 +129,7 @@ void Trash::refresh() {
     }
     std::stable_sort(listed.begin(), listed.end(),
                      [](const TrashEntry& a, const TrashEntry& b) { return a.deletedAt > b.deletedAt; });
-    if (listed == entries_) return;
-    entries_ = std::move(listed);
-    Q_EMIT entriesChanged();
+    setField(this, entries_, std::move(listed), &Trash::entriesChanged);
 }
 
 std::expected<void, GalleryError> Trash::putBack(const TrashEntry& entry) {

@@ -65,7 +65,7 @@ public:
     void empty();
 
 Q_SIGNALS:
-    void entriesChanged();
+    void entriesChanged(const QList<TrashEntry>& entries);
 
 private:
     QDateTime now() const;

@@ -1,5 +1,6 @@
 #include "menubar/menu_bar_actions.h"
 
+#include "core/observable_field.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
@@ -131,9 +132,7 @@ void MenuBarActions::countVideo() {
 }
 
 void MenuBarActions::setRecordingBusy(bool busy) {
-    if (recordingBusy_ == busy) return;
-    recordingBusy_ = busy;
-    Q_EMIT recordingBusyChanged(busy);
+    setField(this, recordingBusy_, busy, &MenuBarActions::recordingBusyChanged);
 }
 
 void MenuBarActions::takeShot(Screenshot::Shape shape) {

@@ -43,6 +43,7 @@ public:
         std::function<int()> timerSeconds;
         std::function<void(int seconds)> setTimerSeconds;
         std::function<void(int seconds)> beginCountdown;
+        // The shutter pressed for a photo, whatever the camera's mode.
         std::function<void()> trigger;
         std::function<void(CaptureMode mode)> setMode;
         // The screen recorder.

@@ -87,7 +87,7 @@ MenuBarActions::Ports portsFor(const MenuBarModels& m, const MenuBarController::
     ports.timerSeconds = [&state = m.state] { return state.timerSeconds(); };
     ports.setTimerSeconds = [&state = m.state](int seconds) { state.setTimerSeconds(seconds); };
     ports.beginCountdown = [&countdown = m.countdown](int seconds) { countdown.begin(seconds); };
-    ports.trigger = [&coordinator = m.coordinator] { coordinator.trigger(); };
+    ports.trigger = [&coordinator = m.coordinator] { coordinator.triggerPhoto(); };
     ports.setMode = [&state = m.state](CaptureMode mode) { state.setMode(mode); };
     ports.isRecording = [&recorder = m.recorder] { return recorder.isRecording(); };
     ports.recordDisplayUnderPointer = [&recorder = m.recorder] {

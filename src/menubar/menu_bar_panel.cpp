@@ -73,11 +73,14 @@ QString MenuBarPanel::timerLabel(qint64 timerSeconds) {
     return QStringLiteral("%1s").arg(timedSeconds(timerSeconds));
 }
 
-QString MenuBarPanel::statusLine(int countdownRemaining, bool recording, CaptureStatus::Kind camera) {
+QString MenuBarPanel::statusLine(int countdownRemaining, bool recording, CaptureStatus::Kind camera,
+                                 bool cameraConnected) {
     if (countdownRemaining >= 1) return tr("Counting down…");
     if (recording) return tr("Recording the screen");
     if (camera == CaptureStatus::Kind::running) return tr("Camera ready");
     if (camera == CaptureStatus::Kind::searching) return tr("Looking for a camera…");
+    // A camera that is only switched off is there all the same.
+    if (camera == CaptureStatus::Kind::idle && cameraConnected) return tr("Camera off");
     return tr("No camera");
 }
 
@@ -97,6 +100,7 @@ MenuBarPanel::MenuBarPanel(const MenuBarModels& models, MenuBarActions& actions,
     connect(&models_.recorder, &ScreenRecorder::isRecordingChanged, this, [this] { refresh(); });
     connect(&models_.recorder, &ScreenRecorder::elapsedChanged, this, [this] { refreshClock(); });
     connect(&models_.capture, &CaptureCore::statusChanged, this, [this] { refreshHeader(); });
+    connect(&models_.capture, &CaptureCore::availableDevicesChanged, this, [this] { refreshHeader(); });
     connect(&models_.countdown, &MenuBarCountdown::remainingChanged, this, [this] { refreshHeader(); });
     connect(&models_.gallery, &Gallery::itemsChanged, this, [this] { refreshGallery(); });
     connect(&models_.updates, &UpdateCheck::availableChanged, this, [this] { refresh(); });
@@ -338,7 +342,8 @@ void MenuBarPanel::refresh() {
 void MenuBarPanel::refreshHeader() {
     const bool recording = models_.recorder.isRecording();
     const CaptureStatus::Kind camera = models_.capture.status().kind();
-    status_->setText(statusLine(models_.countdown.remaining(), recording, camera));
+    status_->setText(
+        statusLine(models_.countdown.remaining(), recording, camera, models_.capture.expectedDevice().has_value()));
 
     const QColor tint = recording                                ? Palette::recording()
                         : camera == CaptureStatus::Kind::running ? Palette::accent()

@@ -42,7 +42,9 @@ public:
     // The timed row's seconds: the self-timer's, or 5 when it is off.
     static int timedSeconds(qint64 timerSeconds);
     static QString timerLabel(qint64 timerSeconds);
-    static QString statusLine(int countdownRemaining, bool recording, CaptureStatus::Kind camera);
+    // `cameraConnected`: a camera is listed, though the camera is not running.
+    static QString statusLine(int countdownRemaining, bool recording, CaptureStatus::Kind camera,
+                              bool cameraConnected = false);
     // The runner the settings name, or the first one.
     static MenuBarIcon runner(const QString& storedName);
 

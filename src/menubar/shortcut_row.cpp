@@ -11,7 +11,7 @@
 
 ShortcutRow::ShortcutRow(Hotkeys& hotkeys, Hotkeys::Action action, const QString& subtitle, QWidget* parent)
     : QWidget(parent), title_(new QLabel(Hotkeys::title(action), this)), subtitle_(new QLabel(subtitle, this)),
-      refusal_(new QLabel(this)),
+      refusal_(new QLabel(this)), unavailable_(new QLabel(this)),
       field_(new ShortcutField(hotkeys, action, this)) {
     setObjectName(QStringLiteral("shortcutRow"));
     auto* layout = new QHBoxLayout(this);
@@ -29,6 +29,11 @@ ShortcutRow::ShortcutRow(Hotkeys& hotkeys, Hotkeys::Action action, const QString
     refusal_->setWordWrap(true);
     refusal_->hide();
     texts->addWidget(refusal_);
+    unavailable_->setObjectName(QStringLiteral("shortcutUnavailable"));
+    unavailable_->setFont(sizedFont(this, 10, QFont::Normal));
+    unavailable_->setWordWrap(true);
+    unavailable_->hide();
+    texts->addWidget(unavailable_);
     layout->addLayout(texts);
     layout->addStretch(1);
     layout->addWidget(field_, 0, Qt::AlignVCenter);
@@ -47,6 +52,13 @@ void ShortcutRow::setRefusal(const std::optional<HotkeyError>& refusal) {
 
 QString ShortcutRow::refusalText() const { return refusal_->text(); }
 
+void ShortcutRow::setUnavailable(const std::optional<QString>& why) {
+    unavailable_->setText(why.value_or(QString()));
+    unavailable_->setVisible(why.has_value());
+}
+
+QString ShortcutRow::unavailableText() const { return unavailable_->text(); }
+
 void ShortcutRow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) applyColours();
@@ -61,4 +73,5 @@ void ShortcutRow::applyColours() {
     paint(title_, Palette::chrome().in(this));
     paint(subtitle_, Palette::dim().in(this));
     paint(refusal_, Palette::recording());
+    paint(unavailable_, Palette::dim().in(this));
 }

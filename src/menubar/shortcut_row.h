@@ -27,6 +27,10 @@ public:
     void setRefusal(const std::optional<HotkeyError>& refusal);
     // The line shown under the explanation; empty while nothing is refused.
     QString refusalText() const;
+    // Why the action cannot be carried out in this session at all (a
+    // window shot where no window can be picked); none hides the line.
+    void setUnavailable(const std::optional<QString>& why);
+    QString unavailableText() const;
 
 Q_SIGNALS:
     // The row's field stored a new combination.
@@ -41,5 +45,6 @@ private:
     QLabel* title_;
     QLabel* subtitle_;
     QLabel* refusal_;
+    QLabel* unavailable_;
     ShortcutField* field_;
 };

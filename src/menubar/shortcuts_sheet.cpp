@@ -5,6 +5,7 @@
 #include "core/hotkey_error.h"
 #include "core/hotkeys.h"
 #include "core/shortcut_commands.h"
+#include "screen/screenshot.h"
 #include "menubar/shortcut_row.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
@@ -15,6 +16,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -59,6 +61,9 @@ QLabel* label(const QString& text, QFont font, Ink ink, QWidget* parent, const Q
 // corner radius rides on the widget as a property.
 constexpr const char* kRadius = "panelRadius";
 
+// A keyboard: Linux keyboards have no command key to show.
+QString badgeSymbol() { return QStringLiteral("keyboard"); }
+
 QWidget* panel(const QString& name, int radius, QWidget* parent, QObject* painter) {
     auto* result = new QWidget(parent);
     result->setObjectName(name);
@@ -94,8 +99,15 @@ QStringList ShortcutsSheet::subtitles() {
             QStringLiteral("All of them in one place"),      QStringLiteral("Scroll a long page into one image")};
 }
 
-ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
-    : QDialog(parent), hotkeys_(hotkeys), badge_(new QLabel(this)), scroll_(new QScrollArea(this)), content_(new QWidget),
+ShortcutsSheet::Unavailable ShortcutsSheet::unavailableIn(const Screenshot& screenshot) {
+    return [&screenshot](Hotkeys::Action action) -> std::optional<QString> {
+        if (action == Hotkeys::Action::shotWindow) return screenshot.windowShotsUnavailable();
+        return std::nullopt;
+    };
+}
+
+ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent, Unavailable unavailable)
+    : QDialog(parent), hotkeys_(hotkeys), unavailable_(std::move(unavailable)), badge_(new QLabel(this)), scroll_(new QScrollArea(this)), content_(new QWidget),
       done_(new CapsuleButton(QStringLiteral("Done"), CapsuleButton::Style::accent, CapsuleButton::Size::large, this)) {
     setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
     setWindowModality(Qt::WindowModal);
@@ -108,7 +120,7 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
     // Header.
     auto* header = new QHBoxLayout;
     header->setSpacing(11);
-    badge_->setPixmap(sheetBadge(this, QStringLiteral("command")));
+    badge_->setPixmap(sheetBadge(this, badgeSymbol()));
     badge_->setFixedSize(34, 34);
     header->addWidget(badge_);
     header->addWidget(
@@ -155,7 +167,6 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
     anywhere->setSpacing(6);
     QLabel* caption = label(QStringLiteral("ANYWHERE ON THE DESKTOP"), captionFont(this, 9, QFont::Black, 1),
                             Ink::dim, content_, this);
-    caption->setContentsMargins(18, 0, 18, 0);
     anywhere->addWidget(caption);
     QWidget* hotkeyPanel = panel(QStringLiteral("hotkeyPanel"), 11, this, this);
     auto* hotkeyRows = new QVBoxLayout(hotkeyPanel);
@@ -173,18 +184,17 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent)
         auto* row = new ShortcutRow(hotkeys_, action, lines.at(index), hotkeyPanel);
         connect(row, &ShortcutRow::changed, &hotkeys_, &Hotkeys::registerShortcuts);
         row->setRefusal(hotkeys_.refusal(action));
+        if (unavailable_) row->setUnavailable(unavailable_(action));
         hotkeyRows->addWidget(row);
         rows_.append(row);
     }
-    auto* panelInset = new QHBoxLayout;
-    panelInset->setContentsMargins(14, 0, 14, 0);
-    panelInset->addWidget(hotkeyPanel);
-    anywhere->addLayout(panelInset);
+    // Both sections start at one edge: the desktop's is no part of the other.
+    anywhere->addWidget(hotkeyPanel);
     QLabel* help = label(QStringLiteral("Click a shortcut and press the keys you want. Escape keeps the old one; "
                                         "Backspace restores the default."),
                          sizedFont(this, 10.5, QFont::Normal), Ink::dim, content_, this);
     help->setWordWrap(true);
-    help->setContentsMargins(18, 2, 18, 0);
+    help->setContentsMargins(0, 2, 0, 0);
     anywhere->addWidget(help);
     list->addLayout(anywhere);
     desktopCommands_ = makeDesktopCommands();
@@ -248,6 +258,12 @@ QWidget* ShortcutsSheet::makeDesktopCommands() {
         command->setObjectName(QStringLiteral("commandLine"));
         command->setTextInteractionFlags(Qt::TextSelectableByMouse);
         text->addWidget(command);
+        if (const std::optional<QString> why = unavailable_ ? unavailable_(action) : std::nullopt) {
+            QLabel* reason = label(*why, sizedFont(this, 10, QFont::Normal), Ink::dim, row, this);
+            reason->setObjectName(QStringLiteral("commandUnavailable"));
+            reason->setWordWrap(true);
+            text->addWidget(reason);
+        }
         rowLayout->addLayout(text, 1);
         auto* copy = new CapsuleButton(QStringLiteral("Copy"), CapsuleButton::Style::raised,
                                        CapsuleButton::Size::small, row);
@@ -258,6 +274,15 @@ QWidget* ShortcutsSheet::makeDesktopCommands() {
     }
     layout->addWidget(commandPanel);
     return section;
+}
+
+void ShortcutsSheet::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: done_->click(); return;
+    default: QDialog::keyPressEvent(event);
+    }
 }
 
 void ShortcutsSheet::showNotes() {
@@ -275,7 +300,7 @@ void ShortcutsSheet::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() != QEvent::PaletteChange) return;
     // A change of appearance while the sheet is open.
-    badge_->setPixmap(sheetBadge(this, QStringLiteral("command")));
+    badge_->setPixmap(sheetBadge(this, badgeSymbol()));
     for (QLabel* text : findChildren<QLabel*>()) paintLabel(text, this);
 }
 

@@ -3,8 +3,13 @@
 #include <QDialog>
 #include <QList>
 
+#include "core/hotkeys.h"
+
+#include <functional>
+#include <optional>
+
 class CapsuleButton;
-class Hotkeys;
+class Screenshot;
 class QLabel;
 class QScrollArea;
 class ShortcutRow;
@@ -12,7 +17,7 @@ class ShortcutRow;
 // The keyboard-shortcuts sheet: the in-app menu shortcuts, read-only, then
 // the eight system-wide shortcuts, each in a row whose field records a new
 // combination; every change registers the shortcuts again. Only its Done
-// button closes it.
+// button, or its keys Escape and Return, close it.
 class ShortcutsSheet : public QDialog {
     Q_OBJECT
 
@@ -25,7 +30,15 @@ public:
     static constexpr int kWidth = 420;
     static constexpr int kMaximumListHeight = 380;
 
-    explicit ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent = nullptr);
+    // Why an action cannot be carried out in this session; none where it can.
+    using Unavailable = std::function<std::optional<QString>(Hotkeys::Action)>;
+    // The actions `screenshot` cannot take here (a window shot where the
+    // desktop lets no window be picked).
+    static Unavailable unavailableIn(const Screenshot& screenshot);
+
+    // Each action `unavailable` names is marked with its reason, in its row
+    // and beside its command.
+    explicit ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent = nullptr, Unavailable unavailable = {});
 
     QScrollArea* list() const { return scroll_; }
     QLabel* offNote() const { return offNote_; }
@@ -36,10 +49,13 @@ public:
     CapsuleButton* doneButton() const { return done_; }
 
 public Q_SLOTS:
-    // Only Done closes the sheet: Escape and the window's own close do not.
+    // No other control closes the sheet: the window's own close does not.
     void reject() override {}
 
 protected:
+    // Done's keys: Escape and Return close the sheet as Done does. While a
+    // field records a combination it takes every key itself, Escape too.
+    void keyPressEvent(QKeyEvent* event) override;
     // Paints the rounded panels and the dividers.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -51,6 +67,7 @@ private:
     void showNotes();
 
     Hotkeys& hotkeys_;
+    Unavailable unavailable_;
     QLabel* badge_;
     QScrollArea* scroll_;
     QWidget* content_;

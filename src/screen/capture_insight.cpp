@@ -1,6 +1,7 @@
 #include "screen/capture_insight.h"
 
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "platform/system/free_memory.h"
 #include "platform/files/xdg_paths.h"
@@ -39,10 +40,7 @@ CaptureInsight::Hooks CaptureInsight::systemHooks() {
 CaptureInsight::~CaptureInsight() = default;
 
 void CaptureInsight::setFindings(QList<ShotFinding> findings) {
-    assertMainThread();
-    if (findings == findings_) return;
-    findings_ = std::move(findings);
-    Q_EMIT findingsChanged(findings_);
+    setField(this, findings_, std::move(findings), &CaptureInsight::findingsChanged);
 }
 
 void CaptureInsight::examine(const QUuid& shotID, const QImage& image) {

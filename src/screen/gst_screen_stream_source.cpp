@@ -177,8 +177,11 @@ public:
             running_ = false;
             gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
             std::lock_guard lock(mutex_);
-            return failure(firstError_.isEmpty() ? QStringLiteral("The screen stream could not be started.")
-                                                 : firstError_);
+            if (!firstError_.isEmpty()) return failure(firstError_);
+            // Only the sound failed: the pictures are not to blame.
+            if (!soundError_.isEmpty())
+                return failure(QStringLiteral("The system sound could not be started: ") + soundError_);
+            return failure(QStringLiteral("The screen stream could not be started."));
         };
         if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return failed();
         // Live throughout, so the pipeline gets there without waiting for a picture.
@@ -395,6 +398,8 @@ private:
                 // Lost sound ends the sound, not the recording.
                 audioLost_ = true;
                 qCWarning(lcScreen, "System sound stopped: %s", qUtf8Printable(reason));
+                std::lock_guard lock(mutex_);
+                if (soundError_.isEmpty()) soundError_ = reason;
                 return;
             }
         } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
@@ -501,6 +506,7 @@ private:
     std::atomic<std::chrono::steady_clock::duration> lastPictureAt_{std::chrono::steady_clock::duration::zero()};
     std::mutex mutex_;
     QString firstError_;  // guarded by mutex_
+    QString soundError_;  // the sound's first failure; guarded by mutex_
     Gst::ElementPtr pipeline_;
     Gst::ElementPtr grabSource_;
     Gst::ElementPtr videoSink_;
@@ -556,6 +562,16 @@ QString GstScreenStreamSource::videoDescription(const ScreenStreamRequest& reque
 }
 
 QString GstScreenStreamSource::pipeWireDescription(const ScreenStreamRequest& request) {
+    if (request.desktopPicksWindow) {
+        // A window keeps its shape inside the frame, whatever size it has or takes.
+        return QStringLiteral("pipewiresrc fd=%1 path=%2 do-timestamp=true always-copy=true keepalive-time=%3"
+                              " ! videoscale add-borders=true ! video/x-raw,width=%4,height=%5,pixel-aspect-ratio=1/1")
+            .arg(request.pipeWire->fd)
+            .arg(request.pipeWire->node)
+            .arg(std::chrono::milliseconds(kLongestStill).count())
+            .arg(request.frameSize.width())
+            .arg(request.frameSize.height());
+    }
     const QRect display = request.display.isEmpty() ? request.area : request.display;
     const QRect area = request.area.intersected(display).translated(-display.topLeft());
     return QStringLiteral("pipewiresrc fd=%1 path=%2 do-timestamp=true always-copy=true keepalive-time=%3"

@@ -19,7 +19,8 @@ namespace {
 
 constexpr qint64 kLongestToken = 4096;
 
-ScreenRecorderError fromPortal(const PortalError& error) {
+// `shared`: what the desktop was asked to share, "the screen" or "a window".
+ScreenRecorderError fromPortal(const PortalError& error, const QString& shared) {
     switch (error.kind()) {
     case PortalError::Kind::cancelled:
         return ScreenRecorderError::platform(QStringLiteral("The screen sharing was cancelled."));
@@ -29,7 +30,7 @@ ScreenRecorderError fromPortal(const PortalError& error) {
     default: break;
     }
     return ScreenRecorderError::platform(
-        QStringLiteral("The desktop did not share the screen: %1").arg(error.errorDescription()));
+        QStringLiteral("The desktop did not share %1: %2").arg(shared, error.errorDescription()));
 }
 
 // A stream read from a screen-cast session: the session lasts as long as
@@ -87,6 +88,10 @@ PortalScreenStreamSource::~PortalScreenStreamSource() = default;
 
 void PortalScreenStreamSource::abandonWaits() { portal_->abandon(); }
 
+ScreenStreamSource::WindowChoice PortalScreenStreamSource::windowChoice() {
+    return PortalScreenCast::offersWindows(*portal_) ? WindowChoice::pickedByDesktop : WindowChoice::none;
+}
+
 QString PortalScreenStreamSource::readToken() const {
     QFile file(options_.tokenFile);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -99,21 +104,32 @@ void PortalScreenStreamSource::keepToken(const QString& token) const {
         return;
     }
     QDir().mkpath(QFileInfo(options_.tokenFile).absolutePath());
-    (void)StateFile::write(options_.tokenFile, token.toUtf8());  // StateFile logs its own failure
+    // Whoever holds it may share the screen without asking: the user's alone.
+    (void)StateFile::write(options_.tokenFile, token.toUtf8(), StateFile::Readers::ownerOnly);  // logs its own failure
 }
 
 std::expected<std::unique_ptr<ScreenStream>, ScreenRecorderError> PortalScreenStreamSource::start(
     const ScreenStreamRequest& request, ScreenStreamSink& sink) {
     if (request.windowID) return std::unexpected(ScreenRecorderError::noWindow());
-    auto session = PortalScreenCast::start(*portal_, {request.showsCursor, readToken()}, options_.answerLimit);
+    PortalScreenCast::Options cast;
+    cast.showsCursor = request.showsCursor;
+    cast.source = request.desktopPicksWindow ? PortalScreenCast::Source::window : PortalScreenCast::Source::monitor;
+    // The kept choice is of a monitor: a window is chosen each time.
+    if (!request.desktopPicksWindow) cast.restoreToken = readToken();
+    auto session = PortalScreenCast::start(*portal_, cast, options_.answerLimit);
     if (!session) {
+        // A token the desktop failed was tried once more without: kept, it would fail every later start first.
+        const PortalError::Kind kind = session.error().kind();
+        if (!cast.restoreToken.isEmpty() && (kind == PortalError::Kind::failed || kind == PortalError::Kind::callFailed))
+            keepToken({});
         qCWarning(lcScreen, "The screen-cast portal gave no stream: %s",
                   qUtf8Printable(session.error().errorDescription()));
-        return std::unexpected(fromPortal(session.error()));
+        return std::unexpected(fromPortal(session.error(), request.desktopPicksWindow ? QStringLiteral("a window")
+                                                                                       : QStringLiteral("the screen")));
     }
     // A token is good for one session: the next start takes the new one, or
     // asks again when the portal keeps none.
-    keepToken((*session)->restoreToken());
+    if (!request.desktopPicksWindow) keepToken((*session)->restoreToken());
     ScreenStreamRequest streamed = request;
     streamed.pipeWire = ScreenStreamRequest::PipeWireInput{(*session)->pipeWireFd(), (*session)->streams().front().node};
     auto stream = std::make_unique<PortalScreenStream>(std::move(*session), sink);

@@ -13,7 +13,8 @@ class BlockingPortal;
 // The screen's streams in a Wayland session, through the desktop's
 // ScreenCast portal: each start opens a screen-cast session of one monitor
 // (the desktop may ask the user which, once: the portal's restore token is
-// kept in `tokenFile` for the next start), then reads its PipeWire stream
+// kept, owner-only, in `tokenFile` for the next start; a window is chosen
+// each time, where the desktop offers windows), then reads its PipeWire stream
 // with the GStreamer pipeline of GstScreenStreamSource (or Options::pictures),
 // cut to the request's area. The portal closing the session (the user stopped the sharing) or
 // the stream's node going away ends the stream by itself, keeping what was
@@ -36,6 +37,8 @@ public:
     std::expected<std::unique_ptr<ScreenStream>, ScreenRecorderError> start(const ScreenStreamRequest& request,
                                                                             ScreenStreamSink& sink) override;
     void abandonWaits() override;
+    // The desktop picks the window where its portal offers windows.
+    WindowChoice windowChoice() override;
 
 private:
     QString readToken() const;

@@ -209,10 +209,11 @@ QFuture<void> ScreenRecorder::refreshDisplays() {
     QFuture<void> future = promise->future();
     worker_->post([this, service = capture(), promise] {
         auto content = std::make_shared<std::expected<ShareableContent, ScreenCaptureError>>(service->listShareable());
+        const ScreenStreamSource::WindowChoice windowChoice = hooks_.streams->windowChoice();
         QMetaObject::invokeMethod(
             this,
-            [this, service, content, promise] {
-                applyListing(*service, std::move(*content));
+            [this, service, content, promise, windowChoice] {
+                applyListing(*service, std::move(*content), windowChoice);
                 promise->finish();
             },
             Qt::QueuedConnection);
@@ -220,8 +221,15 @@ QFuture<void> ScreenRecorder::refreshDisplays() {
     return future;
 }
 
+std::optional<ScreenRecorderError> ScreenRecorder::windowRecordingUnavailable() const {
+    if (windowChoice_ == ScreenStreamSource::WindowChoice::none) return ScreenRecorderError::noWindowSharing();
+    return std::nullopt;
+}
+
 void ScreenRecorder::applyListing(const ScreenCaptureService& service,
-                                  std::expected<ShareableContent, ScreenCaptureError> content) {
+                                  std::expected<ShareableContent, ScreenCaptureError> content,
+                                  ScreenStreamSource::WindowChoice windowChoice) {
+    setField(this, windowChoice_, windowChoice, &ScreenRecorder::windowChoiceChanged);
     if (!content) {
         qCCritical(lcScreen, "Could not list displays: %s", qUtf8Printable(content.error().errorDescription()));
         if (!availableDisplays_.empty()) {
@@ -335,6 +343,20 @@ std::expected<ScreenRecorder::Plan, ScreenRecorderError> ScreenRecorder::plan() 
         break;
     }
     case Target::window: {
+        if (windowChoice_ == ScreenStreamSource::WindowChoice::none)
+            return std::unexpected(ScreenRecorderError::noWindowSharing());
+        if (windowChoice_ == ScreenStreamSource::WindowChoice::pickedByDesktop) {
+            // The window is known only once the desktop's picker has shown it:
+            // it is fitted into a frame of the display's size.
+            const auto display = chooseDisplay(selectedDisplayID_);
+            if (!display) return std::unexpected(ScreenRecorderError::noDisplay());
+            const double scale = scaleOf(display->number);
+            request.desktopPicksWindow = true;
+            request.area = QRect(QPoint(0, 0), display->pixels.size());
+            request.display = request.area;
+            size = RecordingGeometry::movieSize(QSizeF(display->pixels.size()) / scale, scale);
+            break;
+        }
         if (availableWindows_.empty()) return std::unexpected(ScreenRecorderError::noWindow());
         auto window = std::find_if(availableWindows_.begin(), availableWindows_.end(),
                                    [this](const ShareableWindow& w) { return selectedWindowID_ == w.windowID; });

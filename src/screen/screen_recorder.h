@@ -105,6 +105,11 @@ public:
     void setSelectedWindowID(std::optional<uint32_t> id);
     // True when the session does not let X grabs see the screen (Wayland).
     bool permissionDenied() const { return permissionDenied_; }
+    // How a window recording chooses its window, as of the last listing:
+    // from availableWindows(), or in the desktop's own picker when it starts.
+    ScreenStreamSource::WindowChoice windowChoice() const { return windowChoice_; }
+    // Why no window can be recorded in this session; none where one can.
+    std::optional<ScreenRecorderError> windowRecordingUnavailable() const;
     Target target() const { return target_; }
     void setTarget(Target target);
     bool includesAudio() const { return includesAudio_; }
@@ -155,6 +160,7 @@ Q_SIGNALS:
     void selectedDisplayIDChanged(std::optional<uint32_t> id);
     void selectedWindowIDChanged(std::optional<uint32_t> id);
     void permissionDeniedChanged(bool permissionDenied);
+    void windowChoiceChanged(ScreenStreamSource::WindowChoice choice);
     void targetChanged(ScreenRecorder::Target target);
     void includesAudioChanged(bool includesAudio);
     void showsCursorChanged(bool showsCursor);
@@ -186,7 +192,8 @@ private:
     void setElapsed(double elapsed);
     void setPermissionDenied(bool denied);
     // A listing of the recorder's thread, on the main thread.
-    void applyListing(const ScreenCaptureService& service, std::expected<ShareableContent, ScreenCaptureError> content);
+    void applyListing(const ScreenCaptureService& service, std::expected<ShareableContent, ScreenCaptureError> content,
+                      ScreenStreamSource::WindowChoice windowChoice);
     void readClock();
     void endedByItself(const QString& reason);
     // Stops the stream and finishes the movie; `then` runs on the main thread
@@ -212,6 +219,7 @@ private:
     std::optional<uint32_t> selectedWindowID_;
     std::optional<Target> targetAfterRegion_;
     bool permissionDenied_ = false;
+    ScreenStreamSource::WindowChoice windowChoice_ = ScreenStreamSource::WindowChoice::listed;
     Target target_ = Target::display;
     bool includesAudio_ = true;
     bool showsCursor_ = true;

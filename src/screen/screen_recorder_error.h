@@ -21,6 +21,7 @@ public:
         cannotWrite,     // the folder does not take the movie (detail: "<folder>: <the system's reason>")
         streamNotClosed, // the movie was kept, but the stream would not stop (detail: the source's words)
         noScreenTab,     // a start asked for from outside while the screen tab, which starts recordings, is not shown
+        noWindowSharing, // the desktop shares whole screens only: no single window can be recorded
     };
 
     static ScreenRecorderError writeFailed(QString message) { return {Kind::writeFailed, std::move(message)}; }
@@ -43,6 +44,7 @@ public:
     // Not a failure of the recording: said beside a movie that was saved.
     static ScreenRecorderError streamNotClosed(QString detail) { return {Kind::streamNotClosed, std::move(detail)}; }
     static ScreenRecorderError noScreenTab() { return {Kind::noScreenTab, {}}; }
+    static ScreenRecorderError noWindowSharing() { return {Kind::noWindowSharing, {}}; }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
@@ -62,6 +64,9 @@ public:
             return QStringLiteral("The recording was saved, but the screen stream did not close cleanly.");
         case Kind::noScreenTab:
             return QStringLiteral("The recording did not start. Open the Screen tab in Orlune, then ask again.");
+        case Kind::noWindowSharing:
+            return QStringLiteral("This desktop shares whole screens only, not single windows. Record the screen or a "
+                                  "region instead.");
         case Kind::platform: break;
         case Kind::diskFull: return QStringLiteral("The disk is full.");
         case Kind::cutShort: {

@@ -28,6 +28,10 @@ struct ScreenStreamRequest {
     };
 
     std::optional<uint32_t> windowID;  // set: this window; else `area`
+    // The desktop lets the user pick the window (a Wayland session's
+    // portal): its stream is fitted whole into `frameSize`, bordered where
+    // its shape differs; `area` and `display` are the frame's own rectangle.
+    bool desktopPicksWindow = false;
     QRect area;                        // desktop pixels, already clipped to the display
     QRect display;                     // the display `area` lies on, desktop pixels (empty for a window)
     std::optional<PipeWireInput> pipeWire;
@@ -115,6 +119,12 @@ public:
     // The error is a platform one, in the source's own words.
     virtual std::expected<std::unique_ptr<ScreenStream>, ScreenRecorderError> start(const ScreenStreamRequest& request,
                                                                                     ScreenStreamSink& sink) = 0;
+    // How a window is recorded: one of the listed windows (by its id), one
+    // the desktop lets the user pick when the recording starts (the request
+    // asks desktopPicksWindow), or none at all. Asked on the recorder's
+    // thread with each listing; may wait on the desktop for a moment.
+    enum class WindowChoice { listed, pickedByDesktop, none };
+    virtual WindowChoice windowChoice() { return WindowChoice::listed; }
     // For an application that is ending: a start waiting for the desktop's
     // answer (and every later one) gives up at once instead of waiting out
     // its limit. Any thread.

@@ -4,6 +4,7 @@
 #include "core/capture_file_naming.h"
 #include "core/captured_asset.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/still_writer.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
@@ -40,6 +41,12 @@ constexpr int kShotsKept = 4;
 constexpr double kMinimumWindowSide = 120;
 
 }  // namespace
+
+std::optional<QString> Screenshot::windowShotsUnavailable() const {
+    const auto unavailable = capture_.windowShotsUnavailable();
+    if (!unavailable) return std::nullopt;
+    return unavailable->errorDescription();
+}
 
 Screenshot::Screenshot(AppPreferences& preferences, ScreenCaptureService& capture,
                        DesktopNotifications& notifications, QObject* parent)
@@ -111,9 +118,7 @@ void Screenshot::scrollingChosen(const RegionPicking::Selection& selection) {
 }
 
 void Screenshot::setTakingScrollingShot(bool taking) {
-    if (takingScrollingShot_ == taking) return;
-    takingScrollingShot_ = taking;
-    Q_EMIT takingScrollingShotChanged(taking);
+    setField(this, takingScrollingShot_, taking, &Screenshot::takingScrollingShotChanged);
 }
 
 void Screenshot::tell(const QString& summary, const QString& body) {
@@ -168,11 +173,12 @@ void Screenshot::takeDisplay() {
 
 void Screenshot::takeWindow() {
     if (!capture_.listsWindows()) {
-        if (capture_.picksWindowsItself()) {
-            grabThenDeliver([&capture = capture_] { return capture.grabWindow(0); });
+        if (const auto unavailable = capture_.windowShotsUnavailable()) {
+            tell(QString::fromLatin1(kNotTakenTitle), unavailable->errorDescription());
             return;
         }
-        tell(ScreenCaptureError::windowsNeedX11().errorDescription(), {});
+        // The desktop lets the user pick the window, or is still being asked whether it does.
+        grabThenDeliver([&capture = capture_] { return capture.grabWindow(0); });
         return;
     }
     const auto content = capture_.shareableContent();
@@ -236,6 +242,7 @@ void Screenshot::grabThenDeliver(std::function<std::expected<QImage, ScreenCaptu
                     qCDebug(lcScreenshot) << "the screenshot was cancelled";
                 } else {
                     qCCritical(lcScreenshot).noquote() << "Screenshot failed:" << picture.error().errorDescription();
+                    tell(QString::fromLatin1(kNotTakenTitle), picture.error().errorDescription());
                 }
             },
             Qt::QueuedConnection);

@@ -57,6 +57,13 @@ public:
 
     AppPreferences& preferences() const { return preferences_; }
 
+    // Why this session takes no window shots (the sentence to show); none
+    // while it may. Never waits.
+    std::optional<QString> windowShotsUnavailable() const;
+
+    // The title of the notice of a screenshot that could not be taken.
+    static constexpr const char* kNotTakenTitle = "The screenshot was not taken";
+
     // The region picker, the scrolling capture and the text examination the
     // engine owns; each may be absent, and then its part does nothing.
     void setPicker(std::unique_ptr<RegionPicking> picker);

@@ -1,6 +1,7 @@
 #include "screen/scrolling_capture.h"
 
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "core/time_scale.h"
 #include "platform/screen/display_map.h"
@@ -203,15 +204,11 @@ void ScrollingCapture::scheduleNext(uint64_t generation) {
 // ---- Published state ----
 
 void ScrollingCapture::setCapturing(bool capturing) {
-    if (isCapturing_ == capturing) return;
-    isCapturing_ = capturing;
-    Q_EMIT isCapturingChanged(capturing);
+    setField(this, isCapturing_, capturing, &ScrollingCapture::isCapturingChanged);
 }
 
 void ScrollingCapture::setFrameCount(int count) {
-    if (frameCount_ == count) return;
-    frameCount_ = count;
-    Q_EMIT frameCountChanged(count);
+    setField(this, frameCount_, count, &ScrollingCapture::frameCountChanged);
 }
 
 void ScrollingCapture::setPieces(QList<QImage> pieces) {

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -117,7 +118,10 @@ CaptureBar::CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder&
             const Mode mode = kAllModes.at(static_cast<size_t>(index));
             auto* button = new QToolButton(holder);
             button->setObjectName(rawValue(mode));
-            button->setToolTip(help(mode));
+            const std::optional<QString> why = whyUnavailable(mode);
+            button->setToolTip(why ? help(mode) + QStringLiteral(": ") + tr("not available") + QLatin1Char('\n') + *why
+                                   : help(mode));
+            button->setEnabled(!why);
             button->setFixedSize(34, 30);
             button->setIconSize(QSize(SymbolIcons::glyphBox(14), SymbolIcons::glyphBox(14)));
             connect(button, &QToolButton::clicked, this, [this, mode] { select(mode); });
@@ -187,6 +191,22 @@ void CaptureBar::refresh() {
                 .arg(chosen ? Palette::styleSheetColour(wash) : QStringLiteral("transparent")));
     }
     main_->setText(isRecordMode(selected) ? tr("Record") : tr("Capture"));
+    const std::optional<QString> why = whyUnavailable(selected);
+    main_->setEnabled(!why);
+    main_->setToolTip(why.value_or(QString()));
+}
+
+void CaptureBar::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        if (main_->isEnabled()) main_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+std::optional<QString> CaptureBar::whyUnavailable(Mode mode) const {
+    return hooks_.unavailable ? hooks_.unavailable(mode) : std::nullopt;
 }
 
 bool CaptureBar::closeOptions() {

@@ -39,6 +39,9 @@ public:
     struct Hooks {
         // The chosen kind, kept by the bar's owner across bars; region when empty.
         std::function<Mode()> mode;
+        // Why a kind cannot be taken in this session (its button is off and
+        // says so); none, or no hook, where it can.
+        std::function<std::optional<QString>(Mode)> unavailable;
     };
 
     CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder& recorder, QWidget* parent = nullptr);
@@ -67,10 +70,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Return and Enter are the main button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void select(Mode mode);
     void refresh();
+    std::optional<QString> whyUnavailable(Mode mode) const;
 
     Hooks hooks_;
     AppPreferences& preferences_;

@@ -44,11 +44,22 @@ void CaptureBarController::show() {
     const QPointer<CaptureBarController> self(this);
     CaptureBar::Hooks hooks;
     hooks.mode = [self] { return self ? self->mode_ : Mode::shotRegion; };
+    hooks.unavailable = [self](Mode mode) -> std::optional<QString> {
+        if (!self) return std::nullopt;
+        switch (mode) {
+        case Mode::shotWindow: return self->screenshot_.windowShotsUnavailable();
+        case Mode::recordWindow:
+            if (const auto why = self->recorder_.windowRecordingUnavailable()) return why->errorDescription();
+            return std::nullopt;
+        default: return std::nullopt;
+        }
+    };
 
     FloatingPanel::Options options;
     options.level = FloatingPanel::Level::floating;
     options.cornerRadius = 17;
     options.movableByBackground = true;
+    options.takesKeys = true;  // Escape closes it, Return captures
     auto panel = std::make_unique<FloatingPanel>(options);
     panel->setObjectName(QStringLiteral("captureBarPanel"));
     // Shown without activating, but a click may give it the keys (for Esc).
@@ -80,6 +91,8 @@ void CaptureBarController::show() {
     panel_ = std::move(panel);
     panel_->show();
     panel_->raise();
+    // Return reaches the bar once its window has the keys.
+    bar->setFocus();
     escape_ = std::make_unique<EscapeMonitor>();
     // Escape closes what is uppermost: the Options menu when it is open, else the bar.
     connect(escape_.get(), &EscapeMonitor::escapePressed, this, [this] {

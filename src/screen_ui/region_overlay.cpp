@@ -75,7 +75,12 @@ QCursor alignedCrosshair(qreal scale) {
 
 RegionOverlay::RegionOverlay(QScreen* screen, const RegionPicking::Confirmation& confirmation,
                              std::optional<QImage> still, AppPreferences& preferences, bool canHideIcons)
-    : FloatingPanel({Level::screenSaver, true, false, 0, false}),
+    : FloatingPanel({.level = Level::screenSaver,
+                     .allDesktops = true,
+                     .ignoresCycling = false,
+                     .cornerRadius = 0,
+                     .movableByBackground = false,
+                     .takesKeys = true}),
       screen_(screen),
       still_(std::move(still)),
       preferences_(preferences),

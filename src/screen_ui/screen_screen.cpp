@@ -82,6 +82,8 @@ QWidget* shortcutHint(const QString& combination, QWidget* parent) {
     return capsule;
 }
 
+QString hintText(const QWidget* hint) { return hint->findChild<QLabel*>(QStringLiteral("shortcutText"))->text(); }
+
 // A row may be the one whose click led here: it leaves the list now and is
 // deleted once its click has returned.
 void dropRow(QWidget* row) {
@@ -130,7 +132,7 @@ ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll_);
 
-    scroll_->setWidget(buildPage());
+    showPage(buildPage());
 
     ScreenRecorder& recorder = models_.recorder;
     connect(&recorder, &ScreenRecorder::permissionDeniedChanged, this, &ScreenScreen::refreshPermission);
@@ -141,6 +143,7 @@ ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     });
     connect(&recorder, &ScreenRecorder::selectedDisplayIDChanged, this, &ScreenScreen::rebuildDisplays);
     connect(&recorder, &ScreenRecorder::availableWindowsChanged, this, &ScreenScreen::rebuildWindows);
+    connect(&recorder, &ScreenRecorder::windowChoiceChanged, this, &ScreenScreen::rebuildWindows);
     connect(&recorder, &ScreenRecorder::selectedWindowIDChanged, this, &ScreenScreen::rebuildWindows);
     connect(&recorder, &ScreenRecorder::isRecordingChanged, this, &ScreenScreen::refreshRecording);
     connect(&recorder, &ScreenRecorder::isStartingChanged, this, &ScreenScreen::refreshRecording);
@@ -159,9 +162,14 @@ ScreenScreen::~ScreenScreen() {
     if (sheet_) sheet_->deleteLater();
 }
 
+void ScreenScreen::showPage(QWidget* page) {
+    scroll_->setWidget(page);
+    // setWidget() fills the page with the window colour: the backdrop is to show through.
+    page->setAutoFillBackground(false);
+}
+
 QWidget* ScreenScreen::buildPage() {
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(page);
     centring->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(page);
@@ -212,7 +220,7 @@ void ScreenScreen::changeEvent(QEvent* event) {
         rebuildPending_ = false;
         const int scrolled = scroll_->verticalScrollBar()->value();
         card_ = nullptr;  // it goes with the old page
-        scroll_->setWidget(buildPage());
+        showPage(buildPage());
         refreshAll();
         rebuildCard();
         scroll_->verticalScrollBar()->setValue(scrolled);
@@ -291,8 +299,9 @@ QWidget* ScreenScreen::buildSources() {
     connect(refresh, &QAbstractButton::clicked, this, [this] { models_.recorder.refreshDisplays(); });
     headerRow->addWidget(refresh);
     windows->addLayout(headerRow);
-    windowsEmpty_ = text(QStringLiteral("No windows found. Open the window you want to record, then refresh."), 11,
-                         QFont::Normal, Palette::dim(), windowList_);
+    windowsEmpty_ = text(ScreenTabTexts::noWindowsListed(models_.recorder.windowChoice()), 11, QFont::Normal,
+                         Palette::dim(), windowList_);
+    windowsEmpty_->setObjectName(QStringLiteral("windowsEmpty"));
     windowsEmpty_->setWordWrap(true);
     windows->addWidget(windowsEmpty_);
     auto* panel = GlassSurface::panel(12, windowList_);
@@ -390,6 +399,7 @@ QWidget* ScreenScreen::buildRecordSection() {
     region->addSpacing(8);
     regionHint_ = shortcutHint(hooks_.regionHint ? hooks_.regionHint() : QString(), regionRow_);
     region->addWidget(regionHint_);
+    if (hintText(regionHint_).isEmpty()) regionHint_->hide();
     connect(regionRow_, &QAbstractButton::clicked, controller_.get(), &ScreenTabController::recordRegion);
     rows->addWidget(regionRow_);
     stack->addWidget(card);
@@ -520,7 +530,7 @@ QWidget* ScreenScreen::buildScreenshotCard() {
                                 {QStringLiteral("piled"), QStringLiteral("Piled up")}},
                                card);
     stacking->setObjectName(QStringLiteral("previewStack"));
-    stacking->setCurrentIndex(preferences.previewStackName() == QLatin1String("piled") ? 1 : 0);
+    stacking->setCurrentIndex(previewStackFromRaw(preferences.previewStackName()) == PreviewStack::piled ? 1 : 0);
     connect(stacking, &QComboBox::activated, this, [stacking, &preferences](int index) {
         preferences.setPreviewStackName(stacking->itemData(index).toString());
     });
@@ -673,6 +683,7 @@ void ScreenScreen::rebuildWindows() {
     while (const std::unique_ptr<QLayoutItem> item{rows->takeAt(0)}) dropRow(item->widget());
     const ScreenRecorder& recorder = models_.recorder;
     const auto& windows = recorder.availableWindows();
+    windowsEmpty_->setText(ScreenTabTexts::noWindowsListed(recorder.windowChoice()));
     windowsEmpty_->setVisible(windows.empty());
     windowScroll_->setVisible(!windows.empty());
     windowNote_->setVisible(!windows.empty());
@@ -774,9 +785,9 @@ void ScreenScreen::refreshRecording() {
                                                       hooks_.trayShown && hooks_.trayShown()));
     clock_->setVisible(recording);
     clockText_->setText(ScreenTabTexts::clock(recorder.elapsed()));
-    toggleHint_->setVisible(!recording);
+    toggleHint_->setVisible(!recording && !hintText(toggleHint_).isEmpty());
     const bool canToggle = ScreenTabTexts::canToggle(recording, recorder.target(), recorder.selectedWindowID(),
-                                                     recorder.availableWindows());
+                                                     recorder.availableWindows(), recorder.windowChoice());
     recordRow_->setEnabled(canToggle);
     setOpacity(recordRow_, canToggle ? 1 : 0.4);
     regionRow_->setEnabled(!recording);
@@ -826,6 +837,9 @@ void ScreenScreen::refreshHints() {
     for (const auto& [hint, text] : hints) {
         if (*text) hint->findChild<QLabel*>(QStringLiteral("shortcutText"))->setText((*text)());
     }
+    // A shortcut the desktop holds no key for shows no badge.
+    regionHint_->setVisible(!hintText(regionHint_).isEmpty());
+    refreshRecording();
 }
 
 void ScreenScreen::showSheet() {

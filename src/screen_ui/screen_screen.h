@@ -79,11 +79,17 @@ public:
     QDialog* sheetDialog() const { return sheet_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
+    // Reads the shortcut badges again (a combination changed, or the desktop
+    // took or refused its keys); an empty one is hidden.
+    void refreshHints();
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildPage();
+    // Puts a built page in the scrolling area, the backdrop showing through it.
+    void showPage(QWidget* page);
     void refreshAll();
     QWidget* buildPermissionCard();
     QWidget* buildSources();
@@ -105,7 +111,6 @@ private:
     void refreshFolders();
     void refreshDwell();
     void showSheet();
-    void refreshHints();
     void chooseFolder(const QString& title, bool recordings);
 
     Models models_;

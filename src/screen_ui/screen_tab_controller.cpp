@@ -3,6 +3,7 @@
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
@@ -265,25 +266,15 @@ void ScreenTabController::setHidesDesktopIcons(bool hides) {
 }
 
 void ScreenTabController::setMessage(std::optional<QString> message) {
-    if (message_ == message) return;
-    message_ = std::move(message);
-    Q_EMIT messageChanged(message_);
+    setField(this, message_, std::move(message), &ScreenTabController::messageChanged);
 }
 
 void ScreenTabController::setJustRecorded(std::optional<GalleryItem> item) {
-    if (justRecorded_ == item) return;
-    justRecorded_ = std::move(item);
-    Q_EMIT justRecordedChanged(justRecorded_);
+    setField(this, justRecorded_, std::move(item), &ScreenTabController::justRecordedChanged);
 }
 
 void ScreenTabController::setSheet(std::optional<Sheet> sheet) {
-    if (sheet_ == sheet) return;
-    sheet_ = std::move(sheet);
-    Q_EMIT sheetChanged(sheet_);
+    setField(this, sheet_, std::move(sheet), &ScreenTabController::sheetChanged);
 }
 
-void ScreenTabController::setBusy(bool busy) {
-    if (busy_ == busy) return;
-    busy_ = busy;
-    Q_EMIT busyChanged(busy_);
-}
+void ScreenTabController::setBusy(bool busy) { setField(this, busy_, busy, &ScreenTabController::busyChanged); }

@@ -32,11 +32,28 @@ QString subtitle(bool recording, ScreenRecorder::Target target, std::size_t disp
 }
 
 bool canToggle(bool recording, ScreenRecorder::Target target, std::optional<uint32_t> selectedWindow,
-               const std::vector<ShareableWindow>& windows) {
+               const std::vector<ShareableWindow>& windows, ScreenStreamSource::WindowChoice windowChoice) {
     if (recording || target != ScreenRecorder::Target::window) return true;
+    if (windowChoice == ScreenStreamSource::WindowChoice::pickedByDesktop) return true;
+    if (windowChoice == ScreenStreamSource::WindowChoice::none) return false;
     if (!selectedWindow) return false;
     return std::any_of(windows.begin(), windows.end(),
                        [&](const ShareableWindow& window) { return window.windowID == *selectedWindow; });
+}
+
+QString noWindowsListed(ScreenStreamSource::WindowChoice windowChoice) {
+    switch (windowChoice) {
+    case ScreenStreamSource::WindowChoice::pickedByDesktop:
+        return QStringLiteral("The desktop asks which window to record when the recording starts.");
+    case ScreenStreamSource::WindowChoice::none: return ScreenRecorderError::noWindowSharing().errorDescription();
+    case ScreenStreamSource::WindowChoice::listed: break;
+    }
+    return QStringLiteral("No windows found. Open the window you want to record, then refresh.");
+}
+
+QString shortcutBadge(const Hotkeys& hotkeys, Hotkeys::Action action) {
+    if (hotkeys.refusal(action)) return {};
+    return hotkeys.describe(action);
 }
 
 QString clock(double elapsed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hotkeys.h"
 #include "screen/screen_recorder.h"
 
 #include <QString>
@@ -19,9 +20,20 @@ namespace ScreenTabTexts {
 QString subtitle(bool recording, ScreenRecorder::Target target, std::size_t displayCount, bool hasTray);
 
 // Whether the start/stop row can be pressed: a recording can always be
-// stopped; a window recording starts only with a listed window selected.
+// stopped; a window recording starts only with a listed window selected, or
+// where the desktop picks the window itself, never where it shares none.
 bool canToggle(bool recording, ScreenRecorder::Target target, std::optional<uint32_t> selectedWindow,
-               const std::vector<ShareableWindow>& windows);
+               const std::vector<ShareableWindow>& windows,
+               ScreenStreamSource::WindowChoice windowChoice = ScreenStreamSource::WindowChoice::listed);
+
+// The line the window list shows when it lists no window: what the user can
+// do to have one, as the session chooses windows.
+QString noWindowsListed(ScreenStreamSource::WindowChoice windowChoice);
+
+// The badge of a system-wide shortcut's combination: empty where the desktop
+// holds no key for it (a Wayland session binds commands instead), so no
+// badge promises a key that does nothing.
+QString shortcutBadge(const Hotkeys& hotkeys, Hotkeys::Action action);
 
 // Elapsed seconds as minutes and seconds, minutes not folded into hours.
 QString clock(double elapsed);

@@ -60,6 +60,13 @@ const std::expected<BackendConfiguration, BackendError>& BackendClient::configur
     return *configuration_;
 }
 
+std::expected<void, BackendError> BackendClient::setUp() {
+    assertMainThread();
+    const auto& configured = configuration();
+    if (!configured) return std::unexpected(configured.error());
+    return {};
+}
+
 QFuture<Result> BackendClient::transcribe(const QString& file) {
     assertMainThread();
     const QByteArray boundary = BackendRequests::newBoundary();

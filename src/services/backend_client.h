@@ -42,6 +42,11 @@ public:
     explicit BackendClient(std::unique_ptr<QNetworkAccessManager> network, QObject* parent = nullptr);
     ~BackendClient() override;
 
+    // Whether the backend is set up on this computer (its file read on
+    // first use); the refusal, naming the file and the reason, when not.
+    // Every call fails with that refusal, sending nothing.
+    std::expected<void, BackendError> setUp();
+
     // Sends the M4A file at `file` to "v1/transcribe"; the transcript as the
     // backend sent it (possibly empty). A file that cannot be read is
     // unreadableFile, and nothing is sent.

@@ -152,6 +152,8 @@ void FeedbackStore::save() {
     if (!saved) qCCritical(lcFeedback).noquote() << "Could not save feedback:" << file.errorString();
 }
 
+std::expected<void, BackendError> FeedbackStore::deliverable() { return backend_.setUp(); }
+
 void FeedbackStore::deliver(const FeedbackEntry& entry, const std::optional<QString>& attachment) {
     const QUuid id = entry.id;
     whenReady(backend_.submitFeedback(entry.name, entry.email, entry.issue, attachment, entry.appVersion,

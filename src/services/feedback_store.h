@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/backend_error.h"
 #include "services/feedback_entry.h"
 #include "services/feedback_error.h"
 
@@ -11,7 +12,6 @@
 #include <optional>
 
 class BackendClient;
-class BackendError;
 
 // The problem reports the user sent, kept in "feedback.json" (newest first)
 // in the store's folder with a private copy of each attached image in its
@@ -37,6 +37,10 @@ public:
     QString attachmentsDirectory() const;
     // Newest first.
     const QList<FeedbackEntry>& entries() const { return entries_; }
+
+    // Whether a report would be delivered: the backend's refusal when it is
+    // not set up on this computer, and a report is then only kept.
+    std::expected<void, BackendError> deliverable();
 
     // Records a report (texts trimmed at both ends; the image at `attachment`
     // copied) and starts its one delivery; returns before it ends.

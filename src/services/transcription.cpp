@@ -1,6 +1,7 @@
 #include "services/transcription.h"
 
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/when_ready.h"
 #include "media/audio_export.h"
 #include "platform/files/private_folder.h"
@@ -72,11 +73,7 @@ Transcription::Transcription(BackendClient& backend, Options options, QObject* p
 // files they hold are removed as they go.
 Transcription::~Transcription() = default;
 
-void Transcription::setState(const State& state) {
-    if (state == state_) return;
-    state_ = state;
-    Q_EMIT stateChanged(state_);
-}
+void Transcription::setState(const State& state) { setField(this, state_, state, &Transcription::stateChanged); }
 
 void Transcription::reset() {
     assertMainThread();
@@ -116,7 +113,10 @@ void Transcription::transcribe(const GalleryItem& item) {
             if (run != generation_) return;
             if (!reply) {
                 qCCritical(lcTranscription).noquote() << "Transcribe failed:" << reply.error().errorDescription();
-                setState(State::failed(tr("Could not reach the transcription service.")));
+                // A missing or refused backend.json is no outage: the user can mend it.
+                setState(State::failed(reply.error().kind() == BackendError::Kind::notConfigured
+                                           ? tr("Transcription is not set up on this computer.")
+                                           : tr("Could not reach the transcription service.")));
                 return;
             }
             const QString transcript = reply->trimmed();

@@ -21,7 +21,7 @@ AboutSection::AboutSection(CaptureCore& capture, ProfileStore& profiles, QWidget
     CaptureCore* camera = &capture;
     ProfileStore* store = &profiles;
     SettingsRow* version = SettingsRow::info(tr("Version"), [] { return GeneralSection::appVersion(); });
-    SettingsRow* device = SettingsRow::info(tr("Camera"), [camera] { return cameraText(camera->device()); });
+    SettingsRow* device = SettingsRow::info(tr("Camera"), [camera] { return cameraText(camera->expectedDevice()); });
     SettingsRow* resolution =
         SettingsRow::info(tr("Resolution"), [camera] { return resolutionText(camera->capabilities()); });
     SettingsRow* profile = SettingsRow::info(tr("Profile"), [store] { return profileText(store->current()); });
@@ -35,6 +35,8 @@ AboutSection::AboutSection(CaptureCore& capture, ProfileStore& profiles, QWidget
                              SettingsRow::divider(), profile}),
         this));
     connect(camera, &CaptureCore::deviceChanged, device, &SettingsRow::refresh);
+    // Listed at start, before any camera has run.
+    connect(camera, &CaptureCore::availableDevicesChanged, device, &SettingsRow::refresh);
     connect(camera, &CaptureCore::capabilitiesChanged, resolution, &SettingsRow::refresh);
     connect(store, &ProfileStore::currentChanged, profile, &SettingsRow::refresh);
 }

@@ -30,10 +30,10 @@ protected:
     }
 };
 
-void addHairline(QVBoxLayout* layout, QWidget* parent, int room) {
-    layout->addSpacing(room);
+void addHairline(QVBoxLayout* layout, QWidget* parent, int above, int below) {
+    layout->addSpacing(above);
     layout->addWidget(new Hairline(Qt::Horizontal, parent));
-    layout->addSpacing(room);
+    layout->addSpacing(below);
 }
 
 }  // namespace
@@ -48,8 +48,14 @@ AppearanceSection::AppearanceSection(AppPreferences& preferences, ColourPanel& c
         {QStringLiteral("light"), QStringLiteral("system"), QStringLiteral("dark")}, this);
     navigation_ = SettingsRow::segmented(
         tr("Navigation"),
-        {[p] { return p->navigationPlacement(); }, [p](const QString& value) { p->setNavigationPlacement(value); }},
-        {QStringLiteral("top"), QStringLiteral("side")}, this);
+        {[p] {
+             const auto placement = p->navigationPlacement();
+             return placement ? toRaw(*placement) : QString();
+         },
+         [p](const QString& value) {
+             if (const auto placement = navigationPlacementFromRaw(value)) p->setNavigationPlacement(*placement);
+         }},
+        {toRaw(NavigationPlacement::top), toRaw(NavigationPlacement::side)}, this);
     backdrop_ = new BackdropRow(preferences, this);
     accent_ = ColourChoiceRow::accent(preferences, colours, this);
     runnerTint_ = ColourChoiceRow::runnerTint(preferences, colours, commands, this);
@@ -59,8 +65,9 @@ AppearanceSection::AppearanceSection(AppPreferences& preferences, ColourPanel& c
     layout->setSpacing(0);
     layout->addWidget(theme_);
     layout->addWidget(navigation_);
-    addHairline(layout, this, 11);
-    addHairline(layout, this, 16);
+    // One line between the choices and the backdrop: two, one under the
+    // other, read as an empty band.
+    addHairline(layout, this, 11, 16);
     layout->addWidget(backdrop_);
 
     auto* split = new QHBoxLayout;

@@ -45,9 +45,11 @@ qint64 CameraTab::wholeFrameRate(double framesPerSecond) {
 }
 
 QString CameraTab::modesFootnote(double framesPerSecond) {
+    // Before the camera has run its rate is not known: a dash, never "0 fps".
+    const qint64 whole = wholeFrameRate(framesPerSecond);
     return tr("Slo-Mo synthesises in-between frames because this camera captures at %1 fps. Higher factors "
               "invent more frames, so motion may soften.")
-        .arg(wholeFrameRate(framesPerSecond));
+        .arg(whole > 0 ? QString::number(whole) : QStringLiteral("\u2014"));
 }
 
 QString CameraTab::savesTo(const PhotoLibrary::Destination& destination) {

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int kBlockSpacing = 13;
@@ -58,10 +60,19 @@ ColourChoiceRow::ColourChoiceRow(Options options, ColourPanel& colours, QWidget*
     SwatchButton* custom =
         chip(tr("Custom"), kCustomShape, [this](const QWidget&) { return options_.customColour(); }, this);
     custom->setToolTip(tr("Pick a colour"));
-    // Opening the panel chooses nothing: only a pick does.
-    connect(custom, &QAbstractButton::clicked, this, [this] { colours_.show(options_.customColour(), this); });
+    // Opening the panel chooses nothing: only a pick does, and Cancel takes it back.
+    connect(custom, &QAbstractButton::clicked, this, [this] {
+        before_ = Before{options_.chosen(), options_.customColour()};
+        picked_ = false;
+        colours_.show(options_.customColour(), this);
+    });
     connect(&colours_, &ColourPanel::colourPicked, this, [this](const QObject* requester, const QColor& colour) {
-        if (requester == this) options_.pick(colour);
+        if (requester != this) return;
+        picked_ = true;
+        options_.pick(colour);
+    });
+    connect(&colours_, &ColourPanel::pickCancelled, this, [this](const QObject* requester) {
+        if (requester == this) restore();
     });
     strip->addWidget(custom, 0, Qt::AlignVCenter);
     chips_.append(custom);
@@ -76,6 +87,13 @@ ColourChoiceRow::ColourChoiceRow(Options options, ColourPanel& colours, QWidget*
     // The accent chip and every outline are drawn in the accent.
     connect(&Palette::accentTick(), &AccentTick::versionChanged, this, &ColourChoiceRow::refresh);
     refresh();
+}
+
+void ColourChoiceRow::restore() {
+    const std::optional<Before> before = std::exchange(before_, std::nullopt);
+    if (!before || !std::exchange(picked_, false)) return;
+    options_.pick(before->custom);
+    if (before->chosen != customValue()) options_.choose(before->chosen);
 }
 
 void ColourChoiceRow::refresh() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class AppCommands;
@@ -19,8 +20,9 @@ class SwatchButton;
 // row keeps no copy of the choice: it reads it through its Options when made
 // and at every refresh(), which the owner calls when the model announces a
 // change. The custom chip opens the application's colour panel on the custom
-// colour; the row takes the picks that name it, also after the panel was
-// closed, until the other row opens the panel.
+// colour; the row takes the picks that name it as they come, and puts back
+// the choice and the colour it had when the panel opened if the panel is
+// cancelled (Cancel, Escape, closed).
 class ColourChoiceRow : public QWidget {
     Q_OBJECT
 
@@ -67,8 +69,18 @@ public:
     void refresh();
 
 private:
+    // What the row held when it opened the panel, while picks of that
+    // opening have changed it.
+    struct Before {
+        QString chosen;
+        QColor custom;
+    };
+    void restore();
+
     Options options_;
     ColourPanel& colours_;
+    std::optional<Before> before_;
+    bool picked_ = false;
     QList<SwatchButton*> chips_;
     QLabel* description_;
 };

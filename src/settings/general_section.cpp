@@ -24,7 +24,7 @@ GeneralSection::GeneralSection(AppPreferences& preferences, UpdateCheck& updates
     // than 55 minutes.
     SettingsRow* check = SettingsRow::toggle(
         tr("Check for updates"), tr("At most once an hour while Orlune runs, from the public releases page"),
-        {[u] { return u->enabled(); }, [u](const bool& on) { u->setEnabled(on); }});
+        {[p] { return p->checkForUpdates(); }, [p](const bool& on) { p->setCheckForUpdates(on); }});
     // Never disabled: a press during a check repeats its first writes and
     // the running check goes on alone.
     SettingsRow* checkNow = SettingsRow::button(
@@ -58,7 +58,7 @@ GeneralSection::GeneralSection(AppPreferences& preferences, UpdateCheck& updates
     layout->addWidget(group);
 
     connect(p, &AppPreferences::restoreLastTabChanged, reopen, &SettingsRow::refresh);
-    connect(u, &UpdateCheck::enabledChanged, check, &SettingsRow::refresh);
+    connect(p, &AppPreferences::checkForUpdatesChanged, check, &SettingsRow::refresh);
     connect(u, &UpdateCheck::isCheckingChanged, this, &GeneralSection::refresh);
     connect(u, &UpdateCheck::availableChanged, this, &GeneralSection::refresh);
     connect(u, &UpdateCheck::installChanged, this, &GeneralSection::refresh);

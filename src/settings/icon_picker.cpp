@@ -3,6 +3,7 @@
 #include "settings/icon_switcher.h"
 #include "ui/controls/ink_label.h"
 #include "ui/animated_value.h"
+#include "ui/controls/accent_tick.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/palette.h"
@@ -37,6 +38,8 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // The outline and the label move between chosen and not on a spring.
         connect(chosen_, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
+        // The chosen outline and label are drawn in the accent, which can change while shown.
+        connect(&Palette::accentTick(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
         connect(this, &QAbstractButton::toggled, this,
                 [this](bool on) { chosen_->animateTo(on ? 1.0 : 0.0, Timing::spring(0.26, 0.8)); });
     }

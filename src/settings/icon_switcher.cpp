@@ -2,6 +2,7 @@
 
 #include "core/app_preferences.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "platform/system/resource_locator.h"
 
 #include <QApplication>
@@ -89,15 +90,10 @@ void IconSwitcher::select(const QString& name) {
         return;
     }
     preferences_.setSelectedIcon(name);
-    if (current_ != name) {
-        current_ = name;
-        Q_EMIT currentChanged(current_);
-    }
+    setField(this, current_, name, &IconSwitcher::currentChanged);
     setMessage(QString());
 }
 
 void IconSwitcher::setMessage(const QString& message) {
-    if (message == message_) return;
-    message_ = message;
-    Q_EMIT messageChanged(message_);
+    setField(this, message_, message, &IconSwitcher::messageChanged);
 }

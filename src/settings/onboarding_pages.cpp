@@ -492,7 +492,7 @@ QWidget* OnboardingPages::usage(const QString& captureShortcuts) {
         rows->layout()->addWidget(feature(QString::fromLatin1(row.symbol), QString::fromUtf8(row.title),
                                           QString::fromUtf8(row.subtitle), QStringLiteral("usageRow"), rows));
     }
-    rows->layout()->addWidget(feature(QStringLiteral("command"), QObject::tr("Capture without the window"),
+    rows->layout()->addWidget(feature(QStringLiteral("keyboard"), QObject::tr("Capture without the window"),
                                       captureShortcuts, QStringLiteral("usageRow"), rows));
     layout->addWidget(rows);
     layout->addStretch(1);

@@ -103,6 +103,7 @@ SettingsScreen::SettingsScreen(const Models& models, Hooks hooks, QWidget* paren
     });
     column_ = buildColumn(tab_);
     scroll_->setWidget(column_);
+    column_->setAutoFillBackground(false);  // setWidget() turned it on: the backdrop shows through
 }
 
 void SettingsScreen::setTab(SettingsTab tab) {
@@ -129,6 +130,7 @@ void SettingsScreen::setTab(SettingsTab tab) {
     }
     column_ = column;
     scroll_->setWidget(column);
+    column->setAutoFillBackground(false);  // setWidget() turned it on: the backdrop shows through
     if (leaving_) leaving_->raise();
     fade_->setImmediately(0.0);
     fade_->animateTo(1.0, tabTiming());

@@ -1,6 +1,7 @@
 #include "settings/settings_tab_bar.h"
 
 #include "ui/animated_value.h"
+#include "ui/controls/accent_tick.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/palette.h"
@@ -83,6 +84,8 @@ SettingsTabBar::SettingsTabBar(SettingsTab tab, QWidget* parent)
         buttons_.append(button);
     }
     connect(slide_, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
+    // The chosen tab's capsule is drawn in the accent, which can change while shown.
+    connect(&Palette::accentTick(), &AccentTick::versionChanged, this, qOverload<>(&QWidget::update));
 }
 
 QAbstractButton* SettingsTabBar::button(SettingsTab tab) const {

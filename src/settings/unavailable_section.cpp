@@ -28,5 +28,7 @@ UnavailableSection::UnavailableSection(CaptureCore& capture, QWidget* parent) : 
 }
 
 QString UnavailableSection::highSpeedReason(double framesPerSecond) {
+    // Before the camera has run its rate is not known: a dash, never "0 fps".
+    if (framesPerSecond < 1) return QStringLiteral("\u2014");
     return tr("This camera records at %1 fps.").arg(CameraTab::wholeFrameRate(framesPerSecond));
 }

@@ -14,7 +14,8 @@ class UnavailableSection : public QWidget {
 public:
     explicit UnavailableSection(CaptureCore& capture, QWidget* parent = nullptr);
 
-    // "This camera records at <whole frames per second> fps."
+    // "This camera records at <whole frames per second> fps.", or a dash
+    // while the rate is not known (the camera has not run yet).
     static QString highSpeedReason(double framesPerSecond);
 
     QList<SettingsRow*> rows() const { return rows_; }

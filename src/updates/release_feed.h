@@ -16,8 +16,6 @@
 // this machine's loopback (a feed served for testing).
 namespace ReleaseFeed {
 
-inline constexpr auto kDefaultBase = "https://api.github.com/repos/renholt/tamsel";
-
 // Whether an address may be asked or offered.
 bool isAllowed(const QUrl& url);
 

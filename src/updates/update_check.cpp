@@ -2,26 +2,18 @@
 
 #include "core/app_preferences.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
 #include "platform/desktop/desktop_notifications.h"
-#include "platform/files/json_settings_format.h"
 #include "updates/release_feed.h"
 
 #include <QLoggingCategory>
-#include <QSettings>
 #include <QSysInfo>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcUpdates, "com.renholt.tamsel.updates")
-
-constexpr auto kEnabledKey = "checkForUpdates";
-constexpr auto kSkippedKey = "skippedVersion";
-constexpr auto kOfferedKey = "offeredVersion";
-constexpr auto kLastCheckKey = "lastUpdateCheck";
-constexpr auto kLastSeenKey = "lastSeenVersion";
-constexpr auto kFeedKey = "releaseFeed";
 
 constexpr std::chrono::seconds kLatestLimit{10};
 constexpr std::chrono::seconds kListLimit{60};
@@ -33,8 +25,6 @@ constexpr std::chrono::seconds kWatchInterval{3600};
 constexpr double kCheckSpacingSeconds = 3300.0;
 
 constexpr auto kNoticeKind = "update-available";
-
-QString text(const QVariant& value) { return value.typeId() == QMetaType::QString ? value.toString() : QString(); }
 
 double secondsSinceEpoch(const QDateTime& time) { return double(time.toMSecsSinceEpoch()) / 1000.0; }
 
@@ -58,8 +48,10 @@ std::optional<QString> installedSince(const QList<ReleaseFeed::Notes>& releases,
 
 }  // namespace
 
-UpdateCheck::UpdateCheck(DesktopNotifications& notifications, Hooks hooks, QObject* parent)
-    : QObject(parent), notifications_(notifications), hooks_(std::move(hooks)), installer_(hooks_.installer) {
+UpdateCheck::UpdateCheck(AppPreferences& preferences, DesktopNotifications& notifications, Hooks hooks,
+                         QObject* parent)
+    : QObject(parent), preferences_(preferences), notifications_(notifications), hooks_(std::move(hooks)),
+      installer_(hooks_.installer) {
     if (!hooks_.clock) hooks_.clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (!hooks_.mainWindowShown) hooks_.mainWindowShown = [] { return false; };
     if (!hooks_.runningVersion) hooks_.runningVersion = [] { return currentVersion(); };
@@ -80,134 +72,35 @@ QString UpdateCheck::runningVersion() const { return hooks_.runningVersion(); }
 // ---- Published ----
 
 void UpdateCheck::setAvailable(std::optional<Release> release) {
-    assertMainThread();
-    if (release == available_) return;
-    available_ = std::move(release);
     // A failure belongs to the release it was for: the offer of another one
     // (a package published since, say) starts afresh.
-    if (install_.kind() == InstallState::Kind::failed) setInstall(InstallState::idle());
-    Q_EMIT availableChanged(available_);
+    if (release != available_ && install_.kind() == InstallState::Kind::failed) setInstall(InstallState::idle());
+    setField(this, available_, std::move(release), &UpdateCheck::availableChanged);
 }
 
-void UpdateCheck::setIsChecking(bool value) {
-    if (value == isChecking_) return;
-    isChecking_ = value;
-    Q_EMIT isCheckingChanged(value);
-}
+void UpdateCheck::setIsChecking(bool value) { setField(this, isChecking_, value, &UpdateCheck::isCheckingChanged); }
 
-void UpdateCheck::setUpToDate(bool value) {
-    assertMainThread();
-    if (value == upToDate_) return;
-    upToDate_ = value;
-    Q_EMIT upToDateChanged(value);
-}
+void UpdateCheck::setUpToDate(bool value) { setField(this, upToDate_, value, &UpdateCheck::upToDateChanged); }
 
 void UpdateCheck::setLastError(std::optional<QString> message) {
-    assertMainThread();
-    if (message == lastError_) return;
-    lastError_ = std::move(message);
-    Q_EMIT lastErrorChanged(lastError_);
+    setField(this, lastError_, std::move(message), &UpdateCheck::lastErrorChanged);
 }
 
 void UpdateCheck::setInstall(InstallState state) {
-    assertMainThread();
-    if (state == install_) return;
-    install_ = std::move(state);
-    Q_EMIT installChanged(install_);
+    setField(this, install_, std::move(state), &UpdateCheck::installChanged);
 }
 
 void UpdateCheck::setInstalledNotes(std::optional<QString> notes) {
-    assertMainThread();
-    if (notes == installedNotes_) return;
-    installedNotes_ = std::move(notes);
-    Q_EMIT installedNotesChanged(installedNotes_);
+    setField(this, installedNotes_, std::move(notes), &UpdateCheck::installedNotesChanged);
 }
 
 void UpdateCheck::setWasExplicitCheck(bool value) {
-    assertMainThread();
-    if (value == wasExplicitCheck_) return;
-    wasExplicitCheck_ = value;
-    Q_EMIT wasExplicitCheckChanged(value);
+    setField(this, wasExplicitCheck_, value, &UpdateCheck::wasExplicitCheckChanged);
 }
 
-// ---- Settings ----
-
-QVariant UpdateCheck::setting(const char* key) const {
-    const QSettings settings(AppPreferences::settingsFilePath(), JsonSettingsFormat::format());
-    return settings.value(QLatin1String(key));
-}
-
-void UpdateCheck::setSetting(const char* key, const QVariant& value) {
-    QSettings settings(AppPreferences::settingsFilePath(), JsonSettingsFormat::format());
-    settings.setValue(QLatin1String(key), value);
-}
-
-bool UpdateCheck::enabled() const {
-    const QVariant value = setting(kEnabledKey);
-    return value.typeId() == QMetaType::Bool ? value.toBool() : true;
-}
-
-void UpdateCheck::setEnabled(bool value) {
-    assertMainThread();
-    if (value == enabled()) return;
-    setSetting(kEnabledKey, value);
-    Q_EMIT enabledChanged(value);
-}
-
-QString UpdateCheck::skippedVersion() const { return text(setting(kSkippedKey)); }
-
-void UpdateCheck::setSkippedVersion(const QString& version) {
-    assertMainThread();
-    if (version == skippedVersion()) return;
-    setSetting(kSkippedKey, version);
-    Q_EMIT skippedVersionChanged(version);
-}
-
-QString UpdateCheck::offeredVersion() const { return text(setting(kOfferedKey)); }
-
-void UpdateCheck::setOfferedVersion(const QString& version) {
-    assertMainThread();
-    if (version == offeredVersion()) return;
-    setSetting(kOfferedKey, version);
-    Q_EMIT offeredVersionChanged(version);
-}
-
-double UpdateCheck::lastCheck() const {
-    const QVariant value = setting(kLastCheckKey);
-    bool ok = false;
-    const double seconds = value.toDouble(&ok);
-    return ok ? seconds : 0.0;
-}
-
-void UpdateCheck::setLastCheck(double seconds) {
-    assertMainThread();
-    if (seconds == lastCheck()) return;
-    setSetting(kLastCheckKey, seconds);
-    Q_EMIT lastCheckChanged(seconds);
-}
-
-std::optional<QString> UpdateCheck::lastSeenVersion() const {
-    const QVariant value = setting(kLastSeenKey);
-    if (value.typeId() != QMetaType::QString) return std::nullopt;
-    return value.toString();
-}
-
-void UpdateCheck::setLastSeenVersion(const QString& version) {
-    if (lastSeenVersion() == version) return;
-    setSetting(kLastSeenKey, version);
-    Q_EMIT lastSeenVersionChanged(version);
-}
-
-QString UpdateCheck::releaseFeed() const {
-    const QVariant value = setting(kFeedKey);
-    return value.typeId() == QMetaType::QString ? value.toString() : QString::fromLatin1(ReleaseFeed::kDefaultBase);
-}
-
-void UpdateCheck::setReleaseFeed(const QString& base) {
-    assertMainThread();
-    if (base == releaseFeed()) return;
-    setSetting(kFeedKey, base);
-    Q_EMIT releaseFeedChanged(base);
+void UpdateCheck::skip(const QString& version) {
+    preferences_.setSkippedVersion(version);
+    setAvailable(std::nullopt);
 }
 
 // ---- The check ----
@@ -222,9 +115,9 @@ QFuture<void> UpdateCheck::performCheck(CheckReason reason) {
     setIsChecking(true);
     setLastError(std::nullopt);
     setUpToDate(false);
-    setLastCheck(secondsSinceEpoch(hooks_.clock()));
+    preferences_.setLastUpdateCheck(secondsSinceEpoch(hooks_.clock()));
 
-    const auto base = ReleaseFeed::base(releaseFeed());
+    const auto base = ReleaseFeed::base(preferences_.releaseFeed());
     if (!base) {
         finishCheck(std::unexpected(base.error()), reason);
         return done;
@@ -249,8 +142,9 @@ void UpdateCheck::finishCheck(const std::expected<UpdateRelease, UpdateError>& o
         setLastError(error.errorDescription());
     } else {
         const UpdateRelease& release = *outcome;
-        if (!skippedVersion().isEmpty() && isNewer(release.version, skippedVersion())) setSkippedVersion(QString());
-        if (isNewer(release.version, runningVersion()) && release.version != skippedVersion()) {
+        const QString skipped = preferences_.skippedVersion();
+        if (!skipped.isEmpty() && isNewer(release.version, skipped)) preferences_.setSkippedVersion(QString());
+        if (isNewer(release.version, runningVersion()) && release.version != preferences_.skippedVersion()) {
             setAvailable(release);
             qCInfo(lcUpdates).noquote() << "Update available:" << release.version;
             if (reason == CheckReason::askedFor) Q_EMIT releaseFoundOnRequest(release);
@@ -269,7 +163,7 @@ void UpdateCheck::finishCheck(const std::expected<UpdateRelease, UpdateError>& o
 
 QFuture<void> UpdateCheck::checkNow() {
     assertMainThread();
-    setSkippedVersion(QString());
+    preferences_.setSkippedVersion(QString());
     setWasExplicitCheck(true);
     return performCheck(CheckReason::askedFor);
 }
@@ -298,9 +192,9 @@ QFuture<void> UpdateCheck::watchCycle() {
     };
 
     // A last check in the future means the clock was set back: it counts as long ago.
-    const double sinceLast = secondsSinceEpoch(hooks_.clock()) - lastCheck();
+    const double sinceLast = secondsSinceEpoch(hooks_.clock()) - preferences_.lastUpdateCheck();
     const bool due = sinceLast > kCheckSpacingSeconds || sinceLast < 0;
-    if (enabled() && due) {
+    if (preferences_.checkForUpdates() && due) {
         whenFinished(performCheck(CheckReason::scheduled), this, announceIfNew);
     } else {
         announceIfNew(QFuture<void>());
@@ -320,7 +214,7 @@ QFuture<std::expected<void, UpdateError>> UpdateCheck::loadNotesForCurrentVersio
     assertMainThread();
     using Outcome = std::expected<void, UpdateError>;
     if (installedNotes_) return QtFuture::makeReadyFuture(Outcome());
-    const auto base = ReleaseFeed::base(releaseFeed());
+    const auto base = ReleaseFeed::base(preferences_.releaseFeed());
     if (!base) return QtFuture::makeReadyFuture(Outcome(std::unexpected(base.error())));
 
     auto promise = std::make_shared<QPromise<Outcome>>();
@@ -335,9 +229,9 @@ QFuture<std::expected<void, UpdateError>> UpdateCheck::loadNotesForCurrentVersio
                       promise->finish();
                       return;
                   }
-                  const std::optional<QString> previous = lastSeenVersion();
+                  const std::optional<QString> previous = preferences_.lastSeenVersion();
                   const QString running = runningVersion();
-                  setLastSeenVersion(running);
+                  preferences_.setLastSeenVersion(running);
                   if (!installedNotes_) {
                       if (auto notes = installedSince(*releases, previous, running)) setInstalledNotes(std::move(notes));
                   }
@@ -382,7 +276,5 @@ void UpdateCheck::relaunch() {
 }
 
 void UpdateCheck::setDownloadStore(const QString& path) {
-    if (downloadStore_ == path) return;
-    downloadStore_ = path;
-    Q_EMIT downloadStoreChanged(downloadStore_);
+    setField(this, downloadStore_, std::optional(path), &UpdateCheck::downloadStoreChanged);
 }

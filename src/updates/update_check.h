@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class AppPreferences;
 class DesktopNotifications;
 
 // What UpdateCheck asks of its surroundings. Outside the class so that its
@@ -41,11 +42,11 @@ struct UpdateCheckHooks {
 };
 
 // The release checker and installer. One instance, made at start-up, on the
-// main thread. It asks the release feed for the latest release, keeps the
-// update settings in the application's settings file ("checkForUpdates",
-// "skippedVersion", "offeredVersion", "lastUpdateCheck", "lastSeenVersion",
-// "releaseFeed"), watches for releases while the process runs and tells the
-// desktop about a new one while no window is shown.
+// main thread. It asks the release feed for the latest release, keeps what
+// it learns in the update settings of AppPreferences (whether to check, the
+// skipped, offered and last seen versions, when it last checked, the feed),
+// watches for releases while the process runs and tells the desktop about a
+// new one while no window is shown.
 class UpdateCheck : public QObject {
     Q_OBJECT
 
@@ -55,7 +56,8 @@ public:
 
     using Hooks = UpdateCheckHooks;
 
-    explicit UpdateCheck(DesktopNotifications& notifications, Hooks hooks = {}, QObject* parent = nullptr);
+    UpdateCheck(AppPreferences& preferences, DesktopNotifications& notifications, Hooks hooks = {},
+                QObject* parent = nullptr);
 
     // The version this build was made as, "0" when unknown.
     static QString currentVersion();
@@ -85,18 +87,9 @@ public:
     bool wasExplicitCheck() const { return wasExplicitCheck_; }
     void setWasExplicitCheck(bool value);
 
-    // ---- Settings ----
-    bool enabled() const;  // "checkForUpdates", default on
-    void setEnabled(bool value);
-    QString skippedVersion() const;  // "skippedVersion", default ""
-    void setSkippedVersion(const QString& version);
-    QString offeredVersion() const;  // "offeredVersion", default ""
-    void setOfferedVersion(const QString& version);
-    double lastCheck() const;  // "lastUpdateCheck", seconds since 1970, default 0
-    void setLastCheck(double seconds);
-    std::optional<QString> lastSeenVersion() const;  // "lastSeenVersion", absent until notes were read
-    QString releaseFeed() const;  // "releaseFeed", default the project's repository
-    void setReleaseFeed(const QString& base);
+    // Puts a release aside: it is offered no more, nor found by a scheduled
+    // check, until a newer one is published or a check is asked for.
+    void skip(const QString& version);
 
     // ---- Work ----
     // Whether a person asked for the check or the schedule made it.
@@ -146,12 +139,6 @@ Q_SIGNALS:
     void installChanged(const UpdateInstallState& state);
     void installedNotesChanged(const std::optional<QString>& notes);
     void wasExplicitCheckChanged(bool explicitCheck);
-    void enabledChanged(bool enabled);
-    void skippedVersionChanged(const QString& version);
-    void offeredVersionChanged(const QString& version);
-    void lastCheckChanged(double seconds);
-    void lastSeenVersionChanged(const std::optional<QString>& version);
-    void releaseFeedChanged(const QString& base);
     void downloadStoreChanged(const std::optional<QString>& path);
     // A check the user asked for found this newer release, also when it was
     // already the available one: asking is answered every time, while
@@ -159,15 +146,13 @@ Q_SIGNALS:
     void releaseFoundOnRequest(const UpdateRelease& release);
 
 private:
-    QVariant setting(const char* key) const;
-    void setSetting(const char* key, const QVariant& value);
     void setIsChecking(bool value);
-    void setLastSeenVersion(const QString& version);
     void finishCheck(const std::expected<UpdateRelease, UpdateError>& outcome, CheckReason reason);
     void announce(const UpdateRelease& release);
     void setDownloadStore(const QString& path);
     void scheduleWatch(std::chrono::seconds after);
 
+    AppPreferences& preferences_;
     DesktopNotifications& notifications_;
     Hooks hooks_;
     FeedClient feed_;

@@ -66,4 +66,30 @@ TEST(CameraChoicesKeeper, OverlaysChosenAnywhereAreOnAgainAfterARestart) {
     }
 }
 
+// The self-timer is kept in the profile: the one chosen before a restart
+// is the one after it, from wherever it was set.
+TEST(CameraChoicesKeeper, TheSelfTimerComesBackAfterARestart) {
+    const struct {
+        const char* what;
+        std::function<void(OrluneState&)> choose;
+        qint64 seconds;
+    } cases[]{
+        {"the camera's control, twice", [](OrluneState& s) { s.toggle(OrluneControl::timer); s.toggle(OrluneControl::timer); }, 5},
+        {"the Timer menu", [](OrluneState& s) { s.setTimerSeconds(15); }, 15},
+        {"off again", [](OrluneState& s) { s.setTimerSeconds(10); s.setTimerSeconds(0); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        {
+            Launch first(folder.path());
+            c.choose(first.state);
+        }
+        Launch second(folder.path());
+        EXPECT_EQ(second.state.timerSeconds(), c.seconds);
+        ASSERT_TRUE(second.profiles.current());
+        EXPECT_EQ(second.profiles.current()->preferences.timerSeconds, c.seconds);
+    }
+}
+
 }  // namespace

@@ -117,6 +117,33 @@ TEST_F(MainMenuTest, GridLevelAndTheTimerCarryTheirCheckMarks) {
     EXPECT_FALSE(models_.state.gridEnabled());
 }
 
+// Every switch of the View menu carries its check mark while it is on:
+// Mirror Preview starts on and is ticked from the start.
+TEST_F(MainMenuTest, EverySwitchOfTheViewMenuIsTickedWhileOn) {
+    const struct {
+        const char* path;
+        std::function<bool(const OrluneState&)> read;
+        std::function<void(OrluneState&, bool)> write;
+    } table[] = {
+        {"View/Grid", &OrluneState::gridEnabled, &OrluneState::setGridEnabled},
+        {"View/Level", &OrluneState::levelEnabled, &OrluneState::setLevelEnabled},
+        {"View/Mirror Preview", &OrluneState::mirrorPreview, &OrluneState::setMirrorPreview},
+        {"View/Mirror Saved Files", &OrluneState::mirrorCaptures, &OrluneState::setMirrorCaptures},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.path);
+        const QAction* action = findAction(bar_, QString::fromUtf8(row.path));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isCheckable());
+        EXPECT_EQ(action->isChecked(), row.read(models_.state)) << "from the start";
+        choose(QString::fromUtf8(row.path));
+        EXPECT_EQ(action->isChecked(), row.read(models_.state)) << "chosen";
+        row.write(models_.state, !row.read(models_.state));
+        EXPECT_EQ(action->isChecked(), row.read(models_.state)) << "switched elsewhere";
+    }
+    EXPECT_TRUE(findAction(bar_, QStringLiteral("View/Mirror Preview"))->isChecked());
+}
+
 TEST_F(MainMenuTest, ItemsPostTheirCommands) {
     const std::vector<std::pair<const char*, AppNotification>> rows{
         {"Orlune/Settings…", AppNotification::tamselOpenSettings},
@@ -167,10 +194,10 @@ TEST_F(MainMenuTest, RefreshRescansTheGallery) {
 }
 
 TEST_F(MainMenuTest, CheckForUpdatesIsAUserAskedCheck) {
-    models_.updates.setSkippedVersion(QStringLiteral("2.0"));
+    models_.preferences.setSkippedVersion(QStringLiteral("2.0"));
     choose(QStringLiteral("Orlune/Check for Updates…"));
     EXPECT_TRUE(models_.updates.wasExplicitCheck());
-    EXPECT_EQ(models_.updates.skippedVersion(), QString());
+    EXPECT_EQ(models_.preferences.skippedVersion(), QString());
 }
 
 TEST_F(MainMenuTest, KeyEquivalents) {

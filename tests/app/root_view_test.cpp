@@ -5,9 +5,11 @@
 #include "core/app_commands.h"
 #include "core/time_scale.h"
 #include "shell_models.h"
+#include "support/hand_edited_setting.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -61,11 +64,11 @@ TEST_F(RootViewTest, CommandsOpenSheetsAndTabs) {
          "introduction again"},
         {AppNotification::orluneCheckForUpdates,
          [](const RootView&, ShellModels& m) {
-             return m.updates.wasExplicitCheck() && m.updates.skippedVersion().isEmpty();
+             return m.updates.wasExplicitCheck() && m.preferences.skippedVersion().isEmpty();
          },
          "user-asked update check"},
     };
-    models_.updates.setSkippedVersion(QStringLiteral("9.9"));
+    models_.preferences.setSkippedVersion(QStringLiteral("9.9"));
     for (const CommandRow& row : rows) {
         models_.commands.post(row.command);
         EXPECT_TRUE(row.holds(*view_, models_)) << row.expectation;
@@ -94,14 +97,29 @@ TEST_F(RootViewTest, MenuItemsReachTheRootView) {
     EXPECT_TRUE(view_->isShowing(Sheet::feedback));
 }
 
-TEST_F(RootViewTest, WhatsNewOpensOnlyWithNotes) {
-    models_.commands.post(AppNotification::tamselShowWhatsNew);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(view_->isShowing(Sheet::whatsNew));
-
-    models_.updates.setInstalledNotes(QStringLiteral("Faster shutter."));
-    models_.commands.post(AppNotification::tamselShowWhatsNew);
-    QTRY_VERIFY_WITH_TIMEOUT(view_->isShowing(Sheet::whatsNew), 2000);
+// What's New always answers: the notes when some are known, else a sheet
+// that says none are.
+TEST_F(RootViewTest, WhatsNewShowsTheNotesOrSaysThereAreNone) {
+    const struct {
+        const char* what;
+        std::optional<QString> notes;
+        QString subtitle;
+        bool notesArea;
+    } table[] = {
+        {"no notes", std::nullopt, QStringLiteral("No release notes are known for this version."), false},
+        {"notes", QStringLiteral("Faster shutter."), QStringLiteral("Here is what changed."), true},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        if (row.notes) models_.updates.setInstalledNotes(*row.notes);
+        models_.commands.post(AppNotification::tamselShowWhatsNew);
+        QTRY_VERIFY_WITH_TIMEOUT(view_->isShowing(Sheet::whatsNew), 2000);
+        QDialog* sheet = view_->sheet(Sheet::whatsNew);
+        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("notesSubtitle"))->text(), row.subtitle);
+        EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("notesArea"))->isVisibleTo(sheet), row.notesArea);
+        sheet->accept();
+        EXPECT_FALSE(view_->isShowing(Sheet::whatsNew));
+    }
 }
 
 TEST_F(RootViewTest, ClosingASheetClearsItsFlag) {
@@ -143,7 +161,9 @@ TEST_F(RootViewTest, InsetsFollowThePlacement) {
         {"bottom", Tab::settings, {0, 56}}, {"top", Tab::camera, {0, 0}},
     };
     for (const Row& row : rows) {
-        models_.preferences.setNavigationPlacement(QString::fromLatin1(row.placement));
+        // Stored as text, as a hand edit could leave it, and announced as the store would.
+        editSettingByHand(QStringLiteral("navigationPlacement"), QString::fromLatin1(row.placement));
+        Q_EMIT models_.preferences.navigationPlacementChanged(models_.preferences.navigationPlacement());
         view_->setTab(row.tab);
         EXPECT_EQ(view_->tabScreen()->geometry().topLeft(), row.screenOrigin) << row.placement;
         EXPECT_EQ(view_->isSidePlacement(), QLatin1String(row.placement) == QLatin1String("side"));
@@ -171,7 +191,7 @@ TEST(RootViewInitialTab, FollowsTheStoredTabOnlyWhenAsked) {
 TEST_F(RootViewTest, AnAutomaticCheckOffersAVersionOnce) {
     models_.updates.setAvailable(release(QStringLiteral("2.0")));
     EXPECT_TRUE(view_->isShowing(Sheet::updateOffer));
-    EXPECT_EQ(models_.updates.offeredVersion(), QStringLiteral("2.0"));
+    EXPECT_EQ(models_.preferences.offeredVersion(), QStringLiteral("2.0"));
 
     models_.updates.setAvailable(std::nullopt);  // "Remind Me Later"
     EXPECT_FALSE(view_->isShowing(Sheet::updateOffer));
@@ -223,7 +243,7 @@ TEST_F(RootViewTest, APendingReleaseIsOfferedWhenAViewAppears) {
     EXPECT_FALSE(view.isShowing(Sheet::updateOffer));
     view.show();
     EXPECT_TRUE(view.isShowing(Sheet::updateOffer));
-    EXPECT_EQ(models_.updates.offeredVersion(), QStringLiteral("3.1"));
+    EXPECT_EQ(models_.preferences.offeredVersion(), QStringLiteral("3.1"));
 }
 
 TEST_F(RootViewTest, BadgesShowAfterChecksAndResetWhenTheirTimeIsUp) {

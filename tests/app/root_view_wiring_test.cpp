@@ -43,8 +43,8 @@ protected:
     // The release feed on 127.0.0.1 lists the running version with `notes`;
     // the automatic check stays off so that the list is the one request.
     void serveNotes(const QString& notes) {
-        models_.updates.setEnabled(false);
-        models_.updates.setReleaseFeed(feed_.url(QStringLiteral("/repos/renholt/tamsel")).toString());
+        models_.preferences.setCheckForUpdates(false);
+        models_.preferences.setReleaseFeed(feed_.url(QStringLiteral("/repos/renholt/tamsel")).toString());
         const QJsonArray releases{QJsonObject{{QStringLiteral("tag_name"), QStringLiteral("v") + UpdateCheck::currentVersion()},
                                               {QStringLiteral("body"), notes}}};
         feed_.enqueue(ScriptedReply::json(QJsonDocument(releases).toJson()));

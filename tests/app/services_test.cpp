@@ -76,14 +76,16 @@ TEST(IconSwitcherTest, OnlyPlainNamesInsideTheIconsFolder) {
 }
 
 TEST(UpdateCheckTest, TheOfferedVersionOutlivesTheChecker) {
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     FakeDesktopNotifications notifications;
     {
-        UpdateCheck updates(notifications);
-        EXPECT_EQ(updates.offeredVersion(), QString());
-        EXPECT_TRUE(updates.enabled());
-        updates.setOfferedVersion(QStringLiteral("2.0"));
+        AppPreferences preferences(desktop);
+        const UpdateCheck updates(preferences, notifications);
+        EXPECT_EQ(preferences.offeredVersion(), QString());
+        EXPECT_TRUE(preferences.checkForUpdates());
+        preferences.setOfferedVersion(QStringLiteral("2.0"));
     }
-    const UpdateCheck later(notifications);
+    const AppPreferences later(desktop);
     EXPECT_EQ(later.offeredVersion(), QStringLiteral("2.0"));
 }
 

@@ -8,6 +8,7 @@
 #include "support/spin_until.h"
 #include "support/wayland/desktop_portals.h"
 #include "support/wayland/headless_sway.h"
+#include "support/wayland/notification_log.h"
 #include "support/wayland/virtual_pointer.h"
 
 #include <QDBusConnection>
@@ -16,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QPainter>
 #include <QProcess>
 
@@ -71,30 +71,6 @@ QStringList picturesIn(const QString& folder) {
     }
     return found;
 }
-
-// The desktop's notification service, keeping the bodies it was sent.
-class NotificationService : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    QStringList bodies() const {
-        const QMutexLocker locker(&mutex_);
-        return bodies_;
-    }
-
-public Q_SLOTS:
-    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body, const QStringList&,
-                const QVariantMap&, int) {
-        const QMutexLocker locker(&mutex_);
-        bodies_.append(summary + QLatin1Char(' ') + body);
-        return uint(bodies_.size());
-    }
-
-private:
-    mutable QMutex mutex_;
-    QStringList bodies_;
-};
 
 class WaylandDesktopTest : public ::testing::Test {
 protected:
@@ -173,7 +149,7 @@ protected:
     std::unique_ptr<HeadlessSway> sway_;
     std::unique_ptr<DesktopPortals> portals_;
     std::unique_ptr<VirtualPointer> pointer_;
-    NotificationService notifications_;
+    NotificationLog notifications_;
     QProcessEnvironment environment_;
     std::unique_ptr<QProcess> running_;
     QString output_;
@@ -237,9 +213,9 @@ TEST_F(WaylandDesktopTest, ARecordingTheDesktopCannotShareEndsWithAMessageAndNoM
     launchFirst();
     const QString home = qEnvironmentVariable("HOME");
     ASSERT_EQ(launchLater(QStringLiteral("orlune://record-screen")), 0);
-    ASSERT_TRUE(spinUntil([&] { return !notifications_.bodies().isEmpty(); }, 40s))
+    ASSERT_TRUE(spinUntil([&] { return !notifications_.notices().isEmpty(); }, 40s))
         << "the user was told nothing: " << output().toStdString();
-    const QString told = notifications_.bodies().join(QLatin1Char('\n'));
+    const QString told = notifications_.notices().join(QLatin1Char('\n'));
     EXPECT_TRUE(told.contains(QStringLiteral("The desktop did not share the screen"))) << told.toStdString();
     EXPECT_TRUE(output().contains(QStringLiteral("recording failed"))) << output().toStdString();
 
@@ -248,9 +224,8 @@ TEST_F(WaylandDesktopTest, ARecordingTheDesktopCannotShareEndsWithAMessageAndNoM
     EXPECT_FALSE(movies.hasNext()) << "a movie was written: " << movies.next().toStdString();
     // Asked again, it stops nothing and starts nothing: it fails the same way.
     ASSERT_EQ(launchLater(QStringLiteral("orlune://record-screen")), 0);
-    EXPECT_TRUE(spinUntil([&] { return notifications_.bodies().size() >= 2; }, 40s)) << output().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return notifications_.notices().size() >= 2; }, 40s)) << output().toStdString();
 }
 
 }  // namespace
 
-#include "wayland_desktop_test.moc"

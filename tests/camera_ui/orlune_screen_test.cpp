@@ -1,5 +1,6 @@
 #include "camera/stream/capture_core.h"
 #include "camera_tab_rig.h"
+#include "support/hand_edited_setting.h"
 #include "camera_ui/bands/bottom_band.h"
 #include "camera_ui/bands/top_strip.h"
 #include "camera_ui/controls/camera_source_toggle.h"
@@ -81,7 +82,9 @@ TEST_F(OrluneScreenTest, AHideBeforeTheQueuedStartCancelsIt) {
 TEST_F(OrluneScreenTest, TheNavigationPlacementSetsTheTopRoom) {
     const std::vector<std::tuple<QString, int, int>> rows{{"side", 32, 40}, {"top", 56, 52}, {"Side", 56, 52}, {"", 56, 52}};
     for (const auto& [placement, spacer, strip] : rows) {
-        preferences.setNavigationPlacement(placement);
+        // Stored as text, as a hand edit could leave it, and announced as the store would.
+        editSettingByHand(QStringLiteral("navigationPlacement"), placement);
+        Q_EMIT preferences.navigationPlacementChanged(preferences.navigationPlacement());
         QCoreApplication::processEvents();
         EXPECT_EQ(screen->topStrip()->geometry(), QRect(16, spacer, 1000 - 32, strip)) << placement.toStdString();
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -27,10 +28,21 @@ struct SettingCase {
     std::function<bool(const AppPreferences&, const QVariant&)> isRead;
 };
 
+// Writes what a setting reads; a setting read as none (nothing stored, or a
+// stored value that names no choice) has nothing to write.
+template <typename Write, typename Value>
+void writeBack(AppPreferences& store, Write write, const Value& value) {
+    (store.*write)(value);
+}
+template <typename Write, typename Value>
+void writeBack(AppPreferences& store, Write write, const std::optional<Value>& value) {
+    if (value) (store.*write)(*value);
+}
+
 template <typename Read, typename Write, typename Signal, typename Value>
 SettingCase setting(Read read, Write write, Signal signal, Value other) {
     return {QMetaMethod::fromSignal(signal), [write, other](AppPreferences& store) { (store.*write)(other); },
-            [read, write](AppPreferences& store) { (store.*write)((store.*read)()); },
+            [read, write](AppPreferences& store) { writeBack(store, write, (store.*read)()); },
             [read](const AppPreferences& store, const QVariant& argument) {
                 using Read_t = std::decay_t<decltype((store.*read)())>;
                 return argument.value<Read_t>() == (store.*read)();
@@ -64,8 +76,9 @@ std::vector<SettingCase> settingCases() {
         setting(&P::menuBarAnimates, &P::setMenuBarAnimates, &P::menuBarAnimatesChanged, true),
         setting(&P::onCloseName, &P::setOnCloseName, &P::onCloseNameChanged, text("quit")),
         setting(&P::notesShownFor, &P::setNotesShownFor, &P::notesShownForChanged, text("2.1")),
-        setting(&P::navigationPlacement, &P::setNavigationPlacement, &P::navigationPlacementChanged, text("side")),
-        setting(&P::galleryLayout, &P::setGalleryLayout, &P::galleryLayoutChanged, text("list")),
+        setting(&P::navigationPlacement, &P::setNavigationPlacement, &P::navigationPlacementChanged,
+                NavigationPlacement::side),
+        setting(&P::galleryLayout, &P::setGalleryLayout, &P::galleryLayoutChanged, GalleryLayout::list),
         setting(&P::restoreLastTab, &P::setRestoreLastTab, &P::restoreLastTabChanged, false),
         setting(&P::storedTab, &P::setStoredTab, &P::storedTabChanged, text("gallery")),
         setting(&P::screenshotsGoToPhotos, &P::setScreenshotsGoToPhotos, &P::screenshotsGoToPhotosChanged, true),
@@ -84,6 +97,12 @@ std::vector<SettingCase> settingCases() {
                 text("https://example.com/tamsel")),
         setting(&P::selectedIcon, &P::setSelectedIcon, &P::selectedIconChanged, text("rose")),
         setting(&P::hotkeysEnabled, &P::setHotkeysEnabled, &P::hotkeysEnabledChanged, false),
+        setting(&P::checkForUpdates, &P::setCheckForUpdates, &P::checkForUpdatesChanged, false),
+        setting(&P::skippedVersion, &P::setSkippedVersion, &P::skippedVersionChanged, text("2.1")),
+        setting(&P::offeredVersion, &P::setOfferedVersion, &P::offeredVersionChanged, text("2.1")),
+        setting(&P::lastUpdateCheck, &P::setLastUpdateCheck, &P::lastUpdateCheckChanged, 1234.5),
+        setting(&P::lastSeenVersion, &P::setLastSeenVersion, &P::lastSeenVersionChanged, text("1.3")),
+        setting(&P::releaseFeed, &P::setReleaseFeed, &P::releaseFeedChanged, text("https://example.org/repos/a/b")),
     };
 }
 

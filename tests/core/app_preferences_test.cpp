@@ -38,6 +38,12 @@ struct SettingRow {
 
 QVariant text(const char* value) { return QString::fromUtf8(value); }
 
+// A choice as its stored text; "" when the stored value names none.
+template <typename Choice>
+QVariant raw(const std::optional<Choice>& choice) {
+    return choice ? toRaw(*choice) : QString();
+}
+
 std::vector<SettingRow> settingRows() {
     using P = AppPreferences;
     return {
@@ -63,8 +69,8 @@ std::vector<SettingRow> settingRows() {
         {"menuBarAnimates", [](const P& p) { return QVariant(p.menuBarAnimates()); }, false, "\"on\""},
         {"onClose", [](const P& p) { return QVariant(p.onCloseName()); }, text("menuBar"), "false"},
         {"notesShownFor", [](const P& p) { return QVariant(p.notesShownFor()); }, text(""), "1.2"},
-        {"navigationPlacement", [](const P& p) { return QVariant(p.navigationPlacement()); }, text("top"), "0"},
-        {"galleryLayout", [](const P& p) { return QVariant(p.galleryLayout()); }, text("grid"), "0"},
+        {"navigationPlacement", [](const P& p) { return raw(p.navigationPlacement()); }, text("top"), "0"},
+        {"galleryLayout", [](const P& p) { return raw(p.galleryLayout()); }, text("grid"), "0"},
         {"restoreLastTab", [](const P& p) { return QVariant(p.restoreLastTab()); }, true, "0"},
         {"lastTab", [](const P& p) { return QVariant(p.storedTab()); }, text("camera"), "2"},
         {"screenshotsGoToPhotos", [](const P& p) { return QVariant(p.screenshotsGoToPhotos()); }, false, "1"},
@@ -78,6 +84,18 @@ std::vector<SettingRow> settingRows() {
         {"exportDirectoryPath", [](const P& p) { return QVariant(p.exportPath()); }, text(""), "7"},
         {"preferredCameraID", [](const P& p) { return QVariant(p.preferredCameraID()); }, text(""), "12"},
         {"cameraSource", [](const P& p) { return QVariant(p.cameraSource()); }, text("mac"), "true"},
+        {"checkForUpdates", [](const P& p) { return QVariant(p.checkForUpdates()); }, true, "\"false\""},
+        {"skippedVersion", [](const P& p) { return QVariant(p.skippedVersion()); }, text(""), "2.1"},
+        {"offeredVersion", [](const P& p) { return QVariant(p.offeredVersion()); }, text(""), "[]"},
+        {"lastUpdateCheck", [](const P& p) { return QVariant(p.lastUpdateCheck()); }, 0.0, "\"1700000000\""},
+        {"lastSeenVersion",
+         [](const P& p) {
+             const std::optional<QString> seen = p.lastSeenVersion();
+             return seen ? QVariant(*seen) : QVariant();
+         },
+         QVariant(), "1.3"},
+        {"releaseFeed", [](const P& p) { return QVariant(p.releaseFeed()); },
+         text("https://api.github.com/repos/renholt/tamsel"), "false"},
     };
 }
 
@@ -132,6 +150,35 @@ TEST_F(AppPreferencesTest, ValuesWrittenByOneRunAreReadBackWithTheirTypes) {
     EXPECT_DOUBLE_EQ(nextRun.previewSeconds(), 2.5);
     EXPECT_EQ(nextRun.appearance(), QStringLiteral("dark"));
     EXPECT_FALSE(nextRun.restoreLastTab());
+}
+
+TEST_F(AppPreferencesTest, ChoicesAreStoredAsTheirTextsAndATextNamingNoneReadsAsNone) {
+    {
+        AppPreferences preferences(desktop);
+        preferences.setNavigationPlacement(NavigationPlacement::side);
+        preferences.setGalleryLayout(GalleryLayout::list);
+    }
+    const QJsonObject stored = settingsOnDisk();
+    EXPECT_EQ(stored.value(QStringLiteral("navigationPlacement")), QJsonValue(QStringLiteral("side")));
+    EXPECT_EQ(stored.value(QStringLiteral("galleryLayout")), QJsonValue(QStringLiteral("list")));
+
+    struct Row {
+        const char* json;
+        std::optional<NavigationPlacement> placement;
+        std::optional<GalleryLayout> layout;
+    };
+    const Row rows[] = {
+        {R"({"navigationPlacement": "top", "galleryLayout": "grid"})", NavigationPlacement::top, GalleryLayout::grid},
+        {R"({"navigationPlacement": "side", "galleryLayout": "list"})", NavigationPlacement::side, GalleryLayout::list},
+        {R"({"navigationPlacement": "Side", "galleryLayout": "mosaic"})", std::nullopt, std::nullopt},
+        {R"({"navigationPlacement": "", "galleryLayout": ""})", std::nullopt, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        writeFile(AppPreferences::settingsFilePath(), row.json);
+        const AppPreferences preferences(desktop);
+        EXPECT_EQ(preferences.navigationPlacement(), row.placement) << row.json;
+        EXPECT_EQ(preferences.galleryLayout(), row.layout) << row.json;
+    }
 }
 
 TEST_F(AppPreferencesTest, WholeNumbersServeBothIntegerAndDecimalSettings) {

@@ -6,8 +6,11 @@
 #include "gallery_ui/gallery_controller.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
+#include "screen_ui/screen_tab_rig.h"
 #include "services/backend_client.h"
+#include "support/fakes/fake_desktop_notifications.h"
 #include "support/fakes/fake_photos_backend.h"
+#include "updates/update_check.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,20 @@ FieldCase field(std::string name, Owner& owner, void (Owner::*signal)(Arg), std:
                 EXPECT_EQ(heard.size(), 1U) << name << ": the same new value announced again";
             }};
 }
+
+// Every value `signal` of `owner` carries, from now until it goes.
+template <typename Owner, typename Arg>
+class Heard {
+public:
+    Heard(Owner& owner, void (Owner::*signal)(Arg)) {
+        QObject::connect(&owner, signal, &listener_, [this](Arg value) { values_.push_back(value); });
+    }
+    const std::vector<std::decay_t<Arg>>& values() const { return values_; }
+
+private:
+    QObject listener_;
+    std::vector<std::decay_t<Arg>> values_;
+};
 
 template <typename Value>
 FieldCase editorField(std::string name, EditorState& state, void (EditorState::*signal)(Value),
@@ -116,6 +133,72 @@ TEST(ObservableFieldsTest, GalleryControllerAnnouncesEachRealChangeOnce) {
         "transcribing", tab, &C::transcribingChanged,
         sheet([&tab](const GalleryItem& opened) { tab.transcribe(opened); }), std::nullopt, item);
     transcribing.check();
+}
+
+TEST(ObservableFieldsTest, UpdateCheckAnnouncesEachRealChangeOnce) {
+    AppPreferences preferences([] { return ColorScheme::light; });
+    FakeDesktopNotifications notifications;
+    UpdateCheck updates(preferences, notifications);
+    const UpdateRelease release{QStringLiteral("3.0"), QStringLiteral("Notes"), QUrl(QStringLiteral("https://e.org")),
+                                QUrl(QStringLiteral("https://e.org/p")), QUrl(QStringLiteral("https://e.org/s"))};
+    using U = UpdateCheck;
+    using Text = std::optional<QString>;
+    using Release = std::optional<UpdateRelease>;
+    const auto set = [&updates](auto setter) {
+        return [&updates, setter](const auto& value) { (updates.*setter)(value); };
+    };
+    const std::vector<FieldCase> cases{
+        field<U, const Release&, Release>("available", updates, &U::availableChanged, set(&U::setAvailable),
+                                          std::nullopt, release),
+        field<U, bool, bool>("upToDate", updates, &U::upToDateChanged, set(&U::setUpToDate), false, true),
+        field<U, const Text&, Text>("lastError", updates, &U::lastErrorChanged, set(&U::setLastError), std::nullopt,
+                                    QStringLiteral("The update server did not respond as expected.")),
+        field<U, const UpdateInstallState&, UpdateInstallState>("install", updates, &U::installChanged,
+                                                                set(&U::setInstall), UpdateInstallState::idle(),
+                                                                UpdateInstallState::verifying()),
+        field<U, const Text&, Text>("installedNotes", updates, &U::installedNotesChanged, set(&U::setInstalledNotes),
+                                    std::nullopt, QStringLiteral("## 3.0")),
+        field<U, bool, bool>("wasExplicitCheck", updates, &U::wasExplicitCheckChanged, set(&U::setWasExplicitCheck),
+                             false, true),
+    };
+    for (const FieldCase& row : cases) row.check();
+}
+
+TEST(ObservableFieldsTest, ScreenTabControllerAnnouncesEachRealChangeOnce) {
+    ScreenTabRig rig;
+    ScreenTabController& tab = *rig.controller;
+    using T = ScreenTabController;
+    using Sheet = std::optional<T::Sheet>;
+    const FieldCase sheet = field<T, const Sheet&, Sheet>(
+        "sheet", tab, &T::sheetChanged,
+        [&tab](const Sheet& shown) {
+            if (shown) tab.showShortcuts();
+            else tab.dismissSheet();
+        },
+        std::nullopt, T::Sheet{T::Sheet::Kind::shortcuts, {}});
+    sheet.check();
+
+    // A recording started and stopped: the tab is busy twice, says once
+    // where the movie went and shows its card once; the card closed twice
+    // goes once.
+    Heard busy(tab, &T::busyChanged);
+    Heard message(tab, &T::messageChanged);
+    Heard card(tab, &T::justRecordedChanged);
+    rig.record();
+    EXPECT_EQ(busy.values(), (std::vector<bool>{true, false}));
+    EXPECT_TRUE(message.values().empty()) << "a start leaves no message to clear";
+    tab.toggle();
+    rig.settle();
+    EXPECT_EQ(busy.values(), (std::vector<bool>{true, false, true, false}));
+    ASSERT_EQ(message.values().size(), 1U);
+    EXPECT_EQ(message.values().front(), tab.message());
+    ASSERT_EQ(card.values().size(), 1U);
+    ASSERT_TRUE(tab.justRecorded());
+    EXPECT_EQ(card.values().front(), tab.justRecorded());
+    tab.closeCard();
+    tab.closeCard();
+    ASSERT_EQ(card.values().size(), 2U);
+    EXPECT_EQ(card.values().back(), std::nullopt);
 }
 
 }  // namespace

@@ -223,13 +223,13 @@ TEST(GalleryRenameTest, CleanedNames) {
         QString name;
         QString expected;
     } table[] = {
-        {movie, QStringLiteral("trip/day:1"), QStringLiteral("Orlune-trip-day-1.mov")},
-        {movie, QStringLiteral("a\\b"), QStringLiteral("Orlune-a-b.mov")},
-        {movie, QStringLiteral("  Holiday \n"), QStringLiteral("Orlune-Holiday.mov")},
+        {movie, QStringLiteral("trip/day:1"), QStringLiteral("trip-day-1.mov")},
+        {movie, QStringLiteral("a\\b"), QStringLiteral("a-b.mov")},
+        {movie, QStringLiteral("  Holiday \n"), QStringLiteral("Holiday.mov")},
         {movie, QStringLiteral("Orlune Beach"), QStringLiteral("Orlune Beach.mov")},
-        {movie, QStringLiteral("clip.mov"), QStringLiteral("Orlune-clip.mov.mov")},
-        {movie, QStringLiteral("two\nlines"), QStringLiteral("Orlune-two lines.mov")},
-        {shot, QStringLiteral("Receipt"), QStringLiteral("Orlune Receipt.png")},
+        {movie, QStringLiteral("clip.mov"), QStringLiteral("clip.mov.mov")},
+        {movie, QStringLiteral("two\nlines"), QStringLiteral("two lines.mov")},
+        {shot, QStringLiteral("Receipt"), QStringLiteral("Receipt.png")},
         {movie, QStringLiteral("   "), QString()},
         {movie, QStringLiteral(".hidden"), QString()},
         {movie, QStringLiteral(".."), QString()},
@@ -238,10 +238,11 @@ TEST(GalleryRenameTest, CleanedNames) {
     for (const auto& row : table) EXPECT_EQ(Gallery::cleanedName(row.item, row.name), row.expected) << row.name.toStdString();
 }
 
-TEST(GalleryRenameTest, RenamedClipStaysListedAndTakenNamesAreNumbered) {
+TEST(GalleryRenameTest, ARenamedClipTakesTheTitleAndTakenNamesAreNumbered) {
     const QString output = CaptureFiles::outputFolder();
     CaptureFiles::make(output + QStringLiteral("/Orlune-17.mov"));
     CaptureFiles::make(output + QStringLiteral("/Orlune-Holiday.mov"));
+    CaptureFiles::make(output + QStringLiteral("/Holiday.mov"));
     Gallery gallery;
     ASSERT_TRUE(refreshOnce(gallery));
     const auto item = [&](const QString& name) {
@@ -253,11 +254,14 @@ TEST(GalleryRenameTest, RenamedClipStaysListedAndTakenNamesAreNumbered) {
     QSignalSpy refreshed(&gallery, &Gallery::refreshed);
     EXPECT_TRUE(gallery.rename(item(QStringLiteral("Orlune-17.mov")), QStringLiteral("Holiday")));
     ASSERT_TRUE(refreshed.wait(5000));
-    EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Orlune-Holiday 2.mov")));
-    EXPECT_TRUE(fileNames(gallery.items()).contains(QStringLiteral("Orlune-Holiday 2.mov")));
+    EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Holiday 2.mov"))) << "the title, numbered when taken";
+    EXPECT_FALSE(fileNames(gallery.items()).contains(QStringLiteral("Holiday 2.mov")))
+        << "a name without a capture prefix leaves the list";
 
     EXPECT_TRUE(gallery.rename(item(QStringLiteral("Orlune-Holiday.mov")), QStringLiteral("Orlune-Holiday")));
-    EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Orlune-Holiday 3.mov"))) << "own name gives the next number";
+    EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Orlune-Holiday 2.mov"))) << "own name gives the next number";
+    ASSERT_TRUE(refreshed.wait(5000));
+    EXPECT_TRUE(fileNames(gallery.items()).contains(QStringLiteral("Orlune-Holiday 2.mov")));
     EXPECT_FALSE(gallery.rename(item(QStringLiteral("Orlune-Holiday 2.mov")), QStringLiteral(".x")));
 }
 

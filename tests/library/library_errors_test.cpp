@@ -134,12 +134,12 @@ TEST_F(LibraryRefusalTest, TheCallerGetsTheReason) {
          GalleryError::Kind::nameRefused, QStringLiteral("“.x” cannot be used as a name.")},
         {"the new name and all its numbered names are taken",
          [&]() -> Call {
-             takeEveryName(QStringLiteral("Orlune-Trip"), QStringLiteral("mov"));
+             takeEveryName(QStringLiteral("Trip"), QStringLiteral("mov"));
              const GalleryItem item = listed(CaptureFiles::make(output + QStringLiteral("/Orlune-4.mov")));
              return [&, item] { return gallery.rename(item, QStringLiteral("Trip")); };
          },
          GalleryError::Kind::namesTaken,
-         QStringLiteral("“Orlune-Trip.mov” and every numbered name after it are taken.")},
+         QStringLiteral("“Trip.mov” and every numbered name after it are taken.")},
         {"the file to rename is gone",
          [&]() -> Call {
              const GalleryItem item = listed(CaptureFiles::make(output + QStringLiteral("/Orlune-5.mov")));

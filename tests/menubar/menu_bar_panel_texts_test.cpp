@@ -63,6 +63,24 @@ TEST(MenuBarPanelTexts, TheStatusLineFollowsItsPriority) {
     }
 }
 
+// A camera that is connected but switched off is not "No camera".
+TEST(MenuBarPanelTexts, AConnectedCameraThatIsOffIsNotMissing) {
+    using Kind = CaptureStatus::Kind;
+    const struct {
+        Kind camera;
+        bool connected;
+        const char* text;
+    } cases[] = {
+        {Kind::idle, true, "Camera off"},   {Kind::idle, false, "No camera"},
+        {Kind::running, true, "Camera ready"}, {Kind::denied, true, "No camera"},
+        {Kind::failed, true, "No camera"},  {Kind::noCamera, false, "No camera"},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(MenuBarPanel::statusLine(0, false, each.camera, each.connected), QString::fromUtf8(each.text))
+            << each.text << " connected " << each.connected;
+    }
+}
+
 TEST(MenuBarPanelTexts, AnUnknownRunnerNameGivesTheFirstRunner) {
     EXPECT_EQ(MenuBarPanel::runner(QStringLiteral("horse")), MenuBarIcon::horse);
     EXPECT_EQ(MenuBarPanel::runner(QStringLiteral("unicorn")), MenuBarIcon::tamsel);

@@ -58,7 +58,7 @@ TEST_F(PortalRequestOnBus, ResponseCodesBecomeResultsOrErrors) {
         {"success", FakePortal::Answer::success, false, std::nullopt},
         {"success overtaking the reply", FakePortal::Answer::success, true, std::nullopt},
         {"cancelled", FakePortal::Answer::cancel, false, PortalError::Kind::cancelled},
-        {"refused", FakePortal::Answer::fail, false, PortalError::Kind::refused},
+        {"failed", FakePortal::Answer::fail, false, PortalError::Kind::failed},
         {"method missing", FakePortal::Answer::dbusError, false, PortalError::Kind::missing},
     };
     FakePortal portal(bus.address());

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(PortalScreenCastTest, ASessionSharesOneMonitorKeptForNextTimeAndClosesWhe
 
     ASSERT_EQ(portal.selections().size(), 1);
     const QVariantMap selection = portal.selections().front();
-    EXPECT_EQ(selection.value(QStringLiteral("types")).toUInt(), 3u) << "a monitor or, as offered, a window";
+    EXPECT_EQ(selection.value(QStringLiteral("types")).toUInt(), 1u) << "a monitor, never a window in its place";
     EXPECT_EQ(selection.value(QStringLiteral("persist_mode")).toUInt(), 2u) << "kept until revoked";
     EXPECT_EQ(selection.value(QStringLiteral("cursor_mode")).toUInt(), 2u) << "the pointer drawn in";
     EXPECT_FALSE(selection.contains(QStringLiteral("restore_token")));
@@ -48,20 +49,33 @@ TEST_F(PortalScreenCastTest, ASessionSharesOneMonitorKeptForNextTimeAndClosesWhe
     ASSERT_TRUE(spinUntil([&] { return portal.closedSessions().size() == 1; }));
 }
 
-TEST_F(PortalScreenCastTest, WindowsAreAskedForOnlyWhereThePortalOffersThem) {
+TEST_F(PortalScreenCastTest, AMonitorOrAWindowIsAskedForAsChosenAndAWindowOnlyWhereThePortalOffersWindows) {
+    using Source = PortalScreenCast::Source;
     struct Case {
         uint offered;  // AvailableSourceTypes
-        uint asked;    // SelectSources' types
+        Source source;
+        std::optional<uint> asked;  // SelectSources' types; none: nothing is asked
     };
-    for (const Case& test : {Case{1, 1}, Case{3, 3}, Case{7, 3}, Case{0, 1}}) {
+    for (const Case& test : {Case{1, Source::monitor, 1}, Case{3, Source::monitor, 1}, Case{0, Source::monitor, 1},
+                             Case{3, Source::window, 2}, Case{7, Source::window, 2}, Case{1, Source::window, {}},
+                             Case{0, Source::window, {}}}) {
         FakePortal::Script script;
         script.sourceTypes = test.offered;
         portal.setScript(script);
         const auto before = portal.selections().size();
-        auto cast = start();
+        PortalScreenCast::Options options;
+        options.source = test.source;
+        auto cast = start(options);
+        if (!test.asked) {
+            ASSERT_FALSE(cast.has_value()) << "offered " << test.offered;
+            EXPECT_EQ(cast.error(), PortalScreenCast::windowsNotOffered());
+            EXPECT_FALSE(cast.error().errorDescription().contains(QStringLiteral("refused")));
+            EXPECT_EQ(portal.selections().size(), before) << "a window was asked of a portal without windows";
+            continue;
+        }
         ASSERT_TRUE(cast.has_value()) << qPrintable(cast.error().errorDescription());
         ASSERT_EQ(portal.selections().size(), before + 1);
-        EXPECT_EQ(portal.selections().back().value(QStringLiteral("types")).toUInt(), test.asked)
+        EXPECT_EQ(portal.selections().back().value(QStringLiteral("types")).toUInt(), *test.asked)
             << "offered " << test.offered;
     }
 }
@@ -72,7 +86,7 @@ TEST_F(PortalScreenCastTest, TheDesktopsAnswersBecomeErrorsAndLeaveNoSessionOpen
         PortalError::Kind kind;
     };
     for (const Case& test : {Case{FakePortal::Answer::cancel, PortalError::Kind::cancelled},
-                             Case{FakePortal::Answer::fail, PortalError::Kind::refused},
+                             Case{FakePortal::Answer::fail, PortalError::Kind::failed},
                              Case{FakePortal::Answer::dbusError, PortalError::Kind::missing}}) {
         FakePortal::Script script;
         script.answer = test.answer;
@@ -111,24 +125,48 @@ TEST_F(PortalScreenCastTest, TheDesktopClosingTheSessionIsReportedOnce) {
     EXPECT_EQ(closings, 1);
 }
 
-TEST_F(PortalScreenCastTest, ARestoreTokenIsPassedOnAndOneRefusedIsDroppedForAFreshChoice) {
+TEST_F(PortalScreenCastTest, ARestoreTokenIsPassedOnAndOneThePortalFailsIsDroppedForAFreshChoice) {
     auto kept = start({true, QStringLiteral("restore-7")});
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(portal.selections().back().value(QStringLiteral("restore_token")).toString(),
               QStringLiteral("restore-7"));
     kept->reset();
 
-    FakePortal::Script refusing;
-    refusing.refusesRestoreTokens = true;
-    portal.setScript(refusing);
-    auto fresh = start({true, QStringLiteral("restore-7")});
-    ASSERT_TRUE(fresh.has_value()) << qPrintable(fresh.error().errorDescription());
-    const auto selections = portal.selections();
-    ASSERT_EQ(selections.size(), 3);
-    EXPECT_TRUE(selections.at(1).contains(QStringLiteral("restore_token")));
-    EXPECT_FALSE(selections.at(2).contains(QStringLiteral("restore_token")));
-    EXPECT_EQ((*fresh)->restoreToken(), QStringLiteral("restore-2"));
-    ASSERT_TRUE(spinUntil([&] { return portal.closedSessions().size() == 2; })) << "the refused session is closed";
+    struct Case {
+        const char* name;
+        bool answersFailure;  // else the call fails with an error
+    };
+    int closed = 1;
+    for (const Case& test : {Case{"answered 2", true}, Case{"a D-Bus error", false}}) {
+        FakePortal::Script rejecting;
+        rejecting.refusesRestoreTokens = test.answersFailure;
+        rejecting.rejectsRestoreTokensByError = !test.answersFailure;
+        portal.setScript(rejecting);
+        const auto before = portal.selections().size();
+        auto fresh = start({true, QStringLiteral("restore-7")});
+        ASSERT_TRUE(fresh.has_value()) << test.name << ": " << qPrintable(fresh.error().errorDescription());
+        const auto selections = portal.selections();
+        ASSERT_EQ(selections.size(), before + 2) << test.name;
+        EXPECT_TRUE(selections.at(before).contains(QStringLiteral("restore_token"))) << test.name;
+        EXPECT_FALSE(selections.at(before + 1).contains(QStringLiteral("restore_token"))) << test.name;
+        EXPECT_FALSE((*fresh)->restoreToken().isEmpty()) << test.name;
+        fresh->reset();
+        closed += 2;
+        ASSERT_TRUE(spinUntil([&] { return portal.closedSessions().size() == closed; }))
+            << test.name << ": the failed session and the fresh one are closed";
+    }
+}
+
+TEST_F(PortalScreenCastTest, AFailureWithoutATokenIsNotAskedAgain) {
+    FakePortal::Script failing;
+    failing.answer = FakePortal::Answer::fail;
+    portal.setScript(failing);
+    const auto cast = start();
+    ASSERT_FALSE(cast.has_value());
+    EXPECT_EQ(cast.error().kind(), PortalError::Kind::failed);
+    EXPECT_EQ(portal.selections().size(), 1);
+    EXPECT_FALSE(cast.error().errorDescription().contains(QStringLiteral("refused")))
+        << qPrintable(cast.error().errorDescription());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "media/movie_frame_reader.h"
 #include "screen/screen_recorder.h"
 #include "support/await_future.h"
+#include "support/log_record.h"
 #include "support/spin_until.h"
 #include "support/x11/x11_scene.h"
 
@@ -172,6 +173,17 @@ TEST_F(ScreenRecorderX11Test, SystemSoundIsOneAacStereoTrackAlongThePictures) {
     EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << child.output.toStdString();
 }
 
+// A sound source that cannot start leaves the recording without sound, and
+// what is said about it blames the sound, never the screen's pictures.
+TEST_F(ScreenRecorderX11Test, ASoundSourceThatFailsIsNamedAsTheSoundNotTheScreen) {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("ORLUNE_TEST_SYSTEM_AUDIO"),
+                       QStringLiteral("pulsesrc server=unix:/nonexistent/orlune-no-sound-server"));
+    const ChildRun child = runChildTests(QStringLiteral("ScreenRecorderX11Child.*FailingSound*"), environment);
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << child.output.toStdString();
+}
+
 TEST_F(ScreenRecorderX11Test, Mp4IsAnMpeg4File) {
     recorder_.format = QStringLiteral("mp4");
     const auto movie = record(0.5);
@@ -275,6 +287,22 @@ TEST_F(ScreenRecorderX11Child, DISABLED_SoundTrack) {
     const TrackEnds ends = trackEnds(movie->url, 60);
     EXPECT_NEAR(ends.audio - audioStart, ends.video - videoStart, 0.1)
         << "sound " << audioStart << "–" << ends.audio << ", pictures " << videoStart << "–" << ends.video;
+}
+
+TEST_F(ScreenRecorderX11Child, DISABLED_FailingSound) {
+    const LogRecord log;
+    recorder_.setIncludesAudio(true);
+    const auto movie = record(1.0);
+    ASSERT_TRUE(movie.has_value()) << movie.error().errorDescription().toStdString();
+    const auto probed = ffprobe(movie->url);
+    ASSERT_TRUE(probed.has_value());
+    EXPECT_TRUE(probed->audio.empty());
+    const QStringList said = log.lines().filter(QStringLiteral("Recording without sound"));
+    ASSERT_FALSE(said.isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+    for (const QString& line : said) {
+        EXPECT_TRUE(line.contains(QStringLiteral("The system sound could not be started"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("screen stream"))) << line.toStdString();
+    }
 }
 
 TEST_F(ScreenRecorderX11Child, DISABLED_SecondMonitor) {

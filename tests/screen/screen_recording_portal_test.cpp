@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -143,7 +144,7 @@ TEST_F(PortalRecordingTest, ARecordingTheDesktopDoesNotShareNeverPretendsToRun) 
     };
     for (const Case& test :
          {Case{FakePortal::Answer::cancel, "The screen sharing was cancelled."},
-          Case{FakePortal::Answer::fail, "The desktop did not share the screen: The desktop refused the request."}}) {
+          Case{FakePortal::Answer::fail, "The desktop did not share the screen: The desktop could not do it."}}) {
         FakePortal::Script script;
         script.answer = test.answer;
         portal_.setScript(script);
@@ -161,6 +162,109 @@ TEST_F(PortalRecordingTest, ARecordingTheDesktopDoesNotShareNeverPretendsToRun) 
     EXPECT_TRUE(started.error().errorDescription().startsWith(
         QStringLiteral("The desktop offers no screen sharing for recordings")));
     EXPECT_TRUE(QDir(folder_.path()).isEmpty());
+}
+
+// The kept choice lets whoever reads it share the screen unasked: it is the
+// user's alone, and one the desktop fails (by an error of the call) is
+// dropped, so the start asks without it and keeps the new one.
+TEST_F(PortalRecordingTest, TheKeptChoiceIsTheUsersAloneAndOneTheDesktopFailsByAnErrorIsReplaced) {
+    ASSERT_TRUE(start().has_value());
+    pictures_->pushFrames(5, 30);
+    ASSERT_TRUE(awaitFuture(recorder_->stop(), 30s).has_value());
+    EXPECT_EQ(QFileInfo(tokenFile_).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        << "the token file lets others in";
+    // A file an older version left readable by all is made the user's alone.
+    ASSERT_TRUE(QFile::setPermissions(tokenFile_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    FakePortal::Script rejecting;
+    rejecting.rejectsRestoreTokensByError = true;
+    portal_.setScript(rejecting);
+    ASSERT_TRUE(start().has_value());
+    const auto selections = portal_.selections();
+    ASSERT_EQ(selections.size(), 3);
+    EXPECT_EQ(selections.at(1).value(QStringLiteral("restore_token")).toString(), QStringLiteral("restore-1"));
+    EXPECT_FALSE(selections.at(2).contains(QStringLiteral("restore_token")));
+    EXPECT_EQ(storedToken(), QStringLiteral("restore-2"));
+    EXPECT_EQ(QFileInfo(tokenFile_).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    pictures_->pushFrames(5, 30);
+    ASSERT_TRUE(awaitFuture(recorder_->stop(), 30s).has_value());
+}
+
+// A token the desktop fails, when asking without it fails as well, is not
+// kept: the next start does not trip over it first.
+TEST_F(PortalRecordingTest, AKeptChoiceIsForgottenWhenTheStartItWasSentWithFails) {
+    QDir().mkpath(QFileInfo(tokenFile_).absolutePath());
+    QFile stale(tokenFile_);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("restore-stale");
+    stale.close();
+    FakePortal::Script failing;
+    failing.answer = FakePortal::Answer::fail;
+    portal_.setScript(failing);
+    ASSERT_FALSE(start().has_value());
+    EXPECT_FALSE(QFile::exists(tokenFile_));
+
+    portal_.setScript({});
+    const auto before = portal_.selections().size();
+    ASSERT_TRUE(start().has_value());
+    EXPECT_EQ(portal_.selections().size(), before + 1) << "asked once, without a token";
+    EXPECT_FALSE(portal_.selections().back().contains(QStringLiteral("restore_token")));
+    pictures_->pushFrames(5, 30);
+    ASSERT_TRUE(awaitFuture(recorder_->stop(), 30s).has_value());
+}
+
+// "Record a window" asks the desktop for a window where it offers windows,
+// and is marked unavailable where it does not: never a screen in its place.
+TEST_F(PortalRecordingTest, AWindowRecordingAsksTheDesktopForAWindowOrSaysItCannotBeHad) {
+    FakePortal::Script windows;
+    windows.sourceTypes = 3;
+    portal_.setScript(windows);
+    awaitFuture(recorder_->refreshDisplays());
+    EXPECT_EQ(recorder_->windowChoice(), ScreenStreamSource::WindowChoice::pickedByDesktop);
+    EXPECT_EQ(recorder_->windowRecordingUnavailable(), std::nullopt);
+    // A kept choice of a screen is not offered for a window.
+    QDir().mkpath(QFileInfo(tokenFile_).absolutePath());
+    QFile kept(tokenFile_);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("restore-screen");
+    kept.close();
+
+    recorder_->setSelectedDisplayID(1);
+    recorder_->setTarget(ScreenRecorder::Target::window);
+    ASSERT_TRUE(start().has_value());
+    const QVariantMap asked = portal_.selections().back();
+    EXPECT_EQ(asked.value(QStringLiteral("types")).toUInt(), 2u) << "a window, not a screen";
+    EXPECT_FALSE(asked.contains(QStringLiteral("restore_token")));
+    const ScreenStreamRequest& request = pictures_->lastRequest();
+    EXPECT_TRUE(request.desktopPicksWindow);
+    EXPECT_FALSE(request.windowID.has_value());
+    EXPECT_EQ(request.frameSize, QSize(640, 360));
+    const QString reading = GstScreenStreamSource::pipeWireDescription(request);
+    EXPECT_FALSE(reading.contains(QStringLiteral("videocrop"))) << qPrintable(reading);
+    EXPECT_TRUE(reading.contains(QStringLiteral("add-borders=true ! video/x-raw,width=640,height=360")))
+        << qPrintable(reading);
+    EXPECT_EQ(storedToken(), QStringLiteral("restore-screen")) << "the screen's choice is kept for the screen";
+    pictures_->pushFrames(5, 30);
+    ASSERT_TRUE(awaitFuture(recorder_->stop(), 30s).has_value());
+
+    FakePortal::Script screensOnly;
+    screensOnly.sourceTypes = 1;
+    portal_.setScript(screensOnly);
+    awaitFuture(recorder_->refreshDisplays());
+    EXPECT_EQ(recorder_->windowChoice(), ScreenStreamSource::WindowChoice::none);
+    ASSERT_TRUE(recorder_->windowRecordingUnavailable().has_value());
+    const auto selectionsBefore = portal_.selections().size();
+    const auto requestsBefore = pictures_->requests.size();
+    const auto started = start();
+    ASSERT_FALSE(started.has_value());
+    EXPECT_EQ(started.error(), ScreenRecorderError::noWindowSharing());
+    EXPECT_EQ(started.error(), *recorder_->windowRecordingUnavailable());
+    EXPECT_EQ(portal_.selections().size(), selectionsBefore) << "the desktop was asked for something else";
+    EXPECT_EQ(pictures_->requests.size(), requestsBefore);
+    EXPECT_FALSE(recorder_->isRecording());
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "ui/controls/capsule_button.h"
 #include "screen_ui/capture_bar_controller.h"
 #include "screen_ui/shot_panel_geometry.h"
+#include "support/await_future.h"
 #include "support/fakes/fake_region_picker.h"
+#include "support/screen/recorder_over_fakes.h"
 #include "support/quiet_period.h"
 #include "ui/sheets/floating_panel.h"
 #include "ui/sheets/popover.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -142,6 +145,53 @@ TEST_F(CaptureBarTest, EveryToolHasATooltipThatShowsWithoutFocus) {
     EXPECT_TRUE(bar_.panel()->testAttribute(Qt::WA_AlwaysShowToolTips));
     for (const Mode mode : CaptureBar::kAllModes) EXPECT_FALSE(bar_.bar()->modeButton(mode)->toolTip().isEmpty());
     EXPECT_FALSE(bar_.bar()->closeButton()->toolTip().isEmpty());
+}
+
+// Where the session cannot take a window (no window list, no window picker;
+// a desktop that shares no single window), those kinds are off and say why;
+// chosen anyway (kept from an earlier bar), the main button is off too.
+TEST(CaptureBarUnavailableModes, AWindowTheSessionCannotTakeIsMarkedWithItsReason) {
+    PanelsRig rig;
+    rig.screen.windowsListed = false;
+    rig.screen.windowsPicked = false;
+    QTemporaryDir folder;
+    RecorderOverFakes recording(folder.path());
+    recording.streams->windows = ScreenStreamSource::WindowChoice::none;
+    awaitFuture(recording.recorder->refreshDisplays());
+    AppCommands commands;
+    CaptureBarController controller(rig.engine, *recording.recorder, rig.preferences, commands,
+                                    {.pointer = [] { return QPoint(100, 100); }});
+    controller.setMode(Mode::recordWindow);
+    controller.show();
+    CaptureBar* bar = controller.bar();
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        Mode mode;
+        std::optional<QString> why;
+    };
+    for (const Case& test : {Case{Mode::shotWindow, ScreenCaptureError::windowsNeedX11().errorDescription()},
+                             Case{Mode::recordWindow, ScreenRecorderError::noWindowSharing().errorDescription()},
+                             Case{Mode::shotDisplay, std::nullopt}, Case{Mode::shotRegion, std::nullopt},
+                             Case{Mode::recordDisplay, std::nullopt}, Case{Mode::recordRegion, std::nullopt}}) {
+        const QToolButton* button = bar->modeButton(test.mode);
+        EXPECT_EQ(button->isEnabled(), !test.why) << qPrintable(CaptureBar::rawValue(test.mode));
+        EXPECT_TRUE(button->toolTip().startsWith(CaptureBar::help(test.mode)));
+        if (test.why) {
+            EXPECT_TRUE(button->toolTip().contains(*test.why)) << qPrintable(button->toolTip());
+        }
+    }
+    EXPECT_FALSE(bar->mainButton()->isEnabled()) << "the chosen kind cannot be taken";
+    QTest::mouseClick(bar->modeButton(Mode::recordDisplay), Qt::LeftButton);
+    EXPECT_TRUE(bar->mainButton()->isEnabled());
+
+    // A desktop that lets the user pick the window offers both.
+    rig.screen.windowsPicked = true;
+    recording.streams->windows = ScreenStreamSource::WindowChoice::pickedByDesktop;
+    awaitFuture(recording.recorder->refreshDisplays());
+    controller.hide();
+    controller.show();
+    EXPECT_TRUE(controller.bar()->modeButton(Mode::shotWindow)->isEnabled());
+    EXPECT_TRUE(controller.bar()->modeButton(Mode::recordWindow)->isEnabled());
 }
 
 TEST_F(CaptureBarTest, RecordingTheDisplaySetsTheTargetThenPostsTheToggleAfterTheBarIsGone) {

@@ -289,6 +289,21 @@ TEST_F(ScreenScreenTest, TheShortcutsCardOpensItsSheet) {
     EXPECT_EQ(tab->findChildren<QLabel*>(QStringLiteral("shortcutText")).value(0)->text(), QStringLiteral("Shift+Super+R"));
 }
 
+// Where the desktop holds no key for a shortcut, its badge goes; a key
+// taken later brings it back.
+TEST_F(ScreenScreenTest, AShortcutBadgeWithoutAKeyIsHidden) {
+    const auto badges = tab->findChildren<QWidget*>(QStringLiteral("shortcutHint"));
+    ASSERT_EQ(badges.size(), 2);
+    EXPECT_TRUE(badges[0]->isVisibleTo(&window));
+    toggleCombination.clear();
+    tab->refreshHints();
+    EXPECT_FALSE(badges[0]->isVisibleTo(&window));
+    EXPECT_TRUE(badges[1]->isVisibleTo(&window));
+    toggleCombination = QStringLiteral("Ctrl+Alt+R");
+    tab->refreshHints();
+    EXPECT_TRUE(badges[0]->isVisibleTo(&window));
+}
+
 TEST_F(ScreenScreenTest, TheSavedCardEditsAndCloses) {
     const CapturedAsset movie = writeMovie();
     Q_EMIT recorder.stoppedByItself({}, movie);

@@ -71,6 +71,31 @@ TEST(ScreenTabFaultTexts, AWindowRecordingStartsOnlyWithAListedWindowSelected) {
     }
 }
 
+// Where the desktop picks the window (a Wayland session's portal), nothing
+// is listed and the recording may start; where it shares no single window,
+// the row says so and stays off. The list never asks to open a window and
+// refresh where no window will ever be listed.
+TEST(ScreenTabFaultTexts, AWindowTheDesktopPicksStartsWithoutAListAndOneItCannotShareNever) {
+    using Choice = ScreenStreamSource::WindowChoice;
+    struct Case {
+        Choice choice;
+        bool canToggle;
+        const char* note;
+    };
+    for (const Case& c : {Case{Choice::listed, false, "No windows found. Open the window you want to record, then refresh."},
+                          Case{Choice::pickedByDesktop, true,
+                               "The desktop asks which window to record when the recording starts."},
+                          Case{Choice::none, false,
+                               "This desktop shares whole screens only, not single windows. Record the screen or a "
+                               "region instead."}}) {
+        EXPECT_EQ(ScreenTabTexts::canToggle(false, Target::window, std::nullopt, {}, c.choice), c.canToggle)
+            << int(c.choice);
+        EXPECT_TRUE(ScreenTabTexts::canToggle(false, Target::region, std::nullopt, {}, c.choice)) << int(c.choice);
+        EXPECT_TRUE(ScreenTabTexts::canToggle(true, Target::window, std::nullopt, {}, c.choice)) << int(c.choice);
+        EXPECT_EQ(ScreenTabTexts::noWindowsListed(c.choice), QString::fromUtf8(c.note));
+    }
+}
+
 class ScreenTabFaults : public ::testing::Test, public ScreenTabRig {
 protected:
     ScreenTabFaults() {

@@ -6,6 +6,7 @@
 #include "core/hotkeys.h"
 #include "platform/screen/display_map.h"
 #include "screen_ui/screen_tab_texts.h"
+#include "support/fakes/fake_global_key_grabber.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -165,6 +166,24 @@ TEST(ScreenTabTextsTest, ShortcutTextsFromTheStoredCombinations) {
     EXPECT_EQ(text(Hotkeys::Action::toggleRecording), QStringLiteral("Ctrl+Alt+A")) << "a stored 0 is the A key";
     EXPECT_EQ(text(Hotkeys::Action::recordRegion), QStringLiteral("Super+B"));
     EXPECT_EQ(text(Hotkeys::Action::captureBar), QStringLiteral("Ctrl+Alt+7"));
+}
+
+// A badge shows a combination only where the desktop holds that key: a
+// session that lets no client take the desktop's keys (Wayland without a
+// shortcuts portal) shows none, rather than keys that do nothing.
+TEST(ScreenTabTextsTest, AShortcutBadgeShowsOnlyAKeyTheDesktopHolds) {
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
+    AppPreferences preferences(desktop);
+    for (const bool keysTaken : {true, false}) {
+        FakeGlobalKeyGrabber grabber;
+        if (!keysTaken) grabber.sessionError = KeyGrabError::needsX11;
+        Hotkeys hotkeys(preferences, grabber);
+        hotkeys.registerShortcuts();
+        for (const Hotkeys::Action action : {Hotkeys::Action::toggleRecording, Hotkeys::Action::recordRegion}) {
+            EXPECT_EQ(ScreenTabTexts::shortcutBadge(hotkeys, action), keysTaken ? hotkeys.describe(action) : QString())
+                << keysTaken << " " << int(action);
+        }
+    }
 }
 
 }  // namespace

@@ -127,10 +127,12 @@ TEST_F(TranscriptSheetTest, ASuggestedNameIsOfferedAndRenamedOnce) {
     sheet->renameButton()->click();
     ASSERT_EQ(renames.size(), 1);
     EXPECT_EQ(renames.at(0).at(0).toString(), QStringLiteral("Beach Day"));
-    EXPECT_FALSE(sheet->suggestion());
-    EXPECT_TRUE(sheet->suggestButton()->isVisible());
+    EXPECT_EQ(sheet->suggestion(), QStringLiteral("Beach Day")) << "the offer stays until the gallery answers";
+    EXPECT_FALSE(sheet->renameButton()->isEnabled());
 
     sheet->showRenameFailure();
+    EXPECT_TRUE(sheet->renameButton()->isVisible()) << "a refusal keeps the rename row";
+    EXPECT_TRUE(sheet->renameButton()->isEnabled());
     EXPECT_TRUE(sheet->renameFailureLabel()->isVisible());
     EXPECT_EQ(sheet->renameFailureLabel()->text(), QStringLiteral("Could not rename the clip."));
     EXPECT_EQ(sheet->renameFailureLabel()->palette().color(QPalette::WindowText), Palette::recording());

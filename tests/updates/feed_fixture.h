@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_preferences.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/net/loopback_http_server.h"
 #include "support/spin_until.h"
@@ -18,7 +19,7 @@
 // reading its feed from a server on 127.0.0.1.
 class FeedFixture : public ::testing::Test {
 protected:
-    FeedFixture() { updates.setReleaseFeed(server.url(QStringLiteral("/repos/renholt/tamsel")).toString()); }
+    FeedFixture() { preferences.setReleaseFeed(server.url(QStringLiteral("/repos/renholt/tamsel")).toString()); }
 
     static QByteArray latest(const QString& tag, const QJsonValue& body = QStringLiteral("Notes")) {
         const QString package = QStringLiteral("tamsel-%1-linux-%2.tar.gz").arg(tag, QSysInfo::buildCpuArchitecture());
@@ -46,7 +47,10 @@ protected:
     QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     bool windowShown = false;
     LoopbackHttpServer server;
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
+    AppPreferences preferences{desktop};
     FakeDesktopNotifications notifications;
-    UpdateCheck updates{notifications, UpdateCheck::Hooks{[this] { return now; }, [this] { return windowShown; },
-                                                          [this] { return running; }, {}}};
+    UpdateCheck updates{preferences, notifications,
+                        UpdateCheck::Hooks{[this] { return now; }, [this] { return windowShown; },
+                                           [this] { return running; }, {}}};
 };

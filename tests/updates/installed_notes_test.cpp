@@ -35,7 +35,7 @@ TEST_F(InstalledNotesTest, AFirstLaunchShowsTheRunningVersionsOwnNotes) {
     server.enqueue(ScriptedReply::json(feedOf14To12()));
     ASSERT_TRUE(load().has_value());
     EXPECT_EQ(updates.installedNotes(), QStringLiteral("Body of 1.3"));
-    EXPECT_EQ(updates.lastSeenVersion(), QStringLiteral("1.3"));
+    EXPECT_EQ(preferences.lastSeenVersion(), QStringLiteral("1.3"));
     ASSERT_EQ(server.requestCount(), 1);
     EXPECT_EQ(server.requests().front().target(), "/repos/renholt/tamsel/releases?per_page=30");
     EXPECT_EQ(server.requests().front().header("Accept"), QByteArray("application/vnd.github+json"));
@@ -60,19 +60,19 @@ TEST_F(InstalledNotesTest, NotesMissedOfflineComeLater) {
         const auto outcome = load();
         EXPECT_FALSE(outcome.has_value());
         EXPECT_EQ(updates.installedNotes(), std::nullopt);
-        EXPECT_EQ(updates.lastSeenVersion(), QStringLiteral("1.1"));
+        EXPECT_EQ(preferences.lastSeenVersion(), QStringLiteral("1.1"));
     }
     ScriptedReply closed;
     closed.closeWithoutAnswer = true;
     server.enqueue(closed);
     EXPECT_FALSE(load().has_value());
-    EXPECT_EQ(updates.lastSeenVersion(), QStringLiteral("1.1"));
+    EXPECT_EQ(preferences.lastSeenVersion(), QStringLiteral("1.1"));
 
     // Back online, the notes since 1.1 are all there.
     server.enqueue(ScriptedReply::json(feedOf14To12()));
     ASSERT_TRUE(load().has_value());
     EXPECT_EQ(updates.installedNotes(), QStringLiteral("## 1.3\n\nBody of 1.3\n\n## 1.2\n\nBody of 1.2"));
-    EXPECT_EQ(updates.lastSeenVersion(), QStringLiteral("1.3"));
+    EXPECT_EQ(preferences.lastSeenVersion(), QStringLiteral("1.3"));
 }
 
 }  // namespace

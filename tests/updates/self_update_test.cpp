@@ -1,3 +1,4 @@
+#include "core/app_preferences.h"
 #include "endless_body_server.h"
 #include "platform/files/xdg_paths.h"
 #include "support/quiet_period.h"
@@ -208,6 +209,7 @@ TEST(SelfUpdate, ADownloadLargerThanTheLimitIsGivenUp) {
         {"growing past the limit", std::nullopt, qint64(1) << 20},
     };
     for (const Case& c : cases) {
+        AppPreferences preferences([] { return ColorScheme::light; });
         FakeDesktopNotifications notifications;
         LoopbackHttpServer signatures;
         signatures.enqueue(ScriptedReply{200, {}, TestPackage::sign("x")});
@@ -215,7 +217,7 @@ TEST(SelfUpdate, ADownloadLargerThanTheLimitIsGivenUp) {
         UpdateCheck::Hooks hooks;
         hooks.installer.publicKey = TestPackage::publicKey();
         hooks.installer.mostPackageBytes = c.limit;
-        UpdateCheck updates(notifications, hooks);
+        UpdateCheck updates(preferences, notifications, hooks);
         updates.setAvailable(UpdateRelease{QStringLiteral("2.0"), {}, signatures.url(),
                                            packages.url(QStringLiteral("/p.tar.gz")),
                                            signatures.url(QStringLiteral("/p.tar.gz.sig"))});
@@ -232,10 +234,11 @@ TEST(SelfUpdate, ADownloadLargerThanTheLimitIsGivenUp) {
 }
 
 TEST(SelfUpdate, ABuildWithoutAKeyDownloadsNothing) {
+    AppPreferences preferences([] { return ColorScheme::light; });
     FakeDesktopNotifications notifications;
     UpdateCheck::Hooks hooks;
     hooks.installer.publicKey = QByteArray();
-    UpdateCheck updates(notifications, hooks);
+    UpdateCheck updates(preferences, notifications, hooks);
     LoopbackHttpServer server;
     updates.setAvailable(UpdateRelease{QStringLiteral("2.0"), {}, server.url(), server.url(QStringLiteral("/p.tar.gz")),
                                        server.url(QStringLiteral("/p.tar.gz.sig"))});
@@ -294,11 +297,12 @@ TEST(SelfUpdate, OneRunAtATimeAndCancelReallyStops) {
 }
 
 TEST(SelfUpdate, RelaunchQuitsThroughItsHookOnce) {
+    AppPreferences preferences([] { return ColorScheme::light; });
     FakeDesktopNotifications notifications;
     int quits = 0;
     UpdateCheck::Hooks hooks;
     hooks.quit = [&] { ++quits; };
-    UpdateCheck updates(notifications, hooks);
+    UpdateCheck updates(preferences, notifications, hooks);
     updates.relaunch();
     updates.relaunch();
     EXPECT_EQ(quits, 1);

@@ -29,7 +29,7 @@ TEST_F(UpdateCheckTest, FindsANewerReleaseWithItsPageAndPackage) {
     EXPECT_EQ(release.signature->path(), release.package->path() + QStringLiteral(".sig"));
     EXPECT_EQ(updates.lastError(), std::nullopt);
     EXPECT_FALSE(updates.isChecking());
-    EXPECT_GT(updates.lastCheck(), 0);
+    EXPECT_GT(preferences.lastUpdateCheck(), 0);
 
     // One GET of the latest release, asking for the feed's format and carrying no credentials.
     ASSERT_EQ(server.requestCount(), 1);
@@ -84,7 +84,7 @@ TEST_F(UpdateCheckTest, AFailedCheckKeepsTheReleaseItHadAndSaysWhy) {
 TEST_F(UpdateCheckTest, AFeedAddressThatIsNotSafeIsNeverAsked) {
     for (const char* base : {"http://api.github.com/repos/renholt/tamsel", "https://user:token@example.org/repos/a/b",
                              "file:///etc/passwd"}) {
-        updates.setReleaseFeed(QString::fromLatin1(base));
+        preferences.setReleaseFeed(QString::fromLatin1(base));
         ASSERT_TRUE(finishes(updates.checkNow()));
         EXPECT_EQ(updates.lastError(), QStringLiteral("The update feed address is not valid.")) << base;
         EXPECT_FALSE(updates.isChecking());
@@ -93,11 +93,11 @@ TEST_F(UpdateCheckTest, AFeedAddressThatIsNotSafeIsNeverAsked) {
 }
 
 TEST_F(UpdateCheckTest, ASkippedVersionIsOfferedOnlyWhenAskedForOrSurpassed) {
-    updates.setSkippedVersion(QStringLiteral("2.1"));
+    preferences.setSkippedVersion(QStringLiteral("2.1"));
     serve(QStringLiteral("v2.1"));
     ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
     EXPECT_EQ(updates.available(), std::nullopt);
-    EXPECT_EQ(updates.skippedVersion(), QStringLiteral("2.1"));
+    EXPECT_EQ(preferences.skippedVersion(), QStringLiteral("2.1"));
     EXPECT_TRUE(notifications.summaries.isEmpty());
 
     serve(QStringLiteral("v2.1"));
@@ -106,10 +106,10 @@ TEST_F(UpdateCheckTest, ASkippedVersionIsOfferedOnlyWhenAskedForOrSurpassed) {
     EXPECT_EQ(updates.available()->version, QStringLiteral("2.1"));
     EXPECT_TRUE(updates.wasExplicitCheck());
 
-    updates.setSkippedVersion(QStringLiteral("2.1"));
+    preferences.setSkippedVersion(QStringLiteral("2.1"));
     serve(QStringLiteral("v2.2"));
     ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
-    EXPECT_EQ(updates.skippedVersion(), QString());
+    EXPECT_EQ(preferences.skippedVersion(), QString());
     EXPECT_EQ(updates.available()->version, QStringLiteral("2.2"));
 }
 
@@ -154,7 +154,7 @@ TEST_F(UpdateCheckTest, AFailedInstallIsForgottenWhenAnotherReleaseIsOffered) {
 }
 
 TEST_F(UpdateCheckTest, ACheckAskedForDuringAnotherOnlyMarksItself) {
-    updates.setSkippedVersion(QStringLiteral("2.1"));
+    preferences.setSkippedVersion(QStringLiteral("2.1"));
     ScriptedReply held = ScriptedReply::json(latest(QStringLiteral("2.0")));
     held.hold = true;
     server.enqueue(held);
@@ -163,7 +163,7 @@ TEST_F(UpdateCheckTest, ACheckAskedForDuringAnotherOnlyMarksItself) {
     EXPECT_TRUE(updates.isChecking());
 
     const QFuture<void> asked = updates.checkNow();
-    EXPECT_EQ(updates.skippedVersion(), QString());
+    EXPECT_EQ(preferences.skippedVersion(), QString());
     EXPECT_TRUE(updates.wasExplicitCheck());
     server.release();
     ASSERT_TRUE(finishes(first));
@@ -192,61 +192,31 @@ TEST_F(UpdateCheckTest, UpToDateShowsForFourSecondsFromTheFirstCheck) {
 }
 
 // ---- Change signals ----
+// Each published field's announcements are in the observable-field table
+// (tests/editor_ui/observable_fields_test.cpp), each setting's in the store's.
 
-// A value change announced once with the new value, and an equal write not at all.
-template <typename Value, typename Signal>
-void expectOneSignalPerChange(UpdateCheck& updates, Signal signal, const std::function<void(const Value&)>& write,
-                              const Value& other, const char* name) {
-    std::vector<Value> heard;
-    const QMetaObject::Connection connection =
-        QObject::connect(&updates, signal, [&](const auto& value) { heard.push_back(value); });
-    write(other);
-    write(other);
-    QObject::disconnect(connection);
-    ASSERT_EQ(heard.size(), 1u) << name;
-    EXPECT_EQ(heard.front(), other) << name;
+TEST_F(UpdateCheckTest, ACheckAnnouncesThatItRunsAndThatItEndedOnceEach) {
+    QList<bool> checking;
+    QObject::connect(&updates, &UpdateCheck::isCheckingChanged, [&](bool value) { checking.append(value); });
+    preferences.setReleaseFeed(server.url().toString());
+    serve(QStringLiteral("2.0"));
+    ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
+    EXPECT_EQ(checking, (QList<bool>{true, false}));
 }
 
-TEST_F(UpdateCheckTest, EveryFieldAndSettingAnnouncesARealChangeOnceWithItsValue) {
-    using U = UpdateCheck;
-    const UpdateRelease release{QStringLiteral("3.0"), QStringLiteral("n"), QUrl(QStringLiteral("https://e.org")),
-                                QUrl(QStringLiteral("https://e.org/p")), QUrl(QStringLiteral("https://e.org/s"))};
-    expectOneSignalPerChange<std::optional<UpdateRelease>>(
-        updates, &U::availableChanged, [&](const auto& v) { updates.setAvailable(v); }, release, "available");
-    expectOneSignalPerChange<bool>(updates, &U::upToDateChanged, [&](bool v) { updates.setUpToDate(v); }, true,
-                                   "upToDate");
-    expectOneSignalPerChange<std::optional<QString>>(
-        updates, &U::lastErrorChanged, [&](const auto& v) { updates.setLastError(v); }, QStringLiteral("x"),
-        "lastError");
-    expectOneSignalPerChange<UpdateInstallState>(
-        updates, &U::installChanged, [&](const auto& v) { updates.setInstall(v); }, UpdateInstallState::verifying(),
-        "install");
-    expectOneSignalPerChange<std::optional<QString>>(
-        updates, &U::installedNotesChanged, [&](const auto& v) { updates.setInstalledNotes(v); },
-        QStringLiteral("notes"), "installedNotes");
-    expectOneSignalPerChange<bool>(updates, &U::wasExplicitCheckChanged,
-                                   [&](bool v) { updates.setWasExplicitCheck(v); }, true, "wasExplicitCheck");
-    expectOneSignalPerChange<bool>(updates, &U::enabledChanged, [&](bool v) { updates.setEnabled(v); }, false,
-                                   "enabled");
-    expectOneSignalPerChange<QString>(
-        updates, &U::skippedVersionChanged, [&](const QString& v) { updates.setSkippedVersion(v); },
-        QStringLiteral("2.1"), "skippedVersion");
-    expectOneSignalPerChange<QString>(
-        updates, &U::offeredVersionChanged, [&](const QString& v) { updates.setOfferedVersion(v); },
-        QStringLiteral("2.1"), "offeredVersion");
-    expectOneSignalPerChange<double>(updates, &U::lastCheckChanged, [&](double v) { updates.setLastCheck(v); },
-                                     1234.5, "lastCheck");
-    expectOneSignalPerChange<QString>(
-        updates, &U::releaseFeedChanged, [&](const QString& v) { updates.setReleaseFeed(v); },
-        QStringLiteral("https://example.org/repos/a/b"), "releaseFeed");
+TEST_F(UpdateCheckTest, ASkippedReleaseIsHeardByEveryoneHoldingTheStore) {
+    serve(QStringLiteral("2.1"));
+    ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
+    ASSERT_TRUE(updates.available().has_value());
+    QSignalSpy skipped(&preferences, &AppPreferences::skippedVersionChanged);
+    updates.skip(QStringLiteral("2.1"));
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_EQ(skipped.at(0).at(0).toString(), QStringLiteral("2.1"));
+    EXPECT_EQ(updates.available(), std::nullopt);
 
-    // A check announces that it runs, and that it ended, once each.
-    QList<bool> checking;
-    QObject::connect(&updates, &U::isCheckingChanged, [&](bool value) { checking.append(value); });
-    updates.setReleaseFeed(server.url().toString());
-    serve(QStringLiteral("2.0"));
-    ASSERT_TRUE(finishes(updates.performCheck(U::CheckReason::scheduled)));
-    EXPECT_EQ(checking, (QList<bool>{true, false}));
+    serve(QStringLiteral("2.1"));
+    ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
+    EXPECT_EQ(updates.available(), std::nullopt) << "a skipped release is not offered again";
 }
 
 }  // namespace

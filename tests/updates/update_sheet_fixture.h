@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_preferences.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "updates/update_check.h"
 
@@ -15,7 +16,10 @@ protected:
 
     void SetUp() override { updates.setAvailable(offered); }
 
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
+    AppPreferences preferences{desktop};
     FakeDesktopNotifications notifications;
-    UpdateCheck updates{notifications, UpdateCheck::Hooks{{}, {}, [] { return QStringLiteral("1.0"); }, {}}};
+    UpdateCheck updates{preferences, notifications,
+                        UpdateCheck::Hooks{{}, {}, [] { return QStringLiteral("1.0"); }, {}}};
     UpdateRelease offered = release(QStringLiteral("2.0"));
 };

@@ -108,22 +108,22 @@ TEST_F(UpdateSheetTest, EscapeLeavesTheChoiceOpen) {
 }
 
 TEST_F(UpdateSheetTest, SkipStoresTheVersionAndBothSecondaryChoicesWithdrawTheOffer) {
-    updates.setOfferedVersion(QStringLiteral("2.0"));
+    preferences.setOfferedVersion(QStringLiteral("2.0"));
     sheet.show();
     QTest::mouseClick(sheet.skipButton(), Qt::LeftButton);
-    EXPECT_EQ(updates.skippedVersion(), QStringLiteral("2.0"));
+    EXPECT_EQ(preferences.skippedVersion(), QStringLiteral("2.0"));
     EXPECT_FALSE(updates.available().has_value());
-    EXPECT_EQ(updates.offeredVersion(), QStringLiteral("2.0"));
+    EXPECT_EQ(preferences.offeredVersion(), QStringLiteral("2.0"));
     EXPECT_FALSE(sheet.isVisible());
 
-    updates.setSkippedVersion(QString());
+    preferences.setSkippedVersion(QString());
     updates.setAvailable(offered);
     UpdateSheet later(updates, offered);
     later.show();
     QTest::mouseClick(later.remindButton(), Qt::LeftButton);
-    EXPECT_TRUE(updates.skippedVersion().isEmpty());
+    EXPECT_TRUE(preferences.skippedVersion().isEmpty());
     EXPECT_FALSE(updates.available().has_value());
-    EXPECT_EQ(updates.offeredVersion(), QStringLiteral("2.0"));
+    EXPECT_EQ(preferences.offeredVersion(), QStringLiteral("2.0"));
     EXPECT_FALSE(later.isVisible());
 }
 

@@ -29,15 +29,15 @@ TEST_F(UpdateWatchTest, ChecksOnlyWhenTheLastCheckIsMoreThan3300SecondsAgo) {
     };
     for (const Case& c : cases) {
         const qsizetype before = server.requestCount();
-        updates.setEnabled(c.enabled);
-        updates.setLastCheck(double(now.toSecsSinceEpoch() - c.secondsAgo));
+        preferences.setCheckForUpdates(c.enabled);
+        preferences.setLastUpdateCheck(double(now.toSecsSinceEpoch() - c.secondsAgo));
         ASSERT_TRUE(finishes(updates.watchCycle()));
         EXPECT_EQ(server.requestCount() - before, c.requests) << c.secondsAgo << (c.enabled ? " on" : " off");
     }
 }
 
 TEST_F(UpdateWatchTest, ANewReleaseIsToldOnceAndOnlyWithoutAWindow) {
-    updates.setLastCheck(0);
+    preferences.setLastUpdateCheck(0);
     serve(QStringLiteral("v2.1"));
     ASSERT_TRUE(finishes(updates.watchCycle()));
     ASSERT_TRUE(updates.available().has_value());
@@ -142,8 +142,8 @@ protected:
 TEST_F(NoticeOnABusTest, ASecondNoticeReplacesTheFirst) {
     ASSERT_TRUE(bus_.isRunning());
     ASSERT_TRUE(startService());
-    UpdateCheck checker(*product_, {[this] { return now; }, {}, [] { return QStringLiteral("2.0"); }, {}});
-    checker.setReleaseFeed(server.url().toString());
+    UpdateCheck checker(preferences, *product_, {[this] { return now; }, {}, [] { return QStringLiteral("2.0"); }, {}});
+    preferences.setReleaseFeed(server.url().toString());
 
     serve(QStringLiteral("2.1"));
     ASSERT_TRUE(finishes(checker.watchCycle()));
@@ -168,8 +168,8 @@ TEST_F(NoticeOnABusTest, ASecondNoticeReplacesTheFirst) {
 
 TEST_F(NoticeOnABusTest, WithoutAServiceTheCycleEndsQuietly) {
     ASSERT_TRUE(bus_.isRunning());
-    UpdateCheck checker(*product_, {[this] { return now; }, {}, [] { return QStringLiteral("2.0"); }, {}});
-    checker.setReleaseFeed(server.url().toString());
+    UpdateCheck checker(preferences, *product_, {[this] { return now; }, {}, [] { return QStringLiteral("2.0"); }, {}});
+    preferences.setReleaseFeed(server.url().toString());
     serve(QStringLiteral("2.1"));
     const QFuture<void> cycle = checker.watchCycle();
     EXPECT_TRUE(spinUntil([&] { return cycle.isFinished(); }, std::chrono::seconds(1)));

@@ -3,6 +3,7 @@
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/symbol_icons.h"
 
+#include <QEvent>
 #include <QPainter>
 
 AppIconButton::AppIconButton(double side, double cornerRadius, QSize frame, QMargins padding, QWidget* parent)
@@ -33,4 +34,19 @@ void AppIconButton::paintEvent(QPaintEvent*) {
     const double ratio = devicePixelRatioF();
     const QPixmap image = SymbolIcons::applicationIcon().pixmap((icon.size() * ratio).toSize());
     painter.drawPixmap(icon, image, QRectF(image.rect()));
+}
+
+bool AppIconButton::event(QEvent* event) {
+    // The application tells its windows, not their children, of a new icon.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::ParentChange) && window() != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+    }
+    return QAbstractButton::event(event);
+}
+
+bool AppIconButton::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ApplicationWindowIconChange) update();
+    return QAbstractButton::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
 
 // The application's icon at the head of the navigation, clipped to a rounded
 // rectangle; its whole frame is the tap area. Its frame on screen is where the
@@ -18,6 +19,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    // The application's icon changed (chosen in the settings), as its window
+    // is told: drawn anew.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QRectF iconRect() const;
@@ -26,4 +31,5 @@ private:
     double radius_;
     QSize frame_;
     QMargins padding_;
+    QPointer<QWidget> watchedWindow_;
 };

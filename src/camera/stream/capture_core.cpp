@@ -7,6 +7,7 @@
 #include "camera/stream/capture_session.h"
 #include "camera/stream/microphone.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "platform/devices/node_device_access.h"
 
 #include <QLoggingCategory>
@@ -40,9 +41,7 @@ CaptureCore::CaptureCore(Dependencies dependencies, QObject* parent)
     connect(session_.get(), &CaptureSession::runtimeError, this, &CaptureCore::handleSessionError);
     microphone_ = std::make_unique<Microphone>(audioSamples_);
     connect(microphone_.get(), &Microphone::flowingChanged, this, [this](bool flowing) {
-        if (hasAudio_ == flowing) return;
-        hasAudio_ = flowing;
-        Q_EMIT hasAudioChanged(flowing);
+        setField(this, hasAudio_, flowing, &CaptureCore::hasAudioChanged);
     });
 }
 
@@ -259,6 +258,20 @@ void CaptureCore::refreshDevices() {
     refresh(request_, {});
 }
 
+void CaptureCore::discoverDevices() {
+    assertMainThread();
+    allCameras([this](std::vector<CameraDevice> found) {
+        // A start that listed them meanwhile has the newer list.
+        if (availableDevices_.empty()) setAvailableDevices(std::move(found));
+    });
+}
+
+std::optional<CameraDevice> CaptureCore::expectedDevice() const {
+    if (device_) return device_;
+    const CameraSource source = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
+    return CameraSelection::chooseForStart(availableDevices_, source, preferredCameraID());
+}
+
 void CaptureCore::refresh(quint64 request, std::function<void(bool current)> then) {
     const Status former = status_;
     setStatus(Status::searching());
@@ -451,16 +464,10 @@ QString CaptureCore::preferredCameraID() const {
     return dependencies_.settings->preferredCameraID().value_or(QString());
 }
 
-void CaptureCore::setStatus(Status status) {
-    if (status == status_) return;
-    status_ = std::move(status);
-    Q_EMIT statusChanged(status_);
-}
+void CaptureCore::setStatus(Status status) { setField(this, status_, std::move(status), &CaptureCore::statusChanged); }
 
 void CaptureCore::setCapabilities(Capabilities capabilities) {
-    if (capabilities == capabilities_) return;
-    capabilities_ = capabilities;
-    Q_EMIT capabilitiesChanged(capabilities_);
+    setField(this, capabilities_, std::move(capabilities), &CaptureCore::capabilitiesChanged);
 }
 
 void CaptureCore::setAvailableDevices(std::vector<CameraDevice> devices) {
@@ -474,7 +481,5 @@ void CaptureCore::setDevice(std::optional<CameraDevice> device) {
 }
 
 void CaptureCore::setArrivedPhone(std::optional<QString> name) {
-    if (name == arrivedPhone_) return;
-    arrivedPhone_ = std::move(name);
-    Q_EMIT arrivedPhoneChanged();
+    setField(this, arrivedPhone_, std::move(name), &CaptureCore::arrivedPhoneChanged);
 }

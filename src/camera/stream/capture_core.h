@@ -119,6 +119,13 @@ public:
     // `noCamera` when none is found, else the former status (unless a later
     // call decided the status meanwhile).
     void refreshDevices();
+    // Lists the cameras on the configuration thread and publishes them,
+    // opening none and leaving the status as it is: what is connected is
+    // known before the camera first runs.
+    void discoverDevices();
+    // The camera in use, else the one a start would use among those listed;
+    // none when none is listed.
+    std::optional<CameraDevice> expectedDevice() const;
     // Switches to the first camera of that source; for iPhone, looks again
     // for a while when none is listed yet. `finished` is called (on the main
     // thread) when the switch is over or a later call took over.
@@ -167,7 +174,7 @@ Q_SIGNALS:
     void capabilitiesChanged(const CaptureCapabilities& capabilities);
     void availableDevicesChanged();
     void deviceChanged();
-    void arrivedPhoneChanged();
+    void arrivedPhoneChanged(const std::optional<QString>& arrivedPhone);
     void hasAudioChanged(bool hasAudio);
     // A start() is over (on the main thread): once for every start, also when a later call took over.
     void startFinished();

@@ -56,6 +56,12 @@ ModeCarousel::ItemGeometry ModeCarousel::geometry(double d, double step) {
     };
 }
 
+QColor ModeCarousel::sideInk(ColorScheme scheme, double opacity) {
+    QColor faded = Palette::dim().resolved(scheme);
+    faded.setAlphaF(static_cast<float>(faded.alphaF() * std::clamp(opacity, 0.0, 1.0)));
+    return Palette::readableText(faded, Palette::inkBackdrop(scheme));
+}
+
 double ModeCarousel::step(double width, double maxItemWidth) { return std::min(std::max(width / 5, kMinStep), maxItemWidth); }
 
 ModeCarousel::ModeCarousel(OrluneState& state, double maxItemWidth, QWidget* parent)
@@ -172,7 +178,7 @@ void ModeCarousel::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(font);
     const QColor selectedFill = QColor::fromRgbF(1, 1, 1, kSelectedFill);
     const QColor accent = Palette::accentInk(this, selectedFill);
-    const QColor dim = Palette::dim().in(this);
+    const ColorScheme scheme = Palette::colorSchemeOf(this);
 
     std::vector<int> order(kAllCaptureModes.size());
     std::iota(order.begin(), order.end(), 0);
@@ -192,7 +198,10 @@ void ModeCarousel::paintEvent(QPaintEvent*) {
             painter.setBrush(selectedFill);
             painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         }
-        const QColor colour = isSelected ? accent : dim;
+        // A side name fades through its colour, which stays readable, not
+        // through the painter's opacity.
+        const QColor colour = isSelected ? accent : sideInk(scheme, placed.opacity);
+        if (!isSelected) painter.setOpacity(wheelOpacity);
         const QString text = label(kAllCaptureModes[static_cast<std::size_t>(index)]);
         const double textWidth = metrics.horizontalAdvance(text);
         const QRectF content = box.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY);

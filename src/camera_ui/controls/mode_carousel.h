@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/capture_mode.h"
+#include "platform/desktop/color_scheme.h"
 
 #include <QTransform>
 #include <QWidget>
@@ -41,6 +42,10 @@ public:
     static ItemGeometry geometry(double d, double step);
     // The distance between neighbouring names for a wheel width.
     static double step(double width, double maxItemWidth);
+    // The ink of a mode that is not selected, `opacity` faded with its
+    // distance: the secondary text colour faded, yet never below the
+    // readable contrast on the band's glass in either scheme.
+    static QColor sideInk(ColorScheme scheme, double opacity);
 
     ModeCarousel(OrluneState& state, double maxItemWidth, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "camera_ui/notices/countdown_presenter.h"
 
+#include "core/observable_field.h"
 #include "core/time_scale.h"
 #include "ui/animated_value.h"
 #include "ui/sheets/floating_panel.h"
@@ -123,9 +124,7 @@ void CountdownPresenter::cancel() {
 }
 
 void CountdownPresenter::setRemaining(int remaining) {
-    if (remaining == remaining_) return;
-    remaining_ = remaining;
-    Q_EMIT remainingChanged(remaining_);
+    setField(this, remaining_, remaining, &CountdownPresenter::remainingChanged);
 }
 
 std::optional<QPointF> CountdownPresenter::topLeft(const std::vector<QRect>& screens, const QRect& primary,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -195,24 +196,58 @@ void TrimStrip::paintHandle(QPainter& painter, const QRectF& rect) const {
 }
 
 void TrimStrip::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || !pressAt(event->position())) {
         event->ignore();
         return;
     }
+    event->accept();
+}
+
+bool TrimStrip::pressAt(QPointF at) {
     const TrimGeometry g = geometryNow();
-    const QPointF at = event->position();
     // The end handle lies over the start handle: it takes a press on both.
     if (g.endHitArea().contains(at)) {
         dragging_ = TrimDrag::Handle::end;
     } else if (g.startHitArea().contains(at)) {
         dragging_ = TrimDrag::Handle::start;
     } else {
-        event->ignore();
-        return;
+        return false;
     }
     pressAt_ = at;
     drag_.ended();
-    event->accept();
+    return true;
+}
+
+bool TrimStrip::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) watchAncestors();
+    return QWidget::event(event);
+}
+
+void TrimStrip::watchAncestors() {
+    for (const QPointer<QWidget>& ancestor : std::as_const(watched_))
+        if (ancestor) ancestor->removeEventFilter(this);
+    watched_.clear();
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        ancestor->installEventFilter(this);
+        watched_.append(ancestor);
+        if (ancestor->isWindow()) break;
+    }
+}
+
+// A press beside the strip that no widget there took comes up through the
+// ancestors; one in a handle's margin starts its drag, and the strip holds
+// the mouse until the release.
+bool TrimStrip::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress || dragging_ || !isVisible() || !isEnabled())
+        return QWidget::eventFilter(watched, event);
+    auto* press = static_cast<QMouseEvent*>(event);
+    const QPointF at = mapFromGlobal(press->globalPosition());
+    if (press->button() != Qt::LeftButton || rect().contains(at.toPoint()) || !pressAt(at))
+        return QWidget::eventFilter(watched, event);
+    grabbed_ = true;
+    grabMouse();
+    press->accept();
+    return true;
 }
 
 void TrimStrip::mouseMoveEvent(QMouseEvent* event) {
@@ -242,5 +277,6 @@ void TrimStrip::mouseReleaseEvent(QMouseEvent* event) {
     }
     dragging_.reset();
     drag_.ended();
+    if (std::exchange(grabbed_, false)) releaseMouse();
     event->accept();
 }

@@ -4,6 +4,8 @@
 #include "editor_ui/trim/trim_geometry.h"
 
 #include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -20,7 +22,9 @@ class TrimThumbnailLoader;
 // The start and end times are the editor state's trim times: the strip
 // keeps no copy of them, redraws whenever they change and writes them while
 // a handle is dragged, announcing each written time. It loads its frames
-// itself, when first shown and again for each new file.
+// itself, when first shown and again for each new file. A handle's hit
+// margin reaches past the strip's own edges: a press there that no other
+// widget takes reaches the strip through its ancestors.
 class TrimStrip final : public QWidget {
     Q_OBJECT
 
@@ -71,9 +75,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void startLoad();
+    // Watches the ancestors for presses in the hit margin outside the strip.
+    void watchAncestors();
+    // Starts dragging the handle whose hit area holds `at` (strip
+    // coordinates); false when none does.
+    bool pressAt(QPointF at);
     void paintFilm(QPainter& painter, const TrimGeometry& g) const;
     void paintHandle(QPainter& painter, const QRectF& rect) const;
 
@@ -89,4 +100,7 @@ private:
     std::optional<TrimDrag::Handle> dragging_;
     QPointF pressAt_;
     TrimDrag drag_;
+    // The drag began outside the strip, which then holds the mouse.
+    bool grabbed_ = false;
+    QList<QPointer<QWidget>> watched_;
 };

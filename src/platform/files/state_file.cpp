@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,7 +42,7 @@ std::expected<void, FileError> writeThrough(QIODevice& device, QByteArrayView co
     return {};
 }
 
-std::expected<void, FileError> write(const QString& path, QByteArrayView contents) {
+std::expected<void, FileError> write(const QString& path, QByteArrayView contents, Readers readers) {
     const auto failed = [&path](const FileError& error) {
         qCWarning(lcStateFile).noquote() << "Could not write" << path
                                          << "(" + error.errorDescription() + "); what it held is kept";
@@ -52,6 +53,11 @@ std::expected<void, FileError> write(const QString& path, QByteArrayView content
     // inside commit(), and then still put the short file in the old one's place.
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed(failureOf(file, errno));
+    if (readers == Readers::ownerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        const int error = errno;
+        file.cancelWriting();
+        return failed(FileError::fromErrno(error));
+    }
     if (auto written = writeThrough(file, contents); !written) {
         file.cancelWriting();
         return failed(written.error());

@@ -18,8 +18,12 @@ class QIODevice;
 // the failure means to them.
 namespace StateFile {
 
-// Replaces the file at `path` with `contents`.
-std::expected<void, FileError> write(const QString& path, QByteArrayView contents);
+// Who may read the file.
+enum class Readers { anyone, ownerOnly };
+
+// Replaces the file at `path` with `contents`. An owner-only file (a token)
+// has mode 0600 from before its first byte, whatever mode the old one had.
+std::expected<void, FileError> write(const QString& path, QByteArrayView contents, Readers readers = Readers::anyone);
 
 // The writing step on its own: every byte of `contents` into `device`, and
 // for a file onto the disk, or the reason it did not get there.

@@ -8,8 +8,8 @@ class PortalError {
 public:
     enum class Kind {
         missing,    // no portal, or not this interface, answers on the bus (detail: the bus's words)
-        cancelled,  // the user dismissed the portal's dialog (response 1)
-        refused,    // the portal ended the request without a result (response 2)
+        cancelled,  // the user dismissed or declined the portal's dialog (response 1)
+        failed,     // the desktop could not do it: its backend failed (response 2; detail: why, where a caller knows)
         callFailed, // the call or its reply went wrong (detail: the bus's or portal's words)
         closed,     // the portal closed the session (a screen cast that was stopped from outside)
         timedOut,   // no answer came in time
@@ -17,13 +17,14 @@ public:
 
     static PortalError missing(QString detail) { return {Kind::missing, std::move(detail)}; }
     static PortalError cancelled() { return {Kind::cancelled, {}}; }
-    static PortalError refused() { return {Kind::refused, {}}; }
+    static PortalError failed(QString detail = {}) { return {Kind::failed, std::move(detail)}; }
     static PortalError callFailed(QString detail) { return {Kind::callFailed, std::move(detail)}; }
     static PortalError closed() { return {Kind::closed, {}}; }
     static PortalError timedOut() { return {Kind::timedOut, {}}; }
 
-    // The error of a Response signal's code: 1 cancelled, anything else but 0 refused.
-    static PortalError fromResponseCode(uint code) { return code == 1 ? cancelled() : refused(); }
+    // The error of a Response signal's code: 1 cancelled (the user said no),
+    // anything else but 0 failed (the desktop could not do it).
+    static PortalError fromResponseCode(uint code) { return code == 1 ? cancelled() : failed(); }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }

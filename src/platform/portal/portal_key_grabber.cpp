@@ -18,7 +18,7 @@ KeyGrabError fromPortal(const PortalError& error) {
     case PortalError::Kind::cancelled: return KeyGrabError::declined;
     case PortalError::Kind::closed:
     case PortalError::Kind::missing: return KeyGrabError::ended;
-    case PortalError::Kind::refused:
+    case PortalError::Kind::failed:
     case PortalError::Kind::callFailed:
     case PortalError::Kind::timedOut: break;
     }

@@ -93,29 +93,62 @@ std::expected<QImage, ScreenCaptureError> PortalScreenCapture::grab(uint32_t dis
         return std::unexpected(ScreenCaptureError::noDisplay());
     }
     if (!answers()) return std::unexpected(missing());
-    auto desktop = portalPicture(false);
+    const auto answer = ask(false);
+    if (!answer) return std::unexpected(fromPortal(answer.error()));
+    auto desktop = pictureOf(*answer);
     if (!desktop) return std::unexpected(desktop.error());
     return cut(*desktop, monitors, displayID, pixels);
 }
 
 bool PortalScreenCapture::picksWindowsItself() const {
+    {
+        const std::lock_guard lock(pickerMutex_);
+        if (pickerFailure_) return false;
+    }
     return served_.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
            served_.get() >= kInteractiveVersion;
+}
+
+std::optional<ScreenCaptureError> PortalScreenCapture::windowShotsUnavailable() const {
+    {
+        const std::lock_guard lock(pickerMutex_);
+        if (pickerFailure_) return pickerFailure_;
+    }
+    if (served_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;
+    if (served_.get() == 0) return missing();
+    if (served_.get() < kInteractiveVersion) return ScreenCaptureError::windowsNeedX11();
+    return std::nullopt;
 }
 
 std::expected<QImage, ScreenCaptureError> PortalScreenCapture::grabWindow(uint32_t) {
     if (!answers()) return std::unexpected(missing());
     if (served_.get() < kInteractiveVersion) return std::unexpected(ScreenCaptureError::windowsNeedX11());
+    {
+        const std::lock_guard lock(pickerMutex_);
+        // Asked again, a desktop without a window picker fails again: it is not asked.
+        if (pickerFailure_) return std::unexpected(*pickerFailure_);
+    }
     // The user picks the window in the desktop's dialog: its picture is the shot.
-    return portalPicture(true);
+    const auto answer = ask(true);
+    if (!answer && answer.error().kind() == PortalError::Kind::failed) {
+        // The desktop could not show a window picker: window shots are not to be had here.
+        const ScreenCaptureError failure = ScreenCaptureError::noWindowPicker(answer.error().detail());
+        const std::lock_guard lock(pickerMutex_);
+        pickerFailure_ = failure;
+        return std::unexpected(failure);
+    }
+    if (!answer) return std::unexpected(fromPortal(answer.error()));
+    return pictureOf(*answer);
 }
 
-std::expected<QImage, ScreenCaptureError> PortalScreenCapture::portalPicture(bool interactive) {
+PortalRequest::Result PortalScreenCapture::ask(bool interactive) {
     const QVariantMap options{{QStringLiteral("modal"), interactive}, {QStringLiteral("interactive"), interactive}};
-    const auto answer = portal_->request(QString::fromLatin1(kScreenshotInterface), QStringLiteral("Screenshot"),
-                                         {QString()}, options, kAnswerLimit);
-    if (!answer) return std::unexpected(fromPortal(answer.error()));
-    const QUrl uri(answer->value(QStringLiteral("uri")).toString());
+    return portal_->request(QString::fromLatin1(kScreenshotInterface), QStringLiteral("Screenshot"), {QString()},
+                            options, kAnswerLimit);
+}
+
+std::expected<QImage, ScreenCaptureError> PortalScreenCapture::pictureOf(const QVariantMap& answer) {
+    const QUrl uri(answer.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) {
         return std::unexpected(ScreenCaptureError::grabFailed(QStringLiteral("the portal gave no picture file")));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/portal/portal_request.h"
 #include "platform/screen/screen_capture_service.h"
 
 #include <QDBusConnection>
@@ -8,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class BlockingPortal;
 
@@ -41,8 +43,13 @@ public:
     bool listsWindows() const override { return false; }
     // Where the portal offers its interactive mode (version 2 on): the
     // desktop lets the user pick the window, and grabWindow() takes any
-    // number. Asks without waiting: false while that is not known.
+    // number. Asks without waiting: false while that is not known, and once
+    // the desktop failed to let the user pick one (a backend without a
+    // window picker answers so however new the portal is).
     bool picksWindowsItself() const override;
+    // Windows need X11 where the portal has no interactive mode; the
+    // desktop's failure to pick one once it did. None while unknown.
+    std::optional<ScreenCaptureError> windowShotsUnavailable() const override;
     void abandonWaits() override;
 
     // The display `displayID` (optionally a rectangle of it, in its own
@@ -58,10 +65,15 @@ public:
 
 private:
     std::vector<MonitorInfo> monitors() const;
-    std::expected<QImage, ScreenCaptureError> portalPicture(bool interactive);
+    // The portal's answer to a Screenshot request.
+    PortalRequest::Result ask(bool interactive);
+    // Reads the picture the answer names, and removes its file.
+    static std::expected<QImage, ScreenCaptureError> pictureOf(const QVariantMap& answer);
 
     std::unique_ptr<BlockingPortal> portal_;
     std::shared_future<uint> served_;  // the Screenshot interface's version; 0: not served
+    mutable std::mutex pickerMutex_;
+    std::optional<ScreenCaptureError> pickerFailure_;  // guarded by pickerMutex_
     mutable std::mutex monitorsMutex_;
     std::vector<MonitorInfo> monitors_;  // guarded by monitorsMutex_
 };

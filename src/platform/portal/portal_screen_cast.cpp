@@ -89,8 +89,17 @@ PortalScreenCast::~PortalScreenCast() {
                                                       QStringLiteral("Close")));
 }
 
+bool PortalScreenCast::offersWindows(const BlockingPortal& portal) {
+    return (offered(portal.bus(), QStringLiteral("AvailableSourceTypes")) & kWindowSource) != 0;
+}
+
+PortalError PortalScreenCast::windowsNotOffered() {
+    return PortalError::failed(QStringLiteral("it shares whole screens only, not single windows"));
+}
+
 std::expected<std::unique_ptr<PortalScreenCast>, PortalError> PortalScreenCast::start(
     BlockingPortal& portal, const Options& options, std::chrono::milliseconds limit) {
+    if (options.source == Source::window && !offersWindows(portal)) return std::unexpected(windowsNotOffered());
     const QString interface = QString::fromLatin1(kScreenCastInterface);
     const auto created =
         portal.request(interface, QStringLiteral("CreateSession"), {},
@@ -103,11 +112,16 @@ std::expected<std::unique_ptr<PortalScreenCast>, PortalError> PortalScreenCast::
     cast->closedWatch_ = portal.watch(session, QString::fromLatin1(kSessionInterface), QStringLiteral("Closed"),
                                       [raw = cast.get()] { raw->closedByPortal(); });
     auto ran = cast->run(options, limit);
-    if (!ran && !options.restoreToken.isEmpty() && ran.error().kind() == PortalError::Kind::refused) {
+    const bool askFailed = !ran && (ran.error().kind() == PortalError::Kind::failed ||
+                                      ran.error().kind() == PortalError::Kind::callFailed);
+    if (askFailed && !options.restoreToken.isEmpty()) {
         // The earlier choice is no longer honoured: the user chooses again.
-        qCInfo(lcScreenCast) << "the portal refused the restore token; asking without it";
+        qCInfo(lcScreenCast).noquote() << "the portal did not take the restore token (" + ran.error().errorDescription() +
+                                              "); asking without it";
         cast.reset();
-        return start(portal, Options{options.showsCursor, {}}, limit);
+        Options fresh = options;
+        fresh.restoreToken.clear();
+        return start(portal, fresh, limit);
     }
     if (!ran) return std::unexpected(ran.error());
     if (cast->closed_) return std::unexpected(PortalError::closed());
@@ -118,8 +132,7 @@ std::expected<void, PortalError> PortalScreenCast::run(const Options& options, s
     const QString interface = QString::fromLatin1(kScreenCastInterface);
     const QVariant sessionPath = QVariant::fromValue(QDBusObjectPath(session_));
 
-    // A monitor, or a window where the desktop lets the user pick one.
-    const uint sources = kMonitorSource | (offered(portal_.bus(), QStringLiteral("AvailableSourceTypes")) & kWindowSource);
+    const uint sources = options.source == Source::window ? kWindowSource : kMonitorSource;
     QVariantMap selection{{QStringLiteral("types"), sources},
                           {QStringLiteral("multiple"), false},
                           {QStringLiteral("persist_mode"), kPersistUntilRevoked}};

@@ -26,7 +26,7 @@ struct ScreenCastStream {
 };
 
 // A running session of the desktop's ScreenCast portal: CreateSession, then
-// SelectSources (a monitor, or a window where the portal offers windows; the
+// SelectSources (a monitor, or a window for a session that asks for one; the
 // pointer drawn in where offered; kept for later with persist_mode 2, so a
 // restore token from an earlier session skips the chooser), then Start (the desktop may ask the user), then
 // OpenPipeWireRemote, whose connection reads the shared streams. Destroying
@@ -34,14 +34,28 @@ struct ScreenCastStream {
 // keep them off the main thread.
 class PortalScreenCast {
 public:
+    // What the desktop lets the user share.
+    enum class Source { monitor, window };
+
     struct Options {
         bool showsCursor = true;
         QString restoreToken;  // from an earlier session; empty for none
+        Source source = Source::monitor;
     };
 
-    // A portal that refuses a restore token is asked once more without it.
+    // A portal that fails a request that carried a restore token (an answer
+    // of failure, or an error of the call) is asked once more without it:
+    // the token is what it no longer takes. A window is asked for only where
+    // the portal offers windows; elsewhere the start fails with
+    // windowsNotOffered() and asks nothing.
     static std::expected<std::unique_ptr<PortalScreenCast>, PortalError> start(
         BlockingPortal& portal, const Options& options, std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+    // Whether the portal offers single windows to share (AvailableSourceTypes);
+    // false when it does not answer. Blocks for at most a few seconds.
+    static bool offersWindows(const BlockingPortal& portal);
+    // Why a window cannot be shared where the portal offers none.
+    static PortalError windowsNotOffered();
     ~PortalScreenCast();
     PortalScreenCast(const PortalScreenCast&) = delete;
     PortalScreenCast& operator=(const PortalScreenCast&) = delete;

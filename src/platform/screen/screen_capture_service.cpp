@@ -10,6 +10,12 @@ QString ScreenCaptureError::errorDescription() const {
     case Kind::emptyRegion: return QStringLiteral("The region lies outside its display.");
     case Kind::cancelled: return QStringLiteral("The screenshot was cancelled.");
     case Kind::windowsNeedX11: return QStringLiteral("Window screenshots need an X11 session.");
+    case Kind::noWindowPicker:
+        return detail_.isEmpty()
+                   ? QStringLiteral("This desktop cannot let you pick a window. Capture the screen or a region instead.")
+                   : QStringLiteral("This desktop cannot let you pick a window (%1). Capture the screen or a region "
+                                    "instead.")
+                         .arg(detail_.endsWith(QLatin1Char('.')) ? detail_.chopped(1) : detail_);
     case Kind::grabFailed: break;
     }
     return detail_.isEmpty() ? QStringLiteral("The screen could not be captured.")

@@ -44,6 +44,7 @@ public:
         grabFailed,   // the server refused the picture (detail: its words)
         cancelled,    // the user dismissed the desktop's dialog: nothing to report
         windowsNeedX11,  // window shots in a session that lists no windows (Wayland)
+        noWindowPicker,  // the desktop could not let the user pick a window (detail: its words)
     };
 
     static ScreenCaptureError unavailable(QString detail) { return {Kind::unavailable, std::move(detail)}; }
@@ -53,6 +54,7 @@ public:
     static ScreenCaptureError grabFailed(QString detail) { return {Kind::grabFailed, std::move(detail)}; }
     static ScreenCaptureError cancelled() { return {Kind::cancelled, {}}; }
     static ScreenCaptureError windowsNeedX11() { return {Kind::windowsNeedX11, {}}; }
+    static ScreenCaptureError noWindowPicker(QString detail) { return {Kind::noWindowPicker, std::move(detail)}; }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
@@ -100,6 +102,12 @@ public:
     // For a service that lists no windows: whether grabWindow() lets the
     // user pick the window on the desktop (any number will do).
     virtual bool picksWindowsItself() const { return false; }
+    // Why a window shot cannot be taken in this session; none while it may
+    // be. Any thread, never waits.
+    virtual std::optional<ScreenCaptureError> windowShotsUnavailable() const {
+        if (listsWindows() || picksWindowsItself()) return std::nullopt;
+        return ScreenCaptureError::windowsNeedX11();
+    }
 
     // For an application that is ending: a grab waiting for the desktop's
     // answer (and every later one) gives up at once instead of waiting out

@@ -56,7 +56,7 @@ QPixmap previewOf(const QString& path, const QWidget* widget) {
 }  // namespace
 
 FeedbackSheet::FeedbackSheet(FeedbackStore& store, QWidget* parent, Hooks hooks)
-    : QDialog(parent), store_(store), hooks_(std::move(hooks)) {
+    : QDialog(parent), store_(store), hooks_(std::move(hooks)), delivers_(store.deliverable().has_value()) {
     setObjectName(QStringLiteral("feedbackSheet"));
     setWindowTitle(tr("Report an Issue"));
     if (!hooks_.chooseImage) hooks_.chooseImage = &FeedbackSheet::chooseImageFile;
@@ -163,9 +163,12 @@ QWidget* FeedbackSheet::makeFooter() {
     auto* footer = new QWidget(this);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 14, 0, 0);
-    note_ = new QLabel(tr("Sent to Orlune with your app and system versions and the image you attach. "
-                          "Your other photos and videos are not."),
+    note_ = new QLabel(delivers_ ? tr("Sent to Orlune with your app and system versions and the image you attach. "
+                                      "Your other photos and videos are not.")
+                                 : tr("Orlune's server is not set up on this computer: this report will be kept "
+                                      "here and not sent."),
                        footer);
+    note_->setObjectName(QStringLiteral("feedbackNote"));
     note_->setWordWrap(true);
     row->addWidget(note_, 1);
     cancel_ = new CapsuleButton(tr("Cancel"), CapsuleButton::Style::plain, CapsuleButton::Size::field, footer);
@@ -185,7 +188,8 @@ void FeedbackSheet::send() {
     if (!canSend()) return;
     if (!store_.submit(name_->text(), email_->text(), issue_->toPlainText(), attachment_)) return;
     accept();
-    Q_EMIT sent();
+    // A thanks would pass for a delivery that cannot happen.
+    if (delivers_) Q_EMIT sent();
 }
 
 std::optional<QString> FeedbackSheet::chooseImageFile(QWidget* parent) {

@@ -16,7 +16,9 @@ class QPlainTextEdit;
 // image. Send, enabled once the description has a visible character, hands
 // the form to the store; when the store took it the sheet closes and only
 // then announces `sent`. It never says whether the report reached anyone:
-// the store tells of a failed delivery itself. Every opening starts empty.
+// the store tells of a failed delivery itself. With the backend not set up
+// on this computer the sheet says before Send that the report is kept here
+// and not sent, and announces nothing. Every opening starts empty.
 class FeedbackSheet : public QDialog {
     Q_OBJECT
 
@@ -39,6 +41,10 @@ public:
     CapsuleButton* chooseButton() const { return choose_; }
     CapsuleButton* removeButton() const { return remove_; }
     QLabel* preview() const { return preview_; }
+    // The line beside Send: where the report goes.
+    QLabel* note() const { return note_; }
+    // Whether a report sent now would leave the computer.
+    bool delivers() const { return delivers_; }
     const std::optional<QString>& attachment() const { return attachment_; }
     bool canSend() const;
 
@@ -64,6 +70,7 @@ private:
     FeedbackStore& store_;
     Hooks hooks_;
     std::optional<QString> attachment_;
+    bool delivers_ = true;
     QLabel* icon_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;

@@ -43,6 +43,7 @@ TranscriptSheet::TranscriptSheet(const GalleryItem& item, Transcription& transcr
     : QDialog(parent), item_(item), transcription_(&transcription), backend_(backend), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("transcriptSheet"));
     setWindowTitle(tr("Transcript"));
+    if (auto ready = backend_.setUp(); !ready) setUpProblem_ = ready.error().detail();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -107,6 +108,20 @@ QWidget* TranscriptSheet::makeContent() {
     consentLines->addWidget(consentMain_);
     consentLines->addWidget(consentNote_);
     column->addWidget(consent_);
+
+    notSetUp_ = new QWidget(content);
+    notSetUp_->setObjectName(QStringLiteral("transcriptNotSetUp"));
+    auto* notSetUpLines = new QVBoxLayout(notSetUp_);
+    notSetUpLines->setContentsMargins(0, 0, 0, 0);
+    notSetUpLines->setSpacing(10);
+    notSetUpMain_ = wrappingLabel(tr("Transcription is not set up on this computer: it needs the address and token "
+                                     "of Orlune's server in backend.json. Nothing was sent."),
+                                  notSetUp_);
+    notSetUpReason_ = wrappingLabel(setUpProblem_.value_or(QString()), notSetUp_);
+    notSetUpReason_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notSetUpLines->addWidget(notSetUpMain_);
+    notSetUpLines->addWidget(notSetUpReason_);
+    column->addWidget(notSetUp_);
 
     busyLabel_ = new QLabel;
     busy_ = busyRow(busyLabel_);
@@ -178,7 +193,7 @@ QWidget* TranscriptSheet::makeFooter() {
     connect(copy_, &CapsuleButton::clicked, this, &TranscriptSheet::copyTranscript);
     connect(close_, &CapsuleButton::clicked, this, &QDialog::reject);
     connect(transcribe_, &CapsuleButton::clicked, this, [this] {
-        if (transcription_) transcription_->transcribe(item_);
+        if (transcription_ && !setUpProblem_) transcription_->transcribe(item_);
     });
     return footer;
 }
@@ -187,7 +202,9 @@ void TranscriptSheet::showState(const Transcription::State& state) {
     shown_ = state;
     const Kind kind = state.kind();
     const bool working = kind == Kind::extracting || kind == Kind::uploading;
-    consent_->setVisible(kind == Kind::idle);
+    const bool blocked = kind == Kind::idle && setUpProblem_;
+    consent_->setVisible(kind == Kind::idle && !blocked);
+    notSetUp_->setVisible(blocked);
     busy_->setVisible(working);
     busyLabel_->setText(kind == Kind::extracting ? tr("Reading the clip…") : tr("Transcribing…"));
     result_->setVisible(kind == Kind::done);
@@ -198,8 +215,8 @@ void TranscriptSheet::showState(const Transcription::State& state) {
         fitTranscript();
     }
     copy_->setVisible(kind == Kind::done);
-    close_->setText(kind == Kind::done || kind == Kind::failed ? tr("Done") : tr("Cancel"));
-    transcribe_->setVisible(kind == Kind::idle);
+    close_->setText(kind == Kind::done || kind == Kind::failed || blocked ? tr("Done") : tr("Cancel"));
+    transcribe_->setVisible(kind == Kind::idle && !blocked);
     showSuggestion();
 }
 
@@ -239,16 +256,20 @@ void TranscriptSheet::suggestName() {
 }
 
 void TranscriptSheet::acceptSuggestion() {
-    if (!suggested_) return;
-    const QString name = *std::exchange(suggested_, std::nullopt);
+    if (!suggested_ || renaming_) return;
+    // The row stays until the gallery answers: a refusal leaves it, with
+    // the reason, and a success closes the sheet.
+    renaming_ = true;
+    rename_->setEnabled(false);
     renameFailure_->hide();
-    showSuggestion();
-    Q_EMIT renameRequested(name);
+    Q_EMIT renameRequested(*suggested_);
 }
 
 void TranscriptSheet::showRenameFailure() {
+    renaming_ = false;
+    rename_->setEnabled(true);
     renameFailure_->show();
-    adjustSize();
+    showSuggestion();
 }
 
 void TranscriptSheet::copyTranscript() {
@@ -275,6 +296,8 @@ void TranscriptSheet::applyLook() {
     SheetLook::style(fileName_, 11.5, QFont::Normal, dim);
     SheetLook::style(consentMain_, 12, QFont::Normal, chrome);
     SheetLook::style(consentNote_, 11.5, QFont::Normal, dim);
+    SheetLook::style(notSetUpMain_, 12, QFont::Normal, chrome);
+    SheetLook::style(notSetUpReason_, 11.5, QFont::Normal, dim);
     SheetLook::style(busyLabel_, 12, QFont::Normal, dim);
     SheetLook::style(thinkingLabel_, 12, QFont::Normal, dim);
     SheetLook::style(transcript_, 12.5, QFont::Normal, chrome);

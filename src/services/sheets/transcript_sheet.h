@@ -18,10 +18,13 @@ class QScrollArea;
 // The sheet in which a clip of the gallery becomes text. What it shows
 // follows the transcription's state: what will leave the computer, the
 // steps of a run, the transcript (selectable, copied whole) or why it failed.
+// With the backend not set up on this computer it says so and why, before
+// anything is sent, and offers no Transcribe.
 // Its own state is only a name the backend suggested for the clip; a name the
 // gallery would refuse counts as no suggestion. Accepting a name asks for
 // the rename by `renameRequested` and leaves closing to the gallery, which
-// closes the sheet on success and else calls showRenameFailure(). Closing
+// closes the sheet on success and else calls showRenameFailure(); the offer
+// stays on show meanwhile and after a refusal. Closing
 // stops nothing; a suggestion that arrives after it is dropped. Main thread.
 class TranscriptSheet final : public QDialog {
     Q_OBJECT
@@ -48,6 +51,9 @@ public:
     // The visible parts, named for checking what the user sees.
     QLabel* fileNameLabel() const { return fileName_; }
     QWidget* consent() const { return consent_; }
+    // Shown in place of the consent while the backend is not set up.
+    QWidget* notSetUp() const { return notSetUp_; }
+    QLabel* notSetUpReason() const { return notSetUpReason_; }
     QLabel* busyLabel() const { return busyLabel_; }
     QLabel* transcriptLabel() const { return transcript_; }
     QScrollArea* transcriptArea() const { return scroll_; }
@@ -92,7 +98,11 @@ private:
     Transcription::State shown_ = Transcription::State::idle();
     std::optional<QString> suggested_;
     bool suggesting_ = false;
+    // A rename asked for and not yet answered.
+    bool renaming_ = false;
     bool closed_ = false;
+    // Why the backend cannot be used, read when the sheet opens; none when it can.
+    std::optional<QString> setUpProblem_;
 
     QLabel* badge_ = nullptr;
     QLabel* title_ = nullptr;
@@ -100,6 +110,9 @@ private:
     QWidget* consent_ = nullptr;
     QLabel* consentMain_ = nullptr;
     QLabel* consentNote_ = nullptr;
+    QWidget* notSetUp_ = nullptr;
+    QLabel* notSetUpMain_ = nullptr;
+    QLabel* notSetUpReason_ = nullptr;
     QWidget* busy_ = nullptr;
     QLabel* busyLabel_ = nullptr;
     QWidget* result_ = nullptr;

@@ -11,9 +11,13 @@ void ColourPanel::show(const QColor& current, const QObject* requester) {
     if (!panel_) {
         panel_ = std::make_unique<QColorDialog>();
         panel_->setWindowTitle(QStringLiteral("Colours"));
-        panel_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
+        // With OK and Cancel: a colour tried is not a colour chosen.
+        panel_->setOptions(QColorDialog::DontUseNativeDialog);
         connect(panel_.get(), &QColorDialog::currentColorChanged, this, [this](const QColor& colour) {
             if (requester_) Q_EMIT colourPicked(requester_, colour);
+        });
+        connect(panel_.get(), &QDialog::rejected, this, [this] {
+            if (requester_) Q_EMIT pickCancelled(requester_);
         });
     }
     panel_->setOption(QColorDialog::ShowAlphaChannel, false);

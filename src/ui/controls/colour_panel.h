@@ -11,10 +11,11 @@ class QColorDialog;
 // The colour picker through which the user chooses a custom colour: one
 // panel for the whole application (the application makes it and hands it to
 // whoever picks colours), without an opacity control, that announces every
-// colour the user moves to along with the requester of the latest show(). A
-// requester listens to `colourPicked` and takes the picks that name it; it
-// keeps getting them after the panel is closed, until the next show() names
-// another.
+// colour the user moves to along with the requester of the latest show(), so
+// that what follows the colour shows it at once. OK keeps the colour; Cancel,
+// Escape or closing the window announce `pickCancelled`, on which the
+// requester puts back what it had when it opened the panel. A requester
+// listens to both and takes what names it.
 class ColourPanel : public QObject {
     Q_OBJECT
 
@@ -33,6 +34,8 @@ public:
 Q_SIGNALS:
     // On every colour change of the panel.
     void colourPicked(const QObject* requester, const QColor& colour);
+    // The panel was left without OK: the picks since show() do not count.
+    void pickCancelled(const QObject* requester);
 
 private:
     QPointer<const QObject> requester_;

@@ -136,6 +136,22 @@ QColor accentInk(ColorScheme scheme, const QColor& background) {
 
 QColor accentInk(ColorScheme scheme) { return accentInk(scheme, inkBackdrop(scheme)); }
 
+QColor readableText(const QColor& ink, const QColor& background) {
+    const QColor flat = over(ink, background);
+    if (contrastRatio(flat, background) >= kReadableContrast) return flat;
+    const QColor pole = contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background)
+                            ? QColor(Qt::black)
+                            : QColor(Qt::white);
+    // The least move toward the pole that reads, to a hundredth.
+    for (int step = 1; step <= 100; ++step) {
+        QColor toward = pole;
+        toward.setAlphaF(static_cast<float>(step) / 100.0f);
+        const QColor moved = over(toward, flat);
+        if (contrastRatio(moved, background) >= kReadableContrast) return moved;
+    }
+    return pole;
+}
+
 QColor accentInk(const QWidget* widget, const QColor& fill) {
     const ColorScheme scheme = colorSchemeOf(widget);
     return accentInk(scheme, over(fill, inkBackdrop(scheme)));

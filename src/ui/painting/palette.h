@@ -55,6 +55,10 @@ QColor accentInk(ColorScheme scheme);
 QColor accentInk(const QWidget* widget, const QColor& fill = Qt::transparent);
 // The darkest opaque fill accent text sits on in the scheme.
 QColor inkBackdrop(ColorScheme scheme);
+// Text of `ink` (translucent or not) as it reads on the opaque `background`:
+// the ink flattened onto it when that reaches kReadableContrast, else moved
+// toward black (or white, on a dark background) just far enough that it does.
+QColor readableText(const QColor& ink, const QColor& background);
 
 // The contrast ratio of two opaque colours, from 1 (alike) to 21 (black on
 // white), by their relative luminance in sRGB.

@@ -210,8 +210,10 @@ QPixmap tinted(const QString& symbol, QSize size, const QColor& color, double de
 int glyphBox(double pointSize) { return qRound(pointSize * 1.25); }
 
 QIcon applicationIcon() {
+    // The icon chosen in the settings, a picture file or a vector one (which
+    // names no sizes of its own), once one has been set.
     const QIcon running = QGuiApplication::windowIcon();
-    if (!running.isNull() && !running.availableSizes().isEmpty()) return running;
+    if (!running.isNull()) return running;
     // Ours is read and drawn once for the process, as icon() keeps its icons:
     // the tab bar draws it again with every camera frame under it.
     static const QIcon own(iconFile("app"));

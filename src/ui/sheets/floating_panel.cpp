@@ -2,10 +2,14 @@
 
 #include "platform/x11/x11_window_hints.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -13,10 +17,23 @@ bool floatsAbove(FloatingPanel::Level level) {
     return level == FloatingPanel::Level::floating || level == FloatingPanel::Level::status;
 }
 
+bool onWayland(FloatingPanel::Options::Session session) {
+    switch (session) {
+    case FloatingPanel::Options::Session::x11: return false;
+    case FloatingPanel::Options::Session::wayland: return true;
+    case FloatingPanel::Options::Session::fromPlatform: break;
+    }
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 }  // namespace
 
 FloatingPanel::FloatingPanel(const Options& options, QWidget* parent)
-    : QWidget(parent), options_(options), seeThrough_(X11WindowHints::compositorActive()) {
+    : QWidget(parent),
+      options_(options),
+      wayland_(onWayland(options.session)),
+      // A Wayland compositor always composites.
+      seeThrough_(wayland_ || X11WindowHints::compositorActive()) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     if (seeThrough_) setAttribute(Qt::WA_TranslucentBackground);
@@ -25,7 +42,9 @@ FloatingPanel::FloatingPanel(const Options& options, QWidget* parent)
 }
 
 void FloatingPanel::applyFlags() {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+    // Where only the active window gets keys, a panel that needs them must be able to be it.
+    if (!(wayland_ && options_.takesKeys)) flags |= Qt::WindowDoesNotAcceptFocus;
     if (options_.level != Level::normal) flags |= Qt::WindowStaysOnTopHint;
     if (options_.level == Level::screenSaver) flags |= Qt::X11BypassWindowManagerHint;
     if (options_.passesClicksThrough) flags |= Qt::WindowTransparentForInput;
@@ -50,7 +69,42 @@ void FloatingPanel::showEvent(QShowEvent* event) {
     // reads these states when it maps it.
     X11WindowHints::prepareUnmapped(windowHandle(), {floatsAbove(options_.level), options_.allDesktops,
                                                      options_.ignoresCycling});
+    if (wayland_) joinActiveWindow();
     QWidget::showEvent(event);
+    if (wayland_ && options_.takesKeys) {
+        activateWindow();
+        if (QWindow* window = windowHandle()) window->requestActivate();
+    }
+}
+
+void FloatingPanel::joinActiveWindow() {
+    QWindow* window = windowHandle();
+    if (!window) return;
+    // The window the user works in, which gets the keys back: another panel is none.
+    QWidget* active = QApplication::activeWindow();
+    if (active == this || qobject_cast<FloatingPanel*>(active)) active = nullptr;
+    // Else the application's first shown ordinary window.
+    QWidget* owner = active;
+    if (!owner) {
+        for (QWidget* candidate : QApplication::topLevelWidgets()) {
+            if (candidate != this && candidate->isVisible() && !qobject_cast<FloatingPanel*>(candidate) &&
+                candidate->windowType() == Qt::Window) {
+                owner = candidate;
+                break;
+            }
+        }
+    }
+    if (options_.takesKeys) hadKeys_ = owner;
+    if (owner && owner->windowHandle() && !window->transientParent()) window->setTransientParent(owner->windowHandle());
+}
+
+void FloatingPanel::giveKeysBack() {
+    // Left to itself the toolkit may hand the activation to another panel,
+    // which cannot take it: the window that had the keys gets them again.
+    const QPointer<QWidget> previous = std::exchange(hadKeys_, nullptr);
+    if (!previous || !previous->isVisible()) return;
+    previous->activateWindow();
+    if (QWindow* window = previous->windowHandle()) window->requestActivate();
 }
 
 void FloatingPanel::hideEvent(QHideEvent* event) {
@@ -58,6 +112,7 @@ void FloatingPanel::hideEvent(QHideEvent* event) {
     const bool onTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (onTop != (options_.level != Level::normal)) applyFlags();
     QWidget::hideEvent(event);
+    if (wayland_ && options_.takesKeys) giveKeysBack();
 }
 
 void FloatingPanel::resizeEvent(QResizeEvent* event) {

@@ -1,14 +1,22 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 // A frameless panel floating above other windows that never activates and
 // never takes the focus, shown on every desktop. It is see-through only where
-// a compositing manager runs; without one it is an opaque shape with rounded
-// corners.
+// a compositing manager runs (always in a Wayland session); without one it is
+// an opaque shape with rounded corners.
+//
+// A Wayland desktop hands keys only to the active window and tiles any
+// window that is neither a dialog nor of a fixed size: there a panel that
+// takes keys (Options::takesKeys) accepts the focus and is activated when
+// shown, giving the keys back to the window that had them when it hides, and
+// every panel is made transient for the application's active window, which a
+// tiling compositor floats.
 class FloatingPanel : public QWidget {
     Q_OBJECT
 
@@ -25,6 +33,10 @@ public:
         qreal cornerRadius = 0;      // the opaque shape's corners without a compositor
         bool movableByBackground = false;
         bool passesClicksThrough = false;  // the pointer reaches whatever lies below
+        bool takesKeys = false;            // needs Escape and Return where only the active window gets keys
+        // The kind of session; by default the toolkit's platform tells.
+        enum class Session { fromPlatform, x11, wayland };
+        Session session = Session::fromPlatform;
     };
 
     explicit FloatingPanel(const Options& options, QWidget* parent = nullptr);
@@ -37,6 +49,8 @@ public:
 
     // Whether the panel's transparent pixels show what lies beneath.
     bool isSeeThrough() const { return seeThrough_; }
+    // Whether this is a Wayland session's panel.
+    bool isOnWayland() const { return wayland_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -50,7 +64,13 @@ private:
     void applyFlags();
     void updateShape();
 
+    // Wayland: floats as the active window's transient, and takes the keys when it needs them.
+    void joinActiveWindow();
+    void giveKeysBack();
+
     Options options_;
+    bool wayland_ = false;
     bool seeThrough_ = false;
+    QPointer<QWidget> hadKeys_;  // the window active before this panel took the keys
     std::optional<QPoint> dragOffset_;  // while moved by hand
 };

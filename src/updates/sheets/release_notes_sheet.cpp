@@ -87,14 +87,24 @@ ReleaseNotesSheet::ReleaseNotesSheet(const QString& version, const QString& note
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(0, 14, 0, 0);
     footer->addStretch(1);
-    auto* start = new CapsuleButton(tr("Start using it"), CapsuleButton::Style::accent, CapsuleButton::Size::large, this);
-    start->setObjectName(QStringLiteral("startUsingIt"));
-    footer->addWidget(start);
+    button_ = new CapsuleButton(tr("Start using it"), CapsuleButton::Style::accent, CapsuleButton::Size::large, this);
+    button_->setObjectName(QStringLiteral("startUsingIt"));
+    footer->addWidget(button_);
     layout->addLayout(footer);
-    connect(start, &CapsuleButton::clicked, this, &QDialog::accept);
+    connect(button_, &CapsuleButton::clicked, this, &QDialog::accept);
 
     applyLook();
     fitNotes();
+}
+
+ReleaseNotesSheet* ReleaseNotesSheet::withoutNotes(const QString& version, QWidget* parent) {
+    auto* sheet = new ReleaseNotesSheet(version, QString(), parent);
+    sheet->title_->setText(tr("Orlune %1").arg(version));
+    sheet->subtitle_->setText(tr("No release notes are known for this version."));
+    sheet->scroll_->hide();
+    sheet->divider_->hide();
+    sheet->button_->setText(tr("OK"));
+    return sheet;
 }
 
 void ReleaseNotesSheet::fitNotes() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class CapsuleButton;
 class QLabel;
 class QScrollArea;
 
@@ -17,6 +18,10 @@ class ReleaseNotesSheet : public QDialog {
 public:
     ReleaseNotesSheet(const QString& version, const QString& notes, QWidget* parent = nullptr,
                       ReleaseNotesBody::Hooks hooks = {});
+
+    // The same sheet when no notes are known for the running version: it
+    // says so, with no notes area, and its button only closes it.
+    static ReleaseNotesSheet* withoutNotes(const QString& version, QWidget* parent = nullptr);
 
     ReleaseNotesBody* body() const { return body_; }
 
@@ -35,4 +40,5 @@ private:
     QScrollArea* scroll_;
     ReleaseNotesBody* body_;
     QWidget* divider_;
+    CapsuleButton* button_ = nullptr;
 };

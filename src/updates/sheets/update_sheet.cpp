@@ -129,8 +129,7 @@ UpdateSheet::UpdateSheet(UpdateCheck& updates, const UpdateRelease& release, QWi
 }
 
 void UpdateSheet::skip() {
-    updates_.setSkippedVersion(release_.version);
-    updates_.setAvailable(std::nullopt);
+    updates_.skip(release_.version);
     if (isVisible()) close();
 }
 

@@ -11,6 +11,7 @@
 #include "media/movie_player.h"
 #include "services/sheets/transcript_sheet.h"
 #include "services/transcription.h"
+#include "support/hand_edited_setting.h"
 #include "support/spin_until.h"
 #include "support/widget_pictures.h"
 #include "ui/controls/capsule_button.h"
@@ -227,7 +228,7 @@ TEST_F(GalleryTab, ARefreshKeepsRowsMarksAndSelectedIds) {
 
 TEST_F(GalleryTab, TheLayoutSettingChoosesGridOrList) {
     writeThree();
-    EXPECT_EQ(fixture.shell.preferences.galleryLayout(), "grid");
+    EXPECT_EQ(fixture.shell.preferences.galleryLayout(), GalleryLayout::grid);
     GalleryScreen& tab = fixture.open();
     EXPECT_EQ(fixture.part<LayoutToggle>()->litSegment(), 0);
     QTest::mouseClick(fixture.part<LayoutToggle>(), Qt::LeftButton, {}, fixture.part<LayoutToggle>()->segmentRect(1).center());
@@ -235,12 +236,13 @@ TEST_F(GalleryTab, TheLayoutSettingChoosesGridOrList) {
 
     // The choice is stored: another store of the same file and a new tab see it.
     AppPreferences other(fixture.shell.desktop);
-    EXPECT_EQ(other.galleryLayout(), "list");
+    EXPECT_EQ(other.galleryLayout(), GalleryLayout::list);
     GalleryScreen& again = fixture.open();
     EXPECT_EQ(again.shelfView()->layoutMode(), CaptureShelfView::Layout::list);
     EXPECT_EQ(fixture.part<LayoutToggle>()->litSegment(), 1);
 
-    fixture.shell.preferences.setGalleryLayout(QStringLiteral("mosaic"));
+    editSettingByHand(QStringLiteral("galleryLayout"), QStringLiteral("mosaic"));
+    Q_EMIT fixture.shell.preferences.galleryLayoutChanged(fixture.shell.preferences.galleryLayout());
     EXPECT_EQ(again.shelfView()->layoutMode(), CaptureShelfView::Layout::list) << "an unknown value shows the list";
     EXPECT_EQ(fixture.part<LayoutToggle>()->litSegment(), -1) << "…with neither segment lit";
 }

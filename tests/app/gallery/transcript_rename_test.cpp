@@ -51,15 +51,16 @@ protected:
     QPointer<TranscriptSheet> sheet;
 };
 
-TEST_F(TranscriptRename, TheClipTakesTheSuggestedNameAndTheSheetCloses) {
+// The file is named exactly what the sheet offered, with the clip's own
+// extension; a name without a capture prefix then leaves the tab.
+TEST_F(TranscriptRename, TheClipTakesExactlyTheOfferedNameAndTheSheetCloses) {
     sheet->renameButton()->click();
     EXPECT_TRUE(spinUntil([&] { return !sheet || !sheet->isVisible(); }));
     EXPECT_FALSE(fixture.screen->controller().transcribing().has_value());
     EXPECT_FALSE(QFileInfo::exists(movie));
-    ASSERT_TRUE(fixture.refreshTo(1));
-    EXPECT_TRUE(spinUntil([&] { return listedNames().value(0).contains(QStringLiteral("Beach Day")); }))
-        << listedNames().join(' ').toStdString();
-    EXPECT_TRUE(listedNames().value(0).endsWith(QStringLiteral(".mov")));
+    EXPECT_EQ(QDir(QFileInfo(movie).path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("Beach Day.mov")});
+    ASSERT_TRUE(fixture.refreshTo(0));
 }
 
 TEST_F(TranscriptRename, ARenameThatFailsKeepsTheSheetAndSaysSo) {
@@ -70,6 +71,10 @@ TEST_F(TranscriptRename, ARenameThatFailsKeepsTheSheetAndSaysSo) {
     EXPECT_TRUE(fixture.screen->controller().transcribing().has_value());
     EXPECT_TRUE(sheet->renameFailureLabel()->isVisible());
     EXPECT_EQ(sheet->renameFailureLabel()->text(), QStringLiteral("Could not rename the clip."));
+    // The offer stays, so the user sees what was refused and may try again.
+    EXPECT_TRUE(sheet->renameButton()->isVisible());
+    EXPECT_TRUE(sheet->renameButton()->isEnabled());
+    EXPECT_EQ(sheet->renameQuestion()->text(), QStringLiteral("Rename to “Beach Day”?"));
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST_F(AboutTabTest, CheckNowRunsOneCheckAndAPressDuringItOnlyRepeatsTheFirstWri
         ScriptedReply::json(R"({"tag_name": "0", "html_url": "https://example.org/r", "assets": []})");
     nothingNewer.hold = true;
     feed.enqueue(nothingNewer);
-    models_.updates.setReleaseFeed(feed.url(QStringLiteral("/repos/renholt/tamsel")).toString());
-    models_.updates.setSkippedVersion(QStringLiteral("9.9"));
+    models_.preferences.setReleaseFeed(feed.url(QStringLiteral("/repos/renholt/tamsel")).toString());
+    models_.preferences.setSkippedVersion(QStringLiteral("9.9"));
     SettingsRow* check = general().row(QStringLiteral("Check now"));
     ASSERT_NE(check, nullptr);
 
@@ -90,10 +90,10 @@ TEST_F(AboutTabTest, CheckNowRunsOneCheckAndAPressDuringItOnlyRepeatsTheFirstWri
     ASSERT_TRUE(feed.waitForRequests(1));
     EXPECT_EQ(check->title(), QStringLiteral("Checking\u2026"));
     EXPECT_TRUE(check->rowButton()->isEnabled());
-    models_.updates.setSkippedVersion(QStringLiteral("9.9"));
+    models_.preferences.setSkippedVersion(QStringLiteral("9.9"));
     models_.updates.setWasExplicitCheck(false);
     press(check);
-    EXPECT_EQ(models_.updates.skippedVersion(), QString());
+    EXPECT_EQ(models_.preferences.skippedVersion(), QString());
     EXPECT_TRUE(models_.updates.wasExplicitCheck());
 
     feed.release();
@@ -122,8 +122,8 @@ TEST_F(AboutTabTest, TheSwitchesWriteTheirSettings) {
     EXPECT_FALSE(models_.preferences.restoreLastTab());
     SettingsRow* updates = general().row(QStringLiteral("Check for updates"));
     QTest::mouseClick(updates->switchButton(), Qt::LeftButton);
-    EXPECT_FALSE(models_.updates.enabled());
-    models_.updates.setEnabled(true);
+    EXPECT_FALSE(models_.preferences.checkForUpdates());
+    models_.preferences.setCheckForUpdates(true);
     EXPECT_TRUE(updates->switchButton()->isChecked()) << "follows the checker";
 }
 

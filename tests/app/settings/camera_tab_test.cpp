@@ -76,6 +76,26 @@ TEST_F(CameraTabTest, FrameRatesReadAsTheirWholePart) {
     EXPECT_EQ(UnavailableSection::highSpeedReason(29.97), QStringLiteral("This camera records at 29 fps."));
 }
 
+// Before the camera has run its rate is not known: a dash, never "0 fps".
+TEST_F(CameraTabTest, AnUnknownFrameRateReadsAsADash) {
+    const struct {
+        double rate;
+        QString reason;
+        QString footnoteRate;
+    } cases[] = {
+        {0, QStringLiteral("\u2014"), QStringLiteral("at \u2014 fps")},
+        {std::numeric_limits<double>::quiet_NaN(), QStringLiteral("\u2014"), QStringLiteral("at \u2014 fps")},
+        {30, QStringLiteral("This camera records at 30 fps."), QStringLiteral("at 30 fps")},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.rate);
+        EXPECT_EQ(UnavailableSection::highSpeedReason(row.rate), row.reason);
+        const QString footnote = CameraTab::modesFootnote(row.rate);
+        EXPECT_TRUE(footnote.contains(row.footnoteRate)) << footnote.toStdString();
+        EXPECT_FALSE(footnote.contains(QStringLiteral(" 0 fps"))) << footnote.toStdString();
+    }
+}
+
 TEST_F(CameraTabTest, SavesToNamesTheLastDestinationAndTheButtonOpensItsFolder) {
     EXPECT_EQ(tab().row("Saves to")->valueText(), QStringLiteral("\u2014")) << "nothing saved since launch";
     QTest::mouseClick(tab().row("Show captures folder")->rowButton(), Qt::LeftButton);

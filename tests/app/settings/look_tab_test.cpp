@@ -8,6 +8,7 @@
 #include "settings/settings_row.h"
 #include "settings/swatch_button.h"
 #include "settings_tab_rig.h"
+#include "support/hand_edited_setting.h"
 #include "ui/controls/accent_tick.h"
 #include "ui/controls/choice_capsule.h"
 #include "ui/controls/colour_panel.h"
@@ -86,7 +87,7 @@ TEST_F(LookTabTest, TheThemeNavigationAndSoundStoreAndTheWindowFollows) {
     EXPECT_EQ(section.themeRow()->choices()->selected(), 2);
 
     QTest::mouseClick(section.navigationRow()->chips().at(1), Qt::LeftButton);
-    EXPECT_EQ(models_.preferences.navigationPlacement(), QStringLiteral("side"));
+    EXPECT_EQ(models_.preferences.navigationPlacement(), NavigationPlacement::side);
 
     auto* shutter = SettingsRow::named(screen_->column()->findChildren<SettingsRow*>(), QStringLiteral("Shutter sound"));
     ASSERT_NE(shutter, nullptr);
@@ -120,7 +121,7 @@ TEST_F(LookTabTest, TheTilesRunPlainToWallpaperOnOneLineInTheNarrowestWindow) {
 
 TEST_F(LookTabTest, StoredValuesOutsideTheChoicesLightNothing) {
     models_.preferences.setAppearance(QStringLiteral("sepia"));
-    models_.preferences.setNavigationPlacement(QStringLiteral("left"));
+    editSettingByHand(QStringLiteral("navigationPlacement"), QStringLiteral("left"));
     models_.preferences.setBackdropChoice(QStringLiteral("nebula"));
     models_.preferences.setAccentChoice(QStringLiteral("neon"));
     models_.preferences.setAccentCustom(QStringLiteral("GG0000"));

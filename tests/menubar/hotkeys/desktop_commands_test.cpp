@@ -3,6 +3,7 @@
 #include "core/app_preferences.h"
 #include "core/hotkeys.h"
 #include "core/shortcut_commands.h"
+#include "menubar/shortcut_row.h"
 #include "menubar/shortcuts_sheet.h"
 #include "support/fakes/fake_global_key_grabber.h"
 #include "ui/controls/capsule_button.h"
@@ -42,7 +43,8 @@ TEST_F(DesktopCommandsTest, ShownWithACopyButtonEachOnlyWhereKeysCannotBeTaken) 
         EXPECT_EQ(lines[index]->text(), ShortcutCommands::commandLine(action));
     }
     QTest::mouseClick(copies[2], Qt::LeftButton);
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("orlune orlune://capture-area"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QCoreApplication::applicationFilePath() + QStringLiteral(" orlune://capture-area"));
     EXPECT_EQ(sheet.rows().size(), 8) << "the stored shortcuts stay for an X11 session";
 }
 
@@ -58,6 +60,28 @@ TEST_F(DesktopCommandsTest, ShownWhenSystemWideShortcutsAreSwitchedOff) {
     EXPECT_TRUE(sheet.desktopCommands()->isVisible());
     EXPECT_EQ(sheet.desktopCommands()->findChildren<QLabel*>(QStringLiteral("commandLine")).size(), 8);
     EXPECT_FALSE(sheet.offNote()->isVisible());
+}
+
+// An action the session cannot carry out (a window shot where the desktop
+// lets no window be picked) says why in its row and beside its command.
+TEST_F(DesktopCommandsTest, AnActionTheSessionCannotTakeIsMarkedWithItsReason) {
+    grabber.sessionError = KeyGrabError::needsX11;
+    hotkeys.registerShortcuts();
+    const QString why = QStringLiteral("This desktop cannot let you pick a window.");
+    ShortcutsSheet sheet(hotkeys, nullptr, [&](Hotkeys::Action action) -> std::optional<QString> {
+        if (action == Hotkeys::Action::shotWindow) return why;
+        return std::nullopt;
+    });
+    sheet.show();
+    for (const ShortcutRow* row : sheet.rows()) {
+        EXPECT_EQ(row->unavailableText(), row->action() == Hotkeys::Action::shotWindow ? why : QString())
+            << qPrintable(row->title());
+    }
+    const QList<QLabel*> reasons =
+        sheet.desktopCommands()->findChildren<QLabel*>(QStringLiteral("commandUnavailable"));
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_EQ(reasons.front()->text(), why);
+    EXPECT_TRUE(reasons.front()->isVisible());
 }
 
 TEST_F(DesktopCommandsTest, HiddenWhereTheShortcutsAreTaken) {

@@ -96,13 +96,33 @@ TEST_F(ShortcutsSheetTest, EachChangeRegistersOnce) {
 TEST_F(ShortcutsSheetTest, OnlyDoneClosesIt) {
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    QTest::keyClick(&sheet, Qt::Key_Escape);
     sheet.reject();
     sheet.close();
     EXPECT_TRUE(sheet.isVisible());
     sheet.doneButton()->click();
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// Escape and Return are Done's keys; while a field records, Escape is the
+// field's, cancelling the recording, and the sheet stays.
+TEST_F(ShortcutsSheetTest, EscapeAndReturnCloseItAsDoneDoesButNotWhileAFieldRecords) {
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        ShortcutsSheet shown(hotkeys);
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        QTest::keyClick(&shown, key);
+        EXPECT_FALSE(shown.isVisible()) << key;
+        EXPECT_EQ(shown.result(), QDialog::Accepted) << key;
+    }
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ShortcutField* field = sheet.rows()[3]->field();
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->capsuleRect().center());
+    ASSERT_TRUE(field->isRecording());
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(field->isRecording());
+    EXPECT_TRUE(sheet.isVisible());
 }
 
 TEST_F(ShortcutsSheetTest, ATallListScrollsBetweenAFixedHeaderAndFooter) {

@@ -280,6 +280,7 @@ bool FakePortal::screenshot(const QDBusMessage& message, const QDBusConnection& 
         connection.send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("no screenshots here")));
         return true;
     }
+    if (script.failsInteractive && options.value(QStringLiteral("interactive")).toBool()) script.answer = Answer::fail;
     QVariantMap results;
     if (script.answer == Answer::success) {
         const QString file = pictures_.filePath(QStringLiteral("Screenshot-%1.png").arg(number));
@@ -344,6 +345,10 @@ bool FakePortal::screenCast(const QDBusMessage& message, const QDBusConnection& 
         {
             const std::lock_guard lock(mutex_);
             selections_.append(options);
+        }
+        if (script.rejectsRestoreTokensByError && options.contains(QStringLiteral("restore_token"))) {
+            connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("unknown restore token")));
+            return true;
         }
         const bool refused = script.refusesRestoreTokens && options.contains(QStringLiteral("restore_token"));
         respond(message, options, succeeding, refused ? 2 : 0, {});

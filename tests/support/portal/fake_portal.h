@@ -20,7 +20,8 @@
 // connection and thread of its own, answering as the test scripts it.
 // Screenshot: writes `picture` as a PNG and answers with its uri.
 // ScreenCast: CreateSession and SelectSources succeed (SelectSources is
-// refused when it brings a restore token and the script refuses tokens);
+// refused when it brings a restore token and the script refuses tokens,
+// by an answer or by an error of the call);
 // Start answers as the script says, sharing `castNode` with a fresh restore
 // token; OpenPipeWireRemote hands out a connection to `pipeWireSocket` (or
 // /dev/null without one). GlobalShortcuts, where the script serves it:
@@ -46,12 +47,14 @@ public:
         QImage picture;                    // what a screenshot shows
         bool servesScreenshots = true;       // the Screenshot interface exists
         uint screenshotVersion = 2;          // 2 and on: its interactive mode
+        bool failsInteractive = false;       // answers 2 to an interactive screenshot (no window picker)
         // Replies to property questions and the requests' answers wait for
         // release(), as a slow portal or one showing its dialog would.
         bool holdsAnswers = false;
         uint castNode = 42;              // the PipeWire node a screen cast shares
         QSize castSize{640, 360};        // and that monitor's size
-        bool refusesRestoreTokens = false;
+        bool refusesRestoreTokens = false;      // answers 2 to a SelectSources with a token
+        bool rejectsRestoreTokensByError = false;  // fails that call itself, with a D-Bus error
         uint sourceTypes = 3;            // AvailableSourceTypes: monitors (1) and windows (2)
         QString pipeWireSocket;          // a PipeWire socket OpenPipeWireRemote connects to
         uint shortcutsVersion = 0;       // the GlobalShortcuts interface's version; 0: not served

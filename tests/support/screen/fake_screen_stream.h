@@ -37,6 +37,8 @@ public:
         if (whenAbandoned) whenAbandoned();
     }
 
+    WindowChoice windowChoice() override { return windows; }
+
     // What the next start does and what the stream reports.
     std::optional<QString> startFailure;  // start() fails with these words
     std::optional<QString> stopFailure;   // stop() fails with these words
@@ -44,6 +46,7 @@ public:
     std::function<void()> duringStart;    // runs inside start(), before it answers
     std::function<void()> duringStop;     // runs inside the stream's stop(), before it answers
     std::function<void()> whenAbandoned;  // runs inside abandonWaits()
+    WindowChoice windows = WindowChoice::listed;  // how a window is recorded
 
     std::vector<ScreenStreamRequest> requests;
     bool isRunning() const { return running_; }

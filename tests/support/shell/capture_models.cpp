@@ -11,7 +11,7 @@ CaptureModels::CaptureModels(ColorScheme scheme)
                   }()),
       gallery([this] { return QStringList{preferences.screenshotDirectory(), preferences.recordingDirectory()}; }),
       screenshot(preferences, screenCapture, notifications) {
-    updates.setReleaseFeed(QStringLiteral("http://127.0.0.1:1"));  // no test reaches the real feed
+    preferences.setReleaseFeed(QStringLiteral("http://127.0.0.1:1"));  // no test reaches the real feed
 }
 
 CaptureModels::~CaptureModels() {

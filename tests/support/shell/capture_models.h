@@ -45,7 +45,7 @@ struct CaptureModels {
     ScreenRecorder recorder;
     ThumbnailCache thumbnails;
     FakeDesktopNotifications notifications;
-    UpdateCheck updates{notifications};
+    UpdateCheck updates{preferences, notifications};
     FakeScreenCaptureService screenCapture;
     Screenshot screenshot;
 };

@@ -24,7 +24,7 @@ UpdateCheck::Hooks hooksFor(const QString& running, std::function<void()> quit, 
 InstallRig::InstallRig(const QString& running, const QString& release, std::function<void()> quit)
     : parent_(temporary_.path() + QStringLiteral("/Apps 'q\" $x `y`")),
       release_(release),
-      updates(notifications, hooksFor(running, std::move(quit), [this] {
+      updates(preferences, notifications, hooksFor(running, std::move(quit), [this] {
                   UpdateInstaller::Options options;
                   options.publicKey = TestPackage::publicKey();
                   options.root = root();

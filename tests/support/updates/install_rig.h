@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_preferences.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/net/loopback_http_server.h"
 #include "support/updates/lock_holder.h"
@@ -59,6 +60,8 @@ public:
     const QList<UpdateInstallState>& states() const { return states_; }
 
     LoopbackHttpServer server;
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
+    AppPreferences preferences{desktop};
     FakeDesktopNotifications notifications;
 
 private:

@@ -19,7 +19,7 @@ const QString kLibexec = QStringLiteral("/usr/libexec/");
 
 }  // namespace
 
-DesktopPortals::DesktopPortals(const QString& busAddress, const QString& waylandDisplay)
+DesktopPortals::DesktopPortals(const QString& busAddress, const QString& waylandDisplay, std::optional<StandIn> standIn)
     : connectionName_(QStringLiteral("desktop-portals-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     environment_ = QProcessEnvironment::systemEnvironment();
     environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
@@ -31,7 +31,27 @@ DesktopPortals::DesktopPortals(const QString& busAddress, const QString& wayland
     environment_.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
     environment_.remove(QStringLiteral("DISPLAY"));
     // What did start is ended with the object.
-    static_cast<void>(start(busAddress));
+    static_cast<void>(start(busAddress, standIn));
+}
+
+QString DesktopPortals::writePortals(const StandIn& standIn) {
+    if (!portals_.isValid()) return {};
+    const QString shipped = QStringLiteral("/usr/share/xdg-desktop-portal/portals/");
+    const auto write = [&](const QString& name, const QByteArray& contents) {
+        QFile file(portals_.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    };
+    QFile gtk(shipped + QStringLiteral("gtk.portal"));
+    if (!gtk.open(QIODevice::ReadOnly) || !write(QStringLiteral("gtk.portal"), gtk.readAll())) return {};
+    // The -wlr backend for screenshots only: the stand-in serves the rest.
+    const bool written =
+        write(QStringLiteral("wlr.portal"), "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.wlr\n"
+                                            "Interfaces=org.freedesktop.impl.portal.Screenshot;\nUseIn=wlroots;sway;\n") &&
+        write(QStringLiteral("orlune-stand-in.portal"),
+              QStringLiteral("[portal]\nDBusName=%1\nInterfaces=%2;\nUseIn=sway;\n")
+                  .arg(standIn.busName, standIn.interfaces.join(QLatin1Char(';')))
+                  .toUtf8());
+    return written ? portals_.path() : QString();
 }
 
 DesktopPortals::~DesktopPortals() {
@@ -48,7 +68,7 @@ DesktopPortals::~DesktopPortals() {
     QDBusConnection::disconnectFromBus(connectionName_);
 }
 
-bool DesktopPortals::start(const QString& busAddress) {
+bool DesktopPortals::start(const QString& busAddress, const std::optional<StandIn>& standIn) {
     for (const QString& program : {QStringLiteral("pipewire"), QStringLiteral("wireplumber")}) {
         if (QStandardPaths::findExecutable(program).isEmpty()) {
             whyNot_ = program + QStringLiteral(" is not installed (scripts/deps --test installs it)");
@@ -88,23 +108,33 @@ bool DesktopPortals::start(const QString& busAddress) {
         return false;
     }
     launch(QStringLiteral("wireplumber"));
-    return run(kLibexec + QStringLiteral("xdg-permission-store"), QStringLiteral("org.freedesktop.impl.portal.PermissionStore")) &&
-           run(kLibexec + QStringLiteral("xdg-desktop-portal-wlr"), QStringLiteral("org.freedesktop.impl.portal.desktop.wlr")) &&
-           run(kLibexec + QStringLiteral("xdg-desktop-portal-gtk"), QStringLiteral("org.freedesktop.impl.portal.desktop.gtk")) &&
-           run(kLibexec + QStringLiteral("xdg-desktop-portal"), QStringLiteral("org.freedesktop.portal.Desktop"));
+    if (standIn) {
+        const QString folder = writePortals(*standIn);
+        if (folder.isEmpty()) {
+            whyNot_ = QStringLiteral("the portals folder could not be written");
+            return false;
+        }
+        environment_.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), folder);
+    }
+    if (!run(kLibexec + QStringLiteral("xdg-permission-store"), QStringLiteral("org.freedesktop.impl.portal.PermissionStore")) ||
+        !run(kLibexec + QStringLiteral("xdg-desktop-portal-wlr"), QStringLiteral("org.freedesktop.impl.portal.desktop.wlr")) ||
+        !run(kLibexec + QStringLiteral("xdg-desktop-portal-gtk"), QStringLiteral("org.freedesktop.impl.portal.desktop.gtk")))
+        return false;
+    if (standIn && !run(standIn->program, standIn->busName, standIn->arguments)) return false;
+    return run(kLibexec + QStringLiteral("xdg-desktop-portal"), QStringLiteral("org.freedesktop.portal.Desktop"));
 }
 
-QProcess& DesktopPortals::launch(const QString& program) {
+QProcess& DesktopPortals::launch(const QString& program, const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment_);
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(program, {});
+    process->start(program, arguments);
     processes_.push_back(std::move(process));
     return *processes_.back();
 }
 
-bool DesktopPortals::run(const QString& program, const QString& name) {
-    QProcess& process = launch(program);
+bool DesktopPortals::run(const QString& program, const QString& name, const QStringList& arguments) {
+    QProcess& process = launch(program, arguments);
     const bool up = spinUntil(
         [&] { return process.state() == QProcess::NotRunning || bus_.interface()->isServiceRegistered(name).value(); },
         15s);

@@ -64,8 +64,8 @@ bool HeadlessSway::start(const QImage& background) {
                                 "output %1 bg %4 stretch\n"
                                 "xwayland disable\n")
                      .arg(kOutputName)
-                     .arg(kOutputSize.width())
-                     .arg(kOutputSize.height())
+                     .arg(background.width())
+                     .arg(background.height())
                      .arg(backgroundFile)
                      .toUtf8());
     config.close();

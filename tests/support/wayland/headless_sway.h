@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 
 // A sway compositor on wlroots' headless backend (no screen, no input
-// device, software rendering), with one output of kOutputSize showing
-// `background` (through swaybg). Sway refuses to run as root: run as root, it
+// device, software rendering), with one output of the background's size
+// (kOutputSize unless a test needs another) showing `background` (through swaybg). Sway refuses to run as root: run as root, it
 // runs as nobody, in a runtime folder of its own that only it and root can
 // enter; its clients name its socket by its absolute path (display()).
 // whyNot() says why it is not running.
