@@ -2,6 +2,7 @@
 
 #include "camera/capture_coordinator.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/when_ready.h"
 #include "screen/screen_recorder.h"
 
@@ -22,9 +23,7 @@ OrderlyQuit::OrderlyQuit(CaptureCoordinator& camera, ScreenRecorder& screen, Hoo
 
 void OrderlyQuit::request() {
     assertMainThread();
-    if (quitting_) return;
-    quitting_ = true;
-    Q_EMIT isQuittingChanged(true);
+    if (!setField(this, quitting_, true, &OrderlyQuit::isQuittingChanged)) return;
     savingNotice_.start();
 
     const bool cameraRecords = camera_.isRecording();

@@ -1,8 +1,9 @@
 #include "app/photos_access_dialog.h"
 
+#include "ui/sheets/ask_sheet.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -89,30 +90,8 @@ void PhotosAccessDialog::choose(PhotosGrant grant) {
 }
 
 QFuture<PhotosGrant> PhotosAccessDialog::ask(PhotosAccessLevel level, QWidget* parent) {
-    auto* dialog = new PhotosAccessDialog(level, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto promise = std::make_shared<QPromise<PhotosGrant>>();
-    promise->start();
-    QFuture<PhotosGrant> answer = promise->future();
-    connect(dialog, &PhotosAccessDialog::answered, dialog, [promise](PhotosGrant grant) {
-        if (promise->future().isFinished()) return;
-        promise->addResult(grant);
-        promise->finish();
-    });
-    showOverWindow(dialog);
-    return answer;
-}
-
-void PhotosAccessDialog::showOverWindow(QDialog* dialog) {
-    // Over the middle of its window, above it: without a window manager
-    // nothing else would stack it there.
-    dialog->adjustSize();
-    if (const QWidget* window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr) {
-        QRect placed(QPoint(), dialog->size());
-        placed.moveCenter(window->frameGeometry().center());
-        dialog->move(placed.topLeft());
-    }
-    dialog->open();
-    dialog->raise();
-    dialog->activateWindow();
+    return askSheet<PhotosGrant, PhotosAccessDialog>(
+        new PhotosAccessDialog(level, parent),
+        [](const PhotosAccessDialog& dialog, int) { return std::optional(dialog.answer()); },
+        SheetPlacement::overWindow);
 }

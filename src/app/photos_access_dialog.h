@@ -22,9 +22,6 @@ public:
 
     PhotosGrant answer() const { return answer_; }
 
-    // Opens a window-modal dialog sized to its content over the middle of its
-    // parent's window, raised and active.
-    static void showOverWindow(QDialog* dialog);
     QPushButton* button(PhotosGrant grant) const;
 
 Q_SIGNALS:

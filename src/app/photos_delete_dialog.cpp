@@ -1,14 +1,11 @@
 #include "app/photos_delete_dialog.h"
 
-#include "app/photos_access_dialog.h"
+#include "ui/sheets/ask_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace {
 
@@ -57,16 +54,5 @@ PhotosDeleteDialog::PhotosDeleteDialog(int count, QWidget* parent)
 }
 
 QFuture<bool> PhotosDeleteDialog::ask(int count, QWidget* parent) {
-    auto* dialog = new PhotosDeleteDialog(count, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    QFuture<bool> answer = promise->future();
-    connect(dialog, &QDialog::finished, dialog, [promise](int result) {
-        if (promise->future().isFinished()) return;
-        promise->addResult(result == QDialog::Accepted);
-        promise->finish();
-    });
-    PhotosAccessDialog::showOverWindow(dialog);
-    return answer;
+    return askSheet(new PhotosDeleteDialog(count, parent), SheetPlacement::overWindow);
 }

@@ -1,6 +1,7 @@
 #include "app/root_view.h"
 
 #include "app/camera_tab_factory.h"
+#include "app/editor_sheet_factory.h"
 #include "app/screen_tab_factory.h"
 #include "app/menu_actions.h"
 #include "app/navigation/brand_menu.h"
@@ -105,9 +106,7 @@ QWidget* RootView::makeScreen(Tab tab) {
         break;
     case Tab::gallery: {
         GalleryScreen::Options options;
-        options.editor = [&state = m.state, &gallery = m.gallery](const GalleryItem& item, QWidget* parent) -> QDialog* {
-            return new EditorScreen(item, state, gallery, parent);
-        };
+        options.editor = editorSheetFactory(m.state, m.gallery);
         screen = new GalleryScreen(
             {m.gallery, m.state, m.thumbnails, m.coordinator, m.library, m.preferences, m.photos, m.backend},
             std::move(options), this);

@@ -1,10 +1,10 @@
 #include "app/screen_tab_factory.h"
 
+#include "app/editor_sheet_factory.h"
 #include "app/root_view_models.h"
 #include "app/root_view_wiring.h"
 #include "core/app_preferences.h"
 #include "core/hotkeys.h"
-#include "editor_ui/editor_screen.h"
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
 #include "menubar/shortcuts_sheet.h"
@@ -18,9 +18,7 @@ QWidget* makeScreenTab(const RootViewModels& m, QWidget* parent) {
     };
     hooks.toggleHint = hint(Hotkeys::Action::toggleRecording);
     hooks.regionHint = hint(Hotkeys::Action::recordRegion);
-    hooks.editor = [&state = m.state, &gallery = m.gallery](const GalleryItem& item, QWidget* owner) -> QDialog* {
-        return new EditorScreen(item, state, gallery, owner);
-    };
+    hooks.editor = editorSheetFactory(m.state, m.gallery);
     hooks.shortcuts = [&hotkeys = m.hotkeys, &screenshot = m.screenshot](QWidget* owner) -> QDialog* {
         return new ShortcutsSheet(hotkeys, owner, ShortcutsSheet::unavailableIn(screenshot));
     };

@@ -1,13 +1,11 @@
 #include "editor_ui/discard_edits_question.h"
 
 #include "ui/controls/capsule_button.h"
+#include "ui/sheets/ask_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPromise>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace {
 
@@ -55,17 +53,5 @@ DiscardEditsQuestion::DiscardEditsQuestion(bool clip, QWidget* parent)
 }
 
 QFuture<bool> DiscardEditsQuestion::ask(bool clip, QWidget* parent) {
-    auto* dialog = new DiscardEditsQuestion(clip, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    QFuture<bool> answer = promise->future();
-    connect(dialog, &QDialog::finished, dialog, [promise](int result) {
-        promise->addResult(result == QDialog::Accepted);
-        promise->finish();
-    });
-    dialog->open();
-    dialog->raise();
-    dialog->activateWindow();
-    return answer;
+    return askSheet(new DiscardEditsQuestion(clip, parent));
 }

@@ -1,5 +1,6 @@
 #include "editor_ui/editor_controller.h"
 
+#include "core/observable_field.h"
 #include "core/orlune_state.h"
 #include "core/photo_format.h"
 #include "core/time_scale.h"
@@ -263,9 +264,7 @@ void EditorController::reset() {
 void EditorController::failOpening(const EditorError& error) {
     const QString sentence = item_.isVideo ? tr("This clip could not be opened: %1") : tr("This photo could not be opened: %1");
     state_->setMessage(sentence.arg(reasonOf(error)));
-    if (!canSave_) return;
-    canSave_ = false;
-    Q_EMIT canSaveChanged(canSave_);
+    setField(this, canSave_, false, &EditorController::canSaveChanged);
 }
 
 void EditorController::setAdjustmentsQuietly(const ImageAdjustments& recipe) {

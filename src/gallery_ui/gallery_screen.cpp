@@ -1,6 +1,7 @@
 #include "gallery_ui/gallery_screen.h"
 
 #include "core/app_preferences.h"
+#include "core/when_ready.h"
 #include "editing/batch_export.h"
 #include "gallery_ui/capture_cells.h"
 #include "gallery_ui/capture_list_model.h"
@@ -19,12 +20,13 @@
 #include "services/transcription.h"
 #include "ui/painting/banded_paint.h"
 #include "ui/controls/capsule_button.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/controls/share_menu.h"
+#include "ui/sheets/ask_folder.h"
 #include "ui/sheets/sheet.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -49,9 +51,7 @@ QLabel* textLabel(const QString& text, double pixels, QFont::Weight weight, cons
     if (pixels == std::floor(pixels)) font.setPixelSize(int(pixels));
     font.setWeight(weight);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setInk(label, colour);
     return label;
 }
 
@@ -508,22 +508,6 @@ void GalleryScreen::closeQuestions() {
 // The desktop's folder dialog, window-modal over the tab.
 void GalleryScreen::chooseFolderInDialog(const QString& title, const QString& startFolder,
                                          const GalleryController::FolderChosen& chosen) {
-    auto* dialog = new QFileDialog(this, title, startFolder);
-    dialog->setObjectName(QStringLiteral("exportFolderDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::Accept, tr("Export Here"));
-    // One answer per dialog: a folder, or nothing when it closes without one.
-    auto answered = std::make_shared<bool>(false);
-    connect(dialog, &QFileDialog::fileSelected, dialog, [chosen, answered](const QString& folder) {
-        if (std::exchange(*answered, true)) return;
-        chosen(folder.isEmpty() ? std::nullopt : std::optional<QString>(folder));
-    });
-    connect(dialog, &QFileDialog::finished, dialog, [chosen, answered](int) {
-        if (!std::exchange(*answered, true)) chosen(std::nullopt);
-    });
-    dialog->open();
+    whenReady(askFolder({title, startFolder, tr("Export Here"), QStringLiteral("exportFolderDialog")}, this), this,
+              chosen);
 }

@@ -1,29 +1,22 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/controls/choice_capsule.h"
 
 class AppPreferences;
 
-// The grid/list switch of the gallery: two segments bound to the stored
+// The grid/list switch of the gallery: two symbol chips bound to the stored
 // gallery layout setting; a stored value that names neither lights neither.
-class LayoutToggle final : public QWidget {
+class LayoutToggle final : public ChoiceCapsule {
     Q_OBJECT
 
 public:
-    static constexpr QSize kSegment{24, 20};
-
     explicit LayoutToggle(AppPreferences& preferences, QWidget* parent = nullptr);
 
     // The lit segment: 0 grid, 1 list, -1 none.
-    int litSegment() const;
-    QRect segmentRect(int index) const;
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    int litSegment() const { return selected(); }
 
 private:
+    void showStored();
+
     AppPreferences& preferences_;
 };

@@ -11,6 +11,7 @@
 #include "menubar/runner_glyphs.h"
 #include "screen/screen_recorder.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 #include "ui/controls/thumbnail.h"
@@ -33,9 +34,7 @@ constexpr QSize kThumbnail{34, 26};
 QLabel* textLabel(QWidget* parent, double pixels, QFont::Weight weight, const QColor& colour) {
     auto* label = new QLabel(parent);
     label->setFont(sizedFont(parent, pixels, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setInk(label, colour);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

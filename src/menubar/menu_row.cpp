@@ -1,6 +1,7 @@
 #include "menubar/menu_row.h"
 
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
@@ -60,9 +61,7 @@ void MenuRow::applyLook() {
     const QColor colour = tint_ ? *tint_ : (isEnabled() ? Palette::chrome() : Palette::dim()).in(this);
     icon_->setPixmap(
         SymbolIcons::tinted(symbol_, QSize(kSymbolSize, kSymbolSize), colour, devicePixelRatioF()));
-    QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label_->setPalette(palette);
+    setInk(label_, colour);
 }
 
 QSize MenuRow::sizeHint() const { return layout_->sizeHint(); }

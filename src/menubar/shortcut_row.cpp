@@ -2,6 +2,7 @@
 
 #include "menubar/shortcut_field.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
 #include <QEvent>
@@ -65,13 +66,8 @@ void ShortcutRow::changeEvent(QEvent* event) {
 }
 
 void ShortcutRow::applyColours() {
-    const auto paint = [](QLabel* label, const QColor& colour) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        label->setPalette(palette);
-    };
-    paint(title_, Palette::chrome().in(this));
-    paint(subtitle_, Palette::dim().in(this));
-    paint(refusal_, Palette::recording());
-    paint(unavailable_, Palette::dim().in(this));
+    setInk(title_, Palette::chrome().in(this));
+    setInk(subtitle_, Palette::dim().in(this));
+    setInk(refusal_, Palette::recording());
+    setInk(unavailable_, Palette::dim().in(this));
 }

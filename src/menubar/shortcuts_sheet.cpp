@@ -1,5 +1,6 @@
 #include "menubar/shortcuts_sheet.h"
 
+#include "ui/painting/ink.h"
 #include "ui/sheets/sheet_badge.h"
 
 #include "core/hotkey_error.h"
@@ -44,9 +45,7 @@ QColor inkColour(Ink ink, const QWidget* widget) {
 void paintLabel(QLabel* label, const QWidget* sheet) {
     const QVariant ink = label->property(kInk);
     if (!ink.isValid()) return;
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, inkColour(static_cast<Ink>(ink.toInt()), sheet));
-    label->setPalette(palette);
+    setInk(label, inkColour(static_cast<Ink>(ink.toInt()), sheet));
 }
 
 QLabel* label(const QString& text, QFont font, Ink ink, QWidget* parent, const QWidget* sheet) {

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,11 +25,6 @@ QFrame* separator(QWidget* parent) {
     line->setFixedSize(1, 22);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Palette::styleSheetColour(Palette::hairline().in(parent))));
     return line;
-}
-
-QIcon glyph(const QString& symbol, double points, const QColor& colour, const QWidget* widget) {
-    const int box = SymbolIcons::glyphBox(points);
-    return QIcon(SymbolIcons::tinted(symbol, QSize(box, box), colour, widget->devicePixelRatioF()));
 }
 
 }  // namespace
@@ -99,14 +93,12 @@ CaptureBar::CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder&
                                           Palette::dim().in(this), devicePixelRatioF()));
     row->addWidget(handle);
 
-    close_ = new QToolButton(this);
+    close_ = new CapsuleButton(QString(), CapsuleButton::Style::recessedChrome, CapsuleButton::Size::symbol, this);
     close_->setObjectName(QStringLiteral("close"));
     close_->setToolTip(tr("Close"));
     close_->setFixedSize(26, 26);
-    close_->setIcon(glyph(QStringLiteral("xmark"), 11, Palette::chrome().in(this), this));
-    close_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 13px; }")
-                              .arg(Palette::styleSheetColour(Palette::recess().in(this))));
-    connect(close_, &QToolButton::clicked, this, &CaptureBar::dismissRequested);
+    close_->setSymbol(QStringLiteral("xmark"), SymbolIcons::glyphBox(11));
+    connect(close_, &QAbstractButton::clicked, this, &CaptureBar::dismissRequested);
     row->addWidget(close_);
 
     const auto group = [this, row](int first, int last) {
@@ -116,15 +108,15 @@ CaptureBar::CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder&
         buttons->setSpacing(2);
         for (int index = first; index <= last; ++index) {
             const Mode mode = kAllModes.at(static_cast<size_t>(index));
-            auto* button = new QToolButton(holder);
+            auto* button = new CapsuleButton(QString(), CapsuleButton::Style::plain, CapsuleButton::Size::icon, holder);
             button->setObjectName(rawValue(mode));
             const std::optional<QString> why = whyUnavailable(mode);
             button->setToolTip(why ? help(mode) + QStringLiteral(": ") + tr("not available") + QLatin1Char('\n') + *why
                                    : help(mode));
             button->setEnabled(!why);
             button->setFixedSize(34, 30);
-            button->setIconSize(QSize(SymbolIcons::glyphBox(14), SymbolIcons::glyphBox(14)));
-            connect(button, &QToolButton::clicked, this, [this, mode] { select(mode); });
+            button->setSymbol(symbol(mode), SymbolIcons::glyphBox(14));
+            connect(button, &QAbstractButton::clicked, this, [this, mode] { select(mode); });
             buttons->addWidget(button);
             modes_.at(static_cast<size_t>(index)) = button;
         }
@@ -135,18 +127,12 @@ CaptureBar::CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder&
     group(4, 6);
     row->addWidget(separator(this));
 
-    options_ = new QToolButton(this);
+    options_ = new CapsuleButton(tr("Options"), CapsuleButton::Style::plain, CapsuleButton::Size::bar, this);
     options_->setObjectName(QStringLiteral("options"));
-    options_->setText(tr("Options"));
     options_->setFont(ShotPainting::font(12, QFont::Medium));
-    options_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    options_->setLayoutDirection(Qt::RightToLeft);  // the chevron after the text
-    options_->setIcon(glyph(QStringLiteral("chevron.down"), 8, Palette::chrome().in(this), this));
-    options_->setIconSize(QSize(SymbolIcons::glyphBox(8), SymbolIcons::glyphBox(8)));
-    options_->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none;"
-                                           " padding: 6px 10px; }")
-                                .arg(Palette::styleSheetColour(Palette::chrome().in(this))));
-    connect(options_, &QToolButton::clicked, this, &CaptureBar::toggleOptions);
+    options_->setSymbol(QStringLiteral("chevron.down"), SymbolIcons::glyphBox(8));
+    options_->setSymbolTrailing(true);
+    connect(options_, &QAbstractButton::clicked, this, &CaptureBar::toggleOptions);
     row->addWidget(options_);
 
     main_ = new CapsuleButton(QString(), CapsuleButton::Style::accent, CapsuleButton::Size::large, this);
@@ -162,7 +148,7 @@ CaptureBar::CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder&
     refresh();
 }
 
-QToolButton* CaptureBar::modeButton(Mode mode) const { return modes_.at(static_cast<size_t>(mode)); }
+CapsuleButton* CaptureBar::modeButton(Mode mode) const { return modes_.at(static_cast<size_t>(mode)); }
 
 QCheckBox* CaptureBar::optionSwitch(const QString& title) const {
     if (!popover_) return nullptr;
@@ -179,17 +165,8 @@ void CaptureBar::select(Mode mode) {
 
 void CaptureBar::refresh() {
     const Mode selected = hooks_.mode ? hooks_.mode() : Mode::shotRegion;
-    const QColor accent = Palette::accent();
-    QColor wash = accent;
-    wash.setAlphaF(0.16f);
-    for (const Mode mode : kAllModes) {
-        QToolButton* button = modeButton(mode);
-        const bool chosen = mode == selected;
-        button->setIcon(glyph(symbol(mode), 14, chosen ? accent : Palette::chrome().in(this), this));
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }")
-                .arg(chosen ? Palette::styleSheetColour(wash) : QStringLiteral("transparent")));
-    }
+    for (const Mode mode : kAllModes)
+        modeButton(mode)->setButtonStyle(mode == selected ? CapsuleButton::Style::tinted : CapsuleButton::Style::plain);
     main_->setText(isRecordMode(selected) ? tr("Record") : tr("Capture"));
     const std::optional<QString> why = whyUnavailable(selected);
     main_->setEnabled(!why);

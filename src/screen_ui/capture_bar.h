@@ -14,7 +14,6 @@ class AppPreferences;
 
 class QCheckBox;
 class CapsuleButton;
-class QToolButton;
 class ScreenRecorder;
 
 // The floating capture toolbar: seven kinds of capture, the Options popover
@@ -46,10 +45,10 @@ public:
 
     CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder& recorder, QWidget* parent = nullptr);
 
-    QToolButton* modeButton(Mode mode) const;
+    CapsuleButton* modeButton(Mode mode) const;
     CapsuleButton* mainButton() const { return main_; }
-    QToolButton* optionsButton() const { return options_; }
-    QToolButton* closeButton() const { return close_; }
+    CapsuleButton* optionsButton() const { return options_; }
+    CapsuleButton* closeButton() const { return close_; }
     // The Options popover while it is open.
     Popover* optionsPopover() const { return popover_; }
     QCheckBox* optionSwitch(const QString& title) const;
@@ -81,9 +80,9 @@ private:
     Hooks hooks_;
     AppPreferences& preferences_;
     ScreenRecorder& recorder_;
-    std::array<QToolButton*, 7> modes_{};
-    QToolButton* close_ = nullptr;
-    QToolButton* options_ = nullptr;
+    std::array<CapsuleButton*, 7> modes_{};
+    CapsuleButton* close_ = nullptr;
+    CapsuleButton* options_ = nullptr;
     CapsuleButton* main_ = nullptr;
     QPointer<Popover> popover_;
 };

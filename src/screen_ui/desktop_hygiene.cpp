@@ -1,6 +1,7 @@
 #include "screen_ui/desktop_hygiene.h"
 
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "platform/system/process_runner.h"
 #include "platform/files/state_file.h"
@@ -191,14 +192,8 @@ void DesktopHygiene::enqueue(void (DesktopHygiene::*work)()) {
 
 void DesktopHygiene::publish(const State& state) {
     --queued_;
-    if (icons_ != state.icons) {
-        icons_ = state.icons;
-        Q_EMIT rememberedIconsChanged(icons_);
-    }
-    if (quiet_ != state.quiet) {
-        quiet_ = state.quiet;
-        Q_EMIT rememberedQuietChanged(quiet_);
-    }
+    setField(this, icons_, state.icons, &DesktopHygiene::rememberedIconsChanged);
+    setField(this, quiet_, state.quiet, &DesktopHygiene::rememberedQuietChanged);
 }
 
 void DesktopHygiene::hideWork() {

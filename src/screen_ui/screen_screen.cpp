@@ -1,13 +1,12 @@
 #include "screen_ui/screen_screen.h"
 
 #include "core/app_preferences.h"
-#include "core/capture_file_naming.h"
-#include "core/preference_choices.h"
 #include "library/thumbnail_cache.h"
 #include "platform/screen/display_map.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "screen_ui/region_picker.h"
+#include "screen_ui/screen_options.h"
 #include "screen_ui/screen_tab_controller.h"
 #include "screen_ui/screen_tab_texts.h"
 #include "screen_ui/screen_tab_widgets.h"
@@ -18,12 +17,8 @@
 #include "ui/painting/palette.h"
 #include "ui/sheets/sheet.h"
 #include "ui/controls/thumbnail.h"
-#include "ui/controls/toggle_switch.h"
 
-#include <QComboBox>
 #include <QDialog>
-#include <QFileDialog>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,34 +36,6 @@ namespace {
 using namespace ScreenTabWidgets;
 
 constexpr int kMaxColumnWidth = 1100;
-
-// Draws the widget at an opacity (1 removes the effect).
-void setOpacity(QWidget* widget, double opacity) {
-    if (opacity >= 1) {
-        widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
-
-// A title over a subtitle, the label block of every row.
-QWidget* labelBlock(const QString& title, const QString& subtitle, double titlePixels, QFont::Weight titleWeight,
-                    QLabel** subtitleOut = nullptr, QWidget* parent = nullptr) {
-    auto* block = new QWidget(parent);
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(text(title, titlePixels, titleWeight, Palette::chrome(), block));
-    QLabel* sub = text(subtitle, 10, QFont::Normal, Palette::dim(), block);
-    column->addWidget(sub);
-    if (subtitleOut) *subtitleOut = sub;
-    return block;
-}
 
 // The shortcut hint: the combination on a recessed capsule.
 QWidget* shortcutHint(const QString& combination, QWidget* parent) {
@@ -92,18 +59,6 @@ void dropRow(QWidget* row) {
     row->setParent(nullptr);
     row->deleteLater();
 }
-
-QComboBox* menu(const std::vector<std::pair<QVariant, QString>>& items, QWidget* parent) {
-    auto* box = new QComboBox(parent);
-    for (const auto& [value, label] : items) box->addItem(label, value);
-    return box;
-}
-
-const std::vector<std::pair<QVariant, QString>> kDwellChoices{
-    {3.0, QStringLiteral("3s")},   {6.0, QStringLiteral("6s")},   {10.0, QStringLiteral("10s")},
-    {15.0, QStringLiteral("15s")}, {20.0, QStringLiteral("20s")}, {25.0, QStringLiteral("25s")},
-    {30.0, QStringLiteral("30s")}, {0.0, QStringLiteral("Until dismissed")},
-};
 
 }  // namespace
 
@@ -151,9 +106,6 @@ ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     connect(controller_.get(), &ScreenTabController::messageChanged, this, &ScreenScreen::refreshMessage);
     connect(controller_.get(), &ScreenTabController::justRecordedChanged, this, &ScreenScreen::rebuildCard);
     connect(controller_.get(), &ScreenTabController::sheetChanged, this, &ScreenScreen::showSheet);
-    connect(&models_.preferences, &AppPreferences::screenshotPathChanged, this, &ScreenScreen::refreshFolders);
-    connect(&models_.preferences, &AppPreferences::recordingPathChanged, this, &ScreenScreen::refreshFolders);
-    connect(&models_.preferences, &AppPreferences::previewSecondsChanged, this, &ScreenScreen::refreshDwell);
 
     refreshAll();
 }
@@ -190,8 +142,10 @@ QWidget* ScreenScreen::buildPage() {
     message_->setObjectName(QStringLiteral("message"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    options_ = buildOptions();
-    for (QWidget* section : {permissionCard_, sources_, record_, cardHolder, static_cast<QWidget*>(message_), options_})
+    options_ = new ScreenOptions({*controller_, models_.recorder, models_.preferences},
+                                 {models_.hygiene.canHideIcons(), hooks_.nativeDialogs}, column);
+    const std::initializer_list<QWidget*> sections{permissionCard_, sources_, record_, cardHolder, message_, options_};
+    for (QWidget* section : sections)
         stack->addWidget(section);
     stack->addStretch(1);
     return page;
@@ -205,8 +159,6 @@ void ScreenScreen::refreshAll() {
     refreshTarget();
     refreshRecording();
     refreshMessage();
-    refreshFolders();
-    refreshDwell();
 }
 
 void ScreenScreen::changeEvent(QEvent* event) {
@@ -406,244 +358,6 @@ QWidget* ScreenScreen::buildRecordSection() {
     return section;
 }
 
-QWidget* ScreenScreen::toggleRow(const QString& title, const QString& subtitle, bool on,
-                                 std::function<void(bool)> changed, const QString& name) {
-    auto* row = new QWidget;
-    row->setObjectName(name);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->addWidget(labelBlock(title, subtitle, 12, QFont::Normal, nullptr, row));
-    layout->addStretch(1);
-    auto* toggle = new ToggleSwitch(row);
-    toggle->setObjectName(name + QStringLiteral("Switch"));
-    toggle->setAccessibleName(title);
-    toggle->setChecked(on);
-    connect(toggle, &QAbstractButton::toggled, this, std::move(changed));
-    layout->addWidget(toggle);
-    return row;
-}
-
-QWidget* ScreenScreen::buildOptions() {
-    auto* section = new QWidget;
-    section->setObjectName(QStringLiteral("options"));
-    auto* stack = new QVBoxLayout(section);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(8);
-    stack->addWidget(header(QStringLiteral("OPTIONS"), section));
-
-    ScreenRecorder& recorder = models_.recorder;
-    AppPreferences& preferences = models_.preferences;
-    recordingOptions_ = GlassSurface::panel(12, section);
-    recordingOptions_->setObjectName(QStringLiteral("recordingOptions"));
-    auto* rows = new QVBoxLayout(recordingOptions_);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    const std::array<QWidget*, 4> toggles{
-        toggleRow(QStringLiteral("System audio"), QStringLiteral("Records what the computer plays"),
-                  recorder.includesAudio(), [&recorder](bool on) { recorder.setIncludesAudio(on); },
-                  QStringLiteral("systemAudio")),
-        toggleRow(QStringLiteral("Show pointer"), QStringLiteral("Includes the mouse cursor"), recorder.showsCursor(),
-                  [&recorder](bool on) { recorder.setShowsCursor(on); }, QStringLiteral("showPointer")),
-        toggleRow(QStringLiteral("Hide desktop icons"),
-                  models_.hygiene.canHideIcons() ? QStringLiteral("Clears the desktop now, and for recordings")
-                                                 : QStringLiteral("Not available on this desktop."),
-                  preferences.hidesDesktopIcons(), [this](bool on) { controller_->setHidesDesktopIcons(on); },
-                  QStringLiteral("hideDesktopIcons")),
-        toggleRow(QStringLiteral("Silence notifications"), QStringLiteral("Turns on Do Not Disturb while recording"),
-                  preferences.silencesDuringRecording(),
-                  [&preferences](bool on) { preferences.setSilencesDuringRecording(on); },
-                  QStringLiteral("silenceNotifications")),
-    };
-    // A desktop that gives us no way to hide its icons keeps the row, and
-    // the stored setting, but the switch promises nothing there.
-    toggles[2]->setEnabled(models_.hygiene.canHideIcons());
-    for (std::size_t i = 0; i < toggles.size(); ++i) {
-        if (i > 0) rows->addWidget(divider(12, Palette::hairline(), recordingOptions_));
-        rows->addWidget(toggles[i]);
-    }
-    stack->addWidget(recordingOptions_);
-    stack->addSpacing(12);
-    stack->addWidget(buildShortcutsCard());
-    stack->addSpacing(12);
-    stack->addWidget(header(QStringLiteral("SCREENSHOTS"), section));
-    stack->addWidget(buildScreenshotCard());
-    return section;
-}
-
-QWidget* ScreenScreen::buildShortcutsCard() {
-    auto* panel = GlassSurface::panel(12);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* button = new PlainRowButton(panel);
-    button->setObjectName(QStringLiteral("shortcutsCard"));
-    auto* row = new QHBoxLayout(button);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(9);
-    row->addWidget(symbol(QStringLiteral("keyboard"), 12, Palette::accent(), button));
-    row->addWidget(labelBlock(QStringLiteral("Keyboard shortcuts"), QStringLiteral("View and change every capture shortcut"),
-                              12, QFont::Normal, nullptr, button));
-    row->addStretch(1);
-    row->addWidget(symbol(QStringLiteral("chevron.right"), 9, Palette::dim().in(this), button));
-    connect(button, &QAbstractButton::clicked, controller_.get(), &ScreenTabController::showShortcuts);
-    layout->addWidget(button);
-    return panel;
-}
-
-QWidget* ScreenScreen::buildScreenshotCard() {
-    AppPreferences& preferences = models_.preferences;
-    auto* card = GlassSurface::panel(12);
-    card->setObjectName(QStringLiteral("screenshotSettings"));
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-
-    const auto menuRow = [card](const QString& title, QLabel** subtitle, const QString& subtitleText,
-                                      QComboBox* box, int spacing, int fixedWidth) {
-        auto* row = new QWidget(card);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(12, 9, 12, 9);
-        if (spacing >= 0) layout->setSpacing(spacing);
-        layout->addWidget(labelBlock(title, subtitleText, 12, QFont::Normal, subtitle, row));
-        layout->addStretch(1);
-        if (spacing >= 0) layout->addSpacing(8);
-        box->setParent(row);
-        box->setAccessibleName(title);
-        if (fixedWidth > 0) box->setFixedWidth(fixedWidth);
-        else box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        layout->addWidget(box);
-        return row;
-    };
-
-    // "Preview corner": an unknown stored text reads as bottom right.
-    std::vector<std::pair<QVariant, QString>> corners;
-    const std::array cornerLabels{QStringLiteral("Bottom right"), QStringLiteral("Bottom left"),
-                                  QStringLiteral("Top right"), QStringLiteral("Top left"), QStringLiteral("Centre")};
-    for (std::size_t i = 0; i < kAllPreviewCorners.size(); ++i) corners.emplace_back(toRaw(kAllPreviewCorners[i]), cornerLabels[i]);
-    QComboBox* corner = menu(corners, card);
-    corner->setObjectName(QStringLiteral("previewCorner"));
-    corner->setCurrentIndex(std::max(0, corner->findData(toRaw(previewCornerFromRaw(preferences.previewCornerRaw())
-                                                                   .value_or(PreviewCorner::bottomRight)))));
-    connect(corner, &QComboBox::activated, this,
-            [corner, &preferences](int index) { preferences.setPreviewCornerRaw(corner->itemData(index).toString()); });
-
-    QComboBox* stacking = menu({{QStringLiteral("fanned"), QStringLiteral("Fanned out")},
-                                {QStringLiteral("piled"), QStringLiteral("Piled up")}},
-                               card);
-    stacking->setObjectName(QStringLiteral("previewStack"));
-    stacking->setCurrentIndex(previewStackFromRaw(preferences.previewStackName()) == PreviewStack::piled ? 1 : 0);
-    connect(stacking, &QComboBox::activated, this, [stacking, &preferences](int index) {
-        preferences.setPreviewStackName(stacking->itemData(index).toString());
-    });
-
-    QComboBox* dwell = menu(kDwellChoices, card);
-    dwell->setObjectName(QStringLiteral("previewSeconds"));
-    connect(dwell, &QComboBox::activated, this,
-            [dwell, &preferences](int index) { preferences.setPreviewSeconds(dwell->itemData(index).toDouble()); });
-
-    const std::vector<QWidget*> items{
-        toggleRow(QStringLiteral("Copy to the clipboard"), QStringLiteral("As well as saving it"),
-                  preferences.screenshotCopiesToClipboard(),
-                  [&preferences](bool on) { preferences.setScreenshotCopiesToClipboard(on); },
-                  QStringLiteral("copyToClipboard")),
-        toggleRow(QStringLiteral("Add to Photos"), QStringLiteral("They always appear in this app's Library"),
-                  preferences.screenshotsGoToPhotos(),
-                  [&preferences](bool on) { preferences.setScreenshotsGoToPhotos(on); }, QStringLiteral("addToPhotos")),
-        menuRow(QStringLiteral("Preview corner"), nullptr, QStringLiteral("Where a new capture appears"), corner, -1, 130),
-        menuRow(QStringLiteral("Several at once"), nullptr, QStringLiteral("How previews sit when more than one is up"),
-                stacking, 10, 0),
-        menuRow(QStringLiteral("Preview stays for"), &dwellSubtitle_,
-                ScreenTabTexts::previewDuration(preferences.previewSeconds()), dwell, -1, 130),
-        toggleRow(QStringLiteral("Freeze the screen"), QStringLiteral("Holds it still while you drag out a region"),
-                  preferences.freezesScreenForRegion(),
-                  [&preferences](bool on) { preferences.setFreezesScreenForRegion(on); },
-                  QStringLiteral("freezeScreen")),
-        folderRow(QStringLiteral("Save screenshots to"), false),
-        folderRow(QStringLiteral("Save recordings to"), true),
-    };
-    dwellSubtitle_->setObjectName(QStringLiteral("dwellSubtitle"));
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) rows->addWidget(divider(12, Palette::hairline(), card));
-        rows->addWidget(items[i]);
-    }
-    return card;
-}
-
-QWidget* ScreenScreen::folderRow(const QString& title, bool recordings) {
-    auto* row = new QWidget;
-    row->setObjectName(recordings ? QStringLiteral("recordingFolder") : QStringLiteral("screenshotFolder"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(10);
-    auto* block = new QWidget(row);
-    auto* labels = new QVBoxLayout(block);
-    labels->setContentsMargins(0, 0, 0, 0);
-    labels->setSpacing(2);
-    labels->addWidget(text(title, 12, QFont::Normal, Palette::chrome(), block));
-    auto* path = new HeadElidedLabel(block);
-    path->setObjectName(QStringLiteral("folderPath"));
-    QFont font = path->font();
-    font.setPixelSize(10);
-    path->setFont(font);
-    QPalette palette = path->palette();
-    palette.setColor(QPalette::WindowText, Palette::dim().in(this));
-    path->setPalette(palette);
-    labels->addWidget(path);
-    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(block, 1);
-    layout->addSpacing(8);
-
-    auto* reset = new PlainRowButton(row);
-    reset->setObjectName(QStringLiteral("resetButton"));
-    reset->setToolTip(QStringLiteral("Back to the Orlune folder"));
-    reset->setAccessibleName(QStringLiteral("Back to the Orlune folder"));
-    auto* resetLayout = new QHBoxLayout(reset);
-    resetLayout->setContentsMargins(0, 0, 0, 0);
-    auto* disc = new FilledCapsule(Palette::recess(), reset);
-    disc->setFixedSize(20, 20);
-    auto* discLayout = new QHBoxLayout(disc);
-    discLayout->setContentsMargins(0, 0, 0, 0);
-    discLayout->addWidget(symbol(QStringLiteral("arrow.uturn.backward"), 9, Palette::dim().in(this), disc), 0,
-                          Qt::AlignCenter);
-    resetLayout->addWidget(disc);
-    connect(reset, &QAbstractButton::clicked, this, [this, recordings] {
-        const QString captures = CaptureFileNaming::outputDirectory();
-        if (recordings) {
-            models_.preferences.setRecordingPath(captures);
-        } else {
-            models_.preferences.setScreenshotPath(captures);
-        }
-    });
-    layout->addWidget(reset);
-
-    auto* choose = new CapsuleButton(QStringLiteral("Choose…"), CapsuleButton::Style::recessed, CapsuleButton::Size::field, row);
-    choose->setObjectName(QStringLiteral("chooseButton"));
-    connect(choose, &QAbstractButton::clicked, this, [this, title, recordings] { chooseFolder(title, recordings); });
-    layout->addWidget(choose);
-    (recordings ? recordingFolder_ : screenshotFolder_) = FolderRow{path, reset};
-    return row;
-}
-
-void ScreenScreen::chooseFolder(const QString& title, bool recordings) {
-    auto* dialog = new QFileDialog(window(), title);
-    dialog->setObjectName(QStringLiteral("folderDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setOption(QFileDialog::DontUseNativeDialog, !hooks_.nativeDialogs);
-    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-    dialog->setDirectory(recordings ? models_.preferences.recordingDirectory() : models_.preferences.screenshotDirectory());
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QFileDialog::fileSelected, this, [this, recordings](const QString& folder) {
-        if (folder.isEmpty()) return;
-        if (recordings) {
-            models_.preferences.setRecordingPath(folder);
-        } else {
-            models_.preferences.setScreenshotPath(folder);
-        }
-    });
-    dialog->open();
-}
-
 void ScreenScreen::rebuildDisplays() {
     QLayout* rows = displayPanel_->layout();
     // takeAt hands the item over; the row's widget goes with dropRow.
@@ -759,7 +473,7 @@ void ScreenScreen::rebuildCard() {
 void ScreenScreen::refreshPermission() {
     const bool denied = models_.recorder.permissionDenied();
     permissionCard_->setVisible(denied);
-    for (QWidget* section : {sources_, record_, options_}) section->setVisible(!denied);
+    for (QWidget* section : std::initializer_list<QWidget*>{sources_, record_, options_}) section->setVisible(!denied);
     refreshMessage();
     if (card_) card_->setVisible(!denied);
 }
@@ -797,38 +511,13 @@ void ScreenScreen::refreshRecording() {
         list->setEnabled(!recording);
         setOpacity(list, recording ? 0.5 : 1);
     }
-    recordingOptions_->setEnabled(!recording);
-    setOpacity(recordingOptions_, recording ? 0.5 : 1);
+    options_->setRecording(recording);
 }
 
 void ScreenScreen::refreshMessage() {
     const std::optional<QString>& message = controller_->message();
     message_->setText(message.value_or(QString()));
     message_->setVisible(message.has_value() && !models_.recorder.permissionDenied());
-}
-
-void ScreenScreen::refreshFolders() {
-    const QString captures = CaptureFileNaming::outputDirectory();
-    const std::array rows{std::pair{&screenshotFolder_, models_.preferences.screenshotDirectory()},
-                          std::pair{&recordingFolder_, models_.preferences.recordingDirectory()}};
-    for (const auto& [row, folder] : rows) {
-        // The end of a long path matters most: it is kept, the start elided.
-        const QString shown = ScreenTabTexts::displayPath(folder);
-        row->path->setToolTip(shown);
-        row->path->setText(shown);
-        row->reset->setVisible(ScreenTabTexts::showsReset(folder, captures));
-    }
-}
-
-void ScreenScreen::refreshDwell() {
-    const double seconds = models_.preferences.previewSeconds();
-    dwellSubtitle_->setText(ScreenTabTexts::previewDuration(seconds));
-    auto* dwell = findChild<QComboBox*>(QStringLiteral("previewSeconds"));
-    int index = -1;
-    for (int i = 0; i < dwell->count(); ++i) {
-        if (dwell->itemData(i).toDouble() == seconds) index = i;
-    }
-    dwell->setCurrentIndex(index);
 }
 
 void ScreenScreen::refreshHints() {

@@ -24,6 +24,7 @@ class QVBoxLayout;
 class RecordGlyph;
 class RegionPicking;
 class ScreenCaptureService;
+class ScreenOptions;
 class ScreenRecorder;
 class ScreenTabController;
 class ChoiceCapsule;
@@ -94,12 +95,6 @@ private:
     QWidget* buildPermissionCard();
     QWidget* buildSources();
     QWidget* buildRecordSection();
-    QWidget* buildOptions();
-    QWidget* buildShortcutsCard();
-    QWidget* buildScreenshotCard();
-    QWidget* toggleRow(const QString& title, const QString& subtitle, bool on, std::function<void(bool)> changed,
-                       const QString& name);
-    QWidget* folderRow(const QString& title, bool recordings);
 
     void rebuildDisplays();
     void rebuildWindows();
@@ -108,10 +103,7 @@ private:
     void refreshTarget();
     void refreshRecording();
     void refreshMessage();
-    void refreshFolders();
-    void refreshDwell();
     void showSheet();
-    void chooseFolder(const QString& title, bool recordings);
 
     Models models_;
     Hooks hooks_;
@@ -121,7 +113,7 @@ private:
     QWidget* permissionCard_ = nullptr;
     QWidget* sources_ = nullptr;
     QWidget* record_ = nullptr;
-    QWidget* options_ = nullptr;
+    ScreenOptions* options_ = nullptr;
     ChoiceCapsule* targetSwitch_ = nullptr;
     QWidget* displayList_ = nullptr;
     QLabel* displaysEmpty_ = nullptr;
@@ -143,14 +135,6 @@ private:
     QVBoxLayout* cardSlot_ = nullptr;
     QWidget* card_ = nullptr;
     QLabel* message_ = nullptr;
-    QWidget* recordingOptions_ = nullptr;
-    QLabel* dwellSubtitle_ = nullptr;
-    struct FolderRow {
-        QLabel* path = nullptr;
-        QWidget* reset = nullptr;
-    };
-    FolderRow screenshotFolder_;
-    FolderRow recordingFolder_;
     QPointer<QDialog> sheet_;
     bool rebuildPending_ = false;
 };

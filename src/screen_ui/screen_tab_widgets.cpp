@@ -2,22 +2,23 @@
 
 #include "core/time_scale.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace ScreenTabWidgets {
 
 QLabel* text(const QString& text, double pixels, QFont::Weight weight, const AdaptiveColor& colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(pixelFont(label->font(), pixels, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour.in(parent));
-    label->setPalette(palette);
+    setInk(label, colour.in(parent));
     return label;
 }
 
@@ -58,6 +59,32 @@ QLabel* symbol(const QString& name, int pixels, const QColor& colour, QWidget* p
     label->setFixedSize(box, box);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+QWidget* labelBlock(const QString& title, const QString& subtitle, double titlePixels, QFont::Weight titleWeight,
+                    QLabel** subtitleOut, QWidget* parent) {
+    auto* block = new QWidget(parent);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(text(title, titlePixels, titleWeight, Palette::chrome(), block));
+    QLabel* sub = text(subtitle, 10, QFont::Normal, Palette::dim(), block);
+    column->addWidget(sub);
+    if (subtitleOut) *subtitleOut = sub;
+    return block;
+}
+
+void setOpacity(QWidget* widget, double opacity) {
+    if (opacity >= 1) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
 }
 
 }  // namespace ScreenTabWidgets

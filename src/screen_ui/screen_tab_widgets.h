@@ -22,6 +22,12 @@ QLabel* header(const QString& text, QWidget* parent = nullptr);
 QWidget* divider(int indent, const AdaptiveColor& colour, QWidget* parent = nullptr);
 // A symbol drawn in one colour, `pixels` square.
 QLabel* symbol(const QString& name, int pixels, const QColor& colour, QWidget* parent = nullptr);
+// A title over a subtitle, the label block of every row; `subtitleOut`, if
+// given, receives the subtitle's label.
+QWidget* labelBlock(const QString& title, const QString& subtitle, double titlePixels, QFont::Weight titleWeight,
+                    QLabel** subtitleOut = nullptr, QWidget* parent = nullptr);
+// Draws the widget at an opacity (1 removes the effect).
+void setOpacity(QWidget* widget, double opacity);
 
 }  // namespace ScreenTabWidgets
 

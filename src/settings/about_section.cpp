@@ -4,7 +4,7 @@
 #include "core/profile_store.h"
 #include "settings/general_section.h"
 #include "settings/settings_row.h"
-#include "settings/settings_screen.h"
+#include "settings/settings_group.h"
 
 #include <QVBoxLayout>
 
@@ -29,7 +29,7 @@ AboutSection::AboutSection(CaptureCore& capture, ProfileStore& profiles, QWidget
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(SettingsScreen::section(
+    layout->addWidget(SettingsGroup::section(
         tr("About"),
         SettingsRow::column({version, SettingsRow::divider(), device, SettingsRow::divider(), resolution,
                              SettingsRow::divider(), profile}),

@@ -1,7 +1,8 @@
 #include "settings/backdrop_row.h"
 
 #include "core/app_preferences.h"
-#include "settings/settings_screen.h"
+#include "settings/settings_group.h"
+#include "settings/backdrop_tile.h"
 #include "settings/swatch_button.h"
 #include "ui/painting/palette.h"
 
@@ -28,16 +29,16 @@ BackdropRow::BackdropRow(AppPreferences& preferences, QWidget* parent) : QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kBlockSpacing);
-    layout->addWidget(SettingsScreen::heading(tr("Backdrop"), this));
+    layout->addWidget(SettingsGroup::heading(tr("Backdrop"), this));
     auto* strip = new QHBoxLayout;
     strip->setSpacing(kTileSpacing);
-    const SwatchButton::Shape shape{SettingsScreen::kBackdropTileSize, SettingsScreen::kBackdropTileRadius, kNameGap,
+    const SwatchButton::Shape shape{BackdropTile::kSize, BackdropTile::kRadius, kNameGap,
                                     kNarrowestTile};
     for (const Backdrop backdrop : kAllBackdrops) {
         auto* tile = new SwatchButton(
             name(backdrop), shape,
             [backdrop](QPainter& painter, const QRectF& area, const QWidget& chip) {
-                painter.drawImage(area.topLeft(), SettingsScreen::backdropTile(backdrop, Palette::colorSchemeOf(&chip),
+                painter.drawImage(area.topLeft(), BackdropTile::paint(backdrop, Palette::colorSchemeOf(&chip),
                                                                                chip.devicePixelRatioF(), area.size()));
             },
             this);

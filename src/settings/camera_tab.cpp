@@ -5,7 +5,7 @@
 #include "core/orlune_state.h"
 #include "settings/capture_section.h"
 #include "settings/settings_row.h"
-#include "settings/settings_screen.h"
+#include "settings/settings_group.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,8 +17,8 @@ CameraTab::CameraTab(const Models& models, Opener open, QWidget* parent)
     setObjectName(QStringLiteral("cameraTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(SettingsScreen::kColumnSpacing);
-    layout->addWidget(SettingsScreen::section(
+    layout->setSpacing(SettingsGroup::kColumnSpacing);
+    layout->addWidget(SettingsGroup::section(
         tr("Capture"), new CaptureSection(models_.state, models_.preferences), this));
     layout->addWidget(mirrorGroup());
     layout->addWidget(modeGroup());
@@ -77,9 +77,9 @@ QWidget* CameraTab::mirrorGroup() {
         tr("Mirror saved files"), tr("Off keeps text readable in captures"),
         {[s] { return s->mirrorCaptures(); }, [s](const bool& on) { s->setMirrorCaptures(on); }});
     rows_ << preview << captures;
-    QWidget* group = SettingsScreen::section(
+    QWidget* group = SettingsGroup::section(
         tr("Mirroring"), SettingsRow::column({preview, SettingsRow::divider(), captures}), this);
-    group->layout()->addWidget(SettingsScreen::footnote(
+    group->layout()->addWidget(SettingsGroup::footnote(
         tr("These are separate on purpose. A mirrored preview feels natural while you frame a shot, but a "
            "mirrored photo has backwards text in it."),
         group));
@@ -97,8 +97,8 @@ QWidget* CameraTab::modeGroup() {
         {kSloMoFactors.begin(), kSloMoFactors.end()}, &CameraTab::modeLabel);
     rows_ << stride << factor;
     QWidget* group =
-        SettingsScreen::section(tr("Modes"), SettingsRow::column({stride, SettingsRow::divider(), factor}), this);
-    modesNote_ = SettingsScreen::footnote(modesFootnote(models_.capture.capabilities().maxFrameRate), group);
+        SettingsGroup::section(tr("Modes"), SettingsRow::column({stride, SettingsRow::divider(), factor}), this);
+    modesNote_ = SettingsGroup::footnote(modesFootnote(models_.capture.capabilities().maxFrameRate), group);
     group->layout()->addWidget(modesNote_);
     return group;
 }
@@ -111,9 +111,9 @@ QWidget* CameraTab::storageGroup() {
         if (open_) open_(QUrl::fromLocalFile(captureFolder(models_.library.destination())));
     });
     rows_ << savesToRow << reveal;
-    QWidget* group = SettingsScreen::section(
+    QWidget* group = SettingsGroup::section(
         tr("Storage"), SettingsRow::column({savesToRow, SettingsRow::divider(), reveal}), this);
-    group->layout()->addWidget(SettingsScreen::footnote(
+    group->layout()->addWidget(SettingsGroup::footnote(
         tr("Captures go to the Tamsel album of Orlune's photo library once you allow it, and otherwise to the "
            "Tamsel folder in Pictures. Other people on this computer keep their own, and this app cannot read "
            "them."),

@@ -3,7 +3,7 @@
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "ui/controls/ink_label.h"
-#include "settings/settings_screen.h"
+#include "settings/settings_group.h"
 #include "settings/swatch_button.h"
 #include "ui/controls/accent_tick.h"
 #include "ui/controls/colour_panel.h"
@@ -47,7 +47,7 @@ ColourChoiceRow::ColourChoiceRow(Options options, ColourPanel& colours, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kBlockSpacing);
-    layout->addWidget(SettingsScreen::heading(options_.heading, this));
+    layout->addWidget(SettingsGroup::heading(options_.heading, this));
 
     auto* strip = new QHBoxLayout;
     strip->setSpacing(kChipSpacing);

@@ -2,7 +2,7 @@
 
 #include "core/app_preferences.h"
 #include "settings/settings_row.h"
-#include "settings/settings_screen.h"
+#include "settings/settings_group.h"
 #include "updates/update_check.h"
 
 #include <QCoreApplication>
@@ -52,8 +52,8 @@ GeneralSection::GeneralSection(AppPreferences& preferences, UpdateCheck& updates
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* group = SettingsScreen::section(tr("General"), card, this);
-    footnote_ = SettingsScreen::footnote(QString(), group);
+    QWidget* group = SettingsGroup::section(tr("General"), card, this);
+    footnote_ = SettingsGroup::footnote(QString(), group);
     group->layout()->addWidget(footnote_);
     layout->addWidget(group);
 

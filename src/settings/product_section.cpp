@@ -3,7 +3,7 @@
 #include "core/app_preferences.h"
 #include "core/web_address.h"
 #include "settings/settings_row.h"
-#include "settings/settings_screen.h"
+#include "settings/settings_group.h"
 
 #include <QVBoxLayout>
 
@@ -23,7 +23,7 @@ ProductSection::ProductSection(AppPreferences& preferences, Opener open, QWidget
         });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(SettingsScreen::section(QStringLiteral("Orlune"), SettingsRow::column({open_}), this));
+    layout->addWidget(SettingsGroup::section(QStringLiteral("Orlune"), SettingsRow::column({open_}), this));
     connect(p, &AppPreferences::productWebsiteChanged, this, &ProductSection::refresh);
     refresh();
 }

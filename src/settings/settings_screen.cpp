@@ -9,8 +9,8 @@
 #include "settings/general_section.h"
 #include "settings/icon_picker.h"
 #include "settings/icon_switcher.h"
-#include "ui/controls/ink_label.h"
 #include "settings/product_section.h"
+#include "settings/settings_group.h"
 #include "settings/settings_row.h"
 #include "settings/settings_tab_bar.h"
 #include "settings/shortcuts_section.h"
@@ -19,19 +19,12 @@
 #include "settings/widget_help.h"
 #include "settings/widgets_section.h"
 #include "ui/animated_value.h"
-#include "ui/painting/fonts.h"
-#include "ui/painting/glass_painter.h"
-#include "ui/painting/glass_surface.h"
-#include "ui/painting/glow_painter.h"
-#include "ui/painting/palette.h"
 #include "ui/sheets/sheet.h"
-#include "ui/painting/symbol_icons.h"
 #include "ui/controls/thinking_dots.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -41,10 +34,8 @@
 
 namespace {
 
-constexpr int kGroupSpacing = 7;
 // The room around the content of the Look tab's cards.
 constexpr int kCardPadding = 13;
-constexpr int kEmptyPanelHeight = 44;
 
 Timing tabTiming() { return Timing::spring(0.22, 0.85); }
 
@@ -136,61 +127,8 @@ void SettingsScreen::setTab(SettingsTab tab) {
     fade_->animateTo(1.0, tabTiming());
 }
 
-QLabel* SettingsScreen::caption(const QString& title, QWidget* parent) {
-    auto* label = new InkLabel(title.toUpper(), Palette::dim(), parent);
-    label->setObjectName(QStringLiteral("sectionCaption"));
-    label->setFont(captionFont(label, 10, QFont::Black, 1.1));
-    label->setWordWrap(true);
-    label->setContentsMargins(4, 0, 0, 0);
-    // Fixed to the height its wrapped lines need.
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    policy.setHeightForWidth(true);
-    label->setSizePolicy(policy);
-    return label;
-}
-
-QLabel* SettingsScreen::heading(const QString& text, QWidget* parent) {
-    auto* label = new InkLabel(text.toUpper(), Palette::dim(), parent);
-    label->setObjectName(QStringLiteral("blockHeading"));
-    label->setFont(captionFont(label, 9.5, QFont::Black, 1.0));
-    return label;
-}
-
-QLabel* SettingsScreen::footnote(const QString& text, QWidget* parent) {
-    auto* label = new InkLabel(text, Palette::dim(), parent);
-    label->setObjectName(QStringLiteral("footnote"));
-    label->setFont(sizedFont(label, 10.5, QFont::Normal));
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setContentsMargins(4, 0, 4, 0);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    policy.setHeightForWidth(true);
-    label->setSizePolicy(policy);
-    return label;
-}
-
-QWidget* SettingsScreen::section(const QString& title, QWidget* content, QWidget* parent) {
-    QWidget* group = stack(parent, kGroupSpacing);
-    group->setObjectName(QStringLiteral("settingsSection"));
-    group->layout()->addWidget(caption(title, group));
-    GlassSurface* panel = GlassSurface::panel(kPanelRadius, group);
-    panel->setObjectName(QStringLiteral("settingsPanel"));
-    auto* rows = new QVBoxLayout(panel);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    if (content) {
-        content->setParent(panel);
-        rows->addWidget(content);
-    } else {
-        // Where the group's rows will go.
-        panel->setMinimumHeight(kEmptyPanelHeight);
-    }
-    group->layout()->addWidget(panel);
-    return group;
-}
-
 QWidget* SettingsScreen::buildColumn(SettingsTab tab) {
-    QWidget* column = stack(nullptr, kColumnSpacing);
+    QWidget* column = stack(nullptr, SettingsGroup::kColumnSpacing);
     column->setObjectName(QStringLiteral("settingsColumn"));
     column->setAutoFillBackground(false);
     auto* layout = static_cast<QVBoxLayout*>(column->layout());
@@ -214,8 +152,8 @@ QWidget* SettingsScreen::buildColumn(SettingsTab tab) {
 }
 
 QWidget* SettingsScreen::lookGroups() {
-    QWidget* groups = stack(nullptr, kColumnSpacing);
-    groups->layout()->addWidget(section(
+    QWidget* groups = stack(nullptr, SettingsGroup::kColumnSpacing);
+    groups->layout()->addWidget(SettingsGroup::section(
         tr("Appearance"), padded(new AppearanceSection(models_.preferences, models_.colours, models_.commands)),
         groups));
     OrluneState* state = &models_.state;
@@ -224,13 +162,13 @@ QWidget* SettingsScreen::lookGroups() {
         tr("Shutter sound"), tr("A click when a photo is taken"),
         {[state] { return state->shutterSound(); }, [state](const bool& on) { state->setShutterSound(on); }});
     connect(state, &OrluneState::shutterSoundChanged, shutter, &SettingsRow::refresh);
-    groups->layout()->addWidget(section(tr("Sound"), padded(shutter), groups));
+    groups->layout()->addWidget(SettingsGroup::section(tr("Sound"), padded(shutter), groups));
     groups->layout()->addWidget(appIconGroup());
     return groups;
 }
 
 QWidget* SettingsScreen::aboutGroups() {
-    QWidget* groups = stack(nullptr, kColumnSpacing);
+    QWidget* groups = stack(nullptr, SettingsGroup::kColumnSpacing);
     groups->layout()->addWidget(new GeneralSection(models_.preferences, models_.updates, groups));
     groups->layout()->addWidget(new UnavailableSection(models_.capture, groups));
     groups->layout()->addWidget(new AboutSection(models_.capture, models_.profiles, groups));
@@ -246,7 +184,7 @@ QWidget* SettingsScreen::appIconGroup() {
     auto* loading = new ThinkingDots(6, 3, std::nullopt, tr("Loading the app icons"), holder);
     loading->setObjectName(QStringLiteral("iconsLoading"));
     holderLayout->addWidget(loading);
-    QWidget* group = section(tr("App icon"), holder, nullptr);
+    QWidget* group = SettingsGroup::section(tr("App icon"), holder, nullptr);
     const QString folder = IconSwitcher::installedIconsFolder();
     whenReady(QtConcurrent::run(QThreadPool::globalInstance(), &IconPicker::readPictures, folder), holder,
               [this, holder, holderLayout, loading](const QHash<QString, QImage>& pictures) {
@@ -260,7 +198,7 @@ QWidget* SettingsScreen::appIconGroup() {
 }
 
 QWidget* SettingsScreen::accessGroups() {
-    QWidget* groups = stack(nullptr, kColumnSpacing);
+    QWidget* groups = stack(nullptr, SettingsGroup::kColumnSpacing);
     groups->layout()->addWidget(new ShortcutsSection(models_.hotkeys));
     auto* widgets = new WidgetsSection;
     connect(widgets, &WidgetsSection::helpRequested, this, &SettingsScreen::showWidgetHelp);
@@ -277,28 +215,4 @@ void SettingsScreen::setTrayHostPresent(bool present) {
 void SettingsScreen::showWidgetHelp() {
     if (widgetHelp_) return;
     openSheet(new WidgetHelp(this), widgetHelp_);
-}
-
-QImage SettingsScreen::backdropTile(Backdrop backdrop, ColorScheme scheme, double devicePixelRatio, QSizeF size) {
-    const QSize pixels = (size * devicePixelRatio).toSize();
-    QImage tile(pixels, QImage::Format_ARGB32_Premultiplied);
-    tile.setDevicePixelRatio(devicePixelRatio);
-    tile.fill(Qt::transparent);
-    QPainter painter(&tile);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area{QPointF(), size};
-    painter.setClipPath(GlassPainter::roundedPath(area, kBackdropTileRadius));
-    if (backdrop == Backdrop::wallpaper) {
-        painter.fillRect(area, Palette::recess().resolved(scheme));
-        const int box = SymbolIcons::glyphBox(13);
-        const QPixmap glyph = SymbolIcons::tinted(QStringLiteral("photo.fill"), QSize(box, box),
-                                                  Palette::dim().resolved(scheme), devicePixelRatio);
-        painter.drawPixmap(QPointF(area.center().x() - box / 2.0, area.center().y() - box / 2.0), glyph);
-        return tile;
-    }
-    painter.fillRect(area, Palette::sheet().resolved(scheme));
-    // A miniature of the window's backdrop: its glows dimmed as the window dims them.
-    painter.setOpacity(GlowPainter::kGlowOpacity);
-    GlowPainter::paint(painter, pools(backdrop), area, GlowPainter::kTileReach, scheme);
-    return tile;
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "platform/desktop/color_scheme.h"
 #include "settings/settings_tab.h"
-#include "ui/painting/backdrop.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -21,7 +18,6 @@ class IconSwitcher;
 class OrluneState;
 class PhotoLibrary;
 class ProfileStore;
-class QLabel;
 class QScrollArea;
 class SettingsTabBar;
 class TraySection;
@@ -57,11 +53,6 @@ public:
         std::function<bool()> trayHostPresent;
     };
 
-    static constexpr int kColumnSpacing = 26;
-    static constexpr double kPanelRadius = 13;
-    static constexpr QSize kBackdropTileSize{58, 36};
-    static constexpr double kBackdropTileRadius = 8;
-
     explicit SettingsScreen(const Models& models, Hooks hooks = {}, QWidget* parent = nullptr);
 
     SettingsTab tab() const { return tab_; }
@@ -77,23 +68,6 @@ public:
     void showWidgetHelp();
     // A tray host came or went: the Tray tab, if it shows, says so.
     void setTrayHostPresent(bool present);
-
-    // A settings group: the title in capitals as a caption (wrapping, never
-    // cut) over a glass panel holding `content` (none: an empty panel).
-    static QWidget* section(const QString& title, QWidget* content, QWidget* parent);
-    // A group's title in capitals, small, heavy and spaced out, dimmed.
-    static QLabel* caption(const QString& title, QWidget* parent);
-    // The small dimmed text under a card, wrapping; the caller adds it to the
-    // group after the card.
-    static QLabel* footnote(const QString& text, QWidget* parent);
-    // The heading of a block inside a card: its text in capitals, smaller
-    // than a group's title, heavy, spaced out and dimmed.
-    static QLabel* heading(const QString& text, QWidget* parent);
-    // A backdrop's tile, 58 × 36 points (or `size`) with corners of 8: the
-    // sheet colour under one glow per colour pool; the wallpaper choice a
-    // picture symbol on the recessed fill.
-    static QImage backdropTile(Backdrop backdrop, ColorScheme scheme, double devicePixelRatio = 1.0,
-                               QSizeF size = QSizeF(kBackdropTileSize));
 
 Q_SIGNALS:
     // The app-icon group has its switcher and picker.

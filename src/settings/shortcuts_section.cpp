@@ -3,7 +3,7 @@
 #include "core/app_preferences.h"
 #include "core/hotkeys.h"
 #include "settings/settings_row.h"
-#include "settings/settings_screen.h"
+#include "settings/settings_group.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -24,8 +24,8 @@ ShortcutsSection::ShortcutsSection(Hotkeys& hotkeys, QWidget* parent) : QWidget(
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* group = SettingsScreen::section(tr("Shortcuts"), SettingsRow::column(card), this);
-    note_ = SettingsScreen::footnote(QString(), group);
+    QWidget* group = SettingsGroup::section(tr("Shortcuts"), SettingsRow::column(card), this);
+    note_ = SettingsGroup::footnote(QString(), group);
     group->layout()->addWidget(note_);
     layout->addWidget(group);
 

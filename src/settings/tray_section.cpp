@@ -5,7 +5,7 @@
 #include "settings/facing_button.h"
 #include "settings/onboarding_pages.h"
 #include "settings/settings_row.h"
-#include "settings/settings_screen.h"
+#include "settings/settings_group.h"
 #include "ui/controls/focus_wheel.h"
 
 #include <QComboBox>
@@ -45,8 +45,8 @@ TraySection::TraySection(AppPreferences& preferences, AppCommands& commands, boo
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* group = SettingsScreen::section(tr("Tray"), SettingsRow::column({enabled, details_}), this);
-    hostNote_ = SettingsScreen::footnote(tr("This desktop shows no tray icons, so the item stays hidden."), group);
+    QWidget* group = SettingsGroup::section(tr("Tray"), SettingsRow::column({enabled, details_}), this);
+    hostNote_ = SettingsGroup::footnote(tr("This desktop shows no tray icons, so the item stays hidden."), group);
     setTrayHostPresent(trayHostPresent);
     group->layout()->addWidget(hostNote_);
     layout->addWidget(group);

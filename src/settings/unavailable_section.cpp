@@ -3,7 +3,7 @@
 #include "camera/stream/capture_core.h"
 #include "settings/camera_tab.h"
 #include "settings/settings_row.h"
-#include "settings/settings_screen.h"
+#include "settings/settings_group.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,9 +17,9 @@ UnavailableSection::UnavailableSection(CaptureCore& capture, QWidget* parent) : 
     SettingsRow* highSpeed = SettingsRow::unavailable(
         tr("High-speed capture"), [camera] { return highSpeedReason(camera->capabilities().maxFrameRate); });
     rows_ << flash << highSpeed;
-    QWidget* group = SettingsScreen::section(tr("Not available on this computer"),
+    QWidget* group = SettingsGroup::section(tr("Not available on this computer"),
                                              SettingsRow::column({flash, SettingsRow::divider(), highSpeed}), this);
-    group->layout()->addWidget(SettingsScreen::footnote(
+    group->layout()->addWidget(SettingsGroup::footnote(
         tr("These are hardware and platform limits, not settings. Portrait, Cinematic and Slo-Mo work around "
            "them in software and say so when you use them."),
         group));
@@ -29,6 +29,6 @@ UnavailableSection::UnavailableSection(CaptureCore& capture, QWidget* parent) : 
 
 QString UnavailableSection::highSpeedReason(double framesPerSecond) {
     // Before the camera has run its rate is not known: a dash, never "0 fps".
-    if (framesPerSecond < 1) return QStringLiteral("\u2014");
+    if (CameraTab::wholeFrameRate(framesPerSecond) < 1) return QStringLiteral("\u2014");
     return tr("This camera records at %1 fps.").arg(CameraTab::wholeFrameRate(framesPerSecond));
 }

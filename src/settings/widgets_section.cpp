@@ -2,7 +2,7 @@
 
 #include "ui/controls/ink_label.h"
 #include "settings/settings_row.h"
-#include "settings/settings_screen.h"
+#include "settings/settings_group.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/glass_surface.h"
@@ -76,14 +76,14 @@ WidgetsSection::WidgetsSection(QWidget* parent) : QWidget(parent) {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(7);
-    QLabel* caption = SettingsScreen::caption(tr("Widgets"), this);
+    QLabel* caption = SettingsGroup::caption(tr("Widgets"), this);
     caption->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     header->addWidget(caption, 0, Qt::AlignVCenter);
     header->addWidget(new Badge(tr("COMING SOON"), this), 0, Qt::AlignVCenter);
     header->addStretch(1);
     layout->addLayout(header);
 
-    GlassSurface* card = GlassSurface::panel(SettingsScreen::kPanelRadius, this);
+    GlassSurface* card = GlassSurface::panel(SettingsGroup::kPanelRadius, this);
     card->setObjectName(QStringLiteral("settingsPanel"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(13, 13, 13, 13);

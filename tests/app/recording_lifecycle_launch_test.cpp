@@ -2,20 +2,20 @@
 // sound) and ended as a logout, a crash or the user ends it: what was
 // recorded is a movie afterwards, and no part file is left.
 #include "media/movie_salvage.h"
-#include "support/private_session_bus.h"
-#include "support/media/movie_probe.h"
 #include "support/launch_settings.h"
+#include "support/launched_app.h"
+#include "support/media/movie_probe.h"
+#include "support/private_session_bus.h"
 #include "support/spin_until.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -34,31 +34,17 @@ protected:
         ASSERT_TRUE(QDir().mkpath(capturesFolder()));
         ASSERT_TRUE(writeLaunchSettings(
             {{"hasOnboarded", true}, {"lastTab", QStringLiteral("screen")}, {"restoreLastTab", true}}));
-        environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
-        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment_.insert(QStringLiteral("ORLUNE_TEST_SYSTEM_AUDIO"), QStringLiteral("audiotestsrc is-live=true"));
-        environment_.remove(QStringLiteral("QT_LOGGING_RULES"));
+        QProcessEnvironment environment = LaunchedApp::testEnvironment(QStringLiteral("xcb"), bus_.address());
+        environment.insert(QStringLiteral("ORLUNE_TEST_SYSTEM_AUDIO"), QStringLiteral("audiotestsrc is-live=true"));
+        app_.emplace(std::move(environment));
     }
 
-    void TearDown() override {
-        if (running_ && running_->state() != QProcess::NotRunning) {
-            running_->kill();
-            running_->waitForFinished(5000);
-        }
-    }
-
+    // Starts the application, again after it ended.
     void launch() {
-        running_ = std::make_unique<QProcess>();
-        running_->setProcessEnvironment(environment_);
-        running_->setProcessChannelMode(QProcess::MergedChannels);
-        log_.clear();
-        running_->start(QStringLiteral(ORLUNE_EXECUTABLE), {});
-        ASSERT_TRUE(running_->waitForStarted(10000));
+        ASSERT_TRUE(app_->start());
         // Until it owns the bus name, a later launch would become the
         // application itself instead of handing its request over.
-        ASSERT_TRUE(spinUntil([&] { return output().contains(QStringLiteral("serving")); }, 30s))
-            << output().toStdString();
+        ASSERT_TRUE(app_->waitForOutput(QStringLiteral("serving"), 30s)) << app_->output().toStdString();
     }
 
     // Asks the running application to record, as a shortcut or a link would,
@@ -70,14 +56,11 @@ protected:
         ASSERT_TRUE(spinUntil(
             [&] {
                 if (!filesIn(QStringLiteral(".orlune-screen-*.part")).isEmpty()) return true;
-                QProcess later;
-                later.setProcessEnvironment(environment_);
-                later.start(QStringLiteral(ORLUNE_EXECUTABLE), {QStringLiteral("orlune://record-screen")});
-                later.waitForFinished(15000);
+                static_cast<void>(app_->launchLater({QStringLiteral("orlune://record-screen")}));
                 return spinUntil([] { return !filesIn(QStringLiteral(".orlune-screen-*.part")).isEmpty(); }, 3s);
             },
             60s))
-            << output().toStdString();
+            << app_->output().toStdString();
         ASSERT_TRUE(spinUntil(
             [] {
                 const QStringList parts = filesIn(QStringLiteral(".orlune-screen-*.part"));
@@ -86,17 +69,6 @@ protected:
                 return salvage && salvage->fragments >= 2;
             },
             30s));
-    }
-
-    // Waits for the process to end; its exit code, or -1 when it crashed or hung.
-    int waitForExit(std::chrono::milliseconds limit) {
-        if (!running_->waitForFinished(int(limit.count()))) return -1;
-        return running_->exitStatus() == QProcess::NormalExit ? running_->exitCode() : -1;
-    }
-
-    QString output() {
-        if (running_) log_ += QString::fromUtf8(running_->readAll());
-        return log_;
     }
 
     static void expectOnePlayableMovie(double atLeastSeconds) {
@@ -111,9 +83,7 @@ protected:
     }
 
     PrivateSessionBus bus_;
-    QProcessEnvironment environment_;
-    std::unique_ptr<QProcess> running_;
-    QString log_;
+    std::optional<LaunchedApp> app_;
 };
 
 // A logout sends SIGTERM; a closed terminal SIGHUP. Either ends the
@@ -124,8 +94,8 @@ TEST_F(RecordingLifecycleLaunchTest, SigtermAndSighupFinishTheRecordingAndExitCl
         for (const QString& file : filesIn(QStringLiteral("*"))) QFile::remove(QDir(capturesFolder()).filePath(file));
         launch();
         recordTwoSeconds();
-        ASSERT_EQ(::kill(pid_t(running_->processId()), signalNumber), 0);
-        EXPECT_EQ(waitForExit(10s), 0) << output().toStdString();
+        ASSERT_TRUE(app_->sendSignal(signalNumber));
+        EXPECT_EQ(app_->waitForExit(10s), 0) << app_->output().toStdString();
         expectOnePlayableMovie(1.5);
     }
 }
@@ -134,19 +104,18 @@ TEST_F(RecordingLifecycleLaunchTest, SigtermAndSighupFinishTheRecordingAndExitCl
 TEST_F(RecordingLifecycleLaunchTest, AKilledRecordingIsAMovieAfterTheNextStart) {
     launch();
     recordTwoSeconds();
-    running_->kill();
-    running_->waitForFinished(10000);
+    app_->kill();
     ASSERT_EQ(filesIn(QStringLiteral(".orlune-screen-*.part")).size(), 1);
 
     launch();
     ASSERT_TRUE(spinUntil([] { return !filesIn(QStringLiteral("Orlune-*.mov")).isEmpty(); }, 30s))
-        << output().toStdString();
+        << app_->output().toStdString();
     expectOnePlayableMovie(1.5);
     // The log says what became of it.
-    EXPECT_TRUE(spinUntil([&] { return output().contains(QStringLiteral("Recovered an interrupted recording")); }, 10s))
-        << output().toStdString();
-    ::kill(pid_t(running_->processId()), SIGTERM);
-    EXPECT_EQ(waitForExit(10s), 0);
+    EXPECT_TRUE(app_->waitForOutput(QStringLiteral("Recovered an interrupted recording"), 10s))
+        << app_->output().toStdString();
+    ASSERT_TRUE(app_->sendSignal(SIGTERM));
+    EXPECT_EQ(app_->waitForExit(10s), 0);
 }
 
 }  // namespace

@@ -8,86 +8,44 @@
 #include "camera/devices/test_camera.h"
 #include "camera_ui/viewfinder/viewfinder_fallback.h"
 #include "core/boot_trace.h"
-#include "support/private_session_bus.h"
 #include "shell_models.h"
 #include "support/launch_settings.h"
+#include "support/launched_app.h"
+#include "support/private_session_bus.h"
 #include "support/quiet_period.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 
-QStringList bootLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList lines;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.isEmpty()) continue;
-        const qsizetype close = line.indexOf("] ");  // "[   42ms] text": the text
-        lines.append(QString::fromUtf8(close >= 0 ? line.mid(close + 2) : line));
-    }
-    return lines;
-}
+using namespace std::chrono_literals;
 
-QString launchedBootLog() { return qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/Tamsel/Tamsel-boot.log"); }
-
-// The application itself, on a bus of its own, with the test camera.
-class LaunchedApplication {
-public:
-    explicit LaunchedApplication(const QString& testCamera) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+// The application itself, on a bus of its own, with the introduction already
+// done, so the camera tab is what the window shows.
+class StartUp : public ::testing::Test {
+protected:
+    // Starts it with the test camera made of `testCamera`.
+    void launch(const QString& testCamera) {
+        ASSERT_TRUE(bus_.isRunning()) << "dbus-daemon did not start";
+        ASSERT_TRUE(writeLaunchSettings(config_.path(), {{"hasOnboarded", true}}));
+        QProcessEnvironment environment = LaunchedApp::testEnvironment(QStringLiteral("offscreen"), bus_.address());
         environment.insert(QString::fromLatin1(TestCamera::kEnvironmentVariable), testCamera);
-        environment.remove(QStringLiteral("CAMERA_VERBOSE"));
-        // Onboarding done, so the camera tab is what the window shows.
-        writeLaunchSettings(config_.path(), {{"hasOnboarded", true}});
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QStringLiteral(ORLUNE_EXECUTABLE), {});
+        app_.emplace(std::move(environment));
+        ASSERT_TRUE(app_->start());
     }
 
-    ~LaunchedApplication() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    bool waitForLine(const QString& prefix) {
-        return QTest::qWaitFor(
-            [&prefix] {
-                const QStringList lines = bootLines(launchedBootLog());
-                return std::any_of(lines.begin(), lines.end(),
-                                   [&prefix](const QString& line) { return line.startsWith(prefix); });
-            },
-            20000);
-    }
-
-    bool isRunning() const { return process_.state() == QProcess::Running; }
-
-    // The files the process has mapped now (its libraries among them).
-    QString mappedFiles() const {
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(process_.processId()));
-        return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
-    }
-
-private:
     QTemporaryDir config_;
     PrivateSessionBus bus_;
-    QProcess process_;
+    std::optional<LaunchedApp> app_;
 };
 
 // Where `prefix` first starts a line; -1 when none does.
@@ -97,14 +55,14 @@ qsizetype lineStarting(const QStringList& lines, const QString& prefix) {
     return -1;
 }
 
-TEST(StartUp, TheStepsKeepTheirOrderAndTheFirstCameraFrameShownIsMarkedOnce) {
-    LaunchedApplication app(QStringLiteral("videotestsrc is-live=true pattern=ball"));
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("first camera frame shown")));
+TEST_F(StartUp, TheStepsKeepTheirOrderAndTheFirstCameraFrameShownIsMarkedOnce) {
+    launch(QStringLiteral("videotestsrc is-live=true pattern=ball"));
+    ASSERT_TRUE(app_->waitForBootLine(QStringLiteral("first camera frame shown"), 20s));
     // Frames go on being painted; the mark is the first one's alone.
-    EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(500), [] {
-        return bootLines(launchedBootLog()).count(QStringLiteral("first camera frame shown")) > 1;
+    EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(500), [this] {
+        return app_->bootLines().count(QStringLiteral("first camera frame shown")) > 1;
     }));
-    const QStringList lines = bootLines(launchedBootLog());
+    const QStringList lines = app_->bootLines();
 
     const QStringList steps{QStringLiteral("=== Orlune launch ==="),
                             QStringLiteral("creating CaptureCore"),
@@ -131,12 +89,12 @@ TEST(StartUp, TheStepsKeepTheirOrderAndTheFirstCameraFrameShownIsMarkedOnce) {
     const qsizetype store = lines.indexOf(QStringLiteral("creating ProfileStore"));
     EXPECT_TRUE(lines.at(store + 1).startsWith(QStringLiteral("ProfileStore:")));
     EXPECT_EQ(lines.count(QStringLiteral("first camera frame shown")), 1);
-    EXPECT_TRUE(app.isRunning());
+    EXPECT_TRUE(app_->isRunning());
 
     // The movie and HEIF codecs, the text reader, the calendar writer, the
     // event sounds, face detection with optical flow and the update checker's
     // signature and archive readers wait for their first use.
-    const QString mapped = app.mappedFiles();
+    const QString mapped = app_->mappedFiles();
     ASSERT_TRUE(mapped.contains(QStringLiteral("libQt6Core"))) << "the process's maps cannot be read";
     for (const char* library : {"libavcodec", "libavformat", "libheif", "libx265", "libtesseract", "liblept", "libical",
                                 "libcanberra", "liborlune_vision", "libopencv_objdetect", "libopencv_video.",
@@ -144,14 +102,14 @@ TEST(StartUp, TheStepsKeepTheirOrderAndTheFirstCameraFrameShownIsMarkedOnce) {
         EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library << " is loaded at start-up";
 }
 
-TEST(StartUp, ACameraThatCannotStartIsReportedAfterTheWindowAndNoFrameIsMarked) {
-    LaunchedApplication app(QStringLiteral("orlune_no_such_source_element"));
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("OrluneScreen: capture status failed")));
-    const QStringList lines = bootLines(launchedBootLog());
+TEST_F(StartUp, ACameraThatCannotStartIsReportedAfterTheWindowAndNoFrameIsMarked) {
+    launch(QStringLiteral("orlune_no_such_source_element"));
+    ASSERT_TRUE(app_->waitForBootLine(QStringLiteral("OrluneScreen: capture status failed"), 20s));
+    const QStringList lines = app_->bootLines();
     EXPECT_GT(lineStarting(lines, QStringLiteral("OrluneScreen: capture status failed")),
               lines.indexOf(QStringLiteral("window shown")));
     EXPECT_EQ(lines.indexOf(QStringLiteral("first camera frame shown")), -1);
-    EXPECT_TRUE(app.isRunning());
+    EXPECT_TRUE(app_->isRunning());
 }
 
 // In the test's own process: the window is up before the camera has been

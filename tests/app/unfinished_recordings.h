@@ -2,6 +2,7 @@
 
 #include "camera/engines/video_engine.h"
 #include "screen/screen_capture_writer.h"
+#include "support/block_until.h"
 #include "support/media/synthetic_frames.h"
 
 #include <opencv2/core.hpp>
@@ -11,8 +12,8 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
-#include <thread>
 
 // Recordings of the camera and of the screen left unfinished, as a crash, a
 // kill or a hurried end leaves them, for the tests of what becomes of them.
@@ -29,11 +30,6 @@ inline QStringList partsIn(const QString& folder) {
     return parts;
 }
 
-inline void waitFor(const std::function<bool()>& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 // A recording in progress of `frames` pictures at 30 a second, with sound,
 // into `folder`; `then` runs while it still records, and the recorder goes
 // unfinished afterwards.
@@ -48,11 +44,11 @@ inline void recordUnfinished(Recorder recorder, const QString& folder, int frame
         context.outputDirectory = folder;
         if (!engine->begin(context)) return;
         for (int i = 0; i < frames; ++i) {
-            waitFor([&] { return engine->framesInFlight() < 2; });
+            blockUntil([&] { return engine->framesInFlight() < 2; });
             engine->receive(camera.frame(i));
             engine->receive(camera.tone(i, 1 / camera.rate));
         }
-        waitFor([&] { return engine->framesInFlight() == 0; });
+        blockUntil([&] { return engine->framesInFlight() == 0; });
         if (then) then();
         return;
     }
@@ -66,7 +62,7 @@ inline void recordUnfinished(Recorder recorder, const QString& folder, int frame
     auto writer = std::make_unique<ScreenCaptureWriter>(plan, nullptr);
     if (!writer->open(true)) return;
     for (int i = 0; i < frames; ++i) {
-        waitFor([&] { return writer->picturesWaiting() < 2; });
+        blockUntil([&] { return writer->picturesWaiting() < 2; });
         const auto at = std::chrono::nanoseconds(std::llround(i * 1e9 / camera.rate));
         ScreenVideoBuffer picture;
         picture.pixels = camera.frame(i).pixels;
@@ -77,7 +73,7 @@ inline void recordUnfinished(Recorder recorder, const QString& folder, int frame
         sound.time = at;
         writer->audio(std::move(sound));
     }
-    waitFor([&] { return writer->picturesWaiting() == 0 && writer->framesWritten() == frames; });
+    blockUntil([&] { return writer->picturesWaiting() == 0 && writer->framesWritten() == frames; });
     if (then) then();
 }
 

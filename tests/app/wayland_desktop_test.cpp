@@ -4,6 +4,7 @@
 // binding would, and dragged out with the pointer; a recording the desktop
 // cannot share. Skipped, saying why, where that desktop cannot start.
 #include "support/launch_settings.h"
+#include "support/launched_app.h"
 #include "support/private_session_bus.h"
 #include "support/spin_until.h"
 #include "support/wayland/desktop_portals.h"
@@ -18,12 +19,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -92,67 +94,40 @@ protected:
         ASSERT_TRUE(pointer_->isReady()) << "the compositor offers no virtual pointer";
 
         ASSERT_TRUE(writeLaunchSettings());
-        environment_ = portals_->environment();
+        QProcessEnvironment environment = portals_->environment();
         // The application's settings are those of the test's home.
-        environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"));
-        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        environment_.remove(QStringLiteral("QT_LOGGING_RULES"));
-        environment_.remove(QStringLiteral("ORLUNE_SCREEN_BACKEND"));
-    }
-
-    void TearDown() override {
-        if (!running_ || running_->state() == QProcess::NotRunning) return;
-        running_->terminate();
-        if (!running_->waitForFinished(10000)) {
-            running_->kill();
-            running_->waitForFinished(5000);
-        }
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        environment.remove(QStringLiteral("ORLUNE_SCREEN_BACKEND"));
+        app_.emplace(std::move(environment));
     }
 
     // Starts the application and waits until its window shows.
     void launchFirst() {
-        running_ = std::make_unique<QProcess>();
-        running_->setProcessEnvironment(environment_);
-        running_->setProcessChannelMode(QProcess::MergedChannels);
-        running_->start(QStringLiteral(ORLUNE_EXECUTABLE), {});
-        ASSERT_TRUE(running_->waitForStarted(10000));
-        ASSERT_TRUE(spinUntil([&] { return running_->state() == QProcess::NotRunning || showsWindow(false); }, 30s))
+        ASSERT_TRUE(app_->start());
+        ASSERT_TRUE(spinUntil([&] { return !app_->isRunning() || showsWindow(false); }, 30s))
             << "the window never showed";
-        ASSERT_EQ(running_->state(), QProcess::Running) << output().toStdString();
+        ASSERT_TRUE(app_->isRunning()) << output().toStdString();
     }
 
     // A later launch with `url`, run to its end; its exit code.
-    int launchLater(const QString& url) {
-        QProcess later;
-        later.setProcessEnvironment(environment_);
-        later.start(QStringLiteral(ORLUNE_EXECUTABLE), {url});
-        if (!later.waitForFinished(15000)) {
-            later.kill();
-            later.waitForFinished(5000);
-            return -1;
-        }
-        return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
-    }
+    int launchLater(const QString& url) { return app_->launchLater({url}); }
 
     bool showsWindow(bool fullScreen) const {
         const QJsonObject tree =
             QJsonDocument::fromJson(sway_->message({QStringLiteral("-t"), QStringLiteral("get_tree")})).object();
-        return holdsWindow(tree, running_->processId(), fullScreen);
+        return holdsWindow(tree, app_->processId(), fullScreen);
     }
 
-    QString output() {
-        output_ += QString::fromUtf8(running_->readAll());
-        return output_;
-    }
+    QString output() { return app_->output(); }
 
     PrivateSessionBus bus_;
     std::unique_ptr<HeadlessSway> sway_;
     std::unique_ptr<DesktopPortals> portals_;
     std::unique_ptr<VirtualPointer> pointer_;
     NotificationLog notifications_;
-    QProcessEnvironment environment_;
-    std::unique_ptr<QProcess> running_;
-    QString output_;
+    std::optional<LaunchedApp> app_;
 };
 
 TEST_F(WaylandDesktopTest, ARegionDraggedAfterTheUrlCommandIsSavedAtItsSizeWithWhatTheScreenShows) {
@@ -160,7 +135,7 @@ TEST_F(WaylandDesktopTest, ARegionDraggedAfterTheUrlCommandIsSavedAtItsSizeWithW
     const QString home = qEnvironmentVariable("HOME");
     const QStringList before = picturesIn(home);
     // The window out of sight, the screen shows the known background again.
-    ASSERT_FALSE(sway_->message({QStringLiteral("[pid=%1]").arg(running_->processId()), QStringLiteral("move"),
+    ASSERT_FALSE(sway_->message({QStringLiteral("[pid=%1]").arg(app_->processId()), QStringLiteral("move"),
                                  QStringLiteral("scratchpad")})
                      .isEmpty());
     const QSize size = HeadlessSway::kOutputSize;

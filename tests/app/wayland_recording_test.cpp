@@ -10,6 +10,7 @@
 #include "screen/region_picking.h"
 #include "screen/region_selection_model.h"
 #include "support/launch_settings.h"
+#include "support/launched_app.h"
 #include "support/private_session_bus.h"
 #include "support/spin_until.h"
 #include "support/wayland/desktop_portals.h"
@@ -147,22 +148,22 @@ protected:
         ASSERT_TRUE(pointer_->isReady()) << "the compositor offers no virtual pointer";
 
         ASSERT_TRUE(writeLaunchSettings());
-        environment_ = portals_->environment();
-        environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"));
-        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        environment_.remove(QStringLiteral("QT_LOGGING_RULES"));
-        environment_.remove(QStringLiteral("ORLUNE_SCREEN_BACKEND"));
+        QProcessEnvironment environment = portals_->environment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        environment.remove(QStringLiteral("ORLUNE_SCREEN_BACKEND"));
+        app_.emplace(std::move(environment));
         home_ = qEnvironmentVariable("HOME");
     }
 
     void TearDown() override {
-        for (auto* process : {running_.get(), producer_.get()}) {
-            if (!process || process->state() == QProcess::NotRunning) continue;
-            process->terminate();
-            if (!process->waitForFinished(10000)) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
+        app_.reset();
+        if (!producer_ || producer_->state() == QProcess::NotRunning) return;
+        producer_->terminate();
+        if (!producer_->waitForFinished(10000)) {
+            producer_->kill();
+            producer_->waitForFinished(5000);
         }
     }
 
@@ -221,37 +222,20 @@ protected:
     }
 
     void launchFirst() {
-        running_ = std::make_unique<QProcess>();
-        running_->setProcessEnvironment(environment_);
-        running_->setProcessChannelMode(QProcess::MergedChannels);
-        running_->start(QStringLiteral(ORLUNE_EXECUTABLE), {});
-        ASSERT_TRUE(running_->waitForStarted(10000));
-        ASSERT_TRUE(spinUntil([&] { return running_->state() == QProcess::NotRunning || showsWindow(); }, 30s))
+        ASSERT_TRUE(app_->start());
+        ASSERT_TRUE(spinUntil([&] { return !app_->isRunning() || showsWindow(); }, 30s))
             << "the window never showed";
-        ASSERT_EQ(running_->state(), QProcess::Running) << output().toStdString();
+        ASSERT_TRUE(app_->isRunning()) << output().toStdString();
     }
 
-    int launchLater(const QString& url) {
-        QProcess later;
-        later.setProcessEnvironment(environment_);
-        later.start(QStringLiteral(ORLUNE_EXECUTABLE), {url});
-        if (!later.waitForFinished(15000)) {
-            later.kill();
-            later.waitForFinished(5000);
-            return -1;
-        }
-        return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
-    }
+    int launchLater(const QString& url) { return app_->launchLater({url}); }
 
     QJsonObject tree() const {
         return QJsonDocument::fromJson(sway_->message({QStringLiteral("-t"), QStringLiteral("get_tree")})).object();
     }
-    bool showsWindow() const { return holdsWindow(tree(), running_->processId()); }
+    bool showsWindow() const { return holdsWindow(tree(), app_->processId()); }
 
-    QString output() {
-        output_ += QString::fromUtf8(running_->readAll());
-        return output_;
-    }
+    QString output() { return app_->output(); }
 
     // Waits until a recording writes its movie, lets it run for `seconds`,
     // stops it by its command and returns the finished movie.
@@ -298,11 +282,9 @@ protected:
     std::unique_ptr<DesktopPortals> portals_;
     std::unique_ptr<VirtualPointer> pointer_;
     NotificationLog notifications_;
-    QProcessEnvironment environment_;
     QString home_;
     std::unique_ptr<QProcess> producer_;
-    std::unique_ptr<QProcess> running_;
-    QString output_;
+    std::optional<LaunchedApp> app_;
 };
 
 TEST_F(WaylandRecordingTest, TheScreenIsRecordedAsAnH264MovieOfWhatTheDesktopShares) {
@@ -335,7 +317,7 @@ TEST_F(WaylandRecordingTest, ARegionDraggedOutIsRecordedAtItsSize) {
     produce();
     launchFirst();
     ASSERT_EQ(launchLater(QStringLiteral("orlune://record-region")), 0);
-    ASSERT_TRUE(spinUntil([&] { return holdsFullScreenWindow(tree(), running_->processId()); }, 30s))
+    ASSERT_TRUE(spinUntil([&] { return holdsFullScreenWindow(tree(), app_->processId()); }, 30s))
         << "no full-screen region picker showed: " << output().toStdString();
     const QRect dragged(QPoint(600, 300), QSize(800, 500));
     pointer_->drag(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()), kScreen);

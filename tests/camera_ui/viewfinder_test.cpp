@@ -1,3 +1,4 @@
+#include "support/block_until.h"
 #include "support/media/synthetic_frames.h"
 #include "support/spin_until.h"
 
@@ -198,9 +199,7 @@ TEST_F(ViewfinderTest, AViewRemovedDuringARenderTakesNoPictureAndNothingCrashes)
     std::thread release([&] {
         // A view that has stopped taking frames is being destroyed and is
         // about to wait for its render.
-        const auto giveUp = std::chrono::steady_clock::now() + 5s;
-        while (frames.subscriberCount() != 0 && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(1ms);
+        static_cast<void>(blockUntil([&] { return frames.subscriberCount() == 0; }, 5s));
         renderer.releaseOne();
     });
     view.reset();  // waits for the running render; its hand-off finds the view gone

@@ -1,5 +1,6 @@
 #include "core/boot_trace.h"
 #include "support/launch_settings.h"
+#include "support/launched_app.h"
 #include "support/spin_until.h"
 
 #include <QDir>
@@ -201,9 +202,8 @@ TEST(BootTraceProcess, StartUpLinesAreSyncedOnceAtItsEndOrOnACrash) {
 
 TEST(BootTraceProcess, ApplicationLaunchWritesTheTrace) {
     ASSERT_TRUE(writeLaunchSettings());
-    QProcess application;
-    application.start(QStringLiteral(ORLUNE_EXECUTABLE), {});
-    ASSERT_TRUE(application.waitForStarted(10000));
+    LaunchedApp application(LaunchedApp::testEnvironment(QStringLiteral("offscreen")));
+    ASSERT_TRUE(application.start());
     QStringList lines;
     static_cast<void>(spinUntil(
         [&] {
@@ -212,7 +212,6 @@ TEST(BootTraceProcess, ApplicationLaunchWritesTheTrace) {
         },
         std::chrono::seconds(5)));
     application.kill();
-    application.waitForFinished(5000);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("[     0ms] === Orlune launch ==="));
     EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("window shown")));

@@ -2,9 +2,10 @@
 // (a StatusNotifierWatcher in a process of its own) on a bus of the test's
 // own, or a real XEmbed tray (trayer). The application runs as a process; the test speaks to its item over
 // D-Bus and finds its windows on the X server.
-#include "support/private_session_bus.h"
 #include "support/launch_settings.h"
+#include "support/launched_app.h"
 #include "support/picture_checks.h"
+#include "support/private_session_bus.h"
 #include "support/quiet_period.h"
 
 #include <QDBusArgument>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -195,16 +197,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(bus_.isRunning()) << "dbus-daemon did not start";
         ASSERT_TRUE(writeLaunchSettings());
-        environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
-        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment_.remove(QStringLiteral("QT_LOGGING_RULES"));
+        environment_ = LaunchedApp::testEnvironment(QStringLiteral("xcb"), bus_.address());
+        app_.emplace(environment_);
         connection_ = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(bus_.address(), QStringLiteral("tray-test")));
     }
 
     void TearDown() override {
-        for (QProcess* process : {application_.get(), watcher_.get(), tray_.get()}) {
+        app_.reset();
+        for (QProcess* process : {watcher_.get(), tray_.get()}) {
             if (!process || process->state() == QProcess::NotRunning) continue;
             process->terminate();
             if (!process->waitForFinished(5000)) {
@@ -232,13 +233,7 @@ protected:
         return watcherOutput_;
     }
 
-    void launch() {
-        application_ = std::make_unique<QProcess>();
-        application_->setProcessEnvironment(environment_);
-        application_->setProcessChannelMode(QProcess::MergedChannels);
-        application_->start(QStringLiteral(ORLUNE_EXECUTABLE), {});
-        ASSERT_TRUE(application_->waitForStarted(10000));
-    }
+    void launch() { ASSERT_TRUE(app_->start()); }
 
     // The item's bus name, once it has registered with the watcher.
     QString itemService() {
@@ -329,7 +324,7 @@ protected:
     QProcessEnvironment environment_;
     std::unique_ptr<QDBusConnection> connection_;
     std::unique_ptr<QProcess> watcher_;
-    std::unique_ptr<QProcess> application_;
+    std::optional<LaunchedApp> app_;
     std::unique_ptr<QProcess> tray_;
     QByteArray watcherOutput_;
 };
@@ -369,10 +364,10 @@ TEST_F(TrayOnScreen, WithATrayClosingTheWindowKeepsTheProcess) {
     ASSERT_TRUE(startWatcher());
     launch();
     ASSERT_FALSE(itemService().isEmpty());
-    const qint64 pid = application_->processId();
+    const qint64 pid = app_->processId();
     ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
     EXPECT_TRUE(closeMainWindow(pid));
-    EXPECT_TRUE(staysTrueFor([this] { return application_->state() == QProcess::Running; }, 1.5))
+    EXPECT_TRUE(staysTrueFor([this] { return app_->isRunning(); }, 1.5))
         << "the process ended with its window";
 }
 
@@ -383,7 +378,7 @@ TEST_F(TrayOnScreen, TheItemsMenuReopensTheClosedWindow) {
     launch();
     const QString service = itemService();
     ASSERT_FALSE(service.isEmpty());
-    const qint64 pid = application_->processId();
+    const qint64 pid = app_->processId();
     ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
     ASSERT_TRUE(closeMainWindow(pid));
 
@@ -409,15 +404,15 @@ TEST_F(TrayOnScreen, TheItemsMenuReopensTheClosedWindow) {
     dbusSend({QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu.Event"), QStringLiteral("int32:") + entry,
               QStringLiteral("string:clicked"), QStringLiteral("variant:int32:0"), QStringLiteral("uint32:0")});
     EXPECT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 10000));
-    EXPECT_EQ(application_->state(), QProcess::Running);
+    EXPECT_TRUE(app_->isRunning());
 }
 
 TEST_F(TrayOnScreen, WithoutATrayClosingTheWindowEndsTheProcess) {
     launch();
-    const qint64 pid = application_->processId();
+    const qint64 pid = app_->processId();
     ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
-    EXPECT_TRUE(closeMainWindow(pid) || application_->state() == QProcess::NotRunning);
-    EXPECT_TRUE(application_->waitForFinished(15000)) << application_->readAll().toStdString();
+    EXPECT_TRUE(closeMainWindow(pid) || !app_->isRunning());
+    EXPECT_TRUE(app_->waitUntilEnded(std::chrono::seconds(15))) << app_->output().toStdString();
 }
 
 // A panel that starts after the application still gets the item, and one
@@ -425,7 +420,7 @@ TEST_F(TrayOnScreen, WithoutATrayClosingTheWindowEndsTheProcess) {
 // since nothing would be left to reopen it from.
 TEST_F(TrayOnScreen, TheItemFollowsAHostThatStartsLaterOrGoes) {
     launch();
-    const qint64 pid = application_->processId();
+    const qint64 pid = app_->processId();
     ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
     ASSERT_TRUE(startWatcher());
     const QString service = itemService();
@@ -436,8 +431,8 @@ TEST_F(TrayOnScreen, TheItemFollowsAHostThatStartsLaterOrGoes) {
     ASSERT_TRUE(watcher_->waitForFinished(5000));
     // The application removes its item once it has heard the host went.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !connection_->interface()->isServiceRegistered(service); }, 10000));
-    EXPECT_TRUE(closeMainWindow(pid) || application_->state() == QProcess::NotRunning);
-    EXPECT_TRUE(application_->waitForFinished(15000)) << application_->readAll().toStdString();
+    EXPECT_TRUE(closeMainWindow(pid) || !app_->isRunning());
+    EXPECT_TRUE(app_->waitUntilEnded(std::chrono::seconds(15))) << app_->output().toStdString();
 }
 
 // A real XEmbed tray that starts after the application gets the item; its
@@ -445,7 +440,7 @@ TEST_F(TrayOnScreen, TheItemFollowsAHostThatStartsLaterOrGoes) {
 // is gone, closing the window ends the process.
 TEST_F(TrayOnScreen, AnXEmbedTrayStartedLaterShowsTheItemOnItsLightPanel) {
     launch();
-    const qint64 pid = application_->processId();
+    const qint64 pid = app_->processId();
     ASSERT_TRUE(QTest::qWaitFor([pid] { return !mainWindowOf(pid).isEmpty(); }, 15000));
     ASSERT_TRUE(startXEmbedTray()) << "trayer did not start";
     QString icon;
@@ -463,10 +458,7 @@ TEST_F(TrayOnScreen, AnXEmbedTrayStartedLaterShowsTheItemOnItsLightPanel) {
     // Recording, asked for as a desktop shortcut would: the same figure with
     // the red mark.
     const auto command = [this](const char* url) {
-        QProcess again;
-        again.setProcessEnvironment(environment_);
-        again.start(QStringLiteral(ORLUNE_EXECUTABLE), {QString::fromLatin1(url)});
-        again.waitForFinished(15000);
+        static_cast<void>(app_->launchLater({QString::fromLatin1(url)}));
     };
     command("orlune://record-screen");
     EXPECT_TRUE(QTest::qWaitFor([&] { return ink().red >= 4 && ink().figure >= 20; }, 20000))
@@ -488,8 +480,8 @@ TEST_F(TrayOnScreen, AnXEmbedTrayStartedLaterShowsTheItemOnItsLightPanel) {
             return questions().isEmpty();
         },
         10000));
-    EXPECT_TRUE(closeMainWindow(pid) || application_->state() == QProcess::NotRunning);
-    EXPECT_TRUE(application_->waitForFinished(15000)) << application_->readAll().toStdString();
+    EXPECT_TRUE(closeMainWindow(pid) || !app_->isRunning());
+    EXPECT_TRUE(app_->waitUntilEnded(std::chrono::seconds(15))) << app_->output().toStdString();
 }
 
 }  // namespace

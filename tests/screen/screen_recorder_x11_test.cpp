@@ -179,7 +179,7 @@ TEST_F(ScreenRecorderX11Test, ASoundSourceThatFailsIsNamedAsTheSoundNotTheScreen
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("ORLUNE_TEST_SYSTEM_AUDIO"),
                        QStringLiteral("pulsesrc server=unix:/nonexistent/orlune-no-sound-server"));
-    const ChildRun child = runChildTests(QStringLiteral("ScreenRecorderX11Child.*FailingSound*"), environment);
+    const ChildRun child = runChildTests(QStringLiteral("ScreenRecorderX11Child.*BrokenAudioSource*"), environment);
     EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
     EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << child.output.toStdString();
 }
@@ -289,7 +289,7 @@ TEST_F(ScreenRecorderX11Child, DISABLED_SoundTrack) {
         << "sound " << audioStart << "–" << ends.audio << ", pictures " << videoStart << "–" << ends.video;
 }
 
-TEST_F(ScreenRecorderX11Child, DISABLED_FailingSound) {
+TEST_F(ScreenRecorderX11Child, DISABLED_BrokenAudioSource) {
     const LogRecord log;
     recorder_.setIncludesAudio(true);
     const auto movie = record(1.0);

@@ -351,7 +351,8 @@ TEST_F(ScreenshotEngineTest, AWindowShotWhereNoWindowsAreListedSaysItNeedsX11) {
     screen_.windowsListed = false;
     engine_.take(Screenshot::Shape::window);
     ASSERT_TRUE(spinUntil([&] { return !notifications_.summaries.isEmpty(); }));
-    EXPECT_EQ(notifications_.summaries, QStringList{QStringLiteral("Window screenshots need an X11 session.")});
+    EXPECT_EQ(notifications_.summaries, QStringList{QString::fromLatin1(Screenshot::kNotTakenTitle)});
+    EXPECT_EQ(notifications_.bodies, QStringList{QStringLiteral("Window screenshots need an X11 session.")});
     EXPECT_TRUE(screen_.windowGrabs().empty());
     EXPECT_TRUE(saved_.isEmpty());
 }

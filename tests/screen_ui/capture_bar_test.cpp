@@ -199,7 +199,7 @@ TEST_F(CaptureBarTest, RecordingTheDisplaySetsTheTargetThenPostsTheToggleAfterTh
     recorder_.setTarget(ScreenRecorder::Target::region);
     QSignalSpy posted(&commands_, &AppCommands::posted);
     bar_.show();
-    QToolButton* mode = bar_.bar()->modeButton(Mode::recordDisplay);
+    QAbstractButton* mode = bar_.bar()->modeButton(Mode::recordDisplay);
     mode->click();
     EXPECT_EQ(bar_.mode(), Mode::recordDisplay);
     EXPECT_EQ(bar_.bar()->mainButton()->text(), QStringLiteral("Record"));

@@ -6,6 +6,7 @@
 #include "platform/screen/screen_capture_service.h"
 #include "screen_ui/region_overlay.h"
 #include "screen_ui/region_picker.h"
+#include "support/block_until.h"
 #include "support/spin_until.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -177,12 +179,17 @@ TEST_F(RegionPickerTest, APickerDeletedWhileShowingRemovesItsOverlaysAndCallsNot
 
 TEST_F(RegionPickerTest, APickerDeletedWhileTakingStillsWaitsUntilItsWorkerLetsGoOfTheService) {
     service_.holdBack = true;
-    picker_->pick(true, RegionPicking::Confirmation::onRelease(), completion_);
+    // The picker drops its completion first thing as it goes, before it
+    // waits for its worker: the completion's last copy going marks the start.
+    const auto going = std::make_shared<std::atomic<bool>>(false);
+    picker_->pick(true, RegionPicking::Confirmation::onRelease(),
+                  [this, mark = std::shared_ptr<void>(nullptr, [going](void*) { *going = true; })](
+                      std::optional<RegionPicking::Selection>) { ++completions_; });
     ASSERT_TRUE(spinUntil([&] { return service_.inFlight.load() == 1; }));
-    // The grab goes on a moment after the picker has begun to go: its owner
+    // The grab goes on only once the picker has begun to go: its owner
     // could destroy the service next.
-    std::thread letGo([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread letGo([this, going] {
+        static_cast<void>(blockUntil([&going] { return going->load(); }, std::chrono::seconds(5)));
         service_.holdBack = false;
     });
     picker_.reset();

@@ -124,45 +124,49 @@ protected:
     QList<State> states;
 };
 
-TEST_F(TranscriptionRun, AnAacClipIsCopiedSentAndTrimmed) {
-    server.enqueue(ScriptedReply::json(R"({"text":" hello \n"})"));
-    EXPECT_EQ(transcribe(video(toneClip())), State::done(QStringLiteral("hello")));
-    EXPECT_EQ(states, (QList<State>{State::extracting(), State::uploading(), State::done(QStringLiteral("hello"))}))
-        << "each step announced once";
+// The clip's sound goes to the server as one AAC track of its length with
+// its sound in place, whether the clip's track is copied (AAC) or encoded
+// (other sound); the reply comes back trimmed.
+TEST_F(TranscriptionRun, AClipsSoundIsSentAsAacInPlaceAndTheReplyTrimmed) {
+    using Codec = TestClips::Plan::SoundCodec;
+    const struct {
+        Codec codec;
+        const char* name;
+        QByteArray reply;
+        QString transcript;
+    } cases[] = {
+        {Codec::aac, "aac", R"({"text":" hello \n"})", QStringLiteral("hello")},
+        {Codec::pcm, "pcm", R"({"text":"pcm"})", QStringLiteral("pcm")},
+    };
+    const bool canProbe = !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        make();
+        const qsizetype requestsBefore = server.requestCount();
+        server.enqueue(ScriptedReply::json(row.reply));
+        EXPECT_EQ(transcribe(video(toneClip(row.codec))), State::done(row.transcript));
+        EXPECT_EQ(states, (QList<State>{State::extracting(), State::uploading(), State::done(row.transcript)}))
+            << "each step announced once";
 
-    ASSERT_EQ(server.requestCount(), 1);
-    const QString uploaded = QDir::home().filePath(QStringLiteral("uploaded.m4a"));
-    QFile file(uploaded);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(uploadedAudio(server.requests().first()));
-    file.close();
-    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) GTEST_SKIP() << "ffprobe is missing";
-    const auto read = probe(uploaded);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->codecTypes, QStringList{"audio"}) << "one sound track, no picture";
-    EXPECT_EQ(read->codecs, QStringList{"aac"});
-    EXPECT_NEAR(read->seconds, 2.0, 0.1);
-}
-
-TEST_F(TranscriptionRun, OtherSoundIsEncodedAsAac) {
-    server.enqueue(ScriptedReply::json(R"({"text":"pcm"})"));
-    EXPECT_EQ(transcribe(video(toneClip(TestClips::Plan::SoundCodec::pcm))), State::done(QStringLiteral("pcm")));
-    ASSERT_EQ(server.requestCount(), 1);
-    const QString uploaded = QDir::home().filePath(QStringLiteral("uploaded.m4a"));
-    QFile file(uploaded);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(uploadedAudio(server.requests().first()));
-    file.close();
-    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) GTEST_SKIP() << "ffprobe is missing";
-    const auto read = probe(uploaded);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->codecs, QStringList{"aac"});
-    EXPECT_NEAR(read->seconds, 2.0, 0.1);
-    // Where the clicks are says the sound kept its place.
-    const std::vector<double> clicks = TestClips::clickTimes(uploaded);
-    ASSERT_EQ(clicks.size(), 2u);
-    EXPECT_NEAR(clicks[0], 0.5, 0.03);
-    EXPECT_NEAR(clicks[1], 1.5, 0.03);
+        ASSERT_EQ(server.requestCount(), requestsBefore + 1);
+        const QString uploaded = QDir::home().filePath(QStringLiteral("uploaded-%1.m4a").arg(row.name));
+        QFile file(uploaded);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(uploadedAudio(server.requests().last()));
+        file.close();
+        if (!canProbe) continue;
+        const auto read = probe(uploaded);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->codecTypes, QStringList{"audio"}) << "one sound track, no picture";
+        EXPECT_EQ(read->codecs, QStringList{"aac"});
+        EXPECT_NEAR(read->seconds, 2.0, 0.1);
+        // Where the clicks are says the sound kept its place.
+        const std::vector<double> clicks = TestClips::clickTimes(uploaded);
+        ASSERT_EQ(clicks.size(), 2u);
+        EXPECT_NEAR(clicks[0], 0.5, 0.03);
+        EXPECT_NEAR(clicks[1], 1.5, 0.03);
+    }
+    if (!canProbe) GTEST_SKIP() << "ffprobe is missing";
 }
 
 TEST_F(TranscriptionRun, APhotoHasNoSoundToTranscribe) {

@@ -1,4 +1,4 @@
-#include "settings/settings_screen.h"
+#include "settings/backdrop_tile.h"
 #include "ui/painting/backdrop.h"
 #include "ui/painting/backdrop_view.h"
 #include "ui/painting/glow_painter.h"
@@ -67,13 +67,13 @@ TEST(GlowTest, TwoEqualPoolsGiveTwoGlowsThatAddAndSaturate) {
 TEST(GlowTest, TheTilesShowTheSheetTheirGlowsOrThePictureSymbol) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const QColor sheet = Palette::sheet().resolved(scheme);
-        const QImage plain = SettingsScreen::backdropTile(Backdrop::plain, scheme);
+        const QImage plain = BackdropTile::paint(Backdrop::plain, scheme);
         EXPECT_EQ(plain.size(), QSize(58, 36));
         EXPECT_EQ(plain.pixel(29, 18), sheet.rgba());
         EXPECT_EQ(plain.pixelColor(0, 0).alpha(), 0) << "the corners are rounded off";
-        const QImage sunrise = SettingsScreen::backdropTile(Backdrop::sunrise, scheme);
+        const QImage sunrise = BackdropTile::paint(Backdrop::sunrise, scheme);
         EXPECT_NE(sunrise.pixel(9, 2), sheet.rgba());
-        const QImage wallpaper = SettingsScreen::backdropTile(Backdrop::wallpaper, scheme);
+        const QImage wallpaper = BackdropTile::paint(Backdrop::wallpaper, scheme);
         EXPECT_NE(wallpaper, plain);
     }
 }
@@ -111,7 +111,7 @@ TEST(GlowTest, ADarkTileDimsItsGlowsAsTheWindowDoes) {
     for (const Backdrop backdrop : kAllBackdrops) {
         if (pools(backdrop).empty()) continue;
         SCOPED_TRACE(toRaw(backdrop).toStdString());
-        const QImage tile = SettingsScreen::backdropTile(backdrop, ColorScheme::dark);
+        const QImage tile = BackdropTile::paint(backdrop, ColorScheme::dark);
         for (const QPoint point : {QPoint(9, 2), QPoint(29, 18), QPoint(50, 30), QPoint(20, 34)}) {
             double red = sheet.redF(), green = sheet.greenF(), blue = sheet.blueF();
             for (const ColourPool& pool : pools(backdrop)) {
@@ -159,11 +159,11 @@ TEST(GlowTest, InTheLightSchemeEachBackdropShowsItsColours) {
         }
         return total / (3.0 * a.width() * a.height());
     };
-    const QImage plain = SettingsScreen::backdropTile(Backdrop::plain, ColorScheme::light);
+    const QImage plain = BackdropTile::paint(Backdrop::plain, ColorScheme::light);
     std::vector<std::pair<Backdrop, QImage>> tiles;
     for (const Backdrop backdrop : kAllBackdrops) {
         if (pools(backdrop).empty()) continue;
-        tiles.emplace_back(backdrop, SettingsScreen::backdropTile(backdrop, ColorScheme::light));
+        tiles.emplace_back(backdrop, BackdropTile::paint(backdrop, ColorScheme::light));
         EXPECT_GE(difference(tiles.back().second, plain), 20) << toRaw(backdrop).toStdString() << " looks plain";
     }
     for (std::size_t i = 0; i < tiles.size(); ++i) {

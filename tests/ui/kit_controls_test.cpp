@@ -4,6 +4,7 @@
 #include "ui/controls/choice_capsule.h"
 #include "ui/painting/palette.h"
 #include "ui/controls/toggle_switch.h"
+#include "support/spin_until.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -111,11 +112,12 @@ TEST_F(ChoiceCapsuleTest, TheLitChipSlidesOneWayWhenClickedAndJumpsWhenSetElsewh
     const double start = capsule.highlightRect().x();
     QTest::mouseClick(capsule.chips().at(2), Qt::LeftButton);
     ASSERT_TRUE(capsule.isSliding());
+    // Where the light stands at each turn of the event loop until it rests.
     std::vector<double> xs{start};
-    while (capsule.isSliding()) {
-        QTest::qWait(4);
+    ASSERT_TRUE(spinUntil([&] {
         xs.push_back(capsule.highlightRect().x());
-    }
+        return !capsule.isSliding();
+    }));
     EXPECT_TRUE(std::ranges::is_sorted(xs));
     EXPECT_GT(std::set<double>(xs.begin(), xs.end()).size(), 3u) << "it slides, not jumps";
     EXPECT_DOUBLE_EQ(xs.back(), capsule.chips().at(2)->geometry().x());

@@ -3,6 +3,7 @@
 #include "core/orlune_state.h"
 #include "ui/animated_value.h"
 #include "ui/painting/glass_painter.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/sheets/popover.h"
 #include "ui/painting/symbol_icons.h"
@@ -106,9 +107,7 @@ void SimulatedBadge::modeChanged(CaptureMode mode) {
 void SimulatedBadge::setShowReason(bool show) {
     if (show == popover_->isOpen()) return;
     if (show) {
-        QPalette colours = reasonLabel_->palette();
-        colours.setColor(QPalette::WindowText, Palette::dim().in(this));
-        reasonLabel_->setPalette(colours);
+        setInk(reasonLabel_, Palette::dim().in(this));
         popover_->open();
     } else {
         popover_->close();

@@ -1,6 +1,7 @@
 #include "camera_ui/controls/hardware_readout.h"
 
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
 #include <QEvent>
@@ -95,11 +96,6 @@ void HardwareReadout::changeEvent(QEvent* event) {
 }
 
 void HardwareReadout::recolour() {
-    const auto tint = [](QLabel* label, const QColor& color) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    };
-    for (QLabel* value : {fps_, resolution_}) tint(value, Palette::chrome().in(this));
-    for (QLabel* caption : {fpsLabel_, resolutionLabel_}) tint(caption, Palette::dim().in(this));
+    for (QLabel* value : {fps_, resolution_}) setInk(value, Palette::chrome().in(this));
+    for (QLabel* caption : {fpsLabel_, resolutionLabel_}) setInk(caption, Palette::dim().in(this));
 }

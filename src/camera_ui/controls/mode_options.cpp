@@ -6,6 +6,7 @@
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/glass_painter.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/sheets/popover.h"
 #include "ui/painting/symbol_icons.h"
@@ -45,17 +46,11 @@ QString oneDecimal(double value) {
     return QString::fromLatin1(text);
 }
 
-void tint(QLabel* label, const QColor& colour) {
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    label->setPalette(colours);
-}
-
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, bool wraps = false) {
     auto* label = new QLabel(text);
     label->setFont(font);
     label->setWordWrap(wraps);
-    tint(label, colour);
+    setInk(label, colour);
     return label;
 }
 
@@ -294,7 +289,7 @@ void ModeOptions::refresh() {
     const float blur = state_.portraitBlur();
     if (blurValue_) {
         blurValue_->setText(blurReading(blur));
-        tint(blurValue_, blurIsOff(blur) ? Palette::dim().in(this) : Palette::accentInk(this));
+        setInk(blurValue_, blurIsOff(blur) ? Palette::dim().in(this) : Palette::accentInk(this));
     }
     if (blurSlider_ && !blurSlider_->isSliderDown()) {
         const QSignalBlocker quiet(blurSlider_);

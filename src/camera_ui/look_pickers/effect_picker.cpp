@@ -5,6 +5,7 @@
 #include "core/orlune_state.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/sheets/popover.h"
 #include "ui/painting/symbol_icons.h"
@@ -32,9 +33,7 @@ constexpr int kPadding = 14;
 QLabel* dimLabel(const QString& text, const QFont& font, const QWidget* scheme) {
     auto* label = new QLabel(text);
     label->setFont(font);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, Palette::dim().in(scheme));
-    label->setPalette(colours);
+    setInk(label, Palette::dim().in(scheme));
     return label;
 }
 

@@ -5,6 +5,7 @@
 #include "core/orlune_state.h"
 #include "ui/controls/filter_strip.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/sheets/popover.h"
 
@@ -38,9 +39,7 @@ void FilterButton::setOpen(bool open) {
         column->setSpacing(8);
         auto* title = new QLabel(tr("FILTER"));
         title->setFont(captionFont(title, 9, QFont::ExtraBold, 1));
-        QPalette colours = title->palette();
-        colours.setColor(QPalette::WindowText, Palette::dim().in(this));
-        title->setPalette(colours);
+        setInk(title, Palette::dim().in(this));
         column->addWidget(title);
         strip_ = new FilterStrip;
         strip_->setSelected(state_.filterID());

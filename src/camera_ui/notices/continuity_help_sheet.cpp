@@ -3,6 +3,7 @@
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/glass_painter.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
@@ -20,9 +21,7 @@ QLabel* textLabel(QWidget* owner, const QString& text, double size, QFont::Weigh
                   bool wraps) {
     auto* label = new QLabel(text, owner);
     label->setFont(sizedFont(owner, size, weight));
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    label->setPalette(colours);
+    setInk(label, colour);
     label->setWordWrap(wraps);
     label->setTextFormat(Qt::PlainText);
     return label;

@@ -4,6 +4,7 @@
 #include "platform/desktop/privacy_settings.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
@@ -22,12 +23,6 @@ namespace {
 constexpr int kSpacing = 14;
 constexpr int kDetailWidth = 260;
 constexpr double kSymbolSize = 42;
-
-void tint(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, color);
-    widget->setPalette(palette);
-}
 
 // The accent capsule with a turning-arrow glyph and "Scan for cameras".
 QAbstractButton* makeScanButton(QWidget* parent) {
@@ -69,8 +64,8 @@ ViewfinderFallback::ViewfinderFallback(QWidget* parent)
     detail_->setWordWrap(true);
     detail_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // The panel is black in both schemes: its words take the dark scheme's ink.
-    tint(title_, QPalette::WindowText, Palette::chrome().resolved(ColorScheme::dark));
-    tint(detail_, QPalette::WindowText, Palette::dim().resolved(ColorScheme::dark));
+    setInk(title_, Palette::chrome().resolved(ColorScheme::dark));
+    setInk(detail_, Palette::dim().resolved(ColorScheme::dark));
 
     privacy_->setFont(pixelFont(font(), 12, QFont::Medium));
     connect(privacy_, &QAbstractButton::clicked, this, [] { PrivacySettings::openCameraPage(); });

@@ -5,6 +5,7 @@
 #include "editor_ui/editor_state.h"
 #include "media/movie_player.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/controls/thinking_dots.h"
 #include "ui/controls/video_player_widget.h"
@@ -74,9 +75,7 @@ EditorCanvas::EditorCanvas(EditorState& state, const GalleryItem& item, QWidget*
                                     .arg(Palette::styleSheetColour(Palette::accent())));
     auto* label = new QLabel(tr("Working…"), working_);
     label->setFont(sizedFont(this, 11, QFont::Normal));
-    QPalette dim = label->palette();
-    dim.setColor(QPalette::WindowText, Palette::dim().in(this));
-    label->setPalette(dim);
+    setInk(label, Palette::dim().in(this));
     box->addWidget(progressBar_, 0, Qt::AlignHCenter);
     box->addWidget(label, 0, Qt::AlignHCenter);
     working_->hide();

@@ -5,6 +5,7 @@
 #include "editor_ui/editor_state.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
 #include <QLabel>
@@ -16,9 +17,7 @@ QLabel* dimNote(const QString& text, double pixels, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(sizedFont(parent, pixels, QFont::Normal));
-    QPalette dim = label->palette();
-    dim.setColor(QPalette::WindowText, Palette::dim().in(parent));
-    label->setPalette(dim);
+    setInk(label, Palette::dim().in(parent));
     return label;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/controls/capsule_button.h"
 #include "ui/controls/filter_strip.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
 #include <QLabel>
@@ -58,9 +59,7 @@ ColourControls::ColourControls(EditorState& state, QWidget* parent) : QWidget(pa
     note_->setObjectName(QStringLiteral("gradingNote"));
     note_->setWordWrap(true);
     note_->setFont(sizedFont(this, 10, QFont::Normal));
-    QPalette dim = note_->palette();
-    dim.setColor(QPalette::WindowText, Palette::dim().in(this));
-    note_->setPalette(dim);
+    setInk(note_, Palette::dim().in(this));
     column->addWidget(note_);
 
     reset_ = new CapsuleButton(tr("Reset"), CapsuleButton::Style::link, CapsuleButton::Size::text, this);

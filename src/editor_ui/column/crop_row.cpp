@@ -3,12 +3,10 @@
 #include "editor_ui/editor_state.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
-#include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 CropRow::CropRow(const EditorState& state, QWidget* parent) : QWidget(parent) {
@@ -33,8 +31,8 @@ CropRow::CropRow(const EditorState& state, QWidget* parent) : QWidget(parent) {
 
     left_ = turnButton(QStringLiteral("rotate.left"));
     right_ = turnButton(QStringLiteral("rotate.right"));
-    connect(left_, &QToolButton::clicked, this, [this] { Q_EMIT turned(-1); });
-    connect(right_, &QToolButton::clicked, this, [this] { Q_EMIT turned(1); });
+    connect(left_, &QAbstractButton::clicked, this, [this] { Q_EMIT turned(-1); });
+    connect(right_, &QAbstractButton::clicked, this, [this] { Q_EMIT turned(1); });
     auto* turns = new QHBoxLayout;
     turns->setContentsMargins(0, 0, 0, 0);
     turns->setSpacing(6);
@@ -58,18 +56,12 @@ void CropRow::light(AspectPreset chosen) {
     }
 }
 
-QToolButton* CropRow::turnButton(const QString& symbol) {
-    auto* button = new QToolButton(this);
+CapsuleButton* CropRow::turnButton(const QString& symbol) {
+    auto* button = new CapsuleButton(QString(), CapsuleButton::Style::raisedAccent, CapsuleButton::Size::icon, this);
     button->setObjectName(symbol);
     button->setAccessibleName(symbol == QStringLiteral("rotate.left") ? tr("Turn Left") : tr("Turn Right"));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const int glyph = SymbolIcons::glyphBox(12);
-    button->setIcon(QIcon(SymbolIcons::tinted(symbol, QSize(glyph, glyph), Palette::accent(), devicePixelRatioF())));
-    button->setIconSize(QSize(glyph, glyph));
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 7px;"
-                                         " padding: 6px 0px; }")
-                              .arg(Palette::styleSheetColour(Palette::surface().in(this))));
+    button->setSymbol(symbol, SymbolIcons::glyphBox(12));
     return button;
 }

@@ -8,7 +8,6 @@
 
 class CapsuleButton;
 class EditorState;
-class QToolButton;
 
 // The content of the editor's "Crop" card: a chip per crop preset in three
 // columns (the chosen one lit) and the two quarter-turn buttons. It only
@@ -20,8 +19,8 @@ public:
     explicit CropRow(const EditorState& state, QWidget* parent = nullptr);
 
     CapsuleButton* chip(AspectPreset aspect) const { return chips_.at(aspect.kind()); }
-    QToolButton* turnLeftButton() const { return left_; }
-    QToolButton* turnRightButton() const { return right_; }
+    CapsuleButton* turnLeftButton() const { return left_; }
+    CapsuleButton* turnRightButton() const { return right_; }
 
 Q_SIGNALS:
     void aspectChosen(AspectPreset aspect);
@@ -30,9 +29,9 @@ Q_SIGNALS:
 
 private:
     void light(AspectPreset chosen);
-    QToolButton* turnButton(const QString& symbol);
+    CapsuleButton* turnButton(const QString& symbol);
 
     std::map<AspectPreset::Kind, CapsuleButton*> chips_;
-    QToolButton* left_;
-    QToolButton* right_;
+    CapsuleButton* left_;
+    CapsuleButton* right_;
 };

@@ -1,6 +1,7 @@
 #include "editor_ui/column/editor_card.h"
 
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
 #include <QEvent>
@@ -13,9 +14,7 @@ EditorCard::EditorCard(const QString& title, QWidget* parent)
     : QWidget(parent), title_(new QLabel(title.toUpper(), this)), rows_(new QVBoxLayout(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     title_->setFont(captionFont(this, 9, QFont::Black, 1));
-    QPalette ink = title_->palette();
-    ink.setColor(QPalette::WindowText, Palette::dim().in(this));
-    title_->setPalette(ink);
+    setInk(title_, Palette::dim().in(this));
     rows_->setContentsMargins(kInset, kInset, kInset, kInset);
     rows_->setSpacing(kSpacing);
     rows_->addWidget(title_);

@@ -2,6 +2,7 @@
 
 #include "ui/animated_value.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
 #include <QHBoxLayout>
@@ -16,12 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-void setInk(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
 
 // A wheel turned over the column scrolls the column: a slider moves only
 // when dragged or clicked.

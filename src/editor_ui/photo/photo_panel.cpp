@@ -7,6 +7,7 @@
 #include "ui/controls/capsule_button.h"
 #include "ui/controls/filter_strip.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/timing.h"
 
@@ -49,9 +50,7 @@ PhotoPanel::PhotoPanel(EditorState& state, QWidget* parent) : QWidget(parent), s
     summary_ = new QLabel(autoRow);
     summary_->setWordWrap(true);
     summary_->setFont(sizedFont(this, 10, QFont::Normal));
-    QPalette dim = summary_->palette();
-    dim.setColor(QPalette::WindowText, Palette::dim().in(this));
-    summary_->setPalette(dim);
+    setInk(summary_, Palette::dim().in(this));
     autoColumn->addWidget(auto_);
     autoColumn->addWidget(summary_);
     column->addWidget(autoRow);

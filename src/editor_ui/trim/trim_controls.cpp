@@ -5,6 +5,7 @@
 #include "editor_ui/trim/trim_strip.h"
 #include "ui/controls/accent_tick.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
 #include <QHBoxLayout>
@@ -16,12 +17,6 @@
 #include <limits>
 
 namespace {
-
-void setInk(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
 
 QFont monospaced(const QWidget* widget) {
     QFont font = sizedFont(widget, 10, QFont::Medium);

@@ -1,9 +1,10 @@
 #include "services/sheets/feedback_sheet.h"
 
 #include "services/feedback_store.h"
-#include "services/sheets/sheet_look.h"
+#include "ui/sheets/sheet_look.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
@@ -56,7 +57,7 @@ QPixmap previewOf(const QString& path, const QWidget* widget) {
 }  // namespace
 
 FeedbackSheet::FeedbackSheet(FeedbackStore& store, QWidget* parent, Hooks hooks)
-    : QDialog(parent), store_(store), hooks_(std::move(hooks)), delivers_(store.deliverable().has_value()) {
+    : SheetFrame(parent), store_(store), hooks_(std::move(hooks)), delivers_(store.deliverable().has_value()) {
     setObjectName(QStringLiteral("feedbackSheet"));
     setWindowTitle(tr("Report an Issue"));
     if (!hooks_.chooseImage) hooks_.chooseImage = &FeedbackSheet::chooseImageFile;
@@ -228,10 +229,8 @@ void FeedbackSheet::showAttachment() {
     adjustSize();
 }
 
-void FeedbackSheet::paintEvent(QPaintEvent*) { SheetLook::paintGround(this); }
-
 void FeedbackSheet::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
+    SheetFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) applyLook();
 }
 
@@ -243,11 +242,11 @@ void FeedbackSheet::applyLook() {
     for (QLabel* label : captions_) {
         label->setText(label->text().toUpper());
         label->setFont(captionFont(label, 8.5, QFont::Bold, 0.7));
-        SheetLook::setInk(label, Palette::dim().in(this));
+        setInk(label, Palette::dim().in(this));
     }
     for (QWidget* field : {static_cast<QWidget*>(name_), static_cast<QWidget*>(email_), static_cast<QWidget*>(issue_)}) {
         field->setFont(sizedFont(field, 12));
-        SheetLook::setInk(field, Palette::chrome().in(this));
+        setInk(field, Palette::chrome().in(this));
     }
     SheetLook::style(note_, 10.5, QFont::Normal, Palette::dim().in(this));
     SheetLook::restyleDivider(divider_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/sheets/sheet_frame.h"
 #include <QString>
 
 #include <functional>
@@ -19,7 +19,7 @@ class QPlainTextEdit;
 // the store tells of a failed delivery itself. With the backend not set up
 // on this computer the sheet says before Send that the report is kept here
 // and not sent, and announces nothing. Every opening starts empty.
-class FeedbackSheet : public QDialog {
+class FeedbackSheet : public SheetFrame {
     Q_OBJECT
 
 public:
@@ -56,7 +56,6 @@ Q_SIGNALS:
     void sent();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/time_scale.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/soft_shadow.h"
 #include "ui/painting/symbol_icons.h"
@@ -135,9 +136,7 @@ void ThankYouToast::changeEvent(QEvent* event) {
 
 void ThankYouToast::applyLook() {
     text_->setFont(sizedFont(this, 12.5, QFont::Medium));
-    QPalette ink = text_->palette();
-    ink.setColor(QPalette::WindowText, Palette::chrome().in(this));
-    text_->setPalette(ink);
+    setInk(text_, Palette::chrome().in(this));
     // One line where it fits; a longer text wraps rather than being cut.
     text_->setMinimumWidth(std::min(text_->fontMetrics().horizontalAdvance(text_->text()) + 1, kWidestLine));
     close_->setIcon(QIcon(SymbolIcons::tinted(QStringLiteral("xmark"), QSize(kCloseGlyph, kCloseGlyph),

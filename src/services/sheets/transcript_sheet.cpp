@@ -5,7 +5,7 @@
 #include "core/when_ready.h"
 #include "services/backend_client.h"
 #include "services/sheets/middle_elided_label.h"
-#include "services/sheets/sheet_look.h"
+#include "ui/sheets/sheet_look.h"
 #include "services/transcription.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/palette.h"
@@ -40,7 +40,7 @@ QLabel* wrappingLabel(const QString& text, QWidget* parent) {
 
 TranscriptSheet::TranscriptSheet(const GalleryItem& item, Transcription& transcription, BackendClient& backend,
                                  Hooks hooks, QWidget* parent)
-    : QDialog(parent), item_(item), transcription_(&transcription), backend_(backend), hooks_(std::move(hooks)) {
+    : SheetFrame(parent), item_(item), transcription_(&transcription), backend_(backend), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("transcriptSheet"));
     setWindowTitle(tr("Transcript"));
     if (auto ready = backend_.setUp(); !ready) setUpProblem_ = ready.error().detail();
@@ -278,13 +278,11 @@ void TranscriptSheet::copyTranscript() {
 
 void TranscriptSheet::done(int result) {
     closed_ = true;
-    QDialog::done(result);
+    SheetFrame::done(result);
 }
 
-void TranscriptSheet::paintEvent(QPaintEvent*) { SheetLook::paintGround(this); }
-
 void TranscriptSheet::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
+    SheetFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) applyLook();
 }
 

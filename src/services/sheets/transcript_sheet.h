@@ -3,7 +3,7 @@
 #include "core/gallery_item.h"
 #include "services/transcription.h"
 
-#include <QDialog>
+#include "ui/sheets/sheet_frame.h"
 #include <QPointer>
 #include <QString>
 
@@ -26,7 +26,7 @@ class QScrollArea;
 // closes the sheet on success and else calls showRenameFailure(); the offer
 // stays on show meanwhile and after a refusal. Closing
 // stops nothing; a suggestion that arrives after it is dropped. Main thread.
-class TranscriptSheet final : public QDialog {
+class TranscriptSheet final : public SheetFrame {
     Q_OBJECT
 
 public:
@@ -73,7 +73,6 @@ Q_SIGNALS:
     void renameRequested(const QString& name);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -79,6 +79,22 @@ const Metrics& metrics(CapsuleButton::Size size) {
                                    .minimumWidth = 10,
                                    .marksCheck = true};
     static const Metrics segment{.pixels = 10, .weight = QFont::DemiBold, .paddingX = 8, .paddingY = 5, .slack = 1};
+    // The 8 px type gives these their height only: they have no title.
+    static const Metrics icon{.pixels = 8, .paddingX = 6, .paddingY = 6, .corner = 8};
+    static const Metrics symbol{.pixels = 8, .paddingX = 6.5, .paddingY = 4.5, .symbolBox = 11};
+    static const Metrics caption{.pixels = 9,
+                                 .weight = QFont::Black,
+                                 .paddingX = 8,
+                                 .paddingY = 4,
+                                 .slack = 1,
+                                 .symbolBox = 10,
+                                 .symbolSpacing = 4};
+    static const Metrics tab{.pixels = 12,
+                             .weight = QFont::DemiBold,
+                             .paddingX = 12,
+                             .paddingY = 7,
+                             .symbolBox = 13,  // SymbolIcons::glyphBox(10.5)
+                             .symbolSpacing = 5};
     static const Metrics wide{.pixels = 14, .weight = QFont::DemiBold, .paddingX = 20, .paddingY = 13, .slack = 1};
     switch (size) {
     case Size::text: return text;
@@ -96,6 +112,10 @@ const Metrics& metrics(CapsuleButton::Size size) {
     case Size::chip: return chip;
     case Size::checkChip: return checkChip;
     case Size::segment: return segment;
+    case Size::icon: return icon;
+    case Size::symbol: return symbol;
+    case Size::caption: return caption;
+    case Size::tab: return tab;
     case Size::wide: return wide;
     }
     return text;
@@ -134,12 +154,21 @@ void CapsuleButton::setButtonStyle(Style style) {
     update();
 }
 
-void CapsuleButton::setSymbol(const QString& name) {
-    if (symbol_ == name) return;
+void CapsuleButton::setSymbol(const QString& name, int box) {
+    if (symbol_ == name && symbolBox_ == box) return;
     symbol_ = name;
+    symbolBox_ = box;
     updateGeometry();
     update();
 }
+
+void CapsuleButton::setSymbolTrailing(bool trailing) {
+    if (symbolTrailing_ == trailing) return;
+    symbolTrailing_ = trailing;
+    update();
+}
+
+int CapsuleButton::symbolBox() const { return symbolBox_ > 0 ? symbolBox_ : metrics(size_).symbolBox; }
 
 QColor CapsuleButton::ink() const {
     switch (style_) {
@@ -147,7 +176,9 @@ QColor CapsuleButton::ink() const {
     case Style::raised: return Palette::chrome().in(this);
     // Accent text reads on the light fills only in a darker shade.
     case Style::recessed:
+    case Style::raisedAccent:
     case Style::tinted: return Palette::accentInk(this, fill());
+    case Style::recessedChrome: return Palette::chrome().in(this);
     case Style::link: return Palette::accentInk(this);
     case Style::plain: return Palette::chrome().in(this);
     case Style::warning: return Palette::recording();
@@ -162,7 +193,9 @@ QColor CapsuleButton::fill() const {
     switch (style_) {
     case Style::accent: return Palette::accent();
     case Style::raised: return Palette::surface().in(this);
-    case Style::recessed: return Palette::recess().in(this);
+    case Style::recessed:
+    case Style::recessedChrome: return Palette::recess().in(this);
+    case Style::raisedAccent: return Palette::surface().in(this);
     case Style::tinted: return washOf(Palette::accent());
     case Style::destructive: return washOf(Palette::recording());
     case Style::link:
@@ -193,8 +226,8 @@ QSize CapsuleButton::sizeHint() const {
     double width = advance + 2 * measures.paddingX + measures.slack;
     double height = measures.wholeMetrics ? whole.height() : type.height();
     if (!symbol_.isEmpty()) {
-        width += measures.symbolBox + (text().isEmpty() ? 0 : measures.symbolSpacing);
-        height = std::max<double>(height, measures.symbolBox);
+        width += symbolBox() + (text().isEmpty() ? 0 : measures.symbolSpacing);
+        height = std::max<double>(height, symbolBox());
     }
     return QSizeF(std::max(width, measures.minWidth), height + 2 * measures.paddingY).toSize();
 }
@@ -251,15 +284,17 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
         // The symbol and the title centred together on whole pixels.
         const int advance = QFontMetrics(font).horizontalAdvance(text());
         const bool hasSymbol = !symbol_.isEmpty();
-        const int symbolRoom = hasSymbol ? measures.symbolBox + (text().isEmpty() ? 0 : int(measures.symbolSpacing)) : 0;
-        int x = (width() - symbolRoom - advance) / 2;
+        const int box = symbolBox();
+        const int symbolRoom = hasSymbol ? box + (text().isEmpty() ? 0 : int(measures.symbolSpacing)) : 0;
+        const int left = (width() - symbolRoom - advance) / 2;
+        const int titleX = hasSymbol && !symbolTrailing_ ? left + symbolRoom : left;
         if (hasSymbol) {
-            painter.drawPixmap(QPoint(x, (height() - measures.symbolBox) / 2),
-                               SymbolIcons::tinted(symbol_, QSize(measures.symbolBox, measures.symbolBox), inkColour, dpr));
-            x += symbolRoom;
+            const int symbolX = symbolTrailing_ ? left + advance + symbolRoom - box : left;
+            painter.drawPixmap(QPoint(symbolX, (height() - box) / 2),
+                               SymbolIcons::tinted(symbol_, QSize(box, box), inkColour, dpr));
         }
         painter.setPen(inkColour);
-        painter.drawText(QRect(x, 0, advance + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        painter.drawText(QRect(titleX, 0, advance + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
         return;
     }
 
@@ -272,15 +307,17 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
     }
 
     // The symbol and the title, centred together or from the leading padding.
-    const int symbolBox = measures.symbolBox;
+    const int symbolSide = symbolBox();
     const double advance = type.horizontalAdvance(text());
-    const double group = symbolBox + (text().isEmpty() ? 0 : measures.symbolSpacing + advance);
+    const double group = symbolSide + (text().isEmpty() ? 0 : measures.symbolSpacing + advance);
     const double x = measures.leading ? measures.paddingX : (box.width() - group) / 2;
-    painter.drawPixmap(QPointF(x, (box.height() - symbolBox) / 2),
-                       SymbolIcons::tinted(symbol_, QSize(symbolBox, symbolBox), inkColour, dpr));
+    const double symbolX = symbolTrailing_ ? x + group - symbolSide : x;
+    painter.drawPixmap(QPointF(symbolX, (box.height() - symbolSide) / 2),
+                       SymbolIcons::tinted(symbol_, QSize(symbolSide, symbolSide), inkColour, dpr));
     if (text().isEmpty()) return;
     painter.setPen(inkColour);
-    const double titleX = x + symbolBox + measures.symbolSpacing;
-    painter.drawText(QRectF(titleX, 0, std::max(0.0, box.width() - titleX), box.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    const double titleX = symbolTrailing_ ? x : x + symbolSide + measures.symbolSpacing;
+    const double titleRight = symbolTrailing_ ? symbolX - measures.symbolSpacing : box.width();
+    painter.drawText(QRectF(titleX, 0, std::max(0.0, titleRight - titleX), box.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
 }

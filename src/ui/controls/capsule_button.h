@@ -14,6 +14,8 @@ public:
         accent,       // black on the accent: the action a place leads with
         raised,       // chrome on the raised surface: the action beside it
         recessed,     // accent on the recessed fill
+        recessedChrome,  // chrome on the recessed fill: a quiet control on a bar (its close button)
+        raisedAccent,    // accent on the raised surface: a tool that acts at once (a quarter turn)
         tinted,       // accent on a faint wash of the accent
         destructive,  // the recording red on a faint wash of itself
         link,         // accent text alone
@@ -45,6 +47,10 @@ public:
         // trailing while checked: a choice in a list of named choices.
         checkChip,
         segment,   // 10 px semibold, 8 x 5: a choice on a settings row's capsule
+        icon,      // a symbol alone, 6 x 6, corners of 8: a tool its owner sizes, in a bar or a card
+        symbol,    // a symbol of 11 alone, 6.5 x 4.5: a choice on a capsule of symbols
+        caption,   // 9 px black, 8 x 4, a symbol of 10 four before the title: a chip of a capsule of few choices
+        tab,       // 12 px semibold, 12 x 7, a symbol of 13 five before the title: a tab on a capsule tab bar
         wide,      // 14 px semibold, 20 x 13: the one action across the foot of a card
     };
 
@@ -53,9 +59,11 @@ public:
     Style buttonStyle() const { return style_; }
     void setButtonStyle(Style style);
     Size buttonSize() const { return size_; }
-    // A symbol before the title, in the title's ink; empty for none.
+    // A symbol before the title (after it when trailing), in the title's
+    // ink; empty for none. `box` is its square in pixels; 0 keeps the size's.
     QString symbol() const { return symbol_; }
-    void setSymbol(const QString& name);
+    void setSymbol(const QString& name, int box = 0);
+    void setSymbolTrailing(bool trailing);
 
     // The ink and the fill the style gives now (the fill may be transparent).
     QColor ink() const;
@@ -72,8 +80,11 @@ protected:
 
 private:
     void paintFill(QPainter& painter, const QColor& fill);
+    int symbolBox() const;
 
     Style style_;
     Size size_;
     QString symbol_;
+    int symbolBox_ = 0;
+    bool symbolTrailing_ = false;
 };

@@ -21,17 +21,33 @@ constexpr QPointF kGlowOffset{0, 1};
 
 }  // namespace
 
+namespace {
+
+QList<ChoiceCapsule::Choice> titlesOnly(const QStringList& labels) {
+    QList<ChoiceCapsule::Choice> choices;
+    for (const QString& label : labels) choices.append({label, {}});
+    return choices;
+}
+
+}  // namespace
+
 ChoiceCapsule::ChoiceCapsule(const QStringList& labels, CapsuleButton::Size size, Fit fit, QWidget* parent)
+    : ChoiceCapsule(titlesOnly(labels), size, fit, parent) {}
+
+ChoiceCapsule::ChoiceCapsule(const QList<Choice>& choices, CapsuleButton::Size size, Fit fit, QWidget* parent)
     : QWidget(parent), slide_(new AnimatedValue(1.0, this)) {
     setObjectName(QStringLiteral("choiceCapsule"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kInset, kInset, kInset, kInset);
     layout->setSpacing(kSpacing);
-    for (qsizetype index = 0; index < labels.size(); ++index) {
-        auto* chip = new CapsuleButton(labels.at(index), CapsuleButton::Style::segment, size, this);
+    for (qsizetype index = 0; index < choices.size(); ++index) {
+        const Choice& choice = choices.at(index);
+        auto* chip = new CapsuleButton(choice.title, CapsuleButton::Style::segment, size, this);
+        chip->setSymbol(choice.symbol);
         if (fit == Fit::filling) chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         layout->addWidget(chip, fit == Fit::filling ? 1 : 0);
         chips_.append(chip);
+        titles_.append(choice.title);
         connect(chip, &QAbstractButton::clicked, this, [this, index] {
             const QPointer<ChoiceCapsule> alive(this);
             clicked_ = static_cast<int>(index);
@@ -50,6 +66,7 @@ void ChoiceCapsule::setSelected(int index) {
     from_ = highlightRect();
     selected_ = index;
     for (qsizetype each = 0; each < chips_.size(); ++each) chips_.at(each)->setChecked(each == index);
+    showTitles();
     if (index >= 0 && index == clicked_ && !from_.isEmpty()) {
         slide_->setImmediately(0.0);
         slide_->animateTo(1.0, timing());
@@ -57,6 +74,17 @@ void ChoiceCapsule::setSelected(int index) {
         slide_->setImmediately(1.0);
     }
     update();
+}
+
+void ChoiceCapsule::setTitleOnlyWhenLit(bool only) {
+    if (titleOnlyWhenLit_ == only) return;
+    titleOnlyWhenLit_ = only;
+    showTitles();
+}
+
+void ChoiceCapsule::showTitles() {
+    for (qsizetype each = 0; each < chips_.size(); ++each)
+        chips_.at(each)->setText(!titleOnlyWhenLit_ || each == selected_ ? titles_.at(each) : QString());
 }
 
 bool ChoiceCapsule::isSliding() const { return slide_->isAnimating(); }

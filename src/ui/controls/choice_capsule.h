@@ -11,7 +11,7 @@
 class AnimatedValue;
 
 // A row of choices on a recessed capsule with a hairline edge: one
-// CapsuleButton per choice, the chosen one lit by an accent capsule with a
+// CapsuleButton per choice (a title, a symbol before it, or both), the chosen one lit by an accent capsule with a
 // soft glow that slides from the old choice to the new one. The owner lights
 // a choice (setSelected); a click only announces it (chosen). A choice lit
 // while its own click is being announced slides there on the chip spring;
@@ -29,6 +29,15 @@ public:
     // The highlight's spring.
     static Timing timing() { return Timing::spring(0.25, 0.75); }
 
+    // One chip: its title, and the symbol drawn before it (empty for none);
+    // a chip with no title shows its symbol alone.
+    struct Choice {
+        QString title;
+        QString symbol;
+    };
+
+    ChoiceCapsule(const QList<Choice>& choices, CapsuleButton::Size size, Fit fit, QWidget* parent = nullptr);
+    // Chips with titles only.
     ChoiceCapsule(const QStringList& labels, CapsuleButton::Size size, Fit fit, QWidget* parent = nullptr);
 
     QList<CapsuleButton*> chips() const { return chips_; }
@@ -37,6 +46,8 @@ public:
     // Lights a choice (-1 or out of range: none). A slide starts from where
     // the highlight is drawn now; from none it appears in place.
     void setSelected(int index);
+    // Only the lit chip shows its title, the others their symbol alone.
+    void setTitleOnlyWhenLit(bool only);
 
     // Where the highlight is drawn now; empty while none is lit.
     QRectF highlightRect() const;
@@ -50,7 +61,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showTitles();
+
     QList<CapsuleButton*> chips_;
+    QStringList titles_;
+    bool titleOnlyWhenLit_ = false;
     int selected_ = -1;
     int clicked_ = -1;  // the chip whose click is being announced
     QRectF from_;

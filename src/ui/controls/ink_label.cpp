@@ -1,5 +1,6 @@
 #include "ui/controls/ink_label.h"
 
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
 #include <QEvent>
@@ -15,9 +16,5 @@ void InkLabel::changeEvent(QEvent* event) {
 }
 
 void InkLabel::recolour() {
-    const QColor colour = ink_ ? ink_->resolved(Palette::colorSchemeOf(this)) : Palette::accentInk(this);
-    if (palette().color(QPalette::WindowText) == colour) return;
-    QPalette ink = palette();
-    ink.setColor(QPalette::WindowText, colour);
-    setPalette(ink);
+    setInk(this, ink_ ? ink_->resolved(Palette::colorSchemeOf(this)) : Palette::accentInk(this));
 }

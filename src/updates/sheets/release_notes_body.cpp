@@ -1,6 +1,7 @@
 #include "updates/sheets/release_notes_body.h"
 
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "updates/sheets/release_notes_line.h"
 
@@ -62,9 +63,7 @@ protected:
 private:
     void applyLook() {
         setFont(sizedFont(this, pixels_, weight_));
-        QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, ink_(this));
-        if (colours != palette()) setPalette(colours);
+        setInk(this, ink_(this));
     }
 
     double pixels_;
@@ -105,9 +104,7 @@ protected:
 
 private:
     void applyLook() {
-        QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, Palette::chrome().in(this));
-        if (colours != palette()) setPalette(colours);
+        setInk(this, Palette::chrome().in(this));
     }
 };
 

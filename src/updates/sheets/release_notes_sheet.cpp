@@ -1,5 +1,6 @@
 #include "updates/sheets/release_notes_sheet.h"
 
+#include "ui/painting/ink.h"
 #include "ui/sheets/sheet_badge.h"
 
 #include "ui/controls/capsule_button.h"
@@ -10,7 +11,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -24,17 +24,11 @@ constexpr int kBadgeSide = 34;
 constexpr int kGlyphSide = 15;
 
 
-void setInk(QWidget* widget, const QColor& ink) {
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, ink);
-    widget->setPalette(colours);
-}
-
 }  // namespace
 
 ReleaseNotesSheet::ReleaseNotesSheet(const QString& version, const QString& notes, QWidget* parent,
                                      ReleaseNotesBody::Hooks hooks)
-    : QDialog(parent),
+    : SheetFrame(parent),
       badge_(new QLabel(this)),
       title_(new QLabel(tr("Updated to %1").arg(version), this)),
       subtitle_(new QLabel(tr("Here is what changed."), this)),
@@ -116,17 +110,12 @@ void ReleaseNotesSheet::fitNotes() {
 }
 
 void ReleaseNotesSheet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    SheetFrame::showEvent(event);
     fitNotes();
 }
 
-void ReleaseNotesSheet::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Palette::sheet().in(this));
-}
-
 void ReleaseNotesSheet::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
+    SheetFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) applyLook();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/sheets/sheet_frame.h"
 #include "updates/sheets/release_notes_body.h"
 
-#include <QDialog>
 #include <QString>
 
 class CapsuleButton;
@@ -12,7 +12,7 @@ class QScrollArea;
 // Tells the user what changed in the version now running: a header with the
 // version, the notes (at most 340 tall, scrolling beyond), a divider and the
 // one button, which closes the sheet.
-class ReleaseNotesSheet : public QDialog {
+class ReleaseNotesSheet : public SheetFrame {
     Q_OBJECT
 
 public:
@@ -26,7 +26,6 @@ public:
     ReleaseNotesBody* body() const { return body_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

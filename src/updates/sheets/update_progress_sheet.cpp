@@ -2,6 +2,7 @@
 
 #include "platform/desktop/file_manager_reveal.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "updates/update_check.h"
 #include "updates/sheets/update_icon_tile.h"
@@ -50,7 +51,7 @@ QString UpdateProgressSheet::titleOf(Action action) {
 }
 
 UpdateProgressSheet::UpdateProgressSheet(UpdateCheck& updates, const UpdateRelease& release, QWidget* parent)
-    : UpdateSheetFrame(parent),
+    : SheetFrame(parent, Keys::buttonsOnly),
       updates_(updates),
       release_(release),
       title_(new QLabel(tr("Updating Orlune"), this)),
@@ -140,7 +141,7 @@ void UpdateProgressSheet::run(Action action) {
 }
 
 void UpdateProgressSheet::changeEvent(QEvent* event) {
-    UpdateSheetFrame::changeEvent(event);
+    SheetFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) applyLook();
 }
 

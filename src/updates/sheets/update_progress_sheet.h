@@ -2,7 +2,7 @@
 
 #include "updates/update_install_state.h"
 #include "updates/update_release.h"
-#include "updates/sheets/update_sheet_frame.h"
+#include "ui/sheets/sheet_frame.h"
 
 #include <optional>
 
@@ -14,7 +14,7 @@ class UpdateProgressBar;
 // stage: cancel a run, leave a ready update for the next quit or relaunch
 // now, show a kept package, or close after a failure and try again. Everything
 // it shows follows the checker's install state.
-class UpdateProgressSheet : public UpdateSheetFrame {
+class UpdateProgressSheet : public SheetFrame {
     Q_OBJECT
 
 public:

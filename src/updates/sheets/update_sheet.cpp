@@ -2,6 +2,7 @@
 
 #include "platform/desktop/file_manager_reveal.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/controls/thinking_dots.h"
 #include "updates/update_check.h"
@@ -58,7 +59,7 @@ bool UpdateSheet::keptFileIsFor(const QString& path, const QString& version) {
 }
 
 UpdateSheet::UpdateSheet(UpdateCheck& updates, const UpdateRelease& release, QWidget* parent)
-    : UpdateSheetFrame(parent),
+    : SheetFrame(parent, Keys::buttonsOnly),
       updates_(updates),
       release_(release),
       title_(new QLabel(tr("A new version of Orlune is available!"), this)),
@@ -169,7 +170,7 @@ void UpdateSheet::follow(const UpdateInstallState& state) {
 }
 
 void UpdateSheet::changeEvent(QEvent* event) {
-    UpdateSheetFrame::changeEvent(event);
+    SheetFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) applyLook();
 }
 

@@ -2,7 +2,7 @@
 
 #include "updates/update_install_state.h"
 #include "updates/update_release.h"
-#include "updates/sheets/update_sheet_frame.h"
+#include "ui/sheets/sheet_frame.h"
 
 class QLabel;
 class ThinkingDots;
@@ -12,7 +12,7 @@ class UpdateNotesBox;
 // The offer of a newer release: what it is, its notes, how far an install has
 // come, and the choices to skip the version, be reminded later or install.
 // Everything it shows follows the checker's install state.
-class UpdateSheet : public UpdateSheetFrame {
+class UpdateSheet : public SheetFrame {
     Q_OBJECT
 
 public:

@@ -1,19 +1,15 @@
 #pragma once
 
 #include "camera/engines/video_engine.h"
+#include "support/block_until.h"
 #include "support/media/synthetic_frames.h"
-
-#include <chrono>
-#include <thread>
 
 // A live camera sends its frames a frame time apart, and the engine drops a
 // frame while a few wait for the writer. A test feeds frames as fast as it
 // can, so it holds the next one back while two wait: a busy machine then
 // slows the recording down instead of losing frames.
 inline void waitForWriter(const VideoEngine& engine) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (engine.framesInFlight() >= 2 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    static_cast<void>(blockUntil([&engine] { return engine.framesInFlight() < 2; }));
 }
 
 // Records `count` frames of `camera` through `engine` (with a second of sound

@@ -8,6 +8,7 @@
 #include "media/movie_salvage.h"
 #include "media/movie_writer.h"
 #include "media/planar_picture.h"
+#include "support/block_until.h"
 #include "support/file_size_limit.h"
 #include "support/media/ffprobe.h"
 #include "support/media/movie_probe.h"
@@ -24,8 +25,6 @@
 #include <csignal>
 
 #include <atomic>
-#include <functional>
-#include <thread>
 #include <iostream>
 #include <cmath>
 #include <vector>
@@ -40,16 +39,6 @@ CaptureContext contextFor(const SyntheticCamera& camera, const QString& folder =
     context.frameRate = camera.rate;
     context.outputDirectory = folder;
     return context;
-}
-
-// Waits, without an event loop, until `condition` holds; false after 20 s.
-bool waitFor(const std::function<bool()>& condition) {
-    const auto limit = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 QStringList partFilesIn(const QString& folder) {
@@ -123,7 +112,7 @@ TEST(MovieWritingTest, FragmentsReachTheDiskWhileRecordingWithoutSound) {
         waitForWriter(engine);
         engine.receive(camera.frame(i));
     }
-    ASSERT_TRUE(waitFor([&engine] { return engine.framesInFlight() == 0; }));
+    ASSERT_TRUE(blockUntil([&engine] { return engine.framesInFlight() == 0; }, 20s));
     const QStringList parts = partFilesIn(folder);
     ASSERT_EQ(parts.size(), 1);
     const auto salvage = MovieSalvage::inspect(QDir(folder).filePath(parts.front()));

@@ -3,13 +3,12 @@
 #include "camera/engines/video_engine.h"
 #include "core/capture_file_naming.h"
 #include "media/movie_salvage.h"
+#include "support/block_until.h"
 #include "support/media/movie_probe.h"
 #include "support/media/synthetic_frames.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <thread>
 
 namespace {
 
@@ -35,8 +34,7 @@ QByteArray partFileOfARecordingCutShort(int frames, bool mp4 = false) {
         engine.receive(camera.frame(i));
         engine.receive(camera.tone(i, 1 / camera.rate));
     }
-    const auto limit = std::chrono::steady_clock::now() + 20s;
-    while (engine.framesInFlight() > 0 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    static_cast<void>(blockUntil([&engine] { return engine.framesInFlight() == 0; }, 20s));
     const QStringList parts = partFiles();
     if (parts.size() != 1) return {};
     QFile part(QDir(folder()).filePath(parts.front()));

@@ -1,6 +1,7 @@
-#include "services/sheets/sheet_look.h"
+#include "ui/sheets/sheet_look.h"
 
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
@@ -12,13 +13,6 @@
 #include <QVBoxLayout>
 
 namespace SheetLook {
-
-void setInk(QWidget* widget, const QColor& ink) {
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, ink);
-    colours.setColor(QPalette::Text, ink);
-    widget->setPalette(colours);
-}
 
 void style(QLabel* label, double pixels, QFont::Weight weight, const QColor& ink) {
     label->setFont(sizedFont(label, pixels, weight));
@@ -37,11 +31,6 @@ void restyleDivider(QWidget* divider) {
     QPalette line = divider->palette();
     line.setColor(QPalette::Window, Palette::hairline().in(divider));
     divider->setPalette(line);
-}
-
-void paintGround(QWidget* widget) {
-    QPainter painter(widget);
-    painter.fillRect(widget->rect(), Palette::sheet().in(widget));
 }
 
 InputWell::InputWell(QWidget* field, int horizontal, int vertical, QWidget* parent) : QWidget(parent) {

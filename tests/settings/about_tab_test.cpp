@@ -1,7 +1,5 @@
 // The About tab: the General card with the update rows over a real update
-// check, its footnote, the facts about this copy, the product card, and the
-// way back to the introduction inside the window.
-#include "app/root_view.h"
+// check, its footnote, the facts about this copy and the product card.
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/profile_store.h"
@@ -169,32 +167,6 @@ TEST_F(AboutTabTest, TheProductCardShowsOnlyForAWebAddressAndOpensItOnce) {
     models_.preferences.setProductWebsite(QStringLiteral("http://example.org/orlune"));
     EXPECT_TRUE(product->isVisible());
     EXPECT_EQ(product->openRow()->title(), QStringLiteral("Open example.org"));
-}
-
-// Inside the window: the introduction comes back over the settings.
-TEST(AboutInWindowTest, ShowingTheIntroductionAgainLeavesTheTabAndPostsNothing) {
-    ScopedTimeScale instant{0};
-    ShellModels models;
-    models.preferences.setHasOnboarded(true);
-    models.preferences.setHeardFrom(QStringLiteral("a friend"));
-    RootView view(models.rootViewModels(), RootView::Tab::settings);
-    view.resize(1020, 800);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_EQ(view.onboarding(), nullptr);
-    auto* screen = qobject_cast<SettingsScreen*>(view.tabScreen());
-    ASSERT_NE(screen, nullptr);
-    screen->setTab(SettingsTab::about);
-    QSignalSpy posted(&models.commands, &AppCommands::posted);
-
-    auto* general = screen->column()->findChild<GeneralSection*>(QStringLiteral("generalSection"));
-    QTest::mouseClick(general->row(QStringLiteral("Show the introduction again"))->rowButton(), Qt::LeftButton);
-    EXPECT_FALSE(models.preferences.hasOnboarded());
-    EXPECT_EQ(models.preferences.heardFrom(), QString());
-    EXPECT_NE(view.onboarding(), nullptr);
-    EXPECT_EQ(view.tab(), RootView::Tab::settings);
-    EXPECT_EQ(screen->tab(), SettingsTab::about);
-    EXPECT_EQ(posted.count(), 0);
 }
 
 }  // namespace

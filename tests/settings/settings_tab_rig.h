@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shell_models.h"
 #include "core/time_scale.h"
 #include "settings/settings_screen.h"
+#include "settings_models.h"
 
 #include <QList>
 #include <QSignalSpy>
@@ -13,15 +13,13 @@
 
 #include <memory>
 
-// A settings screen over the shell's real models, in a window of its own,
-// with the folders and pages it opens recorded and a tray host present or not.
+// A settings screen over the real models, in a window of its own, with the
+// folders and pages it opens recorded and a tray host present or not.
 class SettingsTabRig : public ::testing::Test {
 protected:
     SettingsScreen& screen(SettingsTab tab, bool trayHostPresent = true) {
         screen_ = std::make_unique<SettingsScreen>(
-            SettingsScreen::Models{models_.state, models_.capture, models_.profiles, models_.library,
-                                   models_.preferences, models_.updates, models_.hotkeys, models_.colours,
-                                   models_.commands},
+            models_.screenModels(),
             SettingsScreen::Hooks{[this](const QUrl& url) { opened_.append(url); },
                                   [trayHostPresent] { return trayHostPresent; }});
         screen_->resize(760, 900);
@@ -37,7 +35,7 @@ protected:
     }
 
     ScopedTimeScale instant_{0};
-    ShellModels models_;
+    SettingsModels models_;
     QList<QUrl> opened_;
     std::unique_ptr<SettingsScreen> screen_;
 };

@@ -3,7 +3,7 @@
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
 #include "settings/settings_row.h"
-#include "settings/settings_screen.h"
+#include "settings/settings_group.h"
 #include "settings/value_text.h"
 #include "ui/controls/choice_capsule.h"
 
@@ -40,7 +40,7 @@ protected:
     template <typename Row>
     Row* shown(Row* row, int width = 460) {
         auto* layout = new QVBoxLayout(&window_);
-        layout->addWidget(SettingsScreen::section(QStringLiteral("Card"), row, &window_));
+        layout->addWidget(SettingsGroup::section(QStringLiteral("Card"), row, &window_));
         layout->addStretch(1);
         window_.resize(width, 400);
         window_.show();

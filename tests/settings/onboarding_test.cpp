@@ -1,5 +1,3 @@
-#include "app/root_view.h"
-#include "app/shell_models.h"
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/time_scale.h"
@@ -207,54 +205,6 @@ TEST_F(OnboardingTest, ARunnerWithoutItsFrameShowsItsFallbackSymbol) {
         EXPECT_EQ(runners.at(static_cast<qsizetype>(index))->property("glyph").toString(), expected);
     }
     EXPECT_EQ(fallbackSymbol(MenuBarIcon::hike), QStringLiteral("figure.hiking"));
-}
-
-// Inside the window: the scrim over the content and the Help menu's replay.
-class OnboardingInWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        models_.preferences.setHasOnboarded(false);
-        view_ = std::make_unique<RootView>(models_.rootViewModels(), RootView::Tab::camera);
-        view_->resize(1020, 800);
-        view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
-    }
-    void TearDown() override { view_.reset(); }
-
-    ScopedTimeScale instant_{0};
-    ShellModels models_;
-    std::unique_ptr<RootView> view_;
-};
-
-TEST_F(OnboardingInWindowTest, AButtonUnderTheScrimCannotBeClicked) {
-    ASSERT_NE(view_->onboarding(), nullptr);
-    QWidget* navigation = view_->navigation();
-    ASSERT_NE(navigation, nullptr);
-    for (QAbstractButton* button : navigation->findChildren<QAbstractButton*>()) {
-        if (!button->isVisible()) continue;
-        const QPoint centre = button->mapTo(view_.get(), button->rect().center());
-        QWidget* hit = view_->childAt(centre);
-        ASSERT_NE(hit, nullptr);
-        EXPECT_TRUE(hit == view_->onboarding() || view_->onboarding()->isAncestorOf(hit));
-        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(view_.get(), centre));
-        EXPECT_EQ(view_->tab(), RootView::Tab::camera);
-    }
-}
-
-TEST_F(OnboardingInWindowTest, TakingTheTourAgainOpensOnPageZeroWithAnEmptyName) {
-    Onboarding* first = view_->onboarding();
-    ASSERT_NE(first, nullptr);
-    QTest::keyClicks(first->nameField(), QStringLiteral("  Ann  "));
-    first->advance();
-    first->advance();
-    QTest::mouseClick(first->skipButton(), Qt::LeftButton);
-    EXPECT_EQ(models_.profiles.current()->name, QStringLiteral("Ann"));
-    EXPECT_EQ(view_->onboarding(), nullptr);
-
-    models_.commands.post(AppNotification::tamselReplayOnboarding);
-    ASSERT_NE(view_->onboarding(), nullptr);
-    EXPECT_EQ(view_->onboarding()->page(), 0);
-    EXPECT_TRUE(view_->onboarding()->nameField()->text().isEmpty());
 }
 
 }  // namespace

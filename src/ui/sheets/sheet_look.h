@@ -7,19 +7,15 @@
 
 class QLabel;
 
-// What the transcript and problem-report sheets draw alike: the sheet's
-// ground, the header's badge, the divider, the input well and inked text.
+// What the sheets draw alike inside their frame (sheet_frame.h): the
+// divider, the input well and text in the kit's type.
 namespace SheetLook {
 
-// Text and symbols of `widget` in `ink`.
-void setInk(QWidget* widget, const QColor& ink);
 // `label` in the kit's type at `pixels` and `weight`, in `ink`.
 void style(QLabel* label, double pixels, QFont::Weight weight, const QColor& ink);
 // A one-pixel line in the hairline colour; restyle() keeps it in the scheme.
 QWidget* makeDivider(QWidget* parent);
 void restyleDivider(QWidget* divider);
-// Fills the whole widget with the sheet colour.
-void paintGround(QWidget* widget);
 
 // A rounded recessed well behind a text field, with a hairline edge; the
 // field inside draws no frame or ground of its own.

@@ -1,9 +1,10 @@
-#include "app/root_view.h"
-#include "app/shell_models.h"
 #include "core/time_scale.h"
+#include "settings/settings_group.h"
 #include "settings/settings_screen.h"
 #include "settings/settings_tab.h"
 #include "settings/settings_tab_bar.h"
+#include "settings_models.h"
+#include "support/spin_until.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -19,10 +20,7 @@ namespace {
 
 class SettingsScreenTest : public ::testing::Test {
 protected:
-    SettingsScreen::Models screenModels() {
-        return {models_.state,       models_.capture, models_.profiles, models_.library,
-                models_.preferences, models_.updates, models_.hotkeys,  models_.colours, models_.commands};
-    }
+    SettingsScreen::Models screenModels() { return models_.screenModels(); }
 
     QStringList captions(const SettingsScreen& screen) {
         QStringList texts;
@@ -32,7 +30,7 @@ protected:
     }
 
     ScopedTimeScale instant_{0};
-    ShellModels models_;
+    SettingsModels models_;
 };
 
 TEST_F(SettingsScreenTest, ItOpensOnLookWithTheCapsuleUnderTheFirstButton) {
@@ -43,22 +41,6 @@ TEST_F(SettingsScreenTest, ItOpensOnLookWithTheCapsuleUnderTheFirstButton) {
     EXPECT_EQ(screen.tab(), SettingsTab::look);
     EXPECT_EQ(screen.tabBar()->capsuleRect(), QRectF(screen.tabBar()->button(SettingsTab::look)->geometry()));
     EXPECT_TRUE(screen.tabBar()->button(SettingsTab::look)->isChecked());
-}
-
-TEST_F(SettingsScreenTest, ReturningToTheTabOpensLookAgain) {
-    models_.preferences.setHasOnboarded(true);
-    RootView view(models_.rootViewModels(), RootView::Tab::settings);
-    view.resize(1000, 760);
-    view.show();
-    auto* screen = qobject_cast<SettingsScreen*>(view.tabScreen());
-    ASSERT_NE(screen, nullptr);
-    screen->setTab(SettingsTab::about);
-    view.setTab(RootView::Tab::camera);
-    view.setTab(RootView::Tab::settings);
-    screen = qobject_cast<SettingsScreen*>(view.tabScreen());
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->tab(), SettingsTab::look);
-    QTRY_COMPARE(screen->tabBar()->capsuleRect(), QRectF(screen->tabBar()->button(SettingsTab::look)->geometry()));
 }
 
 TEST_F(SettingsScreenTest, TheTitlesAreTheRawValues) {
@@ -89,7 +71,7 @@ TEST_F(SettingsScreenTest, EachTabShowsItsGroupsInOrderWithCaptionsInCapitals) {
 
 TEST_F(SettingsScreenTest, ALongCaptionWrapsInsteadOfBeingCut) {
     QWidget parent;
-    QWidget* group = SettingsScreen::section(
+    QWidget* group = SettingsGroup::section(
         QStringLiteral("A caption long enough that it cannot possibly fit on one line of this narrow column"),
         nullptr, &parent);
     auto* caption = group->findChild<QLabel*>(QStringLiteral("sectionCaption"));
@@ -116,12 +98,12 @@ TEST_F(SettingsScreenTest, LookToAboutMovesTheCapsuleOneWayOnOneSpring) {
     const double start = bar.capsuleRect().x();
     QTest::mouseClick(bar.button(SettingsTab::about), Qt::LeftButton);
     EXPECT_EQ(screen.tab(), SettingsTab::about);
+    // Where the capsule stands at each turn of the event loop until it rests.
     std::vector<double> xs{start};
-    while (bar.isSliding()) {
-        QTest::qWait(4);
+    ASSERT_TRUE(spinUntil([&] {
         xs.push_back(bar.capsuleRect().x());
-    }
-    xs.push_back(bar.capsuleRect().x());
+        return !bar.isSliding();
+    }));
     EXPECT_TRUE(std::ranges::is_sorted(xs));
     EXPECT_GT(std::set<double>(xs.begin(), xs.end()).size(), 3u) << "it slides, not jumps";
     EXPECT_DOUBLE_EQ(xs.back(), bar.button(SettingsTab::about)->geometry().x());

@@ -9,6 +9,7 @@
 #include "settings/swatch_button.h"
 #include "settings_tab_rig.h"
 #include "support/hand_edited_setting.h"
+#include "support/spin_until.h"
 #include "ui/controls/accent_tick.h"
 #include "ui/controls/choice_capsule.h"
 #include "ui/controls/colour_panel.h"
@@ -99,7 +100,8 @@ TEST_F(LookTabTest, TheThemeNavigationAndSoundStoreAndTheWindowFollows) {
 
 TEST_F(LookTabTest, TheTilesRunPlainToWallpaperOnOneLineInTheNarrowestWindow) {
     BackdropRow* row = look(600).backdropRow();
-    QTest::qWait(0);
+    // The window's new width reaches the row through the window system's events.
+    ASSERT_TRUE(spinUntil([&] { return row->width() < 600; })) << row->width();
     const QList<SwatchButton*> tiles = row->tiles();
     EXPECT_EQ(names(tiles), (QStringList{"Plain", "Sunrise", "Dusk", "Bloom", "Ember", "Orchid", "Mint", "Graphite",
                                          "Wallpaper"}));

@@ -149,8 +149,9 @@ TEST_F(CameraTabTest, TheFrameRateTextsFollowACameraChange) {
     UnavailableSection limits(camera);
     const auto footnote = [&tabOfItsOwn] { return tabOfItsOwn.modesNote()->text(); };
     const auto highSpeed = [&limits] { return limits.rows().at(1)->valueText(); };
-    EXPECT_TRUE(footnote().contains(QStringLiteral("captures at 0 fps."))) << footnote().toStdString();
-    EXPECT_EQ(highSpeed(), QStringLiteral("This camera records at 0 fps."));
+    // Before the camera has run its rate is not known: a dash.
+    EXPECT_TRUE(footnote().contains(QStringLiteral("captures at \u2014 fps."))) << footnote().toStdString();
+    EXPECT_EQ(highSpeed(), QStringLiteral("\u2014"));
     EXPECT_EQ(limits.rows().at(0)->valueText(), QStringLiteral("This camera has no flash."));
 
     camera.select(slow);

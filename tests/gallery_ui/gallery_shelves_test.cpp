@@ -71,7 +71,7 @@ TEST_F(Shelves, EveryChipTapResetsTheSelectionAndReloads) {
     for (int tap = 0; tap < 2; ++tap) {
         tab.controller().toggleSelecting();
         tab.controller().selectAll();
-        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->chipRect(1).center());
+        QTest::mouseClick(picker->chips().at(1), Qt::LeftButton);
         EXPECT_EQ(tab.controller().shelf(), GalleryShelf::deleted());
         EXPECT_FALSE(tab.controller().selecting());
         EXPECT_TRUE(tab.controller().selection().isEmpty());
@@ -87,11 +87,11 @@ TEST_F(Shelves, EveryChipTapResetsTheSelectionAndReloads) {
     hidden.id = QStringLiteral("h1");
     hidden.hidden = true;
     fixture.shell.photosBackend.assetList.push_back(hidden);
-    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->chipRect(2).center());
+    QTest::mouseClick(picker->chips().at(2), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return fixture.part<PhotosShelf>()->tiles().size() == 1 && !tab.controller().albums().isLoading(); }));
     hidden.id = QStringLiteral("h2");
     fixture.shell.photosBackend.assetList.push_back(hidden);
-    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->chipRect(2).center());
+    QTest::mouseClick(picker->chips().at(2), Qt::LeftButton);
     EXPECT_TRUE(spinUntil([&] { return fixture.part<PhotosShelf>()->tiles().size() == 2; })) << "a re-tap reloads the section";
 }
 
@@ -166,7 +166,7 @@ TEST_F(Shelves, WithEveryCaptureDeletedRecentlyDeletedIsStillReached) {
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(picker->isVisible()) << "the shelves are in reach from the empty state";
 
-    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->chipRect(1).center());
+    QTest::mouseClick(picker->chips().at(1), Qt::LeftButton);
     EXPECT_EQ(tab.controller().shelf(), GalleryShelf::deleted());
     EXPECT_FALSE(tab.showsEmptyState());
     auto* shelf = fixture.part<DeletedShelf>();
@@ -182,7 +182,7 @@ TEST_F(Shelves, WithEveryCaptureDeletedRecentlyDeletedIsStillReached) {
     EXPECT_EQ(tab.controller().shelf(), GalleryShelf::deleted());
     EXPECT_TRUE(shelf->isVisible());
     auto* stripPicker = fixture.part<ShelfPicker>(QStringLiteral("shelfPicker"));
-    QTest::mouseClick(stripPicker, Qt::LeftButton, {}, stripPicker->chipRect(0).center());
+    QTest::mouseClick(stripPicker->chips().at(0), Qt::LeftButton);
     EXPECT_FALSE(tab.showsEmptyState());
     EXPECT_TRUE(tab.shelfView()->isVisible());
 

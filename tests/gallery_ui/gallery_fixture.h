@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/shell_models.h"
 #include "core/time_scale.h"
 #include "gallery_ui/gallery_screen.h"
+#include "services/backend_client.h"
+#include "support/shell/capture_models.h"
 #include "support/spin_until.h"
 
 #include <QDateTime>
@@ -13,10 +14,17 @@
 #include <chrono>
 #include <memory>
 
-// A gallery tab over the shell's models in the test's own home, with real
-// capture files in the output folder.
+// A gallery tab over the shared capture models in the test's own home, with
+// real capture files in the output folder.
 class GalleryFixture {
 public:
+    // The shared capture models in a light desktop, and the backend the
+    // tab's transcription talks to.
+    struct Shell : CaptureModels {
+        Shell() : CaptureModels(ColorScheme::light) {}
+        BackendClient backend;
+    };
+
     GalleryFixture();
     ~GalleryFixture();
 
@@ -44,7 +52,7 @@ public:
     // "bulkDeleteConfirmation", "emptyTrashConfirmation") on show, if any.
     QMessageBox* question(const QString& name) const;
 
-    ShellModels shell;
+    Shell shell;
     std::unique_ptr<QWidget> window;
     GalleryScreen* screen = nullptr;
 };

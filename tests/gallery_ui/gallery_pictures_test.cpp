@@ -65,9 +65,9 @@ TEST(GalleryPictures, TheTabIsWrittenOutForAPersonToLookAt) {
 
     tab.controller().click(fixture.shell.gallery.items().at(1));  // the HEIF photo
     write("gallery-grid.png");
-    fixture.shell.preferences.setGalleryLayout(QStringLiteral("list"));
+    fixture.shell.preferences.setGalleryLayout(GalleryLayout::list);
     write("gallery-list.png");
-    fixture.shell.preferences.setGalleryLayout(QStringLiteral("grid"));
+    fixture.shell.preferences.setGalleryLayout(GalleryLayout::grid);
     tab.controller().toggleSelecting();
     tab.controller().click(fixture.shell.gallery.items().at(0));
     tab.controller().setExportMessage(QStringLiteral("Orlune-9.jpg could not be moved to Recently Deleted."));

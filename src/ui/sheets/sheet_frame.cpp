@@ -1,4 +1,4 @@
-#include "updates/sheets/update_sheet_frame.h"
+#include "ui/sheets/sheet_frame.h"
 
 #include "ui/painting/fonts.h"
 #include "ui/painting/palette.h"
@@ -6,31 +6,29 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-UpdateSheetFrame::UpdateSheetFrame(QWidget* parent) : QDialog(parent) {}
+SheetFrame::SheetFrame(QWidget* parent, Keys keys) : QDialog(parent), keys_(keys) {}
 
-CapsuleButton* UpdateSheetFrame::makeButton(const QString& text, bool leading) {
+CapsuleButton* SheetFrame::makeButton(const QString& text, bool leading) {
     auto* button = new CapsuleButton(text, CapsuleButton::Style::raised, CapsuleButton::Size::sheet, this);
     setLeading(button, leading);
     return button;
 }
 
-void UpdateSheetFrame::setLeading(CapsuleButton* button, bool leading) {
+void SheetFrame::setLeading(CapsuleButton* button, bool leading) {
     button->setButtonStyle(leading ? CapsuleButton::Style::accent : CapsuleButton::Style::raised);
     button->setFont(sizedFont(button, 12.5, leading ? QFont::DemiBold : QFont::Normal));
 }
 
-void UpdateSheetFrame::setInk(QWidget* label, const QColor& ink) {
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, ink);
-    label->setPalette(colours);
-}
-
-void UpdateSheetFrame::paintEvent(QPaintEvent*) {
+void SheetFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Palette::sheet().in(this));
 }
 
-void UpdateSheetFrame::keyPressEvent(QKeyEvent* event) {
+void SheetFrame::keyPressEvent(QKeyEvent* event) {
+    if (keys_ == Keys::dialog) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

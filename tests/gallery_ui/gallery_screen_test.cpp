@@ -231,7 +231,7 @@ TEST_F(GalleryTab, TheLayoutSettingChoosesGridOrList) {
     EXPECT_EQ(fixture.shell.preferences.galleryLayout(), GalleryLayout::grid);
     GalleryScreen& tab = fixture.open();
     EXPECT_EQ(fixture.part<LayoutToggle>()->litSegment(), 0);
-    QTest::mouseClick(fixture.part<LayoutToggle>(), Qt::LeftButton, {}, fixture.part<LayoutToggle>()->segmentRect(1).center());
+    QTest::mouseClick(fixture.part<LayoutToggle>()->chips().at(1), Qt::LeftButton);
     EXPECT_EQ(tab.shelfView()->layoutMode(), CaptureShelfView::Layout::list);
 
     // The choice is stored: another store of the same file and a new tab see it.
