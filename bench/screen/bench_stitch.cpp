@@ -7,7 +7,6 @@
 // every CPU).
 #include "../camera/movie/two_cpus.h"
 #include "screen/scroll_stitcher.h"
-#include "screen/scrolling_capture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,7 +124,7 @@ BENCHMARK(BM_SampleWorkAll20)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 void BM_JoinAtTheEnd(benchmark::State& state) {
     std::optional<QImage> joined;
     for (auto _ : state) {
-        joined = ScrollingCapture::join(pieces());
+        joined = ScrollStitcher::join(pieces());
         benchmark::DoNotOptimize(joined);
     }
     if (!joined || !sameAsReference(*joined)) state.SkipWithError("the join differs from the reference");

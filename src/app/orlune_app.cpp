@@ -45,9 +45,10 @@
 #include "platform/desktop/desktop_color_scheme.h"
 #include "platform/desktop/desktop_notifications.h"
 #include "platform/system/process_runner.h"
-#include "platform/screen/screen_capture_service.h"
+#include "platform/screen/screen_capture_loader.h"
 #include "platform/desktop/tray_host_watch.h"
-#include "platform/keys/global_key_grabber.h"
+#include "platform/keys/key_grabber_loader.h"
+#include "platform/session/session_facts.h"
 #include "platform/system/launch_arguments.h"
 #include "platform/x11/x11_pointer_watch.h"
 #include "platform/x11/xembed_tray_watch.h"
@@ -113,8 +114,8 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     IconSwitcher::applySavedAtLaunch(*preferences_);
     // Asked now, the desktop's shortcuts portal (Wayland only) answers while
     // the rest starts, instead of while the window waits for its shortcuts.
-    keyFacts_ = QtConcurrent::run(&KeySessionFacts::current, QDBusConnection::sessionBus(),
-                                  GlobalKeyGrabber::kPortalLimit);
+    keyFacts_ = QtConcurrent::run(&KeyChoiceFacts::ask, SessionFacts::current(), QDBusConnection::sessionBus(),
+                                  kShortcutsPortalLimit);
 
     Boot::mark(QStringLiteral("creating CaptureCore"));
     CaptureCore::Dependencies cameraDependencies;
@@ -250,7 +251,7 @@ void OrluneApp::installMenuBarController() {
     // The tray item lives while a tray host does: a StatusNotifierItem host,
     // or an XEmbed tray found at start-up.
     trayHosts_ = std::make_unique<TrayHostWatch>(QDBusConnection::sessionBus());
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) xembedTray_ = XEmbedTrayWatch::open();
+    if (SessionFacts::current().toolkit == SessionFacts::Toolkit::x11) xembedTray_ = XEmbedTrayWatch::open();
     MenuBarController::Hooks hooks;
     // Known from our own watches, not the toolkit's, which decides once and
     // for good at its first look where items go: asked before a host runs,
@@ -365,7 +366,7 @@ ThumbnailCache& OrluneApp::thumbnails() {
 
 Hotkeys& OrluneApp::hotkeys() {
     if (!hotkeys_) {
-        keyGrabber_ = GlobalKeyGrabber::system(keyFacts_.result());
+        keyGrabber_ = loadKeyGrabber(keyFacts_.result());
         hotkeys_ = std::make_unique<Hotkeys>(preferences(), *keyGrabber_);
         hotkeys_->setHandlers(shortcutActions_->handlers());
     }
@@ -400,7 +401,7 @@ Screenshot& OrluneApp::screenshot() {
 }
 
 ScreenCaptureService& OrluneApp::screenCapture() {
-    if (!screenCapture_) screenCapture_ = ScreenCaptureService::system();
+    if (!screenCapture_) screenCapture_ = loadScreenCapture();
     return *screenCapture_;
 }
 

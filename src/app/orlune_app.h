@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_delegate.h"
-#include "platform/keys/key_backend_choice.h"
+#include "platform/session/key_backend_choice.h"
 
 #include <QFuture>
 #include <QObject>
@@ -169,7 +169,7 @@ private:
     std::unique_ptr<ThumbnailCache> thumbnails_;
     // How system-wide keys are taken, read on Qt's pool while the start-up goes on:
     // in a Wayland session it asks the desktop's portal, which may be slow to answer.
-    QFuture<KeySessionFacts> keyFacts_;
+    QFuture<KeyChoiceFacts> keyFacts_;
     std::unique_ptr<GlobalKeyGrabber> keyGrabber_;  // before the shortcuts, which borrow it
     std::unique_ptr<Hotkeys> hotkeys_;
     std::unique_ptr<URLCommands> urls_;

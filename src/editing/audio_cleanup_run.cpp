@@ -152,7 +152,7 @@ std::expected<void, EditorError> CleanupRun::copyStreams() {
 std::expected<MovieWriterSettings, EditorError> CleanupRun::writerSettings(const QString& target) const {
     MovieWriterSettings settings;
     settings.path = target;
-    settings.container = QStringLiteral("mov");
+    settings.container = MovieContainer::mov;
     settings.picture = pictureIndex_ >= 0 ? MovieWriterSettings::Picture::copied : MovieWriterSettings::Picture::none;
     settings.copiedPicture = picture_;
     const AudioTrackEncoder::Format format{sampleRate_, channels_, kBitRate};

@@ -35,7 +35,7 @@ std::expected<Kept, RecordingRecoveryError> keepCompleteFragments(const QString&
     QFile file(partPath);
     if (salvage->keptBytes < info.size() && !file.resize(salvage->keptBytes))
         return std::unexpected(RecordingRecoveryError::cannotCut(file.errorString()));
-    const auto published = CaptureFileNaming::publishCaptureFile(partPath, salvage->container, folder, named);
+    const auto published = CaptureFileNaming::publishCaptureFile(partPath, toRaw(salvage->container), folder, named);
     if (!published) return std::unexpected(RecordingRecoveryError::cannotName(published.error().errorDescription()));
     return Kept{*published, salvage->fragments};
 }

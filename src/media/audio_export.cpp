@@ -169,7 +169,7 @@ std::expected<void, MovieError> write(Source& source, const QString& path) {
     const AVStream& stream = source.stream();
     MovieWriterSettings settings;
     settings.path = path;
-    settings.container = QStringLiteral("ipod");  // the M4A flavour of MP4
+    settings.container = MovieContainer::m4a;
     settings.picture = MovieWriterSettings::Picture::none;
     settings.fragmented = false;
     const bool copying = stream.codecpar->codec_id == AV_CODEC_ID_AAC;
@@ -203,7 +203,8 @@ std::expected<QString, MovieError> toM4a(const QString& clip, const QString& fol
     auto source = openSource(clip);
     if (!source) return std::unexpected(source.error());
     const QString path = folder + QLatin1Char('/') + QLatin1String(kNamePrefix) +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".m4a");
+                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') +
+                         toRaw(MovieContainer::m4a);
     if (auto created = PrivateFolder::createFile(path); !created)
         return std::unexpected(MovieError(MovieError::Kind::failed, created.error().errorDescription()));
     auto written = write(*source, path);

@@ -64,7 +64,6 @@ std::expected<MovieSalvage, MovieError> MovieSalvage::inspect(const QString& pat
     const std::int64_t fileSize = file.size();
 
     MovieSalvage salvage;
-    salvage.container = QStringLiteral("mp4");
     bool hasHeader = false;
     bool inFragment = false;  // a fragment's header read, its media not yet
     std::int64_t offset = 0;
@@ -72,7 +71,7 @@ std::expected<MovieSalvage, MovieError> MovieSalvage::inspect(const QString& pat
         offset = box->end;
         if (box->type == "ftyp") {
             file.seek(box->start + 8);
-            if (file.read(4) == "qt  ") salvage.container = QStringLiteral("mov");
+            if (file.read(4) == "qt  ") salvage.container = MovieContainer::mov;
         } else if (box->type == "moov") {
             hasHeader = true;
         } else if (box->type == "moof") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/movie_container.h"
 #include "media/movie_error.h"
 
 #include <QString>
@@ -13,7 +14,7 @@
 struct MovieSalvage {
     int fragments = 0;            // complete fragments (a header and its media)
     std::int64_t keptBytes = 0;   // the length that holds them; the rest is cut
-    QString container;            // "mov" (QuickTime brand) or "mp4"
+    MovieContainer container = MovieContainer::mp4;  // mov for the QuickTime brand
     double keptSeconds = 0;       // how long the kept pictures play; set by cut()
 
     bool isPlayable() const { return fragments > 0; }

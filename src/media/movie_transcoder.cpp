@@ -223,7 +223,7 @@ std::expected<void, MovieError> TranscodeRun::writeShowingAtStart() {
 std::expected<void, MovieError> TranscodeRun::openWriter() {
     MovieWriterSettings settings;
     settings.path = options_.output;
-    settings.container = QStringLiteral("mov");
+    settings.container = MovieContainer::mov;
     settings.constantQuality = options_.constantQuality;
     settings.preset = options_.preset;
     // Nothing is live in a copy: the encoder may hold pictures back for a smaller file.

@@ -67,9 +67,8 @@ std::expected<std::unique_ptr<MovieWriter>, MovieError> MovieWriter::create(cons
     if (!writer->picture_ || !writer->packet_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
 
     AVFormatContext* raw = nullptr;
-    const QByteArray container = settings.container.toUtf8();
     const QByteArray path = QFile::encodeName(settings.path);
-    if (const int error = avformat_alloc_output_context2(&raw, nullptr, container.constData(), path.constData());
+    if (const int error = avformat_alloc_output_context2(&raw, nullptr, muxerName(settings.container), path.constData());
         error < 0 || !raw)
         return std::unexpected(MovieError::fromAverror(error));
     writer->output_.reset(raw);

@@ -4,6 +4,7 @@
 #include "media/audio_track_encoder.h"
 #include "media/copied_stream.h"
 #include "media/ffmpeg_handles.h"
+#include "media/movie_container.h"
 #include "media/movie_error.h"
 #include "media/planar_picture.h"
 
@@ -22,7 +23,7 @@
 // What a movie file is written with.
 struct MovieWriterSettings {
     QString path;                       // the file to create
-    QString container = QStringLiteral("mov");  // FFmpeg muxer: "mp4" or "mov"
+    MovieContainer container = MovieContainer::mov;
     int width = 0;                      // even
     int height = 0;                     // even
     std::int64_t bitRate = 2'000'000;   // average, bits per second

@@ -13,7 +13,7 @@
 #include "menubar/menu_bar_panel.h"
 #include "menubar/menu_bar_placement.h"
 #include "menubar/runner_glyphs.h"
-#include "menubar/status_item.h"
+#include "menubar/status_item_loader.h"
 #include "platform/desktop/desktop_notifications.h"
 #include "platform/desktop/file_manager_reveal.h"
 #include "screen/screen_recorder.h"
@@ -158,7 +158,7 @@ MenuBarAnimator& MenuBarController::animator() {
 
 void MenuBarController::install() {
     if (!models_.preferences.menuBarEnabled() || item_ || !hostPresent_) return;
-    item_ = hooks_.makeItem ? hooks_.makeItem() : StatusItem::system();
+    item_ = hooks_.makeItem ? hooks_.makeItem() : loadStatusItem();
     if (!item_) return;
     connect(item_.get(), &StatusItem::activated, this, &MenuBarController::itemActivated);
     connect(item_.get(), &StatusItem::openRequested, this, [this] {

@@ -26,7 +26,7 @@ class MenuBarController : public QObject {
 
 public:
     struct Hooks {
-        // Makes the tray item; empty: StatusItem::system().
+        // Makes the tray item; empty: loadStatusItem().
         std::function<std::unique_ptr<StatusItem>()> makeItem;
         // Whether a tray host runs when the controller is made.
         bool hostPresent = true;

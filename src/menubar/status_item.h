@@ -5,8 +5,6 @@
 #include <QRect>
 #include <QString>
 
-#include <memory>
-
 // The application's item in the desktop's tray: a picture with a tooltip that
 // reports clicks. The tray implementation and the tests' fake stand behind it.
 class StatusItem : public QObject {
@@ -24,11 +22,6 @@ public:
     // Where the item sits on the screen, in desktop coordinates; empty when
     // the tray host does not say (StatusNotifierItem hosts never do).
     virtual QRect geometry() const = 0;
-
-    // The desktop's tray (TrayStatusItem) on a platform that has one (X11,
-    // Wayland); elsewhere an item that keeps its picture and tooltip and is
-    // shown nowhere.
-    static std::unique_ptr<StatusItem> system();
 
 Q_SIGNALS:
     // The item was clicked (or activated by the host).

@@ -24,10 +24,6 @@ MovieSize movieSize(QSizeF points, double scale) {
     return {QSize(evenPixels(width, scale), evenPixels(height, scale)), doubledWidth * doubledHeight / 6};
 }
 
-QString extension(const QString& format) {
-    return format == QLatin1String("mp4") ? QStringLiteral("mp4") : QStringLiteral("mov");
-}
-
 std::optional<QRect> regionPixels(const QRect& display, const QRectF& regionPoints, double scale) {
     const QRectF scaled(regionPoints.x() * scale, regionPoints.y() * scale, regionPoints.width() * scale,
                         regionPoints.height() * scale);

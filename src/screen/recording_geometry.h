@@ -4,12 +4,11 @@
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
-#include <QString>
 
 #include <cstdint>
 #include <optional>
 
-// The sizes, bit rate and file type of a screen recording.
+// The sizes and bit rate of a screen recording.
 namespace RecordingGeometry {
 
 struct MovieSize {
@@ -23,9 +22,6 @@ struct MovieSize {
 // points (width × height / 6 of the doubled size), the bits per point of
 // screen the recorder has always spent.
 MovieSize movieSize(QSizeF points, double scale);
-
-// "mp4" exactly gives "mp4" (MPEG-4); any other format "mov" (QuickTime).
-QString extension(const QString& format);
 
 // The desktop pixels of a region given in points of a display whose pixels
 // are `display` at device pixel ratio `scale`, clipped to the display; none

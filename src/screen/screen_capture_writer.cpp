@@ -69,7 +69,7 @@ ScreenCaptureWriter::~ScreenCaptureWriter() {
 std::expected<void, ScreenRecorderError> ScreenCaptureWriter::open(bool withAudio) {
     MovieWriterSettings settings = plan_.settings;
     settings.path = temporaryPath_;
-    settings.container = plan_.extension;
+    settings.container = plan_.container;
     settings.timeBase = kVideoTimeBase;
     settings.withAudio = withAudio;
     auto movie = MovieWriter::create(settings);
@@ -248,7 +248,7 @@ std::expected<CapturedAsset, ScreenRecorderError> ScreenCaptureWriter::finishOnW
                            : ScreenRecorderError::writeFailed(finished.error().errorDescription()));
     }
     movie_.reset();
-    auto published = CaptureFileNaming::publishCaptureFile(temporaryPath_, plan_.extension, plan_.folder, plan_.began);
+    auto published = CaptureFileNaming::publishCaptureFile(temporaryPath_, toRaw(plan_.container), plan_.folder, plan_.began);
     if (!published) {
         QFile::remove(temporaryPath_);
         return std::unexpected(ScreenRecorderError::writeFailed(published.error().errorDescription()));
@@ -271,7 +271,7 @@ std::expected<CapturedAsset, ScreenRecorderError> ScreenCaptureWriter::salvage(c
         QFile::remove(temporaryPath_);
         return std::unexpected(cause);
     }
-    auto published = CaptureFileNaming::publishCaptureFile(temporaryPath_, plan_.extension, plan_.folder, plan_.began);
+    auto published = CaptureFileNaming::publishCaptureFile(temporaryPath_, toRaw(plan_.container), plan_.folder, plan_.began);
     if (!published) {
         // Left for the recovery at the next start, which tries again.
         qCWarning(lcScreen, "The kept part of the recording could not be named: %s",

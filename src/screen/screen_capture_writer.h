@@ -52,9 +52,9 @@ public:
 
     struct Plan {
         QString folder;         // where the movie goes; must exist
-        QString extension;      // "mov" or "mp4"
+        MovieContainer container = MovieContainer::mov;
         QSize frameSize;        // the size of the source's pictures
-        MovieWriterSettings settings;  // path and container are filled in by the writer
+        MovieWriterSettings settings;  // its path and container are filled in by the writer
         QDateTime began = QDateTime::currentDateTimeUtc();  // names the movie
     };
 

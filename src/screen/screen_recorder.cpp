@@ -5,7 +5,10 @@
 #include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "core/when_ready.h"
-#include "platform/screen/screen_backend_choice.h"
+#include "media/movie_container.h"
+#include "platform/files/folder_probe.h"
+#include "platform/screen/screen_capture_loader.h"
+#include "platform/session/screen_backend_choice.h"
 #include "screen/gst_screen_stream_source.h"
 #include "screen/portal_screen_stream_source.h"
 #include "screen/recordable_windows.h"
@@ -16,14 +19,12 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
-#include <QFile>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPromise>
 #include <QScreen>
-#include <QUuid>
 
 #include <algorithm>
 #include <utility>
@@ -53,28 +54,15 @@ std::optional<QPoint> systemPointer() {
     return geometry.topLeft() + QPoint(int(offset.x() * scale), int(offset.y() * scale));
 }
 
-bool throughPortal() { return chooseScreenBackend(ScreenSessionFacts::current()) == ScreenBackend::portal; }
+bool throughPortal() { return chooseScreenBackend(SessionFacts::current()) == ScreenBackend::portal; }
 
 // A Wayland session whose screen is not reached through the desktop portal:
 // X grabs there see only other X clients.
-bool systemIsWaylandSession() {
-    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland" || !qgetenv("WAYLAND_DISPLAY").isEmpty();
-    return wayland && !throughPortal();
-}
+bool systemIsWaylandSession() { return SessionFacts::current().waylandSession && !throughPortal(); }
 
 std::unique_ptr<ScreenStreamSource> systemStreams() {
     if (throughPortal()) return std::make_unique<PortalScreenStreamSource>();
     return std::make_unique<GstScreenStreamSource>();
-}
-
-// Why the folder does not take a new file, in the system's words; none when it does.
-std::optional<QString> refusalOf(const QString& folder) {
-    QFile probe(QDir(folder).filePath(QStringLiteral(".orlune-screen-") +
-                                      QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".probe")));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return probe.errorString();
-    probe.close();
-    probe.remove();
-    return std::nullopt;
 }
 
 const MonitorInfo* listed(const std::vector<MonitorInfo>& displays, std::optional<uint32_t> id) {
@@ -150,7 +138,7 @@ void ScreenRecorder::abandonWaits() {
 
 std::shared_ptr<ScreenCaptureService> ScreenRecorder::capture() {
     // Opened on first use: a recorder that never lists never connects.
-    if (!hooks_.capture) hooks_.capture = ScreenCaptureService::system();
+    if (!hooks_.capture) hooks_.capture = loadScreenCapture();
     return hooks_.capture;
 }
 
@@ -399,7 +387,7 @@ std::expected<ScreenRecorder::Plan, ScreenRecorderError> ScreenRecorder::plan() 
 
     ScreenCaptureWriter::Plan& plan = planned.writer;
     plan.folder = recordingDirectory.isEmpty() ? CaptureFileNaming::outputDirectory() : recordingDirectory;
-    plan.extension = RecordingGeometry::extension(format);
+    plan.container = movieContainerFor(format);
     plan.frameSize = request.frameSize;
     plan.settings.width = size.pixels.width();
     plan.settings.height = size.pixels.height();
@@ -427,8 +415,8 @@ void ScreenRecorder::launch(ScreenStreamSource& streams, Launch& launch) {
     }
     // A folder that refuses files ends the recording before it begins, not
     // at the stop.
-    if (const auto refusal = refusalOf(folder)) {
-        launch.outcome = std::unexpected(ScreenRecorderError::cannotWrite(folder, *refusal));
+    if (const auto taken = FolderProbe::takesNewFile(folder, QStringLiteral(".orlune-screen-")); !taken) {
+        launch.outcome = std::unexpected(ScreenRecorderError::cannotWrite(folder, taken.error().detail()));
         return;
     }
     launch.writer = std::make_unique<ScreenCaptureWriter>(launch.plan.writer, launch.onStopped);

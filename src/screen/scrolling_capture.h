@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class ScreenCaptureService;
 class SerialWorkQueue;
@@ -38,9 +37,6 @@ class ScrollingCapture : public ScrollingCapturing {
     Q_PROPERTY(QList<QImage> pieces READ pieces NOTIFY piecesChanged)
 
 public:
-    // A row hash: djb2 over the colour bytes of every eighth pixel of a row.
-    using RowHash = int64_t;
-
     explicit ScrollingCapture(ScreenCaptureService& capture, QObject* parent = nullptr);
     ~ScrollingCapture() override;
 
@@ -71,23 +67,6 @@ public:
     void stop() override;
     // Stops, then forgets the pieces and the stitch; `frameCount` stays.
     void cancel() override;
-
-    // ---- The stitching, without a screen ----
-
-    // One hash per pixel row, top row first: starting at 5381, for every
-    // eighth pixel from the first, hash = ((hash × 33 + R) × 33 + G) × 33 + B
-    // over the premultiplied colour bytes, wrapping in 64 bits. Alpha is not
-    // used. None when the image cannot be read.
-    static std::optional<std::vector<RowHash>> rows(const QImage& image);
-    // How many rows at the bottom of `a` repeat at the top of `b`: none when
-    // the widths differ, either has 8 rows or fewer, they are the same, or no
-    // shift from n/8 up has fewer than one row in ten differing.
-    static std::optional<int> overlap(const QImage& a, const QImage& b);
-    static std::optional<int> overlap(const std::vector<RowHash>& a, const std::vector<RowHash>& b);
-    // The pieces stacked at their overlaps (two thirds of a piece when none
-    // is found), later pieces covering earlier ones, at the first piece's
-    // width; none without pieces.
-    static std::optional<QImage> join(const QList<QImage>& pieces);
 
 Q_SIGNALS:
     void isCapturingChanged(bool isCapturing);

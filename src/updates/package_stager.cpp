@@ -1,7 +1,6 @@
 #include "updates/package_stager.h"
 
 #include "updates/archive_library.h"
-#include "updates/install_manifest.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,8 +213,9 @@ std::expected<void, UpdateError> unpack(const QString& package, const QString& s
     return Unpacker(*library, *reader, into.get(), cancelled).run();
 }
 
-// The staged install must be the release we verified, for this machine.
-std::expected<void, UpdateError> checkManifest(const QString& staged, const PackageStager::Release& release) {
+// The staged install must be the release we verified, for this machine; its
+// manifest when it is.
+std::expected<InstallManifest, UpdateError> checkManifest(const QString& staged, const PackageStager::Release& release) {
     if (!QFileInfo::exists(QDir(staged).filePath(QLatin1String(InstallManifest::kFileName))))
         return std::unexpected(refused(QStringLiteral("holds no install manifest")));
     const auto manifest = InstallManifest::read(staged);
@@ -225,26 +225,28 @@ std::expected<void, UpdateError> checkManifest(const QString& staged, const Pack
     const QFileInfo program(QDir(staged).filePath(manifest->executable));
     if (!program.isFile() || program.isSymLink() || !program.isExecutable())
         return std::unexpected(refused(QStringLiteral("lacks its program")));
-    return {};
+    return *manifest;
 }
 
 }  // namespace
 
-std::expected<QString, UpdateError> PackageStager::stage(const QString& package, const QString& parent,
-                                                          const Release& release, const std::atomic<bool>& cancelled) {
+std::expected<PackageStager::Staged, UpdateError> PackageStager::stage(const QString& package, const QString& parent,
+                                                                        const Release& release,
+                                                                        const std::atomic<bool>& cancelled) {
     sweepLeftovers(parent);
     const QString staged =
         QDir(parent).filePath(QLatin1String(kStagedPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (::mkdir(QFile::encodeName(staged).constData(), 0700) != 0) return std::unexpected(systemError(QFile::encodeName(staged)));
-    auto outcome = unpack(package, staged, cancelled);
-    if (outcome) outcome = checkManifest(staged, release);
-    if (outcome && ::chmod(QFile::encodeName(staged).constData(), 0755) != 0)
-        outcome = std::unexpected(systemError(QFile::encodeName(staged)));
-    if (!outcome) {
-        QDir(staged).removeRecursively();
-        return std::unexpected(outcome.error());
-    }
-    return staged;
+    const auto outcome = [&]() -> std::expected<Staged, UpdateError> {
+        if (auto unpacked = unpack(package, staged, cancelled); !unpacked) return std::unexpected(unpacked.error());
+        auto manifest = checkManifest(staged, release);
+        if (!manifest) return std::unexpected(manifest.error());
+        if (::chmod(QFile::encodeName(staged).constData(), 0755) != 0)
+            return std::unexpected(systemError(QFile::encodeName(staged)));
+        return Staged{staged, std::move(*manifest)};
+    }();
+    if (!outcome) QDir(staged).removeRecursively();
+    return outcome;
 }
 
 void PackageStager::sweepLeftovers(const QString& parent) {

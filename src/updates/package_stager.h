@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updates/install_manifest.h"
 #include "updates/update_error.h"
 
 #include <QString>
@@ -25,10 +26,16 @@ public:
         QString architecture;
     };
 
-    // The staged folder. unverified when the package is refused for what it
-    // holds (its manifest included), cancelled when `cancelled` turned true,
-    // malformed when the disk would not take it.
-    static std::expected<QString, UpdateError> stage(const QString& package, const QString& parent,
+    // A staged install and the manifest it was checked against.
+    struct Staged {
+        QString folder;
+        InstallManifest manifest;
+    };
+
+    // The staged folder and its manifest. unverified when the package is
+    // refused for what it holds (its manifest included), cancelled when
+    // `cancelled` turned true, malformed when the disk would not take it.
+    static std::expected<Staged, UpdateError> stage(const QString& package, const QString& parent,
                                                      const Release& release, const std::atomic<bool>& cancelled);
 
     // Removes staged folders earlier runs left in `parent`.

@@ -205,10 +205,9 @@ void UpdateInstaller::keepAndVerify(const std::shared_ptr<Run>& run) {
                 return std::unexpected(verified.error());
             run->verified = true;
             if (auto replaceable = canReplaceItself(root); !replaceable) return std::unexpected(replaceable.error());
-            const auto folder = PackageStager::stage(run->package, QFileInfo(root).absolutePath(), expected, run->cancelled);
-            if (!folder) return std::unexpected(folder.error());
-            const auto manifest = InstallManifest::read(*folder);
-            return Staged{*folder, QDir(root).filePath(manifest->executable)};
+            const auto staged = PackageStager::stage(run->package, QFileInfo(root).absolutePath(), expected, run->cancelled);
+            if (!staged) return std::unexpected(staged.error());
+            return Staged{staged->folder, QDir(root).filePath(staged->manifest.executable)};
         }();
         QMetaObject::invokeMethod(this, [this, run, outcome] { finishStaging(run, outcome); }, Qt::QueuedConnection);
     }));

@@ -54,7 +54,7 @@ inline void recordUnfinished(Recorder recorder, const QString& folder, int frame
     }
     ScreenCaptureWriter::Plan plan;
     plan.folder = folder;
-    plan.extension = QStringLiteral("mov");
+    plan.container = MovieContainer::mov;
     plan.frameSize = QSize(camera.width, camera.height);
     plan.settings.width = camera.width;
     plan.settings.height = camera.height;

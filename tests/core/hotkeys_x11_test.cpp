@@ -3,6 +3,7 @@
 // person's would, whichever window has the focus.
 #include "core/app_preferences.h"
 #include "core/hotkeys.h"
+#include "platform/keys/key_grabber_loader.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_global_keys.h"
 #include "support/quiet_period.h"
@@ -10,6 +11,7 @@
 #include "support/x11/x11_input.h"
 
 #include <QElapsedTimer>
+#include <QProcessEnvironment>
 
 #include <xcb/xcb_keysyms.h>
 
@@ -182,37 +184,33 @@ TEST_F(HotkeysX11Test, ADuplicateGoesToTheEarlierAction) {
 }
 
 TEST(HotkeysWithoutX11Test, NoDisplayOrAWaylandSessionSaysSo) {
-    struct Case {
-        const char* variable;
-        const char* value;
-        const char* sentence;
-    };
-    const Case cases[]{
-        {"DISPLAY", "", "No X display answered, so the shortcuts could not be installed."},
-        {"XDG_SESSION_TYPE", "wayland", "System-wide shortcuts need an X11 session or a desktop that offers the shortcuts portal."},
-    };
-    for (const Case& c : cases) {
-        const QByteArray saved = qgetenv(c.variable);
-        const bool had = qEnvironmentVariableIsSet(c.variable);
-        if (*c.value) {
-            qputenv(c.variable, c.value);
-        } else {
-            qunsetenv(c.variable);
-        }
+    {
+        // X11 grabs without a display to take keys from.
+        const QByteArray saved = qgetenv("DISPLAY");
+        const bool had = qEnvironmentVariableIsSet("DISPLAY");
+        qunsetenv("DISPLAY");
         {
             AppPreferences preferences([] { return ColorScheme::light; });
             X11GlobalKeys grabber;
             Hotkeys hotkeys(preferences, grabber);
             hotkeys.registerShortcuts();
-            ASSERT_TRUE(hotkeys.failure().has_value()) << c.variable;
-            EXPECT_EQ(hotkeys.failure()->errorDescription(), QString::fromUtf8(c.sentence));
+            ASSERT_TRUE(hotkeys.failure().has_value());
+            EXPECT_EQ(hotkeys.failure()->errorDescription(),
+                      QStringLiteral("No X display answered, so the shortcuts could not be installed."));
         }
-        if (had) {
-            qputenv(c.variable, saved);
-        } else {
-            qunsetenv(c.variable);
-        }
+        if (had) qputenv("DISPLAY", saved);
     }
+    // A Wayland session whose desktop serves no shortcuts portal, though an
+    // X server (Xwayland) answers: X grabs there would see only X clients.
+    QProcessEnvironment wayland;
+    wayland.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    AppPreferences preferences([] { return ColorScheme::light; });
+    const auto grabber = loadKeyGrabber(KeyChoiceFacts{SessionFacts::read(wayland, QStringLiteral("xcb")), 0});
+    Hotkeys hotkeys(preferences, *grabber);
+    hotkeys.registerShortcuts();
+    ASSERT_TRUE(hotkeys.failure().has_value());
+    EXPECT_EQ(hotkeys.failure()->errorDescription(),
+              QStringLiteral("System-wide shortcuts need an X11 session or a desktop that offers the shortcuts portal."));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ float speech(int channel, double t, unsigned& noise) {
 bool makeClip(const QString& path, const ClipPlan& plan) {
     MovieWriterSettings settings;
     settings.path = path;
-    settings.container = QStringLiteral("mov");
+    settings.container = MovieContainer::mov;
     settings.width = 160;
     settings.height = 120;
     settings.frameRate = 10;

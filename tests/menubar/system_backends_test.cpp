@@ -1,28 +1,18 @@
 // The one place that picks the desktop's key grabber and tray item: where the
 // platform offers neither, a stand-in says why or quietly keeps its state.
-#include "menubar/status_item.h"
-#include "platform/keys/global_key_grabber.h"
+#include "menubar/status_item_loader.h"
+#include "platform/keys/key_grabber_loader.h"
 #include "platform/keys/key_positions.h"
 #include "support/private_session_bus.h"
 
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class SessionType {
-public:
-    explicit SessionType(const char* value) : saved_(qgetenv("XDG_SESSION_TYPE")) {
-        qputenv("XDG_SESSION_TYPE", value);
-    }
-    ~SessionType() { qputenv("XDG_SESSION_TYPE", saved_); }
-
-private:
-    QByteArray saved_;
-};
 
 TEST(SystemBackends, KeyGrabberRefusesWithTheReasonOfTheSession) {
     ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("offscreen"));
@@ -35,8 +25,13 @@ TEST(SystemBackends, KeyGrabberRefusesWithTheReasonOfTheSession) {
     PrivateSessionBus bus;
     for (const Case& c : {Case{"x11", KeyGrabError::noConnection}, Case{"wayland", KeyGrabError::needsX11}}) {
         SCOPED_TRACE(c.session);
-        const SessionType session(c.session);
-        const auto grabber = GlobalKeyGrabber::system(bus.connect(QStringLiteral("key-grabber-choice")));
+        QProcessEnvironment session;
+        session.insert(QStringLiteral("XDG_SESSION_TYPE"), QString::fromLatin1(c.session));
+        const QDBusConnection connection = bus.connect(QStringLiteral("key-grabber-choice"));
+        const auto grabber = loadKeyGrabber(
+            KeyChoiceFacts::ask(SessionFacts::read(session, QGuiApplication::platformName()), connection,
+                                kShortcutsPortalLimit),
+            connection);
         EXPECT_EQ(grabber->sessionRefusal(), c.expected) << "known before any request";
         const auto opened = grabber->open([](int) {});
         ASSERT_FALSE(opened);
@@ -49,7 +44,7 @@ TEST(SystemBackends, KeyGrabberRefusesWithTheReasonOfTheSession) {
 }
 
 TEST(SystemBackends, StatusItemWithoutATrayKeepsItsPictureAndIsShownNowhere) {
-    const auto item = StatusItem::system();
+    const auto item = loadStatusItem();
     QPixmap picture(16, 16);
     picture.fill(Qt::black);
     item->setIcon(QIcon(picture));

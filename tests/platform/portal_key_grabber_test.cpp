@@ -1,7 +1,7 @@
 // System-wide keys through the desktop's GlobalShortcuts portal, against a
 // fake portal on a bus of the test's own: which grabber a session gets, the
 // binding, presses, and the ways the desktop ends it.
-#include "platform/keys/key_backend_choice.h"
+#include "platform/keys/key_grabber_loader.h"
 #include "platform/keys/key_positions.h"
 #include "platform/portal/portal_key_grabber.h"
 #include "platform/portal/portal_request.h"
@@ -12,6 +12,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -24,42 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr uint32_t kCtrlAlt = KeyPositions::kCtrl | KeyPositions::kAlt;
-
-class SessionType {
-public:
-    explicit SessionType(const char* value) : saved_(qgetenv("XDG_SESSION_TYPE")) {
-        qputenv("XDG_SESSION_TYPE", value);
-    }
-    ~SessionType() { qputenv("XDG_SESSION_TYPE", saved_); }
-    SessionType(const SessionType&) = delete;
-    SessionType& operator=(const SessionType&) = delete;
-
-private:
-    QByteArray saved_;
-};
-
-TEST(KeyBackendChoice, EachSessionGetsItsGrabber) {
-    struct Case {
-        bool wayland;
-        bool xcb;
-        uint portal;
-        std::expected<KeyBackend, KeyGrabError> chosen;
-    };
-    const Case cases[]{
-        {false, true, 0, KeyBackend::x11},
-        {false, true, 1, KeyBackend::x11},  // an X11 session keeps its own grabs
-        {true, false, 1, KeyBackend::portal},
-        {true, false, 2, KeyBackend::portal},
-        {true, true, 1, KeyBackend::portal},  // X grabs under Wayland see only X clients
-        {true, false, 0, std::unexpected(KeyGrabError::needsX11)},
-        {true, true, 0, std::unexpected(KeyGrabError::needsX11)},
-        {false, false, 0, std::unexpected(KeyGrabError::noConnection)},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(chooseKeyBackend({c.wayland, c.xcb, c.portal}), c.chosen)
-            << "wayland " << c.wayland << ", xcb " << c.xcb << ", portal version " << c.portal;
-    }
-}
 
 TEST(PortalKeyGrabberTriggers, StoredCombinationsAreWrittenInTheSharedNotation) {
     struct Case {
@@ -119,7 +84,8 @@ protected:
 };
 
 TEST_F(PortalKeyGrabberTest, AWaylandSessionTakesThePortalWhereItServesShortcuts) {
-    const SessionType wayland("wayland");
+    QProcessEnvironment wayland;
+    wayland.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     struct Case {
         uint version;
         std::optional<KeyGrabError> refusal;
@@ -128,10 +94,31 @@ TEST_F(PortalKeyGrabberTest, AWaylandSessionTakesThePortalWhereItServesShortcuts
         FakePortal::Script script;
         script.shortcutsVersion = c.version;
         portal->setScript(script);
-        const auto chosen = GlobalKeyGrabber::system(bus.connect(QStringLiteral("key-grabber-choice")));
+        const QDBusConnection connection = bus.connect(QStringLiteral("key-grabber-choice"));
+        const auto facts = KeyChoiceFacts::ask(SessionFacts::read(wayland, QStringLiteral("offscreen")), connection,
+                                               kShortcutsPortalLimit);
+        const auto chosen = loadKeyGrabber(facts, connection);
         EXPECT_EQ(chosen->sessionRefusal(), c.refusal) << "version " << c.version;
         EXPECT_EQ(chosen->open([](int) {}).has_value(), !c.refusal.has_value()) << "version " << c.version;
         chosen->close();
+    }
+}
+
+TEST_F(PortalKeyGrabberTest, ThePortalIsAskedOnlyWhereTheChoiceTurnsOnIt) {
+    FakePortal::Script script;
+    script.shortcutsVersion = 1;
+    portal->setScript(script);
+    QProcessEnvironment forcedX11;
+    forcedX11.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    forcedX11.insert(QStringLiteral("ORLUNE_KEY_BACKEND"), QStringLiteral("x11"));
+    QProcessEnvironment x11;
+    x11.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    const QDBusConnection connection = bus.connect(QStringLiteral("key-grabber-choice"));
+    for (const QProcessEnvironment& environment : {forcedX11, x11}) {
+        const auto facts = KeyChoiceFacts::ask(SessionFacts::read(environment, QStringLiteral("xcb")), connection,
+                                               kShortcutsPortalLimit);
+        EXPECT_EQ(facts.shortcutsPortal, 0u);
+        EXPECT_EQ(chooseKeyBackend(facts), KeyBackend::x11);
     }
 }
 

@@ -1,5 +1,4 @@
 #include "platform/portal/portal_request.h"
-#include "platform/screen/screen_backend_choice.h"
 #include "support/portal/fake_portal.h"
 #include "support/private_session_bus.h"
 #include "support/spin_until.h"
@@ -10,25 +9,6 @@
 #include <optional>
 
 namespace {
-
-TEST(ScreenBackendChoiceTest, ForcedBackendsWinAndSessionsDecideTheRest) {
-    struct Case {
-        const char* name;
-        ScreenSessionFacts facts;
-        ScreenBackend expected;
-    };
-    const Case cases[] = {
-        {"X11 session", {{}, false, true}, ScreenBackend::x11},
-        {"Wayland", {{}, true, false}, ScreenBackend::portal},
-        {"Wayland through Xwayland", {{}, true, true}, ScreenBackend::portal},
-        {"no display server", {{}, false, false}, ScreenBackend::none},
-        {"forced x11", {QStringLiteral("x11"), true, false}, ScreenBackend::x11},
-        {"forced portal", {QStringLiteral("PORTAL"), false, true}, ScreenBackend::portal},
-        {"forced none", {QStringLiteral("none"), false, true}, ScreenBackend::none},
-        {"unknown value ignored", {QStringLiteral("wayland"), false, true}, ScreenBackend::x11},
-    };
-    for (const Case& test : cases) EXPECT_EQ(chooseScreenBackend(test.facts), test.expected) << test.name;
-}
 
 TEST(PortalRequestTest, TheRequestPathFollowsTheSenderAndToken) {
     EXPECT_EQ(PortalRequest::predictedPath(QStringLiteral(":1.42"), QStringLiteral("orlune_7")),

@@ -108,11 +108,7 @@ TEST(RecordingGeometryTest, MovieSizeIsTheSourcePixelsAndBitRateTwiceThePoints) 
     }
 }
 
-TEST(RecordingGeometryTest, ExtensionAndRegionPixels) {
-    EXPECT_EQ(RecordingGeometry::extension(QStringLiteral("mp4")), QStringLiteral("mp4"));
-    for (const QString& format : {QStringLiteral("MP4"), QStringLiteral("mov"), QString()})
-        EXPECT_EQ(RecordingGeometry::extension(format), QStringLiteral("mov")) << format.toStdString();
-
+TEST(RecordingGeometryTest, RegionPixels) {
     const QRect second(1920, 0, 1280, 1024);
     EXPECT_EQ(RecordingGeometry::regionPixels(second, QRectF(10, 20, 320, 180), 1), QRect(1930, 20, 320, 180));
     EXPECT_EQ(RecordingGeometry::regionPixels(second, QRectF(10, 20, 320, 180), 2), QRect(1940, 40, 640, 360));
@@ -373,7 +369,7 @@ ScreenVideoBuffer planarPicture(QSize size, QColor colour, std::chrono::nanoseco
 ScreenCaptureWriter::Plan planFor(const QTemporaryDir& folder, QSize frame, QSize movie) {
     ScreenCaptureWriter::Plan plan;
     plan.folder = folder.path();
-    plan.extension = QStringLiteral("mov");
+    plan.container = MovieContainer::mov;
     plan.frameSize = frame;
     plan.settings.width = movie.width();
     plan.settings.height = movie.height();

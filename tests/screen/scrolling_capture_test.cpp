@@ -1,6 +1,7 @@
 // The scrolling capture: its row hashes, overlap search and stitch over a
 // synthetic page, and its sampling loop over a fake screen.
 #include "core/time_scale.h"
+#include "screen/scroll_stitcher.h"
 #include "screen/scrolling_capture.h"
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
@@ -160,7 +161,7 @@ TEST(ScrollingCaptureRules, RowHashIsDjb2OverEveryEighthPixelsColourBytes) {
     for (const auto& [r, g, b] : {std::tuple{10, 20, 30}, std::tuple{200, 100, 50}, std::tuple{1, 2, 3}}) {
         expected = ((expected * 33 + r) * 33 + g) * 33 + b;
     }
-    const auto rows = ScrollingCapture::rows(image);
+    const auto rows = ScrollStitcher::rows(image);
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ(std::bit_cast<uint64_t>((*rows)[0]), expected);
@@ -169,11 +170,11 @@ TEST(ScrollingCaptureRules, RowHashIsDjb2OverEveryEighthPixelsColourBytes) {
     wide.fill(Qt::white);
     uint64_t wrapped = 5381;
     for (int i = 0; i < 64; ++i) wrapped = ((wrapped * 33 + 255) * 33 + 255) * 33 + 255;
-    EXPECT_EQ(std::bit_cast<uint64_t>(ScrollingCapture::rows(wide)->front()), wrapped);
+    EXPECT_EQ(std::bit_cast<uint64_t>(ScrollStitcher::rows(wide)->front()), wrapped);
     // Another pixel format gives the same hashes for the same colours.
-    EXPECT_EQ(ScrollingCapture::rows(makePage(64, 20).convertToFormat(QImage::Format_ARGB32)),
-              ScrollingCapture::rows(makePage(64, 20)));
-    EXPECT_EQ(ScrollingCapture::rows(QImage())->size(), 0u);
+    EXPECT_EQ(ScrollStitcher::rows(makePage(64, 20).convertToFormat(QImage::Format_ARGB32)),
+              ScrollStitcher::rows(makePage(64, 20)));
+    EXPECT_EQ(ScrollStitcher::rows(QImage())->size(), 0u);
 }
 
 TEST(ScrollingCaptureRules, ScrollsOfMoreThanATwentiethAreFoundAndStitchedExactly) {
@@ -182,8 +183,8 @@ TEST(ScrollingCaptureRules, ScrollsOfMoreThanATwentiethAreFoundAndStitchedExactl
         SCOPED_TRACE(step);
         const QImage top = frameAt(page, 0);
         const QImage below = frameAt(page, step);
-        EXPECT_EQ(ScrollingCapture::overlap(top, below), kFrameHeight - step);
-        const auto joined = ScrollingCapture::join({top, below});
+        EXPECT_EQ(ScrollStitcher::overlap(top, below), kFrameHeight - step);
+        const auto joined = ScrollStitcher::join({top, below});
         ASSERT_TRUE(joined);
         EXPECT_TRUE(samePixels(*joined, frameAt(page, 0, kFrameHeight + step)));
     }
@@ -203,7 +204,7 @@ TEST(ScrollingCaptureRules, FramesThatCannotOverlap) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ScrollingCapture::overlap(c.a, c.b), std::nullopt);
+        EXPECT_EQ(ScrollStitcher::overlap(c.a, c.b), std::nullopt);
     }
 }
 
@@ -212,27 +213,27 @@ TEST(ScrollingCaptureRules, FewerThanOneDifferingRowInTenIsAccepted) {
     // Every row hash is unique except the s rows that repeat, one of which differs.
     for (const auto& [shift, accepted] : {std::pair{10, false}, std::pair{11, true}}) {
         SCOPED_TRACE(shift);
-        std::vector<ScrollingCapture::RowHash> a(40), b(40);
+        std::vector<ScrollStitcher::RowHash> a(40), b(40);
         for (int i = 0; i < 40; ++i) {
             a[static_cast<size_t>(i)] = i;
             b[static_cast<size_t>(i)] = 1000 + i;
         }
         for (int k = 0; k < shift; ++k) b[static_cast<size_t>(k)] = a[static_cast<size_t>(40 - shift + k)];
         b[3] = 5000;
-        EXPECT_EQ(ScrollingCapture::overlap(a, b), accepted ? std::optional(shift) : std::nullopt);
+        EXPECT_EQ(ScrollStitcher::overlap(a, b), accepted ? std::optional(shift) : std::nullopt);
     }
 }
 
 TEST(ScrollingCaptureRules, JoinWithoutAnOverlapPlacesTheNextPieceAThirdDown) {
     const QImage first = frameAt(makePage(), 0);
     const QImage second = frameAt(makePage(kPageWidth, kPageHeight, 3), 0);
-    const auto joined = ScrollingCapture::join({first, second});
+    const auto joined = ScrollStitcher::join({first, second});
     ASSERT_TRUE(joined);
     const int offset = kFrameHeight - 2 * kFrameHeight / 3;
     ASSERT_EQ(joined->size(), QSize(kPageWidth, offset + kFrameHeight));
     EXPECT_TRUE(samePixels(joined->copy(0, 0, kPageWidth, offset), first.copy(0, 0, kPageWidth, offset)));
     EXPECT_TRUE(samePixels(joined->copy(0, offset, kPageWidth, kFrameHeight), second));
-    EXPECT_EQ(ScrollingCapture::join({}), std::nullopt);
+    EXPECT_EQ(ScrollStitcher::join({}), std::nullopt);
 }
 
 TEST(ScrollingCaptureRules, JoinScalesAPieceOfAnotherWidthToTheFirst) {
@@ -240,7 +241,7 @@ TEST(ScrollingCaptureRules, JoinScalesAPieceOfAnotherWidthToTheFirst) {
     wide.fill(Qt::red);
     QImage narrow(100, 60, QImage::Format_RGBA8888_Premultiplied);
     narrow.fill(Qt::blue);
-    const auto joined = ScrollingCapture::join({wide, narrow});
+    const auto joined = ScrollStitcher::join({wide, narrow});
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->size(), QSize(200, 20 + 60));
     EXPECT_EQ(joined->pixelColor(199, 79), QColor(Qt::blue));
@@ -266,7 +267,7 @@ TEST_F(ScrollingCaptureTest, KeepsEveryFrameThatMovedAndStitchesThePage) {
     EXPECT_EQ(capture_.pieces().size(), 5);
     EXPECT_TRUE(samePixels(*result, frameAt(page, 0, kFrameHeight + 21 + 37 + 60 + 150)));
     // The live stitch is the join of the pieces.
-    EXPECT_TRUE(samePixels(capture_.stitchedImage(), *ScrollingCapture::join(capture_.pieces())));
+    EXPECT_TRUE(samePixels(capture_.stitchedImage(), *ScrollStitcher::join(capture_.pieces())));
     EXPECT_EQ(counts.size(), 5);
     // The region at the screen's scale (1 offscreen), truncated.
     std::lock_guard lock(screen_.mutex);

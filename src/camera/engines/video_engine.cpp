@@ -6,6 +6,7 @@
 #include "media/audio_track_encoder.h"
 #include "media/movie_salvage.h"
 #include "media/movie_writer.h"
+#include "platform/files/folder_probe.h"
 #include "platform/system/free_memory.h"
 
 #include <opencv2/core.hpp>
@@ -30,17 +31,6 @@ constexpr AVRational kCaptureTimeBase{1, 90000};
 
 const QString kPartPrefix = QStringLiteral(".orlune-recording-");
 const QString kPartSuffix = QStringLiteral(".part");
-
-// Whether `folder` takes a new file, tried with a hidden file that is removed
-// again; the system's reason when it does not.
-std::optional<QString> refusalOf(const QString& folder) {
-    QFile probe(QDir(folder).filePath(
-        kPartPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".probe")));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return probe.errorString();
-    probe.close();
-    probe.remove();
-    return std::nullopt;
-}
 
 // The writer's and the renderer's threads, their stacks in ordinary pages
 // like the encoder's.
@@ -76,10 +66,6 @@ void VideoEngine::postAfterRendering(std::function<void()> work) {
     renderQueue_->post([this, work = std::move(work)]() mutable { queue_->post(std::move(work)); });
 }
 
-QString VideoEngine::containerFor(const QString& format) {
-    return format == QStringLiteral("mp4") ? QStringLiteral("mp4") : QStringLiteral("mov");
-}
-
 std::int64_t VideoEngine::bitRate(int width, int height) {
     const auto pixels = std::int64_t(width) * std::int64_t(height);
     return std::max<std::int64_t>(2'000'000, std::int64_t(double(pixels) * 0.12 * 30));
@@ -99,8 +85,7 @@ std::expected<void, CaptureEngineError> VideoEngine::begin(const CaptureContext&
     timeline_ = {};
 
     Plan plan;
-    plan.container = containerFor(format());
-    plan.extension = plan.container;
+    plan.container = movieContainerFor(format());
     // The folder the coordinator chose for this capture, else the captures folder.
     plan.folder = context.outputDirectory.isEmpty() ? CaptureFileNaming::outputDirectory() : context.outputDirectory;
     if (!QDir(plan.folder).exists())
@@ -108,16 +93,16 @@ std::expected<void, CaptureEngineError> VideoEngine::begin(const CaptureContext&
             QStringLiteral("The folder “%1” is not available.").arg(plan.folder)));
     // A folder that refuses files ends the recording before it begins, not
     // at the stop.
-    if (const auto refusal = refusalOf(plan.folder))
-        return std::unexpected(CaptureEngineError::cannotWrite(plan.folder, *refusal));
+    if (const auto taken = FolderProbe::takesNewFile(plan.folder, kPartPrefix); !taken)
+        return std::unexpected(CaptureEngineError::cannotWrite(plan.folder, taken.error().detail()));
     // Hidden and without a movie extension, so the gallery never lists a
     // movie that is still being written.
     plan.temporaryPath = QDir(plan.folder).filePath(kPartPrefix +
                                                     QUuid::createUuid().toString(QUuid::WithoutBraces) + kPartSuffix);
     plan.began = QDateTime::currentDateTimeUtc();
-    if (!av_guess_format(plan.container.toUtf8().constData(), nullptr, nullptr))
+    if (!av_guess_format(muxerName(plan.container), nullptr, nullptr))
         return std::unexpected(CaptureEngineError::writerSetupFailed(
-            QStringLiteral("The %1 container is not available.").arg(plan.container)));
+            QStringLiteral("The %1 container is not available.").arg(toRaw(plan.container))));
     if (!avcodec_find_encoder_by_name("libx264"))
         return std::unexpected(
             CaptureEngineError::writerSetupFailed(QStringLiteral("No H.264 encoder is available.")));
@@ -337,7 +322,7 @@ VideoEngine::FinishResult VideoEngine::finishOnWriterThread() {
     // The encoder's buffers and the frames of the recording are gone; the
     // memory they took goes back too, or every recording would leave some.
     FreeMemory::returnToSystem();
-    const auto published = CaptureFileNaming::publishCaptureFile(plan_.temporaryPath, plan_.extension, plan_.folder, plan_.began);
+    const auto published = CaptureFileNaming::publishCaptureFile(plan_.temporaryPath, toRaw(plan_.container), plan_.folder, plan_.began);
     if (!published) {
         QFile::remove(plan_.temporaryPath);
         return std::unexpected(CaptureEngineError::encodingFailed(published.error().errorDescription()));
@@ -357,7 +342,7 @@ VideoEngine::FinishResult VideoEngine::salvage(const CaptureEngineError& cause) 
         QFile::remove(plan_.temporaryPath);
         return std::unexpected(cause);
     }
-    const auto published = CaptureFileNaming::publishCaptureFile(plan_.temporaryPath, plan_.extension, plan_.folder, plan_.began);
+    const auto published = CaptureFileNaming::publishCaptureFile(plan_.temporaryPath, toRaw(plan_.container), plan_.folder, plan_.began);
     if (!published) {
         // Left for the recovery at the next start, which tries again.
         qCWarning(lcVideo, "The kept part of the recording could not be named: %s",

@@ -5,6 +5,7 @@
 #include "camera/engines/recording_timeline.h"
 #include "core/captured_asset.h"
 #include "media/audio_buffer.h"
+#include "media/movie_container.h"
 #include "media/planar_picture.h"
 
 #include <opencv2/core/mat.hpp>
@@ -123,8 +124,6 @@ public:
     std::int64_t framesDropped() const { return framesDropped_; }
     std::int64_t soundDropped() const { return soundDropped_; }
 
-    // "mp4" gives an MPEG-4 file, anything else (case matters) QuickTime.
-    static QString containerFor(const QString& format);
     // Average bits per second: 0.12 bits per pixel at 30 pictures per second,
     // never below 2,000,000.
     static std::int64_t bitRate(int width, int height);
@@ -156,8 +155,7 @@ protected:
 
 private:
     struct Plan {
-        QString container;
-        QString extension;
+        MovieContainer container = MovieContainer::mov;
         QString folder;
         QString temporaryPath;
         QDateTime began;

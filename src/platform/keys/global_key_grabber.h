@@ -1,17 +1,12 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QString>
 
-#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
-
-struct KeySessionFacts;
 
 // Why the desktop would not give us a system-wide key combination.
 enum class KeyGrabError {
@@ -73,17 +68,4 @@ public:
     // making one: a Wayland session, or no display server at all. None where
     // a request may succeed.
     virtual std::optional<KeyGrabError> sessionRefusal() const { return std::nullopt; }
-
-    // The X11 grabber in an X11 session; the desktop portal's in a Wayland
-    // session where `bus` offers it (chooseKeyBackend); elsewhere one that
-    // refuses every request with the reason (a Wayland session without it,
-    // or no display at all). The portal's version is asked on `bus` only in
-    // a Wayland session, the caller waiting for it at most kPortalLimit.
-    static std::unique_ptr<GlobalKeyGrabber> system(const QDBusConnection& bus = QDBusConnection::sessionBus());
-    // The same from facts read beforehand (KeySessionFacts::current, which
-    // any thread may read), so that the portal's answer can be awaited
-    // elsewhere than on the main thread.
-    static std::unique_ptr<GlobalKeyGrabber> system(const KeySessionFacts& facts,
-                                                    const QDBusConnection& bus = QDBusConnection::sessionBus());
-    static constexpr std::chrono::milliseconds kPortalLimit{3000};
 };

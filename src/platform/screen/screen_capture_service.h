@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -114,9 +113,4 @@ public:
     // answer (and every later one) gives up at once instead of waiting out
     // its limit. Any thread.
     virtual void abandonWaits() {}
-
-    // The session's service, as chooseScreenBackend() picks it from the
-    // environment: X11, the desktop portal, or one that reports every request
-    // as unavailable.
-    static std::unique_ptr<ScreenCaptureService> system();
 };

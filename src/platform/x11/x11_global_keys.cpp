@@ -84,10 +84,6 @@ std::expected<void, KeyGrabError> X11GlobalKeys::open(Pressed pressed) {
         pressed_ = std::move(pressed);
         return {};
     }
-    // Under Wayland an X server may still answer (Xwayland), but its root
-    // window sees only the keys typed into X clients.
-    if (qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
-        return std::unexpected(KeyGrabError::needsX11);
     auto connection = X11Connection::open(display_);
     if (!connection) {
         qCWarning(lcKeys).noquote() << connection.error().errorDescription();

@@ -77,7 +77,7 @@ TEST(MovieSalvageTest, ARecordingCutShortKeepsEveryCompleteFragment) {
         const auto salvage = MovieSalvage::inspect(path);
         ASSERT_TRUE(salvage);
         EXPECT_EQ(salvage->isPlayable(), row.playable);
-        EXPECT_EQ(salvage->container, row.length == 0 ? QStringLiteral("mp4") : QStringLiteral("mov"));
+        EXPECT_EQ(salvage->container, row.length == 0 ? MovieContainer::mp4 : MovieContainer::mov);
         if (row.playable) {
             EXPECT_GE(salvage->fragments, 2);
         }

@@ -1,8 +1,7 @@
-#include "menubar/status_item.h"
+#include "menubar/status_item_loader.h"
 
 #include "menubar/tray_status_item.h"
-
-#include <QGuiApplication>
+#include "platform/session/tray_backend_choice.h"
 
 namespace {
 
@@ -23,9 +22,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<StatusItem> StatusItem::system() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
-        return std::make_unique<TrayStatusItem>();
+std::unique_ptr<StatusItem> loadStatusItem(const SessionFacts& facts) {
+    switch (chooseTrayBackend(facts)) {
+    case TrayBackend::desktopTray: return std::make_unique<TrayStatusItem>();
+    case TrayBackend::none: break;
+    }
     return std::make_unique<UnshownStatusItem>();
 }
