@@ -3,11 +3,12 @@
 //
 //   orlune     exec -> the boot mark "first camera frame shown" (the viewfinder
 //              painting its first camera frame), with the test camera
-//              "videotestsrc is-live=true pattern=ball";
+//              "videotestsrc is-live=true pattern=ball" at 1920 x 1080, 30 a second;
 //   Qt window  exec -> a minimal Qt Widgets window's first paint
 //              (bench_startup_window, the same size as the application's);
-//   gst-launch exec -> "gst-launch-1.0 videotestsrc ! ximagesink" putting its
-//              first picture into its window.
+//   gst-launch exec -> "gst-launch-1.0 videotestsrc is-live=true pattern=ball !
+//              video/x-raw,width=1920,height=1080,framerate=30/1 ! ximagesink"
+//              putting its first picture into its window: the same pictures.
 //
 // Every process runs on an X server (Xvfb) and a session bus of the bench's
 // own, in one fresh home folder where onboarding is done. One launch of each
@@ -24,6 +25,9 @@
 // puts the picture into its window. So all three stop at the same point: the
 // picture is drawn and about to be shown. Logging only that one category
 // costs gst-launch a handful of lines.
+//
+// The ratios are printed with their targets; a missed target ends the bench
+// with 1.
 //
 //   bench_startup [--runs=N] [--orlune=PATH] [--baseline=PATH]
 // --baseline: a second build of the application (the one before a change)
@@ -54,6 +58,12 @@
 extern char** environ;
 
 namespace {
+
+// The same pictures for both: the test camera's and gst-launch's.
+constexpr const char* kCameraCaps = "video/x-raw,width=1920,height=1080,framerate=30/1";
+constexpr const char* kCamera = "videotestsrc is-live=true pattern=ball ! video/x-raw,width=1920,height=1080,framerate=30/1";
+constexpr double kTargetToReferences = 1.25;
+constexpr double kTargetToGst = 1.5;
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kRunTimeout = std::chrono::seconds(30);
@@ -313,9 +323,10 @@ int main(int argc, char* argv[]) {
     environment.set("DBUS_SESSION_BUS_ADDRESS", busAddress);
 
     const auto orluneEnvironment = environment.entries(
-        {{"CAMERA_VERBOSE", "1"}, {"ORLUNE_TEST_CAMERA", "videotestsrc is-live=true pattern=ball"}});
+        {{"CAMERA_VERBOSE", "1"}, {"ORLUNE_TEST_CAMERA", kCamera}});
     const auto gstEnvironment = environment.entries({{"GST_DEBUG", "ximagesink:6"}, {"GST_DEBUG_NO_COLOR", "1"}});
-    const std::vector<std::string> gstLaunch{"gst-launch-1.0", "videotestsrc", "!", "ximagesink"};
+    const std::vector<std::string> gstLaunch{"gst-launch-1.0", "videotestsrc", "is-live=true", "pattern=ball", "!",
+                                             kCameraCaps,      "!",            "ximagesink"};
     const std::vector<std::string> gstPut{"XShmPutImage on", "XPutImage on"};
     // In the order they come: the first is the boot trace's first line (the
     // executable loaded, QApplication made and the single-instance claim on
@@ -393,8 +404,13 @@ int main(int argc, char* argv[]) {
     for (const std::string& mark : marks)
         std::printf("  orlune \"%s\"%*s%7.1f\n", mark.c_str(), std::max(0, static_cast<int>(30 - mark.size() - 9)), "",
                     medianOf([&mark](const Sample& sample) { return sample.orluneMarks.at(mark); }));
-    std::printf("\nfirst camera frame / (Qt window + gst-launch) = %.2f (target <= 1.30)\n", firstFrame / references);
-    std::printf("first camera frame / gst-launch first frame = %.2f (target <= 1.5)\n", firstFrame / gstFirst);
+    const double toReferences = firstFrame / references;
+    const double toGst = firstFrame / gstFirst;
+    const bool met = toReferences <= kTargetToReferences && toGst <= kTargetToGst;
+    std::printf("\nfirst camera frame / (Qt window + gst-launch) = %.2f (target <= %.2f)%s\n", toReferences,
+                kTargetToReferences, toReferences <= kTargetToReferences ? "" : "  ABOVE TARGET");
+    std::printf("first camera frame / gst-launch first frame = %.2f (target <= %.2f)%s\n", toGst, kTargetToGst,
+                toGst <= kTargetToGst ? "" : "  ABOVE TARGET");
     std::printf("first camera frame / Qt window first paint = %.2f\n", firstFrame / qtWindow);
     if (!baseline.empty()) {
         std::printf("\nbaseline %s\n", baseline.c_str());
@@ -410,5 +426,5 @@ int main(int argc, char* argv[]) {
     xServer.end();
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
-    return 0;
+    return met ? 0 : 1;
 }

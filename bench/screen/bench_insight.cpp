@@ -1,10 +1,14 @@
-// Reading a full-HD screenshot: the insight's reader (one Tesseract engine
-// per thread) against the tesseract command on the same PNG, with the same
-// language, engine and page layout. Both run with OMP_THREAD_LIMIT=1 on two
-// CPUs (ORLUNE_BENCH_ALL_CPUS=1 keeps every CPU); the process sets the limit
-// and starts itself again when it was not set. Both must read the same lines.
+// Reading a full-HD screenshot as the application reads each shot: through
+// its `CaptureInsight` with the system's reader, on the reading thread, from
+// `examine` to the text read. The engine's lifecycle is the application's:
+// a shot after the quiet time (a new insight, whose reader loads its engine)
+// and a shot within it (the engine kept from the shot before). The reference
+// is the tesseract command on the same PNG, with the same language, engine
+// and page layout. Both run with OMP_THREAD_LIMIT=1 on two CPUs
+// (ORLUNE_BENCH_ALL_CPUS=1 keeps every CPU); the process sets the limit and
+// starts itself again when it was not set. Both must read the same lines.
 #include "../camera/movie/two_cpus.h"
-#include "screen/text_reader.h"
+#include "screen/capture_insight.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,11 +21,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include <unistd.h>
 
@@ -81,33 +88,71 @@ QString readWithCommand() {
     return QString::fromUtf8(tesseract.readAllStandardOutput());
 }
 
-void BM_ReaderFirstCall(benchmark::State& state) {
+// The application's insight with its own reader and quiet time, telling the
+// text each reading gave.
+class Insight {
+public:
+    Insight() {
+        CaptureInsight::Hooks hooks = CaptureInsight::systemHooks();
+        hooks.reader = [this, read = hooks.reader](const QImage& image) {
+            QString text = read(image);
+            {
+                const std::lock_guard lock(mutex_);
+                text_ = text;
+            }
+            ++reads_;
+            // Wakes the interface thread, which waits for events.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            return text;
+        };
+        insight_ = std::make_unique<CaptureInsight>(std::move(hooks));
+    }
+
+    // From the shot handed over to its text read; the seconds it took.
+    double read(const QImage& shot) {
+        const int before = reads_.load();
+        const auto start = std::chrono::steady_clock::now();
+        insight_->examine(QUuid::createUuid(), shot, {});
+        // Waits without spinning: the reading thread has the idle policy and
+        // gets a processor only when nothing else wants one.
+        while (reads_.load() == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    QString text() {
+        const std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    std::mutex mutex_;
+    QString text_;
+    std::atomic<int> reads_ = 0;
+    std::unique_ptr<CaptureInsight> insight_;
+};
+
+void BM_ShotAfterTheQuietTime(benchmark::State& state) {
     QString text;
     for (auto _ : state) {
-        // A new reader has no engine yet: this call loads it. Only the call is
-        // timed, not the engine's teardown when the reader goes.
-        double seconds = 0;
-        std::thread fresh([&text, &seconds] {
-            TextReader reader;
-            const auto start = std::chrono::steady_clock::now();
-            text = reader.read(screenshot());
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        });
-        fresh.join();
-        state.SetIterationTime(seconds);
+        // A new insight's reader has no engine yet, as after a quiet minute:
+        // this shot loads it. The engine's teardown is not timed.
+        Insight insight;
+        state.SetIterationTime(insight.read(screenshot()));
+        text = insight.text();
     }
     if (linesOf(text) != linesOf(readWithCommand())) state.SkipWithError("the reader and the command read differently");
     state.SetLabel(QStringLiteral("%1 lines").arg(linesOf(text).size()).toStdString());
 }
-BENCHMARK(BM_ReaderFirstCall)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ShotAfterTheQuietTime)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_ReaderWarm(benchmark::State& state) {
-    TextReader reader;
-    QString text = reader.read(screenshot());
-    for (auto _ : state) text = reader.read(screenshot());
-    if (linesOf(text) != linesOf(readWithCommand())) state.SkipWithError("the reader and the command read differently");
+void BM_ShotWithinTheQuietTime(benchmark::State& state) {
+    Insight insight;
+    insight.read(screenshot());
+    for (auto _ : state) state.SetIterationTime(insight.read(screenshot()));
+    if (linesOf(insight.text()) != linesOf(readWithCommand()))
+        state.SkipWithError("the reader and the command read differently");
 }
-BENCHMARK(BM_ReaderWarm)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShotWithinTheQuietTime)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_TesseractCommand(benchmark::State& state) {
     if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty()) {

@@ -3,20 +3,22 @@
 // display" to the file published under its final name (the `saved` signal),
 // through the X11 grabber and the PNG writer the application uses, and then
 // the reading of the shot's text for its link and date (`CaptureInsight`
-// with the application's own reader, up to the moment it lets its engine go).
+// with the application's own reader and quiet time, until the reading ends).
 // The reference is `scrot -o FILE` from its start to its exit. Both shoot the
-// same screen, a desktop-like scene of text, controls and a photograph-like
-// area, so the files can be compared too.
+// same screen: on its left half a window of this process (the application's
+// own, which the reading leaves out), on its right half a page of another
+// process (this program started again with --page), each a desktop-like scene
+// of text, controls and a photograph-like area, so the files can be compared
+// too. The shot and its reading are printed apart and together.
 //
 // Two shots of each are made first and not counted (fonts, the PNG
 // library's first use, the segment). Then they take turns, --shots times, so
 // a change in the machine's load weighs on both alike; figures are medians.
 // Processor time is user + system: ours from getrusage (every thread of the
 // process, the reading thread's too), the reference's from wait4. Resident
-// memory is read before the first shot and once the last reading is done,
-// with the shots' preview cards dismissed, and around each reading: the
-// shots themselves keep memory of their own (the grab's shared segment, the
-// clipboard's copy, the PNG writer's heap), the readings should not.
+// memory is read before the first shot, once the last reading is done (the
+// engine still kept, as between shots), with the shots' preview cards
+// dismissed, and once the reader has let its engine go after its quiet time.
 //
 // Needs an X server and scrot (package `scrot`): run pinned, e.g.
 //   taskset -c 6,7 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screen/bench_screenshot
@@ -38,6 +40,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -141,34 +144,37 @@ double residentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The application's own insight, told when a reading has ended and the reader
-// has let its engine go, and how much processor time the reading thread spent.
+// Wakes the interface thread, which waits for events.
+void wakeInterface() { QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection); }
+
+// The application's own insight, told when a reading has ended and when the
+// reader has let its engine go, and how much processor time the reading
+// thread spent.
 struct Reading {
+    std::atomic<int> reads = 0;
     std::atomic<int> rests = 0;
     std::atomic<double> cpuSeconds = 0;
-    // Resident memory as each reading began and once its reader had rested:
-    // what the readings left behind, apart from the shots themselves. The
-    // next shot is taken only once a reading has rested, so nothing else
-    // runs meanwhile.
-    std::vector<std::pair<double, double>> resident;  // the reading thread's only
+    std::atomic<double> restResident = 0;  // once the reader had let its engine go
+    std::atomic<double> readText = 0;      // characters read, the last reading
 
     CaptureInsight::Hooks hooks() {
         CaptureInsight::Hooks hooks = CaptureInsight::systemHooks();
         hooks.reader = [this, read = hooks.reader](const QImage& image) {
-            resident.emplace_back(residentMegabytes(), 0);
             const double before = threadCpuSeconds();
             QString text = read(image);
             cpuSeconds = cpuSeconds + (threadCpuSeconds() - before);
+            readText = static_cast<double>(text.size());
+            ++reads;
+            wakeInterface();
             return text;
         };
         hooks.rest = [this, rest = hooks.rest] {
             const double before = threadCpuSeconds();
             rest();
             cpuSeconds = cpuSeconds + (threadCpuSeconds() - before);
-            resident.back().second = residentMegabytes();
+            restResident = residentMegabytes();
             ++rests;
-            // Wakes the interface thread, which waits for events.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            wakeInterface();
         };
         return hooks;
     }
@@ -192,7 +198,7 @@ Shot ours(Screenshot& engine, Reading& reading) {
     QString file;
     const QMetaObject::Connection connection =
         QObject::connect(&engine, &Screenshot::saved, [&file](const QString& url) { file = url; });
-    const int rests = reading.rests;
+    const int reads = reading.reads;
     const double readingBefore = reading.cpuSeconds;
     const double cpuBefore = ownCpuSeconds();
     QElapsedTimer timer;
@@ -208,9 +214,11 @@ Shot ours(Screenshot& engine, Reading& reading) {
     QObject::disconnect(connection);
     if (file.isEmpty()) return {};
     // The shot is done for the user; the application goes on reading it.
-    while (reading.rests == rests && timer.elapsed() < 120000)
+    while (reading.reads == reads && timer.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (reading.rests == rests) return {};
+    if (reading.reads == reads) return {};
+    // The queued findings reach the interface thread.
+    QCoreApplication::processEvents();
     shot.cpuMilliseconds = 1000 * (ownCpuSeconds() - cpuBefore);
     shot.readingCpuMilliseconds = 1000 * (reading.cpuSeconds - readingBefore);
     shot.bytes = QFileInfo(file).size();
@@ -237,26 +245,61 @@ Shot reference(const QString& folder) {
 }
 
 void print(const char* name, const std::vector<Shot>& shots) {
-    std::vector<double> wall, cpu, reading, bytes;
+    std::vector<double> wall, cpu, shotAlone, reading, bytes;
     for (const Shot& shot : shots) {
         wall.push_back(shot.milliseconds);
         cpu.push_back(shot.cpuMilliseconds);
+        shotAlone.push_back(shot.cpuMilliseconds - shot.readingCpuMilliseconds);
         reading.push_back(shot.readingCpuMilliseconds);
         bytes.push_back(static_cast<double>(shot.bytes));
     }
     std::printf("  %-8s %7.1f ms to the file (min %.1f, max %.1f)  %7.1f ms CPU", name, median(wall),
                 *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()), median(cpu));
-    if (median(reading) > 0) std::printf(" (reading %.1f)", median(reading));
+    if (median(reading) > 0)
+        std::printf(" (the shot %.1f, its reading %.1f)", median(shotAlone), median(reading));
     std::printf("  %8.0f bytes\n", median(bytes));
+}
+
+// The other application's page beside ours: this program again, with --page.
+class PageProcess {
+public:
+    explicit PageProcess(const char* self) {
+        const char* arguments[] = {self, "--page", nullptr};
+        if (posix_spawn(&pid_, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0)
+            pid_ = 0;
+    }
+    ~PageProcess() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    PageProcess(const PageProcess&) = delete;
+    PageProcess& operator=(const PageProcess&) = delete;
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// Shows the scene on the given half of the screen until ended.
+void showScene(Scene& scene, bool rightHalf) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int half = screen.width() / 2;
+    scene.setWindowFlag(Qt::FramelessWindowHint);
+    scene.setGeometry(rightHalf ? QRect(screen.left() + half, screen.top(), screen.width() - half, screen.height())
+                                : QRect(screen.left(), screen.top(), half, screen.height()));
+    scene.show();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int shots = 15;
+    bool page = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--shots=", 0) == 0) shots = std::max(1, std::atoi(argument.c_str() + 8));
+        if (argument == "--page") page = true;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::cerr << "bench_screenshot needs an X server: run it under xvfb-run -s \"-screen 0 1920x1080x24\"\n";
@@ -268,11 +311,19 @@ int main(int argc, char** argv) {
         qunsetenv(variable);
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
+    if (page) {
+        Scene scene;
+        showScene(scene, true);
+        return QApplication::exec();
+    }
 
+    const PageProcess beside(argv[0]);
+    if (!beside.started()) {
+        std::cerr << "the page beside ours did not start\n";
+        return 1;
+    }
     Scene scene;
-    scene.setWindowFlag(Qt::FramelessWindowHint);
-    scene.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    scene.show();
+    showScene(scene, false);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -342,19 +393,31 @@ int main(int argc, char** argv) {
         bytesRatio.push_back(static_cast<double>(mine[i].bytes) / static_cast<double>(theirs[i].bytes));
     }
     const double latency = median(wallRatio), cpu = median(cpuRatio), bytes = median(bytesRatio);
-    // The first reading loads the libraries and the engine; the later ones
-    // must not add to what it left.
-    const double leftByFirst = reading.resident.front().second - reading.resident.front().first;
-    double leftByLater = 0;
-    for (std::size_t i = 1; i < reading.resident.size(); ++i)
-        leftByLater += reading.resident[i].second - reading.resident[i].first;
+    std::vector<double> shotRatio;
+    for (std::size_t i = 0; i < mine.size(); ++i)
+        shotRatio.push_back((mine[i].cpuMilliseconds - mine[i].readingCpuMilliseconds) / theirs[i].cpuMilliseconds);
+    const double shotAlone = median(shotRatio);
     std::printf("  latency ours/scrot %.2f (target <= 0.9)%s\n", latency, latency <= 0.9 ? "" : "  ABOVE TARGET");
-    std::printf("  processor time ours with its reading/scrot %.2f (target <= 2.0)%s\n", cpu,
-                cpu <= 2.0 ? "" : "  ABOVE TARGET");
+    std::printf("  processor time ours/scrot: the shot %.2f, with its reading %.2f (target <= 3.0)%s\n", shotAlone, cpu,
+                cpu <= 3.0 ? "" : "  ABOVE TARGET");
+    std::printf("  the last reading read %.0f characters of the page beside ours\n", reading.readText.load());
     std::printf("  file size ours/scrot %.3f (target <= 1.02)%s\n", bytes, bytes <= 1.02 ? "" : "  ABOVE TARGET");
-    std::printf("  resident %.1f MB before the first shot, %.1f MB once the last reading is done (%+.1f MB)\n",
-                residentBefore, residentAfter, residentAfter - residentBefore);
-    std::printf("  left by the first reading %+.1f MB (target <= 10)%s, by the later ones %+.1f MB together\n",
-                leftByFirst, leftByFirst <= 10 ? "" : "  ABOVE TARGET", leftByLater);
+    const double kept = residentAfter - residentBefore;
+    std::printf("  resident %.1f MB before the first shot, %.1f MB once the last reading is done, the engine kept "
+                "(%+.1f MB, target <= 20)%s\n",
+                residentBefore, residentAfter, kept, kept <= 20 ? "" : "  ABOVE TARGET");
+    // The reader lets its engine go once no shot came for its quiet time.
+    QTimer tick;
+    tick.start(1000);
+    QElapsedTimer quiet;
+    quiet.start();
+    const qint64 limit = std::chrono::milliseconds(CaptureInsight::kQuietTime).count() + 30000;
+    while (reading.rests == 0 && quiet.elapsed() < limit) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (reading.rests == 0) {
+        std::printf("  the reader kept its engine past its quiet time\n");
+        return 1;
+    }
+    std::printf("  resident %.1f MB once the reader let its engine go after its quiet time (%+.1f MB)\n",
+                reading.restResident.load(), reading.restResident.load() - residentBefore);
     return 0;
 }

@@ -323,15 +323,16 @@ void mark(const QString& text) {
 
 void startupDone() { diskFlusher().startupDone(); }
 
-void markOnce(const QString& text) {
+bool markOnce(const QString& text) {
     static std::mutex seenLock;
     static QSet<QString> seen;
     {
         const std::lock_guard guard(seenLock);
-        if (seen.contains(text)) return;
+        if (seen.contains(text)) return false;
         seen.insert(text);
     }
     mark(text);
+    return true;
 }
 
 void installCrashHandlers() {

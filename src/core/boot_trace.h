@@ -25,8 +25,9 @@ void mark(const QString& text);
 void startupDone();
 
 // Appends the line the first time this text is marked in the process and
-// ignores it afterwards: for the first of an event that repeats.
-void markOnce(const QString& text);
+// ignores it afterwards: for the first of an event that repeats. True when
+// this call wrote it.
+bool markOnce(const QString& text);
 
 // Installs the handler for uncaught exceptions and for the fatal signals
 // SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS and SIGTRAP.

@@ -1,5 +1,7 @@
 #include "imaging/text_page.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -39,6 +41,21 @@ QImage darkOnLight(const QImage& screen) {
             }
         }
     }
+    return page;
+}
+
+QImage blankedOut(const QImage& screen, const QRegion& leftOut) {
+    if (screen.isNull()) return {};
+    QImage page = screen.copy();
+    const qreal ratio = page.devicePixelRatio();
+    // The region is in pixels: the painter must not scale it by the ratio.
+    page.setDevicePixelRatio(1);
+    {
+        QPainter painter(&page);
+        painter.setClipRegion(leftOut);
+        painter.fillRect(page.rect(), Qt::white);
+    }
+    page.setDevicePixelRatio(ratio);
     return page;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 
 // A screen made ready for a text reader trained on dark print on white paper:
 // one grey byte per pixel (a third of what the reader would otherwise
@@ -17,5 +18,10 @@ inline constexpr int kCell = 32;
 
 // Format_Grayscale8, the size of `screen`; a null image gives a null image.
 QImage darkOnLight(const QImage& screen);
+
+// A copy of `screen` with the part `leftOut` covers (in its pixels, whatever
+// its device pixel ratio) painted white: an empty page there, which the
+// reader passes over at almost no cost.
+QImage blankedOut(const QImage& screen, const QRegion& leftOut);
 
 }  // namespace TextPage

@@ -3,6 +3,7 @@
 #include "core/main_thread.h"
 #include "core/observable_field.h"
 #include "core/serial_work_queue.h"
+#include "imaging/text_page.h"
 #include "platform/system/free_memory.h"
 #include "platform/files/xdg_paths.h"
 #include "screen/calendar_event.h"
@@ -13,17 +14,25 @@
 #include <QDir>
 #include <QFile>
 
+CaptureInsight::CaptureInsight(QObject* parent) : CaptureInsight(Hooks{}, parent) {}
+
 CaptureInsight::CaptureInsight(Hooks hooks, QObject* parent) : ShotExamining(parent), hooks_(std::move(hooks)) {
     Hooks system = systemHooks();
     if (!hooks_.clock) hooks_.clock = std::move(system.clock);
     if (!hooks_.reader) hooks_.reader = std::move(system.reader);
     if (!hooks_.opener) hooks_.opener = std::move(system.opener);
     if (!hooks_.rest) hooks_.rest = std::move(system.rest);
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(hooks_.quietTime);
+    connect(&quiet_, &QTimer::timeout, this, [this] {
+        // Behind any shot posted since: the reader rests after it.
+        if (reading_) reading_->post([rest = hooks_.rest] { rest(); });
+    });
 }
 
 CaptureInsight::Hooks CaptureInsight::systemHooks() {
     // One reader: its engine is opened by a reading, on the reading thread,
-    // used there only, and let go there when no shot waits; the allocator
+    // used there only, and let go there after the quiet time; the allocator
     // then hands the freed heap back to the system.
     auto reader = std::make_shared<TextReader>();
     return {
@@ -43,28 +52,34 @@ void CaptureInsight::setFindings(QList<ShotFinding> findings) {
     setField(this, findings_, std::move(findings), &CaptureInsight::findingsChanged);
 }
 
-void CaptureInsight::examine(const QUuid& shotID, const QImage& image) {
+void CaptureInsight::examine(const QUuid& shotID, const QImage& image, const QRegion& leftOut) {
     assertMainThread();
     Q_UNUSED(shotID);
     const uint64_t examination = ++latestExamination_;
-    // Nice 10 below the interface: reading the text never slows the preview
-    // card or the next shot.
-    if (!reading_) reading_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.text"), QThread::LowestPriority);
-    reading_->post([this, reader = hooks_.reader, rest = hooks_.rest, image, examination] {
+    quiet_.stop();
+    // A shot of nothing but our own windows: none of its text is new.
+    if (QRegion(image.rect()).subtracted(leftOut).isEmpty()) {
+        if (reading_) quiet_.start();
+        return;
+    }
+    // The idle policy: reading the text never slows the preview card, the
+    // next shot or anything else that wants a processor.
+    if (!reading_) reading_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.text"), QThread::IdlePriority);
+    reading_->post([this, reader = hooks_.reader, image, leftOut, examination] {
         // Shots taken in a burst: only the newest is worth reading.
         if (examination != latestExamination_.load()) return;
-        const QString text = reader(image);
+        const QString text = reader(leftOut.isEmpty() ? image : TextPage::blankedOut(image, leftOut));
         QMetaObject::invokeMethod(
             this,
             [this, examination, text] {
                 // A newer shot is being read: these findings would describe an older one.
                 if (examination != latestExamination_) return;
+                // The engine stays for the next shot until the quiet time has passed.
+                quiet_.start();
                 if (text.isEmpty()) return;
                 setFindings(findingsIn(text, hooks_.clock()));
             },
             Qt::QueuedConnection);
-        // A shot taken meanwhile is read next, with the engine still loaded.
-        if (examination == latestExamination_.load()) rest();
     });
 }
 

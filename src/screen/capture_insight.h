@@ -7,10 +7,13 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QRegion>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,11 +24,12 @@ class SerialWorkQueue;
 // Reads the text of each new screenshot and looks for the first web link and
 // the first date still to come; the preview panel offers them on the newest
 // card. Main thread; the text is read on a thread of its own
-// ("orlune.screen.text", started by the first examination), one shot after
-// another: never on Qt's global pool, where the region picker freezes the
-// screen. The engine is loaded by the first reading and let go as soon as no
-// shot waits to be read, so its tens of megabytes are held only while shots
-// come in; a burst of shots loads it once.
+// ("orlune.screen.text", started by the first examination, at idle priority so
+// that it never takes a processor from anything else), one shot after another:
+// never on Qt's global pool, where the region picker freezes the screen. The
+// engine is loaded by the first reading and kept while shots come in: setting
+// it up costs about as much as a quarter of a reading. Once no shot has come
+// for the quiet time it is let go and its memory handed back to the system.
 //
 // Each examination belongs to its shot: one overtaken by a newer `examine`
 // is dropped when it ends, so the findings always describe the newest shot.
@@ -37,9 +41,12 @@ public:
     using Reader = std::function<QString(const QImage& image)>;
     // Opens a written calendar file; true when it was taken.
     using Opener = std::function<bool(const QUrl& file)>;
-    // Called on the reading thread once the newest shot has been read and no
-    // other waits: the reader lets go of what it holds.
+    // Called on the reading thread once the newest shot was read and no other
+    // came for the quiet time: the reader lets go of what it holds.
     using Rest = std::function<void()>;
+
+    // How long the engine is kept after the newest shot was read.
+    static constexpr std::chrono::milliseconds kQuietTime{60'000};
 
     // What a test or another desktop replaces; each one left empty is the
     // system's own: the clock, Tesseract (let go when it rests) and the
@@ -49,9 +56,12 @@ public:
         Reader reader;
         Opener opener;
         Rest rest;
+        std::chrono::milliseconds quietTime = kQuietTime;
     };
 
-    explicit CaptureInsight(Hooks hooks = {}, QObject* parent = nullptr);
+    // With the system's own hooks.
+    explicit CaptureInsight(QObject* parent = nullptr);
+    explicit CaptureInsight(Hooks hooks, QObject* parent = nullptr);
 
     // The system's own hooks, as an insight made without any uses them.
     static Hooks systemHooks();
@@ -63,8 +73,9 @@ public:
     void clearFindings() override { setFindings({}); }
 
     // Reads the shot's text off the main thread, then replaces the findings
-    // with what it holds; a shot without text leaves them as they are.
-    void examine(const QUuid& shotID, const QImage& image) override;
+    // with what it holds; a shot without text leaves them as they are. The
+    // part `leftOut` covers is not read.
+    void examine(const QUuid& shotID, const QImage& image, const QRegion& leftOut) override;
 
     // Writes a one-hour event from `date` into a new file under
     // $XDG_CACHE_HOME/Tamsel/Events/ and hands it to the opener (the
@@ -85,6 +96,8 @@ private:
     // Raised by every examine: an examination that ends with an older one is dropped.
     // Read by the reading thread to skip a shot overtaken before its turn.
     std::atomic<uint64_t> latestExamination_ = 0;
+    // Started when the newest shot has been read; at its end the reader rests.
+    QTimer quiet_;
     // Last, so it is joined first: no reading is running once the rest goes.
     std::unique_ptr<SerialWorkQueue> reading_;
 };

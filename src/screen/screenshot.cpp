@@ -12,10 +12,12 @@
 #include "platform/desktop/desktop_notifications.h"
 #include "platform/screen/display_map.h"
 #include "platform/files/no_replace_move.h"
+#include "screen/own_windows.h"
 #include "screen/scrolling_capturing.h"
 #include "screen/shot_examining.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -39,6 +41,8 @@ Q_LOGGING_CATEGORY(lcScreenshot, "com.renholt.tamsel.screenshot")
 constexpr double kAfterPickSeconds = 0.12;
 constexpr int kShotsKept = 4;
 constexpr double kMinimumWindowSide = 120;
+// Larger than any picture: all of it.
+constexpr QRect kWholePicture(0, 0, 1 << 20, 1 << 20);
 
 }  // namespace
 
@@ -96,7 +100,7 @@ void Screenshot::regionChosen(const RegionPicking::Selection& selection) {
     QTimer::singleShot(TimeScale::milliseconds(kAfterPickSeconds), this, [this, selection] {
         if (selection.still) {
             if (auto cropped = cropStill(*selection.still, selection.rect, selection.displayID)) {
-                deliver(*cropped);
+                deliver(cropped->first, cropped->second);
                 return;
             }
         }
@@ -178,7 +182,7 @@ void Screenshot::takeWindow() {
             return;
         }
         // The desktop lets the user pick the window, or is still being asked whether it does.
-        grabThenDeliver([&capture = capture_] { return capture.grabWindow(0); });
+        grabThenDeliver([&capture = capture_] { return capture.grabWindow(0); }, {});
         return;
     }
     const auto content = capture_.shareableContent();
@@ -192,8 +196,11 @@ void Screenshot::takeWindow() {
     }
     const auto window = frontmostWindow(shown, shown, content->focusedWindowID);
     if (!window) return;
+    // A shot of one of our own windows holds nothing of anyone else's.
+    const bool ours = window->processID && *window->processID == QCoreApplication::applicationPid();
     // The window's own pixels: its screen's scale, whatever the other screens have.
-    grabThenDeliver([&capture = capture_, windowID = window->windowID] { return capture.grabWindow(windowID); });
+    grabThenDeliver([&capture = capture_, windowID = window->windowID] { return capture.grabWindow(windowID); },
+                    ours ? QRegion(kWholePicture) : QRegion());
 }
 
 void Screenshot::capture(uint32_t displayID, const std::optional<QRectF>& rect) {
@@ -221,22 +228,25 @@ void Screenshot::capture(uint32_t displayID, const std::optional<QRectF>& rect) 
         }
         pixels = clipped;
     }
-    grabThenDeliver([&capture = capture_, displayID = display->monitor.number, pixels] {
-        return capture.grab(displayID, pixels);
-    });
+    const QRect shot = pixels.value_or(QRect(QPoint(0, 0), display->monitor.pixels.size()))
+                           .translated(display->monitor.pixels.topLeft());
+    grabThenDeliver([&capture = capture_, displayID = display->monitor.number,
+                     pixels] { return capture.grab(displayID, pixels); },
+                    OwnWindows::seenIn(content->windows, QCoreApplication::applicationPid(), shot));
 }
 
-void Screenshot::grabThenDeliver(std::function<std::expected<QImage, ScreenCaptureError>()> grab) {
+void Screenshot::grabThenDeliver(std::function<std::expected<QImage, ScreenCaptureError>()> grab,
+                                 const QRegion& ownWindows) {
     // A grab may wait on the display server or on the desktop's screenshot
     // portal (which can ask the user): it runs on the writer, so the
     // interface keeps turning meanwhile, and shots are still saved in order.
-    writer_->post([this, grab = std::move(grab)] {
+    writer_->post([this, grab = std::move(grab), ownWindows] {
         auto picture = grab();
         QMetaObject::invokeMethod(
             this,
-            [this, picture = std::move(picture)] {
+            [this, picture = std::move(picture), ownWindows] {
                 if (picture) {
-                    deliver(*picture);
+                    deliver(*picture, ownWindows);
                 } else if (picture.error().kind() == ScreenCaptureError::Kind::cancelled) {
                     // Dismissing the desktop's screenshot dialog is the user's choice, not a fault.
                     qCDebug(lcScreenshot) << "the screenshot was cancelled";
@@ -249,20 +259,31 @@ void Screenshot::grabThenDeliver(std::function<std::expected<QImage, ScreenCaptu
     });
 }
 
-std::optional<QImage> Screenshot::cropStill(const QImage& still, const QRectF& rect, uint32_t displayID) {
+std::optional<std::pair<QImage, QRegion>> Screenshot::cropStill(const QImage& still, const QRectF& rect,
+                                                                 uint32_t displayID) {
     qreal width = 0;
-    if (const auto content = capture_.shareableContent()) {
-        const DisplayMap map(content->monitors, QGuiApplication::screens());
-        if (const DisplayMap::Display* display = map.display(displayID); display && display->screen) {
-            width = display->points.width();
-        }
+    const auto content = capture_.shareableContent();
+    const DisplayMap::Display* display = nullptr;
+    std::optional<DisplayMap> map;
+    if (content) {
+        map.emplace(content->monitors, QGuiApplication::screens());
+        display = map->display(displayID);
+        if (display && display->screen) width = display->points.width();
     }
-    return crop(still, rect, width);
+    const QRect part = cropPixels(still, rect, width);
+    if (part.isEmpty()) return std::nullopt;
+    QRegion ownWindows;
+    // The still is the display's own pixels: our windows are found where they lie on it.
+    if (display && still.size() == display->monitor.pixels.size()) {
+        ownWindows = OwnWindows::seenIn(content->windows, QCoreApplication::applicationPid(),
+                                        part.translated(display->monitor.pixels.topLeft()));
+    }
+    return std::pair{still.copy(part), ownWindows};
 }
 
 // ---- Delivering ----
 
-void Screenshot::deliver(const QImage& pixels) {
+void Screenshot::deliver(const QImage& pixels, const QRegion& ownWindows) {
     const int scale = scaleOf();
     QImage shotImage = pixels;
     shotImage.setDevicePixelRatio(scale);
@@ -271,7 +292,7 @@ void Screenshot::deliver(const QImage& pixels) {
     const QDateTime takenAt = QDateTime::currentDateTime();
     // Encoding takes about 80 ms for a full screen: it runs on the serial
     // writer, so the interface never stalls and files appear in order.
-    writer_->post([this, pixels, shotImage, scale, folder, captures, takenAt] {
+    writer_->post([this, pixels, shotImage, ownWindows, scale, folder, captures, takenAt] {
         auto written = writePng(pixels, scale, folder, takenAt);
         QString fallback;
         if (!written && QFileInfo(folder).absoluteFilePath() != QFileInfo(captures).absoluteFilePath()) {
@@ -284,13 +305,16 @@ void Screenshot::deliver(const QImage& pixels) {
             written = writePng(pixels, scale, captures, takenAt);
         }
         QMetaObject::invokeMethod(
-            this, [this, shotImage, written, fallback] { finishDelivery(shotImage, written, fallback); },
+            this,
+            [this, shotImage, ownWindows, written, fallback] {
+                finishDelivery(shotImage, ownWindows, written, fallback);
+            },
             Qt::QueuedConnection);
     });
 }
 
-void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written,
-                                const QString& fallback) {
+void Screenshot::finishDelivery(const QImage& shotImage, const QRegion& ownWindows,
+                                const std::expected<QString, ScreenshotError>& written, const QString& fallback) {
     if (!written) {
         qCCritical(lcScreenshot).noquote() << "Could not write the screenshot:" << written.error().errorDescription();
         tell(ScreenshotError::saveFailed({}).errorDescription(), written.error().errorDescription());
@@ -321,8 +345,8 @@ void Screenshot::finishDelivery(const QImage& shotImage, const std::expected<QSt
 
     if (insight_) {
         insight_->clearFindings();
-        QTimer::singleShot(0, this, [this, id = shot.id, image = shotImage] {
-            if (insight_) insight_->examine(id, image);
+        QTimer::singleShot(0, this, [this, id = shot.id, image = shotImage, ownWindows] {
+            if (insight_) insight_->examine(id, image, ownWindows);
         });
     }
 }
@@ -414,6 +438,12 @@ std::optional<ShareableWindow> Screenshot::frontmostWindow(const std::vector<Sha
 }
 
 std::optional<QImage> Screenshot::crop(const QImage& still, const QRectF& rect, qreal displayWidth) {
+    const QRect part = cropPixels(still, rect, displayWidth);
+    if (part.isEmpty()) return std::nullopt;
+    return still.copy(part);
+}
+
+QRect Screenshot::cropPixels(const QImage& still, const QRectF& rect, qreal displayWidth) {
     const qreal scale = displayWidth > 0 ? still.width() / displayWidth : 1.0;
     const QRectF scaled(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale);
     const int left = static_cast<int>(std::floor(scaled.left()));
@@ -421,9 +451,7 @@ std::optional<QImage> Screenshot::crop(const QImage& still, const QRectF& rect, 
     const int right = static_cast<int>(std::ceil(scaled.right()));
     const int bottom = static_cast<int>(std::ceil(scaled.bottom()));
     const QRect integral(QPoint(left, top), QSize(right - left, bottom - top));
-    const QRect part = integral.intersected(still.rect());
-    if (part.isEmpty()) return std::nullopt;
-    return still.copy(part);
+    return integral.intersected(still.rect());
 }
 
 int Screenshot::scaleOf(const QList<qreal>& screenScales) {

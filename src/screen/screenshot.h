@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QUuid>
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class AppPreferences;
@@ -118,6 +120,8 @@ public:
     // A rectangle (points of the display, origin top-left) cut out of a still
     // of a display `displayWidth` points wide; none when nothing is left.
     static std::optional<QImage> crop(const QImage& still, const QRectF& rect, qreal displayWidth);
+    // The pixels of the still that `crop` cuts; empty when nothing is left.
+    static QRect cropPixels(const QImage& still, const QRectF& rect, qreal displayWidth);
     // The one scale of every shot: the largest screen scale, rounded; 2 with
     // no screen; below 2 it is 1.
     static int scaleOf(const QList<qreal>& screenScales);
@@ -145,12 +149,16 @@ private:
     void scrollingChosen(const RegionPicking::Selection& selection);
     void capture(uint32_t displayID, const std::optional<QRectF>& rect);
     // Runs `grab` on the writer's thread, then delivers its picture here.
-    void grabThenDeliver(std::function<std::expected<QImage, ScreenCaptureError>()> grab);
-    void deliver(const QImage& pixels);
+    // `ownWindows`: where the picture shows our own windows (its pixels),
+    // which the text examination leaves out.
+    void grabThenDeliver(std::function<std::expected<QImage, ScreenCaptureError>()> grab,
+                         const QRegion& ownWindows);
+    void deliver(const QImage& pixels, const QRegion& ownWindows = {});
     // `fallback`: why the shot is in the captures folder instead of the chosen one; empty when it is not.
-    void finishDelivery(const QImage& shotImage, const std::expected<QString, ScreenshotError>& written,
-                        const QString& fallback);
-    std::optional<QImage> cropStill(const QImage& still, const QRectF& rect, uint32_t displayID);
+    void finishDelivery(const QImage& shotImage, const QRegion& ownWindows,
+                        const std::expected<QString, ScreenshotError>& written, const QString& fallback);
+    // The cut, and where it shows our own windows.
+    std::optional<std::pair<QImage, QRegion>> cropStill(const QImage& still, const QRectF& rect, uint32_t displayID);
     void setTakingScrollingShot(bool taking);
     // Shows a notice through the desktop, or else through `noticeNotShown`.
     void tell(const QString& summary, const QString& body);

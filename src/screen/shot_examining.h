@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QRegion>
 #include <QString>
 #include <QUuid>
 
@@ -20,7 +21,9 @@ public:
     // What the newest examination found: at most the link, then the date.
     virtual const QList<ShotFinding>& findings() const = 0;
     virtual void clearFindings() = 0;
-    virtual void examine(const QUuid& shotID, const QImage& image) = 0;
+    // `leftOut`: the part of the image (in its pixels) not to read, such as
+    // our own windows, whose text the application drew itself.
+    virtual void examine(const QUuid& shotID, const QImage& image, const QRegion& leftOut) = 0;
     // Hands a one-hour event from `date` to the desktop's calendar; true when
     // it was taken.
     virtual bool addToCalendar(const QDateTime& date, const QString& title) = 0;

@@ -15,7 +15,7 @@ class TessBaseAPI;
 // read or reading fails. The engine reads a grey copy with dark panels turned
 // light (TextPage). Blocking, one thread at a time: the reader keeps one
 // engine, loaded by the first reading after it was made or released (about
-// half a billion instructions and tens of MB). The engine's own OpenMP
+// half a billion instructions and tens of MB) and kept until `release`. The engine's own OpenMP
 // threads are turned off, so a reading uses only the thread that asked for it.
 class TextReader {
 public:
@@ -29,6 +29,9 @@ public:
 
     // Lets the engine go with all it holds; the next reading loads it again.
     void release();
+
+    // Whether an engine is loaded now. The thread that reads.
+    bool holdsEngine() const { return engine_ != nullptr; }
 
 private:
     struct EngineDelete {

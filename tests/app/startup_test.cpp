@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -100,6 +101,36 @@ TEST_F(StartUp, TheStepsKeepTheirOrderAndTheFirstCameraFrameShownIsMarkedOnce) {
                                 "libcanberra", "liborlune_vision", "libopencv_objdetect", "libopencv_video.",
                                 "libopencv_dnn", "libsodium", "libarchive"})
         EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library << " is loaded at start-up";
+}
+
+// The libraries the application wrote down when its first camera picture was
+// drawn, read from its own maps at that moment; none when it wrote no list.
+QStringList librariesAtTheFirstPicture(const QStringList& lines) {
+    const QString prefix = QStringLiteral("libraries mapped at the first picture");
+    const qsizetype at = lineStarting(lines, prefix);
+    if (at < 0) return {};
+    const QString& line = lines.at(at);
+    return line.mid(line.indexOf(QStringLiteral("): ")) + 3).split(u' ', Qt::SkipEmptyParts);
+}
+
+TEST_F(StartUp, TheFirstPictureIsDrawnWithoutTheSoundStackOrFFmpeg) {
+    launch(QStringLiteral("videotestsrc is-live=true pattern=ball"));
+    ASSERT_TRUE(app_->waitForBootLine(QStringLiteral("libraries mapped at the first picture"), 20s));
+    const QStringList lines = app_->bootLines();
+    EXPECT_GT(lineStarting(lines, QStringLiteral("libraries mapped at the first picture")),
+              lineStarting(lines, QStringLiteral("first camera frame shown")));
+    const QStringList libraries = librariesAtTheFirstPicture(lines);
+    ASSERT_TRUE(std::any_of(libraries.begin(), libraries.end(),
+                            [](const QString& library) { return library.startsWith(u"libQt6Core.so"); }))
+        << libraries.join(u' ').toStdString();
+    // The sound server's client library with its file and codec libraries,
+    // ALSA, and FFmpeg: the first picture needs none of them, and each costs
+    // the launch its loading.
+    for (const char* unwanted : {"libpulse", "libsndfile", "libFLAC", "libvorbis", "libopus", "libmp3lame", "libmpg123",
+                                 "libasound", "libavcodec", "libavformat", "libavutil", "libswscale", "libswresample"}) {
+        for (const QString& library : libraries)
+            EXPECT_FALSE(library.startsWith(QLatin1String(unwanted))) << library.toStdString() << " is mapped";
+    }
 }
 
 TEST_F(StartUp, ACameraThatCannotStartIsReportedAfterTheWindowAndNoFrameIsMarked) {

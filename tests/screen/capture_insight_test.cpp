@@ -165,8 +165,10 @@ TEST(InsightExamination, ADrawnScreenshotGivesItsLinkThenItsDate) {
     QList<QList<ShotFinding>> changes;
     QObject::connect(&insight, &ShotExamining::findingsChanged,
                      [&](const QList<ShotFinding>& findings) { changes.append(findings); });
-    insight.examine(QUuid::createUuid(), screenshotWith({QStringLiteral("Visit https://example.org/launch"),
-                                                         QStringLiteral("Launch on 12 June 2031 at 14:30")}));
+    insight.examine(QUuid::createUuid(),
+                    screenshotWith({QStringLiteral("Visit https://example.org/launch"),
+                                    QStringLiteral("Launch on 12 June 2031 at 14:30")}),
+                    {});
     ASSERT_TRUE(spinUntil([&] { return !insight.findings().isEmpty(); }, std::chrono::seconds(60)));
     ASSERT_EQ(insight.findings().size(), 2);
     EXPECT_EQ(insight.findings()[0], ShotFinding::linkFinding(QUrl(QStringLiteral("https://example.org/launch"))));
@@ -180,7 +182,7 @@ TEST(InsightExamination, ADrawnScreenshotGivesItsLinkThenItsDate) {
     const auto before = insight.findings();
     QImage blank(1920, 1080, QImage::Format_ARGB32);
     blank.fill(Qt::white);
-    insight.examine(QUuid::createUuid(), blank);
+    insight.examine(QUuid::createUuid(), blank, {});
     settle();
     EXPECT_EQ(insight.findings(), before);
 }
@@ -199,9 +201,9 @@ TEST(InsightExamination, AnExaminationOvertakenByANewerShotIsDropped) {
     }));
     // The shots are read one after another: the newer one is taken while
     // the older one is being read, which then ends.
-    insight.examine(QUuid::createUuid(), QImage(1, 1, QImage::Format_ARGB32));
+    insight.examine(QUuid::createUuid(), QImage(1, 1, QImage::Format_ARGB32), {});
     ASSERT_TRUE(spinUntil([&] { return firstBegan->load(); }));
-    insight.examine(QUuid::createUuid(), QImage(2, 2, QImage::Format_ARGB32));
+    insight.examine(QUuid::createUuid(), QImage(2, 2, QImage::Format_ARGB32), {});
     letFirstEnd->set_value();
     ASSERT_TRUE(spinUntil([&] { return !insight.findings().isEmpty(); }));
     settle();

@@ -53,7 +53,7 @@ class FakeInsight final : public ShotExamining {
 public:
     const QList<ShotFinding>& findings() const override { return findings_; }
     void clearFindings() override { calls.append(QStringLiteral("clear")); }
-    void examine(const QUuid& shotID, const QImage& image) override {
+    void examine(const QUuid& shotID, const QImage& image, const QRegion&) override {
         calls.append(QStringLiteral("examine"));
         examined.push_back({shotID, image.size()});
     }

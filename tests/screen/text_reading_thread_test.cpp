@@ -42,6 +42,8 @@ CaptureInsight::Hooks recordingHooks(const std::shared_ptr<Readings>& readings) 
         const QMutexLocker lock(&readings->mutex);
         readings->rests.append(QThread::currentThread());
     };
+    // The reader rests as soon as no shot waits.
+    hooks.quietTime = std::chrono::milliseconds(0);
     return hooks;
 }
 
@@ -55,7 +57,7 @@ TEST(TextReadingThread, EveryShotIsReadOnTheSameNamedThread) {
     auto readings = std::make_shared<Readings>();
     CaptureInsight insight(recordingHooks(readings));
     for (int width = 10; width <= 40; width += 10) {
-        insight.examine(QUuid::createUuid(), shotOfWidth(width));
+        insight.examine(QUuid::createUuid(), shotOfWidth(width), {});
         ASSERT_TRUE(spinUntil([&] {
             return !insight.findings().isEmpty() &&
                    insight.findings().front().url == QUrl(QStringLiteral("https://example.org/%1").arg(width));
@@ -93,7 +95,7 @@ TEST(TextReadingThread, ShotsAreReadWhileTheGlobalPoolIsBusy) {
 
     auto readings = std::make_shared<Readings>();
     CaptureInsight insight(recordingHooks(readings));
-    insight.examine(QUuid::createUuid(), shotOfWidth(7));
+    insight.examine(QUuid::createUuid(), shotOfWidth(7), {});
     const bool read = spinUntil([&] { return !insight.findings().isEmpty(); });
     release.set_value();
     pool.waitForDone();
@@ -126,11 +128,12 @@ TEST(TextReadingThread, AShotOvertakenBeforeItsTurnIsNotReadAndTheReaderRestsAft
         const QMutexLocker lock(mutex.get());
         rests->append(static_cast<int>(widths->size()));
     };
+    hooks.quietTime = std::chrono::milliseconds(0);
     CaptureInsight insight(std::move(hooks));
-    insight.examine(QUuid::createUuid(), shotOfWidth(1));
+    insight.examine(QUuid::createUuid(), shotOfWidth(1), {});
     ASSERT_TRUE(spinUntil([&] { return firstBegan->load(); }));
     // Three more in a burst while the first is read: only the newest is read next.
-    for (const int width : {2, 3, 4}) insight.examine(QUuid::createUuid(), shotOfWidth(width));
+    for (const int width : {2, 3, 4}) insight.examine(QUuid::createUuid(), shotOfWidth(width), {});
     letFirstEnd.set_value();
     ASSERT_TRUE(spinUntil([&] { return !insight.findings().isEmpty(); }));
     EXPECT_EQ(insight.findings().front().url, QUrl(QStringLiteral("https://example.org/4")));

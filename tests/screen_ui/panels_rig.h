@@ -17,7 +17,7 @@ class CountingInsight final : public ShotExamining {
 public:
     const QList<ShotFinding>& findings() const override { return findings_; }
     void clearFindings() override { ++clears; }
-    void examine(const QUuid&, const QImage&) override {}
+    void examine(const QUuid&, const QImage&, const QRegion&) override {}
     bool addToCalendar(const QDateTime& date, const QString& title) override {
         events.append({date, title});
         return added;

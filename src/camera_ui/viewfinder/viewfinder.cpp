@@ -5,6 +5,7 @@
 #include "core/cover_placement.h"
 #include "core/serial_work_queue.h"
 #include "looks/render_pipeline.h"
+#include "platform/system/mapped_libraries.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>
@@ -263,7 +264,14 @@ void Viewfinder::paintEvent(QPaintEvent* event) {
 void Viewfinder::notePictureShown() {
     if (pictureShown_) return;
     pictureShown_ = true;
-    Boot::markOnce(QStringLiteral("first camera frame shown"));
+    if (Boot::markOnce(QStringLiteral("first camera frame shown"))) {
+        // What the launch loaded to get here, before anything that waits for
+        // the first picture (the microphone, the update check) loads more.
+        const QStringList libraries = MappedLibraries::now();
+        Boot::mark(QStringLiteral("libraries mapped at the first picture (%1): %2")
+                       .arg(libraries.size())
+                       .arg(libraries.join(u' ')));
+    }
     // The first camera picture ends the start-up of a window opened on the camera.
     Boot::startupDone();
     Q_EMIT firstPictureShown();
