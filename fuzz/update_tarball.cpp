@@ -92,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK((left == QStringList{kParent, kPackage}));
         return 0;
     }
-    const QFileInfo stagedFolder(*staged);
+    const QFileInfo stagedFolder(staged->folder);
     FUZZ_CHECK(stagedFolder.absolutePath() == QFileInfo(parent).absoluteFilePath());
     FUZZ_CHECK(stagedFolder.fileName().startsWith(QLatin1String(PackageStager::kStagedPrefix)));
     const QString stagedEntry = kParent + u'/' + stagedFolder.fileName();
     left.removeIf([&stagedEntry](const QString& entry) { return entry.startsWith(stagedEntry + u'/'); });
     FUZZ_CHECK((left == QStringList{kParent, stagedEntry, kPackage}));
-    checkStaged(*staged);
+    checkStaged(staged->folder);
     return 0;
 }

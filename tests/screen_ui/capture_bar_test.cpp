@@ -173,7 +173,7 @@ TEST(CaptureBarUnavailableModes, AWindowTheSessionCannotTakeIsMarkedWithItsReaso
                              Case{Mode::recordWindow, ScreenRecorderError::noWindowSharing().errorDescription()},
                              Case{Mode::shotDisplay, std::nullopt}, Case{Mode::shotRegion, std::nullopt},
                              Case{Mode::recordDisplay, std::nullopt}, Case{Mode::recordRegion, std::nullopt}}) {
-        const QToolButton* button = bar->modeButton(test.mode);
+        const QAbstractButton* button = bar->modeButton(test.mode);
         EXPECT_EQ(button->isEnabled(), !test.why) << qPrintable(CaptureBar::rawValue(test.mode));
         EXPECT_TRUE(button->toolTip().startsWith(CaptureBar::help(test.mode)));
         if (test.why) {
