@@ -1,8 +1,8 @@
 // How each reply, or its absence, turns into a result.
 #include "services/backend_client.h"
 #include "support/net/loopback_http_server.h"
+#include "support/services/backend_operations.h"
 #include "support/services/backend_setup.h"
-#include "support/spin_until.h"
 
 #include <QTemporaryDir>
 
@@ -14,16 +14,8 @@ namespace {
 
 using Result = BackendClient::Result;
 
-enum class Operation { transcribe, title, feedback };
-
-const char* nameOf(Operation operation) {
-    switch (operation) {
-    case Operation::transcribe: return "transcribe";
-    case Operation::title: return "title";
-    case Operation::feedback: return "feedback";
-    }
-    return "";
-}
+using BackendOperations::Operation;
+using BackendOperations::nameOf;
 
 class BackendReplies : public ::testing::Test {
 protected:
@@ -35,15 +27,7 @@ protected:
     }
 
     Result run(Operation operation) {
-        QFuture<Result> future;
-        switch (operation) {
-        case Operation::transcribe: future = client.transcribe(folder.filePath(QStringLiteral("a.m4a"))); break;
-        case Operation::title: future = client.suggestTitle(QStringLiteral("words")); break;
-        case Operation::feedback: future = client.submitFeedback("n", "e", "i", std::nullopt, "v", "s"); break;
-        }
-        EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, std::chrono::seconds(20)));
-        if (future.resultCount() == 0) return std::unexpected(BackendError::transport(QStringLiteral("no result")));
-        return future.result();
+        return BackendOperations::run(client, operation, folder.filePath(QStringLiteral("a.m4a")), std::chrono::seconds(20));
     }
 
     LoopbackHttpServer server;
@@ -90,7 +74,7 @@ TEST_F(BackendReplies, RepliesThatAreNotTheAcceptedOne) {
 // address it names.
 TEST_F(BackendReplies, RedirectsAreNotFollowed) {
     LoopbackHttpServer elsewhere;
-    for (const Operation operation : {Operation::transcribe, Operation::title, Operation::feedback}) {
+    for (const Operation operation : BackendOperations::kAll) {
         server.enqueue(ScriptedReply::redirect(elsewhere.url(QStringLiteral("/v1/caught"))));
         const Result result = run(operation);
         ASSERT_FALSE(result) << nameOf(operation);
@@ -107,7 +91,7 @@ TEST_F(BackendReplies, AConnectionClosedWithoutAnswerIsATransportFailure) {
     ScriptedReply dropped;
     dropped.closeWithoutAnswer = true;
     server.setDefaultReply(dropped);
-    for (const Operation operation : {Operation::transcribe, Operation::title, Operation::feedback}) {
+    for (const Operation operation : BackendOperations::kAll) {
         const Result result = run(operation);
         ASSERT_FALSE(result) << nameOf(operation);
         EXPECT_EQ(result.error().kind(), BackendError::Kind::transport) << nameOf(operation);

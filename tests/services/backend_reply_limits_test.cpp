@@ -4,6 +4,7 @@
 #include "services/backend_client.h"
 #include "support/net/endless_body_server.h"
 #include "support/net/loopback_http_server.h"
+#include "support/services/backend_operations.h"
 #include "support/services/backend_setup.h"
 #include "support/spin_until.h"
 
@@ -17,18 +18,9 @@ namespace {
 
 using Result = BackendClient::Result;
 
-enum class Operation { transcribe, title, feedback };
+using BackendOperations::Operation;
+using BackendOperations::nameOf;
 
-const char* nameOf(Operation operation) {
-    switch (operation) {
-    case Operation::transcribe: return "transcribe";
-    case Operation::title: return "title";
-    case Operation::feedback: return "feedback";
-    }
-    return "";
-}
-
-constexpr Operation kOperations[] = {Operation::transcribe, Operation::title, Operation::feedback};
 
 class BackendReplyLimits : public ::testing::Test {
 protected:
@@ -39,15 +31,7 @@ protected:
     }
 
     Result run(Operation operation) {
-        QFuture<Result> future;
-        switch (operation) {
-        case Operation::transcribe: future = client.transcribe(folder.filePath(QStringLiteral("a.m4a"))); break;
-        case Operation::title: future = client.suggestTitle(QStringLiteral("words")); break;
-        case Operation::feedback: future = client.submitFeedback("n", "e", "i", std::nullopt, "v", "s"); break;
-        }
-        EXPECT_TRUE(spinUntil([&] { return future.isFinished(); }, std::chrono::seconds(60)));
-        if (future.resultCount() == 0) return std::unexpected(BackendError::transport(QStringLiteral("no result")));
-        return future.result();
+        return BackendOperations::run(client, operation, folder.filePath(QStringLiteral("a.m4a")), std::chrono::seconds(60));
     }
 
     BackendClient client;
@@ -83,19 +67,12 @@ TEST_F(BackendReplyLimits, AReplyOverTheCapIsCutOffAndOneAtItIsRead) {
         {"streamed without a length", std::nullopt},
     };
     for (const Case& c : endless) {
-        for (const Operation operation : kOperations) {
+        for (const Operation operation : BackendOperations::kAll) {
             EndlessBodyServer server(c.announced);
             ASSERT_TRUE(BackendSetup::write(BackendSetup::configuration(server.url(QString()))));
             BackendClient fresh;
-            QFuture<Result> future;
-            switch (operation) {
-            case Operation::transcribe: future = fresh.transcribe(folder.filePath(QStringLiteral("a.m4a"))); break;
-            case Operation::title: future = fresh.suggestTitle(QStringLiteral("words")); break;
-            case Operation::feedback: future = fresh.submitFeedback("n", "e", "i", std::nullopt, "v", "s"); break;
-            }
-            ASSERT_TRUE(spinUntil([&] { return future.isFinished(); }, std::chrono::seconds(60)))
-                << c.name << " " << nameOf(operation);
-            const Result result = future.result();
+            const Result result =
+                BackendOperations::run(fresh, operation, folder.filePath(QStringLiteral("a.m4a")), std::chrono::seconds(60));
             ASSERT_FALSE(result) << c.name << " " << nameOf(operation);
             EXPECT_EQ(result.error(), BackendError::transport(oversized)) << c.name << " " << nameOf(operation);
             // The cap, and what the system's socket buffers took on top, not the endless rest.
@@ -108,7 +85,7 @@ TEST_F(BackendReplyLimits, AReplyOverTheCapIsCutOffAndOneAtItIsRead) {
     LoopbackHttpServer server;
     ASSERT_TRUE(BackendSetup::write(BackendSetup::configuration(server.url())));
     const Result expected[] = {QStringLiteral("hello"), QStringLiteral("A name"), QStringLiteral("R-1")};
-    for (const Operation operation : kOperations) {
+    for (const Operation operation : BackendOperations::kAll) {
         server.enqueue(paddedReply(operation, BackendClient::kMostReplyBytes));
         EXPECT_EQ(run(operation), expected[int(operation)]) << "exactly at the cap: " << nameOf(operation);
         server.enqueue(paddedReply(operation, BackendClient::kMostReplyBytes + 1));
@@ -127,7 +104,7 @@ TEST_F(BackendReplyLimits, ARequestStillOpenAtItsDeadlineFails) {
     server.setDefaultReply(held);
     const std::chrono::milliseconds deadline(300);
     client.setDeadlines({deadline, deadline, deadline});
-    for (const Operation operation : kOperations) {
+    for (const Operation operation : BackendOperations::kAll) {
         const Result result = run(operation);
         ASSERT_FALSE(result) << nameOf(operation);
         EXPECT_EQ(result.error(), BackendError::transport(QStringLiteral("The server did not finish its reply in time.")))
