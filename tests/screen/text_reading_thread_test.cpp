@@ -56,17 +56,19 @@ QImage shotOfWidth(int width) {
 TEST(TextReadingThread, EveryShotIsReadOnTheSameNamedThread) {
     auto readings = std::make_shared<Readings>();
     CaptureInsight insight(recordingHooks(readings));
-    for (int width = 10; width <= 40; width += 10) {
+    for (int shot = 1; shot <= 4; ++shot) {
+        const int width = 10 * shot;
         insight.examine(QUuid::createUuid(), shotOfWidth(width), {});
         ASSERT_TRUE(spinUntil([&] {
             return !insight.findings().isEmpty() &&
                    insight.findings().front().url == QUrl(QStringLiteral("https://example.org/%1").arg(width));
         }));
+        // The next shot comes only once the reader has rested: each comes alone.
+        ASSERT_TRUE(spinUntil([&] {
+            const QMutexLocker lock(&readings->mutex);
+            return readings->rests.size() == shot;
+        })) << "shot " << shot;
     }
-    ASSERT_TRUE(spinUntil([&] {
-        const QMutexLocker lock(&readings->mutex);
-        return readings->rests.size() == 4;
-    }));
     const QMutexLocker lock(&readings->mutex);
     ASSERT_EQ(readings->threads.size(), 4);
     for (int k = 0; k < 4; ++k) {
