@@ -3,7 +3,8 @@
 #include "core/editor_error.h"
 #include "editing/audio_cleanup.h"
 #include "editing/audio_cleanup_channel_chain.h"
-#include "media/ffmpeg_handles.h"
+#include "media/audio_stream_decoder.h"
+#include "media/movie_sound_reader.h"
 #include "media/movie_writer.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace AudioCleanup {
@@ -36,28 +38,23 @@ private:
     std::expected<void, EditorError> prepareBuffers();
     std::expected<MovieWriterSettings, EditorError> writerSettings(const QString& target) const;
     std::expected<void, EditorError> copyStreams();
-    std::expected<void, EditorError> decode(const AVPacket* packet);
-    std::expected<void, EditorError> take(const AVFrame* frame);
+    std::expected<void, EditorError> take(const AudioStreamDecoder::Decoded& sound);
     std::expected<void, EditorError> cleanChunk();
     // A decoded frame that belongs at `placed` (in samples) rather than
-    // straight after the sound before it: the sound so far goes out, and
-    // what follows keeps to the source's times.
-    std::expected<void, EditorError> keepInStep(std::int64_t placed);
+    // straight after the sound before it (of which the resampler still
+    // held `held`): the sound so far goes out, and what follows keeps to
+    // the source's times.
+    std::expected<void, EditorError> keepInStep(std::int64_t placed, std::int64_t held);
     void report(double value) const;
 
     const Settings& settings_;
     const Progress& progress_;
 
-    Ffmpeg::InputContextPtr input_;
-    Ffmpeg::CodecContextPtr decoder_;
-    Ffmpeg::SwrContextPtr resampler_;
-    Ffmpeg::FramePtr frame_;
-    Ffmpeg::PacketPtr packet_;
+    // The source: its first sound track cleaned, its picture and further
+    // sound tracks copied unchanged.
+    std::optional<MovieSoundReader> source_;
     std::unique_ptr<MovieWriter> writer_;
 
-    int soundIndex_ = -1;                 // the cleaned stream's index in the source
-    int pictureIndex_ = -1;               // the copied picture's, or -1
-    std::vector<int> otherSoundIndices_;  // copied unchanged, in the source's order
     CopiedStream picture_;
     std::vector<CopiedStream> otherSound_;
 
@@ -75,9 +72,6 @@ private:
     int chunkFrames_ = 0;
     int filled_ = 0;
     std::vector<float> planes_;
-    std::vector<float> converted_;        // the resampler's output, a plane per channel
-    int convertedCapacity_ = 0;
-    std::vector<std::uint8_t*> convertedPlanes_;
     QByteArray interleaved_;
     std::vector<ChannelChain> chains_;
     bool flowing_ = false;

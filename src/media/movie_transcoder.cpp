@@ -1,6 +1,7 @@
 #include "media/movie_transcoder.h"
 
 #include "media/audio_buffer.h"
+#include "media/audio_stream_decoder.h"
 #include "media/ffmpeg_handles.h"
 #include "media/movie_writer.h"
 
@@ -97,7 +98,7 @@ private:
     std::expected<void, MovieError> decodeVideo(const AVPacket* packet);
     struct Sound;
     std::expected<void, MovieError> decodeSound(Sound& sound, const AVPacket* packet);
-    std::expected<void, MovieError> writeSound(Sound& sound, const AVFrame& frame);
+    std::expected<void, MovieError> writeSound(Sound& sound, const AudioStreamDecoder::Decoded& decoded);
     bool finished() const;
     std::expected<void, MovieError> writePicture(const AVFrame& frame);
     // Encodes one picture at `pts` in the copy's time.
@@ -121,8 +122,9 @@ private:
     struct Sound {
         int index = -1;  // the source stream
         int track = 0;
-        Ffmpeg::CodecContextPtr decoder;
-        Ffmpeg::SwrContextPtr interleaver;  // the decoder's samples to interleaved float
+        // Interleaved float at the track's own rate; a damaged packet, or a
+        // frame the decoder had to patch up, fails the copy.
+        std::optional<AudioStreamDecoder> decoder;
         std::int64_t start = 0;   // the range in the track's samples
         std::int64_t length = 0;
         bool done = false;        // a frame past the range's end was decoded
@@ -152,12 +154,15 @@ std::expected<void, MovieError> TranscodeRun::run() {
         videoDone_ = true;
     }
     for (const int index : source_.audio) {
-        auto decoder = openDecoder(stream(index));
+        AudioStreamDecoder::Options decoding;
+        decoding.damage = AudioStreamDecoder::Damage::failIfMended;
+        decoding.threads = 0;  // as many as the decoder finds useful
+        auto decoder = AudioStreamDecoder::open(stream(index), decoding);
         if (!decoder) return std::unexpected(decoder.error());
         Sound sound;
         sound.index = index;
         sound.track = int(sounds_.size());
-        const int rate = (*decoder)->sample_rate;
+        const int rate = decoder->sourceRate();
         sound.start = av_rescale_q(options_.start600, kRangeUnits, AVRational{1, rate});
         sound.length = av_rescale_q(options_.end600, kRangeUnits, AVRational{1, rate}) - sound.start;
         sound.decoder = std::move(*decoder);
@@ -244,8 +249,8 @@ std::expected<void, MovieError> TranscodeRun::openWriter() {
     }
     // Each sound track keeps its rate and channels, at 128 kb/s a stereo pair.
     for (const Sound& sound : sounds_) {
-        const int channels = sound.decoder->ch_layout.nb_channels;
-        settings.audioTracks.push_back({{sound.decoder->sample_rate, channels, 64'000 * channels}, 0});
+        const int channels = sound.decoder->sourceChannels();
+        settings.audioTracks.push_back({{sound.decoder->sourceRate(), channels, 64'000 * channels}, 0});
     }
     // A copy is written whole or not at all: one ordinary movie.
     settings.fragmented = false;
@@ -361,65 +366,41 @@ bool TranscodeRun::finished() const {
 }
 
 std::expected<void, MovieError> TranscodeRun::decodeSound(Sound& sound, const AVPacket* packet) {
-    if (const int sent = avcodec_send_packet(sound.decoder.get(), packet); sent < 0 && sent != AVERROR_EOF)
-        return std::unexpected(readFailed(sent));
+    if (auto sent = sound.decoder->send(packet); !sent) return sent;
     for (;;) {
-        const int received = avcodec_receive_frame(sound.decoder.get(), frame_.get());
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
-        if (received < 0) return std::unexpected(readFailed(received));
-        auto written = writeSound(sound, *frame_);
-        av_frame_unref(frame_.get());
-        if (!written) return written;
+        auto received = sound.decoder->receive();
+        if (!received) return std::unexpected(received.error());
+        if (!*received) return {};
+        if (auto written = writeSound(sound, **received); !written) return written;
     }
 }
 
-std::expected<void, MovieError> TranscodeRun::writeSound(Sound& sound, const AVFrame& frame) {
-    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) || frame.decode_error_flags != 0)
-        return std::unexpected(readFailed(AVERROR_INVALIDDATA));
-    const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
-    if (pts == AV_NOPTS_VALUE || frame.nb_samples <= 0 || frame.sample_rate <= 0) return {};
-    // Where the frame's first sample lands in the copy, in the track's samples.
-    const std::int64_t first =
-        av_rescale_q(pts, stream(sound.index).time_base, AVRational{1, frame.sample_rate}) - sound.start;
+std::expected<void, MovieError> TranscodeRun::writeSound(Sound& sound, const AudioStreamDecoder::Decoded& decoded) {
+    if (!decoded.at) return {};
+    // Where the piece's first sample lands in the copy, in the track's samples.
+    const std::int64_t first = *decoded.at - sound.start;
     if (first >= sound.length) {
         sound.done = true;
         return {};
     }
-    if (first + frame.nb_samples <= 0) return {};
+    if (first + decoded.frames <= 0) return {};
 
-    const int channels = frame.ch_layout.nb_channels;
-    if (!sound.interleaver) {
-        SwrContext* raw = nullptr;
-        AVChannelLayout layout{};
-        if (const int error = av_channel_layout_copy(&layout, &frame.ch_layout); error < 0)
-            return std::unexpected(MovieError::fromAverror(error));
-        const int made = swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_FLT, frame.sample_rate, &layout,
-                                             AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&layout);
-        sound.interleaver.reset(raw);
-        if (made < 0) return std::unexpected(MovieError::fromAverror(made));
-        if (const int error = swr_init(sound.interleaver.get()); error < 0)
-            return std::unexpected(MovieError::fromAverror(error));
-    }
     // Cut to the sample at both ends of the range. The encoder would take
     // a small offset for jitter and keep it, so the cut is made here.
+    const int channels = decoded.channels;
     const int skip = int(std::max<std::int64_t>(0, -first));
-    const int count = int(std::min<std::int64_t>(frame.nb_samples, sound.length - first)) - skip;
+    const int count = std::max(0, int(std::min<std::int64_t>(decoded.frames, sound.length - first)) - skip);
     AudioBuffer buffer;
     buffer.format = AudioBuffer::SampleFormat::float32;
-    buffer.sampleRate = frame.sample_rate;
+    buffer.sampleRate = decoded.sampleRate;
     buffer.channels = channels;
-    buffer.samples = QByteArray(qsizetype(frame.nb_samples) * channels * qsizetype(sizeof(float)), Qt::Uninitialized);
-    auto* output = reinterpret_cast<std::uint8_t*>(buffer.samples.data());
-    const int converted = swr_convert(sound.interleaver.get(), &output, frame.nb_samples,
-                                      const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
-    if (converted < 0) return std::unexpected(MovieError::fromAverror(converted));
-    const qsizetype frameBytes = channels * qsizetype(sizeof(float));
-    buffer.samples.truncate(qsizetype(std::min(skip + count, converted)) * frameBytes);
-    buffer.samples.remove(0, std::min(qsizetype(skip) * frameBytes, buffer.samples.size()));
+    const auto kept = decoded.samples.subspan(std::size_t(skip) * std::size_t(channels),
+                                              std::size_t(count) * std::size_t(channels));
+    buffer.samples = QByteArray(reinterpret_cast<const char*>(kept.data()), qsizetype(kept.size_bytes()));
     if (!sound.started && first + skip > 0) {
         // Sound that starts after the range does is placed with silence
         // before it, to the sample.
+        const qsizetype frameBytes = channels * qsizetype(sizeof(float));
         buffer.samples.prepend(QByteArray(qsizetype(first + skip) * frameBytes, '\0'));
         sound.started = true;
         return writer_->appendAudio(sound.track, buffer, 0);
