@@ -1,5 +1,7 @@
 #include "media/audio_stream_decoder.h"
 
+#include "media/stream_decoder.h"
+
 #include <algorithm>
 
 namespace {
@@ -10,17 +12,11 @@ MovieError readFailed(int code) { return MovieError(MovieError::Kind::readFailed
 
 std::expected<AudioStreamDecoder, MovieError> AudioStreamDecoder::open(const AVStream& stream, const Options& options) {
     AudioStreamDecoder decoder(stream, options);
-    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
-    if (!codec) return std::unexpected(MovieError(MovieError::Kind::noDecoder));
-    decoder.codec_.reset(avcodec_alloc_context3(codec));
+    auto codec = openStreamDecoder(stream, options.threads);
+    if (!codec) return std::unexpected(codec.error());
+    decoder.codec_ = std::move(*codec);
     decoder.frame_.reset(av_frame_alloc());
-    if (!decoder.codec_ || !decoder.frame_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
-    if (const int error = avcodec_parameters_to_context(decoder.codec_.get(), stream.codecpar); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
-    decoder.codec_->pkt_timebase = stream.time_base;
-    decoder.codec_->thread_count = options.threads;
-    if (const int error = avcodec_open2(decoder.codec_.get(), codec, nullptr); error < 0)
-        return std::unexpected(MovieError(MovieError::Kind::noDecoder, Ffmpeg::errorText(error)));
+    if (!decoder.frame_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
     return decoder;
 }
 

@@ -37,7 +37,7 @@ public:
         // is taken in the usual order for its count), and what the resampler
         // holds at the end comes out last.
         std::optional<Format> output;
-        int threads = 1;  // 0: as many as the decoder finds useful
+        int threads = 1;  // kThreadsTheDecoderChooses (stream_decoder.h): as many as it finds useful
     };
 
     // One piece of decoded sound. Its samples are the decoder's: valid until

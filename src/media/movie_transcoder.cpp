@@ -4,6 +4,7 @@
 #include "media/audio_stream_decoder.h"
 #include "media/ffmpeg_handles.h"
 #include "media/movie_writer.h"
+#include "media/stream_decoder.h"
 
 #include <QFile>
 
@@ -53,20 +54,6 @@ bool fullRange(const AVFrame& frame) {
     case AV_PIX_FMT_YUVJ411P: return true;
     default: return frame.color_range == AVCOL_RANGE_JPEG;
     }
-}
-
-std::expected<Ffmpeg::CodecContextPtr, MovieError> openDecoder(const AVStream& stream) {
-    const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
-    if (!decoder) return std::unexpected(MovieError(MovieError::Kind::noDecoder));
-    Ffmpeg::CodecContextPtr codec(avcodec_alloc_context3(decoder));
-    if (!codec) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
-    if (const int error = avcodec_parameters_to_context(codec.get(), stream.codecpar); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
-    codec->pkt_timebase = stream.time_base;
-    codec->thread_count = 0;  // as many as the decoder finds useful
-    if (const int error = avcodec_open2(codec.get(), decoder, nullptr); error < 0)
-        return std::unexpected(MovieError(MovieError::Kind::noDecoder, Ffmpeg::errorText(error)));
-    return codec;
 }
 
 }  // namespace
@@ -147,7 +134,7 @@ private:
 std::expected<void, MovieError> TranscodeRun::run() {
     if (!packet_ || !frame_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
     if (source_.video >= 0) {
-        auto decoder = openDecoder(stream(source_.video));
+        auto decoder = openStreamDecoder(stream(source_.video), kThreadsTheDecoderChooses);
         if (!decoder) return std::unexpected(decoder.error());
         videoDecoder_ = std::move(*decoder);
     } else {
@@ -156,7 +143,7 @@ std::expected<void, MovieError> TranscodeRun::run() {
     for (const int index : source_.audio) {
         AudioStreamDecoder::Options decoding;
         decoding.damage = AudioStreamDecoder::Damage::failIfMended;
-        decoding.threads = 0;  // as many as the decoder finds useful
+        decoding.threads = kThreadsTheDecoderChooses;
         auto decoder = AudioStreamDecoder::open(stream(index), decoding);
         if (!decoder) return std::unexpected(decoder.error());
         Sound sound;
