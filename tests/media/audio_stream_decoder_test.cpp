@@ -170,6 +170,16 @@ TEST_F(AudioStreamDecoderTest, DecodesEachTrackAtTheRateAndChannelsAskedFor) {
     }
 }
 
+TEST_F(AudioStreamDecoderTest, PlanesHoldTheSamplesInterleavingWould) {
+    const QString path = clip(QStringLiteral("stereo.mov"), sound(2, 44100, TestClips::Plan::SoundCodec::aac));
+    const AudioStreamDecoder::Format format{16000, 2};
+    const auto planar = hear(path, options(Damage::fail, Layout::planar, format));
+    const auto interleaved = hear(path, options(Damage::fail, Layout::interleaved, format));
+    ASSERT_TRUE(planar.has_value() && interleaved.has_value());
+    EXPECT_EQ(planar->channels, 2);
+    EXPECT_EQ(planar->first, interleaved->first);
+}
+
 TEST_F(AudioStreamDecoderTest, ADamagedPacketFailsOrIsLeftOutByTheRuleAsked) {
     TestClips::Plan plan = sound(1, 48000, TestClips::Plan::SoundCodec::aac);
     plan.clicks.clear();
