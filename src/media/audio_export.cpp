@@ -62,7 +62,7 @@ std::expected<void, MovieError> write(MovieSoundReader& source, const QString& p
         if (!copied) return std::unexpected(copied.error());
         settings.copiedStreams.push_back(std::move(*copied));
     } else {
-        // A damaged packet fails the export: half a voice is no use elsewhere.
+        // A packet the decoder cannot read fails the export.
         AudioStreamDecoder::Options decoding;
         decoding.damage = AudioStreamDecoder::Damage::fail;
         if (auto started = source.startDecoding(decoding); !started) return started;
