@@ -153,14 +153,14 @@ std::expected<QString, EditorError> CleanupRun::execute(const QString& path, con
     writer_ = std::move(*writer);
 
     for (;;) {
-        auto piece = source_->next();
-        if (!piece) return std::unexpected(readFailed(piece.error()));
-        if (!*piece) break;
+        auto item = source_->next();
+        if (!item) return std::unexpected(readFailed(item.error()));
+        if (!*item) break;
         std::expected<void, EditorError> done;
-        if (const auto* passed = std::get_if<MovieSoundReader::PassedPacket>(&**piece)) {
+        if (const auto* passed = std::get_if<MovieSoundReader::PassedPacket>(&**item)) {
             if (auto copied = passed->copyInto(*writer_); !copied) done = std::unexpected(writeFailed(copied.error()));
         } else {
-            done = take(std::get<AudioStreamDecoder::Decoded>(**piece));
+            done = take(std::get<AudioStreamDecoder::Decoded>(**item));
         }
         if (!done) return std::unexpected(done.error());
     }

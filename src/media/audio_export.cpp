@@ -30,10 +30,10 @@ std::expected<void, MovieError> reencode(MovieSoundReader& source, MovieWriter& 
     std::optional<std::int64_t> firstSample;
     std::int64_t nextSample = 0;
     for (;;) {
-        auto piece = source.next();
-        if (!piece) return std::unexpected(piece.error());
-        if (!*piece) return {};
-        const auto& sound = std::get<AudioStreamDecoder::Decoded>(**piece);
+        auto stretch = source.next();
+        if (!stretch) return std::unexpected(stretch.error());
+        if (!*stretch) return {};
+        const auto& sound = std::get<AudioStreamDecoder::Decoded>(**stretch);
         AudioBuffer buffer;
         buffer.format = AudioBuffer::SampleFormat::float32;
         buffer.sampleRate = sound.sampleRate;

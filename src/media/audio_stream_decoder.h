@@ -10,7 +10,7 @@
 #include <vector>
 
 // One sound track's decoder: the track's packets go in (send), float samples
-// come out (receive), with where each piece belongs on the track's time line.
+// come out (receive), with where each stretch belongs on the track's time line.
 // Owns the codec and the converter from the decoder's own sample format;
 // used on one thread only.
 class AudioStreamDecoder {
@@ -40,7 +40,7 @@ public:
         int threads = 1;  // kThreadsTheDecoderChooses (stream_decoder.h): as many as it finds useful
     };
 
-    // One piece of decoded sound. Its samples are the decoder's: valid until
+    // One stretch of decoded sound. Its samples are the decoder's: valid until
     // the next call.
     struct Decoded {
         std::span<const float> samples;
@@ -79,7 +79,7 @@ public:
 
     // Hands over one packet of the track; null at the track's end.
     std::expected<void, MovieError> send(const AVPacket* packet);
-    // The next piece, or none until the next packet (and for good once the
+    // The next stretch, or none until the next packet (and for good once the
     // end was sent and everything came out).
     std::expected<std::optional<Decoded>, MovieError> receive();
 

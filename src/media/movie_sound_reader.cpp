@@ -92,12 +92,12 @@ std::expected<void, MovieError> MovieSoundReader::startDecoding(const AudioStrea
     return {};
 }
 
-std::expected<std::optional<MovieSoundReader::Piece>, MovieError> MovieSoundReader::next() {
+std::expected<std::optional<MovieSoundReader::Item>, MovieError> MovieSoundReader::next() {
     for (;;) {
         if (receiving_) {
             auto received = decoder_->receive();
             if (!received) return std::unexpected(received.error());
-            if (*received) return Piece(std::move(**received));
+            if (*received) return Item(std::move(**received));
             receiving_ = false;
         }
         if (ended_) return std::nullopt;
@@ -115,9 +115,9 @@ std::expected<std::optional<MovieSoundReader::Piece>, MovieError> MovieSoundRead
             if (auto sent = decoder_->send(packet_.get()); !sent) return std::unexpected(sent.error());
             receiving_ = true;
         } else if (passOthers_ && index == picture_) {
-            return Piece(PassedPacket(*packet_, -1));
+            return Item(PassedPacket(*packet_, -1));
         } else if (const auto other = std::ranges::find(otherSounds_, index); passOthers_ && other != otherSounds_.end()) {
-            return Piece(PassedPacket(*packet_, int(other - otherSounds_.begin())));
+            return Item(PassedPacket(*packet_, int(other - otherSounds_.begin())));
         }
     }
 }

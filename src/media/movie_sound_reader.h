@@ -16,7 +16,7 @@
 class MovieWriter;
 
 // A movie read for its first sound track, start to end: the track decoded
-// piece by piece (next), or its packets copied unchanged into a writer. The
+// stretch by stretch (next), or its packets copied unchanged into a writer. The
 // movie's first picture track (cover art aside) and its further sound tracks
 // can come along as packets to copy beside it. Used on one thread only.
 class MovieSoundReader {
@@ -34,7 +34,7 @@ public:
         AVPacket* packet_;
         int otherSound_;  // -1: the picture's
     };
-    using Piece = std::variant<AudioStreamDecoder::Decoded, PassedPacket>;
+    using Item = std::variant<AudioStreamDecoder::Decoded, PassedPacket>;
 
     // Opens the movie; one without sound is noAudioTrack, one FFmpeg cannot
     // open fails with its reason (MovieError::fromAverror).
@@ -67,10 +67,10 @@ public:
     // the picture's and the further sound tracks' packets as they are read.
     std::expected<void, MovieError> startDecoding(const AudioStreamDecoder::Options& options, bool passOthers = false);
     const AudioStreamDecoder& decoder() const { return *decoder_; }
-    // The next piece in file order (after startDecoding), none at the end. A
+    // The next item in file order (after startDecoding), none at the end. A
     // read error is readFailed with FFmpeg's reason; decode errors go by the
     // decoder's options.
-    std::expected<std::optional<Piece>, MovieError> next();
+    std::expected<std::optional<Item>, MovieError> next();
 
 private:
     MovieSoundReader() = default;

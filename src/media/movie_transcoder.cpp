@@ -364,7 +364,7 @@ std::expected<void, MovieError> TranscodeRun::decodeSound(Sound& sound, const AV
 
 std::expected<void, MovieError> TranscodeRun::writeSound(Sound& sound, const AudioStreamDecoder::Decoded& decoded) {
     if (!decoded.at) return {};
-    // Where the piece's first sample lands in the copy, in the track's samples.
+    // Where the stretch's first sample lands in the copy, in the track's samples.
     const std::int64_t first = *decoded.at - sound.start;
     if (first >= sound.length) {
         sound.done = true;

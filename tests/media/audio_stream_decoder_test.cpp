@@ -36,8 +36,8 @@ struct Heard {
     int channels = 0;
     std::int64_t frames = 0;
     std::vector<float> first;           // the first channel's samples, in order
-    std::optional<std::int64_t> start;  // where the first piece belongs
-    bool timesKeepStep = true;          // each timed piece starts where the one before ended (±1 sample)
+    std::optional<std::int64_t> start;  // where the first stretch belongs
+    bool timesKeepStep = true;          // each timed stretch starts where the one before ended (±1 sample)
 };
 
 std::expected<Heard, MovieError> hear(const QString& path, const AudioStreamDecoder::Options& options) {
@@ -47,10 +47,10 @@ std::expected<Heard, MovieError> hear(const QString& path, const AudioStreamDeco
     Heard heard;
     std::optional<std::int64_t> expected;
     for (;;) {
-        auto piece = reader->next();
-        if (!piece) return std::unexpected(piece.error());
-        if (!*piece) return heard;
-        const auto& sound = std::get<AudioStreamDecoder::Decoded>(**piece);
+        auto stretch = reader->next();
+        if (!stretch) return std::unexpected(stretch.error());
+        if (!*stretch) return heard;
+        const auto& sound = std::get<AudioStreamDecoder::Decoded>(**stretch);
         heard.rate = sound.sampleRate;
         heard.channels = sound.channels;
         if (sound.at) {
@@ -163,9 +163,9 @@ TEST_F(AudioStreamDecoderTest, DecodesEachTrackAtTheRateAndChannelsAskedFor) {
         EXPECT_EQ(heard->rate, test.rate);
         EXPECT_EQ(heard->channels, test.channels);
         EXPECT_NEAR(double(heard->frames), double(test.frames), double(test.slack));
-        EXPECT_TRUE(heard->timesKeepStep) << "an unbroken track's pieces follow one another";
+        EXPECT_TRUE(heard->timesKeepStep) << "an unbroken track's stretches follow one another";
         ASSERT_TRUE(heard->start.has_value());
-        // The clicks stay where they were, whatever the rate: the pieces' times are in the output's samples.
+        // The clicks stay where they were, whatever the rate: the stretches' times are in the output's samples.
         EXPECT_NEAR(loudestAt(*heard), 0.5, 0.01);
     }
 }
@@ -208,7 +208,7 @@ TEST_F(AudioStreamDecoderTest, ADamagedPacketFailsOrIsLeftOutByTheRuleAsked) {
             // One packet's sound is missing, the rest still plays, and keeps its time.
             EXPECT_LT(heard->frames, intact->frames);
             EXPECT_GE(heard->frames, intact->frames - 2048);
-            EXPECT_FALSE(heard->timesKeepStep) << "the piece after the damage keeps its own time";
+            EXPECT_FALSE(heard->timesKeepStep) << "the stretch after the damage keeps its own time";
         }
     }
 }
