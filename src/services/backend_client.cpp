@@ -176,8 +176,6 @@ void BackendClient::send(const BackendConfiguration& configuration, const Call& 
     HttpRequest request;
     request.url = configuration.endpoint(call.path);
     request.stallLimit = call.timeout;
-    // No redirect handler: a redirect could carry the token, the sound or a
-    // report to another host, so it is the reply.
     // HTTP/2 would send every header name in lower case.
     request.http2 = false;
     request.headers = {
@@ -190,6 +188,8 @@ void BackendClient::send(const BackendConfiguration& configuration, const Call& 
     Exchange& exchange = *made;
     exchange.promise = promise;
     exchange.read = call.read;
+    // No redirect handler: a redirect could carry the token, the sound or a
+    // report to another host, so it is the reply.
     HttpReply::Handlers handlers;
     handlers.headersArrived = [&exchange](HttpReply& reply) {
         if (reply.announcedLength().value_or(0) > kMostReplyBytes) exchange.refuse(reply, oversized());
