@@ -3,12 +3,10 @@
 #include "core/main_thread.h"
 #include "core/when_ready.h"
 #include "platform/files/file_ops.h"
+#include "platform/network/http_session.h"
 #include "services/backend_requests.h"
 
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPromise>
 #include <QThreadPool>
 #include <QTimer>
@@ -34,12 +32,6 @@ std::expected<QByteArray, BackendError> readWhole(const QString& path) {
     return std::move(*content);
 }
 
-// Errors of the network below HTTP (connection, time-out, TLS, proxy): there
-// is no reply to read.
-bool transportFailure(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-}
-
 // What the network thread may read ahead of the reply's reader.
 constexpr qint64 kReadAhead = qint64(256) << 10;
 
@@ -52,13 +44,39 @@ BackendError overdue() { return BackendError::transport(QStringLiteral("The serv
 
 }  // namespace
 
-BackendClient::BackendClient(QObject* parent) : BackendClient(std::make_unique<QNetworkAccessManager>(), parent) {}
+struct BackendClient::Exchange {
+    std::shared_ptr<QPromise<Result>> promise;
+    std::function<Result(int status, const QByteArray& body)> read;
+    QByteArray received;
+    // Why the reply was cut off, once it was.
+    std::optional<BackendError> refusal;
+    QTimer deadline;
+    // Last, so that it goes first and no handler of it sees the rest gone.
+    std::unique_ptr<HttpReply> reply;
 
-BackendClient::BackendClient(std::unique_ptr<QNetworkAccessManager> network, QObject* parent)
-    : QObject(parent), network_(std::move(network)) {
-    // A redirect could carry the token, the sound or a report to another host.
-    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+    // Cuts the reply off; its end follows at once.
+    void refuse(HttpReply& cut, const BackendError& why) {
+        if (refusal) return;
+        refusal = why;
+        cut.abort();
+    }
+
+    // Takes what has come, so that the network thread holds back at most
+    // kReadAhead and a reply over the cap is seen at once.
+    void take(HttpReply& from) {
+        if (refusal) return;
+        if (received.size() + from.bytesAvailable() > kMostReplyBytes) {
+            refuse(from, oversized());
+            return;
+        }
+        received.append(from.readAll());
+    }
+};
+
+BackendClient::BackendClient(QObject* parent) : QObject(parent) {}
+
+BackendClient::BackendClient(std::unique_ptr<HttpSession> network, QObject* parent)
+    : QObject(parent), network_(std::move(network)) {}
 
 BackendClient::~BackendClient() = default;
 
@@ -146,57 +164,66 @@ QFuture<Result> BackendClient::post(Call call, std::function<Body()> build) {
 
 void BackendClient::send(const BackendConfiguration& configuration, const Call& call, const QByteArray& body,
                          const std::shared_ptr<QPromise<Result>>& promise) {
-    QNetworkRequest request(configuration.endpoint(call.path));
-    request.setTransferTimeout(int(call.timeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // HTTP/2 would send every header name in lower case.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setRawHeader(call.capitalisedHeaders ? "Authorization" : "authorization", "Bearer " + configuration.token);
-    request.setRawHeader(call.capitalisedHeaders ? "Content-Type" : "content-type", call.contentType);
-
-    QNetworkReply* reply = network_->post(request, body);
-    // The reply is taken as it comes, so that the network thread holds back
-    // at most kReadAhead and a reply over the cap is seen at once.
-    reply->setReadBufferSize(kReadAhead);
-    auto received = std::make_shared<QByteArray>();
-    // Why the reply was cut off, once it was.
-    auto refusal = std::make_shared<std::optional<BackendError>>();
-    const auto refuse = [reply, refusal](const BackendError& error) {
-        if (*refusal) return;
-        *refusal = error;
-        reply->abort();
-    };
-    const auto take = [reply, received, refuse] {
-        if (received->size() + reply->bytesAvailable() > kMostReplyBytes) {
-            refuse(oversized());
+    if (!network_) {
+        auto opened = HttpSession::open();
+        if (!opened) {
+            promise->addResult(std::unexpected(BackendError::transport(opened.error().errorDescription())));
+            promise->finish();
             return;
         }
-        received->append(reply->readAll());
+        network_ = std::move(*opened);
+    }
+    HttpRequest request;
+    request.url = configuration.endpoint(call.path);
+    request.stallLimit = call.timeout;
+    // HTTP/2 would send every header name in lower case.
+    request.http2 = false;
+    request.headers = {
+        {call.capitalisedHeaders ? "Authorization" : "authorization", "Bearer " + configuration.token},
+        {call.capitalisedHeaders ? "Content-Type" : "content-type", call.contentType},
     };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, refuse] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMostReplyBytes) refuse(oversized());
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [refusal, take] {
-        if (!*refusal) take();
-    });
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, this, [refuse] { refuse(overdue()); });
-    deadline->start(call.deadline);
-    connect(reply, &QNetworkReply::finished, this, [reply, promise, refusal, received, take, read = call.read] {
-        reply->deleteLater();
-        if (!*refusal) take();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        Result result;
-        if (*refusal)
-            result = std::unexpected(**refusal);
-        else if (transportFailure(reply->error()))
-            result = std::unexpected(BackendError::transport(reply->errorString()));
-        else if (status.isValid())
-            result = read(status.toInt(), *received);
-        else
-            result = std::unexpected(BackendError::malformed());
-        promise->addResult(std::move(result));
-        promise->finish();
-    });
+    request.readAhead = kReadAhead;
+
+    auto made = std::make_unique<Exchange>();
+    Exchange& exchange = *made;
+    exchange.promise = promise;
+    exchange.read = call.read;
+    // No redirect handler: a redirect could carry the token, the sound or a
+    // report to another host, so it is the reply.
+    HttpReply::Handlers handlers;
+    handlers.headersArrived = [&exchange](HttpReply& reply) {
+        if (reply.announcedLength().value_or(0) > kMostReplyBytes) exchange.refuse(reply, oversized());
+    };
+    handlers.readyRead = [&exchange](HttpReply& reply) { exchange.take(reply); };
+    handlers.finished = [this, &exchange](HttpReply& reply) { finish(exchange, reply); };
+    exchange.reply = network_->post(request, body, std::move(handlers));
+    exchange.deadline.setSingleShot(true);
+    connect(&exchange.deadline, &QTimer::timeout, this, [&exchange] { exchange.refuse(*exchange.reply, overdue()); });
+    exchange.deadline.start(call.deadline);
+    exchanges_.push_back(std::move(made));
+}
+
+void BackendClient::finish(Exchange& exchange, HttpReply& reply) {
+    exchange.take(reply);
+    exchange.deadline.stop();
+    Result result;
+    const std::expected<void, HttpError> outcome = reply.outcome();
+    if (exchange.refusal)
+        result = std::unexpected(*exchange.refusal);
+    else if (!outcome && outcome.error().kind() == HttpError::Kind::transport)
+        result = std::unexpected(BackendError::transport(outcome.error().errorDescription()));
+    else if (const std::optional<int> status = reply.status())
+        result = exchange.read(*status, exchange.received);
+    else
+        result = std::unexpected(BackendError::malformed());
+    exchange.promise->addResult(std::move(result));
+    exchange.promise->finish();
+    // Let go on the next turn: this runs inside the exchange's own reply, or
+    // its timer.
+    QMetaObject::invokeMethod(
+        this,
+        [this, done = &exchange] {
+            std::erase_if(exchanges_, [done](const std::unique_ptr<Exchange>& held) { return held.get() == done; });
+        },
+        Qt::QueuedConnection);
 }

@@ -13,15 +13,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
-class QNetworkAccessManager;
+class HttpReply;
+class HttpSession;
 
 // The one client of the application's backend: three operations, each one
 // POST sent once, its reply read into a text or a BackendError. Nothing is
 // kept between calls, cached, queued or retried; several may be in flight.
 // Bodies are built (files read, Base64 made) on Qt's global pool, the
-// requests go through one QNetworkAccessManager on the main thread, and each
-// future finishes there. The base address and token come from
+// requests go through one HttpSession on the main thread, opened by the first
+// request (Qt Network is not loaded before), and each future finishes there. The base address and token come from
 // BackendConfiguration, read on first use and kept; a refused one is logged
 // once ("com.renholt.tamsel.backend") and every call then fails with
 // notConfigured, sending nothing. The token is never logged or shown.
@@ -48,8 +50,8 @@ public:
     static constexpr qint64 kMostReplyBytes = qint64(4) << 20;
 
     explicit BackendClient(QObject* parent = nullptr);
-    // With a network manager of the caller's (tests watch what it is asked).
-    explicit BackendClient(std::unique_ptr<QNetworkAccessManager> network, QObject* parent = nullptr);
+    // With a session of the caller's (tests watch what it is asked).
+    explicit BackendClient(std::unique_ptr<HttpSession> network, QObject* parent = nullptr);
     // With the overall deadlines of the caller's (tests of a trickling backend).
     struct Deadlines {
         std::chrono::milliseconds transcription = kTranscriptionDeadline;
@@ -89,14 +91,19 @@ private:
         std::function<Result(int status, const QByteArray& body)> read;
     };
     using Body = std::expected<QByteArray, BackendError>;
+    // One request in flight: its reply, what came of it so far, its deadline.
+    struct Exchange;
 
     const std::expected<BackendConfiguration, BackendError>& configuration();
     // Sends `call` with the body `build` makes on the global pool.
     QFuture<Result> post(Call call, std::function<Body()> build);
     void send(const BackendConfiguration& configuration, const Call& call, const QByteArray& body,
               const std::shared_ptr<QPromise<Result>>& promise);
+    void finish(Exchange& exchange, HttpReply& reply);
 
-    std::unique_ptr<QNetworkAccessManager> network_;
+    // Opened by the first request; outlives every exchange.
+    std::unique_ptr<HttpSession> network_;
+    std::vector<std::unique_ptr<Exchange>> exchanges_;
     std::optional<std::expected<BackendConfiguration, BackendError>> configuration_;
     Deadlines deadlines_;
 };

@@ -2,8 +2,8 @@
 
 #include "platform/files/private_file.h"
 #include "platform/files/xdg_paths.h"
+#include "platform/network/loopback_host.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -54,10 +54,7 @@ bool BackendConfiguration::acceptsBase(const QUrl& base) {
     const QString scheme = base.scheme().toLower();
     if (scheme == QLatin1String("https")) return true;
     if (scheme != QLatin1String("http")) return false;
-    const QString host = base.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return LoopbackHost::names(base.host());
 }
 
 QUrl BackendConfiguration::endpoint(const QString& path) const {

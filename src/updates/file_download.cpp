@@ -1,11 +1,8 @@
 #include "updates/file_download.h"
 
 #include "platform/files/private_folder.h"
+#include "platform/network/http_session.h"
 #include "updates/release_feed.h"
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <chrono>
 
@@ -27,7 +24,7 @@ QString refusedRedirect(const QUrl& to) {
 
 }  // namespace
 
-FileDownload::FileDownload(QNetworkAccessManager& network, QUrl url, QString file, qint64 mostBytes, QObject* parent)
+FileDownload::FileDownload(HttpSession& network, QUrl url, QString file, qint64 mostBytes, QObject* parent)
     : QObject(parent), network_(network), url_(std::move(url)), file_(std::move(file)), mostBytes_(mostBytes) {}
 
 FileDownload::~FileDownload() { abort(); }
@@ -42,47 +39,39 @@ void FileDownload::start() {
         fail(UpdateError::downloadFailed(file_.errorString()));
         return;
     }
-    QNetworkRequest request(url_);
+    HttpRequest request;
+    request.url = url_;
+    request.mostRedirects = kMostRedirects;
+    request.stallLimit = kStallLimit;
+    request.keepsNoState = true;
+    request.readAhead = kReadAhead;
+    HttpReply::Handlers handlers;
     // Each redirect is put to the feed's own rule before anything connects to it.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMostRedirects);
-    request.setTransferTimeout(std::chrono::milliseconds(kStallLimit).count());
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    reply_ = network_.get(request);
-    reply_->setReadBufferSize(kReadAhead);
-    connect(reply_, &QNetworkReply::redirected, this, &FileDownload::redirect);
-    connect(reply_, &QNetworkReply::readyRead, this, &FileDownload::take);
-    connect(reply_, &QNetworkReply::finished, this, &FileDownload::finish);
+    handlers.mayRedirect = [this](const QUrl& from, const QUrl& to) { return mayRedirect(from, to); };
+    handlers.readyRead = [this](HttpReply&) { take(); };
+    handlers.finished = [this](HttpReply&) { finish(); };
+    reply_ = network_.get(request, std::move(handlers));
 }
 
 void FileDownload::abort() {
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        reply_->deleteLater();
-    }
+    const bool running = reply_ != nullptr;
+    // Letting the reply go aborts it, and none of its handlers runs again.
+    reply_.reset();
     if (file_.isOpen()) file_.close();
-    if (reply_ || failure_) file_.remove();
-    reply_.clear();
+    if (running || failure_) file_.remove();
 }
 
-void FileDownload::redirect(const QUrl& to) {
-    if (!reply_ || failure_) return;
-    if (ReleaseFeed::mayRedirect(reply_->url(), to)) {
-        Q_EMIT reply_->redirectAllowed();
-        return;
-    }
+bool FileDownload::mayRedirect(const QUrl& from, const QUrl& to) {
+    if (failure_) return false;
+    if (ReleaseFeed::mayRedirect(from, to)) return true;
     failure_ = std::make_unique<UpdateError>(UpdateError::downloadFailed(refusedRedirect(to)));
-    reply_->abort();
+    return false;
 }
 
 void FileDownload::take() {
     if (!reply_ || failure_) return;
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200) return;  // a redirect's or an error's body is not the file
-    const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (reply_->status() != 200) return;  // a redirect's or an error's body is not the file
+    const qint64 announced = reply_->announcedLength().value_or(0);
     if (announced > mostBytes_ || file_.size() + reply_->bytesAvailable() > mostBytes_) {
         failure_ = std::make_unique<UpdateError>(UpdateError::downloadFailed(tooLarge()));
         reply_->abort();
@@ -95,22 +84,22 @@ void FileDownload::take() {
 }
 
 void FileDownload::finish() {
-    QNetworkReply* reply = reply_;
-    if (!reply) return;
-    reply->deleteLater();
+    if (!reply_) return;
     take();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    reply_.clear();
+    // Let go on the way out; the reply allows it from within its own handler.
+    const std::unique_ptr<HttpReply> reply = std::move(reply_);
+    const std::optional<int> status = reply->status();
     if (failure_) {
         fail(*failure_);
         return;
     }
-    if (status.isValid() && status.toInt() != 200) {
-        fail(UpdateError::downloadStatus(status.toInt()));
+    if (status && *status != 200) {
+        fail(UpdateError::downloadStatus(*status));
         return;
     }
-    if (reply->error() != QNetworkReply::NoError || !status.isValid()) {
-        fail(UpdateError::downloadFailed(reply->errorString()));
+    const std::expected<void, HttpError> outcome = reply->outcome();
+    if (!outcome || !status) {
+        fail(UpdateError::downloadFailed(outcome ? QString() : outcome.error().errorDescription()));
         return;
     }
     if (!file_.flush()) {

@@ -4,14 +4,13 @@
 
 #include <QFile>
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 
 #include <expected>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpReply;
+class HttpSession;
 
 // One GET whose body goes straight into a new private file (0600), never
 // into memory: a redirect is followed only when the feed's own rule allows it
@@ -23,7 +22,7 @@ class FileDownload : public QObject {
     Q_OBJECT
 
 public:
-    FileDownload(QNetworkAccessManager& network, QUrl url, QString file, qint64 mostBytes, QObject* parent = nullptr);
+    FileDownload(HttpSession& network, QUrl url, QString file, qint64 mostBytes, QObject* parent = nullptr);
     ~FileDownload() override;
 
     void start();
@@ -35,15 +34,15 @@ Q_SIGNALS:
     void finished(const std::expected<void, UpdateError>& outcome);
 
 private:
-    void redirect(const QUrl& to);
+    bool mayRedirect(const QUrl& from, const QUrl& to);
     void take();
     void finish();
     void fail(const UpdateError& error);
 
-    QNetworkAccessManager& network_;
+    HttpSession& network_;
     const QUrl url_;
     QFile file_;
     const qint64 mostBytes_;
-    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<HttpReply> reply_;
     std::unique_ptr<UpdateError> failure_;
 };

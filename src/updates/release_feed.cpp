@@ -1,8 +1,8 @@
 #include "updates/release_feed.h"
 
+#include "platform/network/loopback_host.h"
 #include "updates/release_version.h"
 
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,12 +11,6 @@
 #include <optional>
 
 namespace {
-
-bool isLoopbackHost(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 std::optional<QJsonDocument> parsed(const QByteArray& body, UpdateError& error) {
     QJsonParseError parseError;
@@ -79,7 +73,7 @@ namespace ReleaseFeed {
 bool isAllowed(const QUrl& url) {
     if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return false;
     if (url.scheme() == QLatin1String("https")) return true;
-    return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
+    return url.scheme() == QLatin1String("http") && LoopbackHost::names(url.host());
 }
 
 bool mayRedirect(const QUrl& from, const QUrl& to) {

@@ -3,6 +3,7 @@
 #include "platform/files/exclusive_lock.h"
 #include "platform/files/folder_handle.h"
 #include "platform/files/private_folder.h"
+#include "platform/network/http_session.h"
 #include "platform/system/process_runner.h"
 #include "platform/system/running_process.h"
 #include "platform/files/xdg_paths.h"
@@ -120,6 +121,8 @@ QFuture<QStringList> UpdateInstaller::sweepLeftovers(const Options& options) {
 
 UpdateInstaller::~UpdateInstaller() {
     if (run_) run_->cancelled = true;
+    // Its reply goes before the session it came from.
+    if (run_ && run_->download) run_->download->abort();
     if (thread_) thread_->wait();
 }
 
@@ -156,7 +159,17 @@ void UpdateInstaller::start(const UpdateRelease& release) {
 void UpdateInstaller::download(std::shared_ptr<Run> run, bool package) {
     const QUrl url = package ? *run->release.package : *run->release.signature;
     const QString file = partOf(package ? run->package : run->signature);
-    auto* transfer = new FileDownload(network_, url, file, package ? options_.mostPackageBytes : kMostSignatureBytes, this);
+    if (!network_) {
+        auto opened = HttpSession::open();
+        if (!opened) {
+            const UpdateError error = UpdateError::downloadFailed(opened.error().errorDescription());
+            qCCritical(lcInstall).noquote() << "Download failed:" << error.detail();
+            end(run, UpdateInstallState::failed(error.errorDescription()));
+            return;
+        }
+        network_ = std::move(*opened);
+    }
+    auto* transfer = new FileDownload(*network_, url, file, package ? options_.mostPackageBytes : kMostSignatureBytes, this);
     run->download = transfer;
     connect(transfer, &FileDownload::finished, this,
             [this, run, package, transfer](const std::expected<void, UpdateError>& outcome) {

@@ -4,7 +4,6 @@
 #include "updates/update_install_state.h"
 #include "updates/update_release.h"
 
-#include <QNetworkAccessManager>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +17,7 @@
 #include <optional>
 
 class FileDownload;
+class HttpSession;
 class QThread;
 
 // Installs a release in place: downloads its package and signature into a
@@ -102,7 +102,8 @@ private:
     void removeKept(const Run& run) const;
 
     Options options_;
-    QNetworkAccessManager network_;
+    // Opened by the first download.
+    std::unique_ptr<HttpSession> network_;
     bool running_ = false;
     std::shared_ptr<Run> run_;
     std::unique_ptr<QThread> thread_;

@@ -1,7 +1,8 @@
 // Start-up with the camera made ready beside the window: the boot trace keeps
 // the order of its steps and marks the first camera frame shown once, without
 // loading the movie and HEIF codecs, the text reader, the calendar and sound
-// libraries or the vision module, and a camera that fails once the window
+// libraries or the vision module; Qt Network is opened by the first request,
+// from a module beside the program; and a camera that fails once the window
 // exists shows its failure there.
 #include "app/orlune_window.h"
 #include "app/root_view.h"
@@ -13,7 +14,9 @@
 #include "support/launched_app.h"
 #include "support/private_session_bus.h"
 #include "support/quiet_period.h"
+#include "support/spin_until.h"
 
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,7 +116,7 @@ QStringList librariesAtTheFirstPicture(const QStringList& lines) {
     return line.mid(line.indexOf(QStringLiteral("): ")) + 3).split(u' ', Qt::SkipEmptyParts);
 }
 
-TEST_F(StartUp, TheFirstPictureIsDrawnWithoutTheSoundStackOrFFmpeg) {
+TEST_F(StartUp, TheFirstPictureIsDrawnWithoutTheNetworkTheSoundStackOrFFmpeg) {
     launch(QStringLiteral("videotestsrc is-live=true pattern=ball"));
     ASSERT_TRUE(app_->waitForBootLine(QStringLiteral("libraries mapped at the first picture"), 20s));
     const QStringList lines = app_->bootLines();
@@ -129,13 +132,32 @@ TEST_F(StartUp, TheFirstPictureIsDrawnWithoutTheSoundStackOrFFmpeg) {
                             [](const QString& library) { return library.startsWith(u"libQt6Core.so"); }))
         << libraries.join(u' ').toStdString();
     // The sound server's client library with its file and codec libraries,
-    // ALSA, and FFmpeg: the first picture needs none of them, and each costs
-    // the launch its loading.
+    // ALSA, FFmpeg and the network: the first picture needs none of them,
+    // and each costs the launch its loading.
+    // Qt Network with OpenSSL, Kerberos and the proxy library waits for
+    // the first HTTP request, and our module of it with them.
     for (const char* unwanted : {"libpulse", "libsndfile", "libFLAC", "libvorbis", "libopus", "libmp3lame", "libmpg123",
-                                 "libasound", "libavcodec", "libavformat", "libavutil", "libswscale", "libswresample"}) {
+                                 "libasound", "libavcodec", "libavformat", "libavutil", "libswscale", "libswresample",
+                                 "libQt6Network", "liborlune_network", "libssl", "libgssapi_krb5", "libproxy"}) {
         for (const QString& library : libraries)
             EXPECT_FALSE(library.startsWith(QLatin1String(unwanted))) << library.toStdString() << " is mapped";
     }
+}
+
+// The launch's first request (the release feed, here on a closed port of
+// this computer) opens the network module from beside the program, and Qt
+// Network with it.
+TEST_F(StartUp, TheFirstRequestOpensTheNetworkModuleBesideTheProgram) {
+    launch(QStringLiteral("videotestsrc is-live=true pattern=ball"));
+    ASSERT_TRUE(app_->waitForBootLine(QStringLiteral("first camera frame shown"), 20s));
+    EXPECT_TRUE(spinUntil([this] { return app_->mappedFiles().contains(QLatin1String("liborlune_network.so")); }, 20s))
+        << "the update check's request did not open the module";
+    const QString mapped = app_->mappedFiles();
+    EXPECT_TRUE(mapped.contains(QStringLiteral("libQt6Network")));
+    EXPECT_TRUE(mapped.contains(QFileInfo(QStringLiteral(ORLUNE_EXECUTABLE)).absolutePath() +
+                                QStringLiteral("/liborlune_network.so")))
+        << "the module was found elsewhere than beside the program";
+    EXPECT_TRUE(app_->isRunning());
 }
 
 TEST_F(StartUp, ACameraThatCannotStartIsReportedAfterTheWindowAndNoFrameIsMarked) {

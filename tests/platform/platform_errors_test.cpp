@@ -1,6 +1,7 @@
 #include "platform/devices/device_access.h"
 #include "platform/files/file_error.h"
 #include "platform/keys/global_key_grabber.h"
+#include "platform/network/http_error.h"
 #include "platform/portal/portal_error.h"
 #include "platform/screen/screen_capture_service.h"
 #include "platform/files/sqlite_error.h"
@@ -74,6 +75,11 @@ TEST(PlatformErrorsTest, EveryErrorHasItsOwnSentence) {
          QStringLiteral("The shortcuts were turned down in the desktop's dialog.")},
         {keyGrabErrorDescription(KeyGrabError::refused), QStringLiteral("The desktop would not bind the shortcuts.")},
         {keyGrabErrorDescription(KeyGrabError::ended), QStringLiteral("The desktop ended the shortcuts.")},
+        {HttpError::unavailable(QStringLiteral("liborlune_network.so: cannot open")).errorDescription(),
+         QStringLiteral("The network library could not be loaded.")},
+        {HttpError::transport({}).errorDescription(), QStringLiteral("The server could not be reached.")},
+        {HttpError::transport(QStringLiteral("Connection refused")).errorDescription(), QStringLiteral("Connection refused")},
+        {HttpError::answer({}).errorDescription(), QStringLiteral("The server's answer could not be read.")},
     };
     QSet<QString> seen;
     for (const auto& row : table) {

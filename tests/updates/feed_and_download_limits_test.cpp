@@ -1,6 +1,7 @@
 // What the release feed's client reads, and where a package download may be
 // sent on to. Every server is on 127.0.0.1; the one other host named is under
 // ".invalid", which never resolves, so nothing leaves this computer.
+#include "platform/network/http_session.h"
 #include "support/net/endless_body_server.h"
 #include "support/net/loopback_http_server.h"
 #include "support/spin_until.h"
@@ -9,7 +10,6 @@
 #include "updates/release_feed.h"
 
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST(RedirectRule, FollowsOnlyToAllowedAddressesAndNeverDownToHttp) {
 class DownloadRedirects : public ::testing::Test {
 protected:
     std::expected<void, UpdateError> download(const QUrl& url) {
-        FileDownload transfer(network, url, file(), 1 << 20);
+        FileDownload transfer(*network, url, file(), 1 << 20);
         std::optional<std::expected<void, UpdateError>> outcome;
         QObject::connect(&transfer, &FileDownload::finished, &transfer,
                          [&](const std::expected<void, UpdateError>& done) { outcome = done; });
@@ -100,7 +100,7 @@ protected:
     QString file() const { return folder.filePath(QStringLiteral("package.tar.gz.part")); }
 
     QTemporaryDir folder;
-    QNetworkAccessManager network;
+    std::unique_ptr<HttpSession> network = HttpSession::open().value();
     LoopbackHttpServer server;
 };
 

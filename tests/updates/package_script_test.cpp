@@ -42,7 +42,8 @@ protected:
     // A stand-in for a build folder of the given version, configured with the test key.
     QString build(const QString& version) {
         const QString root = folder.path() + QStringLiteral("/build-") + version;
-        for (const char* file : {"src/orlune", "src/liborlune_vision.so", "tools/orlune-swap"}) {
+        for (const char* file :
+             {"src/orlune", "src/liborlune_vision.so", "src/liborlune_network.so", "tools/orlune-swap"}) {
             const QString path = root + QLatin1Char('/') + QString::fromLatin1(file);
             QDir().mkpath(QFileInfo(path).path());
             QFile stand(path);
@@ -141,6 +142,21 @@ TEST_F(PackageScript, ABuildIsPackagedOnlyUnderItsOwnVersion) {
             EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
         }
     }
+}
+
+// The program finds the modules it opens through its run path, its own
+// folder: they are packed beside it.
+TEST_F(PackageScript, APackagedBuildHoldsTheModulesBesideTheProgram) {
+    const QString made = packageBuild(build(QStringLiteral("2.0")), QStringLiteral("2.0"), folder.path() + QStringLiteral("/out"));
+    ASSERT_FALSE(made.isEmpty());
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {QStringLiteral("-tzf"), made});
+    ASSERT_TRUE(tar.waitForFinished(60000));
+    const QStringList entries = QString::fromUtf8(tar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (const char* file : {"Orlune/bin/orlune", "Orlune/bin/liborlune_vision.so", "Orlune/bin/liborlune_network.so",
+                             "Orlune/libexec/orlune-swap"})
+        EXPECT_TRUE(entries.contains(QString::fromLatin1(file))) << file << " is not packed:\n"
+                                                                 << entries.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/network/http_session.h"
 #include "services/backend_configuration.h"
 #include "support/log_record.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -18,9 +18,10 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <memory>
 
 // What tests of the backend client and its users share: the configuration
-// file written into the test's own home, a network manager that counts the
+// file written into the test's own home, a network session that counts the
 // requests it is asked to make, and a record of every log line.
 namespace BackendSetup {
 
@@ -40,18 +41,23 @@ inline bool write(const QByteArray& content, mode_t mode = 0600) {
 
 }  // namespace BackendSetup
 
-// A network manager that counts the requests it is asked to make.
-class CountingNetwork final : public QNetworkAccessManager {
+// A network session that counts the requests it is asked to make.
+class CountingNetwork final : public HttpSession {
 public:
     int requests() const { return requests_.load(); }
 
-protected:
-    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override {
+    std::unique_ptr<HttpReply> get(const HttpRequest& request, HttpReply::Handlers handlers) override {
         ++requests_;
-        return QNetworkAccessManager::createRequest(operation, request, data);
+        return network_->get(request, std::move(handlers));
+    }
+
+    std::unique_ptr<HttpReply> post(const HttpRequest& request, const QByteArray& body,
+                                    HttpReply::Handlers handlers) override {
+        ++requests_;
+        return network_->post(request, body, std::move(handlers));
     }
 
 private:
+    std::unique_ptr<HttpSession> network_ = HttpSession::open().value();
     std::atomic<int> requests_{0};
 };
-
