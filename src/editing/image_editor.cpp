@@ -85,8 +85,15 @@ std::expected<QString, EditorError> exportPhoto(const QString& path, const Image
                                                 PhotoFormat format, const StillEncoders& encoders) {
     auto source = PhotoReader::readUpright(path);
     if (!source) return std::unexpected(source.error());
+    const bool transparent = source->hasAlphaChannel();
     const cv::Mat image = render(*source, recipe);
     if (image.empty()) return std::unexpected(emptyResult());
+    // The encoder holds some 17 bytes a pixel of its own (BatchExportShare):
+    // beside it the save keeps one whole picture, not two. The source goes
+    // once the recipe has made new pixels; a neutral recipe's picture is the
+    // source's own memory and stays.
+    const auto* const sourceBytes = source->constBits();
+    if (image.data < sourceBytes || image.data >= sourceBytes + source->sizeInBytes()) *source = QImage();
 
     const QString folder = CaptureFileNaming::outputDirectory();
     if (format == PhotoFormat::heif) {
@@ -96,7 +103,7 @@ std::expected<QString, EditorError> exportPhoto(const QString& path, const Image
         if (written) return written;
         qCInfo(lcEditor, "The copy is saved as JPEG: %s", qUtf8Printable(written.error().errorDescription()));
     }
-    const cv::Mat opaque = source->hasAlphaChannel() ? PhotoReader::overWhite(image) : image;
+    const cv::Mat opaque = transparent ? PhotoReader::overWhite(image) : image;
     return write(opaque, folder, PhotoFormat::jpeg, encoders);
 }
 

@@ -3,10 +3,13 @@
 // several convert at once, while a 12 MP photo written as HEIF goes alone.
 #include "editing/batch_export.h"
 #include "editing/batch_export_share.h"
+#include "imaging/codecs/heif_encoder.h"
+#include "imaging/codecs/jpeg_encoder.h"
 
 #include "support/media/test_media.h"
 #include "support/spin_until.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,12 +66,28 @@ protected:
         EXPECT_TRUE(write(path)) << qPrintable(name);
         return path;
     }
-    static QImage picture(QSize size = {320, 240}) { return TestMedia::picture(size, Qt::darkCyan); }
-    QString jpeg(const QString& name, int orientation = 0) const {
-        return source(name, [&](const QString& path) { return TestMedia::writeJpeg(path, picture(), orientation); });
+    static QImage picture(QSize size = {320, 240}) {
+        return TestMedia::picture(size, Qt::darkCyan).convertToFormat(QImage::Format_RGB32);
+    }
+    static cv::Mat bgra(const QImage& image) {
+        return cv::Mat(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
+                       static_cast<size_t>(image.bytesPerLine()));
+    }
+    // Photos as the camera writes them: JPEG and HEIF labelled sRGB, nothing else beside the picture.
+    QString jpeg(const QString& name, QSize size = {320, 240}) const {
+        return source(name, [&](const QString& path) {
+            const QImage image = picture(size);
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) &&
+                   JpegEncoder::encode(bgra(image), file, JpegEncoder::kDefaultQuality).has_value();
+        });
     }
     QString heif(const QString& name, QSize size = {320, 240}) const {
-        return source(name, [&](const QString& path) { return TestMedia::writeHeif(path, picture(size), 0); });
+        return source(name, [&](const QString& path) {
+            const QImage image = picture(size);
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && HeifEncoder::encode(bgra(image), file).has_value();
+        });
     }
     BatchExport::Options into(Format format) const {
         BatchExport::Options options;
@@ -131,9 +150,15 @@ TEST_F(BatchExportCopyTest, AnUnchangedPhotoIsItsOwnBytesUnderTheNewName) {
 TEST_F(BatchExportCopyTest, APhotoThatChangesIsEncodedAgain) {
     const QString plainJpeg = jpeg("plain.jpg");
     const QString plainHeif = heif("plain.heic");
-    const QString turned = jpeg("turned.jpg", 6);  // stored lying down, with an Exif tag saying so
+    const QString turned = source("turned.jpg", [](const QString& path) {
+        return TestMedia::writeJpeg(path, picture(QSize(240, 320)).convertToFormat(QImage::Format_RGB32), 6);
+    });  // stored lying down, with an Exif tag saying so
+    // Without a colour profile: the export labels what it writes sRGB.
+    const QString untagged =
+        source("untagged.jpg", [](const QString& path) { return TestMedia::writeJpeg(path, picture()); });
     const QString commented = source("commented.jpg", [](const QString& path) {
         QImage image = picture();
+        image.setColorSpace(QColorSpace(QColorSpace::SRgb));
         image.setText(QStringLiteral("Description"), QStringLiteral("a note the export does not carry"));
         return image.save(path, "JPEG", 92);
     });
@@ -155,7 +180,8 @@ TEST_F(BatchExportCopyTest, APhotoThatChangesIsEncodedAgain) {
         {"JPEG written as HEIF", plainJpeg, Format::heif, {}, {}, {320, 240}},
         {"HEIF written as JPEG", plainHeif, Format::jpeg, {}, {}, {320, 240}},
         {"a recipe on a HEIF", plainHeif, Format::keep, brighter, {}, {320, 240}},
-        {"an orientation tag", turned, Format::keep, {}, {}, {240, 320}},
+        {"an orientation tag", turned, Format::keep, {}, {}, {320, 240}},
+        {"no colour profile", untagged, Format::keep, {}, {}, {320, 240}},
         {"a comment", commented, Format::keep, {}, {}, {320, 240}},
         {"PNG kept (written as JPEG)", png, Format::keep, {}, {}, {320, 240}},
         {"a JPEG named as HEIF", jpegNamedHeic, Format::keep, {}, {}, {320, 240}},
@@ -170,7 +196,9 @@ TEST_F(BatchExportCopyTest, APhotoThatChangesIsEncodedAgain) {
             QImageReader reader(written);
             reader.setAutoTransform(false);
             EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone) << row.what << ": upright, untagged";
-            EXPECT_EQ(reader.read().size(), row.size) << row.what;
+            const QImage image = reader.read();
+            EXPECT_EQ(image.size(), row.size) << row.what;
+            EXPECT_EQ(image.colorSpace(), QColorSpace(QColorSpace::SRgb)) << row.what;
             EXPECT_FALSE(bytes(written).contains("a note the export does not carry")) << row.what;
         } else {
             QProcess info;
@@ -186,13 +214,10 @@ TEST_F(BatchExportCopyTest, APhotoThatChangesIsEncodedAgain) {
 
 TEST_F(BatchExportCopyTest, SmallPhotosWrittenAsHeifConvertSeveralAtOnceAndABigOneAlone) {
     const int threads = std::clamp(QThread::idealThreadCount(), 1, 4);
-    const auto sized = [&](const QString& name, QSize size) {
-        return source(name, [&](const QString& path) { return TestMedia::writeJpeg(path, picture(size)); });
-    };
-    const QString small = sized("small.jpg", k1080p);
+    const QString small = jpeg("small.jpg", k1080p);
     EXPECT_EQ(BatchExport::photosAtOnce(small, Format::heif), std::min(2, threads));
     EXPECT_EQ(BatchExport::photosAtOnce(small, Format::png), threads);
-    const QString big = sized("big.jpg", k12MP);
+    const QString big = jpeg("big.jpg", k12MP);
     EXPECT_EQ(BatchExport::photosAtOnce(big, Format::heif), 1);
     // An unchanged photo is copied: it decodes nothing and waits for no room.
     EXPECT_EQ(BatchExport::photosAtOnce(big, Format::keep), threads);

@@ -39,6 +39,7 @@
     X(heif_image_handle_get_height) \
     X(heif_image_handle_get_list_of_thumbnail_IDs) \
     X(heif_image_handle_get_luma_bits_per_pixel) \
+    X(heif_image_handle_get_nclx_color_profile) \
     X(heif_image_handle_get_number_of_metadata_blocks) \
     X(heif_image_handle_get_thumbnail) \
     X(heif_image_handle_get_width) \
@@ -96,6 +97,7 @@ const Functions& functions();
 #define heif_image_handle_get_height ::Heif::functions().heif_image_handle_get_height
 #define heif_image_handle_get_list_of_thumbnail_IDs ::Heif::functions().heif_image_handle_get_list_of_thumbnail_IDs
 #define heif_image_handle_get_luma_bits_per_pixel ::Heif::functions().heif_image_handle_get_luma_bits_per_pixel
+#define heif_image_handle_get_nclx_color_profile ::Heif::functions().heif_image_handle_get_nclx_color_profile
 #define heif_image_handle_get_number_of_metadata_blocks ::Heif::functions().heif_image_handle_get_number_of_metadata_blocks
 #define heif_image_handle_get_thumbnail ::Heif::functions().heif_image_handle_get_thumbnail
 #define heif_image_handle_get_width ::Heif::functions().heif_image_handle_get_width

@@ -3,6 +3,7 @@
 #include "imaging/codecs/heif_handles.h"
 
 #include <QByteArray>
+#include <QColorSpace>
 #include <QFile>
 
 #include <array>
@@ -19,13 +20,21 @@ int byteAt(const QByteArray& bytes, qsizetype at) { return static_cast<std::uint
 
 int wordAt(const QByteArray& bytes, qsizetype at) { return byteAt(bytes, at) << 8 | byteAt(bytes, at + 1); }
 
-// Walks the segments from SOI to the first SOS. JFIF's APP0, tables, restart
-// intervals and one Huffman-coded 8-bit frame of one or three components are
-// all a plain JPEG holds; any APPn (Exif, XMP, ICC, Adobe's transform) or
-// comment, arithmetic coding or another kind of frame is not plain.
+bool isSrgb(const QByteArray& iccProfile) {
+    return !iccProfile.isEmpty() && QColorSpace::fromIccProfile(iccProfile) == QColorSpace(QColorSpace::SRgb);
+}
+
+// Walks the segments from SOI to the first SOS. JFIF's APP0, an sRGB ICC
+// profile (APP2, in numbered chunks), tables, restart intervals and one
+// Huffman-coded 8-bit frame of one or three components are all a plain JPEG
+// holds; any other APPn (Exif, XMP, Adobe's transform) or comment, another
+// profile or none, arithmetic coding or another kind of frame is not plain.
 std::optional<PlainStill> readJpeg(const QByteArray& bytes) {
     if (bytes.size() < 4 || byteAt(bytes, 0) != 0xFF || byteAt(bytes, 1) != 0xD8) return std::nullopt;
+    static const QByteArray kIccTag("ICC_PROFILE\0", 12);
     std::optional<QSize> frame;
+    QByteArray iccProfile;
+    int iccChunks = 0;
     qsizetype at = 2;
     while (at + 4 <= bytes.size()) {
         if (byteAt(bytes, at) != 0xFF) return std::nullopt;
@@ -39,8 +48,15 @@ std::optional<PlainStill> readJpeg(const QByteArray& bytes) {
         const qsizetype body = at + 4;
         switch (marker) {
         case 0xDA:  // the first scan: the header is complete
-            if (!frame) return std::nullopt;
+            if (!frame || !isSrgb(iccProfile)) return std::nullopt;
             return PlainStill{PlainStill::Codec::jpeg, *frame};
+        case 0xE2: {
+            // Chunk n of m, in order: its number, the count, then the profile's bytes.
+            if (length < 2 + 14 || bytes.mid(body, kIccTag.size()) != kIccTag) return std::nullopt;
+            if (byteAt(bytes, body + 12) != ++iccChunks || byteAt(bytes, body + 13) < iccChunks) return std::nullopt;
+            iccProfile += bytes.mid(body + 14, length - 2 - 14);
+            break;
+        }
         case 0xC0:
         case 0xC1:
         case 0xC2: {
@@ -82,11 +98,24 @@ std::optional<PlainStill> readHeif(const QString& path, const QByteArray& start)
     // shows, not metadata: a copy shows what an upright encoding would.
     if (heif_image_handle_has_alpha_channel(primary.get()) || heif_image_handle_has_depth_image(primary.get()) ||
         heif_image_handle_get_number_of_metadata_blocks(primary.get(), nullptr) != 0 ||
-        heif_image_handle_get_color_profile_type(primary.get()) == heif_color_profile_type_prof ||
-        heif_image_handle_get_color_profile_type(primary.get()) == heif_color_profile_type_rICC ||
         heif_image_handle_get_luma_bits_per_pixel(primary.get()) != 8 ||
         heif_image_handle_get_chroma_bits_per_pixel(primary.get()) != 8)
         return std::nullopt;
+    // Unlabelled, as libheif 1.15 writes the encoder's pictures here (it sets
+    // no colour box), or labelled sRGB: BT.709 primaries and the sRGB curve.
+    switch (heif_image_handle_get_color_profile_type(primary.get())) {
+    case heif_color_profile_type_not_present: break;
+    case heif_color_profile_type_nclx: {
+        heif_color_profile_nclx* rawNclx = nullptr;
+        if (heif_image_handle_get_nclx_color_profile(primary.get(), &rawNclx).code != heif_error_Ok) return std::nullopt;
+        const Heif::NclxPtr nclx(rawNclx);
+        if (!nclx || nclx->color_primaries != heif_color_primaries_ITU_R_BT_709_5 ||
+            nclx->transfer_characteristics != heif_transfer_characteristic_IEC_61966_2_1)
+            return std::nullopt;
+        break;
+    }
+    default: return std::nullopt;  // an ICC profile
+    }
     const QSize size(heif_image_handle_get_width(primary.get()), heif_image_handle_get_height(primary.get()));
     if (size.isEmpty()) return std::nullopt;
     return PlainStill{PlainStill::Codec::heif, size};

@@ -5,11 +5,13 @@
 
 #include <optional>
 
-// A still file that holds one 8-bit opaque picture and nothing that a fresh
-// encoding of its pixels would leave out: no Exif, XMP or comment, no colour
-// profile (sRGB is what a reader assumes), no alpha, depth or second picture.
-// Such a file's own bytes are the same picture as its pixels written again,
-// without a second loss. Safe on any thread.
+// A still file that holds one 8-bit opaque picture in sRGB, labelled as the
+// codecs here label what they write (a JPEG with an sRGB ICC profile, a HEIF
+// with no colour box or an sRGB one), and nothing that a fresh encoding of
+// its pixels would leave out: no Exif, XMP or comment, no other colour
+// profile, no alpha, depth or second picture. Such a file's own bytes are the
+// same picture as its pixels written again, without a second loss. The
+// camera's own photos are plain. Safe on any thread.
 struct PlainStill {
     enum class Codec { jpeg, heif };
 
