@@ -18,11 +18,11 @@
 // of that gap the main thread spent on its own work and how much waiting for
 // a processor, and, as its reference, the longest gap over a few seconds with
 // nothing exporting.
-#include "support/media/test_media.h"
 #include "support/media/test_picture.h"
 
 #include "editing/batch_export.h"
 #include "imaging/codecs/heif_encoder.h"
+#include "imaging/codecs/jpeg_encoder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,20 +64,19 @@ QString benchRoot() {
     return root.path();
 }
 
-// `count` copies of one camera-like picture, 12 MP unless told, encoded once.
+// `count` copies of one camera-like picture, 12 MP unless told, encoded once as the camera encodes it.
 QStringList photos(const QString& name, int count, bool heif, cv::Size size = kPhotoSize) {
     const QString folder = benchRoot() + QLatin1Char('/') + name;
     QDir().mkpath(folder);
     const cv::Mat scene = LooksTest::testPicture(size, true);
-    const QImage image(scene.data, scene.cols, scene.rows, static_cast<qsizetype>(scene.step), QImage::Format_ARGB32);
     const QString first = folder + (heif ? QStringLiteral("/Orlune-0.heic") : QStringLiteral("/Orlune-0.jpg"));
     bool written = false;
-    if (heif) {
-        QFile file(first);
-        written = file.open(QIODevice::WriteOnly) && HeifEncoder::encode(scene, file).has_value();
-    } else {
-        written = TestMedia::writeJpeg(first, image);
-    }
+    // Written as the camera writes its photos.
+    QFile file(first);
+    if (file.open(QIODevice::WriteOnly))
+        written = heif ? HeifEncoder::encode(scene, file).has_value()
+                       : JpegEncoder::encode(scene, file, JpegEncoder::kDefaultQuality).has_value();
+    file.close();
     if (!written) return {};
     QStringList paths{first};
     for (int i = 1; i < count; ++i) {
