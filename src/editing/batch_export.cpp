@@ -8,6 +8,7 @@
 #include "editing/picture_pool.h"
 #include "imaging/codecs/heif_reader.h"
 #include "imaging/codecs/plain_still.h"
+#include "imaging/scratch_pool.h"
 #include "looks/normalise.h"
 #include "platform/system/free_memory.h"
 #include "platform/files/no_replace_move.h"
@@ -242,6 +243,10 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
         }
     }
     image = Looks::normalise(image);
+    // The recipe's working buffers wait in this thread's scratch pool for a
+    // next picture of their size; the encoder needs none of them, and the
+    // run's budget counts only the picture.
+    Imaging::ScratchPool::local().clear();
     if (image.empty()) return std::unexpected(EditorError::writeFailed(QStringLiteral("The exported image was empty.")));
 
     const Target target = targetFor(options.format, path);

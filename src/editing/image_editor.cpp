@@ -2,6 +2,7 @@
 
 #include "core/capture_file_naming.h"
 #include "editing/photo_reader.h"
+#include "imaging/scratch_pool.h"
 #include "imaging/codecs/jpeg_encoder.h"
 #include "looks/normalise.h"
 
@@ -87,6 +88,11 @@ std::expected<QString, EditorError> exportPhoto(const QString& path, const Image
     if (!source) return std::unexpected(source.error());
     const bool transparent = source->hasAlphaChannel();
     const cv::Mat image = render(*source, recipe);
+    // The recipe's stages leave their working buffers in this thread's
+    // scratch pool, kept there for the preview's steady frames: after a 12 MP
+    // render some 72 MB of them beside the picture, which the encoder needs
+    // none of. The picture itself stays with `image`.
+    Imaging::ScratchPool::local().clear();
     if (image.empty()) return std::unexpected(emptyResult());
     // The encoder holds some 17 bytes a pixel of its own (BatchExportShare):
     // beside it the save keeps one whole picture, not two. The source goes
