@@ -3,8 +3,10 @@
 // several convert at once, while a 12 MP photo written as HEIF goes alone.
 #include "editing/batch_export.h"
 #include "editing/batch_export_share.h"
+#include "editing/image_editor.h"
 #include "imaging/codecs/heif_encoder.h"
 #include "imaging/codecs/jpeg_encoder.h"
+#include "imaging/scratch_pool.h"
 
 #include "support/media/test_media.h"
 #include "support/spin_until.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -222,6 +225,43 @@ TEST_F(BatchExportCopyTest, SmallPhotosWrittenAsHeifConvertSeveralAtOnceAndABigO
     // An unchanged photo is copied: it decodes nothing and waits for no room.
     EXPECT_EQ(BatchExport::photosAtOnce(big, Format::keep), threads);
     EXPECT_EQ(BatchExport::photosAtOnce(heif("small.heic", k1080p), Format::jpeg), threads);
+}
+
+
+// A photo rendered at full size is encoded with nothing of the render kept
+// beside it but the picture: the stages' working buffers, which a 12 MP
+// render leaves by the hundred megabytes in its thread's scratch pool, are
+// gone when the encoder starts, for Save a Copy and for a batch export alike.
+TEST_F(BatchExportCopyTest, TheEncoderStartsWithTheRendersBuffersLetGo) {
+    ImageAdjustments recipe;
+    recipe.exposure = 0.3F;
+    recipe.sharpness = 0.4F;
+    recipe.vignette = 0.5F;
+    const QString path = jpeg("photo.jpg", {1200, 900});
+    {
+        // The recipe does keep buffers on its thread: the check below is not empty.
+        const QImage image = picture({1200, 900});
+        const cv::Mat rendered = recipe.apply(bgra(image));
+        EXPECT_GT(Imaging::ScratchPool::local().count(), 0U);
+        Imaging::ScratchPool::local().clear();
+    }
+    std::vector<std::size_t> keptAtEncoding;
+    StillEncoders encoders = StillEncoders::standard();
+    const auto checking = [&keptAtEncoding](const StillEncoder& encoder) {
+        return [&keptAtEncoding, encoder](const cv::Mat& image, QIODevice& out) {
+            keptAtEncoding.push_back(Imaging::ScratchPool::local().count());
+            return encoder(image, out);
+        };
+    };
+    encoders.heif = checking(encoders.heif);
+    encoders.jpeg = checking(encoders.jpeg);
+
+    const auto copy = ImageEditor::exportPhoto(path, recipe, PhotoFormat::heif, encoders);
+    ASSERT_TRUE(copy.has_value()) << qPrintable(copy.error().errorDescription());
+    BatchExport::Options options = into(Format::jpeg);
+    options.adjustments = recipe;
+    ASSERT_TRUE(BatchExport::exportPhoto(path, options, encoders).has_value());
+    EXPECT_EQ(keptAtEncoding, (std::vector<std::size_t>{0, 0})) << "Save a Copy, then a batch export";
 }
 
 }  // namespace
