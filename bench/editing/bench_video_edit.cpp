@@ -2,11 +2,16 @@
 // the same work in the same run: a graded range (a 1:1 crop, exposure,
 // contrast, saturation and warmth) and a plain trim of the same range, both
 // re-encoded with the same libx264 preset and constant quality, with AAC
-// sound at 128 kb/s. The copies are encoded for export (look-ahead, whole
-// pictures on the threads, no B-pictures), and ffmpeg is given the same, so
-// both sides run the same encoder settings. Reports the wall time, the
-// processor time per output frame, the frames written, the file size and the
-// peak memory of each. Sizes do not depend on the machine's load.
+// sound at 128 kb/s. The grade is the same on both sides: ffmpeg applies the
+// editor's own colour stages through a 3D table made by running the recipe
+// over a lattice of colours (lut3d), between the same conversions to RGB and
+// back to 4:2:0 that the editor makes. The copies are encoded for export
+// (look-ahead, whole pictures on the threads, no B-pictures), and ffmpeg is
+// given the same, so both sides run the same encoder settings. Reports the
+// wall time, the processor time per output frame, the frames written, the
+// file size and the peak memory of each side: the editor's as the rise of
+// this process's peak over its size before the copy, ffmpeg's as its whole
+// process. Sizes do not depend on the machine's load.
 //
 // The process pins itself to two CPUs first (ORLUNE_BENCH_ALL_CPUS=1 keeps
 // every CPU), and the ffmpeg child inherits the same two.
@@ -37,6 +42,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -74,14 +80,44 @@ bool writeSource() {
     return TestClips::make(source(), plan);
 }
 
-ImageAdjustments graded() {
+// The grade's colour stages; every one works on each pixel alone.
+ImageAdjustments colours() {
     ImageAdjustments adjustments;
-    adjustments.crop = ImageAdjustments::UnitRect{420.0 / 1920.0, 0, 1080.0 / 1920.0, 1};
     adjustments.exposure = 0.5f;
     adjustments.contrast = 1.2f;
     adjustments.saturation = 1.3f;
     adjustments.temperature = 5000;
     return adjustments;
+}
+
+ImageAdjustments graded() {
+    ImageAdjustments adjustments = colours();
+    adjustments.crop = ImageAdjustments::UnitRect{420.0 / 1920.0, 0, 1080.0 / 1920.0, 1};
+    return adjustments;
+}
+
+// The colour stages as a 33-point 3D table (.cube, red changing fastest):
+// the recipe run over a lattice of every 33rd level of each channel.
+QString writeGradeTable() {
+    constexpr int kPoints = 33;
+    cv::Mat lattice(kPoints * kPoints, kPoints, CV_8UC4);
+    const auto level = [](int index) { return cv::saturate_cast<uchar>(std::lround(index * 255.0 / (kPoints - 1))); };
+    for (int blue = 0; blue < kPoints; ++blue)
+        for (int green = 0; green < kPoints; ++green)
+            for (int red = 0; red < kPoints; ++red)
+                lattice.at<cv::Vec4b>(blue * kPoints + green, red) = {level(blue), level(green), level(red), 255};
+    const cv::Mat graded = colours().apply(lattice);
+    const QString path = QDir(folder()).filePath(QStringLiteral("grade.cube"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    QByteArray text = "LUT_3D_SIZE " + QByteArray::number(kPoints) + '\n';
+    for (int row = 0; row < graded.rows; ++row)
+        for (int column = 0; column < graded.cols; ++column) {
+            const cv::Vec4b pixel = graded.at<cv::Vec4b>(row, column);
+            text += QByteArray::number(pixel[2] / 255.0, 'f', 6) + ' ' + QByteArray::number(pixel[1] / 255.0, 'f', 6) + ' ' +
+                    QByteArray::number(pixel[0] / 255.0, 'f', 6) + '\n';
+        }
+    return file.write(text) == text.size() ? path : QString();
 }
 
 double cpuSeconds(const rusage& usage) {
@@ -94,11 +130,11 @@ void resetPeakMemory() {
     QFile file(QStringLiteral("/proc/self/clear_refs"));
     if (file.open(QIODevice::WriteOnly)) file.write("5");
 }
-double peakMemoryMiB() {
+double memoryMiB(const char* field) {
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+        if (line.startsWith(field)) return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
     return 0;
 }
 
@@ -118,6 +154,7 @@ int framesOf(const QString& path) {
 
 Run runEditor(const VideoEditor::Edit& edit) {
     resetPeakMemory();
+    const double residentBefore = memoryMiB("VmRSS:");
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
@@ -127,7 +164,7 @@ Run runEditor(const VideoEditor::Edit& edit) {
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     run.cpuSeconds = cpuSeconds(after) - cpuSeconds(before);
-    run.peakMiB = peakMemoryMiB();
+    run.peakMiB = memoryMiB("VmHWM:") - residentBefore;
     run.ok = written.has_value();
     if (written) {
         run.frames = framesOf(*written);
@@ -184,8 +221,14 @@ void compare(benchmark::State& state, bool isGraded) {
     edit.start = kStart;
     edit.end = kEnd;
     if (isGraded) edit.adjustments = graded();
+    const QString table = isGraded ? writeGradeTable() : QString();
+    if (isGraded && table.isEmpty()) state.SkipWithError("the grade's table could not be written");
+    // The editor's way: the crop, the source's BT.709 limited range to RGB, the
+    // grade, back to BT.709 limited-range 4:2:0.
     const QString filters =
-        isGraded ? QStringLiteral("crop=1080:1080:420:0,exposure=0.5,eq=contrast=1.2:saturation=1.3,colortemperature=5000")
+        isGraded ? QStringLiteral("crop=1080:1080:420:0,scale=in_color_matrix=bt709:in_range=tv,format=rgb24,"
+                                  "lut3d=file=%1,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p")
+                       .arg(table)
                  : QString();
     // The first encoder of a process starts slow.
     VideoEditor::Edit warmUp = edit;
@@ -209,6 +252,7 @@ void compare(benchmark::State& state, bool isGraded) {
     state.counters["editor_MB"] = ours.megabytes;
     state.counters["ffmpeg_MB"] = theirs.megabytes;
     state.counters["size_ratio"] = theirs.megabytes > 0 ? ours.megabytes / theirs.megabytes : 0;
+    // Two peaks: the editor's above this process's size before the copy, ffmpeg's whole process.
     state.counters["editor_peak_MiB"] = ours.peakMiB;
     state.counters["ffmpeg_peak_MiB"] = theirs.peakMiB;
     state.SetLabel(std::string(VideoEditor::kPreset) + " crf " + std::to_string(VideoEditor::kConstantQuality));

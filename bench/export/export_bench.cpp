@@ -1,20 +1,28 @@
-// Batch export of 12 MP photos against the command-line tools doing the same
-// conversion, measured in the same run: as they are (keep), 100 JPEGs against
-// `djpeg | cjpeg -quality 92` and 20 HEICs against `heif-convert` to Y4M and
-// `heif-enc` at the encoder's preset, quality and thumbnail; and 40 HEICs to
-// JPEG against `heif-convert -q 92`. The tools convert as many files at once
-// as the export converts photos (`at_once`: its threads, as many as its
-// pictures' budget allows). Counters: the ratio of the two times (wall and processor), how
-// far the resident memory's peak in the second half of the run lies above
-// the first half's, and the longest the main thread went without running
-// its event loop while the export ran: how much of that gap the main thread
-// spent on its own work and how much waiting for a processor, and, as its
-// reference, the longest gap over a few seconds with nothing exporting.
-#include "support/media/test_media.h"
+// Batch export against the command-line tools doing the same conversion,
+// measured in the same run, the tools always two files at a time (the
+// benchmark is meant to run pinned to two processors):
+//  - 100 JPEGs and 20 HEICs of 12 MP as they are (keep): unchanged, so the
+//    export copies their bytes. Against the tools encoding them again
+//    (`djpeg | cjpeg -quality 92`; `heif-convert` to Y4M and `heif-enc` at
+//    the encoder's preset, quality and thumbnail), what the user was spared,
+//    and against `cp`, the same job (`copy_ratio`).
+//  - 20 1080p JPEGs written as HEIF against `heif-enc` reading the JPEG: a
+//    decode and an encode on both sides, several photos at once by their
+//    share of the export's memory.
+//  - 40 12 MP HEICs and 200 1080p HEICs to JPEG against `heif-convert -q 92`.
+// `at_once` is how many photos the export converts at once: its threads, as
+// many as its budget of memory holds. Counters: the ratio of the two times
+// (wall and processor), how far the resident memory's peak in the second
+// half of the run lies above the first half's, and the longest the main
+// thread went without running its event loop while the export ran: how much
+// of that gap the main thread spent on its own work and how much waiting for
+// a processor, and, as its reference, the longest gap over a few seconds with
+// nothing exporting.
 #include "support/media/test_picture.h"
 
 #include "editing/batch_export.h"
 #include "imaging/codecs/heif_encoder.h"
+#include "imaging/codecs/jpeg_encoder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,28 +51,32 @@ namespace {
 
 constexpr int kJpegCount = 100;
 constexpr int kHeifCount = 20;
+constexpr int kJpegToHeifCount = 20;
 constexpr int kHeifToJpegCount = 40;
+constexpr int kSmallHeifToJpegCount = 200;
 const cv::Size kPhotoSize(4000, 3000);
+const cv::Size kSmallPhotoSize(1920, 1080);
+// The reference tools run two files at a time.
+constexpr int kToolsAtOnce = 2;
 
 QString benchRoot() {
     static QTemporaryDir root;  // removed when the process ends
     return root.path();
 }
 
-// `count` copies of one 12 MP camera-like picture, encoded once.
-QStringList photos(const QString& name, int count, bool heif) {
+// `count` copies of one camera-like picture, 12 MP unless told, encoded once as the camera encodes it.
+QStringList photos(const QString& name, int count, bool heif, cv::Size size = kPhotoSize) {
     const QString folder = benchRoot() + QLatin1Char('/') + name;
     QDir().mkpath(folder);
-    const cv::Mat scene = LooksTest::testPicture(kPhotoSize, true);
-    const QImage image(scene.data, scene.cols, scene.rows, static_cast<qsizetype>(scene.step), QImage::Format_ARGB32);
+    const cv::Mat scene = LooksTest::testPicture(size, true);
     const QString first = folder + (heif ? QStringLiteral("/Orlune-0.heic") : QStringLiteral("/Orlune-0.jpg"));
     bool written = false;
-    if (heif) {
-        QFile file(first);
-        written = file.open(QIODevice::WriteOnly) && HeifEncoder::encode(scene, file).has_value();
-    } else {
-        written = TestMedia::writeJpeg(first, image);
-    }
+    // Written as the camera writes its photos.
+    QFile file(first);
+    if (file.open(QIODevice::WriteOnly))
+        written = heif ? HeifEncoder::encode(scene, file).has_value()
+                       : JpegEncoder::encode(scene, file, JpegEncoder::kDefaultQuality).has_value();
+    file.close();
     if (!written) return {};
     QStringList paths{first};
     for (int i = 1; i < count; ++i) {
@@ -291,6 +303,33 @@ Reference heifToJpegReference(const QStringList& paths, int atOnce) {
     });
 }
 
+// heif-enc reading the JPEG, at the encoder's preset, quality and thumbnail.
+Reference jpegToHeifReference(const QStringList& paths, int atOnce) {
+    const QString folder = freshFolder(QStringLiteral("heif-enc-jpeg"));
+    const HeifEncoder::Options settings;
+    return runAtOnce(paths, atOnce, [&](const QString& path) {
+        return runTool(QStringLiteral("heif-enc"),
+                       {QStringLiteral("-q"), QString::number(settings.quality), QStringLiteral("-t"),
+                        QString::number(settings.thumbnailSize), QStringLiteral("-p"),
+                        QStringLiteral("preset=") + settings.preset, path, QStringLiteral("-o"),
+                        QStringLiteral("%1/%2.heic").arg(folder, QFileInfo(path).completeBaseName())});
+    });
+}
+
+// The files copied as they are, by `cp`.
+Reference copyReference(const QStringList& paths, int atOnce) {
+    const QString folder = freshFolder(QStringLiteral("cp"));
+    return runAtOnce(paths, atOnce, [&](const QString& path) {
+        return runTool(QStringLiteral("cp"), {path, QStringLiteral("%1/%2").arg(folder, QFileInfo(path).fileName())});
+    });
+}
+
+// The mean of a reference run before ours and one after.
+Reference meanOf(const Reference& before, const Reference& after) {
+    if (before.seconds < 0 || after.seconds < 0) return {};
+    return {(before.seconds + after.seconds) / 2, (before.processor + after.processor) / 2};
+}
+
 void report(benchmark::State& state, const ExportFigures& figures, const Reference& reference, int expected) {
     if (figures.written != expected || reference.seconds < 0) state.SkipWithError("a conversion failed");
     state.SetIterationTime(figures.seconds);
@@ -309,49 +348,71 @@ void report(benchmark::State& state, const ExportFigures& figures, const Referen
     state.counters["idle_stall_ms"] = figures.idle.ms;
 }
 
-// As many files at once as the export converts: its threads, as many as its pictures' budget allows.
+// As many files at once as the export converts: its threads, as many as its budget allows.
 int atOnce(const QStringList& paths, BatchExport::Format format) {
     return paths.isEmpty() ? 1 : BatchExport::photosAtOnce(paths.first(), format);
 }
 
+void reportCopy(benchmark::State& state, const ExportFigures& figures, const Reference& copies) {
+    state.counters["cp_s"] = copies.seconds;
+    state.counters["copy_ratio"] = copies.seconds > 0 ? figures.seconds / copies.seconds : 0;
+}
+
 void BM_ExportJpegKeep(benchmark::State& state) {
     const QStringList paths = photos(QStringLiteral("jpeg"), kJpegCount, false);
-    const int together = atOnce(paths, BatchExport::Format::keep);
     for (auto _ : state) {
         const ExportFigures figures = exportAll(paths);
-        report(state, figures, jpegReference(paths, together), kJpegCount);
-        state.counters["at_once"] = together;
+        report(state, figures, jpegReference(paths, kToolsAtOnce), kJpegCount);
+        reportCopy(state, figures, copyReference(paths, kToolsAtOnce));
+        state.counters["at_once"] = atOnce(paths, BatchExport::Format::keep);
     }
 }
 BENCHMARK(BM_ExportJpegKeep)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_ExportHeifKeep(benchmark::State& state) {
     const QStringList paths = photos(QStringLiteral("heif"), kHeifCount, true);
-    const int together = atOnce(paths, BatchExport::Format::keep);
     for (auto _ : state) {
         const ExportFigures figures = exportAll(paths);
-        report(state, figures, heifReference(paths, together), kHeifCount);
-        state.counters["at_once"] = together;
+        report(state, figures, heifReference(paths, kToolsAtOnce), kHeifCount);
+        reportCopy(state, figures, copyReference(paths, kToolsAtOnce));
+        state.counters["at_once"] = atOnce(paths, BatchExport::Format::keep);
     }
 }
 BENCHMARK(BM_ExportHeifKeep)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-void BM_ExportHeifToJpeg(benchmark::State& state) {
-    const QStringList paths = photos(QStringLiteral("heif-to-jpeg"), kHeifToJpegCount, true);
-    const int together = atOnce(paths, BatchExport::Format::jpeg);
+void BM_ExportSmallJpegToHeif(benchmark::State& state) {
+    const QStringList paths = photos(QStringLiteral("small-jpeg-to-heif"), kJpegToHeifCount, false, kSmallPhotoSize);
     for (auto _ : state) {
-        // Reference first, then ours, then the reference again: its figure is the mean of the two.
-        const Reference before = heifToJpegReference(paths, together);
-        const ExportFigures figures = exportAll(paths, BatchExport::Format::jpeg);
-        const Reference after = heifToJpegReference(paths, together);
-        Reference mean;
-        if (before.seconds >= 0 && after.seconds >= 0)
-            mean = {(before.seconds + after.seconds) / 2, (before.processor + after.processor) / 2};
-        report(state, figures, mean, kHeifToJpegCount);
-        state.counters["at_once"] = together;
+        const Reference before = jpegToHeifReference(paths, kToolsAtOnce);
+        const ExportFigures figures = exportAll(paths, BatchExport::Format::heif);
+        const Reference after = jpegToHeifReference(paths, kToolsAtOnce);
+        report(state, figures, meanOf(before, after), kJpegToHeifCount);
+        state.counters["at_once"] = atOnce(paths, BatchExport::Format::heif);
     }
 }
+BENCHMARK(BM_ExportSmallJpegToHeif)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void heifToJpeg(benchmark::State& state, const QString& name, int count, cv::Size size) {
+    const QStringList paths = photos(name, count, true, size);
+    for (auto _ : state) {
+        // Reference first, then ours, then the reference again: its figure is the mean of the two.
+        const Reference before = heifToJpegReference(paths, kToolsAtOnce);
+        const ExportFigures figures = exportAll(paths, BatchExport::Format::jpeg);
+        const Reference after = heifToJpegReference(paths, kToolsAtOnce);
+        report(state, figures, meanOf(before, after), count);
+        state.counters["at_once"] = atOnce(paths, BatchExport::Format::jpeg);
+    }
+}
+
+void BM_ExportHeifToJpeg(benchmark::State& state) {
+    heifToJpeg(state, QStringLiteral("heif-to-jpeg"), kHeifToJpegCount, kPhotoSize);
+}
 BENCHMARK(BM_ExportHeifToJpeg)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_ExportSmallHeifToJpeg(benchmark::State& state) {
+    heifToJpeg(state, QStringLiteral("small-heif-to-jpeg"), kSmallHeifToJpegCount, kSmallPhotoSize);
+}
+BENCHMARK(BM_ExportSmallHeifToJpeg)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

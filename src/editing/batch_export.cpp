@@ -3,9 +3,12 @@
 #include "core/capture_file_naming.h"
 #include "core/main_thread.h"
 #include "core/observable_field.h"
+#include "editing/batch_export_share.h"
 #include "editing/photo_reader.h"
 #include "editing/picture_pool.h"
 #include "imaging/codecs/heif_reader.h"
+#include "imaging/codecs/plain_still.h"
+#include "imaging/scratch_pool.h"
 #include "looks/normalise.h"
 #include "platform/system/free_memory.h"
 #include "platform/files/no_replace_move.h"
@@ -54,35 +57,6 @@ QThreadPool& exportPool() {
     return pool;
 }
 
-// The decoded pictures a run holds at once stay within about this many bytes
-// (two 12 MP photos read by Qt), whatever the number of processors: a photo
-// waits for room before it is read.
-constexpr std::size_t kPictureBudget = std::size_t{100} << 20;
-
-// The share of the budget a photo takes: its decoded picture (4 bytes a pixel
-// from its header; a 12 MP photo's when the header says nothing) and what its
-// reader holds beside it. Qt's JPEG and PNG readers write straight into the
-// picture; libheif holds the HEVC picture, its planes and the RGB it hands
-// over, some 6 bytes a pixel more, until the picture is ours. A photo written
-// as HEIF takes the whole budget: the HEIF encoder alone holds some 300 MB
-// for a 12 MP picture and already runs on threads of its own, so two at once
-// would double the memory for about a tenth less time.
-std::size_t budgetShare(const QString& path, BatchExport::Format format) {
-    QSize size = QImageReader(path).size();
-    bool heifSource = false;
-    if (!size.isValid()) {
-        if (const auto heif = HeifReader::size(path)) {
-            size = *heif;
-            heifSource = true;
-        }
-    }
-    if (format == BatchExport::Format::heif || (format == BatchExport::Format::keep && heifSource))
-        return kPictureBudget;
-    if (!size.isValid() || size.isEmpty()) size = QSize(4000, 3000);
-    const std::size_t picture = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
-    return heifSource ? picture / 2 * 5 : picture;
-}
-
 struct Target {
     PhotoFormat format;
     bool opaque;
@@ -94,6 +68,36 @@ Target targetFor(BatchExport::Format format, const QString& sourcePath) {
     const PhotoFormat written =
         BatchExport::photoFormat(format).value_or(heifSource ? PhotoFormat::heif : PhotoFormat::jpeg);
     return {written, written != PhotoFormat::png};
+}
+
+// A photo that needs no new pixels: the default recipe, no size limit it
+// exceeds, and a plain file (PlainStill) of the very format the export
+// writes. Its own bytes are then the picture a fresh encoding would hold,
+// without a second loss.
+bool unchanged(const QString& path, const BatchExport::Options& options, const std::optional<PlainStill>& plain) {
+    if (!plain || options.adjustments != ImageAdjustments{}) return false;
+    if (options.maxDimension && *options.maxDimension < std::max(plain->size.width(), plain->size.height())) return false;
+    switch (targetFor(options.format, path).format) {
+    case PhotoFormat::jpeg: return plain->codec == PlainStill::Codec::jpeg;
+    case PhotoFormat::heif: return plain->codec == PlainStill::Codec::heif;
+    case PhotoFormat::png: break;
+    }
+    return false;
+}
+
+// The photo's share of its run's budget (BatchExportShare): none for a photo
+// copied as it is, which decodes nothing.
+std::size_t budgetShare(const QString& path, const BatchExport::Options& options) {
+    if (unchanged(path, options, PlainStill::read(path))) return 0;
+    BatchExportShare::Photo photo{QImageReader(path).size()};
+    if (!photo.size.isValid()) {
+        if (const auto heif = HeifReader::size(path)) {
+            photo.size = *heif;
+            photo.heifSource = true;
+        }
+    }
+    photo.heifWritten = targetFor(options.format, path).format == PhotoFormat::heif;
+    return BatchExportShare::bytes(photo);
 }
 
 QString exportName(const QString& stem, const QString& extension, int attempt) {
@@ -116,17 +120,32 @@ std::expected<QString, FileError> publishExport(const QString& hidden, const QSt
     return std::unexpected(FileError::noFreeName(directory.filePath(exportName(stem, extension, 1))));
 }
 
-// Encodes into a hidden file in `folder`, then publishes it under its
+// Writes into a hidden file in `folder`, then publishes it under its
 // "-export" name. On any failure nothing is left behind.
-std::expected<QString, EditorError> write(const cv::Mat& image, const QString& folder, const QString& stem,
-                                          PhotoFormat format, const StillEncoders& encoders) {
+std::expected<QString, EditorError> write(const StillWriter::Encode& encode, const QString& folder, const QString& stem,
+                                          PhotoFormat format) {
     const QString extension = fileExtension(format);
     const StillWriter::Target target{
         folder, QStringLiteral(".export-XXXXXX.%1.part").arg(extension),
         [&](const QString& hidden) { return publishExport(hidden, folder, stem, extension); }};
-    auto written = StillWriter::write(target, encoders.encoding(format, image));
+    auto written = StillWriter::write(target, encode);
     if (!written) return std::unexpected(EditorError::writeFailed(written.error().errorDescription()));
     return *written;
+}
+
+// The source's own bytes, as they are, into the open hidden file.
+StillWriter::Encode copyOf(const QString& path) {
+    return [path](QIODevice& out) -> std::expected<void, QString> {
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly)) return std::unexpected(source.errorString());
+        QByteArray chunk(qsizetype{1} << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 read = source.read(chunk.data(), chunk.size());
+            if (read < 0) return std::unexpected(source.errorString());
+            if (read == 0) return {};
+            if (out.write(chunk.constData(), read) != read) return std::unexpected(out.errorString());
+        }
+    };
 }
 
 }  // namespace
@@ -146,7 +165,7 @@ struct BatchExport::Run {
     // Read by the conversions: a photo not begun when it is set is not exported.
     std::atomic<bool> cancelled = false;
     // Shared by the run's conversions; closed by a cancel.
-    PicturePool pictures{kPictureBudget};
+    PicturePool pictures{BatchExportShare::kBudget};
     QPromise<QStringList> promise;
 };
 
@@ -183,7 +202,10 @@ BatchExport::BatchExport(QObject* parent) : BatchExport(StillEncoders::standard(
 BatchExport::BatchExport(StillEncoders encoders, QObject* parent) : QObject(parent), encoders_(std::move(encoders)) {}
 
 int BatchExport::photosAtOnce(const QString& path, Format format) {
-    const std::size_t fit = kPictureBudget / std::max<std::size_t>(1, budgetShare(path, format));
+    Options options;
+    options.format = format;
+    const std::size_t share = budgetShare(path, options);
+    const std::size_t fit = share == 0 ? std::numeric_limits<std::size_t>::max() : BatchExportShare::kBudget / share;
     return static_cast<int>(std::clamp<std::size_t>(fit, 1, static_cast<std::size_t>(exportPool().maxThreadCount())));
 }
 
@@ -195,6 +217,11 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
 
 std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path, const Options& options,
                                                              const StillEncoders& encoders, QImage& buffer) {
+    const QString folder = options.destination ? *options.destination : CaptureFileNaming::outputDirectory();
+    const QString stem = QFileInfo(path).completeBaseName();
+    if (unchanged(path, options, PlainStill::read(path)))
+        return write(copyOf(path), folder, stem, targetFor(options.format, path).format);
+
     auto source = PhotoReader::readUpright(path, buffer);
     if (!source) return std::unexpected(source.error());
     // Shared rather than copied while `source` lives; never written: the
@@ -216,12 +243,15 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
         }
     }
     image = Looks::normalise(image);
+    // The recipe's working buffers wait in this thread's scratch pool for a
+    // next picture of their size; the encoder needs none of them, and the
+    // run's budget counts only the picture.
+    Imaging::ScratchPool::local().clear();
     if (image.empty()) return std::unexpected(EditorError::writeFailed(QStringLiteral("The exported image was empty.")));
 
     const Target target = targetFor(options.format, path);
     if (target.opaque && source->hasAlphaChannel()) image = PhotoReader::overWhite(image);
-    const QString folder = options.destination ? *options.destination : CaptureFileNaming::outputDirectory();
-    return write(image, folder, QFileInfo(path).completeBaseName(), target.format, encoders);
+    return write(encoders.encoding(target.format, image), folder, stem, target.format);
 }
 
 QFuture<QStringList> BatchExport::run(const QList<GalleryItem>& items, const Options& options) {
@@ -317,9 +347,15 @@ void BatchExport::send(const std::shared_ptr<Run>& run, qsizetype index) {
     const QString path = run->photos.at(index).url;
     exportPool().start([run, path, index] {
         if (run->cancelled) return;
-        std::optional<PicturePool::Lease> room = run->pictures.acquire(budgetShare(path, run->options.format));
-        if (!room || run->cancelled) return;
-        std::expected<QString, EditorError> result = exportPhoto(path, run->options, run->encoders, room->buffer());
+        const std::size_t share = budgetShare(path, run->options);
+        std::optional<PicturePool::Lease> room;
+        if (share > 0) {
+            room = run->pictures.acquire(share);
+            if (!room || run->cancelled) return;
+        }
+        QImage unleased;
+        std::expected<QString, EditorError> result =
+            exportPhoto(path, run->options, run->encoders, room ? room->buffer() : unleased);
         room.reset();
         // The file is written; a process already past its event loop takes no news.
         QCoreApplication* const app = QCoreApplication::instance();

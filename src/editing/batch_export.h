@@ -21,10 +21,14 @@
 // Turns gallery captures into new picture files: photos only, each read
 // upright from its file, run through an edit recipe, optionally scaled down,
 // and written in a chosen format under a new "-export" name that never
-// replaces a file. Videos are counted and skipped. Main thread only; the
-// conversions run on the pool "orlune.editing.export", as many photos at once
-// as there are processors (at most four) while their decoded pictures fit in
-// the run's own pool of about 100 MB, and are published in the order chosen.
+// replaces a file. A photo the run would not change (the default recipe, no
+// size limit it exceeds, a plain file of the format written: PlainStill) is
+// copied as it is, the same picture without a second loss. Videos are
+// counted and skipped. Main thread only; the conversions run on the pool
+// "orlune.editing.export", as many photos at once as there are processors (at
+// most four) while their shares of memory, sized by their pixels
+// (BatchExportShare), fit in the run's budget of about 100 MB, and are
+// published in the order chosen.
 class BatchExport final : public QObject {
     Q_OBJECT
 
@@ -81,7 +85,8 @@ public:
     // run their reference tools as many at once.
     static int photosAtOnce(const QString& path, Format format);
 
-    // One photo, synchronously on the calling thread: the path written.
+    // One photo, synchronously on the calling thread: the path written. An
+    // unchanged photo's bytes are copied, without `encoders`.
     static std::expected<QString, EditorError> exportPhoto(const QString& path, const Options& options,
                                                            const StillEncoders& encoders);
     // The same, decoded into `buffer`'s memory when it fits (PhotoReader::readUpright).

@@ -2,6 +2,7 @@
 
 #include "core/capture_file_naming.h"
 #include "editing/photo_reader.h"
+#include "imaging/scratch_pool.h"
 #include "imaging/codecs/jpeg_encoder.h"
 #include "looks/normalise.h"
 
@@ -85,8 +86,20 @@ std::expected<QString, EditorError> exportPhoto(const QString& path, const Image
                                                 PhotoFormat format, const StillEncoders& encoders) {
     auto source = PhotoReader::readUpright(path);
     if (!source) return std::unexpected(source.error());
+    const bool transparent = source->hasAlphaChannel();
     const cv::Mat image = render(*source, recipe);
+    // The recipe's stages leave their working buffers in this thread's
+    // scratch pool, kept there for the preview's steady frames: after a 12 MP
+    // render some 72 MB of them beside the picture, which the encoder needs
+    // none of. The picture itself stays with `image`.
+    Imaging::ScratchPool::local().clear();
     if (image.empty()) return std::unexpected(emptyResult());
+    // The encoder holds some 17 bytes a pixel of its own (BatchExportShare):
+    // beside it the save keeps one whole picture, not two. The source goes
+    // once the recipe has made new pixels; a neutral recipe's picture is the
+    // source's own memory and stays.
+    const auto* const sourceBytes = source->constBits();
+    if (image.data < sourceBytes || image.data >= sourceBytes + source->sizeInBytes()) *source = QImage();
 
     const QString folder = CaptureFileNaming::outputDirectory();
     if (format == PhotoFormat::heif) {
@@ -96,7 +109,7 @@ std::expected<QString, EditorError> exportPhoto(const QString& path, const Image
         if (written) return written;
         qCInfo(lcEditor, "The copy is saved as JPEG: %s", qUtf8Printable(written.error().errorDescription()));
     }
-    const cv::Mat opaque = source->hasAlphaChannel() ? PhotoReader::overWhite(image) : image;
+    const cv::Mat opaque = transparent ? PhotoReader::overWhite(image) : image;
     return write(opaque, folder, PhotoFormat::jpeg, encoders);
 }
 

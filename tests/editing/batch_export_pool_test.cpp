@@ -85,8 +85,9 @@ protected:
     QList<GalleryItem> photos(int count) const {
         QList<GalleryItem> items;
         for (int i = 0; i < count; ++i) {
-            const QString path = QDir(sources.path()).filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-            EXPECT_TRUE(TestMedia::writeJpeg(path, TestMedia::picture(QSize(200 + i, 150), Qt::darkCyan)));
+            // PNG written as JPEG: encoded by the test's encoder, never copied.
+            const QString path = QDir(sources.path()).filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+            EXPECT_TRUE(TestMedia::picture(QSize(200 + i, 150), Qt::darkCyan).save(path, "PNG"));
             items.append(GalleryItem{path, {}, false, 0});
         }
         return items;

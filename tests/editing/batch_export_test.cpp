@@ -317,7 +317,10 @@ TEST_F(BatchExportTest, AWriteFailingHalfWayLeavesNoFileBehind) {
         return std::unexpected(CodecError::encodingFailed(QStringLiteral("The disk went away.")));
     };
     BatchExport batch(encoders);
-    const QStringList written = finish(batch.run({item(photo("a.jpg")), item(photo("b.png"))}, into(Format::keep)));
+    // A recipe, so the JPEG is encoded again rather than copied.
+    BatchExport::Options options = into(Format::keep);
+    options.adjustments.exposure = 0.25F;
+    const QStringList written = finish(batch.run({item(photo("a.jpg")), item(photo("b.png"))}, options));
     EXPECT_TRUE(written.isEmpty());
     ASSERT_EQ(batch.failures().size(), 2);
     EXPECT_EQ(batch.failures().first(), "a.jpg: The edited clip could not be written: The disk went away.");

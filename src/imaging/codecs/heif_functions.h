@@ -18,6 +18,7 @@
     X(heif_context_encode_thumbnail) \
     X(heif_context_free) \
     X(heif_context_get_encoder_for_format) \
+    X(heif_context_get_number_of_top_level_images) \
     X(heif_context_get_primary_image_handle) \
     X(heif_context_read_from_file) \
     X(heif_context_write) \
@@ -33,10 +34,17 @@
     X(heif_image_get_plane) \
     X(heif_image_get_plane_readonly) \
     X(heif_image_get_width) \
+    X(heif_image_handle_get_chroma_bits_per_pixel) \
+    X(heif_image_handle_get_color_profile_type) \
     X(heif_image_handle_get_height) \
     X(heif_image_handle_get_list_of_thumbnail_IDs) \
+    X(heif_image_handle_get_luma_bits_per_pixel) \
+    X(heif_image_handle_get_nclx_color_profile) \
+    X(heif_image_handle_get_number_of_metadata_blocks) \
     X(heif_image_handle_get_thumbnail) \
     X(heif_image_handle_get_width) \
+    X(heif_image_handle_has_alpha_channel) \
+    X(heif_image_handle_has_depth_image) \
     X(heif_image_handle_release) \
     X(heif_image_release) \
     X(heif_image_set_nclx_color_profile) \
@@ -44,7 +52,8 @@
     X(heif_nclx_color_profile_free) \
     X(heif_nclx_color_profile_set_color_primaries) \
     X(heif_nclx_color_profile_set_matrix_coefficients) \
-    X(heif_nclx_color_profile_set_transfer_characteristics)
+    X(heif_nclx_color_profile_set_transfer_characteristics) \
+    X(heif_read_main_brand)
 
 namespace Heif {
 
@@ -67,6 +76,7 @@ const Functions& functions();
 #define heif_context_encode_thumbnail ::Heif::functions().heif_context_encode_thumbnail
 #define heif_context_free ::Heif::functions().heif_context_free
 #define heif_context_get_encoder_for_format ::Heif::functions().heif_context_get_encoder_for_format
+#define heif_context_get_number_of_top_level_images ::Heif::functions().heif_context_get_number_of_top_level_images
 #define heif_context_get_primary_image_handle ::Heif::functions().heif_context_get_primary_image_handle
 #define heif_context_read_from_file ::Heif::functions().heif_context_read_from_file
 #define heif_context_write ::Heif::functions().heif_context_write
@@ -82,10 +92,17 @@ const Functions& functions();
 #define heif_image_get_plane ::Heif::functions().heif_image_get_plane
 #define heif_image_get_plane_readonly ::Heif::functions().heif_image_get_plane_readonly
 #define heif_image_get_width ::Heif::functions().heif_image_get_width
+#define heif_image_handle_get_chroma_bits_per_pixel ::Heif::functions().heif_image_handle_get_chroma_bits_per_pixel
+#define heif_image_handle_get_color_profile_type ::Heif::functions().heif_image_handle_get_color_profile_type
 #define heif_image_handle_get_height ::Heif::functions().heif_image_handle_get_height
 #define heif_image_handle_get_list_of_thumbnail_IDs ::Heif::functions().heif_image_handle_get_list_of_thumbnail_IDs
+#define heif_image_handle_get_luma_bits_per_pixel ::Heif::functions().heif_image_handle_get_luma_bits_per_pixel
+#define heif_image_handle_get_nclx_color_profile ::Heif::functions().heif_image_handle_get_nclx_color_profile
+#define heif_image_handle_get_number_of_metadata_blocks ::Heif::functions().heif_image_handle_get_number_of_metadata_blocks
 #define heif_image_handle_get_thumbnail ::Heif::functions().heif_image_handle_get_thumbnail
 #define heif_image_handle_get_width ::Heif::functions().heif_image_handle_get_width
+#define heif_image_handle_has_alpha_channel ::Heif::functions().heif_image_handle_has_alpha_channel
+#define heif_image_handle_has_depth_image ::Heif::functions().heif_image_handle_has_depth_image
 #define heif_image_handle_release ::Heif::functions().heif_image_handle_release
 #define heif_image_release ::Heif::functions().heif_image_release
 #define heif_image_set_nclx_color_profile ::Heif::functions().heif_image_set_nclx_color_profile
@@ -94,4 +111,5 @@ const Functions& functions();
 #define heif_nclx_color_profile_set_color_primaries ::Heif::functions().heif_nclx_color_profile_set_color_primaries
 #define heif_nclx_color_profile_set_matrix_coefficients ::Heif::functions().heif_nclx_color_profile_set_matrix_coefficients
 #define heif_nclx_color_profile_set_transfer_characteristics ::Heif::functions().heif_nclx_color_profile_set_transfer_characteristics
+#define heif_read_main_brand ::Heif::functions().heif_read_main_brand
 #endif
