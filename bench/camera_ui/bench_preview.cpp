@@ -10,8 +10,8 @@
 // with W × H the viewfinder's own size (printed), so both scale the same
 // frames to the same number of pixels on screen. Figures: processor time per camera frame (user + system, from
 // getrusage for the tab and /proc/<pid>/stat for the reference) and resident
-// memory, with no look and with the noir look. Phases alternate (reference,
-// plain, noir, twice) so a change in the machine's load weighs on all alike.
+// memory, with no look, with the noir look and with the Comic effect. Phases alternate (reference,
+// plain, noir, comic, twice) so a change in the machine's load weighs on all alike.
 //
 // Needs an X server (run under xvfb-run -s "-screen 0 1920x1080x24") and
 // gst-launch-1.0 with ximagesink. Pin it from outside (taskset).
@@ -40,6 +40,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +147,7 @@ public:
     }
 
     void setFilter(const QString& id) { tab_.state().setFilterID(id); }
+    void setEffect(const QString& id) { tab_.state().setEffectID(id); }
 
     // What the X server shows of the tab, once a few frames with the current settings have come.
     bool shoot(const QString& path) {
@@ -256,7 +258,7 @@ int main(int argc, char** argv) {
     if (!prepareTabEnvironment(home, kCamera, "bench_preview")) return 1;
     QApplication application(argc, argv);
 
-    std::vector<Figure> reference, plain, noir;
+    std::vector<Figure> reference, plain, noir, comic;
     QSize size;
     {
         CameraTab tab;
@@ -286,22 +288,29 @@ int main(int argc, char** argv) {
             plain.push_back(tab.measure());
             tab.setFilter(QStringLiteral("noir"));
             noir.push_back(tab.measure());
+            tab.setFilter(QStringLiteral("none"));
+            tab.setEffect(QStringLiteral("comic"));
+            comic.push_back(tab.measure());
+            tab.setEffect(QStringLiteral("none"));
             tab.hide();
             reference.push_back(measureReference(size));
         }
     }
 
-    const Figure ref = mean(reference), ours = mean(plain), look = mean(noir);
+    const Figure ref = mean(reference), ours = mean(plain), look = mean(noir), effect = mean(comic);
     std::printf("live preview, 1920x1080 at 30 frames/s into a %dx%d viewfinder, %d s per phase after %d s warm-up\n",
                 size.width(), size.height(), seconds, warmupSeconds);
     print("reference", ref);
     print("plain", ours);
     print("noir", look);
+    print("comic", effect);
     const double plainRatio = ref.msPerFrame() > 0 ? ours.msPerFrame() / ref.msPerFrame() : 0;
     const double noirRatio = ref.msPerFrame() > 0 ? look.msPerFrame() / ref.msPerFrame() : 0;
     std::printf("  ratio plain/reference %.2f (target <= 1.6)%s\n", plainRatio, plainRatio <= 1.6 ? "" : "  ABOVE TARGET");
     std::printf("  ratio noir/reference  %.2f (target <= 1.8)%s\n", noirRatio, noirRatio <= 1.8 ? "" : "  ABOVE TARGET");
-    const double resident = std::max(ours.residentMiB, look.residentMiB);
+    const double comicRatio = ref.msPerFrame() > 0 ? effect.msPerFrame() / ref.msPerFrame() : 0;
+    std::printf("  ratio comic/reference %.2f (target <= 1.6)%s\n", comicRatio, comicRatio <= 1.6 ? "" : "  ABOVE TARGET");
+    const double resident = std::max({ours.residentMiB, look.residentMiB, effect.residentMiB});
     std::printf("  resident %.1f MiB (target <= 110)%s; load average %s\n", resident, resident <= 110 ? "" : "  ABOVE TARGET",
                 loadAverage().c_str());
     return 0;

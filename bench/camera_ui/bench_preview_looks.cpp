@@ -1,7 +1,10 @@
 // The preview's picture of one 1920 × 1080 frame with a look that measures in
 // pixels (Comic, with and without the Noir filter), for a view of 1020 × 853:
-// as the viewfinder prepares it (the part shown rendered alone), against the
-// whole frame rendered and then cut, as it was prepared before. The two are
+// as the viewfinder prepares it (Comic keeps its look at that scale, so it is
+// drawn on the picture already scaled to the view), against the whole frame
+// rendered at the camera's size and then cut, as it was prepared at first.
+// CRT draws stripes finer than the view can hold, so the viewfinder renders
+// the part shown at the camera's size, as Comic was before. The two are
 // functions of their own (`shownPart`, `wholeFrame`), so that
 //   valgrind --tool=callgrind --toggle-collect='*shownPart*' bench_preview_looks --benchmark_filter=comic
 // counts the instructions of one and not the other, whatever the machine's load.
@@ -56,5 +59,6 @@ BENCHMARK_CAPTURE(run, comic_whole_frame, lookOf("none", "comic"), true)->Unit(b
 BENCHMARK_CAPTURE(run, noir_comic_shown, lookOf("noir", "comic"), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(run, noir_comic_whole_frame, lookOf("noir", "comic"), true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(run, noir_shown, lookOf("noir", "none"), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(run, crt_shown, lookOf("none", "crt"), false)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

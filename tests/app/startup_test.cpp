@@ -119,6 +119,11 @@ TEST_F(StartUp, TheFirstPictureIsDrawnWithoutTheSoundStackOrFFmpeg) {
     const QStringList lines = app_->bootLines();
     EXPECT_GT(lineStarting(lines, QStringLiteral("libraries mapped at the first picture")),
               lineStarting(lines, QStringLiteral("first camera frame shown")));
+    // On a machine too busy to draw the first picture within the camera's
+    // lease the microphone rightly opens before it, with the sound stack.
+    const qsizetype leaseOver = lineStarting(lines, QStringLiteral("no camera picture within the lease"));
+    if (leaseOver >= 0 && leaseOver < lineStarting(lines, QStringLiteral("first camera frame shown")))
+        GTEST_SKIP() << "the first picture came after the camera's lease";
     const QStringList libraries = librariesAtTheFirstPicture(lines);
     ASSERT_TRUE(std::any_of(libraries.begin(), libraries.end(),
                             [](const QString& library) { return library.startsWith(u"libQt6Core.so"); }))

@@ -6,6 +6,7 @@
 #include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/stream/capture_session.h"
 #include "camera/stream/microphone.h"
+#include "core/boot_trace.h"
 #include "core/main_thread.h"
 #include "core/observable_field.h"
 #include "platform/devices/node_device_access.h"
@@ -120,6 +121,7 @@ void CaptureCore::startAhead(std::chrono::milliseconds lease) {
         [this] { takeReadyAheadStart(); });
     QTimer::singleShot(lease, this, [this, ahead] {
         // A picture that never shows (a hidden window) does not keep the microphone closed.
+        if (soundWaitsForPicture_) Boot::mark(QStringLiteral("no camera picture within the lease: the sound waits no longer"));
         pictureShown();
         if (ahead_ != ahead) return;  // taken over, or replaced by a later offer
         ahead_.reset();

@@ -8,6 +8,13 @@ namespace {
 
 // Effects that change each pixel by its own colour alone.
 constexpr std::array<const char*, 5> kPixelEffects{"none", "xray", "posterize", "thermal", "nightVision"};
+// Effects whose outlines, blurs and colour areas look the same at a smaller
+// scale. Not here: Edges (its lines grow brighter as the picture shrinks),
+// CRT and Halftone (stripes and dots a few camera pixels apart, finer than a
+// shrunken picture can hold), Crystallize and Pixellate (cells of a fixed
+// number of camera pixels).
+constexpr std::array<const char*, 6> kScaleFreeEffects{"comic",  "softInk",    "cartoon",
+                                                       "sketch", "watercolour", "bloom"};
 // Effects whose geometry is measured in fractions of the frame.
 constexpr std::array<const char*, 8> kFrameRelativeEffects{"army",  "crowd", "kaleidoscope", "mirror",
                                                            "bulge", "pinch", "twirl",        "fisheye"};
@@ -33,6 +40,7 @@ PreviewLook::RenderSize PreviewLook::renderSize() const {
     if (portraitBlur > 0 || nightStrength > 0) return RenderSize::camera;
     if (listed(kPixelEffects, effectID)) return RenderSize::view;
     if (listed(kFrameRelativeEffects, effectID)) return RenderSize::wholeFrameAtViewScale;
+    if (listed(kScaleFreeEffects, effectID)) return RenderSize::viewWhenShrunk;
     return RenderSize::shownPartAtCameraSize;
 }
 

@@ -18,6 +18,13 @@ struct PreviewLook {
         // mirrors, distortions about the centre): the whole frame is rendered
         // at the view's scale, then cut to the view.
         wholeFrameAtViewScale,
+        // An effect measures in pixels over a few neighbours, but looks the
+        // same at the scales a window shrinks the frame to (outlines one or
+        // two pixels wide, soft blurs, flat colours): scaled to the view
+        // first, as `view`, when the view shows the frame smaller than the
+        // camera made it, down to kScaleFreeDownTo; else (zoomed in, or a
+        // small view) as `shownPartAtCameraSize`.
+        viewWhenShrunk,
         // An effect measures in pixels but each pixel depends only on its
         // neighbours (blurs, outlines, cells and stripes placed from the
         // centre): the part of the frame shown, with a margin, is rendered
@@ -27,6 +34,10 @@ struct PreviewLook {
         // whole frame is rendered at the camera's size.
         camera,
     };
+
+    // The smallest scale of the camera's pixels on screen at which a
+    // `viewWhenShrunk` effect still looks as it does at the camera's size.
+    static constexpr double kScaleFreeDownTo = 0.75;
 
     QString filterID = QStringLiteral("none");
     QString effectID = QStringLiteral("none");

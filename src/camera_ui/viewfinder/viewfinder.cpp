@@ -152,7 +152,17 @@ Viewfinder::Picture Viewfinder::prepare(const cv::Mat& frame, const PreviewLook&
         shown = scaler.place(frame, placement);
     } else if (renderer != nullptr) {
         const CaptureContext context = look.context();
-        switch (look.renderSize()) {
+        PreviewLook::RenderSize size = look.renderSize();
+        if (size == PreviewLook::RenderSize::viewWhenShrunk) {
+            // Zoomed in far enough to show the camera's pixels larger, an
+            // outline drawn at the view's size would grow with them; in a
+            // view under three quarters of the camera's scale, outlines a
+            // pixel wide there would be too bold and blurs too wide.
+            const bool holds = placement.wholeScale >= PreviewLook::kScaleFreeDownTo && placement.wholeScale < 1;
+            size = holds ? PreviewLook::RenderSize::view : PreviewLook::RenderSize::shownPartAtCameraSize;
+        }
+        switch (size) {
+        case PreviewLook::RenderSize::viewWhenShrunk:
         case PreviewLook::RenderSize::view: {
             const cv::Mat scaled = scaler.place(frame, placement);
             if (!scaled.empty()) shown = usable((*renderer)(scaled, context));
