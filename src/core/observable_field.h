@@ -4,7 +4,9 @@
 
 #include <QObject>
 
+#include <concepts>
 #include <source_location>
+#include <type_traits>
 
 // The one way a main-thread model sets an observable field: asserts the main
 // thread, and when `value` differs from `field`, assigns it and emits
@@ -17,6 +19,20 @@ bool setField(Owner* owner, T& field, Value&& value, Signal changed,
               std::source_location where = std::source_location::current()) {
     assertMainThread(where);
     if (field == value) return false;
+    field = std::forward<Value>(value);
+    Q_EMIT (owner->*changed)(field);
+    return true;
+}
+
+// The same, where `same` says whether two values are one: for a field whose
+// `==` costs more than a repeated announcement (a picture compared pixel by
+// pixel where every new render is a new picture).
+template <typename Owner, typename T, typename Value, typename Signal, typename Same>
+    requires std::predicate<const Same&, const T&, const std::remove_cvref_t<Value>&>
+bool setField(Owner* owner, T& field, Value&& value, Signal changed, const Same& same,
+              std::source_location where = std::source_location::current()) {
+    assertMainThread(where);
+    if (same(field, value)) return false;
     field = std::forward<Value>(value);
     Q_EMIT (owner->*changed)(field);
     return true;

@@ -2,6 +2,7 @@
 
 #include "core/boot_trace.h"
 #include "core/capture_mode.h"
+#include "core/observable_field.h"
 #include "core/photo_format.h"
 #include "platform/files/no_replace_move.h"
 #include "platform/files/state_file.h"
@@ -115,8 +116,9 @@ void ProfileStore::update(const Profile& profile) {
     const auto entry = std::find_if(profiles_.begin(), profiles_.end(),
                                     [&](const Profile& candidate) { return candidate.id == profile.id; });
     if (entry == profiles_.end()) return;
-    *entry = profile;
-    Q_EMIT profilesChanged();
+    std::vector<Profile> edited = profiles_;
+    edited.at(static_cast<std::size_t>(entry - profiles_.begin())) = profile;
+    setProfiles(std::move(edited));
     if (current_ && current_->id == profile.id) setCurrent(profile);
     persist();
 }
@@ -133,21 +135,15 @@ void ProfileStore::recordCapture(bool isVideo) {
 void ProfileStore::renameCurrent(const QString& name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || !current_) return;
-    const auto entry = std::find_if(profiles_.begin(), profiles_.end(),
-                                    [&](const Profile& candidate) { return candidate.id == current_->id; });
-    if (entry == profiles_.end()) return;
-    entry->name = trimmed;
-    Q_EMIT profilesChanged();
-    setCurrent(*entry);
-    persist();
+    Profile renamed = *current_;
+    renamed.name = trimmed;
+    update(renamed);
 }
 
 void ProfileStore::setProfiles(std::vector<Profile> profiles) {
-    profiles_ = std::move(profiles);
-    Q_EMIT profilesChanged();
+    setField(this, profiles_, std::move(profiles), &ProfileStore::profilesChanged);
 }
 
 void ProfileStore::setCurrent(std::optional<Profile> profile) {
-    current_ = std::move(profile);
-    Q_EMIT currentChanged();
+    setField(this, current_, std::move(profile), &ProfileStore::currentChanged);
 }

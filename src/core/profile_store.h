@@ -33,8 +33,8 @@ public:
     void renameCurrent(const QString& name);
 
 Q_SIGNALS:
-    void profilesChanged();
-    void currentChanged();
+    void profilesChanged(const std::vector<Profile>& profiles);
+    void currentChanged(const std::optional<Profile>& current);
 
 private:
     void load();

@@ -60,11 +60,11 @@ void EditorState::setSourceSize(const QSizeF& value) {
     setField(this, sourceSize_, value, &EditorState::sourceSizeChanged);
 }
 
-// Every render is a new picture; comparing pixels would cost more than it saves.
+// Every render is a new picture; comparing pixels would cost more than it
+// saves, so only the same picture (or none twice) is no change.
 void EditorState::setPreview(const std::optional<QImage>& value) {
-    assertMainThread();
-    if (!preview_ && !value) return;
-    if (preview_ && value && preview_->cacheKey() == value->cacheKey()) return;
-    preview_ = value;
-    Q_EMIT previewChanged(preview_);
+    const auto samePicture = [](const std::optional<QImage>& held, const std::optional<QImage>& next) {
+        return held.has_value() == next.has_value() && (!held || held->cacheKey() == next->cacheKey());
+    };
+    setField(this, preview_, value, &EditorState::previewChanged, samePicture);
 }

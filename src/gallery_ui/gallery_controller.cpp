@@ -138,12 +138,10 @@ void GalleryController::selectAll() {
 }
 
 void GalleryController::setSelection(const QSet<QString>& selection, bool selecting) {
-    const bool selectionChanges = selection != selection_;
-    const bool selectingChanges = selecting != selecting_;
-    selection_ = selection;
-    selecting_ = selecting;
-    if (selectingChanges) Q_EMIT selectingChanged(selecting_);
-    if (selectionChanges) Q_EMIT selectionChanged(selection_);
+    // The selection first: leaving selection mode empties it while the mode
+    // still shows, so no listener sees a stale selection outside the mode.
+    setField(this, selection_, selection, &GalleryController::selectionChanged);
+    setField(this, selecting_, selecting, &GalleryController::selectingChanged);
 }
 
 QStringList GalleryController::selectedFiles() const {

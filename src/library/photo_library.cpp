@@ -3,6 +3,7 @@
 #include "core/capture_file_naming.h"
 #include "core/editor_error.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/when_ready.h"
 #include "platform/files/file_error.h"
 
@@ -179,14 +180,9 @@ std::expected<QString, PhotosError> PhotoLibrary::findOrCreateAlbum() {
 
 void PhotoLibrary::publish(const Outcome& outcome) {
     lastProblem_ = outcome.problem;
-    if (outcome.lastSaved && outcome.lastSaved != lastSaved_) {
-        lastSaved_ = outcome.lastSaved;
-        Q_EMIT lastSavedChanged();
-    }
-    if (outcome.destination != destination_) {
-        destination_ = outcome.destination;
-        Q_EMIT destinationChanged();
-    }
+    // A save that named no file keeps the last one saved.
+    if (outcome.lastSaved) setField(this, lastSaved_, outcome.lastSaved, &PhotoLibrary::lastSavedChanged);
+    setField(this, destination_, outcome.destination, &PhotoLibrary::destinationChanged);
 }
 
 QFuture<int> PhotoLibrary::deleteFromPhotos(const QStringList& capturePaths) {

@@ -90,8 +90,8 @@ public:
     void waitForIdle() { queue_.waitForDone(); }
 
 Q_SIGNALS:
-    void lastSavedChanged();
-    void destinationChanged();
+    void lastSavedChanged(const std::optional<QString>& lastSaved);
+    void destinationChanged(const PhotoLibrary::Destination& destination);
     void askingForAccessChanged(bool asking);
 
 private:

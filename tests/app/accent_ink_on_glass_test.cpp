@@ -3,7 +3,8 @@
 // bright accent on the dark glass, its readable shade on the light glass,
 // where the bright yellow reads at about 2:1.
 #include "app/navigation/nav_item.h"
-#include "app/navigation/tab_button.h"
+#include "app/navigation/app_icon_button.h"
+#include "app/navigation/top_tab_bar.h"
 #include "camera_ui/controls/format_menu_button.h"
 #include "camera_ui/controls/mode_carousel.h"
 #include "core/orlune_state.h"
@@ -56,7 +57,13 @@ TEST(AccentInkOnGlass, AccentWordsReadInBothSchemes) {
         const char* name;
         std::function<QWidget*()> make;
     } table[] = {
-        {"selected tab of the top bar", [] { return new TabButton(NavTab::camera, true); }},
+        {"selected tab of the top bar",
+         [] {
+             // The tabs alone: the application's icon has colours of its own.
+             auto* bar = new TopTabBar(NavTab::camera);
+             bar->iconButton()->hide();
+             return bar;
+         }},
         {"selected item of the side column", [] { return new NavItem(NavTab::settings, true); }},
         {"format menu", [&state] { return new FormatMenuButton(state); }},
         {"selected mode", [&state] { return new ModeCarousel(state, 104); }},

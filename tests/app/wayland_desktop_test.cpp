@@ -3,29 +3,16 @@
 // a bus of its own. A region screenshot asked for by URL, as a desktop key
 // binding would, and dragged out with the pointer; a recording the desktop
 // cannot share. Skipped, saying why, where that desktop cannot start.
-#include "support/launch_settings.h"
-#include "support/launched_app.h"
-#include "support/private_session_bus.h"
 #include "support/spin_until.h"
-#include "support/wayland/desktop_portals.h"
-#include "support/wayland/headless_sway.h"
-#include "support/wayland/notification_log.h"
-#include "support/wayland/virtual_pointer.h"
+#include "support/wayland/wayland_app_fixture.h"
 
-#include <QDBusConnection>
 #include <QDirIterator>
 #include <QImageReader>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
-#include <optional>
 
 namespace {
 
@@ -49,20 +36,6 @@ QImage quarters(QSize size) {
     return picture;
 }
 
-// Whether sway's tree holds a window of process `pid` (a full-screen one
-// when `fullScreen`).
-bool holdsWindow(const QJsonObject& node, qint64 pid, bool fullScreen) {
-    if (node.value(QStringLiteral("pid")).toInteger() == pid &&
-        (!fullScreen || node.value(QStringLiteral("fullscreen_mode")).toInt() == 1))
-        return true;
-    for (const char* children : {"nodes", "floating_nodes"}) {
-        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
-            if (holdsWindow(child.toObject(), pid, fullScreen)) return true;
-        }
-    }
-    return false;
-}
-
 // The pictures under `folder`, hidden folders (caches, thumbnails) left out.
 QStringList picturesIn(const QString& folder) {
     QStringList found;
@@ -74,60 +47,9 @@ QStringList picturesIn(const QString& folder) {
     return found;
 }
 
-class WaylandDesktopTest : public ::testing::Test {
+class WaylandDesktopTest : public WaylandAppFixture {
 protected:
-    void SetUp() override {
-        if (!bus_.isRunning()) GTEST_SKIP() << "dbus-daemon could not start a bus of the test's own";
-        sway_ = std::make_unique<HeadlessSway>(quarters(HeadlessSway::kOutputSize));
-        if (!sway_->isRunning()) GTEST_SKIP() << "no headless Wayland desktop: " << qPrintable(sway_->whyNot());
-        portals_ = std::make_unique<DesktopPortals>(bus_.address(), sway_->display());
-        if (!portals_->isRunning()) GTEST_SKIP() << "no desktop portal: " << qPrintable(portals_->whyNot());
-
-        QDBusConnection desktop = bus_.connect(QStringLiteral("notification-service"));
-        ASSERT_TRUE(desktop.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications_,
-                                           QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
-
-        // Made before the application starts, so that it finds a pointer on
-        // the seat from its first moment.
-        pointer_ = std::make_unique<VirtualPointer>(sway_->display());
-        ASSERT_TRUE(pointer_->isReady()) << "the compositor offers no virtual pointer";
-
-        ASSERT_TRUE(writeLaunchSettings());
-        QProcessEnvironment environment = portals_->environment();
-        // The application's settings are those of the test's home.
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
-        environment.remove(QStringLiteral("ORLUNE_SCREEN_BACKEND"));
-        app_.emplace(std::move(environment));
-    }
-
-    // Starts the application and waits until its window shows.
-    void launchFirst() {
-        ASSERT_TRUE(app_->start());
-        ASSERT_TRUE(spinUntil([&] { return !app_->isRunning() || showsWindow(false); }, 30s))
-            << "the window never showed";
-        ASSERT_TRUE(app_->isRunning()) << output().toStdString();
-    }
-
-    // A later launch with `url`, run to its end; its exit code.
-    int launchLater(const QString& url) { return app_->launchLater({url}); }
-
-    bool showsWindow(bool fullScreen) const {
-        const QJsonObject tree =
-            QJsonDocument::fromJson(sway_->message({QStringLiteral("-t"), QStringLiteral("get_tree")})).object();
-        return holdsWindow(tree, app_->processId(), fullScreen);
-    }
-
-    QString output() { return app_->output(); }
-
-    PrivateSessionBus bus_;
-    std::unique_ptr<HeadlessSway> sway_;
-    std::unique_ptr<DesktopPortals> portals_;
-    std::unique_ptr<VirtualPointer> pointer_;
-    NotificationLog notifications_;
-    std::optional<LaunchedApp> app_;
+    void SetUp() override { startDesktop(quarters(HeadlessSway::kOutputSize)); }
 };
 
 TEST_F(WaylandDesktopTest, ARegionDraggedAfterTheUrlCommandIsSavedAtItsSizeWithWhatTheScreenShows) {

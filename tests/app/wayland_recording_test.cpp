@@ -9,16 +9,9 @@
 // start.
 #include "screen/region_picking.h"
 #include "screen/region_selection_model.h"
-#include "support/launch_settings.h"
-#include "support/launched_app.h"
-#include "support/private_session_bus.h"
 #include "support/spin_until.h"
-#include "support/wayland/desktop_portals.h"
-#include "support/wayland/headless_sway.h"
-#include "support/wayland/notification_log.h"
-#include "support/wayland/virtual_pointer.h"
+#include "support/wayland/wayland_app_fixture.h"
 
-#include <QDBusConnection>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -44,28 +37,6 @@ using namespace std::chrono_literals;
 const QSize kScreen(1920, 1080);
 const QString kStandInName = QStringLiteral("org.freedesktop.impl.portal.desktop.orlunetest");
 const QString kNodeName = QStringLiteral("orlune-test-screen");
-
-// Whether sway's tree holds a full-screen window of process `pid`.
-bool holdsFullScreenWindow(const QJsonObject& node, qint64 pid) {
-    if (node.value(QStringLiteral("pid")).toInteger() == pid && node.value(QStringLiteral("fullscreen_mode")).toInt() == 1)
-        return true;
-    for (const char* children : {"nodes", "floating_nodes"}) {
-        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
-            if (holdsFullScreenWindow(child.toObject(), pid)) return true;
-        }
-    }
-    return false;
-}
-
-bool holdsWindow(const QJsonObject& node, qint64 pid) {
-    if (node.value(QStringLiteral("pid")).toInteger() == pid) return true;
-    for (const char* children : {"nodes", "floating_nodes"}) {
-        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
-            if (holdsWindow(child.toObject(), pid)) return true;
-        }
-    }
-    return false;
-}
 
 // The files under `folder` whose names match `patterns`, hidden ones too.
 QStringList filesIn(const QString& folder, const QStringList& patterns) {
@@ -121,39 +92,19 @@ bool near(const QColor& seen, const QColor& wanted, int tolerance = 24) {
            std::abs(seen.blue() - wanted.blue()) <= tolerance;
 }
 
-class WaylandRecordingTest : public ::testing::Test {
+class WaylandRecordingTest : public WaylandAppFixture {
 protected:
     void SetUp() override {
-        if (!bus_.isRunning()) GTEST_SKIP() << "dbus-daemon could not start a bus of the test's own";
         if (!control_.isValid()) GTEST_SKIP() << "no folder for the stand-in";
-        QImage background(kScreen, QImage::Format_RGB32);
-        background.fill(QColor(60, 70, 80));
-        sway_ = std::make_unique<HeadlessSway>(background);
-        if (!sway_->isRunning()) GTEST_SKIP() << "no headless Wayland desktop: " << qPrintable(sway_->whyNot());
         setControl(QStringLiteral("mode"), "share");
         setControl(QStringLiteral("size"), QStringLiteral("%1x%2").arg(kScreen.width()).arg(kScreen.height()).toUtf8());
-        portals_ = std::make_unique<DesktopPortals>(
-            bus_.address(), sway_->display(),
-            DesktopPortals::StandIn{QStringLiteral(ORLUNE_SCREEN_CAST_STAND_IN),
-                                    {kStandInName, control_.path()},
-                                    kStandInName,
-                                    {QStringLiteral("org.freedesktop.impl.portal.ScreenCast")}});
-        if (!portals_->isRunning()) GTEST_SKIP() << "no desktop portal: " << qPrintable(portals_->whyNot());
-
-        QDBusConnection desktop = bus_.connect(QStringLiteral("notification-service"));
-        ASSERT_TRUE(desktop.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications_,
-                                           QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        pointer_ = std::make_unique<VirtualPointer>(sway_->display());
-        ASSERT_TRUE(pointer_->isReady()) << "the compositor offers no virtual pointer";
-
-        ASSERT_TRUE(writeLaunchSettings());
-        QProcessEnvironment environment = portals_->environment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
-        environment.remove(QStringLiteral("ORLUNE_SCREEN_BACKEND"));
-        app_.emplace(std::move(environment));
+        QImage background(kScreen, QImage::Format_RGB32);
+        background.fill(QColor(60, 70, 80));
+        startDesktop(background, DesktopPortals::StandIn{QStringLiteral(ORLUNE_SCREEN_CAST_STAND_IN),
+                                                         {kStandInName, control_.path()},
+                                                         kStandInName,
+                                                         {QStringLiteral("org.freedesktop.impl.portal.ScreenCast")}});
+        if (desktopMissing()) return;
         home_ = qEnvironmentVariable("HOME");
     }
 
@@ -221,22 +172,6 @@ protected:
         setControl(QStringLiteral("node"), QByteArray::number(*node));
     }
 
-    void launchFirst() {
-        ASSERT_TRUE(app_->start());
-        ASSERT_TRUE(spinUntil([&] { return !app_->isRunning() || showsWindow(); }, 30s))
-            << "the window never showed";
-        ASSERT_TRUE(app_->isRunning()) << output().toStdString();
-    }
-
-    int launchLater(const QString& url) { return app_->launchLater({url}); }
-
-    QJsonObject tree() const {
-        return QJsonDocument::fromJson(sway_->message({QStringLiteral("-t"), QStringLiteral("get_tree")})).object();
-    }
-    bool showsWindow() const { return holdsWindow(tree(), app_->processId()); }
-
-    QString output() { return app_->output(); }
-
     // Waits until a recording writes its movie, lets it run for `seconds`,
     // stops it by its command and returns the finished movie.
     QString recordFor(double seconds, const QStringList& before) {
@@ -275,16 +210,10 @@ protected:
         return saved.front();
     }
 
-    PrivateSessionBus bus_;
     QTemporaryDir control_;
     QTemporaryDir scratch_;
-    std::unique_ptr<HeadlessSway> sway_;
-    std::unique_ptr<DesktopPortals> portals_;
-    std::unique_ptr<VirtualPointer> pointer_;
-    NotificationLog notifications_;
     QString home_;
     std::unique_ptr<QProcess> producer_;
-    std::optional<LaunchedApp> app_;
 };
 
 TEST_F(WaylandRecordingTest, TheScreenIsRecordedAsAnH264MovieOfWhatTheDesktopShares) {
@@ -317,7 +246,7 @@ TEST_F(WaylandRecordingTest, ARegionDraggedOutIsRecordedAtItsSize) {
     produce();
     launchFirst();
     ASSERT_EQ(launchLater(QStringLiteral("orlune://record-region")), 0);
-    ASSERT_TRUE(spinUntil([&] { return holdsFullScreenWindow(tree(), app_->processId()); }, 30s))
+    ASSERT_TRUE(spinUntil([&] { return showsWindow(true); }, 30s))
         << "no full-screen region picker showed: " << output().toStdString();
     const QRect dragged(QPoint(600, 300), QSize(800, 500));
     pointer_->drag(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()), kScreen);

@@ -2,6 +2,7 @@
 // nothing; a new value announces once, carrying that value; the same new
 // value again announces nothing more.
 #include "core/app_preferences.h"
+#include "core/profile_store.h"
 #include "editor_ui/editor_state.h"
 #include "gallery_ui/gallery_controller.h"
 #include "library/gallery.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QObject>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <string>
@@ -99,8 +102,29 @@ TEST(ObservableFieldsTest, EditorStateAnnouncesEachRealChangeOnce) {
                                                    std::nullopt, QStringLiteral("Brighter")),
         editorField<const QSizeF&>("sourceSize", state, &S::sourceSizeChanged, &S::setSourceSize, state.sourceSize(),
                                    QSizeF(640, 480)),
+        editorField<const std::optional<QImage>&>("preview", state, &S::previewChanged, &S::setPreview, std::nullopt,
+                                                  QImage(4, 3, QImage::Format_RGB32)),
     };
     for (const FieldCase& row : cases) row.check();
+}
+
+TEST(ObservableFieldsTest, APreviewIsANewPictureEvenWithTheSamePixels) {
+    EditorState state;
+    QImage first(4, 3, QImage::Format_RGB32);
+    first.fill(Qt::gray);
+    state.setPreview(first);
+    Heard heard(state, &EditorState::previewChanged);
+    state.setPreview(QImage(first));  // a shared copy is the same picture
+    EXPECT_TRUE(heard.values().empty());
+    QImage rendered(4, 3, QImage::Format_RGB32);
+    rendered.fill(Qt::gray);
+    state.setPreview(rendered);
+    ASSERT_EQ(heard.values().size(), 1U) << "a new render with equal pixels";
+    EXPECT_EQ(heard.values().front()->cacheKey(), rendered.cacheKey());
+    state.setPreview(std::nullopt);
+    state.setPreview(std::nullopt);
+    ASSERT_EQ(heard.values().size(), 2U);
+    EXPECT_EQ(heard.values().back(), std::nullopt);
 }
 
 TEST(ObservableFieldsTest, GalleryControllerAnnouncesEachRealChangeOnce) {
@@ -133,6 +157,44 @@ TEST(ObservableFieldsTest, GalleryControllerAnnouncesEachRealChangeOnce) {
         "transcribing", tab, &C::transcribingChanged,
         sheet([&tab](const GalleryItem& opened) { tab.transcribe(opened); }), std::nullopt, item);
     transcribing.check();
+
+    // Select, pick one, Done: the selection empties while the mode still
+    // shows, so no listener sees it outside the mode.
+    std::vector<bool> selectingAtEachSelection;
+    const QObject listener;
+    QObject::connect(&tab, &C::selectionChanged, &listener,
+                     [&] { selectingAtEachSelection.push_back(tab.selecting()); });
+    Heard selection(tab, &C::selectionChanged);
+    Heard selecting(tab, &C::selectingChanged);
+    tab.toggleSelecting();
+    tab.click(item);
+    tab.toggleSelecting();
+    tab.toggleSelecting();
+    EXPECT_EQ(selecting.values(), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(selection.values(), (std::vector<QSet<QString>>{{item.url}, {}}));
+    EXPECT_EQ(selectingAtEachSelection, (std::vector<bool>{true, true}));
+}
+
+TEST(ObservableFieldsTest, ProfileStoreAnnouncesEachRealChangeOnce) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ProfileStore store(folder.path());
+    ASSERT_TRUE(store.current());
+    const Profile held = *store.current();
+    Profile renamed = held;
+    renamed.name = QStringLiteral("Ada");
+    using P = ProfileStore;
+    using Current = std::optional<Profile>;
+    const auto update = [&store](const Current& profile) { store.update(*profile); };
+    field<P, const Current&, Current>("current", store, &P::currentChanged, update, held, renamed).check();
+
+    // The list announces a rename once, and a rename to the name it has not at all.
+    Heard profiles(store, &P::profilesChanged);
+    store.renameCurrent(QStringLiteral(" Grace "));
+    store.renameCurrent(QStringLiteral("Grace"));
+    ASSERT_EQ(profiles.values().size(), 1U);
+    EXPECT_EQ(profiles.values().front().front().name, QStringLiteral("Grace"));
+    EXPECT_EQ(profiles.values().front(), store.profiles());
 }
 
 TEST(ObservableFieldsTest, UpdateCheckAnnouncesEachRealChangeOnce) {

@@ -149,6 +149,7 @@ TEST_F(CapsuleButtonTest, SizesGiveTheirRoomAndLeastSize) {
         {"check chip", Size::checkChip, "Noir", 10, 7, 15, 10, 0},
         {"bar", Size::bar, "Share", 10, 6, 0, 0, 0},
         {"slim bar", Size::barSlim, "Select", 10, 5, 0, 0, 0},
+        {"menu", Size::menu, "HEIF", 9, 5, 1, -1, 0},
     };
     for (const auto& row : cases) {
         CapsuleButton button(row.text, Style::raised, row.size, &host);

@@ -6,6 +6,7 @@
 #include "ui/controls/toggle_switch.h"
 #include "support/spin_until.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -140,6 +142,48 @@ TEST_F(ChoiceCapsuleTest, TheLitChipIsDrawnInTheAccentAndUnlitChipsLeaveTheTrack
     EXPECT_GT(distance(unlitColour, Palette::accent()), 200);
     EXPECT_EQ(capsule.chips().at(1)->ink(), QColor(Qt::black));
     EXPECT_EQ(capsule.chips().at(0)->fill().alpha(), 0) << "an unlit chip draws no fill of its own";
+}
+
+// On a bar's glass: no track, the lit chip raised on the surface with its
+// words in the accent, the others bare and dim; the chips stand 4 apart
+// with no inset, as the bar's own parts do, and a symbol alone sits tighter.
+TEST(ChoiceCapsuleOnGlass, TheLitChipIsRaisedAndWrittenInTheAccent) {
+    const ScopedTimeScale instantly(0);
+    QWidget host;
+    Palette::applyColorScheme(&host, ColorScheme::dark);
+    auto* layout = new QHBoxLayout(&host);
+    auto* capsule = new ChoiceCapsule(
+        {{QStringLiteral("Camera"), QStringLiteral("camera.fill")}, {QStringLiteral("Photos"), QStringLiteral("photo")}},
+        CapsuleButton::Size::topTab, ChoiceCapsule::Fit::hugging, ChoiceCapsule::Look::onGlass);
+    layout->addWidget(capsule);
+    layout->addStretch(1);
+    capsule->setTitleOnlyWhenLit(true);
+    capsule->setSelected(0);
+    host.resize(400, 60);
+    host.show();
+    layout->activate();
+
+    const CapsuleButton* lit = capsule->chips().at(0);
+    const CapsuleButton* unlit = capsule->chips().at(1);
+    EXPECT_EQ(lit->buttonStyle(), CapsuleButton::Style::glassSegment);
+    EXPECT_EQ(lit->ink(), Palette::accentInk(ColorScheme::dark));
+    EXPECT_EQ(unlit->ink(), Palette::dim().resolved(ColorScheme::dark));
+    EXPECT_EQ(lit->geometry().left(), 0) << "no inset";
+    EXPECT_EQ(unlit->geometry().left() - lit->geometry().right() - 1, ChoiceCapsule::kGlassSpacing);
+    EXPECT_EQ(unlit->sizeHint().width(), 2 * 12 + 15) << "a symbol alone: 12 either side";
+    const double titled = 2 * 14 + 15 + 5 + QFontMetricsF(lit->labelFont()).horizontalAdvance(QStringLiteral("Camera"));
+    EXPECT_EQ(lit->sizeHint().width(), static_cast<int>(std::ceil(titled))) << "a title: 14 either side, rounded up";
+
+    const QImage picture = drawn(*capsule, ColorScheme::dark);
+    const QColor sheet = Palette::sheet().resolved(ColorScheme::dark);
+    // The dark surface is white at 0.07 over the black sheet.
+    const QColor surface(18, 18, 18);
+    const QRect litBox = lit->geometry();
+    const QRect unlitBox = unlit->geometry();
+    // Just inside the top edge of each chip, where no letter reaches.
+    EXPECT_LT(distance(picture.pixelColor(litBox.center().x(), litBox.top() + 2), surface), 8);
+    EXPECT_EQ(picture.pixelColor(unlitBox.center().x(), unlitBox.top() + 2), sheet) << "no track, no fill";
+    EXPECT_EQ(picture.pixelColor(litBox.right() + 2, litBox.center().y()), sheet) << "no track between chips";
 }
 
 }  // namespace

@@ -1,12 +1,24 @@
 #include "app/navigation/top_tab_bar.h"
 
 #include "app/navigation/app_icon_button.h"
-#include "app/navigation/tab_button.h"
+#include "ui/controls/choice_capsule.h"
 #include "ui/painting/glass_group.h"
 #include "ui/painting/glass_surface.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+
+namespace {
+
+QList<ChoiceCapsule::Choice> tabChoices() {
+    QList<ChoiceCapsule::Choice> choices;
+    for (const NavTab tab : kAllNavTabs) choices.append({title(tab), symbol(tab)});
+    return choices;
+}
+
+int indexOf(NavTab tab) { return static_cast<int>(tab); }
+
+}  // namespace
 
 TopTabBar::TopTabBar(NavTab tab, QWidget* parent) : QWidget(parent), tab_(tab) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -23,16 +35,22 @@ TopTabBar::TopTabBar(NavTab tab, QWidget* parent) : QWidget(parent), tab_(tab) {
                         this);
     });
 
+    tabs_ = new ChoiceCapsule(tabChoices(), CapsuleButton::Size::topTab, ChoiceCapsule::Fit::hugging,
+                              ChoiceCapsule::Look::onGlass);
+    tabs_->setTitleOnlyWhenLit(true);
     for (const NavTab each : kAllNavTabs) {
-        auto* button = new TabButton(each, each == tab_);
-        button->setObjectName(toRaw(each));
-        row->addWidget(button, 0, Qt::AlignVCenter);
-        connect(button, &TabButton::clicked, this, [this, each] {
-            setTab(each);
-            Q_EMIT tabChosen(each);
-        });
-        buttons_.push_back(button);
+        CapsuleButton* chip = button(each);
+        chip->setObjectName(toRaw(each));
+        chip->setAccessibleName(title(each));
+        chip->setFocusPolicy(Qt::NoFocus);
     }
+    tabs_->setSelected(indexOf(tab_));
+    row->addWidget(tabs_, 0, Qt::AlignVCenter);
+    connect(tabs_, &ChoiceCapsule::chosen, this, [this](int index) {
+        const NavTab chosen = kAllNavTabs.at(static_cast<std::size_t>(index));
+        setTab(chosen);
+        Q_EMIT tabChosen(chosen);
+    });
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -40,15 +58,11 @@ TopTabBar::TopTabBar(NavTab tab, QWidget* parent) : QWidget(parent), tab_(tab) {
     outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TabButton* TopTabBar::button(NavTab tab) const {
-    for (TabButton* button : buttons_)
-        if (button->tab() == tab) return button;
-    return nullptr;
-}
+CapsuleButton* TopTabBar::button(NavTab tab) const { return tabs_->chips().at(indexOf(tab)); }
 
 void TopTabBar::setTab(NavTab tab) {
     tab_ = tab;
-    for (TabButton* button : buttons_) button->setSelected(button->tab() == tab);
+    tabs_->setSelected(indexOf(tab));
 }
 
 void TopTabBar::placeIn(const QRect& area) {
@@ -69,8 +83,8 @@ void TopTabBar::reposition() {
 
 bool TopTabBar::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    // A tab button springing wider or narrower changes the bar's width; it
-    // stays centred.
+    // The chosen tab showing its title changes the bar's width; it stays
+    // centred.
     if (area_.isValid() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
         const QSize size = sizeHint();
         if (size != this->size() || pos() != placeFor(size)) reposition();

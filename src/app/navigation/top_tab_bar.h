@@ -5,14 +5,15 @@
 
 #include <QWidget>
 
-#include <vector>
-
 class AppIconButton;
-class TabButton;
+class CapsuleButton;
+class ChoiceCapsule;
 
 // The top navigation: a glass capsule, centred 26 points below the window's
-// top, holding the application icon (which opens the brand menu) and one
-// button per tab in the order camera, gallery, screen, settings.
+// top, holding the application icon (which opens the brand menu) and the
+// kit's capsule of choices on glass, one chip per tab in the order camera,
+// gallery, screen, settings: each its symbol, the chosen one also its title,
+// raised. The chips take no keyboard focus; the menu's shortcuts switch tabs.
 class TopTabBar : public QWidget {
     Q_OBJECT
 
@@ -29,7 +30,7 @@ public:
     void placeIn(const QRect& area);
 
     AppIconButton* iconButton() const { return icon_; }
-    TabButton* button(NavTab tab) const;
+    CapsuleButton* button(NavTab tab) const;
 
 Q_SIGNALS:
     void tabChosen(NavTab tab);
@@ -44,6 +45,6 @@ private:
 
     NavTab tab_;
     AppIconButton* icon_;
-    std::vector<TabButton*> buttons_;
+    ChoiceCapsule* tabs_;
     QRect area_;
 };

@@ -2,87 +2,43 @@
 
 #include "camera_ui/controls/capture_formats.h"
 #include "core/orlune_state.h"
-#include "ui/painting/glass_painter.h"
-#include "ui/painting/palette.h"
-#include "ui/painting/symbol_icons.h"
 
-#include <QFontMetricsF>
 #include <QMenu>
-#include <QPainter>
 
-namespace {
-
-constexpr double kPaddingX = 9;
-constexpr double kPaddingY = 5;
-constexpr double kSpacing = 3;
-constexpr double kChevronSize = 7;
-
-}  // namespace
-
-FormatMenuButton::FormatMenuButton(OrluneState& state, QWidget* parent) : QToolButton(parent), state_(state) {
+FormatMenuButton::FormatMenuButton(OrluneState& state, QWidget* parent)
+    : CapsuleButton(QString(), Style::glass, Size::menu, parent), state_(state), menu_(new QMenu(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    setPopupMode(QToolButton::InstantPopup);
+    setSymbol(QStringLiteral("chevron.down"));
+    setSymbolTrailing(true);
     setToolTip(tr("The format captures are written in"));
-    setMenu(new QMenu(this));
-    connect(menu(), &QMenu::aboutToShow, this, &FormatMenuButton::refreshMenu);
+    connect(menu_, &QMenu::aboutToShow, this, &FormatMenuButton::refreshMenu);
+    // The menu opens as the button is pressed, under it.
+    connect(this, &QAbstractButton::pressed, this, &FormatMenuButton::openMenu);
     // The label shows the current format, which depends on the mode.
-    const auto relabel = [this] {
-        updateGeometry();
-        update();
-    };
-    connect(&state_, &OrluneState::modeChanged, this, relabel);
-    connect(&state_, &OrluneState::formatChanged, this, relabel);
-    connect(&state_, &OrluneState::videoFormatChanged, this, relabel);
+    connect(&state_, &OrluneState::modeChanged, this, &FormatMenuButton::relabel);
+    connect(&state_, &OrluneState::formatChanged, this, &FormatMenuButton::relabel);
+    connect(&state_, &OrluneState::videoFormatChanged, this, &FormatMenuButton::relabel);
+    relabel();
     refreshMenu();
 }
 
+void FormatMenuButton::relabel() { setText(CaptureFormats::current(state_).toUpper()); }
+
+void FormatMenuButton::openMenu() {
+    // The menu takes the press's release: the button is no longer held.
+    setDown(false);
+    menu_->popup(mapToGlobal(QPoint(0, height())));
+}
+
 void FormatMenuButton::refreshMenu() {
-    QMenu* entries = menu();
-    entries->clear();
+    menu_->clear();
     const QString current = CaptureFormats::current(state_);
     for (const QString& format : CaptureFormats::forMode(state_.mode())) {
-        QAction* action = entries->addAction(format.toUpper());
+        QAction* action = menu_->addAction(format.toUpper());
         action->setData(format);
         action->setCheckable(true);
         action->setChecked(format == current);
         connect(action, &QAction::triggered, this, [this, format] { CaptureFormats::choose(state_, format); });
     }
-}
-
-QFont FormatMenuButton::labelFont() const {
-    QFont font = QWidget::font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::Bold);
-    return font;
-}
-
-QSize FormatMenuButton::sizeHint() const {
-    const QFontMetricsF metrics(labelFont());
-    const double text = metrics.horizontalAdvance(CaptureFormats::current(state_).toUpper());
-    const double width = kPaddingX * 2 + text + kSpacing + SymbolIcons::glyphBox(kChevronSize);
-    const double height = kPaddingY * 2 + metrics.height();
-    return QSizeF(width + 1, height).toSize();
-}
-
-void FormatMenuButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    GlassPainter::paintCapsule(painter, QRectF(rect()), Palette::colorSchemeOf(this));
-
-    const QColor accent = Palette::accentInk(this);
-    const QString label = CaptureFormats::current(state_).toUpper();
-    const QFontMetricsF metrics(labelFont());
-    const int box = SymbolIcons::glyphBox(kChevronSize);
-    const double contentWidth = metrics.horizontalAdvance(label) + kSpacing + box;
-    double x = (width() - contentWidth) / 2;
-
-    painter.setPen(accent);
-    painter.setFont(labelFont());
-    painter.drawText(QRectF(x, 0, metrics.horizontalAdvance(label) + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     label);
-    x += metrics.horizontalAdvance(label) + kSpacing;
-    const QPixmap chevron =
-        SymbolIcons::tinted(QStringLiteral("chevron.down"), QSize(box, box), accent, devicePixelRatioF());
-    painter.drawPixmap(QPointF(x, (height() - box) / 2.0), chevron);
 }

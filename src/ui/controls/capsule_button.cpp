@@ -20,6 +20,7 @@ struct Metrics {
     double pixels = 0;
     QFont::Weight weight = QFont::Normal;
     double paddingX = 0;
+    double paddingXAlone = -1;  // the side padding of a symbol with no title, with no slack; -1: paddingX and the slack
     double paddingY = 0;
     double corner = 0;         // 0: a capsule, its ends half its height
     double minWidth = 0;       // the hint's least width
@@ -32,6 +33,7 @@ struct Metrics {
     bool banded = false;       // the fill is painted in bands (a bar repaints with every scroll)
     bool wholeMetrics = false; // measured in whole pixels, as a label beside it is
     bool placedWhole = false;  // its title and symbol placed on whole pixels
+    bool roundedUp = false;    // the hint's size rounded up to whole pixels, not to the nearest
 };
 
 constexpr int kCheckBox = 10;  // SymbolIcons::glyphBox(8)
@@ -95,6 +97,21 @@ const Metrics& metrics(CapsuleButton::Size size) {
                              .paddingY = 7,
                              .symbolBox = 13,  // SymbolIcons::glyphBox(10.5)
                              .symbolSpacing = 5};
+    static const Metrics topTab{.pixels = 12,
+                                .weight = QFont::DemiBold,
+                                .paddingX = 14,
+                                .paddingXAlone = 12,
+                                .paddingY = 8,
+                                .symbolBox = 15,  // SymbolIcons::glyphBox(12)
+                                .symbolSpacing = 5,
+                                .roundedUp = true};
+    static const Metrics menu{.pixels = 12,
+                              .weight = QFont::Bold,
+                              .paddingX = 9,
+                              .paddingY = 5,
+                              .slack = 1,
+                              .symbolBox = 9,  // SymbolIcons::glyphBox(7)
+                              .symbolSpacing = 3};
     static const Metrics wide{.pixels = 14, .weight = QFont::DemiBold, .paddingX = 20, .paddingY = 13, .slack = 1};
     switch (size) {
     case Size::text: return text;
@@ -116,9 +133,23 @@ const Metrics& metrics(CapsuleButton::Size size) {
     case Size::symbol: return symbol;
     case Size::caption: return caption;
     case Size::tab: return tab;
+    case Size::topTab: return topTab;
+    case Size::menu: return menu;
     case Size::wide: return wide;
     }
     return text;
+}
+
+// Styles its owner lights: a click does not check them.
+bool isChoice(CapsuleButton::Style style) {
+    using Style = CapsuleButton::Style;
+    return style == Style::choice || style == Style::segment || style == Style::glassSegment;
+}
+
+// The room beside the content: a symbol alone may sit tighter than a title.
+double sideRoom(const Metrics& measures, bool titled) {
+    if (!titled && measures.paddingXAlone >= 0) return 2 * measures.paddingXAlone;
+    return 2 * measures.paddingX + measures.slack;
 }
 
 QColor washOf(QColor ink) {
@@ -132,7 +163,7 @@ CapsuleButton::CapsuleButton(const QString& text, Style style, Size size, QWidge
     : QAbstractButton(parent), style_(style), size_(size) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
-    setCheckable(style == Style::choice || style == Style::segment);
+    setCheckable(isChoice(style));
     const Metrics& measures = metrics(size);
     if (measures.pixels <= 0) {
         QFont own = font();
@@ -149,7 +180,7 @@ CapsuleButton::CapsuleButton(const QString& text, Style style, Size size, QWidge
 void CapsuleButton::setButtonStyle(Style style) {
     if (style_ == style) return;
     style_ = style;
-    setCheckable(style == Style::choice || style == Style::segment);
+    setCheckable(isChoice(style));
     updateGeometry();
     update();
 }
@@ -185,6 +216,8 @@ QColor CapsuleButton::ink() const {
     case Style::destructive: return Palette::recording();
     case Style::choice:
     case Style::segment: return isChecked() ? QColor(Qt::black) : Palette::chrome().in(this);
+    case Style::glassSegment: return isChecked() ? Palette::accentInk(this) : Palette::dim().in(this);
+    case Style::glass: return Palette::accentInk(this);
     }
     return Palette::chrome().in(this);
 }
@@ -202,7 +235,10 @@ QColor CapsuleButton::fill() const {
     case Style::plain:
     case Style::warning: return Qt::transparent;
     case Style::choice: return isChecked() ? Palette::accent() : Palette::surface().in(this);
-    case Style::segment: return Qt::transparent;
+    case Style::segment:
+    case Style::glassSegment: return Qt::transparent;
+    // Glass is painted, not filled: this is what it reads as.
+    case Style::glass: return Palette::inkBackdrop(Palette::colorSchemeOf(this));
     }
     return Qt::transparent;
 }
@@ -223,13 +259,15 @@ QSize CapsuleButton::sizeHint() const {
     const double advance = measures.wholeMetrics
                                ? std::max<double>(whole.horizontalAdvance(text()), std::ceil(type.horizontalAdvance(text())))
                                : type.horizontalAdvance(text());
-    double width = advance + 2 * measures.paddingX + measures.slack;
+    double width = advance + sideRoom(measures, !text().isEmpty());
     double height = measures.wholeMetrics ? whole.height() : type.height();
     if (!symbol_.isEmpty()) {
         width += symbolBox() + (text().isEmpty() ? 0 : measures.symbolSpacing);
         height = std::max<double>(height, symbolBox());
     }
-    return QSizeF(std::max(width, measures.minWidth), height + 2 * measures.paddingY).toSize();
+    const QSizeF hint(std::max(width, measures.minWidth), height + 2 * measures.paddingY);
+    if (measures.roundedUp) return {int(std::ceil(hint.width())), int(std::ceil(hint.height()))};
+    return hint.toSize();
 }
 
 QSize CapsuleButton::minimumSizeHint() const {
@@ -253,11 +291,18 @@ void CapsuleButton::paintFill(QPainter& painter, const QColor& fill) {
 void CapsuleButton::paintEvent(QPaintEvent*) {
     const Metrics& measures = metrics(size_);
     const QColor fillColour = fill();
-    if (fillColour.alpha() > 0 && measures.banded)
+    const bool glass = style_ == Style::glass;
+    if (!glass && fillColour.alpha() > 0 && measures.banded)
         BandedPaint::paint(*this, kBandRows, [&](QPainter& painter) { paintFill(painter, fillColour); });
 
     QPainter painter(this);
-    if (fillColour.alpha() > 0 && !measures.banded) paintFill(painter, fillColour);
+    if (glass) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(isDown() ? 0.7 : isEnabled() ? 1.0 : 0.5);
+        GlassPainter::paintCapsule(painter, QRectF(rect()), Palette::colorSchemeOf(this));
+    } else if (fillColour.alpha() > 0 && !measures.banded) {
+        paintFill(painter, fillColour);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isDown() ? 0.7 : isEnabled() ? 1.0 : 0.5);
 

@@ -27,6 +27,12 @@ public:
         // One of the choices on a ChoiceCapsule: no fill of its own (the
         // capsule draws the lit one's), black while checked, else chrome.
         segment,
+        // One of the choices on a ChoiceCapsule that sits on glass: no fill
+        // of its own (the capsule raises the lit one), the accent's readable
+        // shade while checked, else dim.
+        glassSegment,
+        // The accent's readable shade on a glass capsule: a menu over the picture.
+        glass,
     };
 
     enum class Size {
@@ -51,6 +57,12 @@ public:
         symbol,    // a symbol of 11 alone, 6.5 x 4.5: a choice on a capsule of symbols
         caption,   // 9 px black, 8 x 4, a symbol of 10 four before the title: a chip of a capsule of few choices
         tab,       // 12 px semibold, 12 x 7, a symbol of 13 five before the title: a tab on a capsule tab bar
+        // 12 px semibold, 14 x 8 (12 x 8 for a symbol alone), a symbol of 15
+        // five before the title: a tab of the window's top bar.
+        topTab,
+        // 12 px bold, 9 x 5, a symbol of 9 three after the title: a menu's
+        // button showing the choice in force.
+        menu,
         wide,      // 14 px semibold, 20 x 13: the one action across the foot of a card
     };
 

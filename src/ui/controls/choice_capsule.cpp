@@ -35,14 +35,21 @@ ChoiceCapsule::ChoiceCapsule(const QStringList& labels, CapsuleButton::Size size
     : ChoiceCapsule(titlesOnly(labels), size, fit, parent) {}
 
 ChoiceCapsule::ChoiceCapsule(const QList<Choice>& choices, CapsuleButton::Size size, Fit fit, QWidget* parent)
-    : QWidget(parent), slide_(new AnimatedValue(1.0, this)) {
+    : ChoiceCapsule(choices, size, fit, Look::recessed, parent) {}
+
+ChoiceCapsule::ChoiceCapsule(const QList<Choice>& choices, CapsuleButton::Size size, Fit fit, Look look,
+                             QWidget* parent)
+    : QWidget(parent), look_(look), slide_(new AnimatedValue(1.0, this)) {
     setObjectName(QStringLiteral("choiceCapsule"));
+    const bool onGlass = look == Look::onGlass;
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(kInset, kInset, kInset, kInset);
-    layout->setSpacing(kSpacing);
+    const int inset = onGlass ? 0 : kInset;
+    layout->setContentsMargins(inset, inset, inset, inset);
+    layout->setSpacing(onGlass ? kGlassSpacing : kSpacing);
+    const CapsuleButton::Style style = onGlass ? CapsuleButton::Style::glassSegment : CapsuleButton::Style::segment;
     for (qsizetype index = 0; index < choices.size(); ++index) {
         const Choice& choice = choices.at(index);
-        auto* chip = new CapsuleButton(choice.title, CapsuleButton::Style::segment, size, this);
+        auto* chip = new CapsuleButton(choice.title, style, size, this);
         chip->setSymbol(choice.symbol);
         if (fit == Fit::filling) chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         layout->addWidget(chip, fit == Fit::filling ? 1 : 0);
@@ -104,6 +111,12 @@ void ChoiceCapsule::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) painter.setOpacity(0.5);
+    if (look_ == Look::onGlass) {
+        // The glass beneath is the track; the lit chip stands raised on it.
+        const QRectF lit = highlightRect();
+        if (!lit.isEmpty()) painter.fillPath(GlassPainter::capsulePath(lit), Palette::surface().in(this));
+        return;
+    }
     const QRectF track(rect());
     painter.fillPath(GlassPainter::capsulePath(track), Palette::recess().in(this));
     // The edge drawn inside the shape.

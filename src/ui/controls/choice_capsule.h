@@ -22,9 +22,15 @@ class ChoiceCapsule : public QWidget {
 public:
     // The chips at their own widths, or sharing the capsule's width equally.
     enum class Fit { hugging, filling };
+    // On a recessed track of its own, the lit chip on the accent with a glow;
+    // or on the glass of a bar it sits in, with no track, the lit chip raised
+    // on the surface and its words in the accent (its chips glassSegments).
+    enum class Look { recessed, onGlass };
 
     static constexpr int kInset = 2;
     static constexpr int kSpacing = 2;
+    // On glass the chips stand as the bar's own parts do: no inset, 4 apart.
+    static constexpr int kGlassSpacing = 4;
     static constexpr double kEdgeWidth = 0.6;
     // The highlight's spring.
     static Timing timing() { return Timing::spring(0.25, 0.75); }
@@ -37,6 +43,7 @@ public:
     };
 
     ChoiceCapsule(const QList<Choice>& choices, CapsuleButton::Size size, Fit fit, QWidget* parent = nullptr);
+    ChoiceCapsule(const QList<Choice>& choices, CapsuleButton::Size size, Fit fit, Look look, QWidget* parent = nullptr);
     // Chips with titles only.
     ChoiceCapsule(const QStringList& labels, CapsuleButton::Size size, Fit fit, QWidget* parent = nullptr);
 
@@ -63,6 +70,7 @@ protected:
 private:
     void showTitles();
 
+    Look look_;
     QList<CapsuleButton*> chips_;
     QStringList titles_;
     bool titleOnlyWhenLit_ = false;

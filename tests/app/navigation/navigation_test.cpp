@@ -1,7 +1,7 @@
 #include "app/navigation/brand_menu.h"
 #include "app/navigation/nav_item.h"
 #include "app/navigation/side_nav_column.h"
-#include "app/navigation/tab_button.h"
+#include "ui/controls/capsule_button.h"
 #include "app/navigation/top_tab_bar.h"
 #include "core/time_scale.h"
 
@@ -76,8 +76,8 @@ TEST(TopTabBar, OnlyTheSelectedTabShowsItsTitle) {
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.front().front().value<NavTab>(), NavTab::gallery);
     EXPECT_EQ(bar.tab(), NavTab::gallery);
-    EXPECT_TRUE(bar.button(NavTab::gallery)->isSelected());
-    EXPECT_FALSE(bar.button(NavTab::camera)->isSelected());
+    EXPECT_TRUE(bar.button(NavTab::gallery)->isChecked());
+    EXPECT_FALSE(bar.button(NavTab::camera)->isChecked());
     EXPECT_GT(bar.button(NavTab::gallery)->sizeHint().width(), plainWidth + 20);
     // Centred, 26 points from the top.
     EXPECT_EQ(bar.y(), 26);
