@@ -38,6 +38,8 @@ TopTabBar::TopTabBar(NavTab tab, QWidget* parent) : QWidget(parent), tab_(tab) {
     tabs_ = new ChoiceCapsule(tabChoices(), CapsuleButton::Size::topTab, ChoiceCapsule::Fit::hugging,
                               ChoiceCapsule::Look::onGlass);
     tabs_->setTitleOnlyWhenLit(true);
+    // The tabs slide on the navigation's own spring, softer than a choice's.
+    tabs_->setSlideTiming(Timing::spring(0.32, 0.78));
     for (const NavTab each : kAllNavTabs) {
         CapsuleButton* chip = button(each);
         chip->setObjectName(toRaw(each));

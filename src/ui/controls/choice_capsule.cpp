@@ -76,7 +76,7 @@ void ChoiceCapsule::setSelected(int index) {
     showTitles();
     if (index >= 0 && index == clicked_ && !from_.isEmpty()) {
         slide_->setImmediately(0.0);
-        slide_->animateTo(1.0, timing());
+        slide_->animateTo(1.0, slideTiming_);
     } else {
         slide_->setImmediately(1.0);
     }

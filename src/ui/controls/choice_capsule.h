@@ -32,7 +32,7 @@ public:
     // On glass the chips stand as the bar's own parts do: no inset, 4 apart.
     static constexpr int kGlassSpacing = 4;
     static constexpr double kEdgeWidth = 0.6;
-    // The highlight's spring.
+    // The highlight's spring, unless one of its own is set.
     static Timing timing() { return Timing::spring(0.25, 0.75); }
 
     // One chip: its title, and the symbol drawn before it (empty for none);
@@ -55,6 +55,8 @@ public:
     void setSelected(int index);
     // Only the lit chip shows its title, the others their symbol alone.
     void setTitleOnlyWhenLit(bool only);
+    // The spring the highlight slides on from one chip to the next.
+    void setSlideTiming(const Timing& timing) { slideTiming_ = timing; }
 
     // Where the highlight is drawn now; empty while none is lit.
     QRectF highlightRect() const;
@@ -78,4 +80,5 @@ private:
     int clicked_ = -1;  // the chip whose click is being announced
     QRectF from_;
     AnimatedValue* slide_;
+    Timing slideTiming_ = timing();
 };
