@@ -61,7 +61,9 @@ namespace {
 
 // The same pictures for both: the test camera's and gst-launch's.
 constexpr const char* kCameraCaps = "video/x-raw,width=1920,height=1080,framerate=30/1";
-constexpr const char* kCamera = "videotestsrc is-live=true pattern=ball ! video/x-raw,width=1920,height=1080,framerate=30/1";
+// A bin description cannot end in bare caps, so the camera names its filter.
+constexpr const char* kCamera =
+    "videotestsrc is-live=true pattern=ball ! capsfilter caps=video/x-raw,width=1920,height=1080,framerate=30/1";
 constexpr double kTargetToReferences = 1.25;
 constexpr double kTargetToGst = 1.5;
 
@@ -289,12 +291,14 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    // A home of our own, onboarding done.
+    // A home of our own, onboarding done, and no look for releases: the
+    // benchmark reaches nothing beyond this computer.
     std::string homeTemplate = (std::filesystem::temp_directory_path() / "bench-startup-XXXXXX").string();
     if (!::mkdtemp(homeTemplate.data())) return 1;
     const std::filesystem::path home = homeTemplate;
     std::filesystem::create_directories(home / ".config/renholt");
-    std::ofstream(home / ".config/renholt/tamsel.json") << "{\"hasOnboarded\": true}\n";
+    std::ofstream(home / ".config/renholt/tamsel.json") << "{\"hasOnboarded\": true, \"checkForUpdates\": false, "
+                                                             "\"releaseFeed\": \"http://127.0.0.1:1\"}\n";
     std::filesystem::create_directories(home / "run");
     ::chmod((home / "run").c_str(), 0700);
 
