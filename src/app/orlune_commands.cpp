@@ -57,7 +57,7 @@ QAction* OrluneCommands::add(QMenu* menu, const QString& title, const QKeySequen
 QAction* OrluneCommands::addSwitch(QMenu* menu, const QString& title, const QKeySequence& shortcut,
                                    bool (OrluneState::*read)() const, void (OrluneState::*write)(bool),
                                    void (OrluneState::*changed)(bool)) {
-    QAction* item = add(menu, title, shortcut, [this, read, write] { (state_.*write)(!(state_.*read)()); });
+    QAction* item = add(menu, title, shortcut, [&state = state_, read, write] { (state.*write)(!(state.*read)()); });
     item->setCheckable(true);
     item->setChecked((state_.*read)());
     connect(&state_, changed, item, &QAction::setChecked);

@@ -2,10 +2,23 @@
 
 #include "platform/system/lazy_library.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 std::expected<std::unique_ptr<HttpSession>, HttpError> HttpSession::open() {
-    // Found through the executable's run path, which names its own folder
-    // (and, in the build, the folder the module is built in).
-    static const LazyLibrary library{ORLUNE_NETWORK_MODULE_FILE};
+    // Opened by its full path beside the program where it is there: a name
+    // alone is looked up through the run path of whoever calls dlopen, which
+    // under the sanitizers is their runtime, not the program. Elsewhere (a
+    // test in the build) through the run path, which names the build's folder.
+    static const std::string file = [] {
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        const std::filesystem::path beside = program.parent_path() / ORLUNE_NETWORK_MODULE_FILE;
+        return !error && std::filesystem::exists(beside, error) ? beside.string()
+                                                                : std::string(ORLUNE_NETWORK_MODULE_FILE);
+    }();
+    static const LazyLibrary library{file.c_str()};
     using Entry = HttpSession* (*)();
     static const Entry entry = [] {
         Entry found = nullptr;
