@@ -2,7 +2,7 @@
 
 #include "editing/audio_cleanup_channel_chain.h"
 #include "editing/audio_cleanup_run.h"
-#include "media/ffmpeg_handles.h"
+#include "media/movie_sound_reader.h"
 #include "platform/files/private_folder.h"
 #include "platform/files/xdg_paths.h"
 
@@ -91,14 +91,6 @@ QFuture<QStringList> discardLeftovers() {
     return future;
 }
 
-bool hasSound(const QString& path) {
-    AVFormatContext* raw = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0) return false;
-    const Ffmpeg::InputContextPtr input(raw);
-    for (unsigned index = 0; index < input->nb_streams; ++index)
-        if (input->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) return true;
-    return false;
-}
+bool hasSound(const QString& path) { return MovieSoundReader::hasSound(path); }
 
 }  // namespace AudioCleanup

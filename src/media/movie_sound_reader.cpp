@@ -16,6 +16,15 @@ MovieSoundReader::MovieSoundReader(MovieSoundReader&&) noexcept = default;
 MovieSoundReader& MovieSoundReader::operator=(MovieSoundReader&&) noexcept = default;
 MovieSoundReader::~MovieSoundReader() = default;
 
+bool MovieSoundReader::hasSound(const QString& path) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return false;
+    const Ffmpeg::InputContextPtr input(raw);
+    for (unsigned index = 0; index < input->nb_streams; ++index)
+        if (input->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) return true;
+    return false;
+}
+
 std::expected<MovieSoundReader, MovieError> MovieSoundReader::open(const QString& path) {
     MovieSoundReader reader;
     AVFormatContext* raw = nullptr;

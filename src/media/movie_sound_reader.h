@@ -40,6 +40,10 @@ public:
     // open fails with its reason (MovieError::fromAverror).
     static std::expected<MovieSoundReader, MovieError> open(const QString& path);
 
+    // Whether the file has a sound track, read from its header alone; false
+    // for a file FFmpeg cannot open.
+    static bool hasSound(const QString& path);
+
     MovieSoundReader(MovieSoundReader&&) noexcept;
     MovieSoundReader& operator=(MovieSoundReader&&) noexcept;
     ~MovieSoundReader();
