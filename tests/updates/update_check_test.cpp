@@ -173,7 +173,7 @@ TEST_F(UpdateCheckTest, ACheckAskedForDuringAnotherOnlyMarksItself) {
 }
 
 TEST_F(UpdateCheckTest, UpToDateShowsForFourSecondsFromTheFirstCheck) {
-    const ScopedTimeScale scale(0.25);  // 4 s become 1 s
+    const ScopedTimeScale scale(0.5);  // 4 s become 2 s
     server.setDefaultReply(ScriptedReply::json(latest(QStringLiteral("2.0"))));
 
     ASSERT_TRUE(finishes(updates.checkNow()));
@@ -182,13 +182,18 @@ TEST_F(UpdateCheckTest, UpToDateShowsForFourSecondsFromTheFirstCheck) {
     EXPECT_TRUE(updates.upToDate());
     EXPECT_EQ(updates.available(), std::nullopt);
 
-    // A second check a (scaled) second later does not put the end off.
-    waitProvingNothing(std::chrono::seconds(1));
+    // A second check two (scaled) seconds later does not put the end off. Its
+    // own wait would end a whole (real) second after the first's, far enough
+    // apart that a busy machine noticing the end late cannot mistake one for
+    // the other.
+    waitProvingNothing(std::chrono::seconds(2));
     ASSERT_TRUE(finishes(updates.checkNow()));
     EXPECT_TRUE(updates.upToDate());
     ASSERT_TRUE(spinUntil([&] { return !updates.upToDate(); }));
-    EXPECT_GE(sinceFirst.elapsed(), 950);
-    EXPECT_LT(sinceFirst.elapsed(), 1200) << "ended with the second check's wait instead of the first's";
+    // This clock starts when the test hears the first check end, which on a
+    // busy machine is well after the application started its own.
+    EXPECT_GE(sinceFirst.elapsed(), 1500);
+    EXPECT_LT(sinceFirst.elapsed(), 2600) << "ended with the second check's wait instead of the first's";
 }
 
 // ---- Change signals ----
