@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -78,8 +79,32 @@ void ThumbnailCache::finishLoad(const QString& url, quint64 load, const Loaded& 
     // A load the URL was forgotten during is stale: the caller wants a fresh one.
     if (inFlight_.value(url) != load) return;
     inFlight_.remove(url);
-    if (loaded.image.isNull()) failed_.insert(url, loaded.stamp);
-    else insert(url, loaded.image);
+    if (loaded.image.isNull()) {
+        failed_.insert(url, loaded.stamp);
+        watchWhileSettling(url);
+    } else {
+        insert(url, loaded.image);
+    }
+    Q_EMIT changed(url);
+}
+
+void ThumbnailCache::watchWhileSettling(const QString& url) {
+    const auto failed = failed_.constFind(url);
+    if (failed == failed_.constEnd() || failed->size < 0) return;
+    const qint64 stillFor = failed->modified.msecsTo(QDateTime::currentDateTimeUtc());
+    if (stillFor >= std::chrono::milliseconds(kSettlingTime).count()) return;
+    QTimer::singleShot(kSettleCheckInterval, this, [this, url] { lookAtFailedFile(url); });
+}
+
+void ThumbnailCache::lookAtFailedFile(const QString& url) {
+    const auto failed = failed_.constFind(url);
+    // Forgotten, loaded again or being loaded: someone else looks after it now.
+    if (failed == failed_.constEnd() || inFlight_.contains(url)) return;
+    if (stampOf(url) == *failed) {
+        watchWhileSettling(url);
+        return;
+    }
+    // The views ask again, and that request reads the changed file.
     Q_EMIT changed(url);
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <chrono>
 #include <functional>
 #include <list>
 
@@ -20,7 +21,10 @@
 // went is loaded again when next asked for. A file that failed is not tried
 // again until a caller forgets it or the file changes (its size or its
 // modification time): a movie asked for while it was still being written
-// gets its picture once it is finished.
+// gets its picture once it is finished. Such a file is looked at every
+// kSettleCheckInterval while it was written to within kSettlingTime, and
+// `changed` tells the views when it has changed, so that they ask again even
+// when nothing else makes them paint.
 class ThumbnailCache final : public ThumbnailSource {
     Q_OBJECT
 
@@ -39,6 +43,11 @@ public:
     // smaller than the byte budget assumes, and without this every new
     // recording's picture stayed until some fifty had piled up.
     static constexpr qsizetype kMostPictures = 5 * 4;
+    // A file that failed and was written to this recently may still be
+    // growing (a copy, a recording from elsewhere); it is watched until it
+    // has been still this long.
+    static constexpr std::chrono::seconds kSettlingTime{10};
+    static constexpr std::chrono::milliseconds kSettleCheckInterval{1000};
 
     // `loader` defaults to `load`; `threads` 0 means half the cores (at least 2).
     explicit ThumbnailCache(QObject* parent = nullptr, qint64 budgetBytes = kDefaultBudgetBytes, int threads = 0,
@@ -90,6 +99,10 @@ private:
 
     void startLoad(const QString& url, bool isVideo);
     void finishLoad(const QString& url, quint64 load, const Loaded& loaded);
+    // Looks at a failed file again after kSettleCheckInterval while it is
+    // recent; see the class comment.
+    void watchWhileSettling(const QString& url);
+    void lookAtFailedFile(const QString& url);
     void insert(const QString& url, const QImage& image);
     void evictBeyondBudget();
 

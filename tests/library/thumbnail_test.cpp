@@ -279,6 +279,63 @@ TEST(ThumbnailCacheTest, AFailedFileIsReadAgainOnceItChanged) {
     }
 }
 
+// Nothing makes a gallery tile paint when a file being copied in is complete,
+// so the cache itself looks at a recent file that failed, and tells the views
+// once it changed. A file broken long ago is not watched.
+TEST(ThumbnailCacheTest, AFailedFileStillBeingWrittenIsWatchedUntilItChanges) {
+    const struct {
+        const char* name;
+        qint64 writtenSecondsAgo;
+        bool finishedLater;
+        bool toldOfTheChange;
+    } table[] = {
+        {"finished writing", 0, true, true},
+        {"left as it was", 0, false, false},
+        {"broken long ago", 60, true, false},
+    };
+    const ThumbnailCache::Loader loader = [](const QString& path, bool) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != "whole") return QImage();
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    };
+    const auto write = [](const QString& path, const QByteArray& bytes, qint64 secondsAgo) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+            !file.flush())
+            return false;
+        return secondsAgo == 0 ||
+               file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
+    };
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        ThumbnailCache cache(nullptr, ThumbnailCache::kDefaultBudgetBytes, 2, loader);
+        const QString url = scratch.filePath(QString::fromLatin1(row.name) + QStringLiteral(".mov"));
+        ASSERT_TRUE(write(url, "part", row.writtenSecondsAgo));
+        EXPECT_TRUE(cache.thumbnail(url, true).isNull());
+        ASSERT_TRUE(waitForChange(cache));
+        ASSERT_TRUE(cache.isFailed(url));
+
+        QSignalSpy told(&cache, &ThumbnailCache::changed);
+        if (row.finishedLater) {
+            ASSERT_TRUE(write(url, "whole", row.writtenSecondsAgo));
+        }
+        if (!row.toldOfTheChange) {
+            EXPECT_TRUE(nothingHappensWithin(2 * ThumbnailCache::kSettleCheckInterval, [&] { return !told.isEmpty(); }));
+            continue;
+        }
+        ASSERT_TRUE(told.wait(5000));
+        EXPECT_EQ(told.first().first().toString(), url);
+        // Asked again as a view does when told, the finished file is read.
+        EXPECT_TRUE(cache.thumbnail(url, true).isNull());
+        ASSERT_TRUE(waitForChange(cache));
+        EXPECT_FALSE(cache.thumbnail(url, true).isNull());
+    }
+}
+
 TEST(ThumbnailViewTest, ShowsLoadingThenPictureOrFailure) {
     const QString photo = inHome(QStringLiteral("Orlune-7.png"));
     ASSERT_TRUE(TestMedia::picture(QSize(400, 300), Qt::green).save(photo));
