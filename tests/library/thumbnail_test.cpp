@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -207,6 +208,28 @@ TEST(ThumbnailCacheTest, AtMostFiveRowsOfFourPicturesStay) {
     EXPECT_EQ(cache.costBytes(), ThumbnailCache::kMostPictures * 10 * 10 * 4);
 }
 
+// Reads a file holding "whole" as a picture and anything else as a broken
+// file, counting its calls.
+ThumbnailCache::Loader wholeFileLoader(std::shared_ptr<std::atomic<int>> calls) {
+    return [calls = std::move(calls)](const QString& path, bool) {
+        ++*calls;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != "whole") return QImage();
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    };
+}
+
+// Writes `bytes` over the file, last modified now or `secondsAgo`.
+bool writeFile(const QString& path, const QByteArray& bytes, qint64 secondsAgo = 0) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    return secondsAgo == 0 ||
+           file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
+}
+
 // A file fails while it is not whole; whatever happens to it next decides
 // whether the cache reads it again.
 TEST(ThumbnailCacheTest, AFailedFileIsReadAgainOnceItChanged) {
@@ -224,20 +247,8 @@ TEST(ThumbnailCacheTest, AFailedFileIsReadAgainOnceItChanged) {
         {"missing, then written", false, Change::appears, 2, true},
         {"removed", true, Change::vanishes, 2, false},
     };
-    // Reads "whole" as a picture, anything else as a broken file.
     const auto calls = std::make_shared<std::atomic<int>>(0);
-    const ThumbnailCache::Loader loader = [calls](const QString& path, bool) {
-        ++*calls;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.readAll() != "whole") return QImage();
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        return image;
-    };
-    const auto write = [](const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-    };
+    const ThumbnailCache::Loader loader = wholeFileLoader(calls);
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     for (const auto& row : table) {
@@ -246,7 +257,7 @@ TEST(ThumbnailCacheTest, AFailedFileIsReadAgainOnceItChanged) {
         ThumbnailCache cache(nullptr, ThumbnailCache::kDefaultBudgetBytes, 2, loader);
         const QString url = scratch.filePath(QString::fromLatin1(row.name) + QStringLiteral(".mov"));
         if (row.existsAtFirst) {
-            ASSERT_TRUE(write(url, "part"));
+            ASSERT_TRUE(writeFile(url, "part"));
         }
         EXPECT_TRUE(cache.thumbnail(url, true).isNull());
         ASSERT_TRUE(waitForChange(cache));
@@ -255,9 +266,9 @@ TEST(ThumbnailCacheTest, AFailedFileIsReadAgainOnceItChanged) {
         switch (row.change) {
         case Change::none: break;
         case Change::grows:
-        case Change::appears: ASSERT_TRUE(write(url, "whole")); break;
+        case Change::appears: ASSERT_TRUE(writeFile(url, "whole")); break;
         case Change::sameSizeNewTime: {
-            ASSERT_TRUE(write(url, "damn"));
+            ASSERT_TRUE(writeFile(url, "damn"));
             QFile file(url);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
             ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
@@ -293,35 +304,21 @@ TEST(ThumbnailCacheTest, AFailedFileStillBeingWrittenIsWatchedUntilItChanges) {
         {"left as it was", 0, false, false},
         {"broken long ago", 60, true, false},
     };
-    const ThumbnailCache::Loader loader = [](const QString& path, bool) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.readAll() != "whole") return QImage();
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        return image;
-    };
-    const auto write = [](const QString& path, const QByteArray& bytes, qint64 secondsAgo) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-            !file.flush())
-            return false;
-        return secondsAgo == 0 ||
-               file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
-    };
+    const ThumbnailCache::Loader loader = wholeFileLoader(std::make_shared<std::atomic<int>>(0));
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         ThumbnailCache cache(nullptr, ThumbnailCache::kDefaultBudgetBytes, 2, loader);
         const QString url = scratch.filePath(QString::fromLatin1(row.name) + QStringLiteral(".mov"));
-        ASSERT_TRUE(write(url, "part", row.writtenSecondsAgo));
+        ASSERT_TRUE(writeFile(url, "part", row.writtenSecondsAgo));
         EXPECT_TRUE(cache.thumbnail(url, true).isNull());
         ASSERT_TRUE(waitForChange(cache));
         ASSERT_TRUE(cache.isFailed(url));
 
         QSignalSpy told(&cache, &ThumbnailCache::changed);
         if (row.finishedLater) {
-            ASSERT_TRUE(write(url, "whole", row.writtenSecondsAgo));
+            ASSERT_TRUE(writeFile(url, "whole", row.writtenSecondsAgo));
         }
         if (!row.toldOfTheChange) {
             EXPECT_TRUE(nothingHappensWithin(2 * ThumbnailCache::kSettleCheckInterval, [&] { return !told.isEmpty(); }));
