@@ -380,28 +380,29 @@ void BM_ExportHeifKeep(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportHeifKeep)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-void BM_ExportSmallJpegToHeif(benchmark::State& state) {
-    const QStringList paths = photos(QStringLiteral("small-jpeg-to-heif"), kJpegToHeifCount, false, kSmallPhotoSize);
+// The reference first, then ours, then the reference again: its figure is
+// the mean of the two.
+void exportBetweenReferences(benchmark::State& state, const QStringList& paths, int count, BatchExport::Format format,
+                             Reference (*reference)(const QStringList&, int)) {
     for (auto _ : state) {
-        const Reference before = jpegToHeifReference(paths, kToolsAtOnce);
-        const ExportFigures figures = exportAll(paths, BatchExport::Format::heif);
-        const Reference after = jpegToHeifReference(paths, kToolsAtOnce);
-        report(state, figures, meanOf(before, after), kJpegToHeifCount);
-        state.counters["at_once"] = atOnce(paths, BatchExport::Format::heif);
+        const Reference before = reference(paths, kToolsAtOnce);
+        const ExportFigures figures = exportAll(paths, format);
+        const Reference after = reference(paths, kToolsAtOnce);
+        report(state, figures, meanOf(before, after), count);
+        state.counters["at_once"] = atOnce(paths, format);
     }
+}
+
+void BM_ExportSmallJpegToHeif(benchmark::State& state) {
+    exportBetweenReferences(state,
+                            photos(QStringLiteral("small-jpeg-to-heif"), kJpegToHeifCount, false, kSmallPhotoSize),
+                            kJpegToHeifCount, BatchExport::Format::heif, &jpegToHeifReference);
 }
 BENCHMARK(BM_ExportSmallJpegToHeif)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void heifToJpeg(benchmark::State& state, const QString& name, int count, cv::Size size) {
-    const QStringList paths = photos(name, count, true, size);
-    for (auto _ : state) {
-        // Reference first, then ours, then the reference again: its figure is the mean of the two.
-        const Reference before = heifToJpegReference(paths, kToolsAtOnce);
-        const ExportFigures figures = exportAll(paths, BatchExport::Format::jpeg);
-        const Reference after = heifToJpegReference(paths, kToolsAtOnce);
-        report(state, figures, meanOf(before, after), count);
-        state.counters["at_once"] = atOnce(paths, BatchExport::Format::jpeg);
-    }
+    exportBetweenReferences(state, photos(name, count, true, size), count, BatchExport::Format::jpeg,
+                            &heifToJpegReference);
 }
 
 void BM_ExportHeifToJpeg(benchmark::State& state) {
