@@ -1,5 +1,6 @@
 #include "editing/video_editor.h"
 #include "media/movie_frame_reader.h"
+#include "media/movie_writer.h"
 
 #include "support/media/ffprobe.h"
 #include "support/media/movie_probe.h"
@@ -28,16 +29,16 @@ struct Playback {
     QString complaints;  // anything the decoder said at the error level
 };
 
-// ffprobe decoding every picture: its count, and what it said on -v error.
+// ffprobe decoding every picture (-count_frames): their count, and what it said on -v error.
 std::optional<Playback> ffprobeFrames(const QString& path) {
     QProcess process;
     process.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                              QStringLiteral("v:0"), QStringLiteral("-show_frames"),
-                                              QStringLiteral("-show_entries"), QStringLiteral("frame=pts_time"),
+                                              QStringLiteral("v:0"), QStringLiteral("-count_frames"),
+                                              QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
                                               QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
     if (!process.waitForFinished(120000) || process.exitCode() != 0) return std::nullopt;
     Playback playback;
-    playback.frames = int(QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size());
+    playback.frames = process.readAllStandardOutput().trimmed().toInt();
     playback.complaints = QString::fromUtf8(process.readAllStandardError()).trimmed();
     return playback;
 }
@@ -203,6 +204,51 @@ TEST_F(VideoTrimCopyTest, ThePicturesBetweenTheKeyPicturesAreCopiedAsStored) {
     EXPECT_EQ(kept.mid(16, 59).join(u' '), stored.mid(31, 59).join(u' '));
     EXPECT_NE(kept.mid(0, 15).join(u' '), stored.mid(15, 15).join(u' '));
     EXPECT_NE(kept.mid(75).join(u' '), stored.mid(90, 15).join(u' '));
+}
+
+// A movie as the camera writes it: fragments, a key picture each second,
+// capture times, sound from the microphone.
+TEST_F(VideoTrimCopyTest, ACameraMovieTrimmedBetweenKeyPicturesPlaysWholeAndExact) {
+    MovieWriterSettings settings;
+    settings.path = QDir(sources.path()).filePath(QStringLiteral("recording.mov"));
+    settings.width = 320;
+    settings.height = 240;
+    settings.frameRate = 30;
+    settings.timeBase = AVRational{1, 90000};
+    settings.withAudio = true;
+    auto writer = MovieWriter::create(settings);
+    ASSERT_TRUE(writer);
+    AudioBuffer sound;
+    sound.channels = 1;
+    sound.samples = QByteArray(1600 * qsizetype(sizeof(float)), '\0');
+    for (int index = 0; index < 120; ++index) {
+        cv::Mat picture(240, 320, CV_8UC4, cv::Scalar(90, 90, 90, 255));
+        picture.colRange(0, index * 2 + 1).setTo(cv::Scalar(40, 160, 90, 255));
+        TestClips::drawCode(picture, index);
+        ASSERT_TRUE((*writer)->appendVideo(picture, std::int64_t(index) * 3000));
+        ASSERT_TRUE((*writer)->appendAudio(sound, std::int64_t(index) * 1600));
+    }
+    ASSERT_TRUE((*writer)->finish());
+
+    const auto result = trim(settings.path, 0.5 + kFrame / 2, 3.5);
+    ASSERT_TRUE(result) << qPrintable(result.error().errorDescription());
+    const auto frames = TestClips::decodeFrames(*result);
+    ASSERT_EQ(frames.size(), 90u);
+    for (int i = 0; i < 90; ++i) EXPECT_EQ(frames[std::size_t(i)].code, 15 + i) << i;
+    // Copied, not encoded again: source pictures 31 to 89 are kept as stored.
+    EXPECT_EQ(pictureHashes(*result).mid(16, 59).join(u' '), pictureHashes(settings.path).mid(31, 59).join(u' '));
+    const auto probe = MovieProbe::read(*result);
+    ASSERT_TRUE(probe);
+    EXPECT_NEAR(probe->videoEnd, 3.0 - kFrame / 2, kFrame + 0.001);
+    EXPECT_NEAR(probe->audioEnd, 3.0 - kFrame / 2, 0.01);
+    const auto ffprobe = ffprobeFrames(*result);
+    ASSERT_TRUE(ffprobe);
+    EXPECT_EQ(ffprobe->frames, 90);
+    EXPECT_EQ(ffprobe->complaints, QString());
+    const auto gstreamer = gstreamerFrames(*result);
+    ASSERT_TRUE(gstreamer);
+    EXPECT_EQ(gstreamer->frames, 90);
+    EXPECT_EQ(gstreamer->complaints, QString());
 }
 
 }  // namespace
