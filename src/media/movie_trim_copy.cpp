@@ -113,6 +113,8 @@ private:
     std::int64_t inVideo(std::int64_t units600) const {
         return av_rescale_q(units600, kRangeUnits, video().time_base);
     }
+    // Opens the source and its decoders; needsTranscode when its pictures
+    // are not ones this copy can take, `written` when the copy may go on.
     std::expected<MovieTrimCopy::Outcome, MovieError> open(const QString& source);
     std::expected<void, MovieError> seek();
     // Plans the stretches; none when the clip cannot be copied soundly.
@@ -156,7 +158,7 @@ private:
     Ffmpeg::FramePtr showingAtStart_;  // the newest picture before the cut-in
     std::int64_t dtsShift_ = 0;        // of the encoded stretch in progress
     std::int64_t encodedUntil_ = 0;    // the encoded stretch in progress ends before this pts (source time)
-    std::int64_t lastPts_ = AV_NOPTS_VALUE;
+    std::int64_t lastPts_ = AV_NOPTS_VALUE;  // the latest picture time handed to emit()
     bool encodedBefore_ = false;       // the picture written last was encoded
     bool pictureWritten_ = false;
     bool videoDone_ = false;
@@ -168,7 +170,9 @@ std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimCopy::write(const QSt
         MovieTrimRun run(options);
         result = run.run(source);
     }
-    if (!result || *result != Outcome::written) QFile::remove(options.output);
+    // The writer keeps a partly written movie for recovery; a copy that
+    // failed is no use to anyone. A clip left to the transcode was never written.
+    if (!result) QFile::remove(options.output);
     return result;
 }
 

@@ -42,7 +42,7 @@ public:
 
     enum class Outcome { written, needsTranscode };
 
-    // Writes the copy of `source`; on failure, and when it needs a
-    // transcode, no output file is left.
+    // Writes the copy of `source`; on failure the output file is gone, and a
+    // clip that needs a transcode leaves it as it found it.
     static std::expected<Outcome, MovieError> write(const QString& source, const Options& options);
 };
