@@ -88,10 +88,6 @@ std::expected<QString, EditorError> temporaryFile(const QString& folder) {
     return file.fileName();
 }
 
-std::expected<void, MovieError> transcode(MovieTranscoder& source, const MovieTranscoder::Options& options) {
-    return source.transcode(options);
-}
-
 // A plain trim copies the stored pictures between the key pictures inside
 // the range and encodes only those around the cuts; a clip that cannot be
 // copied that way is encoded whole.
@@ -151,7 +147,7 @@ std::expected<QString, EditorError> VideoEditor::exportClipNow(const QString& pa
     options.output = *temporary;
 
     if (!graded) report(0.1);
-    if (auto written = graded ? transcode(*source, options) : trim(path, *source, options); !written) {
+    if (auto written = graded ? source->transcode(options) : trim(path, *source, options); !written) {
         QFile::remove(*temporary);
         return std::unexpected(fromTranscoding(written.error()));
     }
