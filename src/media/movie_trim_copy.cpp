@@ -2,6 +2,7 @@
 
 #include "media/copied_stream.h"
 #include "media/ffmpeg_handles.h"
+#include "media/h264_samples.h"
 #include "media/movie_writer.h"
 #include "media/range_sound_track.h"
 #include "media/stream_decoder.h"
@@ -16,59 +17,8 @@
 namespace {
 
 constexpr AVRational kRangeUnits{1, 600};
-constexpr int kNalLengthBytes = 4;
-constexpr int kIdrSlice = 5;
 
 MovieError readFailed(int code) { return MovieError(MovieError::Kind::readFailed, Ffmpeg::errorText(code)); }
-
-std::uint32_t bigEndian32(const std::uint8_t* bytes) {
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
-// Whether a sample of four-byte length-prefixed NAL units holds an IDR slice.
-bool holdsIdrSlice(const AVPacket& packet) {
-    const std::uint8_t* at = packet.data;
-    std::size_t left = packet.data ? std::size_t(packet.size) : 0;
-    while (left > kNalLengthBytes) {
-        const std::size_t length = bigEndian32(at);
-        at += kNalLengthBytes;
-        left -= kNalLengthBytes;
-        if (length == 0 || length > left) return false;
-        if ((at[0] & 0x1f) == kIdrSlice) return true;
-        at += length;
-        left -= length;
-    }
-    return false;
-}
-
-// The sequence and picture parameter sets of an avcC record, each behind a
-// four-byte length as they sit in a sample; none when the record is not one
-// or its samples' NAL lengths are not four bytes.
-std::optional<QByteArray> parameterSetsAsNalUnits(const AVCodecParameters& parameters) {
-    const std::uint8_t* record = parameters.extradata;
-    const std::size_t size = record ? std::size_t(parameters.extradata_size) : 0;
-    if (size < 7 || record[0] != 1 || (record[4] & 0x03) != kNalLengthBytes - 1) return std::nullopt;
-    QByteArray units;
-    std::size_t at = 5;
-    const auto take = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            if (at + 2 > size) return false;
-            const std::size_t length = std::size_t(record[at]) << 8 | record[at + 1];
-            at += 2;
-            if (length == 0 || at + length > size) return false;
-            const std::uint8_t prefix[kNalLengthBytes] = {0, 0, std::uint8_t(length >> 8), std::uint8_t(length)};
-            units.append(reinterpret_cast<const char*>(prefix), kNalLengthBytes);
-            units.append(reinterpret_cast<const char*>(record + at), qsizetype(length));
-            at += length;
-        }
-        return true;
-    };
-    const int sequenceSets = record[at++] & 0x1f;
-    if (sequenceSets == 0 || !take(sequenceSets) || at >= size) return std::nullopt;
-    const int pictureSets = record[at++];
-    if (pictureSets == 0 || !take(pictureSets)) return std::nullopt;
-    return units;
-}
 
 // libx264's name of an H.264 profile it encodes in 8-bit 4:2:0; none for the others.
 const char* x264Profile(int profile) {
@@ -200,7 +150,7 @@ std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimRun::open(const QStri
     }
     if (videoIndex_ < 0) return MovieTrimCopy::Outcome::needsTranscode;
     const AVCodecParameters& parameters = *video().codecpar;
-    auto parameterSets = parameterSetsAsNalUnits(parameters);
+    auto parameterSets = H264Samples::parameterSetsAsNalUnits(parameters);
     if (parameters.codec_id != AV_CODEC_ID_H264 || parameters.format != AV_PIX_FMT_YUV420P ||
         !x264Profile(parameters.profile) || parameters.width % 2 || parameters.height % 2 || !parameterSets)
         return MovieTrimCopy::Outcome::needsTranscode;
@@ -243,7 +193,7 @@ std::expected<std::optional<MovieTrimRun::Plan>, MovieError> MovieTrimRun::plan(
             av_packet_unref(packet_.get());
             return std::nullopt;
         }
-        const bool idr = (packet.flags & AV_PKT_FLAG_KEY) && holdsIdrSlice(packet);
+        const bool idr = (packet.flags & AV_PKT_FLAG_KEY) && H264Samples::holdsIdrSlice(packet);
         pictures.push_back({packet.pts, packet.dts, idr});
         lastDts = packet.dts;
         av_packet_unref(packet_.get());
