@@ -3,6 +3,7 @@
 #include "core/capture_file_naming.h"
 #include "looks/normalise.h"
 #include "media/movie_transcoder.h"
+#include "media/movie_trim_copy.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,23 @@ std::expected<QString, EditorError> temporaryFile(const QString& folder) {
     return file.fileName();
 }
 
+// A plain trim copies the stored pictures between the key pictures inside
+// the range and encodes only those around the cuts; a clip that cannot be
+// copied that way is encoded whole.
+std::expected<void, MovieError> trim(const QString& path, MovieTranscoder& source,
+                                     const MovieTranscoder::Options& options) {
+    MovieTrimCopy::Options copying;
+    copying.output = options.output;
+    copying.start600 = options.start600;
+    copying.end600 = options.end600;
+    copying.constantQuality = options.constantQuality;
+    copying.preset = options.preset;
+    auto copied = MovieTrimCopy::write(path, copying);
+    if (!copied) return std::unexpected(copied.error());
+    if (*copied == MovieTrimCopy::Outcome::written) return {};
+    return source.transcode(options);
+}
+
 }  // namespace
 
 std::expected<QString, EditorError> VideoEditor::exportClipNow(const QString& path, const Edit& edit,
@@ -129,7 +147,7 @@ std::expected<QString, EditorError> VideoEditor::exportClipNow(const QString& pa
     options.output = *temporary;
 
     if (!graded) report(0.1);
-    if (auto written = source->transcode(options); !written) {
+    if (auto written = graded ? source->transcode(options) : trim(path, *source, options); !written) {
         QFile::remove(*temporary);
         return std::unexpected(fromTranscoding(written.error()));
     }

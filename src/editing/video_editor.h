@@ -12,10 +12,13 @@
 #include <optional>
 
 // The engine behind Save a Copy for a video: writes a new movie holding a
-// time range of a clip, re-encoded (H.264 High 4:2:0 at constant quality,
-// QuickTime, every sound track as AAC at its own rate and channels), either
-// as a plain trim when the recipe is neutral, or graded, the recipe rendered
-// onto every upright frame. Also answers how long a clip is and what size and
+// time range of a clip (QuickTime, every sound track as AAC at its own rate
+// and channels), either as a plain trim when the recipe is neutral, or
+// graded, the recipe rendered onto every upright frame and encoded again
+// (H.264 High 4:2:0 at constant quality). A plain trim copies the stored
+// pictures between the key pictures inside the range and encodes only those
+// around the cuts, with the clip's own settings (MovieTrimCopy); a clip
+// whose pictures cannot be copied that way is encoded whole. Also answers how long a clip is and what size and
 // sound it has. Operations without state: each builds its own reader and
 // writer and lets them go. The source is never changed. The work runs on the
 // pool "orlune.editing.video", which also calls the progress callback; the

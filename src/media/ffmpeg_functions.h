@@ -56,6 +56,8 @@ extern "C" {
     X(av_strerror) \
     X(av_packet_alloc) \
     X(av_packet_free) \
+    X(av_new_packet) \
+    X(av_packet_copy_props) \
     X(av_packet_move_ref) \
     X(av_packet_rescale_ts) \
     X(av_packet_unref) \
@@ -153,6 +155,8 @@ const Functions& functions();
 #define av_strerror ::Ffmpeg::functions().av_strerror
 #define av_packet_alloc ::Ffmpeg::functions().av_packet_alloc
 #define av_packet_free ::Ffmpeg::functions().av_packet_free
+#define av_new_packet ::Ffmpeg::functions().av_new_packet
+#define av_packet_copy_props ::Ffmpeg::functions().av_packet_copy_props
 #define av_packet_move_ref ::Ffmpeg::functions().av_packet_move_ref
 #define av_packet_rescale_ts ::Ffmpeg::functions().av_packet_rescale_ts
 #define av_packet_unref ::Ffmpeg::functions().av_packet_unref

@@ -145,7 +145,7 @@ private:
         // Frames of their own times are placed to 1/600 s.
         video_->time_base = plan_.frameTimes.empty() ? av_inv_q(rate) : AVRational{1, 600};
         video_->gop_size = std::max(1, int(std::lround(plan_.frameRate)));
-        video_->max_b_frames = 2;
+        video_->max_b_frames = plan_.bPictures ? 2 : 0;
         video_->color_range = AVCOL_RANGE_MPEG;
         video_->colorspace = AVCOL_SPC_BT709;
         video_->color_primaries = AVCOL_PRI_BT709;

@@ -31,6 +31,7 @@ struct Plan {
     std::vector<double> frameTimes;
     double seconds = 1;     // of pictures and of sound
     bool video = true;      // H.264 with B-pictures and a key picture a second; false: sound only
+    bool bPictures = true;  // false: none, as the camera writes its movies
     // Clockwise degrees (0, 90, 180, 270) by which the track's display matrix
     // turns the stored picture upright; the picture is stored turned back.
     int rotation = 0;
