@@ -16,15 +16,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLeftovers, "com.renholt.tamsel.updates")
 
-// The parts the download writes: "Tamsel-<version>-linux-<arch>.tar.gz.part"
-// and the signature's ".tar.gz.sig.part". Any other ".part" (a browser's) is
-// not ours, wherever it lies.
-bool isDownloadPart(const QByteArray& name) {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral(R"(Tamsel-[0-9A-Za-z][0-9A-Za-z.+-]{0,63}-linux-[0-9A-Za-z_]{1,32}\.tar\.gz(\.sig)?\.part)")));
-    return pattern.match(QString::fromLatin1(name)).hasMatch();
-}
-
 // Opens a folder to sweep without following a link; nothing when it is a
 // link, cannot be opened, or (where asked) is not the user's private folder,
 // each said here.
@@ -42,6 +33,14 @@ std::optional<FolderHandle> openToSweep(const QString& path, bool mustBePrivate)
 }  // namespace
 
 namespace UpdateLeftovers {
+
+bool isDownloadName(const QByteArray& name, bool part) {
+    static const QRegularExpression kept(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(Tamsel-[0-9A-Za-z][0-9A-Za-z.+-]{0,63}-linux-[0-9A-Za-z_]{1,32}\.tar\.gz(\.sig)?)")));
+    const QString text = QString::fromLatin1(name);
+    if (part != text.endsWith(QStringLiteral(".part"))) return false;
+    return kept.match(part ? text.chopped(5) : text).hasMatch();
+}
 
 QStringList sweep(const Places& places) {
     QStringList removed;
@@ -76,7 +75,7 @@ QStringList sweep(const Places& places) {
     }
     if (const auto downloads = places.downloads.isEmpty() ? std::nullopt : openToSweep(places.downloads, true)) {
         const FolderHandle::Removal parts =
-            downloads->removeOwnFiles([](const QByteArray& name, const FolderHandle::EntryStatus&) { return isDownloadPart(name); });
+            downloads->removeOwnFiles([](const QByteArray& name, const FolderHandle::EntryStatus&) { return isDownloadName(name, true); });
         for (const QByteArray& name : parts.removed) note(QDir(places.downloads).filePath(QFile::decodeName(name)), true);
         for (const QByteArray& name : parts.failed) note(QDir(places.downloads).filePath(QFile::decodeName(name)), false);
     }

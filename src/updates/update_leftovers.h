@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,10 @@ struct Places {
     // private folder.
     QString downloads;
 };
+
+// Whether `name` is one the download writes: "Tamsel-<version>-linux-<arch>.tar.gz"
+// or its ".sig", with ".part" added while it downloads (`part`).
+bool isDownloadName(const QByteArray& name, bool part);
 
 // Removes the leftovers at `places` when the lock is free, holding it
 // meanwhile: only the names the updater writes, each removed relative to its
