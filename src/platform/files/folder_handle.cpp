@@ -102,7 +102,6 @@ void FolderHandle::removeAllFiles() const {
     for (const QByteArray& name : entryNames()) (void)removeFile(name);
 }
 
-
 FolderHandle::Removal FolderHandle::removeOwnFiles(
     const std::function<bool(const QByteArray& name, const EntryStatus& status)>& isOurs) const {
     Removal removal;
