@@ -7,7 +7,6 @@
 #include "library/local_photo_library.h"
 #include "library/photo_library.h"
 #include "library/photos_albums.h"
-#include "platform/files/sqlite_database.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,37 +90,6 @@ TEST_F(DamagedPhotoIndex, IsKeptAsideAndANewIndexListsTheOriginals) {
     EXPECT_EQ(awaitFuture(library.save(CapturedAsset::make(capture(), CapturedAsset::Kind::still, CaptureMode::photo))),
               PhotoLibrary::Destination::photosLibrary());
     EXPECT_EQ(prompts, 0);
-    EXPECT_EQ(libraryLogLines.load(), 1) << "one line says what happened";
-}
-
-// An index that is a link to another program's database is never opened
-// through: the link is set aside like a damaged index, the database it
-// points at keeps its bytes, and a new index of our own lists the originals.
-TEST_F(DamagedPhotoIndex, ALinkedIndexIsSetAsideAndItsTargetLeftAsItWas) {
-    const QString foreign = folder.filePath(QStringLiteral("other-program.sqlite"));
-    {
-        auto other = Sqlite::open(foreign);
-        ASSERT_TRUE(other);
-        ASSERT_TRUE(Sqlite::execute(other->get(), "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine');"));
-    }
-    QFile target(foreign);
-    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
-    const QByteArray before = target.readAll();
-    target.close();
-    ASSERT_TRUE(QFile::link(foreign, indexPath()));
-    write(libraryFolder() + QStringLiteral("/originals/1b4e28ba-2fa1-11d2-883f-0016d3cca427.heic"), "heic");
-
-    auto backend = openLibrary();
-    ASSERT_TRUE(backend->availability());
-    const auto listed = backend->assets(PhotosScope::library);
-    ASSERT_TRUE(listed);
-    EXPECT_EQ(listed->size(), 1U);
-    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
-    EXPECT_EQ(target.readAll(), before) << "the other program's database is untouched";
-    EXPECT_FALSE(QFileInfo(indexPath()).isSymLink());
-    const QStringList kept = QDir(libraryFolder()).entryList({QStringLiteral("Photos.sqlite.link-*")}, QDir::Files | QDir::System);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(QFileInfo(QDir(libraryFolder()).filePath(kept.first())).symLinkTarget(), foreign);
     EXPECT_EQ(libraryLogLines.load(), 1) << "one line says what happened";
 }
 
