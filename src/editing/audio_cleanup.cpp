@@ -37,10 +37,13 @@ QThreadPool& cleanupPool() {
     return pool;
 }
 
-// The clean-up's own files: ".orlune-cleanup-<UUID>.mov" (CleanupRun).
+// The clean-up's own files: the movie being written
+// (".orlune-cleanup-<UUID>.mov", CleanupRun) and a finished one not yet saved,
+// under a capture's name ("Orlune-<seconds>.mov", " 2" and on for a second of
+// the same second).
 bool isWorkFileName(const QByteArray& name) {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral(R"(\.orlune-cleanup-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\.mov)")));
+        QStringLiteral(R"(\.orlune-cleanup-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\.mov|Orlune-[0-9]+( [0-9]+)?\.mov)")));
     return pattern.match(QString::fromLatin1(name)).hasMatch();
 }
 
