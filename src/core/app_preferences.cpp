@@ -3,6 +3,7 @@
 #include "core/observable_field.h"
 #include "platform/files/json_settings_format.h"
 #include "platform/files/no_replace_move.h"
+#include "platform/files/state_file.h"
 #include "platform/files/xdg_paths.h"
 
 #include <QDateTime>
@@ -92,6 +93,13 @@ std::optional<QString> unreadableReason(const QString& path) {
     return QStringLiteral("not a JSON object");
 }
 
+// The settings store writes through a link in the file's place: the link is
+// replaced by a file of our own first (its target left as it was).
+QString withLinkReplaced(const QString& path) {
+    StateFile::replaceLink(path);
+    return path;
+}
+
 // A settings file that cannot be read is moved aside, as
 // "tamsel.json.unreadable-<unix time>", before anything opens it: the
 // settings store would otherwise write over it and every choice in it would
@@ -116,7 +124,7 @@ QString withUnreadableFileKept(const QString& path) {
 
 AppPreferences::AppPreferences(DesktopScheme desktopScheme, QObject* parent)
     : QObject(parent), desktop_(std::move(desktopScheme)), desktopScheme_(desktop_()),
-      filePath_(withUnreadableFileKept(settingsFilePath())), settings_(filePath_, JsonSettingsFormat::format()) {}
+      filePath_(withUnreadableFileKept(withLinkReplaced(settingsFilePath()))), settings_(filePath_, JsonSettingsFormat::format()) {}
 
 QString AppPreferences::settingsFilePath() { return XdgPaths::configHome() + QStringLiteral("/renholt/tamsel.json"); }
 
@@ -125,7 +133,7 @@ QString AppPreferences::containerSettingsFilePath() {
 }
 
 void AppPreferences::migrateFromContainer() {
-    QSettings settings(withUnreadableFileKept(settingsFilePath()), JsonSettingsFormat::format());
+    QSettings settings(withUnreadableFileKept(withLinkReplaced(settingsFilePath())), JsonSettingsFormat::format());
     const QVariant migrated = settings.value(key(Keys::migratedFromContainer));
     if (migrated.typeId() == QMetaType::Bool && migrated.toBool()) return;
 
@@ -191,6 +199,7 @@ double AppPreferences::readReal(const char* name, double fallback) const {
 
 void AppPreferences::write(const char* name, const QVariant& value) {
     settings_.setValue(key(name), value);
+    StateFile::replaceLink(filePath_);  // one put there since
     settings_.sync();
     if (settings_.status() != QSettings::NoError)
         qCWarning(lcPreferences) << "Could not save the setting" << name << "to" << filePath_;
@@ -292,6 +301,7 @@ void AppPreferences::setHotkeyBinding(const QString& action, qint64 keyCode, qin
     const QVariant modifiersBefore = settings_.value(modifiersEntry);
     settings_.setValue(keyEntry, QVariant::fromValue(keyCode));
     settings_.setValue(modifiersEntry, QVariant::fromValue(modifiers));
+    StateFile::replaceLink(filePath_);  // one put there since
     settings_.sync();
     if (settings_.status() != QSettings::NoError)
         qCWarning(lcPreferences) << "Could not save the shortcut" << action << "to" << filePath_;
@@ -305,6 +315,7 @@ void AppPreferences::removeHotkeyBinding(const QString& action) {
     const bool had = settings_.contains(keyEntry) || settings_.contains(modifiersEntry);
     settings_.remove(keyEntry);
     settings_.remove(modifiersEntry);
+    StateFile::replaceLink(filePath_);  // one put there since
     settings_.sync();
     if (settings_.status() != QSettings::NoError)
         qCWarning(lcPreferences) << "Could not remove the shortcut" << action << "from" << filePath_;

@@ -2,6 +2,7 @@
 
 #include "platform/files/xdg_paths.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -15,6 +16,7 @@
 #include <pthread.h>
 
 #include <array>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -292,13 +294,19 @@ std::size_t formatFatalSignalLine(int signalNumber, char* buffer, std::size_t ca
 
 void begin() {
     const QString path = logPath();
+    bool linked = false;
     {
         const std::lock_guard guard(traceLock());
         if (!path.isEmpty()) {
             const int fd = openLog(path, O_CREAT | O_TRUNC);
             if (fd >= 0) ::close(fd);
+            linked = fd < 0 && errno == ELOOP;
         }
     }
+    // Never written through: the lines go only to the standard log.
+    if (linked)
+        qWarning().noquote() << "The boot log" << path
+                             << "is a symbolic link, which is not followed; nothing is written to it";
     mark(QStringLiteral("=== Orlune launch ==="));
     mark(QStringLiteral("pid %1").arg(::getpid()));
     mark(QStringLiteral("bundle ") + executableFolder());

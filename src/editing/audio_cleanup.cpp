@@ -3,6 +3,7 @@
 #include "editing/audio_cleanup_channel_chain.h"
 #include "editing/audio_cleanup_run.h"
 #include "media/movie_sound_reader.h"
+#include "platform/files/folder_handle.h"
 #include "platform/files/private_folder.h"
 #include "platform/files/xdg_paths.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QThreadPool>
 
 #include <memory>
@@ -33,6 +35,16 @@ QThreadPool& cleanupPool() {
     }();
     (void)configured;
     return pool;
+}
+
+// The clean-up's own files: the movie being written
+// (".orlune-cleanup-<UUID>.mov", CleanupRun) and a finished one not yet saved,
+// under a capture's name ("Orlune-<seconds>.mov", " 2" and on for a second of
+// the same second).
+bool isWorkFileName(const QByteArray& name) {
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(\.orlune-cleanup-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\.mov|Orlune-[0-9]+( [0-9]+)?\.mov)")));
+    return pattern.match(QString::fromLatin1(name)).hasMatch();
 }
 
 }  // namespace
@@ -72,18 +84,22 @@ QFuture<QStringList> discardLeftovers() {
     cleanupPool().start([promise] {
         QStringList removed;
         const QString folder = workFolder();
-        if (!QFileInfo(folder).isSymLink()) {
-            const QDir dir(folder);
-            for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-                if (!file.isFile()) continue;
-                if (QFile::remove(file.filePath())) {
-                    removed << file.filePath();
-                    qCInfo(lcCleanup).noquote() << "Removed an unsaved clean-up of an earlier run:" << file.filePath();
-                } else {
-                    qCWarning(lcCleanup).noquote() << "An unsaved clean-up of an earlier run could not be removed:"
-                                                   << file.filePath();
-                }
+        // Held open without following a link and made by this process as a
+        // private folder: anything else is not ours to empty.
+        const auto opened = FolderHandle::openPrivate(folder);
+        if (!opened && opened.error().kind() != FileError::Kind::notFound) {
+            qCWarning(lcCleanup).noquote() << "Unsaved clean-ups in" << folder << "left alone:"
+                                           << opened.error().errorDescription();
+        } else if (opened) {
+            const FolderHandle::Removal removal =
+                opened->removeOwnFiles([](const QByteArray& name, const FolderHandle::EntryStatus&) { return isWorkFileName(name); });
+            for (const QByteArray& name : removal.removed) {
+                removed << QDir(folder).filePath(QFile::decodeName(name));
+                qCInfo(lcCleanup).noquote() << "Removed an unsaved clean-up of an earlier run:" << removed.last();
             }
+            for (const QByteArray& name : removal.failed)
+                qCWarning(lcCleanup).noquote() << "An unsaved clean-up of an earlier run could not be removed:"
+                                               << QDir(folder).filePath(QFile::decodeName(name));
         }
         promise->addResult(removed);
         promise->finish();

@@ -1,9 +1,9 @@
 #include "library/leftover_sweep.h"
 
-#include "library/folder_walk.h"
+#include "platform/files/folder_handle.h"
 
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -38,16 +38,30 @@ bool isLeftoverName(const QString& fileName) {
 QStringList sweep(const QStringList& folders, const QDateTime& now) {
     QStringList removed;
     const QDateTime before = now.addSecs(-kMinimumAge.count());
-    for (const QFileInfo& info : FolderWalk::filesOfDistinctFolders(folders)) {
-        if (!isLeftoverName(info.fileName()) || info.isSymLink() || !info.isFile()) continue;
-        if (info.lastModified().toUTC() >= before) continue;
-        if (QFile::remove(info.filePath())) {
-            removed << info.filePath();
-            qCInfo(lcSweep).noquote() << "Removed the leftover of an interrupted save:" << info.filePath();
-        } else {
-            qCWarning(lcSweep).noquote() << "The leftover of an interrupted save could not be removed:"
-                                         << info.filePath();
+    const auto isOldLeftover = [&before](const QByteArray& name, const FolderHandle::EntryStatus& status) {
+        return status.modified < before && isLeftoverName(QFile::decodeName(name));
+    };
+    for (const QString& folder : folders) {
+        if (folder.isEmpty()) continue;
+        // Opened without following a link, and every removal relative to it:
+        // a folder swapped for a link meanwhile leads nowhere else. A folder
+        // named twice is swept twice, which finds nothing the second time.
+        const auto opened = FolderHandle::open(folder);
+        if (!opened) {
+            if (opened.error().kind() != FileError::Kind::notFound)
+                qCWarning(lcSweep).noquote() << "Leftovers of interrupted saves in" << folder
+                                             << "left alone:" << opened.error().errorDescription();
+            continue;
         }
+        const FolderHandle::Removal removal = opened->removeOwnFiles(isOldLeftover);
+        for (const QByteArray& name : removal.removed) {
+            const QString path = QDir(folder).filePath(QFile::decodeName(name));
+            removed << path;
+            qCInfo(lcSweep).noquote() << "Removed the leftover of an interrupted save:" << path;
+        }
+        for (const QByteArray& name : removal.failed)
+            qCWarning(lcSweep).noquote() << "The leftover of an interrupted save could not be removed:"
+                                         << QDir(folder).filePath(QFile::decodeName(name));
     }
     return removed;
 }

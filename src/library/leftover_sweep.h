@@ -26,7 +26,9 @@ inline constexpr std::chrono::seconds kMinimumAge{60};
 bool isLeftoverName(const QString& fileName);
 
 // Removes the leftovers in `folders` last written before `now` less
-// kMinimumAge; links and other files stay. The paths removed; each is logged.
+// kMinimumAge; links, other users' files and other names stay, and a folder
+// that is itself a link is left alone (logged). The paths removed; each is
+// logged.
 // Any thread; blocking.
 QStringList sweep(const QStringList& folders, const QDateTime& now = QDateTime::currentDateTimeUtc());
 

@@ -7,6 +7,7 @@
 #include "platform/files/folder_handle.h"
 #include "platform/files/safe_file_name.h"
 #include "platform/files/sqlite_database.h"
+#include "platform/files/tree_copy.h"
 #include "platform/files/xdg_paths.h"
 
 #include <QDir>
@@ -215,10 +216,13 @@ std::expected<int, SqliteError> reindexOriginals(sqlite3* database, const QStrin
 }
 
 // A damaged index is set aside, never removed, and a new one is started from
-// the originals, which stay where they are.
+// the originals, which stay where they are. An index that is a symbolic link
+// is treated the same: the link itself is set aside, and what it points at
+// (another program's database, perhaps) is never opened.
 std::expected<std::shared_ptr<sqlite3>, SqliteError> recoverIndex(const QString& folder, const QString& path,
                                                                   const SqliteError& damage, const QDateTime& now) {
-    const QString aside = path + QStringLiteral(".damaged-%1").arg(now.toSecsSinceEpoch());
+    const bool link = damage.kind() == SqliteError::Kind::link;
+    const QString aside = path + (link ? QStringLiteral(".link-%1") : QStringLiteral(".damaged-%1")).arg(now.toSecsSinceEpoch());
     if (auto moved = FileOps::renameNoReplace(path, aside); !moved) {
         qCCritical(lcPhotosStore).noquote() << "The damaged photo library index could not be set aside:"
                                             << moved.error().errorDescription();
@@ -226,16 +230,23 @@ std::expected<std::shared_ptr<sqlite3>, SqliteError> recoverIndex(const QString&
     }
     for (const char* companion : {"-wal", "-shm", "-journal"}) {
         const QString file = path + QLatin1String(companion);
-        if (QFileInfo::exists(file)) (void)FileOps::renameNoReplace(file, aside + QLatin1String(companion));
+        if (TreeCopy::exists(file)) (void)FileOps::renameNoReplace(file, aside + QLatin1String(companion));
     }
     auto fresh = openChecked(path);
     if (!fresh) return std::unexpected(fresh.error());
     const auto listed = reindexOriginals(fresh->get(), folder);
     if (!listed) return std::unexpected(listed.error());
-    qCWarning(lcPhotosStore).noquote() << QStringLiteral("The photo library index was damaged (%1): kept as %2; "
-                                                         "a new index lists the %3 originals.")
-                                              .arg(describe(damage), QFileInfo(aside).fileName())
-                                              .arg(*listed);
+    if (link)
+        qCWarning(lcPhotosStore).noquote() << QStringLiteral("The photo library index was a symbolic link, which is never "
+                                                             "followed: the link is kept as %1 and what it points at is left "
+                                                             "as it was; a new index lists the %2 originals.")
+                                                  .arg(QFileInfo(aside).fileName())
+                                                  .arg(*listed);
+    else
+        qCWarning(lcPhotosStore).noquote() << QStringLiteral("The photo library index was damaged (%1): kept as %2; "
+                                                             "a new index lists the %3 originals.")
+                                                  .arg(describe(damage), QFileInfo(aside).fileName())
+                                                  .arg(*listed);
     return std::move(*fresh);
 }
 
@@ -248,7 +259,7 @@ std::expected<std::shared_ptr<sqlite3>, PhotosError> openIndex(const QString& fo
     }
     const QString path = QDir(folder).filePath(QString::fromLatin1(kIndexName));
     auto index = openChecked(path);
-    if (!index && index.error().kind() == SqliteError::Kind::corrupt)
+    if (!index && (index.error().kind() == SqliteError::Kind::corrupt || index.error().kind() == SqliteError::Kind::link))
         index = recoverIndex(folder, path, index.error(), clock());
     if (!index) return std::unexpected(PhotosError::unavailable(describe(index.error())));
     if (auto purged = purgeExpired(index->get(), folder, clock()); !purged) {

@@ -59,7 +59,8 @@ std::optional<Trash::ParsedName> Trash::parseStoredName(const QString& storedNam
     const double seconds = stamp.toDouble(&ok);
     if (!ok || std::isnan(seconds)) return std::nullopt;
     const QString originalName = storedName.mid(split + kSeparator.size());
-    if (!SafeFileName::isBareName(originalName)) return std::nullopt;
+    // The name the capture had on disk, a line break in it included.
+    if (!SafeFileName::isEntryName(originalName)) return std::nullopt;
     const double clamped = std::clamp(seconds, 0.0, kLatestStampSeconds);
     return ParsedName{QDateTime::fromMSecsSinceEpoch(qint64(std::llround(clamped * 1000.0)), Qt::UTC), originalName};
 }
@@ -134,7 +135,7 @@ void Trash::refresh() {
 
 std::expected<void, GalleryError> Trash::putBack(const TrashEntry& entry) {
     assertMainThread();
-    if (!SafeFileName::isBareName(entry.id) || !SafeFileName::isBareName(entry.originalName))
+    if (!SafeFileName::isEntryName(entry.id) || !SafeFileName::isEntryName(entry.originalName))
         return std::unexpected(GalleryError::notInTrash(entry.id));
     // Through a trash folder that is a link, the file would come from
     // whatever it points at.
@@ -166,7 +167,7 @@ void Trash::removeStoredFiles(const QList<TrashEntry>& entries) {
     const auto folder = openFolder();
     if (!folder) return;
     for (const TrashEntry& entry : entries) {
-        if (!SafeFileName::isBareName(entry.id)) continue;
+        if (!SafeFileName::isEntryName(entry.id)) continue;
         (void)folder->removeFile(QFile::encodeName(entry.id));
     }
 }

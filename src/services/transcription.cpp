@@ -4,6 +4,7 @@
 #include "core/observable_field.h"
 #include "core/when_ready.h"
 #include "media/audio_export.h"
+#include "platform/files/folder_handle.h"
 #include "platform/files/private_folder.h"
 #include "platform/files/xdg_paths.h"
 #include "services/backend_client.h"
@@ -73,18 +74,22 @@ QFuture<QStringList> Transcription::discardLeftovers(const QString& folder) {
     QFuture<QStringList> future = promise->future();
     audioPool().start([promise, folder] {
         QStringList removed;
-        if (!QFileInfo(folder).isSymLink()) {
-            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks)) {
-                if (!file.isFile() || file.isSymLink() || !isExportName(file.fileName())) continue;
-                if (QFile::remove(file.filePath())) {
-                    removed << file.filePath();
-                    qCInfo(lcTranscription).noquote() << "Removed the sound of an interrupted transcription:"
-                                                      << file.filePath();
-                } else {
-                    qCWarning(lcTranscription).noquote()
-                        << "The sound of an interrupted transcription could not be removed:" << file.filePath();
-                }
+        // The private folder the exports are made in, never through a link;
+        // only the exports' own names go.
+        const auto opened = FolderHandle::openPrivate(folder);
+        if (!opened && opened.error().kind() != FileError::Kind::notFound) {
+            qCWarning(lcTranscription).noquote() << "Sounds of interrupted transcriptions in" << folder
+                                                 << "left alone:" << opened.error().errorDescription();
+        } else if (opened) {
+            const FolderHandle::Removal removal = opened->removeOwnFiles(
+                [](const QByteArray& name, const FolderHandle::EntryStatus&) { return isExportName(QFile::decodeName(name)); });
+            for (const QByteArray& name : removal.removed) {
+                removed << QDir(folder).filePath(QFile::decodeName(name));
+                qCInfo(lcTranscription).noquote() << "Removed the sound of an interrupted transcription:" << removed.last();
             }
+            for (const QByteArray& name : removal.failed)
+                qCWarning(lcTranscription).noquote() << "The sound of an interrupted transcription could not be removed:"
+                                                     << QDir(folder).filePath(QFile::decodeName(name));
         }
         promise->addResult(removed);
         promise->finish();

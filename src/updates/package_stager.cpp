@@ -1,10 +1,12 @@
 #include "updates/package_stager.h"
 
+#include "platform/files/folder_handle.h"
 #include "updates/archive_library.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
@@ -249,11 +251,18 @@ std::expected<PackageStager::Staged, UpdateError> PackageStager::stage(const QSt
     return outcome;
 }
 
+bool PackageStager::isStagedName(const QByteArray& name) {
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QLatin1String(kStagedPrefix)) +
+        QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}(\\.old)?")));
+    return pattern.match(QString::fromLatin1(name)).hasMatch();
+}
+
 void PackageStager::sweepLeftovers(const QString& parent) {
-    const QDir folder(parent);
-    const QStringList names = folder.entryList({QLatin1String(kStagedPrefix) + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
-    for (const QString& name : names) {
-        const QFileInfo entry(folder.filePath(name));
-        if (entry.isDir() && !entry.isSymLink() && entry.ownerId() == ::getuid()) QDir(entry.filePath()).removeRecursively();
+    const auto folder = FolderHandle::open(parent);
+    if (!folder) return;
+    for (const QByteArray& name : folder->entryNames()) {
+        const auto status = folder->status(name);
+        if (status && status->isFolder && status->isUsers && isStagedName(name)) (void)folder->removeTree(name);
     }
 }

@@ -3,6 +3,7 @@
 #include "updates/install_manifest.h"
 #include "updates/update_error.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -38,6 +39,11 @@ public:
     static std::expected<Staged, UpdateError> stage(const QString& package, const QString& parent,
                                                      const Release& release, const std::atomic<bool>& cancelled);
 
-    // Removes staged folders earlier runs left in `parent`.
+    // Whether `name` is one the stager or the swap helper gives a staged
+    // copy: the prefix, a UUID, and ".old" for an install on its way out.
+    static bool isStagedName(const QByteArray& name);
+
+    // Removes staged folders earlier runs left in `parent`: this user's real
+    // folders under a staged name, never through a link.
     static void sweepLeftovers(const QString& parent);
 };

@@ -47,15 +47,12 @@ std::expected<void, UpdateError> canReplaceItself(const QString& root) {
     return {};
 }
 
-// Old packages and signatures, so that only the newest download is kept.
+// Old packages and signatures, so that only the newest download is kept:
+// the names the download writes, nothing else the folder may hold.
 void removeOldDownloads(const QString& folder) {
-    const auto handle = FolderHandle::open(folder);
-    if (!handle) return;
-    for (const QByteArray& name : handle->entryNames()) {
-        const auto status = handle->status(name);
-        if (status && status->isRegularFile && (name.endsWith(".tar.gz") || name.endsWith(".sig")))
-            (void)handle->removeFile(name);
-    }
+    if (const auto handle = FolderHandle::openPrivate(folder))
+        (void)handle->removeOwnFiles(
+            [](const QByteArray& name, const FolderHandle::EntryStatus&) { return UpdateLeftovers::isDownloadName(name, false); });
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include "updates/update_leftovers.h"
 
 #include "platform/files/exclusive_lock.h"
+#include "platform/files/folder_handle.h"
 #include "updates/package_stager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-
-#include <unistd.h>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -16,29 +16,31 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLeftovers, "com.renholt.tamsel.updates")
 
-// Folders under the staged prefix, this user's own, not links.
-QStringList stagedCopies(const QString& parent) {
-    QStringList found;
-    const QDir folder(parent);
-    for (const QFileInfo& entry : folder.entryInfoList({QLatin1String(PackageStager::kStagedPrefix) + u'*'},
-                                                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (entry.isDir() && !entry.isSymLink() && entry.ownerId() == ::getuid()) found << entry.filePath();
+// Opens a folder to sweep without following a link; nothing when it is a
+// link, cannot be opened, or (where asked) is not the user's private folder,
+// each said here.
+std::optional<FolderHandle> openToSweep(const QString& path, bool mustBePrivate) {
+    auto opened = mustBePrivate ? FolderHandle::openPrivate(path) : FolderHandle::open(path);
+    if (!opened) {
+        if (opened.error().kind() != FileError::Kind::notFound)
+            qCWarning(lcLeftovers).noquote() << "Update leftovers in" << path << "left alone:"
+                                             << opened.error().errorDescription();
+        return std::nullopt;
     }
-    return found;
-}
-
-// Regular files ending in ".part", not links.
-QStringList partFiles(const QString& downloads) {
-    QStringList found;
-    for (const QFileInfo& entry : QDir(downloads).entryInfoList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
-        if (entry.isFile() && !entry.isSymLink()) found << entry.filePath();
-    }
-    return found;
+    return std::move(*opened);
 }
 
 }  // namespace
 
 namespace UpdateLeftovers {
+
+bool isDownloadName(const QByteArray& name, bool part) {
+    static const QRegularExpression kept(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(Tamsel-[0-9A-Za-z][0-9A-Za-z.+-]{0,63}-linux-[0-9A-Za-z_]{1,32}\.tar\.gz(\.sig)?)")));
+    const QString text = QString::fromLatin1(name);
+    if (part != text.endsWith(QStringLiteral(".part"))) return false;
+    return kept.match(part ? text.chopped(5) : text).hasMatch();
+}
 
 QStringList sweep(const Places& places) {
     QStringList removed;
@@ -62,10 +64,21 @@ QStringList sweep(const Places& places) {
             qCWarning(lcLeftovers).noquote() << "The leftover of an interrupted update could not be removed:" << path;
         }
     };
-    if (!places.installParent.isEmpty())
-        for (const QString& staged : stagedCopies(places.installParent)) note(staged, QDir(staged).removeRecursively());
-    if (!places.downloads.isEmpty())
-        for (const QString& part : partFiles(places.downloads)) note(part, QFile::remove(part));
+    // The install's parent is shared with other programs; the download folder
+    // is made private by the download itself, and only then is it ours.
+    if (const auto parent = places.installParent.isEmpty() ? std::nullopt : openToSweep(places.installParent, false)) {
+        for (const QByteArray& name : parent->entryNames()) {
+            const auto status = parent->status(name);
+            if (!status || !status->isFolder || !status->isUsers || !PackageStager::isStagedName(name)) continue;
+            note(QDir(places.installParent).filePath(QFile::decodeName(name)), parent->removeTree(name).has_value());
+        }
+    }
+    if (const auto downloads = places.downloads.isEmpty() ? std::nullopt : openToSweep(places.downloads, true)) {
+        const FolderHandle::Removal parts =
+            downloads->removeOwnFiles([](const QByteArray& name, const FolderHandle::EntryStatus&) { return isDownloadName(name, true); });
+        for (const QByteArray& name : parts.removed) note(QDir(places.downloads).filePath(QFile::decodeName(name)), true);
+        for (const QByteArray& name : parts.failed) note(QDir(places.downloads).filePath(QFile::decodeName(name)), false);
+    }
     return removed;
 }
 

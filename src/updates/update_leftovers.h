@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -16,14 +17,20 @@ struct Places {
     QString lockPath;
     // The folder holding the install, where staged copies are made.
     QString installParent;
-    // Where downloads are written.
+    // Where downloads are written; swept only while it is this user's
+    // private folder.
     QString downloads;
 };
 
+// Whether `name` is one the download writes: "Tamsel-<version>-linux-<arch>.tar.gz"
+// or its ".sig", with ".part" added while it downloads (`part`).
+bool isDownloadName(const QByteArray& name, bool part);
+
 // Removes the leftovers at `places` when the lock is free, holding it
-// meanwhile; links and other names stay, and so does everything while
-// another process holds the lock. The paths removed, each logged. Any
-// thread; blocking.
+// meanwhile: only the names the updater writes, each removed relative to its
+// folder held open. A folder that is a link is not swept (logged); links and
+// other names stay, and so does everything while another process holds the
+// lock. The paths removed, each logged. Any thread; blocking.
 QStringList sweep(const Places& places);
 
 }  // namespace UpdateLeftovers

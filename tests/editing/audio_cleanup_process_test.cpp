@@ -4,6 +4,7 @@
 #include "media/audio_buffer.h"
 #include "media/ffmpeg_handles.h"
 #include "media/movie_writer.h"
+#include "platform/files/private_folder.h"
 #include "support/media/movie_probe.h"
 
 #include <opencv2/core.hpp>
@@ -498,6 +499,7 @@ TEST_F(AudioCleanupProcessTest, AKilledCleanUpLosesNothingAndLeavesNothingForThe
 
 TEST_F(AudioCleanupProcessTest, OnlyFilesOfTheWorkFolderAreDiscarded) {
     const QString work = AudioCleanup::workFolder();
+    ASSERT_TRUE(PrivateFolder::make(work));  // as a clean-up makes it
     ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/kept folder")));
     const QString elsewhere = QDir(sources.path()).filePath(QStringLiteral("Orlune-7.mov"));
     QFile target(elsewhere);
@@ -508,9 +510,30 @@ TEST_F(AudioCleanupProcessTest, OnlyFilesOfTheWorkFolderAreDiscarded) {
     ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
     stray.close();
 
+    QFile foreign(work + QStringLiteral("/notes.txt"));  // not a name a clean-up writes
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+
     EXPECT_EQ(AudioCleanup::discardLeftovers().result(), QStringList{stray.fileName()});
-    EXPECT_EQ(everythingIn(work), (QStringList{QStringLiteral("Orlune-8.mov"), QStringLiteral("kept folder")}));
+    EXPECT_EQ(everythingIn(work),
+              (QStringList{QStringLiteral("Orlune-8.mov"), QStringLiteral("kept folder"), QStringLiteral("notes.txt")}));
     EXPECT_TRUE(QFileInfo::exists(elsewhere)) << "a link is not followed";
+}
+
+TEST_F(AudioCleanupProcessTest, AWorkFolderThatIsALinkIsNotEmptied) {
+    const QString work = AudioCleanup::workFolder();
+    const QString elsewhere = QDir(sources.path()).filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(PrivateFolder::make(elsewhere));
+    QFile named(elsewhere + QStringLiteral("/.orlune-cleanup-0b8a3c9e-3f1d-4c6e-9a57-2d4f6b1e8c70.mov"));
+    ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+    named.close();
+    QDir(work).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(work).path()));
+    ASSERT_TRUE(QFile::link(elsewhere, work));
+
+    EXPECT_EQ(AudioCleanup::discardLeftovers().result(), QStringList());
+    EXPECT_TRUE(named.exists());
+    ASSERT_TRUE(QFile::remove(work));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "library/gallery.h"
 #include "library/gallery_scanner.h"
 #include "library/photo_library.h"
+#include "library/trash.h"
 #include "support/fakes/fake_photos_backend.h"
 #include "support/spin_until.h"
 
@@ -94,6 +95,24 @@ TEST_F(CaptureListingSafetyTest, AFolderGivenAsALinkIsStillRead) {
     ASSERT_TRUE(QFile::link(output, linked));
     EXPECT_EQ(namesOf(GalleryScanner::scan({linked})), QStringList{QStringLiteral("Orlune-1.png")});
     EXPECT_TRUE(linkLines.isEmpty());
+}
+
+// A line break is as good a character as any in a file's name: a capture so
+// named is listed, goes to Recently Deleted and comes back under its name.
+TEST_F(CaptureListingSafetyTest, ANameWithALineBreakIsListedTrashedAndPutBack) {
+    const QString output = CaptureFiles::outputFolder();
+    const QString name = QStringLiteral("Orlune-1\n2.png");
+    const QString path = CaptureFiles::make(output + u'/' + name);
+    EXPECT_EQ(namesOf(GalleryScanner::scan({output})), QStringList{name});
+
+    Trash trash;
+    ASSERT_TRUE(trash.trash(path));
+    ASSERT_EQ(trash.entries().size(), 1);
+    EXPECT_EQ(trash.entries().front().originalName, name);
+    EXPECT_TRUE(namesOf(GalleryScanner::scan({output})).isEmpty());
+    ASSERT_TRUE(trash.putBack(trash.entries().front()));
+    EXPECT_TRUE(trash.entries().isEmpty());
+    EXPECT_EQ(namesOf(GalleryScanner::scan({output})), QStringList{name});
 }
 
 TEST(FallbackNoticeTest, SaidOnceAndOnlyForACaptureInTheFallbackFolder) {

@@ -1,3 +1,4 @@
+#include "core/app_preferences.h"
 #include "core/profile_store.h"
 #include "library/widget_bridge.h"
 #include "platform/files/state_file.h"
@@ -156,6 +157,75 @@ INSTANTIATE_TEST_SUITE_P(Durability, StateFilesOnAFullDisk, testing::ValuesIn(kS
                              std::ranges::replace(name, ' ', '_');
                              return name;
                          });
+
+// Another program's file, which a link in our folder points at.
+class ForeignFile {
+public:
+    ForeignFile() {
+        QFile file(path());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kBytes);
+    }
+    QString path() const { return scratch_.filePath(QStringLiteral("theirs.txt")); }
+    bool unchanged() const { return contentOf(path()) == kBytes; }
+
+    static constexpr const char* kBytes = "another program's bytes";
+
+private:
+    QTemporaryDir scratch_;
+};
+
+class StateFilesOverALink : public testing::TestWithParam<StateFileCase> {};
+
+TEST_P(StateFilesOverALink, replaceTheLinkAndLeaveWhatItPointsAtAsItWas) {
+    const StateFileCase& state = GetParam();
+    const QString folder = state.folder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const ForeignFile foreign;
+    const QString path = state.path(folder);
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(foreign.path(), path));
+
+    state.writeFirst(folder);
+
+    EXPECT_TRUE(foreign.unchanged()) << state.name;
+    EXPECT_FALSE(QFileInfo(path).isSymLink()) << state.name;
+    EXPECT_FALSE(contentOf(path).isEmpty()) << state.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, StateFilesOverALink, testing::ValuesIn(kStateFiles),
+                         [](const testing::TestParamInfo<StateFileCase>& info) {
+                             std::string name = info.param.name;
+                             std::ranges::replace(name, ' ', '_');
+                             return name;
+                         });
+
+// The settings store writes through links of its own accord: the link in the
+// settings file's place is replaced before it can, whenever it appeared.
+TEST(SettingsFileOverALink, isReplacedWithWhatItHeldAndItsTargetLeftAsItWas) {
+    const QString path = AppPreferences::settingsFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QTemporaryDir elsewhere;
+    const QString theirs = elsewhere.filePath(QStringLiteral("tamsel.json"));
+    const QByteArray stored = "{\"menuBarEnabled\": false}";
+    {
+        QFile file(theirs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    }
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(theirs, path));
+
+    AppPreferences preferences([] { return ColorScheme::dark; });
+    EXPECT_FALSE(preferences.menuBarEnabled()) << "what the link held is kept";
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(theirs, path));  // put there while the application runs
+    preferences.setMenuBarEnabled(true);
+
+    EXPECT_EQ(contentOf(theirs), stored);
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(preferences.menuBarEnabled());
+}
 
 // A device that takes some bytes, then fails as the system said.
 class FailingDevice final : public QIODevice {

@@ -36,6 +36,9 @@ TEST(PlatformErrorsTest, EveryErrorHasItsOwnSentence) {
          QStringLiteral("“/home/ada/.Trash” is a symbolic link, which is not followed")},
         {FileError::failed({}).errorDescription(), QStringLiteral("The file operation failed.")},
         {SqliteError::fromCode(SQLITE_CANTOPEN, {}).errorDescription(), QStringLiteral("The database could not be opened.")},
+        // SQLite's words for a refused link would call it a file it cannot open.
+        {SqliteError::fromCode(SQLITE_CANTOPEN_SYMLINK, QStringLiteral("unable to open database file")).errorDescription(),
+         QStringLiteral("The database file is a symbolic link, which is not followed.")},
         {SqliteError::fromCode(SQLITE_BUSY, {}).errorDescription(), QStringLiteral("The database is in use.")},
         {SqliteError::fromCode(SQLITE_FULL, {}).errorDescription(), QStringLiteral("The disk is full.")},
         {SqliteError::fromCode(SQLITE_READONLY, {}).errorDescription(), QStringLiteral("The database may not be changed.")},

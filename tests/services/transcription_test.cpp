@@ -2,6 +2,8 @@
 // own and published step by step; its file never outlives the run.
 #include "services/backend_client.h"
 #include "services/transcription.h"
+
+#include "platform/files/private_folder.h"
 #include "support/media/test_clips.h"
 #include "support/net/loopback_http_server.h"
 #include "support/quiet_period.h"
@@ -302,7 +304,7 @@ TEST_F(TranscriptionRun, GoingMidRunRemovesTheFile) {
 TEST(TranscriptionLeftovers, TheSoundOfAnEarlierRunIsRemovedAtStart) {
     QTemporaryDir scratch;
     const QString folder = scratch.filePath(QStringLiteral("Tamsel"));
-    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(PrivateFolder::make(folder));  // as the export makes it
     const QString left = folder + QStringLiteral("/tamsel-audio-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a");
     const QString kept[] = {
         folder + QStringLiteral("/app.lock"),
@@ -329,4 +331,28 @@ TEST(TranscriptionLeftovers, TheSoundOfAnEarlierRunIsRemovedAtStart) {
     for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+// The folder itself a link (to a folder of another program's, or one open to
+// others): nothing in it goes, whatever it is named.
+TEST(TranscriptionLeftovers, NothingGoesThroughALinkedOrSharedFolder) {
+    QTemporaryDir scratch;
+    const QString elsewhere = scratch.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(PrivateFolder::make(elsewhere));
+    const QString named = QStringLiteral("/tamsel-audio-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a");
+    QFile file(elsewhere + named);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString linked = scratch.filePath(QStringLiteral("Tamsel"));
+    ASSERT_TRUE(QFile::link(elsewhere, linked));
+    for (const QString& folder : {linked, elsewhere}) {
+        if (folder == elsewhere) {
+            ASSERT_TRUE(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                             QFile::ReadOther | QFile::ExeOther));
+        }
+        QFuture<QStringList> removed = Transcription::discardLeftovers(folder);
+        ASSERT_TRUE(spinUntil([&] { return removed.isFinished(); }));
+        EXPECT_EQ(removed.result(), QStringList()) << folder.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(elsewhere + named));
+    }
 }

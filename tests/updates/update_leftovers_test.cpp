@@ -1,5 +1,6 @@
 // What an interrupted update leaves behind, and an armed swap whose helper
 // is gone before the quit.
+#include "platform/files/private_folder.h"
 #include "support/spin_until.h"
 #include "support/updates/install_rig.h"
 #include "support/updates/lock_holder.h"
@@ -16,6 +17,9 @@
 
 #include <signal.h>
 
+#include <optional>
+#include <ostream>
+
 namespace {
 
 using Kind = UpdateInstallState::Kind;
@@ -25,76 +29,117 @@ bool writeFile(const QString& path) {
     return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
 }
 
-// An install's parent with staged copies, a link under a staged name, the
-// install itself and a download folder with parts and a kept package.
-class UpdateLeftoverSweep : public ::testing::Test {
+constexpr auto kOurPart = "Tamsel-2.0-linux-x86_64.tar.gz.part";
+constexpr auto kOurSignaturePart = "Tamsel-2.0-linux-x86_64.tar.gz.sig.part";
+constexpr auto kOurStaged = ".Orlune.staged-0f8e2b1c-3d4a-4b5c-9d6e-7f8091a2b3c4";
+constexpr auto kOurOldInstall = ".Orlune.staged-0f8e2b1c-3d4a-4b5c-9d6e-7f8091a2b3c4.old";
+
+// One thing found by the sweep: a file in the download folder, or a folder
+// beside the install. The place it is found in may be a link to a folder
+// elsewhere; whether the sweep removes it.
+struct SweepCase {
+    const char* label;
+    bool staged;     // a folder beside the install, else a file among the downloads
+    const char* name;
+    enum class Place { real, link, openToOthers } place;
+    bool lockHeld;
+    bool removed;
+};
+
+std::ostream& operator<<(std::ostream& out, const SweepCase& sweep) { return out << sweep.label; }
+
+using Place = SweepCase::Place;
+
+class UpdateLeftoverSweep : public ::testing::TestWithParam<SweepCase> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(parent() + QStringLiteral("/Orlune/bin")));
-        ASSERT_TRUE(QDir().mkpath(staged() + QStringLiteral("/bin")));
-        ASSERT_TRUE(writeFile(staged() + QStringLiteral("/bin/orlune")));
-        ASSERT_TRUE(QDir().mkpath(oldCopy()));
-        ASSERT_TRUE(QDir().mkpath(elsewhere()));
-        ASSERT_TRUE(writeFile(elsewhere() + QStringLiteral("/precious")));
-        ASSERT_TRUE(QFile::link(elsewhere(), stagedLink()));
-        ASSERT_TRUE(QDir().mkpath(downloads()));
-        for (const QString& name : downloadNames()) ASSERT_TRUE(writeFile(downloads() + u'/' + name));
-        ASSERT_TRUE(QFile::link(elsewhere() + QStringLiteral("/precious"), downloads() + QStringLiteral("/linked.part")));
+        const SweepCase& sweep = GetParam();
+        const QString real = sweep.place == Place::link ? elsewhere() : place();
+        ASSERT_TRUE(PrivateFolder::make(real).has_value());
+        if (sweep.place == Place::openToOthers) {
+            ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+        }
+        if (sweep.place == Place::link) {
+            ASSERT_TRUE(QFile::link(real, place()));
+        }
+        if (sweep.staged) {
+            ASSERT_TRUE(QDir().mkpath(real + u'/' + QLatin1String(sweep.name) + QStringLiteral("/bin")));
+            ASSERT_TRUE(writeFile(real + u'/' + QLatin1String(sweep.name) + QStringLiteral("/bin/orlune")));
+        } else {
+            ASSERT_TRUE(writeFile(real + u'/' + QLatin1String(sweep.name)));
+        }
+        found = real + u'/' + QLatin1String(sweep.name);
     }
 
-    UpdateLeftovers::Places places() const { return {lockPath(), parent(), downloads()}; }
-    QString parent() const { return scratch.filePath(QStringLiteral("Apps")); }
-    QString staged() const { return parent() + u'/' + QLatin1String(PackageStager::kStagedPrefix) + QStringLiteral("1"); }
-    QString oldCopy() const { return staged() + QStringLiteral(".old"); }
-    QString stagedLink() const { return parent() + u'/' + QLatin1String(PackageStager::kStagedPrefix) + QStringLiteral("link"); }
-    QString elsewhere() const { return scratch.filePath(QStringLiteral("elsewhere")); }
-    QString downloads() const { return scratch.filePath(QStringLiteral("Updates")); }
+    QString place() const { return scratch.filePath(GetParam().staged ? QStringLiteral("Apps") : QStringLiteral("Updates")); }
+    QString elsewhere() const { return scratch.filePath(QStringLiteral("Downloads")); }
     QString lockPath() const { return scratch.filePath(QStringLiteral("app.lock")); }
-    static QStringList downloadNames() {
-        return {QStringLiteral("Tamsel-2.0-linux-x86_64.tar.gz.part"), QStringLiteral("Tamsel-2.0-linux-x86_64.tar.gz.sig.part"),
-                QStringLiteral("Tamsel-1.9-linux-x86_64.tar.gz")};
-    }
-
-    void expectLinksAndTheirTargetsKept() const {
-        EXPECT_TRUE(QFileInfo(stagedLink()).isSymLink());
-        EXPECT_TRUE(QFileInfo(downloads() + QStringLiteral("/linked.part")).isSymLink());
-        EXPECT_TRUE(QFileInfo::exists(elsewhere() + QStringLiteral("/precious")));
-        EXPECT_TRUE(QFileInfo::exists(parent() + QStringLiteral("/Orlune/bin")));
-        EXPECT_TRUE(QFileInfo::exists(downloads() + QStringLiteral("/Tamsel-1.9-linux-x86_64.tar.gz")));
+    UpdateLeftovers::Places places() const {
+        return {lockPath(), scratch.filePath(QStringLiteral("Apps")), scratch.filePath(QStringLiteral("Updates"))};
     }
 
     QTemporaryDir scratch;
+    QString found;
 };
 
-TEST_F(UpdateLeftoverSweep, StagedCopiesAndPartsGoWhileTheLockIsFree) {
+TEST_P(UpdateLeftoverSweep, RemovesOnlyItsOwnNamesInItsOwnFolders) {
+    const SweepCase& sweep = GetParam();
+    std::optional<LockHolder> holder;
+    if (sweep.lockHeld) {
+        holder.emplace(lockPath());
+        ASSERT_TRUE(holder->holds());
+    }
     const QStringList removed = UpdateLeftovers::sweep(places());
-    EXPECT_EQ(QSet<QString>(removed.begin(), removed.end()),
-              (QSet<QString>{staged(), oldCopy(), downloads() + u'/' + downloadNames().at(0),
-                             downloads() + u'/' + downloadNames().at(1)}));
-    EXPECT_FALSE(QFileInfo::exists(staged()));
-    EXPECT_FALSE(QFileInfo::exists(oldCopy()));
-    EXPECT_FALSE(QFileInfo::exists(downloads() + u'/' + downloadNames().at(0)));
-    expectLinksAndTheirTargetsKept();
+    EXPECT_EQ(removed, sweep.removed ? QStringList{found} : QStringList());
+    EXPECT_EQ(QFileInfo::exists(found), !sweep.removed);
+    if (sweep.staged && !sweep.removed) {
+        EXPECT_TRUE(QFileInfo::exists(found + QStringLiteral("/bin/orlune")));
+    }
+    if (sweep.place == Place::link) {
+        EXPECT_TRUE(QFileInfo(place()).isSymLink());
+    }
 }
 
-TEST_F(UpdateLeftoverSweep, EverythingStaysWhileAnotherProcessHoldsTheLock) {
-    LockHolder holder(lockPath());
-    ASSERT_TRUE(holder.holds());
-    EXPECT_EQ(UpdateLeftovers::sweep(places()), QStringList());
-    EXPECT_TRUE(QFileInfo::exists(staged() + QStringLiteral("/bin/orlune")));
-    EXPECT_TRUE(QFileInfo::exists(oldCopy()));
-    for (const QString& name : downloadNames()) EXPECT_TRUE(QFileInfo::exists(downloads() + u'/' + name)) << name.toStdString();
-    expectLinksAndTheirTargetsKept();
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateLeftoverSweep,
+    ::testing::Values(
+        SweepCase{"aForeignPartBehindALinkedFolder", false, "x.part", Place::link, false, false},
+        SweepCase{"ourNameBehindALinkedFolder", false, kOurPart, Place::link, false, false},
+        SweepCase{"aForeignPartInTheRealFolder", false, "x.part", Place::real, false, false},
+        SweepCase{"aForeignPartNamedAlmostLikeOurs", false, "Tamsel-2.0-linux-x86_64.tar.gz.crdownload.part", Place::real, false, false},
+        SweepCase{"ourPackagePart", false, kOurPart, Place::real, false, true},
+        SweepCase{"ourSignaturePart", false, kOurSignaturePart, Place::real, false, true},
+        SweepCase{"ourPartWhileTheLockIsHeld", false, kOurPart, Place::real, true, false},
+        SweepCase{"ourPartInAFolderOpenToOthers", false, kOurPart, Place::openToOthers, false, false},
+        SweepCase{"ourStagedCopyBehindALinkedParent", true, kOurStaged, Place::link, false, false},
+        SweepCase{"aForeignFolderUnderTheStagedPrefix", true, ".Orlune.staged-mine", Place::real, false, false},
+        SweepCase{"ourStagedCopy", true, kOurStaged, Place::real, false, true},
+        SweepCase{"theOldInstallASwapLeft", true, kOurOldInstall, Place::real, false, true},
+        SweepCase{"ourStagedCopyWhileTheLockIsHeld", true, kOurStaged, Place::real, true, false}),
+    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.label); });
 
-    holder.kill();
-    EXPECT_FALSE(UpdateLeftovers::sweep(places()).isEmpty()) << "once the lock is free";
-}
+// Links named like our leftovers are removed themselves, never what they
+// reach; and without a lock to ask nothing goes.
+TEST(UpdateLeftoverLinks, ALinkNamedLikeALeftoverLeavesItsTargetAlone) {
+    QTemporaryDir scratch;
+    const QString apps = scratch.filePath(QStringLiteral("Apps")), updates = scratch.filePath(QStringLiteral("Updates"));
+    const QString precious = scratch.filePath(QStringLiteral("precious"));
+    ASSERT_TRUE(QDir().mkpath(apps));
+    ASSERT_TRUE(PrivateFolder::make(updates).has_value());
+    ASSERT_TRUE(QDir().mkpath(precious + QStringLiteral("/inside")));
+    ASSERT_TRUE(writeFile(precious + QStringLiteral("/inside/file")));
+    ASSERT_TRUE(QFile::link(precious, apps + u'/' + QLatin1String(kOurStaged)));
+    ASSERT_TRUE(QFile::link(precious + QStringLiteral("/inside/file"), updates + u'/' + QLatin1String(kOurPart)));
+    // A staged copy holding a link to a folder elsewhere: the link goes, not what it reaches.
+    ASSERT_TRUE(QDir().mkpath(apps + u'/' + QLatin1String(kOurOldInstall)));
+    ASSERT_TRUE(QFile::link(precious, apps + u'/' + QLatin1String(kOurOldInstall) + QStringLiteral("/lib")));
 
-TEST_F(UpdateLeftoverSweep, NothingGoesWithoutALockToAsk) {
-    UpdateLeftovers::Places unknown = places();
-    unknown.lockPath.clear();
-    EXPECT_EQ(UpdateLeftovers::sweep(unknown), QStringList());
-    EXPECT_TRUE(QFileInfo::exists(staged()));
+    EXPECT_EQ(UpdateLeftovers::sweep({{}, apps, updates}), QStringList()) << "no lock to ask";
+    EXPECT_EQ(UpdateLeftovers::sweep({scratch.filePath(QStringLiteral("app.lock")), apps, updates}),
+              QStringList{apps + u'/' + QLatin1String(kOurOldInstall)});
+    EXPECT_TRUE(QFileInfo(apps + u'/' + QLatin1String(kOurStaged)).isSymLink());
+    EXPECT_TRUE(QFileInfo(updates + u'/' + QLatin1String(kOurPart)).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(precious + QStringLiteral("/inside/file")));
 }
 
 // The process of the swap helper armed for `lockPath`, found by its arguments.

@@ -34,6 +34,16 @@ std::expected<FolderHandle, FileError> FolderHandle::open(const QString& path) {
     return std::unexpected(FileError::fromErrno(error));
 }
 
+std::expected<FolderHandle, FileError> FolderHandle::openPrivate(const QString& path) {
+    auto opened = open(path);
+    if (!opened) return opened;
+    struct stat status {};
+    if (::fstat(opened->fd_, &status) != 0) return std::unexpected(FileError::fromErrno(errno));
+    if (status.st_uid != ::getuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return std::unexpected(FileError::failed(QStringLiteral("“%1” is not this user's private folder").arg(path)));
+    return opened;
+}
+
 FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
@@ -73,7 +83,10 @@ std::optional<FolderHandle::EntryStatus> FolderHandle::status(const QByteArray& 
     if (!isEntryName(name)) return std::nullopt;
     struct stat status {};
     if (::fstatat(fd_, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    return EntryStatus{S_ISREG(status.st_mode), qint64(status.st_size)};
+    return EntryStatus{S_ISREG(status.st_mode), S_ISDIR(status.st_mode), status.st_uid == ::getuid(),
+                       qint64(status.st_size),
+                       QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
+                                                      Qt::UTC)};
 }
 
 std::expected<void, FileError> FolderHandle::removeFile(const QByteArray& name) const {
@@ -87,4 +100,38 @@ std::expected<void, FileError> FolderHandle::removeFile(const QByteArray& name) 
 void FolderHandle::removeAllFiles() const {
     // Listed first, removed after: removing while reading may skip entries.
     for (const QByteArray& name : entryNames()) (void)removeFile(name);
+}
+
+FolderHandle::Removal FolderHandle::removeOwnFiles(
+    const std::function<bool(const QByteArray& name, const EntryStatus& status)>& isOurs) const {
+    Removal removal;
+    for (const QByteArray& name : entryNames()) {
+        const std::optional<EntryStatus> entry = status(name);
+        if (!entry || !entry->isRegularFile || !entry->isUsers || !isOurs(name, *entry)) continue;
+        if (removeFile(name))
+            removal.removed.append(name);
+        else
+            removal.failed.append(name);
+    }
+    return removal;
+}
+
+std::expected<void, FileError> FolderHandle::removeTree(const QByteArray& name) const {
+    if (!isEntryName(name)) return std::unexpected(FileError::invalidName(QFile::decodeName(name)));
+    const int fd = ::openat(fd_, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat status {};
+        if (::fstatat(fd_, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
+            return std::unexpected(FileError::linkRefused(QFile::decodeName(name)));
+        return std::unexpected(FileError::fromErrno(error));
+    }
+    const FolderHandle inner(fd);
+    for (const QByteArray& entry : inner.entryNames()) {
+        const std::optional<EntryStatus> found = inner.status(entry);
+        auto removed = found && found->isFolder ? inner.removeTree(entry) : inner.removeFile(entry);
+        if (!removed) return removed;
+    }
+    if (::unlinkat(fd_, name.constData(), AT_REMOVEDIR) != 0) return std::unexpected(FileError::fromErrno(errno));
+    return {};
 }

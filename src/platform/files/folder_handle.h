@@ -3,10 +3,12 @@
 #include "platform/files/file_error.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 // A folder held open by its descriptor, for listing and removing its entries
@@ -20,12 +22,24 @@ class FolderHandle {
 public:
     struct EntryStatus {
         bool isRegularFile = false;
+        bool isFolder = false;  // a real folder, never a link to one
+        bool isUsers = false;   // owned by this user
         qint64 bytes = 0;
+        QDateTime modified;  // UTC
+    };
+
+    // What a sweep did: the names removed and those that would not go.
+    struct Removal {
+        QList<QByteArray> removed;
+        QList<QByteArray> failed;
     };
 
     // Opens `path`. linkRefused when its last component is a symbolic link,
     // otherwise the system's reason when it cannot be opened as a folder.
     static std::expected<FolderHandle, FileError> open(const QString& path);
+    // The same, for a folder that must also be this user's and closed to
+    // everyone else (a folder the application made private for itself).
+    static std::expected<FolderHandle, FileError> openPrivate(const QString& path);
 
     FolderHandle(FolderHandle&& other) noexcept;
     FolderHandle& operator=(FolderHandle&& other) noexcept;
@@ -47,6 +61,17 @@ public:
 
     // Removes every entry that is not a folder; what cannot be removed stays.
     void removeAllFiles() const;
+
+    // Removes the regular files of this user that `isOurs` accepts, each by
+    // its name relative to the held folder: never a link, a folder or another
+    // user's file, whatever it is named.
+    Removal removeOwnFiles(const std::function<bool(const QByteArray& name, const EntryStatus& status)>& isOurs) const;
+
+    // Removes the subfolder `name` and everything in it, each level opened
+    // from the one above without following a link: a link met anywhere is
+    // removed itself, its target untouched. A `name` that is not a real
+    // folder is refused (linkRefused for a link).
+    std::expected<void, FileError> removeTree(const QByteArray& name) const;
 
 private:
     explicit FolderHandle(int fd) : fd_(fd) {}

@@ -116,7 +116,7 @@ std::expected<QString, FileError> moveToFreeName(const QString& from, const QStr
     const QDir directory(folder);
     for (int attempt = 1; attempt <= lastAttempt; ++attempt) {
         const QString candidate = FileOps::numberedName(fileName, attempt);
-        if (!SafeFileName::isBareName(candidate)) return std::unexpected(FileError::invalidName(candidate));
+        if (!SafeFileName::isEntryName(candidate)) return std::unexpected(FileError::invalidName(candidate));
         const QString target = directory.filePath(candidate);
         if (isTargetTaken(target)) continue;
         const auto moved = move(from, target);

@@ -23,7 +23,8 @@ bool isTargetTaken(const QString& to);
 // its first free numbered variant (FileOps::numberedName) up to attempt
 // `lastAttempt`, never replacing a file. Returns the final path; the error
 // says why not: noFreeName when every name is taken, invalidName when a
-// candidate is not a bare file name.
+// candidate does not name one entry (SafeFileName::isEntryName; text from
+// outside is cleaned by the caller).
 std::expected<QString, FileError> moveToFreeName(const QString& from, const QString& folder, const QString& fileName,
                                                  int lastAttempt = 10000);
 

@@ -20,6 +20,12 @@ bool isBareName(const QString& name) {
     return QFile::encodeName(name).size() <= kMaxNameBytes;
 }
 
+bool isEntryName(const QString& name) {
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QChar(0))) return false;
+    return QFile::encodeName(name).size() <= kMaxNameBytes;
+}
+
 std::optional<QString> decode(const QByteArray& raw) {
     QString name = QFile::decodeName(raw);
     if (QFile::encodeName(name) != raw) return std::nullopt;

@@ -14,6 +14,12 @@ namespace SafeFileName {
 // no NUL or other control characters, and at most 255 bytes once encoded.
 bool isBareName(const QString& name);
 
+// True when `name` names one entry of a folder: not empty, not "." or "..",
+// no "/" or NUL, at most 255 bytes once encoded. Control characters are
+// allowed: a file found on disk under such a name (a line break in a
+// capture's name) is still one file, acted on by that exact name.
+bool isEntryName(const QString& name);
+
 // A name read from a folder as text, or nothing when the text would not give
 // back the same bytes (a name that is not valid in the file-name encoding
 // reads with a replacement character, like a real file of that spelling).

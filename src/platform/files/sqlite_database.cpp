@@ -1,12 +1,21 @@
 #include "platform/files/sqlite_database.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace Sqlite {
 
 std::expected<Database, SqliteError> open(const QString& path, int busyTimeoutMs) {
     sqlite3* raw = nullptr;
-    const QByteArray utf8 = path.toUtf8();
-    const int opened =
-        sqlite3_open_v2(utf8.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // SQLite refuses a link anywhere in the path it is given. The folders
+    // leading to the file are the user's to arrange (a home on another disk):
+    // they are resolved here, so that only the file itself is refused.
+    const QFileInfo file(path);
+    const QString folder = file.absoluteDir().canonicalPath();
+    const QByteArray utf8 = (folder.isEmpty() ? path : folder + QLatin1Char('/') + file.fileName()).toUtf8();
+    const int opened = sqlite3_open_v2(utf8.constData(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                       nullptr);
     Database database(raw, &sqlite3_close_v2);
     if (opened != SQLITE_OK) return std::unexpected(raw ? lastError(raw) : SqliteError::fromCode(opened, {}));
     sqlite3_busy_timeout(raw, busyTimeoutMs);

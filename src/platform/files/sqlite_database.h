@@ -19,7 +19,9 @@ namespace Sqlite {
 using Database = std::shared_ptr<sqlite3>;
 
 // Opens the database file read-write, creating it, safe to share between
-// threads; a busy database is waited for up to `busyTimeoutMs`.
+// threads; a busy database is waited for up to `busyTimeoutMs`. A file that
+// is a symbolic link is refused (SqliteError::Kind::link), never written
+// through.
 std::expected<Database, SqliteError> open(const QString& path, int busyTimeoutMs = 5000);
 
 // Runs one or more statements that take no values (schema, pragmas).

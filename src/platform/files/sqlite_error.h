@@ -12,6 +12,7 @@ public:
         full,        // the disk is full
         readOnly,    // the database may not be written
         corrupt,     // the file is damaged or not a database
+        link,        // the database file is a symbolic link, which is not followed
         failed,      // anything else
     };
 

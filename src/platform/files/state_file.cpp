@@ -1,8 +1,12 @@
 #include "platform/files/state_file.h"
 
+#include "platform/files/file_ops.h"
+
+#include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +23,9 @@ FileError failureOf(const QIODevice& device, int error) {
     const QString said = device.errorString();
     return FileError::failed(said.isEmpty() ? QStringLiteral("The file could not be written.") : said);
 }
+
+// The most a link's target may hold to be copied in its place.
+constexpr qint64 kMostCopiedBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -48,23 +55,43 @@ std::expected<void, FileError> write(const QString& path, QByteArrayView content
                                          << "(" + error.errorDescription() + "); what it held is kept";
         return std::unexpected(error);
     };
-    QSaveFile file(path);
-    // Unbuffered: Qt would otherwise meet a full disk only in the flush
-    // inside commit(), and then still put the short file in the old one's place.
+    const QByteArray encoded = QFile::encodeName(path);
+    // The mode the file has (a link's target never counts), else a new file's.
+    struct stat existing {};
+    const bool isLink = ::lstat(encoded.constData(), &existing) == 0 && S_ISLNK(existing.st_mode);
+    const bool isFile = !isLink && S_ISREG(existing.st_mode);
+    const mode_t mode = readers == Readers::ownerOnly ? mode_t(S_IRUSR | S_IWUSR)
+                        : isFile                      ? mode_t(existing.st_mode & 07777)
+                                                      : mode_t(FileOps::newFileMode());
+    // A hidden file beside the old one, made new (a link or file already at
+    // that name is never opened), owner-only until it is complete.
+    QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() +
+                        QStringLiteral(".XXXXXX"));
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed(failureOf(file, errno));
-    if (readers == Readers::ownerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
-        const int error = errno;
-        file.cancelWriting();
-        return failed(FileError::fromErrno(error));
-    }
-    if (auto written = writeThrough(file, contents); !written) {
-        file.cancelWriting();
-        return failed(written.error());
-    }
-    errno = 0;
-    if (!file.commit()) return failed(failureOf(file, errno));
+    if (!file.open()) return failed(failureOf(file, errno));
+    // A full disk shows at the latest in writeThrough's flush and sync, before
+    // the new file takes the old one's place.
+    if (auto written = writeThrough(file, contents); !written) return failed(written.error());
+    if (::fchmod(file.handle(), mode) != 0) return failed(FileError::fromErrno(errno));
+    // A rename puts the new file in the place of whatever lies at `path`: a
+    // link there is replaced itself, and what it pointed at stays as it was.
+    if (::rename(QFile::encodeName(file.fileName()).constData(), encoded.constData()) != 0)
+        return failed(FileError::fromErrno(errno));
+    file.setAutoRemove(false);
+    if (isLink)
+        qCWarning(lcStateFile).noquote() << path << "was a symbolic link; it is now a file of its own, and what it "
+                                                    "pointed at is left as it was";
     return {};
+}
+
+void replaceLink(const QString& path) {
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return;
+    // What a link reaches may be anything (a device, a huge file): only a
+    // regular file of a state file's size is copied.
+    const QFileInfo reached(path);
+    const bool copied = reached.isFile() && reached.size() <= kMostCopiedBytes;
+    (void)write(path, copied ? FileOps::readWhole(path).value_or(QByteArray()) : QByteArray());
 }
 
 }  // namespace StateFile
