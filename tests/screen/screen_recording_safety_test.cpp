@@ -112,10 +112,26 @@ TEST_F(ScreenRecordingSafetyTest, AFullDiskStopsTheRecordingAtOnceAndKeepsWhatRe
     const QString cause = disk ? QStringLiteral("The disk is full.")
                                : QStringLiteral("The recording could not be saved: File too large.");
     EXPECT_EQ(why.errorDescription(),
-              cause + QStringLiteral(" The recording stopped and its first %1 seconds were saved.").arg(kept));
+              cause + QStringLiteral(" The recording was saved up to 0:%1.").arg(kept, 2, 10, QLatin1Char('0')));
     EXPECT_TRUE(QFileInfo(movie->url).fileName().startsWith(QStringLiteral("Orlune-")));
     EXPECT_TRUE(partFiles().isEmpty());
     if (!disk) std::cout << "No small file system could be mounted: a file size limit stood in for it.\n";
+}
+
+// What the user is told of a recording a write failure cut short: up to
+// where it was saved, as a clock shows it, or where it will be found.
+TEST(ScreenRecordingKeptLength, TheMessageSaysUpToWhereTheRecordingWasKept) {
+    const ScreenRecorderError full = ScreenRecorderError::diskFull();
+    const struct {
+        ScreenRecorderError error;
+        const char* said;
+    } cases[] = {
+        {ScreenRecorderError::cutShort(full, 3), "The disk is full. The recording was saved up to 0:03."},
+        {ScreenRecorderError::cutShort(full, 75), "The disk is full. The recording was saved up to 1:15."},
+        {ScreenRecorderError::cutShort(full, 3, false),
+         "The disk is full. The recording up to 0:03 is kept and joins your captures when Orlune next starts."},
+    };
+    for (const auto& row : cases) EXPECT_EQ(row.error.errorDescription(), QString::fromUtf8(row.said));
 }
 
 // Under load the sound can start well before the first picture; the movie
