@@ -443,7 +443,12 @@ void GalleryScreen::showTranscript() {
     const GalleryItem clip = *item;
     auto* sheet = new TranscriptSheet(
         clip, controller_->transcription(), models_.backend,
-        TranscriptSheet::Hooks{[clip](const QString& title) { return Gallery::cleanedName(clip, title); }}, this);
+        TranscriptSheet::Hooks{[clip](const QString& title) -> std::optional<QString> {
+            const auto fileName = Gallery::cleanedName(clip, title);
+            if (fileName) return std::nullopt;
+            return fileName.error().errorDescription();
+        }},
+        this);
     QPointer<GalleryController> controller(controller_.get());
     connect(sheet, &TranscriptSheet::renameRequested, this, [controller, sheet](const QString& name) {
         if (controller && !controller->renameTranscribed(name)) sheet->showRenameFailure();

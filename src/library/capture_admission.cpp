@@ -11,6 +11,8 @@ constexpr std::array<QStringView, 3> kMovieExtensions{u"mov", u"mp4", u"m4v"};
 // The movies the camera and the screen recorder write.
 constexpr std::array<QStringView, 2> kCaptureMovieExtensions{u"mov", u"mp4"};
 constexpr std::array<QStringView, 4> kPhotoExtensions{u"png", u"jpg", u"jpeg", u"heic"};
+// The prefix of the screenshots' names, which reads best before a title.
+constexpr QStringView kTitlePrefix = u"Orlune ";
 
 bool oneOf(QStringView extension, const auto& table) {
     for (const QStringView candidate : table)
@@ -21,7 +23,7 @@ bool oneOf(QStringView extension, const auto& table) {
 }  // namespace
 
 const QStringList& namePrefixes() {
-    static const QStringList prefixes{QStringLiteral("Orlune-"), QStringLiteral("Orlune "), QStringLiteral("Tamsel-")};
+    static const QStringList prefixes{QStringLiteral("Orlune-"), kTitlePrefix.toString(), QStringLiteral("Tamsel-")};
     return prefixes;
 }
 
@@ -29,6 +31,11 @@ QString prefixOf(QStringView fileName) {
     for (const QString& prefix : namePrefixes())
         if (fileName.startsWith(prefix, Qt::CaseSensitive)) return prefix;
     return {};
+}
+
+QString admittedTitle(const QString& title) {
+    if (!prefixOf(title).isEmpty()) return title;
+    return kTitlePrefix.toString() + title;
 }
 
 QStringView extensionOf(QStringView fileName) {

@@ -15,6 +15,11 @@ const QStringList& namePrefixes();
 // The prefix `fileName` begins with, or an empty string.
 QString prefixOf(QStringView fileName);
 
+// `title` as the start of a capture's file name: as it is when it begins
+// with an admitted prefix, else after "Orlune ", so that a capture renamed
+// to it stays a capture.
+QString admittedTitle(const QString& title);
+
 // The kind of a directory entry, judged by its name alone.
 Kind classify(QStringView fileName);
 

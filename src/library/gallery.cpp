@@ -25,6 +25,8 @@ Q_LOGGING_CATEGORY(lcGallery, "com.renholt.tamsel.gallery")
 namespace {
 
 constexpr int kMaxRenameCandidate = 98;
+// The longest file name the file systems of Linux take, in bytes.
+constexpr qsizetype kMostFileNameBytes = 255;
 
 }  // namespace
 
@@ -127,32 +129,35 @@ std::expected<void, GalleryError> Gallery::remove(const GalleryItem& item, Trash
     return {};
 }
 
-QString Gallery::cleanedName(const GalleryItem& item, const QString& name) {
+std::expected<QString, GalleryError> Gallery::cleanedName(const GalleryItem& item, const QString& name) {
     QString cleaned = SafeFileName::withoutControlCharacters(name);
     for (const QChar separator : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':')})
         cleaned.replace(separator, QLatin1Char('-'));
     cleaned = cleaned.trimmed();
-    if (cleaned.isEmpty() || cleaned.startsWith(QLatin1Char('.'))) return {};
-    // The title as the user was shown it, with the old extension: nothing
-    // is put in front of it, though a name without a capture prefix then
-    // leaves the capture list.
-    const QString fileName = QFileInfo(item.url).fileName();
-    const QStringView extension = CaptureAdmission::extensionOf(fileName);
-    if (!extension.isEmpty()) cleaned += QLatin1Char('.') + extension.toString();
-    return SafeFileName::isBareName(cleaned) ? cleaned : QString();
+    if (cleaned.isEmpty()) return std::unexpected(GalleryError::nameRefused(name));
+    if (cleaned.startsWith(QLatin1Char('.'))) return std::unexpected(GalleryError::nameHidden(cleaned));
+    // The gallery lists only names with an admitted prefix: a capture
+    // renamed from the app must stay in it.
+    QString fileName = CaptureAdmission::admittedTitle(cleaned);
+    const QStringView extension = CaptureAdmission::extensionOf(QFileInfo(item.url).fileName());
+    if (!extension.isEmpty()) fileName += QLatin1Char('.') + extension.toString();
+    if (QFile::encodeName(fileName).size() > kMostFileNameBytes) return std::unexpected(GalleryError::nameTooLong(cleaned));
+    if (!SafeFileName::isBareName(fileName)) return std::unexpected(GalleryError::nameRefused(name));
+    return fileName;
 }
 
 std::expected<void, GalleryError> Gallery::rename(const GalleryItem& item, const QString& name) {
-    const QString first = cleanedName(item, name);
-    if (first.isEmpty()) return std::unexpected(GalleryError::nameRefused(name));
+    const std::expected<QString, GalleryError> first = cleanedName(item, name);
+    if (!first) return std::unexpected(first.error());
     const auto moved =
-        NoReplaceMove::moveToFreeName(item.url, QFileInfo(item.url).absolutePath(), first, kMaxRenameCandidate);
+        NoReplaceMove::moveToFreeName(item.url, QFileInfo(item.url).absolutePath(), *first, kMaxRenameCandidate);
     if (!moved) {
         // Names taken or refused are an answer, not a failure: only a move
         // that failed is logged.
         switch (moved.error().kind()) {
-        case FileError::Kind::noFreeName: return std::unexpected(GalleryError::namesTaken(first));
-        case FileError::Kind::invalidName: return std::unexpected(GalleryError::nameRefused(name));
+        case FileError::Kind::noFreeName: return std::unexpected(GalleryError::namesTaken(*first));
+        // The first name fitted: a numbered one is longer.
+        case FileError::Kind::invalidName: return std::unexpected(GalleryError::nameTooLong(name));
         default: break;
         }
         const GalleryError error = GalleryError::renameFailed(moved.error().errorDescription());

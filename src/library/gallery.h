@@ -55,15 +55,17 @@ public:
     // error is the trash's (trashFailed), or deleteFailed without a trash.
     std::expected<void, GalleryError> remove(const GalleryItem& item, Trash* trash);
 
-    // Renames the file inside its folder to `name` (cleaned, with the current
-    // extension and nothing put before it: a name without an admitted prefix
-    // leaves the list), numbering it " 2" … " 98" when the name is taken. The
-    // error says why the file stayed: nameRefused, namesTaken or renameFailed.
+    // Renames the file inside its folder after the title `name`: cleaned, put
+    // after "Orlune " unless it begins with an admitted prefix (a renamed
+    // capture stays listed), with the current extension, and numbered
+    // " 2" … " 98" when taken. The error says why the file stayed:
+    // nameRefused, nameHidden, nameTooLong, namesTaken or renameFailed.
     std::expected<void, GalleryError> rename(const GalleryItem& item, const QString& name);
 
-    // The file name `rename` would aim for first, or empty when the name is
-    // refused. Exposed for checking the cleaning rules on their own.
-    static QString cleanedName(const GalleryItem& item, const QString& name);
+    // The file name `rename` would aim for first, or why the title cannot
+    // give one (nameRefused, nameHidden, nameTooLong). For the transcript
+    // sheet, which says why before offering a title.
+    static std::expected<QString, GalleryError> cleanedName(const GalleryItem& item, const QString& name);
 
     // Debounce interval for folder events, on the time scale.
     static constexpr int kDebounceMs = 300;

@@ -12,7 +12,9 @@ public:
         deleteFailed,   // deleting for good failed (detail: the system's reason)
         renameFailed,   // the move to the new name failed (detail: the system's reason)
         putBackFailed,  // the move out of Recently Deleted failed (detail: the system's reason)
-        nameRefused,    // the new name is empty, hidden or no file name (detail: the name asked for)
+        nameRefused,    // the new name is empty or no file name (detail: the name asked for)
+        nameHidden,     // the new name begins with "." (detail: the name asked for)
+        nameTooLong,    // the new name is longer than a file name may be (detail: the name asked for)
         namesTaken,     // the name and every numbered variant tried are taken (detail: the name)
         notInTrash,     // the entry names no file of Recently Deleted (detail: its stored name)
     };
@@ -22,6 +24,8 @@ public:
     static GalleryError renameFailed(QString reason) { return {Kind::renameFailed, std::move(reason)}; }
     static GalleryError putBackFailed(QString reason) { return {Kind::putBackFailed, std::move(reason)}; }
     static GalleryError nameRefused(QString name) { return {Kind::nameRefused, std::move(name)}; }
+    static GalleryError nameHidden(QString name) { return {Kind::nameHidden, std::move(name)}; }
+    static GalleryError nameTooLong(QString name) { return {Kind::nameTooLong, std::move(name)}; }
     static GalleryError namesTaken(QString name) { return {Kind::namesTaken, std::move(name)}; }
     static GalleryError notInTrash(QString storedName) { return {Kind::notInTrash, std::move(storedName)}; }
 

@@ -272,13 +272,16 @@ std::expected<CapturedAsset, ScreenRecorderError> ScreenCaptureWriter::salvage(c
         return std::unexpected(cause);
     }
     auto published = CaptureFileNaming::publishCaptureFile(temporaryPath_, toRaw(plan_.container), plan_.folder, plan_.began);
+    const int keptSeconds = std::max(1, int(std::lround(kept->keptSeconds)));
     if (!published) {
-        // Left for the recovery at the next start, which tries again.
+        // Left for the recovery at the next start, which tries again; the
+        // user is told it is there.
         qCWarning(lcScreen, "The kept part of the recording could not be named: %s",
                   qUtf8Printable(published.error().errorDescription()));
-        return std::unexpected(cause);
+        interruption_ = ScreenRecorderError::cutShort(cause, keptSeconds, false);
+        return std::unexpected(*interruption_);
     }
-    interruption_ = ScreenRecorderError::cutShort(cause, std::max(1, int(std::lround(kept->keptSeconds))));
+    interruption_ = ScreenRecorderError::cutShort(cause, keptSeconds);
     qCInfo(lcScreen, "Kept %d fragments (%.1f s) of the recording as %s", kept->fragments, kept->keptSeconds,
            qUtf8Printable(*published));
     return CapturedAsset::make(*published, CapturedAsset::Kind::movie, CaptureMode::video);

@@ -462,7 +462,11 @@ QFuture<std::expected<ScreenRecorder::SavedRecording, ScreenRecorderError>> Scre
     auto promise = std::make_shared<QPromise<StopResult>>();
     auto future = promise->future();
     promise->start();
-    finishRecording([this, promise](StopResult result, std::optional<ScreenRecorderError>) {
+    finishRecording([this, promise](StopResult result, std::optional<ScreenRecorderError> interruption) {
+        // A write failure met as the recording stopped kept what reached the
+        // disk: the stop says so, and how much.
+        if (result && interruption && interruption->kind() == ScreenRecorderError::Kind::cutShort)
+            result->warning = *interruption;
         promise->addResult(std::move(result));
         promise->finish();
         Q_EMIT recordingEnded();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "media/movie_salvage.h"
-
 #include <QString>
+
+#include <algorithm>
 
 // Why a screen recording could not start or end; errorDescription() is the
 // sentence to show, unchanged.
@@ -32,10 +32,13 @@ public:
     static ScreenRecorderError writerRejected() { return {Kind::writerRejected, {}}; }
     static ScreenRecorderError platform(QString message) { return {Kind::platform, std::move(message)}; }
     static ScreenRecorderError diskFull() { return {Kind::diskFull, {}}; }
-    // `cause` stopped the recording; the first `keptSeconds` (whole seconds) were saved.
-    static ScreenRecorderError cutShort(const ScreenRecorderError& cause, int keptSeconds) {
+    // `cause` stopped the recording; the first `keptSeconds` (whole seconds)
+    // were saved, or, when not `named`, kept under the recording's temporary
+    // name for the recovery at the next start to name.
+    static ScreenRecorderError cutShort(const ScreenRecorderError& cause, int keptSeconds, bool named = true) {
         ScreenRecorderError error{Kind::cutShort, cause.errorDescription()};
         error.keptSeconds_ = keptSeconds;
+        error.named_ = named;
         return error;
     }
     static ScreenRecorderError cannotWrite(const QString& folder, const QString& reason) {
@@ -49,6 +52,11 @@ public:
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
     int keptSeconds() const { return keptSeconds_; }
+    // A length in whole seconds as a clock shows it: "0:03", "12:40".
+    static QString clockTime(int seconds) {
+        seconds = std::max(0, seconds);
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    }
     QString errorDescription() const {
         switch (kind_) {
         case Kind::writeFailed: return QStringLiteral("The recording could not be saved: ") + detail_;
@@ -71,9 +79,11 @@ public:
         case Kind::diskFull: return QStringLiteral("The disk is full.");
         case Kind::cutShort: {
             const QString cause = detail_.endsWith(QLatin1Char('.')) ? detail_ : detail_ + QLatin1Char('.');
-            return cause + QStringLiteral(" The recording stopped and its first %1 %2 saved.")
-                               .arg(MovieSalvage::lengthWords(keptSeconds_),
-                                    keptSeconds_ == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+            if (!named_)
+                return cause + QStringLiteral(" The recording up to %1 is kept and joins your captures when Orlune "
+                                              "next starts.")
+                                   .arg(clockTime(keptSeconds_));
+            return cause + QStringLiteral(" The recording was saved up to %1.").arg(clockTime(keptSeconds_));
         }
         }
         return detail_;
@@ -87,4 +97,5 @@ private:
     Kind kind_;
     QString detail_;
     int keptSeconds_ = 0;
+    bool named_ = true;
 };

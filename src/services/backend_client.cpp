@@ -91,6 +91,9 @@ const std::expected<BackendConfiguration, BackendError>& BackendClient::configur
 
 std::expected<void, BackendError> BackendClient::setUp() {
     assertMainThread();
+    // Only a refusal is read again: a request under way holds on to the
+    // configuration it was sent with, which is kept.
+    if (configuration_ && !*configuration_) configuration_.reset();
     const auto& configured = configuration();
     if (!configured) return std::unexpected(configured.error());
     return {};

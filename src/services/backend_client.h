@@ -25,8 +25,8 @@ class HttpSession;
 // requests go through one HttpSession on the main thread, opened by the first
 // request (Qt Network is not loaded before), and each future finishes there. The base address and token come from
 // BackendConfiguration, read on first use and kept; a refused one is logged
-// once ("com.renholt.tamsel.backend") and every call then fails with
-// notConfigured, sending nothing. The token is never logged or shown.
+// at each read ("com.renholt.tamsel.backend") and every call then fails with
+// notConfigured, sending nothing, until setUp() finds the file mended. The token is never logged or shown.
 // Redirects are not followed (a 3xx is the reply) and HTTP/2 is off, so the
 // header names go out in the case written here. A reply is short JSON: one
 // that announces more than kMostReplyBytes, or brings more, is cut off as a
@@ -61,9 +61,11 @@ public:
     void setDeadlines(const Deadlines& deadlines) { deadlines_ = deadlines; }
     ~BackendClient() override;
 
-    // Whether the backend is set up on this computer (its file read on
-    // first use); the refusal, naming the file and the reason, when not.
-    // Every call fails with that refusal, sending nothing.
+    // Whether the backend is set up on this computer; the refusal, naming
+    // the file and the reason, when not. Every call fails with that refusal,
+    // sending nothing. A file missing or refused at the last read is read
+    // again (the sheets ask as they open), so a user who mends it need not
+    // restart; one read well is kept.
     std::expected<void, BackendError> setUp();
 
     // Sends the M4A file at `file` to "v1/transcribe"; the transcript as the

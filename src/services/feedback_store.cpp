@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QSysInfo>
 
 namespace {
@@ -22,6 +23,13 @@ namespace {
 Q_LOGGING_CATEGORY(lcFeedback, "com.renholt.tamsel.feedback")
 
 constexpr int kSetAsideAttempts = 20;
+
+// Why a report did not reach the backend, as the report sheet says it.
+QString notSentReason(const BackendError& error) {
+    if (error.kind() == BackendError::Kind::notConfigured)
+        return QCoreApplication::translate("FeedbackStore", "Orlune's server is not set up on this computer.");
+    return error.errorDescription();
+}
 
 QString appVersion() {
     const QString version = QCoreApplication::applicationVersion();
@@ -88,12 +96,13 @@ void FeedbackStore::load() {
     entries_ = std::move(*entries);
 }
 
-std::expected<void, FeedbackError> FeedbackStore::submit(const QString& name, const QString& email,
-                                                         const QString& issue, const std::optional<QString>& attachment) {
+std::expected<FeedbackStore::Taken, FeedbackError> FeedbackStore::submit(const QString& name, const QString& email,
+                                                                        const QString& issue,
+                                                                        const std::optional<QString>& attachment) {
     assertMainThread();
     FeedbackEntry entry;
     entry.issue = issue.trimmed();
-    if (entry.issue.isEmpty()) return std::unexpected(FeedbackError::blankIssue);
+    if (entry.issue.isEmpty()) return std::unexpected(FeedbackError::blankIssue());
     entry.id = QUuid::createUuid();
     entry.name = name.trimmed();
     entry.email = email.trimmed();
@@ -102,10 +111,20 @@ std::expected<void, FeedbackError> FeedbackStore::submit(const QString& name, co
     entry.appVersion = appVersion();
     entry.systemVersion = systemVersion();
     entries_.prepend(entry);
-    save();
-    qCInfo(lcFeedback).noquote() << QStringLiteral("Feedback recorded (%1 total)").arg(entries_.size());
-    deliver(entry, attachment);
-    return {};
+    const std::expected<void, FileError> saved = save();
+    if (saved) {
+        qCInfo(lcFeedback).noquote() << QStringLiteral("Feedback recorded (%1 total)").arg(entries_.size());
+        deliver(entry, attachment, std::nullopt);
+        return Taken{};
+    }
+    // Its delivery is now all there is of the report: without one, the
+    // report is not taken, and the sheet keeps what the user wrote.
+    if (const std::expected<void, BackendError> ready = backend_.setUp(); !ready) {
+        forget(entry.id);
+        qCCritical(lcFeedback).noquote() << "Feedback neither saved nor sent";
+        return std::unexpected(FeedbackError::notKept(saved.error().errorDescription(), notSentReason(ready.error())));
+    }
+    return Taken{deliver(entry, attachment, saved.error().errorDescription())};
 }
 
 std::optional<QString> FeedbackStore::copyAttachment(const QString& source) const {
@@ -122,10 +141,10 @@ std::optional<QString> FeedbackStore::copyAttachment(const QString& source) cons
     return name;
 }
 
-void FeedbackStore::save() {
+std::expected<void, FileError> FeedbackStore::save() {
     if (auto folder = PrivateFolder::make(directory_); !folder) {
         qCCritical(lcFeedback).noquote() << "Could not save feedback:" << folder.error().errorDescription();
-        return;
+        return folder;
     }
     if (setAsideBeforeSaving_) {
         // Kept under another name for whoever wants to mend it by hand.
@@ -138,38 +157,61 @@ void FeedbackStore::save() {
         }
         if (!moved && moved.error().kind() != FileError::Kind::notFound) {
             qCCritical(lcFeedback).noquote() << "Could not save feedback:" << moved.error().errorDescription();
-            return;
+            return moved;
         }
         setAsideBeforeSaving_ = false;
     }
     QJsonArray list;
     for (const FeedbackEntry& entry : entries_) list.append(entry.toJson());
     // Whole or not at all: on a full disk the reports saved before stay.
-    if (const auto saved = StateFile::write(fileName(), QJsonDocument(list).toJson(QJsonDocument::Indented),
-                                            StateFile::Readers::ownerOnly);
-        !saved)
-        qCCritical(lcFeedback).noquote() << "Could not save feedback:" << saved.error().errorDescription();
+    const auto saved = StateFile::write(fileName(), QJsonDocument(list).toJson(QJsonDocument::Indented),
+                                        StateFile::Readers::ownerOnly);
+    if (!saved) qCCritical(lcFeedback).noquote() << "Could not save feedback:" << saved.error().errorDescription();
+    return saved;
 }
 
 std::expected<void, BackendError> FeedbackStore::deliverable() { return backend_.setUp(); }
 
-void FeedbackStore::deliver(const FeedbackEntry& entry, const std::optional<QString>& attachment) {
+QFuture<std::expected<void, FeedbackError>> FeedbackStore::deliver(const FeedbackEntry& entry,
+                                                                   const std::optional<QString>& attachment,
+                                                                   const std::optional<QString>& notSaved) {
+    auto settled = std::make_shared<QPromise<std::expected<void, FeedbackError>>>();
+    settled->start();
+    QFuture<std::expected<void, FeedbackError>> future = settled->future();
     const QUuid id = entry.id;
     whenReady(backend_.submitFeedback(entry.name, entry.email, entry.issue, attachment, entry.appVersion,
                                       entry.systemVersion),
-              this, [this, id](const BackendClient::Result& reply) {
+              this, [this, id, notSaved, settled](const BackendClient::Result& reply) {
                   if (reply) {
                       markSent(id);
+                      settled->addResult(std::expected<void, FeedbackError>{});
+                      settled->finish();
                       return;
                   }
                   qCCritical(lcFeedback).noquote() << "Feedback not delivered:" << reply.error().errorDescription();
-                  Q_EMIT deliveryFailed(reply.error());
+                  if (notSaved) {
+                      forget(id);
+                      settled->addResult(std::unexpected(FeedbackError::notKept(*notSaved, notSentReason(reply.error()))));
+                  } else {
+                      settled->addResult(std::expected<void, FeedbackError>{});
+                  }
+                  settled->finish();
+                  Q_EMIT deliveryFailed(reply.error(), !notSaved);
               });
+    return future;
+}
+
+void FeedbackStore::forget(const QUuid& id) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FeedbackEntry& e) { return e.id == id; });
+    if (found == entries_.end()) return;
+    if (found->attachment) QFile::remove(attachmentsDirectory() + u'/' + *found->attachment);
+    entries_.erase(found);
 }
 
 void FeedbackStore::markSent(const QUuid& id) {
     const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const FeedbackEntry& e) { return e.id == id; });
     if (found == entries_.end()) return;
     found->sent = true;
-    save();
+    // A failed save is logged; the report was delivered all the same.
+    (void)save();
 }

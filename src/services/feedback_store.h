@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/files/file_error.h"
 #include "services/backend_error.h"
 #include "services/feedback_entry.h"
 #include "services/feedback_error.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -19,7 +21,9 @@ class BackendClient;
 // may hold names, addresses and screenshots. A report is recorded first and
 // then delivered once through the backend client, in the background; it is
 // marked sent only when the backend took it. Nothing is ever sent again, at
-// start-up or later. A file that cannot be read as a whole list is moved
+// start-up or later. A report that cannot be saved is still delivered, and
+// is then only as safe as its delivery: one that can be neither saved nor
+// sent is not taken, so that the sheet keeps what the user wrote. A file that cannot be read as a whole list is moved
 // aside ("feedback.json.unreadable-<time>") before the next save, so that one
 // damaged entry never costs the others. Logs to "com.renholt.tamsel.feedback".
 // Main thread.
@@ -42,20 +46,38 @@ public:
     // not set up on this computer, and a report is then only kept.
     std::expected<void, BackendError> deliverable();
 
+    // What became of a report submit() took.
+    struct Taken {
+        // Set when the report could not be saved here: its delivery, then
+        // all there is of it, finishing when that ends; notKept when it
+        // failed too, and the report is gone from the list.
+        std::optional<QFuture<std::expected<void, FeedbackError>>> unsaved;
+    };
+
     // Records a report (texts trimmed at both ends; the image at `attachment`
-    // copied) and starts its one delivery; returns before it ends.
-    std::expected<void, FeedbackError> submit(const QString& name, const QString& email, const QString& issue,
-                                              const std::optional<QString>& attachment);
+    // copied) and starts its one delivery; returns before it ends. A report
+    // that cannot be saved while the backend is not set up is notKept at
+    // once, and nothing of it stays.
+    std::expected<Taken, FeedbackError> submit(const QString& name, const QString& email, const QString& issue,
+                                               const std::optional<QString>& attachment);
 
 Q_SIGNALS:
-    // A report's one delivery failed; the report stays kept, unsent.
-    void deliveryFailed(const BackendError& error);
+    // A report's one delivery failed; `kept`: the report stays here,
+    // unsent; else nothing of it is left.
+    void deliveryFailed(const BackendError& error, bool kept);
 
 private:
     void load();
     std::optional<QString> copyAttachment(const QString& source) const;
-    void save();
-    void deliver(const FeedbackEntry& entry, const std::optional<QString>& attachment);
+    std::expected<void, FileError> save();
+    // Delivers `entry`; the future tells of an unsaved one (`notSaved`: why
+    // it could not be saved).
+    QFuture<std::expected<void, FeedbackError>> deliver(const FeedbackEntry& entry,
+                                                        const std::optional<QString>& attachment,
+                                                        const std::optional<QString>& notSaved);
+    // Takes an entry that is neither saved nor sent out of the list, and its
+    // attachment's copy with it.
+    void forget(const QUuid& id);
     void markSent(const QUuid& id);
 
     BackendClient& backend_;

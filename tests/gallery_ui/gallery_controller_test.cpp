@@ -286,7 +286,7 @@ TEST_F(GalleryControllerTest, OneSheetAtATime) {
     EXPECT_EQ(transcribing.count(), 2) << "with no sheet there is nothing to rename";
 
     tab.transcribe(listed(photo));
-    EXPECT_EQ(tab.renameTranscribed(QStringLiteral(".hidden")).error().kind(), GalleryError::Kind::nameRefused);
+    EXPECT_EQ(tab.renameTranscribed(QStringLiteral(".hidden")).error().kind(), GalleryError::Kind::nameHidden);
     EXPECT_EQ(tab.transcribing(), listed(photo)) << "a refused rename keeps the sheet";
 }
 

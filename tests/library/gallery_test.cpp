@@ -215,34 +215,55 @@ TEST(GalleryRemoveAcrossFileSystemsTest, CaptureOnTmpfsLandsInTrash) {
     CaptureFiles::removeShared(shared);
 }
 
+// A title without an admitted prefix is put after "Orlune ", so the renamed
+// capture stays listed; the cleaning, the extension and the length apply to
+// the whole name.
 TEST(GalleryRenameTest, CleanedNames) {
     const GalleryItem movie{QStringLiteral("/x/Orlune-17.mov"), {}, true, 0};
     const GalleryItem shot{QStringLiteral("/x/Orlune Screenshot 1.png"), {}, false, 0};
+    using Kind = GalleryError::Kind;
+    // The longest title that still fits: "Orlune " and ".mov" take 11 of 255 bytes.
+    const QString longest(244, QLatin1Char('a'));
     const struct {
         const GalleryItem& item;
         QString name;
-        QString expected;
+        std::expected<QString, Kind> expected;
     } table[] = {
-        {movie, QStringLiteral("trip/day:1"), QStringLiteral("trip-day-1.mov")},
-        {movie, QStringLiteral("a\\b"), QStringLiteral("a-b.mov")},
-        {movie, QStringLiteral("  Holiday \n"), QStringLiteral("Holiday.mov")},
+        {movie, QStringLiteral("trip/day:1"), QStringLiteral("Orlune trip-day-1.mov")},
+        {movie, QStringLiteral("a\\b"), QStringLiteral("Orlune a-b.mov")},
+        {movie, QStringLiteral("  Holiday \n"), QStringLiteral("Orlune Holiday.mov")},
         {movie, QStringLiteral("Orlune Beach"), QStringLiteral("Orlune Beach.mov")},
-        {movie, QStringLiteral("clip.mov"), QStringLiteral("clip.mov.mov")},
-        {movie, QStringLiteral("two\nlines"), QStringLiteral("two lines.mov")},
-        {shot, QStringLiteral("Receipt"), QStringLiteral("Receipt.png")},
-        {movie, QStringLiteral("   "), QString()},
-        {movie, QStringLiteral(".hidden"), QString()},
-        {movie, QStringLiteral(".."), QString()},
-        {movie, QString(300, QLatin1Char('a')), QString()},
+        {movie, QStringLiteral("Orlune-Beach"), QStringLiteral("Orlune-Beach.mov")},
+        {movie, QStringLiteral("Tamsel-Beach"), QStringLiteral("Tamsel-Beach.mov")},
+        {movie, QStringLiteral("orlune beach"), QStringLiteral("Orlune orlune beach.mov")},
+        {movie, QStringLiteral("Orlune"), QStringLiteral("Orlune Orlune.mov")},
+        {movie, QStringLiteral("clip.mov"), QStringLiteral("Orlune clip.mov.mov")},
+        {movie, QStringLiteral("two\nlines"), QStringLiteral("Orlune two lines.mov")},
+        {shot, QStringLiteral("Receipt"), QStringLiteral("Orlune Receipt.png")},
+        {movie, longest, QStringLiteral("Orlune ") + longest + QStringLiteral(".mov")},
+        {movie, longest + u'a', std::unexpected(Kind::nameTooLong)},
+        {movie, QStringLiteral("   "), std::unexpected(Kind::nameRefused)},
+        {movie, QStringLiteral(".hidden"), std::unexpected(Kind::nameHidden)},
+        {movie, QStringLiteral(" .hidden"), std::unexpected(Kind::nameHidden)},
+        {movie, QStringLiteral(".."), std::unexpected(Kind::nameHidden)},
     };
-    for (const auto& row : table) EXPECT_EQ(Gallery::cleanedName(row.item, row.name), row.expected) << row.name.toStdString();
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name.toStdString());
+        const auto cleaned = Gallery::cleanedName(row.item, row.name);
+        ASSERT_EQ(cleaned.has_value(), row.expected.has_value());
+        if (cleaned) {
+            EXPECT_EQ(*cleaned, *row.expected);
+        } else {
+            EXPECT_EQ(cleaned.error().kind(), row.expected.error());
+        }
+    }
 }
 
-TEST(GalleryRenameTest, ARenamedClipTakesTheTitleAndTakenNamesAreNumbered) {
+TEST(GalleryRenameTest, ARenamedClipStaysListedAndTakenNamesAreNumbered) {
     const QString output = CaptureFiles::outputFolder();
     CaptureFiles::make(output + QStringLiteral("/Orlune-17.mov"));
     CaptureFiles::make(output + QStringLiteral("/Orlune-Holiday.mov"));
-    CaptureFiles::make(output + QStringLiteral("/Holiday.mov"));
+    CaptureFiles::make(output + QStringLiteral("/Orlune Holiday.mov"));
     Gallery gallery;
     ASSERT_TRUE(refreshOnce(gallery));
     const auto item = [&](const QString& name) {
@@ -254,9 +275,8 @@ TEST(GalleryRenameTest, ARenamedClipTakesTheTitleAndTakenNamesAreNumbered) {
     QSignalSpy refreshed(&gallery, &Gallery::refreshed);
     EXPECT_TRUE(gallery.rename(item(QStringLiteral("Orlune-17.mov")), QStringLiteral("Holiday")));
     ASSERT_TRUE(refreshed.wait(5000));
-    EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Holiday 2.mov"))) << "the title, numbered when taken";
-    EXPECT_FALSE(fileNames(gallery.items()).contains(QStringLiteral("Holiday 2.mov")))
-        << "a name without a capture prefix leaves the list";
+    EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Orlune Holiday 2.mov"))) << "the title, numbered when taken";
+    EXPECT_TRUE(fileNames(gallery.items()).contains(QStringLiteral("Orlune Holiday 2.mov")));
 
     EXPECT_TRUE(gallery.rename(item(QStringLiteral("Orlune-Holiday.mov")), QStringLiteral("Orlune-Holiday")));
     EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Orlune-Holiday 2.mov"))) << "own name gives the next number";

@@ -39,6 +39,8 @@ TEST(LibraryErrorsTest, EveryErrorHasItsOwnSentence) {
         {GalleryError::putBackFailed(QStringLiteral("Read-only file system")).errorDescription(),
          "Could not put back: Read-only file system"},
         {GalleryError::nameRefused(QStringLiteral(".x")).errorDescription(), "“.x” cannot be used as a name."},
+        {GalleryError::nameTooLong(QString(300, u'a')).errorDescription(),
+         "“aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa…” is too long to be a file name."},
         {GalleryError::namesTaken(QStringLiteral("Orlune-9.png")).errorDescription(),
          "“Orlune-9.png” and every numbered name after it are taken."},
         {GalleryError::notInTrash(QStringLiteral("1__x")).errorDescription(), "“1__x” is not in Recently Deleted."},
@@ -131,15 +133,16 @@ TEST_F(LibraryRefusalTest, TheCallerGetsTheReason) {
              const GalleryItem item = listed(CaptureFiles::make(output + QStringLiteral("/Orlune-3.mov")));
              return [&, item] { return gallery.rename(item, QStringLiteral(".x")); };
          },
-         GalleryError::Kind::nameRefused, QStringLiteral("“.x” cannot be used as a name.")},
+         GalleryError::Kind::nameHidden,
+         QStringLiteral("“.x” cannot be used as a name: a file whose name begins with “.” is hidden.")},
         {"the new name and all its numbered names are taken",
          [&]() -> Call {
-             takeEveryName(QStringLiteral("Trip"), QStringLiteral("mov"));
+             takeEveryName(QStringLiteral("Orlune Trip"), QStringLiteral("mov"));
              const GalleryItem item = listed(CaptureFiles::make(output + QStringLiteral("/Orlune-4.mov")));
              return [&, item] { return gallery.rename(item, QStringLiteral("Trip")); };
          },
          GalleryError::Kind::namesTaken,
-         QStringLiteral("“Trip.mov” and every numbered name after it are taken.")},
+         QStringLiteral("“Orlune Trip.mov” and every numbered name after it are taken.")},
         {"the file to rename is gone",
          [&]() -> Call {
              const GalleryItem item = listed(CaptureFiles::make(output + QStringLiteral("/Orlune-5.mov")));

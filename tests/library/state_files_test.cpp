@@ -99,11 +99,16 @@ std::unique_ptr<ProfileStore>& profiles() {
     return store;
 }
 
-// Reports go nowhere: no backend is set up in the test's home.
-void report(const QString& folder, const QString& issue) {
+// Reports go nowhere: no backend is set up in the test's home, so a report
+// that finds no room is not taken at all.
+void report(const QString& folder, const QString& issue, bool roomLeft) {
     static BackendClient backend;
     static FeedbackStore store(backend, folder);
-    ASSERT_TRUE(store.submit(QStringLiteral("name"), QStringLiteral("e@mail.invalid"), issue, std::nullopt));
+    const auto taken = store.submit(QStringLiteral("name"), QStringLiteral("e@mail.invalid"), issue, std::nullopt);
+    EXPECT_EQ(taken.has_value(), roomLeft);
+    if (!roomLeft) {
+        EXPECT_EQ(taken.error().kind(), FeedbackError::Kind::notKept);
+    }
 }
 
 WidgetCounts counts(qint64 photos, qint64 videos) {
@@ -136,8 +141,8 @@ const StateFileCase kStateFiles[] = {
     {"problem reports",
      scratchFolder,
      [](const QString& folder) { return folder + QStringLiteral("/feedback.json"); },
-     [](const QString& folder) { report(folder, QStringLiteral("The first report")); },
-     [](const QString& folder) { report(folder, QString(64 * 1024, u'r')); }},
+     [](const QString& folder) { report(folder, QStringLiteral("The first report"), true); },
+     [](const QString& folder) { report(folder, QString(64 * 1024, u'r'), false); }},
     {"desktop entry",
      scratchFolder,
      [](const QString& folder) { return folder + QStringLiteral("/orlune.desktop"); },

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -112,10 +113,63 @@ TEST_F(ScreenRecordingSafetyTest, AFullDiskStopsTheRecordingAtOnceAndKeepsWhatRe
     const QString cause = disk ? QStringLiteral("The disk is full.")
                                : QStringLiteral("The recording could not be saved: File too large.");
     EXPECT_EQ(why.errorDescription(),
-              cause + QStringLiteral(" The recording stopped and its first %1 seconds were saved.").arg(kept));
+              cause + QStringLiteral(" The recording was saved up to 0:%1.").arg(kept, 2, 10, QLatin1Char('0')));
     EXPECT_TRUE(QFileInfo(movie->url).fileName().startsWith(QStringLiteral("Orlune-")));
     EXPECT_TRUE(partFiles().isEmpty());
     if (!disk) std::cout << "No small file system could be mounted: a file size limit stood in for it.\n";
+}
+
+// A stop asked for while the disk is full keeps what reached it, and says
+// how much beside the saved movie.
+TEST_F(ScreenRecordingSafetyTest, AStopThatMeetsAFullDiskSaysUpToWhenTheRecordingWasSaved) {
+    const QString folder = folder_.filePath(QStringLiteral("Recordings"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto disk = SmallFileSystem::mount(folder, 32 * 1024 * 1024);
+    if (!disk) GTEST_SKIP() << "no small file system can be mounted here";
+    fakes_.recorder->recordingDirectory = folder;
+    ASSERT_TRUE(awaitFuture(fakes_.recorder->start()));
+    int index = 0;
+    const auto push = [&](int count) {
+        for (const int end = index + count; index < end; ++index) {
+            const auto at = std::chrono::nanoseconds(std::int64_t(std::llround(index * 1e9 / 30)));
+            fakes_.streams->pushSound(at, 34ms);
+            fakes_.streams->pushFrame(at, colourOf(index));
+        }
+    };
+    push(90);
+    ASSERT_TRUE(spinUntil([&] {
+        const QStringList parts = partFiles();
+        if (parts.size() != 1) return false;
+        const auto salvage = MovieSalvage::inspect(QDir(folder).filePath(parts.front()));
+        return salvage && salvage->fragments >= 2;
+    }, 30s));
+    fillDisk(folder);
+    push(10);  // held for the next fragment, which finds no room
+    const auto stopped = awaitFuture(fakes_.recorder->stop());
+    ASSERT_TRUE(stopped) << stopped.error().errorDescription().toStdString();
+    ASSERT_TRUE(stopped->warning);
+    const auto probe = Ffprobe::read(stopped->movie.url);
+    ASSERT_TRUE(probe) << "ffprobe reads the kept movie";
+    EXPECT_EQ(stopped->warning->errorDescription(),
+              QStringLiteral("The disk is full. The recording was saved up to 0:%1.")
+                  .arg(std::max(1, int(std::lround(probe->videoSeconds))), 2, 10, QLatin1Char('0')));
+    EXPECT_TRUE(partFiles().isEmpty());
+}
+
+// What the user is told of a recording a write failure cut short: up to
+// where it was saved, as a clock shows it, or where it will be found.
+TEST(ScreenRecordingKeptLength, TheMessageSaysUpToWhereTheRecordingWasKept) {
+    const ScreenRecorderError full = ScreenRecorderError::diskFull();
+    const struct {
+        ScreenRecorderError error;
+        const char* said;
+    } cases[] = {
+        {ScreenRecorderError::cutShort(full, 3), "The disk is full. The recording was saved up to 0:03."},
+        {ScreenRecorderError::cutShort(full, 75), "The disk is full. The recording was saved up to 1:15."},
+        {ScreenRecorderError::cutShort(full, 3, false),
+         "The disk is full. The recording up to 0:03 is kept and joins your captures when Orlune next starts."},
+    };
+    for (const auto& row : cases) EXPECT_EQ(row.error.errorDescription(), QString::fromUtf8(row.said));
 }
 
 // Under load the sound can start well before the first picture; the movie

@@ -99,8 +99,14 @@ TEST_F(ScreenTabControllerTest, ARecordingCutShortSaysWhyAndHowMuchWasKept) {
     const ScreenRecorderError why = ScreenRecorderError::cutShort(ScreenRecorderError::diskFull(), 10);
     Q_EMIT recorder.cutShort(why, writeMovie());
     ASSERT_TRUE(spinUntil([this] { return !controller->isBusy() && controller->justRecorded(); }));
-    EXPECT_EQ(controller->message(), QStringLiteral("The disk is full. The recording stopped and its first 10 seconds "
-                                                    "were saved. Saved to your captures folder"));
+    EXPECT_EQ(controller->message(),
+              QStringLiteral("The disk is full. The recording was saved up to 0:10. Saved to your captures folder"));
+    EXPECT_EQ(profiles.current()->stats.videoCount, videosBefore + 1);
+
+    // Kept, but not yet named: where it will be found.
+    Q_EMIT recorder.cutShort(ScreenRecorderError::cutShort(ScreenRecorderError::diskFull(), 3, false), std::nullopt);
+    EXPECT_EQ(controller->message(), QStringLiteral("The disk is full. The recording up to 0:03 is kept and joins your "
+                                                    "captures when Orlune next starts."));
     EXPECT_EQ(profiles.current()->stats.videoCount, videosBefore + 1);
 
     // Nothing could be kept: the reason alone.

@@ -124,4 +124,51 @@ TEST(BackendNotSetUp, AReportIsKeptUnsentAndTheSheetSaidSoBeforeSend) {
     }
 }
 
+// A file missing or refused when the client last read it is read again as
+// the next sheet opens: a user who mends it needs no restart. One read well
+// is kept.
+TEST(BackendNotSetUp, ASheetOpenedAfterTheFileIsMendedFindsItSetUp) {
+    LoopbackHttpServer server;
+    const struct {
+        const char* what;
+        std::function<bool()> spoil;
+        std::function<bool()> mend;
+    } cases[] = {
+        {"missing, then made", [] { return true; },
+         [&] { return BackendSetup::write(BackendSetup::configuration(server.url())); }},
+        {"open to others, then made private",
+         [&] { return BackendSetup::write(BackendSetup::configuration(server.url()), 0644); },
+         [] { return QFile::setPermissions(BackendConfiguration::filePath(), QFile::ReadOwner | QFile::WriteOwner); }},
+    };
+    int round = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(BackendConfiguration::filePath());
+        ASSERT_TRUE(row.spoil());
+        BackendClient client;
+        Transcription transcription{client};
+        FeedbackStore store{client, QDir::homePath() + QStringLiteral("/mended%1").arg(++round)};
+        const GalleryItem clip{QStringLiteral("/clips/Orlune-1.mov"), {}, true, 1000};
+        {
+            TranscriptSheet before(clip, transcription, client, {});
+            before.show();
+            EXPECT_TRUE(before.notSetUp()->isVisible());
+            EXPECT_FALSE(FeedbackSheet(store).delivers());
+        }
+        ASSERT_TRUE(row.mend());
+        {
+            TranscriptSheet after(clip, transcription, client, {});
+            after.show();
+            EXPECT_FALSE(after.notSetUp()->isVisible());
+            EXPECT_TRUE(after.transcribeButton()->isVisible());
+            EXPECT_TRUE(FeedbackSheet(store).delivers());
+        }
+        // Read well, the file is kept: spoiling it now changes nothing.
+        QFile::remove(BackendConfiguration::filePath());
+        TranscriptSheet kept(clip, transcription, client, {});
+        kept.show();
+        EXPECT_TRUE(kept.transcribeButton()->isVisible());
+    }
+}
+
 }  // namespace

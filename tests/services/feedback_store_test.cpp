@@ -145,7 +145,7 @@ TEST_F(FeedbackStoreTest, ABlankIssueIsRefusedWithoutATrace) {
     auto store = makeStore();
     const auto result = store->submit(QStringLiteral("Ann"), {}, QStringLiteral("  \n"), picture("shot.png"));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), FeedbackError::blankIssue);
+    EXPECT_EQ(result.error().kind(), FeedbackError::Kind::blankIssue);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/feedback.json")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Feedback")));
     EXPECT_TRUE(log.of(QStringLiteral("com.renholt.tamsel.feedback")).isEmpty());

@@ -54,8 +54,8 @@ protected:
     BackendClient client;
     Transcription transcription{client};
     // Refuses the names a gallery would: hidden ones.
-    std::function<QString(const QString&)> refusing = [](const QString& title) {
-        return title.startsWith(u'.') ? QString() : title + QStringLiteral(".mov");
+    std::function<std::optional<QString>(const QString&)> refusing = [](const QString& title) {
+        return title.startsWith(u'.') ? std::optional(QStringLiteral("Hidden: ") + title) : std::nullopt;
     };
 };
 
@@ -139,14 +139,17 @@ TEST_F(TranscriptSheetTest, ASuggestedNameIsOfferedAndRenamedOnce) {
     EXPECT_TRUE(sheet->isVisible()) << "the sheet itself never closes on a rename";
 }
 
-TEST_F(TranscriptSheetTest, ANameThatCannotBeUsedBringsTheButtonBackSilently) {
+// A name the gallery would refuse is not offered: the sheet says why and
+// brings the button back. A request that failed says nothing.
+TEST_F(TranscriptSheetTest, ANameThatCannotBeUsedIsNotOfferedAndTheSheetSaysWhy) {
     const struct {
         const char* what;
         ScriptedReply reply;
+        QString said;
     } cases[] = {
-        {"an empty name", ScriptedReply::json(titleReply(QString()))},
-        {"a hidden name", ScriptedReply::json(titleReply(QStringLiteral(".hidden")))},
-        {"refused", ScriptedReply::json(R"({"error":"no"})", 401)},
+        {"an empty name", ScriptedReply::json(titleReply(QString())), QStringLiteral("The suggested name was empty.")},
+        {"a hidden name", ScriptedReply::json(titleReply(QStringLiteral(".hidden"))), QStringLiteral("Hidden: .hidden")},
+        {"refused", ScriptedReply::json(R"({"error":"no"})", 401), QString()},
     };
     auto sheet = open();
     announce(State::done(QStringLiteral("words")));
@@ -158,6 +161,11 @@ TEST_F(TranscriptSheetTest, ANameThatCannotBeUsedBringsTheButtonBackSilently) {
         EXPECT_TRUE(sheet->suggestButton()->isVisible());
         EXPECT_FALSE(sheet->renameButton()->isVisible());
         EXPECT_FALSE(sheet->renameFailureLabel()->isVisible());
+        EXPECT_EQ(sheet->suggestionRefusedLabel()->isVisible(), !row.said.isEmpty());
+        if (!row.said.isEmpty()) {
+            EXPECT_EQ(sheet->suggestionRefusedLabel()->text(), row.said);
+            EXPECT_EQ(sheet->suggestionRefusedLabel()->palette().color(QPalette::WindowText), Palette::recording());
+        }
     }
     EXPECT_EQ(server.requestCount(), static_cast<qsizetype>(std::size(cases)));
 }

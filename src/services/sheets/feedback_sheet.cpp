@@ -8,6 +8,8 @@
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
+#include "core/when_ready.h"
+
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -155,6 +157,13 @@ QWidget* FeedbackSheet::makeForm() {
     attachmentStack->addLayout(attachmentRow);
     column->addLayout(attachmentStack);
 
+    problem_ = new QLabel(form);
+    problem_->setObjectName(QStringLiteral("feedbackProblem"));
+    problem_->setTextFormat(Qt::PlainText);
+    problem_->setWordWrap(true);
+    problem_->hide();
+    column->addWidget(problem_);
+
     connect(choose_, &CapsuleButton::clicked, this, &FeedbackSheet::chooseAttachment);
     connect(remove_, &CapsuleButton::clicked, this, &FeedbackSheet::removeAttachment);
     return form;
@@ -183,14 +192,47 @@ QWidget* FeedbackSheet::makeFooter() {
     return footer;
 }
 
-bool FeedbackSheet::canSend() const { return !issue_->toPlainText().trimmed().isEmpty(); }
+bool FeedbackSheet::canSend() const { return !waiting_ && !issue_->toPlainText().trimmed().isEmpty(); }
 
 void FeedbackSheet::send() {
     if (!canSend()) return;
-    if (!store_.submit(name_->text(), email_->text(), issue_->toPlainText(), attachment_)) return;
+    const auto taken = store_.submit(name_->text(), email_->text(), issue_->toPlainText(), attachment_);
+    if (!taken) {
+        // Closing would pass for a report kept: the text stays for the user.
+        if (taken.error().kind() == FeedbackError::Kind::notKept) showProblem(taken.error().errorDescription(), true);
+        return;
+    }
+    if (!taken->unsaved) {
+        closeAsSent();
+        return;
+    }
+    // Not saved here: the delivery decides whether anything of it is left.
+    waiting_ = true;
+    send_->setEnabled(false);
+    showProblem(tr("The report could not be saved on this computer. Sending it…"), false);
+    whenReady(*taken->unsaved, this, [this](const std::expected<void, FeedbackError>& settled) {
+        waiting_ = false;
+        send_->setEnabled(canSend());
+        if (settled) {
+            closeAsSent();
+        } else {
+            showProblem(settled.error().errorDescription(), true);
+        }
+    });
+}
+
+void FeedbackSheet::closeAsSent() {
     accept();
     // A thanks would pass for a delivery that cannot happen.
     if (delivers_) Q_EMIT sent();
+}
+
+void FeedbackSheet::showProblem(const QString& text, bool failure) {
+    problemIsFailure_ = failure;
+    problem_->setText(text);
+    problem_->show();
+    applyLook();
+    adjustSize();
 }
 
 std::optional<QString> FeedbackSheet::chooseImageFile(QWidget* parent) {
@@ -249,5 +291,7 @@ void FeedbackSheet::applyLook() {
         setInk(field, Palette::chrome().in(this));
     }
     SheetLook::style(note_, 10.5, QFont::Normal, Palette::dim().in(this));
+    SheetLook::style(problem_, 12, QFont::Normal,
+                     problemIsFailure_ ? Palette::recording() : Palette::dim().in(this));
     SheetLook::restyleDivider(divider_);
 }

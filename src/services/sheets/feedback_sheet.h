@@ -14,9 +14,11 @@ class QPlainTextEdit;
 
 // The problem-report form: name and e-mail (optional), what happened, and an
 // image. Send, enabled once the description has a visible character, hands
-// the form to the store; when the store took it the sheet closes and only
-// then announces `sent`. It never says whether the report reached anyone:
-// the store tells of a failed delivery itself. With the backend not set up
+// the form to the store; when the store kept it the sheet closes and only
+// then announces `sent`. It never says whether a kept report reached anyone:
+// the store tells of a failed delivery itself. A report the store could not
+// save waits for its delivery with the sheet open; one that can be neither
+// saved nor sent leaves the sheet open with its text, saying so. With the backend not set up
 // on this computer the sheet says before Send that the report is kept here
 // and not sent, and announces nothing. Every opening starts empty.
 class FeedbackSheet : public SheetFrame {
@@ -43,6 +45,8 @@ public:
     QLabel* preview() const { return preview_; }
     // The line beside Send: where the report goes.
     QLabel* note() const { return note_; }
+    // Why the report could not be kept, or that it is being sent unsaved.
+    QLabel* problem() const { return problem_; }
     // Whether a report sent now would leave the computer.
     bool delivers() const { return delivers_; }
     const std::optional<QString>& attachment() const { return attachment_; }
@@ -64,12 +68,17 @@ private:
     QWidget* makeFooter();
     QLabel* caption(const QString& text);
     void showAttachment();
+    void showProblem(const QString& text, bool failure);
+    void closeAsSent();
     void applyLook();
 
     FeedbackStore& store_;
     Hooks hooks_;
     std::optional<QString> attachment_;
     bool delivers_ = true;
+    // A report that could not be saved is on its way: Send waits.
+    bool waiting_ = false;
+    bool problemIsFailure_ = false;
     QLabel* icon_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
@@ -82,6 +91,7 @@ private:
     CapsuleButton* remove_ = nullptr;
     QWidget* divider_ = nullptr;
     QLabel* note_ = nullptr;
+    QLabel* problem_ = nullptr;
     CapsuleButton* cancel_ = nullptr;
     CapsuleButton* send_ = nullptr;
 };

@@ -167,6 +167,10 @@ QWidget* TranscriptSheet::makeContent() {
     renameFailure_->setObjectName(QStringLiteral("renameFailure"));
     renameFailure_->hide();
     resultColumn->addWidget(renameFailure_);
+    suggestionRefused_ = wrappingLabel(QString(), result_);
+    suggestionRefused_->setObjectName(QStringLiteral("suggestionRefused"));
+    suggestionRefused_->hide();
+    resultColumn->addWidget(suggestionRefused_);
     column->addWidget(result_);
 
     problem_ = wrappingLabel(QString(), content);
@@ -236,21 +240,30 @@ void TranscriptSheet::fitTranscript() {
     scroll_->setFixedHeight(std::min(wanted > 0 ? wanted : transcript_->sizeHint().height(), kTranscriptMaxHeight));
 }
 
-bool TranscriptSheet::acceptable(const QString& title) const {
-    if (title.trimmed().isEmpty()) return false;
-    return !hooks_.fileNameFor || !hooks_.fileNameFor(title).isEmpty();
+std::optional<QString> TranscriptSheet::refusalOf(const QString& title) const {
+    if (title.trimmed().isEmpty()) return tr("The suggested name was empty.");
+    return hooks_.refusalOf ? hooks_.refusalOf(title) : std::nullopt;
 }
 
 void TranscriptSheet::suggestName() {
     if (shown_.kind() != Kind::done || suggesting_) return;
     suggesting_ = true;
     renameFailure_->hide();
+    suggestionRefused_->hide();
     showSuggestion();
     whenReady(backend_.suggestTitle(shown_.text()), this, [this](const BackendClient::Result& reply) {
         if (closed_) return;
         suggesting_ = false;
-        // A refused name is as good as no answer: offering it would only fail.
-        if (reply && acceptable(*reply)) suggested_ = *reply;
+        // A name the gallery would refuse is not offered, as the rename
+        // would only fail: the sheet says why, and another may be asked for.
+        if (reply) {
+            if (const std::optional<QString> refusal = refusalOf(*reply)) {
+                suggestionRefused_->setText(*refusal);
+                suggestionRefused_->show();
+            } else {
+                suggested_ = *reply;
+            }
+        }
         showSuggestion();
     });
 }
@@ -302,6 +315,7 @@ void TranscriptSheet::applyLook() {
     SheetLook::style(renameQuestion_, 11.5, QFont::Normal, dim);
     SheetLook::style(problem_, 12, QFont::Normal, Palette::recording());
     SheetLook::style(renameFailure_, 12, QFont::Normal, Palette::recording());
+    SheetLook::style(suggestionRefused_, 12, QFont::Normal, Palette::recording());
     SheetLook::restyleDivider(divider_);
     if (!transcript_->text().isEmpty()) fitTranscript();
 }

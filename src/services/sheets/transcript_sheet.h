@@ -21,7 +21,7 @@ class QScrollArea;
 // With the backend not set up on this computer it says so and why, before
 // anything is sent, and offers no Transcribe.
 // Its own state is only a name the backend suggested for the clip; a name the
-// gallery would refuse counts as no suggestion. Accepting a name asks for
+// gallery would refuse is not offered, and the sheet says why. Accepting a name asks for
 // the rename by `renameRequested` and leaves closing to the gallery, which
 // closes the sheet on success and else calls showRenameFailure(); the offer
 // stays on show meanwhile and after a refusal. Closing
@@ -31,9 +31,10 @@ class TranscriptSheet final : public SheetFrame {
 
 public:
     struct Hooks {
-        // The file name a rename to this title would aim for; empty when the
-        // gallery would refuse it. Empty hook: only blank titles are refused.
-        std::function<QString(const QString& title)> fileNameFor;
+        // Why the gallery would refuse a rename to this title, as a sentence
+        // to show; none when it would take it. Empty hook: only blank titles
+        // are refused.
+        std::function<std::optional<QString>(const QString& title)> refusalOf;
     };
 
     static constexpr int kWidth = 460;
@@ -60,6 +61,8 @@ public:
     QLabel* problemLabel() const { return problem_; }
     QLabel* renameQuestion() const { return renameQuestion_; }
     QLabel* renameFailureLabel() const { return renameFailure_; }
+    // Why the name the backend suggested is not offered.
+    QLabel* suggestionRefusedLabel() const { return suggestionRefused_; }
     CapsuleButton* suggestButton() const { return suggest_; }
     CapsuleButton* renameButton() const { return rename_; }
     QWidget* thinkingRow() const { return thinking_; }
@@ -86,7 +89,7 @@ private:
     void suggestName();
     void acceptSuggestion();
     void copyTranscript();
-    bool acceptable(const QString& title) const;
+    std::optional<QString> refusalOf(const QString& title) const;
     void applyLook();
 
     GalleryItem item_;
@@ -124,6 +127,7 @@ private:
     QLabel* thinkingLabel_ = nullptr;
     CapsuleButton* suggest_ = nullptr;
     QLabel* renameFailure_ = nullptr;
+    QLabel* suggestionRefused_ = nullptr;
     QLabel* problem_ = nullptr;
     QWidget* divider_ = nullptr;
     CapsuleButton* copy_ = nullptr;
