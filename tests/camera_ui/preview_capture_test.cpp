@@ -19,7 +19,7 @@ protected:
 
 TEST_F(PreviewCaptureTest, APhotoTakenWhileThePreviewIsSmallIsFullSize) {
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setFormat(PhotoFormat::png);
     Viewfinder view(&capture->frames());
     view.resize(160, 90);

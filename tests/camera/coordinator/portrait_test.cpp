@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(PortraitTest, APortraitPhotoIsBackgroundBlurredEvenWithDepthOff) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::portrait);
     state->setDepthEnabled(false);
     state->setPortraitBlur(12);
@@ -65,7 +65,7 @@ TEST_F(PortraitTest, APortraitPhotoIsBackgroundBlurredEvenWithDepthOff) {
 }
 
 TEST_F(PortraitTest, APlainPhotoKeepsTheBackgroundSharp) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::photo);
     state->setPortraitBlur(12);
 
