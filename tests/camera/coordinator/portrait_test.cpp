@@ -42,6 +42,8 @@ protected:
 
     double photoSharpness() {
         state->setFormat(PhotoFormat::png);
+        // The scene's own 16:9 shape, so the photo lines up with it.
+        state->setAspect(OrluneState::Aspect::sixteenNine);
         coordinator->trigger();
         if (!waitForStoredCapture(std::chrono::seconds(20))) return -1;
         const cv::Mat photo = cv::imread(coordinator->lastAsset()->url.toStdString(), cv::IMREAD_COLOR);
