@@ -282,7 +282,7 @@ void CaptureCoordinator::photoSettled() {
 
 void CaptureCoordinator::snapPhoto() {
     if (!photo_) return;
-    whenFinished(photo_->snap(context(), state_.format()), this, [this](const QFuture<PhotoEngine::Snapped>& done) {
+    whenFinished(photo_->snap(photoContext(), state_.format()), this, [this](const QFuture<PhotoEngine::Snapped>& done) {
         if (done.resultCount() == 0) {
             report(CaptureEngineError::encodingFailed(QStringLiteral("The photo was abandoned.")).errorDescription());
             endCapture();
@@ -314,7 +314,7 @@ void CaptureCoordinator::startRecording() {
         movieEngineFor(state_, MovieSettings{.format = state_.videoFormat(), .soundExpected = capture_.hasAudio()},
                        std::move(hooks));
     // Not current yet: no frame reaches the engine while it starts.
-    if (const auto begun = engine->begin(context()); !begun) {
+    if (const auto begun = engine->begin(movieContext()); !begun) {
         report(begun.error().errorDescription());
         return;
     }
@@ -481,7 +481,19 @@ void CaptureCoordinator::playSound(EventSounds::Sound sound) { options_.sounds->
 
 // ---- Published state ----
 
-CaptureContext CaptureCoordinator::context() const {
+CaptureContext CaptureCoordinator::photoContext() const {
+    CaptureContext context = sharedContext();
+    if (state_.aspect() == OrluneState::Aspect::fourThree) context.aspectRatio = 4.0 / 3.0;
+    return context;
+}
+
+CaptureContext CaptureCoordinator::movieContext() const {
+    CaptureContext context = sharedContext();
+    if (state_.aspect() == OrluneState::Aspect::fourThree) context.aspectRatio = std::nullopt;
+    return context;
+}
+
+CaptureContext CaptureCoordinator::sharedContext() const {
     const CaptureCapabilities& capabilities = capture_.capabilities();
     CaptureContext context;
     context.dimensions = QSizeF(capabilities.maxWidth, capabilities.maxHeight);
@@ -493,7 +505,7 @@ CaptureContext CaptureCoordinator::context() const {
     context.exposureBias = state_.exposureBias();
     context.effectID = state_.effectID();
     switch (state_.aspect()) {
-    case OrluneState::Aspect::fourThree: context.aspectRatio = std::nullopt; break;
+    case OrluneState::Aspect::fourThree: break;  // each kind of capture decides
     case OrluneState::Aspect::sixteenNine: context.aspectRatio = 16.0 / 9.0; break;
     case OrluneState::Aspect::square: context.aspectRatio = 1.0; break;
     }

@@ -108,8 +108,13 @@ public:
     const std::optional<Feedback>& feedback() const { return feedback_; }
     const std::optional<CapturedAsset>& lastAsset() const { return lastAsset_; }
 
-    // The settings a capture made now would be rendered with.
-    CaptureContext context() const;
+    // The settings a photo taken now would be rendered with: cropped to the
+    // chosen aspect whatever the camera's own shape.
+    CaptureContext photoContext() const;
+    // The settings a movie begun now would be rendered with: as a photo's,
+    // except that 4:3 leaves the camera's shape (a recording stays the
+    // camera's 16:9 or 4:3; 16:9 and 1:1 crop it).
+    CaptureContext movieContext() const;
     // The engine frames go to now: a photo engine while a photo is taken, a
     // movie engine while recording or finishing; none otherwise.
     const CaptureEngine* currentEngine() const;
@@ -140,6 +145,8 @@ private:
     enum class Shot { asMode, photo };
 
     void press(Shot shot);
+    // What photos and movies share; no aspect crop for 4:3.
+    CaptureContext sharedContext() const;
     void fire();
     void startCountdown();
     void countdownTick();

@@ -245,6 +245,11 @@ void GstCameraPipeline::setDelivering(bool delivering) {
         delivering_.store(delivering);
     }
     gateChanged_.notify_all();
+    // A frame being handed on right now is let finish: after this the
+    // handler is never called, so its receiver may go.
+    if (!delivering) {
+        const std::lock_guard handing(handing_);
+    }
 }
 
 bool GstCameraPipeline::hasReceivedAFrame() const {
@@ -285,6 +290,7 @@ void GstCameraPipeline::deliver(Gst::SamplePtr sample) {
     if (canHandOn(buffer, frame)) {
         // The sample's own pixels, read-only: receivers never write into a frame.
         cv::Mat pixels = MappedSampleAllocator::instance().wrap(std::make_unique<MappedSample>(std::move(sample), frame));
+        const std::lock_guard handing(handing_);
         if (delivering_.load()) onFrame_(std::move(pixels), capturedAt);
         return;
     }
@@ -292,5 +298,6 @@ void GstCameraPipeline::deliver(Gst::SamplePtr sample) {
                               std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
                               GST_VIDEO_FRAME_HEIGHT(&frame));
     gst_video_frame_unmap(&frame);
+    const std::lock_guard handing(handing_);
     if (copy && delivering_.load()) onFrame_(std::move(*copy), capturedAt);
 }

@@ -88,7 +88,8 @@ public:
     static std::size_t peakFramesHeld();
     static void resetPeakFramesHeld();
 
-    // Gates the frame handler at once, from any thread.
+    // Gates the frame handler at once, from any thread; turned off, it waits
+    // for a frame being handed on, so the handler is never called after.
     void setDelivering(bool delivering);
     // Whether a frame has reached the sink since the pipeline began playing,
     // whether it was handed on or is held back. Any thread.
@@ -112,4 +113,6 @@ private:
     // The puller waits here while delivery is off.
     std::mutex gate_;
     std::condition_variable gateChanged_;
+    // Held while the frame handler runs.
+    std::mutex handing_;
 };

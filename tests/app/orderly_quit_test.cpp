@@ -27,7 +27,7 @@ protected:
     }
 
     void recordTheCamera() {
-        startCamera();
+        ASSERT_NO_FATAL_FAILURE(startCamera());
         state->setMode(CaptureMode::video);
         coordinator->trigger();
         ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }));
@@ -70,7 +70,7 @@ TEST_F(OrderlyQuitTest, AScreenRecordingIsFinishedAndPublishedBeforeTheApplicati
 }
 
 TEST_F(OrderlyQuitTest, ACameraRecordingIsFinishedAndPublishedBeforeTheApplicationEnds) {
-    recordTheCamera();
+    ASSERT_NO_FATAL_FAILURE(recordTheCamera());
     quit_->request();
     ASSERT_TRUE(waitUntil([&] { return quits_ > 0; }));
     EXPECT_FALSE(coordinator->isRecording());
@@ -78,7 +78,7 @@ TEST_F(OrderlyQuitTest, ACameraRecordingIsFinishedAndPublishedBeforeTheApplicati
 }
 
 TEST_F(OrderlyQuitTest, BothRecordingsAreFinishedBeforeTheApplicationEnds) {
-    recordTheCamera();
+    ASSERT_NO_FATAL_FAILURE(recordTheCamera());
     recordTheScreen(60);
     quit_->request();
     ASSERT_TRUE(waitUntil([&] { return quits_ > 0; }));

@@ -25,7 +25,7 @@ TEST_F(QuitWithTheQuestionOpen, EndsSoonAndKeepsTheCapture) {
     makeCoordinator();
     int quits = 0;
     OrderlyQuit quit(*coordinator, *screen.recorder, OrderlyQuit::Hooks{[&quits] { ++quits; }, {}, {}});
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
 
     coordinator->trigger();
     ASSERT_TRUE(waitUntil([&] { return library->isAskingForAccess(); }));

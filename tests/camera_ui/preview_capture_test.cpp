@@ -19,8 +19,9 @@ protected:
 
 TEST_F(PreviewCaptureTest, APhotoTakenWhileThePreviewIsSmallIsFullSize) {
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setFormat(PhotoFormat::png);
+    state->setAspect(OrluneState::Aspect::sixteenNine);  // the camera's own shape: no crop
     Viewfinder view(&capture->frames());
     view.resize(160, 90);
     view.setMirrored(true);

@@ -35,6 +35,12 @@ private:
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("ORLUNE_BUILD_DIR")) qputenv("ORLUNE_BUILD_DIR", ORLUNE_BUILD_DIR_DEFAULT);
+    // GStreamer keeps its list of plugins in the cache folder, which is new
+    // for every test: one list for the whole build spares each test process
+    // the scan of every plugin (seconds on a busy machine) before its camera
+    // or player can start. GStreamer replaces the file whole.
+    if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
+        qputenv("GST_REGISTRY", qgetenv("ORLUNE_BUILD_DIR") + "/tests/gstreamer-registry.bin");
     ::testing::InitGoogleMock(&argc, argv);
     TestApplication application(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new IsolatedHomePerTest);

@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcSloMo, "com.renholt.tamsel.slomo")
@@ -31,12 +32,16 @@ QString explanation(SloMoEngine::Strategy strategy) {
     return {};
 }
 
-// The dissolve of `from` into `to` at t, over the extent of `from`; nothing
-// when the two cannot be mixed.
-std::optional<cv::Mat> dissolve(const cv::Mat& from, const cv::Mat& to, float t) {
-    if (from.empty() || from.size() != to.size() || from.type() != to.type()) return std::nullopt;
-    cv::Mat mixed;
-    cv::addWeighted(from, 1.0 - double(t), to, double(t), 0.0, mixed);
+// The dissolve of `from` into `to` at t, plane by plane; nothing when the two
+// cannot be mixed. The movie's format is linear in the colour it holds, so
+// this is the dissolve of the two frames, converted.
+std::optional<PlanarPicture> dissolve(const PlanarPicture& from, const PlanarPicture& to, float t) {
+    if (from.empty() || from.luma.size() != to.luma.size() || from.u.size() != to.u.size()) return std::nullopt;
+    const double a = 1.0 - double(t), b = double(t);
+    PlanarPicture mixed;
+    cv::addWeighted(from.luma, a, to.luma, b, 0.0, mixed.luma);
+    cv::addWeighted(from.u, a, to.u, b, 0.0, mixed.u);
+    cv::addWeighted(from.v, a, to.v, b, 0.0, mixed.v);
     return mixed;
 }
 
@@ -62,40 +67,58 @@ SloMoEngine::SloMoEngine(SloMoSettings settings, MovieSettings movie, Hooks hook
 SloMoEngine::~SloMoEngine() { stopWriting(); }
 
 QString SloMoEngine::disclosure() const {
-    return QString::number(factor_) + QStringLiteral("× slow motion · ") + toRaw(strategy_) + QStringLiteral(". ") +
-           explanation(strategy_);
+    QString told = QString::number(factor_) + QStringLiteral("× slow motion · ") + toRaw(strategy_) +
+                   QStringLiteral(". ") + explanation(strategy_);
+    if (framesDropped() > 0)
+        told += QStringLiteral(" The recording could not keep %1 of %2 camera frames, so the movie is shorter.")
+                    .arg(framesDropped())
+                    .arg(sourceFrameCount());
+    return told;
 }
 
 std::vector<cv::Mat> SloMoEngine::transform(const cv::Mat& image, const CaptureContext&) {
     std::vector<cv::Mat> images;
-    if (!previousImage_.empty() && factor_ >= 2) images = interpolate(previousImage_, image, factor_ - 1);
+    if (!previousImage_.empty() && factor_ >= 2 && !flowDisabled_) {
+        if (auto pictures = flowPictures(previousImage_, image, factor_ - 1)) images = std::move(*pictures);
+    }
     images.push_back(image);
-    previousImage_ = image;
+    // Kept only while the optical flow may use it.
+    previousImage_ = flowDisabled_ ? cv::Mat() : image;
     return images;
 }
 
-std::vector<cv::Mat> SloMoEngine::interpolate(const cv::Mat& from, const cv::Mat& to, int count) {
-    if (count < 1) return {};
+std::optional<std::vector<cv::Mat>> SloMoEngine::flowPictures(const cv::Mat& from, const cv::Mat& to, int count) {
     std::vector<float> times;
     for (int i = 1; i <= count; ++i) times.push_back(float(i) / float(count + 1));
+    if (!flow_) flow_ = std::make_unique<OpticalFlowInterpolator>();
+    if (auto pictures = flow_->interpolate(from, to, times)) return pictures;
+    flowDisabled_ = true;
+    qCInfo(lcSloMo, "Optical flow unavailable; falling back to blending");
+    return std::nullopt;
+}
 
-    if (!flowDisabled_) {
-        if (!flow_) flow_ = std::make_unique<OpticalFlowInterpolator>();
-        if (auto pictures = flow_->interpolate(from, to, times)) {
-            strategy_ = Strategy::opticalFlow;
-            return std::move(*pictures);
-        }
-        flowDisabled_ = true;
-        qCInfo(lcSloMo, "Optical flow unavailable; falling back to blending");
+std::vector<PlanarPicture> SloMoEngine::complete(std::vector<PlanarPicture> pictures) {
+    if (pictures.empty()) return pictures;
+    const PlanarPicture previous = std::exchange(previousPicture_, pictures.back());
+    // The optical flow made the in-between pictures already.
+    if (pictures.size() > 1) {
+        strategy_ = Strategy::opticalFlow;
+        return pictures;
     }
+    if (previous.empty() || factor_ < 2) return pictures;
+    std::vector<PlanarPicture> all = blendPictures(previous, pictures.front(), factor_ - 1);
+    all.push_back(std::move(pictures.front()));
+    return all;
+}
 
-    std::vector<cv::Mat> pictures;
-    pictures.reserve(times.size());
-    for (const float t : times) {
-        auto mixed = dissolve(from, to, t);
+std::vector<PlanarPicture> SloMoEngine::blendPictures(const PlanarPicture& from, const PlanarPicture& to, int count) {
+    std::vector<PlanarPicture> pictures;
+    pictures.reserve(std::size_t(count));
+    for (int i = 1; i <= count; ++i) {
+        auto mixed = dissolve(from, to, float(i) / float(count + 1));
         if (!mixed) {
             strategy_ = Strategy::timeStretch;
-            return std::vector<cv::Mat>(std::size_t(count), from);
+            return std::vector<PlanarPicture>(std::size_t(count), from);
         }
         pictures.push_back(std::move(*mixed));
     }

@@ -154,7 +154,8 @@ void VideoEngine::receive(const CameraFrame& frame) {
     ++sourceFrameCount_;
     if (sourceFrameCount_ % std::max(1, frameStride()) != 0) return;
     // A writer that has fallen behind loses this frame instead of queueing it.
-    if (framesInFlight_.load(std::memory_order_relaxed) >= kMaxFramesInFlight) {
+    if (framesAwaitingRender_.load(std::memory_order_relaxed) >= kMaxFramesInFlight ||
+        framesInFlight_.load(std::memory_order_relaxed) >= maxFramesInFlight()) {
         ++framesDropped_;
         return;
     }
@@ -162,6 +163,7 @@ void VideoEngine::receive(const CameraFrame& frame) {
     // In flight until written: the bound holds for the frames waiting to be
     // rendered and the pictures waiting for the encoder together.
     framesInFlight_.fetch_add(1, std::memory_order_relaxed);
+    framesAwaitingRender_.fetch_add(1, std::memory_order_relaxed);
     renderQueue_->post([this, frame, context = *context(), movieTime] { render(frame, context, movieTime); });
 }
 
@@ -227,13 +229,23 @@ void VideoEngine::render(const CameraFrame& frame, const CaptureContext& context
     }
     // Only the converted pictures wait for the writer; the camera's buffer
     // (held by `frame` and the rendered image) goes back when this returns.
-    queue_->post([this, rendered = std::move(rendered), movieTime] {
-        write(rendered, movieTime);
+    queue_->post([this, rendered = std::move(rendered), movieTime]() mutable {
+        write(std::move(rendered), movieTime);
         framesInFlight_.fetch_sub(1, std::memory_order_relaxed);
     });
+    framesAwaitingRender_.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void VideoEngine::write(const Rendered& rendered, std::chrono::microseconds movieTime) {
+int VideoEngine::maxFramesInFlight() const {
+    if (stampsCaptureTimes() || !context()) return kMaxFramesInFlight;
+    const std::int64_t pictureBytes = std::int64_t(context()->dimensions.width()) *
+                                      std::int64_t(context()->dimensions.height()) * 3 / 2 *
+                                      std::max(1, picturesPerRenderedFrame());
+    if (pictureBytes <= 0) return kMaxFramesInFlight;
+    return int(std::max<std::int64_t>(kMaxFramesInFlight, kCountedBacklogBytes / pictureBytes));
+}
+
+void VideoEngine::write(Rendered rendered, std::chrono::microseconds movieTime) {
     // After a failure the recording is over: the frames still queued go quietly.
     if (failure_) return;
     if (rendered.size.empty()) return;
@@ -251,6 +263,7 @@ void VideoEngine::write(const Rendered& rendered, std::chrono::microseconds movi
         return;
     }
 
+    rendered.pictures = complete(std::move(rendered.pictures));
     const std::int64_t firstPts =
         stampsCaptureTimes() ? av_rescale_q(movieTime.count(), AVRational{1, 1'000'000}, kCaptureTimeBase) : 0;
     const std::int64_t step = std::max<std::int64_t>(

@@ -49,10 +49,14 @@ struct MovieSettings {
 // a crash can be recovered at the next start, and one whose writing fails (a
 // full disk) keeps its complete fragments at once.
 //
-// Memory stays bounded whatever the encoder's speed: at most a few frames
-// wait for the writer (later ones are dropped and counted), in the movie's
-// format (3 MB at 1080p rather than a camera frame's 8 MB), and at most a
-// second of sound; both counts are logged when the movie is finished.
+// Memory stays bounded whatever the encoder's speed: at most a few camera
+// frames wait to be rendered and, for a live movie, a few pictures wait for
+// the writer (later ones are dropped and counted), in the movie's format
+// (3 MB at 1080p rather than a camera frame's 8 MB), and at most a second of
+// sound; both counts are logged when the movie is finished. An engine timed
+// by count (slow motion) loses no time by writing late, so its pictures may
+// wait up to kCountedBacklogBytes: a writer slower than the camera for a
+// while keeps every frame and catches up after the stop.
 class VideoEngine : public CaptureEngine {
 public:
     using FinishResult = std::expected<CapturedAsset, CaptureEngineError>;
@@ -60,8 +64,11 @@ public:
     // The libx264 speed preset of every movie: the fastest one that still
     // gives H.264 High and keeps up with 1080p on two cores.
     static constexpr const char* kEncoderPreset = "superfast";
-    // Frames that may wait for the writer at once; a frame beyond is dropped.
+    // Frames that may wait for the writer at once in a live movie, and camera
+    // frames that may wait to be rendered in any; a frame beyond is dropped.
     static constexpr int kMaxFramesInFlight = 4;
+    // What the pictures waiting for the writer of an engine timed by count may take.
+    static constexpr std::int64_t kCountedBacklogBytes = std::int64_t(256) << 20;
     // Sound that may wait for the writer at once; a buffer beyond is dropped.
     static constexpr std::chrono::milliseconds kMaxSoundInFlight{1000};
 
@@ -120,6 +127,8 @@ public:
     // Frames queued for the writer and not yet written: how far encoding
     // lags behind the camera. Any thread.
     int framesInFlight() const { return framesInFlight_.load(std::memory_order_relaxed); }
+    // Of those, the camera frames not yet rendered. Any thread.
+    int framesAwaitingRender() const { return framesAwaitingRender_.load(std::memory_order_relaxed); }
     // Frames and sound buffers dropped because the writer was behind (main thread).
     std::int64_t framesDropped() const { return framesDropped_; }
     std::int64_t soundDropped() const { return soundDropped_; }
@@ -135,6 +144,13 @@ public:
     virtual bool producesSynthesisedFrames() const { return false; }
     // The images to append for one rendered frame, in order. Render thread.
     virtual std::vector<cv::Mat> transform(const cv::Mat& image, const CaptureContext& context);
+    // The pictures of one frame as they go into the movie, in order, from
+    // what transform() gave once converted. Writer thread, so work done
+    // here waits in the movie's compact format, not as camera frames.
+    virtual std::vector<PlanarPicture> complete(std::vector<PlanarPicture> pictures) { return pictures; }
+    // Pictures of one rendered frame that wait for the writer, at most; an
+    // engine timed by count holds more of them (kCountedBacklogBytes).
+    virtual int picturesPerRenderedFrame() const { return 1; }
     // Live engines time every picture by when it was captured, so the movie
     // lasts as long as the recording; engines that change speed time
     // pictures by their count at outputFrameRate() instead.
@@ -170,7 +186,9 @@ private:
     };
 
     void render(const CameraFrame& frame, const CaptureContext& context, std::chrono::microseconds movieTime);
-    void write(const Rendered& rendered, std::chrono::microseconds movieTime);
+    void write(Rendered rendered, std::chrono::microseconds movieTime);
+    // Frames that may be in flight at once (waiting to be rendered or written).
+    int maxFramesInFlight() const;
     // Runs `work` on the writer thread after everything queued for rendering before it.
     void postAfterRendering(std::function<void()> work);
     void prepareWriter(const CaptureContext& context);
@@ -197,6 +215,7 @@ private:
     Plan plan_;
 
     std::atomic<int> framesInFlight_ = 0;
+    std::atomic<int> framesAwaitingRender_ = 0;
     std::atomic<std::int64_t> soundInFlightUs_ = 0;
 
     // Render thread only.

@@ -7,11 +7,18 @@
 
 #include <gst/gst.h>
 
+#include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMetaObject>
+#include <QThread>
 
+#include <atomic>
+#include <tuple>
 #include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSession, "com.renholt.tamsel.capture")
 
 // Brings the plugins of every element a camera pipeline may be built of into
 // memory, so that building one later finds them loaded.
@@ -24,37 +31,86 @@ void loadPipelinePlugins() {
     }
 }
 
+// How long a session that goes waits for its thread to take the camera
+// down; a thread still busy past that (a start under way) ends on its own.
+constexpr std::chrono::milliseconds kPatienceOnLeaving{2000};
+
 }  // namespace
 
+struct CaptureSession::Lane {
+    explicit Lane(GstCameraPipeline::FrameHandler handler) : onFrame(std::move(handler)) {}
+
+    QThread thread;
+    QObject context;  // lives on the thread: queued work runs there
+    const GstCameraPipeline::FrameHandler onFrame;
+    // Set when the session goes: work queued and not yet begun is skipped.
+    std::atomic<bool> closed = false;
+    // Main thread only: the session while it lives, for answers and errors.
+    CaptureSession* owner = nullptr;
+
+    // The prepared listing; configuration thread only.
+    struct PreparedListing {
+        std::vector<CameraDevice> cameras;
+        std::chrono::steady_clock::time_point takenAt;
+        std::chrono::milliseconds lifetime;
+    };
+    std::optional<PreparedListing> prepared;
+};
+
 CaptureSession::CaptureSession(GstCameraPipeline::FrameHandler onFrame, QObject* parent)
-    : QObject(parent), onFrame_(std::move(onFrame)), configContext_(std::make_unique<QObject>()) {
-    configThread_.setObjectName(QStringLiteral("orlune.camera.config"));
-    configContext_->moveToThread(&configThread_);
-    configThread_.start();
+    : QObject(parent), lane_(std::make_shared<Lane>(std::move(onFrame))) {
+    lane_->owner = this;
+    lane_->thread.setObjectName(QStringLiteral("orlune.camera.config"));
+    lane_->context.moveToThread(&lane_->thread);
+    lane_->thread.start();
 }
 
 CaptureSession::~CaptureSession() {
     dropAheadStart();
+    // No frame reaches the core from here on, nor an answer or an error.
     if (pipeline_) pipeline_->setDelivering(false);
-    // Runs after every start, stop and listing queued before it, and takes the
-    // last pipeline down before the session (its error handler's receiver) goes.
-    QMetaObject::invokeMethod(
-        configContext_.get(), [pipeline = std::move(pipeline_)]() mutable { pipeline.reset(); },
-        Qt::BlockingQueuedConnection);
-    configThread_.quit();
-    configThread_.wait();
+    lane_->owner = nullptr;
+    lane_->closed = true;
+    // After whatever runs there now: the last pipeline goes down.
+    alwaysOnConfigThread([pipeline = std::move(pipeline_)]() mutable { pipeline.reset(); });
+    closeLane();
+}
+
+void CaptureSession::closeLane() {
+    alwaysOnConfigThread([lane = lane_.get()] { lane->thread.quit(); });
+    if (lane_->thread.wait(kPatienceOnLeaving)) return;
+    // Still busy (a camera slow to open, a first scan of GStreamer's
+    // plugins): the lane is let go on the main thread once its thread has
+    // ended, or at the process's end.
+    qCInfo(lcSession, "The camera's configuration thread is still busy; it ends on its own");
+    auto kept = std::make_shared<std::shared_ptr<Lane>>(std::move(lane_));
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        // No event loop to let it go later: the process's end does.
+        std::ignore = new std::shared_ptr<Lane>(std::move(*kept));
+        return;
+    }
+    const auto release = [kept] {
+        if (!*kept || !(*kept)->thread.isFinished()) return;
+        (*kept)->thread.wait();
+        kept->reset();
+    };
+    QObject::connect(&(*kept)->thread, &QThread::finished, application, release, Qt::QueuedConnection);
+    // It may have ended before the connection was made.
+    QMetaObject::invokeMethod(application, release, Qt::QueuedConnection);
 }
 
 std::expected<void, CaptureError> CaptureSession::configure(const CameraDevice& camera, const DeviceAccess& access) {
     dropAheadStart();
     retirePipeline();
-    auto built = build(camera, access, ++generation_);
+    auto built = build(lane_, camera, access, ++generation_);
     if (!built) return std::unexpected(built.error());
     pipeline_ = std::move(*built);
     return {};
 }
 
-std::expected<std::shared_ptr<GstCameraPipeline>, CaptureError> CaptureSession::build(const CameraDevice& camera,
+std::expected<std::shared_ptr<GstCameraPipeline>, CaptureError> CaptureSession::build(const std::shared_ptr<Lane>& lane,
+                                                                                       const CameraDevice& camera,
                                                                                        const DeviceAccess& access,
                                                                                        quint64 generation) {
     if (camera.sourceDescription.isEmpty()) {
@@ -63,24 +119,14 @@ std::expected<std::shared_ptr<GstCameraPipeline>, CaptureError> CaptureSession::
         // Other problems (a node gone, a busy device) surface in GStreamer's own words when starting.
     }
 
-    // Errors come on a GStreamer thread; they count while this pipeline is
-    // the session's, and one that comes before a start made ahead is taken
-    // waits for it.
-    auto onError = [this, generation](const QString& message) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, message] {
-                if (generation != generation_) return;
-                if (ahead_ && ahead_->generation == generation) {
-                    if (!ahead_->earlyError) ahead_->earlyError = message;
-                    return;
-                }
-                Q_EMIT runtimeError(message);
-            },
-            Qt::QueuedConnection);
+    // Errors come on a GStreamer thread and count on the main thread while
+    // this pipeline is the session's (or its start made ahead's).
+    auto onError = [lane = std::weak_ptr<Lane>(lane), generation](const QString& message) {
+        if (const std::shared_ptr<Lane> alive = lane.lock())
+            answerOnMainThread(alive, [alive, generation, message] { alive->owner->pipelineFailed(generation, message); });
     };
     auto built = GstCameraPipeline::create({camera.devicePath, camera.sourceDescription},
-                                           CameraFormatChoice::bestFormat(camera), onFrame_, std::move(onError));
+                                           CameraFormatChoice::bestFormat(camera), lane->onFrame, std::move(onError));
     if (!built) {
         const CameraPipelineBuildError& error = built.error();
         switch (error.stage) {
@@ -92,6 +138,25 @@ std::expected<std::shared_ptr<GstCameraPipeline>, CaptureError> CaptureSession::
     return std::shared_ptr<GstCameraPipeline>(std::move(*built));
 }
 
+void CaptureSession::pipelineFailed(quint64 generation, const QString& message) {
+    if (generation != generation_) return;
+    if (ahead_ && ahead_->generation == generation) {
+        if (!ahead_->earlyError) ahead_->earlyError = message;
+        return;
+    }
+    Q_EMIT runtimeError(message);
+}
+
+void CaptureSession::answerOnMainThread(const std::shared_ptr<Lane>& lane, std::function<void()> work) {
+    // The thread object lives on the main thread for as long as the lane.
+    QMetaObject::invokeMethod(
+        &lane->thread,
+        [lane, work = std::move(work)] {
+            if (lane->owner) work();
+        },
+        Qt::QueuedConnection);
+}
+
 void CaptureSession::startRunning() {
     if (!pipeline_) return;
     pipeline_->setDelivering(true);
@@ -101,31 +166,28 @@ void CaptureSession::startRunning() {
 void CaptureSession::stopRunning() {
     if (!pipeline_) return;
     pipeline_->setDelivering(false);
-    onConfigThread([pipeline = pipeline_] { pipeline->halt(); });
+    alwaysOnConfigThread([pipeline = pipeline_] { pipeline->halt(); });
 }
 
 void CaptureSession::prepare(std::shared_ptr<CameraDiscovery> discovery, std::chrono::milliseconds lifetime) {
-    onConfigThread([this, discovery = std::move(discovery), lifetime] {
+    onConfigThread([lane = lane_.get(), discovery = std::move(discovery), lifetime] {
         Gst::ensureInitialized();
         loadPipelinePlugins();
         std::vector<CameraDevice> found = discovery->cameras();
-        prepared_ = PreparedListing{std::move(found), std::chrono::steady_clock::now(), lifetime};
+        lane->prepared = Lane::PreparedListing{std::move(found), std::chrono::steady_clock::now(), lifetime};
     });
 }
 
-std::vector<CameraDevice> CaptureSession::takeListing(const CameraDiscovery& discovery) {
-    std::optional<PreparedListing> prepared = std::exchange(prepared_, std::nullopt);
+std::vector<CameraDevice> CaptureSession::takeListing(Lane& lane, const CameraDiscovery& discovery) {
+    std::optional<Lane::PreparedListing> prepared = std::exchange(lane.prepared, std::nullopt);
     const bool fresh = prepared && std::chrono::steady_clock::now() - prepared->takenAt <= prepared->lifetime;
     return fresh ? std::move(prepared->cameras) : discovery.cameras();
 }
 
 void CaptureSession::listCameras(std::shared_ptr<CameraDiscovery> discovery,
                                  std::function<void(std::vector<CameraDevice>)> answer) {
-    // `this` outlives the work: the destructor waits for everything queued before it.
-    onConfigThread([this, discovery = std::move(discovery), answer = std::move(answer)] {
-        QMetaObject::invokeMethod(
-            this, [answer, found = takeListing(*discovery)]() mutable { answer(std::move(found)); },
-            Qt::QueuedConnection);
+    onConfigThread([lane = lane_, discovery = std::move(discovery), answer = std::move(answer)] {
+        answerOnMainThread(lane, [answer, found = takeListing(*lane, *discovery)]() mutable { answer(std::move(found)); });
     });
 }
 
@@ -135,14 +197,13 @@ void CaptureSession::startAhead(std::shared_ptr<CameraDiscovery> discovery, std:
     auto slot = std::make_shared<AheadSlot>();
     slot->generation = ++generation_;
     ahead_ = slot;
-    // `this` outlives the work: the destructor waits for everything queued before it.
-    onConfigThread([this, slot, discovery = std::move(discovery), access = std::move(access),
+    onConfigThread([lane = lane_, slot, discovery = std::move(discovery), access = std::move(access),
                     choose = std::move(choose), ready = std::move(ready)] {
         AheadStart outcome;
-        outcome.cameras = choose(takeListing(*discovery), outcome.chosen);
+        outcome.cameras = choose(takeListing(*lane, *discovery), outcome.chosen);
         std::shared_ptr<GstCameraPipeline> pipeline;
         if (outcome.chosen) {
-            auto built = build(*outcome.chosen, *access, slot->generation);
+            auto built = build(lane, *outcome.chosen, *access, slot->generation);
             if (built) {
                 pipeline = std::move(*built);
                 // Playing, with its frames held back until the start is taken.
@@ -157,7 +218,7 @@ void CaptureSession::startAhead(std::shared_ptr<CameraDiscovery> discovery, std:
             slot->pipeline = std::move(pipeline);
             slot->done = true;
         }
-        QMetaObject::invokeMethod(this, ready, Qt::QueuedConnection);
+        answerOnMainThread(lane, ready);
     });
 }
 
@@ -178,13 +239,13 @@ std::optional<CaptureSession::AheadStart> CaptureSession::takeAheadStart(bool ke
         // It keeps the generation it was built with: nothing has configured the session since.
         if (pipeline_) {
             pipeline_->setDelivering(false);
-            onConfigThread([former = std::move(pipeline_)] { former->halt(); });
+            alwaysOnConfigThread([former = std::move(pipeline_)] { former->halt(); });
         }
         pipeline_ = std::move(pipeline);
         pipeline_->setDelivering(true);
         outcome.earlyError = slot->earlyError;
     } else if (pipeline) {
-        onConfigThread([unused = std::move(pipeline)] { unused->halt(); });
+        alwaysOnConfigThread([unused = std::move(pipeline)] { unused->halt(); });
     }
     return outcome;
 }
@@ -193,7 +254,7 @@ void CaptureSession::dropAheadStart() {
     if (!ahead_ || ahead_->dropped) return;
     ahead_->dropped = true;
     // Queued after the start's own work, so its pipeline is there to take down.
-    onConfigThread([slot = ahead_] {
+    alwaysOnConfigThread([slot = ahead_] {
         std::shared_ptr<GstCameraPipeline> pipeline;
         {
             std::lock_guard lock(slot->mutex);
@@ -211,12 +272,21 @@ void CaptureSession::retirePipeline() {
     if (!pipeline_) return;
     pipeline_->setDelivering(false);
     ++generation_;
-    onConfigThread([pipeline = std::move(pipeline_)]() mutable {
+    alwaysOnConfigThread([pipeline = std::move(pipeline_)]() mutable {
         pipeline->halt();
         pipeline.reset();
     });
 }
 
 void CaptureSession::onConfigThread(std::function<void()> work) {
-    QMetaObject::invokeMethod(configContext_.get(), std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &lane_->context,
+        [lane = lane_.get(), work = std::move(work)] {
+            if (!lane->closed) work();
+        },
+        Qt::QueuedConnection);
+}
+
+void CaptureSession::alwaysOnConfigThread(std::function<void()> work) {
+    QMetaObject::invokeMethod(&lane_->context, std::move(work), Qt::QueuedConnection);
 }

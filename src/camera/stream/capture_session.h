@@ -6,7 +6,6 @@
 #include "media/gst_camera_pipeline.h"
 
 #include <QObject>
-#include <QThread>
 
 #include <chrono>
 #include <expected>
@@ -23,6 +22,11 @@ class DeviceAccess;
 // stopped and the cameras are listed. Configuration happens on the main
 // thread; start, stop and listing are only queued, in order, so a stop queued
 // before a start always runs first and answers come back in the order asked.
+//
+// The session may go while its thread is still busy with a slow start (a
+// camera being opened, GStreamer scanning its plugins for the first time):
+// work not yet begun is dropped, no answer comes back, and the thread takes
+// the last pipeline down and ends on its own, without holding up the caller.
 class CaptureSession : public QObject {
     Q_OBJECT
 public:
@@ -86,22 +90,23 @@ Q_SIGNALS:
     void runtimeError(const QString& message);
 
 private:
-    void onConfigThread(std::function<void()> work);
-    void retirePipeline();
-    std::vector<CameraDevice> takeListing(const CameraDiscovery& discovery);
-    // Called on the configuration thread: the pipeline for `camera`, or why there is none.
-    std::expected<std::shared_ptr<GstCameraPipeline>, CaptureError> build(const CameraDevice& camera,
-                                                                           const DeviceAccess& access,
-                                                                           quint64 generation);
-    void dropAheadStart();
+    struct Lane;
 
-    // The prepared listing; touched only on the configuration thread.
-    struct PreparedListing {
-        std::vector<CameraDevice> cameras;
-        std::chrono::steady_clock::time_point takenAt;
-        std::chrono::milliseconds lifetime;
-    };
-    std::optional<PreparedListing> prepared_;
+    // Queued on the configuration thread; skipped once the session is gone.
+    void onConfigThread(std::function<void()> work);
+    // Queued on the configuration thread; runs even after the session has gone (taking pipelines down).
+    void alwaysOnConfigThread(std::function<void()> work);
+    // Runs `work` on the main thread unless the session is gone by then.
+    static void answerOnMainThread(const std::shared_ptr<Lane>& lane, std::function<void()> work);
+    void retirePipeline();
+    static std::vector<CameraDevice> takeListing(Lane& lane, const CameraDiscovery& discovery);
+    // Any thread: the pipeline for `camera`, or why there is none.
+    static std::expected<std::shared_ptr<GstCameraPipeline>, CaptureError> build(
+        const std::shared_ptr<Lane>& lane, const CameraDevice& camera, const DeviceAccess& access, quint64 generation);
+    void pipelineFailed(quint64 generation, const QString& message);
+    void dropAheadStart();
+    // Ends the thread once its queued work is done, waiting only briefly for it.
+    void closeLane();
 
     // The start made ahead, handed from the configuration thread to the main thread.
     struct AheadSlot {
@@ -116,9 +121,8 @@ private:
     };
     std::shared_ptr<AheadSlot> ahead_;
 
-    GstCameraPipeline::FrameHandler onFrame_;
-    QThread configThread_;
-    std::unique_ptr<QObject> configContext_;
+    // The thread and what its work shares, which may outlive the session.
+    std::shared_ptr<Lane> lane_;
     std::shared_ptr<GstCameraPipeline> pipeline_;
     quint64 generation_ = 0;
 };

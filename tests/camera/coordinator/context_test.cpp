@@ -11,7 +11,7 @@ using ContextTest = CoordinatorFixture;
 
 TEST_F(ContextTest, CopiesTheStateAndTheCamera) {
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::portrait);
     state->setMirrorCaptures(true);
     state->setZoom(2.5);
@@ -21,7 +21,7 @@ TEST_F(ContextTest, CopiesTheStateAndTheCamera) {
     state->setStyleID(QStringLiteral("warm"));
     state->setNightStrength(0.4);
 
-    const CaptureContext context = coordinator->context();
+    const CaptureContext context = coordinator->photoContext();
     EXPECT_EQ(context.dimensions, QSizeF(1280, 720));
     EXPECT_EQ(context.frameRate, 30);
     EXPECT_TRUE(context.mirrored);
@@ -36,28 +36,33 @@ TEST_F(ContextTest, CopiesTheStateAndTheCamera) {
 
 TEST_F(ContextTest, ACameraWithoutAFrameRateGivesOneFramePerSecond) {
     makeCoordinator();
-    EXPECT_EQ(coordinator->context().frameRate, 1);
+    EXPECT_EQ(coordinator->photoContext().frameRate, 1);
+    EXPECT_EQ(coordinator->movieContext().frameRate, 1);
 }
 
 struct AspectCase {
     OrluneState::Aspect aspect;
-    std::optional<double> ratio;
+    std::optional<double> photoRatio;
+    std::optional<double> movieRatio;
 };
 
 void PrintTo(const AspectCase& aspect, std::ostream* out) { *out << OrluneState::toRaw(aspect.aspect).toStdString(); }
 
 class ContextAspectTest : public ContextTest, public ::testing::WithParamInterface<AspectCase> {};
 
-TEST_P(ContextAspectTest, FourThreeKeepsTheFrameOthersCrop) {
+// A photo always has the shape its label promises; a movie set to 4:3
+// keeps the camera's shape.
+TEST_P(ContextAspectTest, PhotosCropToTheAspectMoviesKeepTheCameraAt43) {
     makeCoordinator();
     state->setAspect(GetParam().aspect);
-    EXPECT_EQ(coordinator->context().aspectRatio, GetParam().ratio);
+    EXPECT_EQ(coordinator->photoContext().aspectRatio, GetParam().photoRatio);
+    EXPECT_EQ(coordinator->movieContext().aspectRatio, GetParam().movieRatio);
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, ContextAspectTest,
-                         ::testing::Values(AspectCase{OrluneState::Aspect::fourThree, std::nullopt},
-                                           AspectCase{OrluneState::Aspect::sixteenNine, 16.0 / 9.0},
-                                           AspectCase{OrluneState::Aspect::square, 1.0}));
+                         ::testing::Values(AspectCase{OrluneState::Aspect::fourThree, 4.0 / 3.0, std::nullopt},
+                                           AspectCase{OrluneState::Aspect::sixteenNine, 16.0 / 9.0, 16.0 / 9.0},
+                                           AspectCase{OrluneState::Aspect::square, 1.0, 1.0}));
 
 struct BlurCase {
     CaptureMode mode;
@@ -76,7 +81,8 @@ TEST_P(ContextBlurTest, TheBlurAppliesOnlyToDepthModesWithDepthOn) {
     state->setMode(GetParam().mode);
     state->setDepthEnabled(GetParam().depth);
     state->setPortraitBlur(7);
-    EXPECT_EQ(coordinator->context().portraitBlur, GetParam().blur);
+    EXPECT_EQ(coordinator->photoContext().portraitBlur, GetParam().blur);
+    EXPECT_EQ(coordinator->movieContext().portraitBlur, GetParam().blur);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ContextBlurTest,

@@ -50,7 +50,11 @@ void CoordinatorFixture::makeCoordinator(CaptureCoordinator::Options options) {
 void CoordinatorFixture::startCamera() {
     frameCounter_ = capture->frames().subscribe([seen = framesSeen_](const CameraFrame&) { ++*seen; });
     capture->start();
-    ASSERT_TRUE(waitUntil([this] { return capture->status().isRunning(); }))
+    // Waits only while the camera is being looked for: one refused, missing
+    // or broken fails the test at once, with the reason.
+    const bool decided = waitUntil([this] { return capture->status() != CaptureStatus::searching(); }, kStartLimit);
+    ASSERT_TRUE(capture->status().isRunning())
+        << (decided ? "the test camera did not start: " : "the test camera was still being looked for: ")
         << describe(capture->status()).toStdString();
     ASSERT_TRUE(waitUntil([this] { return framesSeen_->load() > 0; })) << "the test camera sent no frame";
 }

@@ -31,6 +31,9 @@ protected:
     // How long real work (a camera frame, an encoder, the library) may take
     // before a wait gives up.
     static constexpr std::chrono::milliseconds kWorkLimit{20000};
+    // How long the camera may be looked for: the first look of a process
+    // sets GStreamer up.
+    static constexpr std::chrono::milliseconds kStartLimit{40000};
 
     void SetUp() override;
     // The GStreamer source the test camera runs: a moving ball unless a test says otherwise.
@@ -39,7 +42,8 @@ protected:
 
     // Builds the coordinator; tests that need other options call it themselves.
     void makeCoordinator(CaptureCoordinator::Options options = {});
-    // Starts the test camera and waits for its first frame.
+    // Starts the test camera and waits for its first frame; a camera that
+    // does not start is a fatal failure (ASSERT_NO_FATAL_FAILURE in a test body).
     void startCamera();
 
     // Runs the event loop until `condition` holds; false when the limit was reached.

@@ -43,7 +43,7 @@ class CountdownLengthTest : public CountdownTest, public ::testing::WithParamInt
 
 TEST_P(CountdownLengthTest, CountsDownWithTicksThenChimesAndTakesOnePhoto) {
     const CountdownCase& expected = GetParam();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setTimerSeconds(expected.seconds);
 
     coordinator->trigger();
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CountdownCase>& info) { return "seconds" + std::to_string(info.param.seconds); });
 
 TEST_F(CountdownTest, WithTimerSoundsOffItCountsSilently) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setTimerSeconds(3);
     state->setTimerSounds(false);
 
@@ -76,7 +76,7 @@ TEST_F(CountdownTest, WithTimerSoundsOffItCountsSilently) {
 }
 
 TEST_F(CountdownTest, CancellingLeavesNoPhotoAndNoChime) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setTimerSeconds(3);
 
     int cancelled = 0;
@@ -106,7 +106,7 @@ TEST_F(CountdownTest, CancellingWhenNothingCountsIsHarmless) {
 // A second press calls the countdown off, as the photo key pressed twice
 // from the tray does; the camera the first press started can then stop.
 TEST_F(CountdownTest, APressDuringTheCountdownSaysItWasCalledOff) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setTimerSeconds(3);
     int cancelled = 0;
     QObject::connect(coordinator.get(), &CaptureCoordinator::countdownCancelled, [&cancelled] { ++cancelled; });
@@ -118,7 +118,7 @@ TEST_F(CountdownTest, APressDuringTheCountdownSaysItWasCalledOff) {
 }
 
 TEST_F(CountdownTest, APressWhileRecordingStopsTheRecordingEvenWithATimer) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::video);
     coordinator->trigger();
     ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }));

@@ -19,7 +19,7 @@ TEST_F(FallbackFolderTest, TheUserIsToldOnceWhereCapturesGoWhenPicturesCannotTak
     pictures.close();
     const QString fallback = XdgPaths::appData() + QStringLiteral("/Captures");
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     QStringList messages;
     QObject::connect(coordinator.get(), &CaptureCoordinator::feedbackChanged,
                      [&](const std::optional<CaptureFeedback>& feedback) {

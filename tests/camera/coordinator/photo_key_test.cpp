@@ -11,7 +11,7 @@ using PhotoKeyTest = CoordinatorFixture;
 TEST_F(PhotoKeyTest, TakesAPhotoInEveryModeAndStartsNoMovie) {
     const ScopedTimeScale quick(0.05);  // the self-timer's seconds
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     const struct {
         CaptureMode mode;
         int timerSeconds;
@@ -41,7 +41,7 @@ TEST_F(PhotoKeyTest, TakesAPhotoInEveryModeAndStartsNoMovie) {
 
 TEST_F(PhotoKeyTest, StopsARunningCameraMovieAndTakesNoPhoto) {
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::video);
     coordinator->trigger();
     ASSERT_TRUE(waitUntil([&] { return coordinator->isRecording(); }));

@@ -15,7 +15,7 @@ using PhotoTest = CoordinatorFixture;
 TEST_F(PhotoTest, ShutterWithTheCameraRunningStoresOnePhotoAndCountsIt) {
     const ScopedTimeScale quick(0.1);  // the flash and the pulse; the message outlasts the checks
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     std::vector<bool> flashes;
     QObject::connect(state.get(), &OrluneState::shutterFlashChanged, [&](bool flash) { flashes.push_back(flash); });
     QSignalSpy busy(coordinator.get(), &CaptureCoordinator::isBusyChanged);
@@ -73,7 +73,7 @@ TEST_F(PhotoTest, ShutterWithTheCameraStoppedRefusesAndTakesNothing) {
 TEST_F(PhotoTest, WithPhotosAccessOffTheMessageNamesTheFolder) {
     backend.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::denied;
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
 
     coordinator->trigger();
     ASSERT_TRUE(waitForStoredCapture());
@@ -87,7 +87,7 @@ TEST_F(PhotoTest, WithPhotosAccessOffTheMessageNamesTheFolder) {
 
 TEST_F(PhotoTest, FormatAndAspectOfTheStateShapeThePhoto) {
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setFormat(PhotoFormat::png);
     state->setAspect(OrluneState::Aspect::square);
 
@@ -103,7 +103,7 @@ TEST_F(PhotoTest, FormatAndAspectOfTheStateShapeThePhoto) {
 
 TEST_F(PhotoTest, ShutterSoundPlaysTheBundledClipOnlyWhenSwitchedOn) {
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
 
     coordinator->trigger();
     ASSERT_TRUE(waitForStoredCapture());
@@ -119,7 +119,7 @@ TEST_F(PhotoTest, ShutterSoundPlaysTheBundledClipOnlyWhenSwitchedOn) {
 
 TEST_F(PhotoTest, ASecondPressWhileThePhotoIsTakenIsIgnored) {
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
 
     coordinator->trigger();
     ASSERT_TRUE(waitUntil([&] { return coordinator->isBusy(); }));
@@ -139,7 +139,7 @@ TEST_F(PhotoTest, FeedbackGoesAFullLifetimeAfterTheNewestMessage) {
     const ScopedTimeScale scale(0.375);
     const auto lifetime = TimeScale::scaled(CaptureCoordinator::kFeedbackLifetime);
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
 
     coordinator->trigger();
     ASSERT_TRUE(waitForStoredCapture());

@@ -11,7 +11,7 @@ TEST_F(PhotosQuestionTest, AShutterPressWhileTheQuestionIsOpenSaysWhy) {
     backend.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::notDetermined;
     backend.holdsQuestions = true;
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
 
     coordinator->trigger();
     ASSERT_TRUE(waitUntil([&] { return library->isAskingForAccess(); }));

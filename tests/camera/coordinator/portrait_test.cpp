@@ -42,6 +42,8 @@ protected:
 
     double photoSharpness() {
         state->setFormat(PhotoFormat::png);
+        // The scene's own 16:9 shape, so the photo lines up with it.
+        state->setAspect(OrluneState::Aspect::sixteenNine);
         coordinator->trigger();
         if (!waitForStoredCapture(std::chrono::seconds(20))) return -1;
         const cv::Mat photo = cv::imread(coordinator->lastAsset()->url.toStdString(), cv::IMREAD_COLOR);
@@ -54,7 +56,7 @@ protected:
 };
 
 TEST_F(PortraitTest, APortraitPhotoIsBackgroundBlurredEvenWithDepthOff) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::portrait);
     state->setDepthEnabled(false);
     state->setPortraitBlur(12);
@@ -65,7 +67,7 @@ TEST_F(PortraitTest, APortraitPhotoIsBackgroundBlurredEvenWithDepthOff) {
 }
 
 TEST_F(PortraitTest, APlainPhotoKeepsTheBackgroundSharp) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::photo);
     state->setPortraitBlur(12);
 

@@ -54,7 +54,7 @@ protected:
 // The recording-length checks follow the recording clock: the movie's length
 // is the time the camera was recording.
 TEST_F(RecordingTest, VideoModeRecordsAsLongAsTheShutterWasOpen) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::video);
 
     startRecording();
@@ -76,7 +76,7 @@ TEST_F(RecordingTest, VideoModeRecordsAsLongAsTheShutterWasOpen) {
 }
 
 TEST_F(RecordingTest, PausedTimeIsLeftOutOfTheMovieButNotOffTheClock) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::video);
     QSignalSpy paused(coordinator.get(), &CaptureCoordinator::isPausedChanged);
 
@@ -100,7 +100,7 @@ TEST_F(RecordingTest, PausedTimeIsLeftOutOfTheMovieButNotOffTheClock) {
 }
 
 TEST_F(RecordingTest, PressesWhileTheMovieIsFinishingStartNoSecondRecording) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::video);
 
     startRecording();
@@ -120,7 +120,7 @@ TEST_F(RecordingTest, PressesWhileTheMovieIsFinishingStartNoSecondRecording) {
 }
 
 TEST_F(RecordingTest, ARecordingCanBeEndedAfterTheCameraStopped) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::video);
 
     startRecording();
@@ -134,7 +134,7 @@ TEST_F(RecordingTest, ARecordingCanBeEndedAfterTheCameraStopped) {
 }
 
 TEST_F(RecordingTest, ARecordingWithoutAnyFrameEndsInAnErrorAndStoresNothing) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::video);
     // Paused before the first frame can arrive, so none is ever written.
     QObject::connect(coordinator.get(), &CaptureCoordinator::isRecordingChanged, [this](bool recording) {
@@ -167,7 +167,7 @@ void PrintTo(const EngineCase& engine, std::ostream* out) { *out << toRaw(engine
 class RecordingEngineTest : public RecordingTest, public ::testing::WithParamInterface<EngineCase> {};
 
 TEST_P(RecordingEngineTest, EachModeRecordsWithItsEngineAndItsSettings) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(GetParam().mode);
     state->setVideoFormat(QStringLiteral("mp4"));
     state->setSloMoFactor(2);
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EngineCase>& info) { return toRaw(info.param.mode).toStdString(); });
 
 TEST_F(RecordingTest, SlidingInPortraitSwitchesToVideoAndRecordsAtOnce) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::portrait);
     state->setTimerSeconds(3);
 
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Situations, IgnoredSlideTest,
 TEST_F(RecordingTest, SoundReachesTheMovieEngine) {
     // The test microphone speaks for the camera: a tone, from the camera's start.
     qputenv(TestMicrophone::kEnvironmentVariable, "audiotestsrc is-live=true wave=sine freq=440");
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     qunsetenv(TestMicrophone::kEnvironmentVariable);
     ASSERT_TRUE(waitUntil([&] { return capture->hasAudio(); }));
     state->setMode(CaptureMode::video);

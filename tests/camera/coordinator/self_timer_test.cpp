@@ -47,7 +47,7 @@ protected:
 
 TEST_P(APressDuringTheCountdown, CallsItOffWithNothingTaken) {
     const PressCase& press = GetParam();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(press.mode);
     state->setTimerSeconds(3);
 
@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(SelfTimerMovie, TheRecordingAndItsClockBeginWhenTheCountdownEnds) {
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     ASSERT_TRUE(waitUntil([&] { return capture->hasAudio(); }));
     state->setMode(CaptureMode::video);
     state->setTimerSeconds(3);

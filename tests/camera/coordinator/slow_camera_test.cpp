@@ -27,7 +27,7 @@ protected:
 
 TEST_P(SlowCameraTest, APhotoWaitsForAFrameOrSaysThereWasNone) {
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
 
     coordinator->trigger();
     ASSERT_TRUE(waitUntil([&] { return coordinator->isBusy(); }));

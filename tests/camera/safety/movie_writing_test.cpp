@@ -291,7 +291,7 @@ class FailingRecordingTest : public CoordinatorFixture {};
 
 TEST_F(FailingRecordingTest, ARecordingThatCannotWriteEndsAtOnceWithTheReason) {
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::video);
     LogCapture log(QStringLiteral("com.renholt.tamsel.coordinator"));
     coordinator->trigger();
@@ -332,7 +332,7 @@ void fillDisk(const QString& folder) {
 // reached the disk, publishes them and says how much was kept.
 TEST_F(FailingRecordingTest, ARecordingWhoseDiskFillsUpKeepsWhatItWroteAndSaysHowMuch) {
     makeCoordinator();
-    startCamera();
+    ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setMode(CaptureMode::video);
     const QString folder = CaptureFileNaming::outputDirectory();
     ASSERT_TRUE(QDir().mkpath(folder));

@@ -59,7 +59,9 @@ protected:
         if (!core) core = std::make_unique<CaptureCore>(std::move(dependencies));
         frames = core->frames().subscribe([seen = framesSeen](const CameraFrame&) { ++*seen; });
         core->start();
-        ASSERT_TRUE(waitUntil([this] { return core->status().isRunning(); }));
+        // A camera that does not start fails at once, with the reason.
+        waitUntil([this] { return core->status() != CaptureStatus::searching(); });
+        ASSERT_TRUE(core->status().isRunning()) << describe(core->status()).toStdString();
     }
 
     bool waitForFrames(int count) {
@@ -81,7 +83,7 @@ TEST_F(MicrophoneTest, TheTestMicrophoneFlowsOnTheFramesClockWhileTheCameraRuns)
     std::mutex mutex;
     std::vector<Arrival> arrivals;
     const std::chrono::steady_clock::time_point starting = std::chrono::steady_clock::now();
-    startCore();
+    ASSERT_NO_FATAL_FAILURE(startCore());
     auto listener = core->audioSamples().subscribe([&](const AudioSampleBuffer& buffer) {
         const std::lock_guard lock(mutex);
         arrivals.push_back({buffer, std::chrono::steady_clock::now()});
@@ -184,7 +186,7 @@ TEST_F(MicrophoneTest, AMissingOrBrokenMicrophoneNeverStopsTheCamera) {
         LogCapture log(QStringLiteral("com.renholt.tamsel.capture"));
         std::atomic<int> buffers = 0;
         for (int start = 0; start < 2; ++start) {
-            startCore();
+            ASSERT_NO_FATAL_FAILURE(startCore());
             QSignalSpy hasAudio(core.get(), &CaptureCore::hasAudioChanged);
             auto listener = core->audioSamples().subscribe([&buffers](const AudioSampleBuffer&) { ++buffers; });
             ASSERT_TRUE(waitForFrames(15));

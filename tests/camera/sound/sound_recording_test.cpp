@@ -25,7 +25,7 @@ protected:
             qputenv(TestMicrophone::kEnvironmentVariable, microphone().toUtf8());
         CoordinatorFixture::SetUp();
         makeCoordinator();
-        startCamera();
+        ASSERT_NO_FATAL_FAILURE(startCamera());
     }
     void TearDown() override {
         CoordinatorFixture::TearDown();

@@ -118,18 +118,26 @@ TEST_F(CapturePreparation, TheDeviceWatchWaitsForTheFirstStartToQueueItsCamera) 
     EXPECT_EQ(core->status(), CaptureStatus::running());
 }
 
-TEST_F(CapturePreparation, TheCoreCanGoWhileItsCamerasAreStillBeingListed) {
-    cameras->setAnswerDelay(400ms);
+// As when the window closes or a test ends while the camera is still being
+// looked for (a device slow to answer, GStreamer's first scan of its
+// plugins): the core goes at once, without waiting for the listing, and
+// nothing of that start reaches anyone afterwards.
+TEST_F(CapturePreparation, TheCoreGoesAtOnceWhileItsCamerasAreStillBeingListed) {
+    cameras->holdListings();
     auto core = makeCore(60s);
-    core->prepare();
     bool answered = false;
     QObject::connect(core.get(), &CaptureCore::startFinished, [&answered] { answered = true; });
     core->start();
-    core.reset();  // as when the window closes and the application quits
-    // It waits for the listing (and for GStreamer being set up, which in a
-    // fresh cache builds the registry): bounded, never a hang, which the
-    // test's own time limit would show.
-    waitUntil([] { return false; }, 50ms);  // anything still queued for the core finds it gone
+    ASSERT_TRUE(waitUntil([this] { return cameras->isHoldingAListing(); }));
+    core->stop();
+    EXPECT_EQ(core->status(), CaptureStatus::idle());
+
+    core.reset();
+    EXPECT_TRUE(cameras->isHoldingAListing()) << "the core waited for the listing before going";
+
+    cameras->releaseListings();
+    ASSERT_TRUE(waitUntil([this] { return !cameras->isHoldingAListing(); }));
+    waitUntil([] { return false; }, 100ms);  // the listing's answer, were it sent, would come now
     EXPECT_FALSE(answered);
 }
 
