@@ -65,7 +65,7 @@ TEST_F(FolderNotShown, EachWayOfShowingTheFolderTellsWhereItIsWhenNothingOpensIt
         EXPECT_EQ(opener.opened(), QStringList{QUrl::fromLocalFile(folder).toString()});
         EXPECT_TRUE(notice()->text().contains(folder)) << notice()->text().toStdString();
         EXPECT_TRUE(notice()->text().contains(QStringLiteral("no method available"))) << notice()->text().toStdString();
-        EXPECT_TRUE(notice()->isWindowModal());
+        EXPECT_EQ(notice()->windowModality(), Qt::WindowModal);
         notice()->accept();
         ASSERT_TRUE(spinUntil([&] { return !notice(); }));
     }

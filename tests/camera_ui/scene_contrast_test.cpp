@@ -16,14 +16,17 @@
 #include "support/picture_checks.h"
 #include "ui/painting/palette.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -121,9 +124,12 @@ const Case kCases[] = {
          state.setClusterExpanded(true);
          auto* cluster = new ControlCluster(state, &scene);
          cluster->setAvailable(900);
-         cluster->setGeometry(10, 10, 540, cluster->sizeHint().height());
+         cluster->setGeometry(10, 10, 540, 600);
          ControlButton* format = cluster->button(OrluneControl::format);
-         return {cluster, [format, &scene] {
+         return {cluster, [cluster, format, &scene] {
+                     // Its row lies below the panel's first two: scrolled into view.
+                     cluster->findChild<QScrollArea*>()->ensureWidgetVisible(format);
+                     QCoreApplication::processEvents();
                      // The value line is the button's foot.
                      const double line = 12;
                      return inScene(format, QRectF(0, format->height() - line, format->width(), line), scene);
@@ -152,16 +158,22 @@ TEST(SceneContrast, WordsOverThePictureReadOverDarkAndBrightScenes) {
                 OrluneState state;
                 FakeCaptureControls controls;
                 Scene scene(backdrop.colour);
-                scene.resize(560, BottomBand::kHeight + 200);
+                scene.resize(560, 700);
                 Palette::applyColorScheme(&scene, scheme);
                 const Placed placed = row.place(state, controls, scene);
                 placed.widget->show();
+                scene.show();
+                QCoreApplication::processEvents();
+                const QRect area = placed.textArea();
                 const QImage picture = scene.grab().toImage().convertToFormat(QImage::Format_RGB32);
-                const Measured found = measure(picture, placed.textArea());
+                const Measured found = measure(picture, area);
+                // The table of what was measured, for a person reading the log.
+                std::printf("%-24s %-13s %-13s %s on %s  %.2f:1\n", row.text, schemeName, backdrop.name,
+                            qPrintable(found.text.name()), qPrintable(found.backing.name()), found.ratio);
                 EXPECT_GE(found.ratio, Palette::kReadableContrast)
                     << "text " << found.text.name().toStdString() << " on " << found.backing.name().toStdString();
                 EXPECT_GE(found.textPixels, 6) << "the text's strongest shade covers its strokes";
-                EXPECT_TRUE(keepPicture(picture.copy(placed.textArea().adjusted(-12, -12, 12, 12)),
+                EXPECT_TRUE(keepPicture(picture.copy(area.adjusted(-12, -12, 12, 12)),
                                         QStringLiteral("scene_contrast"),
                                         QStringLiteral("%1 %2 %3.png")
                                             .arg(QString::fromLatin1(row.text), QString::fromLatin1(schemeName),

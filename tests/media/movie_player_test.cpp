@@ -127,18 +127,18 @@ TEST_F(MoviePlayerTest, TheScrubberPlaysInTheAccent) {
     ASSERT_TRUE(spinUntil([&] { return player.duration() > 0; }));
     player.seek(player.duration() / 2);
     ASSERT_TRUE(spinUntil([&] { return view.scrubber()->value() > 0; }));
-    for (const QString accent : {QStringLiteral("#30D158"), QStringLiteral("#FF375F")}) {
+    for (const QString& accent : {QStringLiteral("#30D158"), QStringLiteral("#FF375F")}) {
         SCOPED_TRACE(accent.toStdString());
         Palette::setAccentSettings(QStringLiteral("custom"), accent);
         const QColor wanted(accent);
         const QImage drawn = view.scrubber()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The style shades the groove: pixels of the accent's hue, strongly coloured.
         int near = 0;
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x) {
                 const QColor pixel = drawn.pixelColor(x, y);
-                if (std::abs(pixel.red() - wanted.red()) + std::abs(pixel.green() - wanted.green()) +
-                        std::abs(pixel.blue() - wanted.blue()) <= 40)
-                    ++near;
+                const int gap = std::abs(pixel.hsvHue() - wanted.hsvHue());
+                if (pixel.hsvHue() >= 0 && std::min(gap, 360 - gap) <= 12 && pixel.hsvSaturation() >= 120) ++near;
             }
         EXPECT_GE(near, 20) << "the played part of the groove in the accent";
     }

@@ -9,7 +9,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
+
+constexpr qsizetype kKeptErrorBytes = 4096;
 
 void report(const FileManagerReveal::Done& done, const std::expected<void, FileManagerError>& outcome) {
     if (done) done(outcome);
@@ -29,20 +33,27 @@ void openWithOpener(const QString& folder, FileManagerReveal::Done done) {
         return;
     }
     // Owned by the application until it ends: the opener may wait for the
-    // file manager it started.
+    // file manager it started. Only the end of what it writes on standard
+    // error is kept, for its account of a failure.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setStandardOutputFile(QProcess::nullDevice());
+    auto said = std::make_shared<QByteArray>();
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, said] {
+        said->append(process->readAllStandardError());
+        if (said->size() > kKeptErrorBytes) said->remove(0, said->size() - kKeptErrorBytes);
+    });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, folder, done](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
         report(done, std::unexpected(FileManagerError{folder, process->errorString()}));
         process->deleteLater();
     });
     QObject::connect(process, &QProcess::finished, process,
-                     [process, folder, done](int code, QProcess::ExitStatus status) {
+                     [process, folder, done, said](int code, QProcess::ExitStatus status) {
                          if (status == QProcess::NormalExit && code == 0) {
                              report(done, {});
                          } else {
-                             QString detail = lastLine(process->readAllStandardError());
+                             said->append(process->readAllStandardError());
+                             QString detail = lastLine(*said);
                              if (detail.isEmpty()) detail = QStringLiteral("xdg-open ended with status %1").arg(code);
                              report(done, std::unexpected(FileManagerError{folder, detail}));
                          }
