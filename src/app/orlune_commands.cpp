@@ -13,13 +13,15 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 
 OrluneCommands::Hooks OrluneCommands::systemHooks() {
-    return {[](const QUrl& url) { QDesktopServices::openUrl(url); },
-            [](const QString& file) { FileManagerReveal::reveal(file); }};
+    return {[](const QString& folder, FileManagerReveal::Done done) {
+                FileManagerReveal::showFolder(folder, std::move(done));
+            },
+            [](const QString& file, FileManagerReveal::Done done) { FileManagerReveal::reveal(file, std::move(done)); }};
 }
 
 OrluneCommands::OrluneCommands(OrluneState& state, CaptureCoordinator& coordinator, CaptureCore& capture, Gallery& gallery,
@@ -65,6 +67,7 @@ QAction* OrluneCommands::addSwitch(QMenu* menu, const QString& title, const QKey
 }
 
 void OrluneCommands::populate(QMenuBar* bar) {
+    window_ = bar->window();
     fillApplicationMenu(bar->addMenu(tr("&Orlune")));
     fillCaptureMenu(bar->addMenu(tr("&Capture")));
     fillViewMenu(bar->addMenu(tr("&View")));
@@ -149,7 +152,7 @@ void OrluneCommands::fillPhotosMenu(QMenu* menu) {
         [this] { showCapturesFolder(); });
     menu->addSeparator();
     add(menu, QStringLiteral("Show Last Capture in Folder"), {}, [this] {
-        if (const auto& asset = coordinator_.lastAsset()) hooks_.reveal(asset->url);
+        if (const auto& asset = coordinator_.lastAsset()) hooks_.reveal(asset->url, toldIfNotShown());
     });
 }
 
@@ -170,4 +173,22 @@ void OrluneCommands::fillHelpMenu(QMenu* menu) {
     add(menu, QStringLiteral("Release Notes…"), {}, [this] { actions_.showReleases(); });
 }
 
-void OrluneCommands::showCapturesFolder() { hooks_.open(QUrl::fromLocalFile(CaptureFileNaming::outputDirectory())); }
+void OrluneCommands::showCapturesFolder() {
+    hooks_.showFolder(CaptureFileNaming::outputDirectory(), toldIfNotShown());
+}
+
+FileManagerReveal::Done OrluneCommands::toldIfNotShown() {
+    return [self = QPointer<OrluneCommands>(this)](const std::expected<void, FileManagerError>& shown) {
+        if (shown || !self) return;
+        // One message at a time: a second failure replaces the first.
+        if (self->notShown_) self->notShown_->close();
+        auto* box = new QMessageBox(QMessageBox::Information, tr("The folder could not be shown"),
+                                    shown.error().errorDescription(), QMessageBox::Ok, self->window_);
+        box->setObjectName(QStringLiteral("folderNotShown"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(self->window_ ? Qt::WindowModal : Qt::ApplicationModal);
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        self->notShown_ = box;
+        box->open();
+    };
+}

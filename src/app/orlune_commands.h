@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/desktop/file_manager_reveal.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 
@@ -15,6 +17,7 @@ class OrluneState;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QMessageBox;
 class UpdateCheck;
 
 // The main menu: an application menu ("Check for Updates…", "Settings…",
@@ -25,11 +28,13 @@ class OrluneCommands : public QObject {
     Q_OBJECT
 
 public:
-    // How the menu reaches the desktop: opening a folder or page, and showing
-    // a file selected in the file manager.
+    // How the menu reaches the desktop: showing a folder, and a file selected
+    // in its folder, in the file manager, each answering once with the
+    // outcome. A failure is told in a message over the window, with the
+    // folder's path.
     struct Hooks {
-        std::function<void(const QUrl&)> open;
-        std::function<void(const QString& file)> reveal;
+        std::function<void(const QString& folder, FileManagerReveal::Done done)> showFolder;
+        std::function<void(const QString& file, FileManagerReveal::Done done)> reveal;
         // Quit: ends the application once what it records is saved; empty:
         // QApplication::quit().
         std::function<void()> quit = {};
@@ -62,7 +67,11 @@ private:
     void fillPhotosMenu(QMenu* menu);
     void fillHelpMenu(QMenu* menu);
     void showCapturesFolder();
+    // Tells a failure to show a folder; the outcome handed to the hooks.
+    FileManagerReveal::Done toldIfNotShown();
 
+    QPointer<QWidget> window_;  // the menu bar's window, over which failures are told
+    QPointer<QMessageBox> notShown_;
     OrluneState& state_;
     CaptureCoordinator& coordinator_;
     CaptureCore& capture_;

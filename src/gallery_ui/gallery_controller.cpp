@@ -237,7 +237,12 @@ void GalleryController::share(const QStringList& files) {
     if (!files.isEmpty()) Q_EMIT shareRequested(files);
 }
 
-void GalleryController::reveal(const GalleryItem& item) { FileManagerReveal::reveal(item.url); }
+void GalleryController::reveal(const GalleryItem& item) {
+    // Where no file manager answers, the message row says so, with the path.
+    FileManagerReveal::reveal(item.url, [self = QPointer<GalleryController>(this)](const auto& shown) {
+        if (self && !shown) self->setExportMessage(shown.error().errorDescription());
+    });
+}
 
 void GalleryController::exportSelection() {
     // The progress stands in the bar's place while a run goes on.

@@ -99,7 +99,6 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("galleryContent"));
-    content->setAutoFillBackground(false);
     auto* column = new QWidget(content);
     column->setObjectName(QStringLiteral("galleryColumn"));
     column->setMaximumWidth(kMaxColumnWidth);
@@ -117,6 +116,9 @@ GalleryScreen::GalleryScreen(const Models& models, Options options, QWidget* par
     stack->addStretch(1);
     stack->addSpacing(8);
     scroll_->setWidget(content);
+    // The scroll area fills its content's background; the window's backdrop
+    // shows through the whole tab instead.
+    content->setAutoFillBackground(false);
 
     auto* pages = new QStackedLayout(this);
     // The tab fills whatever it is placed in and never sets the size of the

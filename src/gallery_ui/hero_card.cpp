@@ -25,8 +25,8 @@ namespace {
 constexpr double kRadius = 14;
 constexpr int kPlaySide = 56;
 
-// A featured photo as the card last drew it: the picture fitted on the
-// placeholder colour over black, at the size of the card's picture area. It
+// A featured photo as the card last drew it: the picture fitted on black, at
+// the size of the card's picture area. It
 // is kept across cards, so coming back to the tab, or resizing the window
 // back, does not scale the same picture again; one picture is kept at most.
 struct DrawnPhoto {
@@ -34,7 +34,6 @@ struct DrawnPhoto {
     qint64 from = 0;
     QSize size;
     double ratio = 0;
-    QRgb placeholder = 0;
 };
 
 DrawnPhoto& drawnPhoto() {
@@ -306,23 +305,21 @@ void HeroCard::paintPhoto(QPainter& painter, const QRect& inner) {
         }
         return;
     }
-    // The picture fitted on the placeholder over black, drawn once per
-    // picture, size and pixel ratio, then copied: scaling a large picture
-    // smoothly costs more than the rest of the tab's frame.
+    // The picture fitted on black (the frame is black all round, beside a
+    // narrow picture as above and below a wide one), drawn once per picture,
+    // size and pixel ratio, then copied: scaling a large picture smoothly
+    // costs more than the rest of the tab's frame.
     const double ratio = devicePixelRatioF();
-    const QRgb placeholder = Palette::hairline().resolved(scheme).rgba();
     DrawnPhoto& drawn = drawnPhoto();
     if (drawn.image.isNull() || drawn.from != picture.cacheKey() || drawn.size != inner.size() ||
-        drawn.ratio != ratio || drawn.placeholder != placeholder) {
+        drawn.ratio != ratio) {
         QImage canvas((QSizeF(inner.size()) * ratio).toSize(), QImage::Format_RGB32);
         canvas.setDevicePixelRatio(ratio);
         canvas.fill(Qt::black);
         QPainter scaler(&canvas);
-        const QRect frame(QPoint(0, 0), inner.size());
-        ThumbnailPainting::drawPlaceholder(scaler, frame, scheme);
-        ThumbnailPainting::drawPicture(scaler, frame, picture, false);
+        ThumbnailPainting::drawPicture(scaler, QRect(QPoint(0, 0), inner.size()), picture, false);
         scaler.end();
-        drawn = {canvas, picture.cacheKey(), inner.size(), ratio, placeholder};
+        drawn = {canvas, picture.cacheKey(), inner.size(), ratio};
     }
     painter.drawImage(inner.topLeft(), drawn.image);
 }

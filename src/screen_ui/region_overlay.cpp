@@ -1,6 +1,7 @@
 #include "screen_ui/region_overlay.h"
 
 #include "core/app_preferences.h"
+#include "ui/painting/palette.h"
 
 #include <QAction>
 #include <QFontDatabase>
@@ -14,8 +15,11 @@
 
 namespace {
 
-// The verb button keeps the default yellow, whatever the accent colour.
-const QColor kVerbYellow = QColor::fromRgbF(1.0f, 0.84f, 0.16f);
+// Black or white, whichever reads better on `fill`.
+QColor inkOn(const QColor& fill) {
+    return Palette::contrastRatio(Qt::black, fill) >= Palette::contrastRatio(Qt::white, fill) ? QColor(Qt::black)
+                                                                                              : QColor(Qt::white);
+}
 
 // Sizes in points of the overlay, which are Qt's logical pixels: a Qt
 // point size would be a third larger (96 against 72 per inch), and "Cancel"
@@ -231,7 +235,9 @@ void RegionOverlay::paintEvent(QPaintEvent*) {
             const QColor buttonFill(255, 255, 255, qRound(0.16 * 255));
             drawLabel(painter, QStringLiteral("Cancel"), bars.cancel, buttonFill, Qt::white);
             drawLabel(painter, QStringLiteral("Options \u2304"), bars.options, buttonFill, Qt::white);
-            drawLabel(painter, model_.confirmation().verb(), bars.start, kVerbYellow, Qt::black);
+            // The verb is the bar's one accent button, in the accent chosen.
+            const QColor accent = Palette::accent();
+            drawLabel(painter, model_.confirmation().verb(), bars.start, accent, inkOn(accent));
         }
         return;
     }

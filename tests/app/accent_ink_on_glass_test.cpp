@@ -88,46 +88,4 @@ TEST(AccentInkOnGlass, AccentWordsReadInBothSchemes) {
     }
 }
 
-// The names beside the selected mode fade with their distance, yet read at
-// 4.5:1 at least on the band's glass in both schemes: in the light scheme
-// they were grey on grey at about 1.6:1.
-TEST(AccentInkOnGlass, TheModeWheelsSideNamesRead) {
-    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QColor glass = Palette::inkBackdrop(scheme);
-        for (const double distance : {1.0, 2.0, 2.4}) {
-            SCOPED_TRACE(testing::Message() << (scheme == ColorScheme::dark ? "dark" : "light") << ", distance "
-                                            << distance);
-            const double opacity = ModeCarousel::geometry(distance, 62).opacity;
-            const QColor ink = ModeCarousel::sideInk(scheme, opacity);
-            EXPECT_GE(Palette::contrastRatio(ink, glass), Palette::kReadableContrast) << ink.name().toStdString();
-        }
-        // Nearer names stay at least as strong as farther ones (to the
-        // hundredth the ink is moved by, where both sit at the floor).
-        EXPECT_GE(Palette::contrastRatio(ModeCarousel::sideInk(scheme, 0.74), glass),
-                  Palette::contrastRatio(ModeCarousel::sideInk(scheme, 0.42), glass) - 0.05);
-    }
-
-    // Drawn: the side names' strongest pixels reach the contrast too.
-    const ScopedTimeScale instantly(0);
-    OrluneState state;
-    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark, drawn" : "light, drawn");
-        ModeCarousel wheel(state, 104);
-        Palette::applyColorScheme(&wheel, scheme);
-        wheel.resize(520, ModeCarousel::kHeight);
-        QImage picture(wheel.size(), QImage::Format_ARGB32_Premultiplied);
-        const QColor glass = Palette::inkBackdrop(scheme);
-        picture.fill(glass);
-        wheel.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-        // The outer fifths hold only side names.
-        for (const int from : {0, picture.width() * 4 / 5}) {
-            double strongest = 1;
-            for (int y = 0; y < picture.height(); ++y)
-                for (int x = from; x < from + picture.width() / 5; ++x)
-                    strongest = std::max(strongest, Palette::contrastRatio(picture.pixelColor(x, y), glass));
-            EXPECT_GE(strongest, Palette::kReadableContrast) << "side names from x " << from;
-        }
-    }
-}
-
 }  // namespace

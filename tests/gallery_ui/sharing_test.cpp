@@ -1,4 +1,5 @@
 #include "support/fakes/fake_file_manager.h"
+#include "support/fakes/fake_opener.h"
 #include "gallery_fixture.h"
 #include "support/quiet_period.h"
 
@@ -12,6 +13,7 @@
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMutex>
@@ -62,11 +64,28 @@ TEST_F(Sharing, RevealAsksTheFileManagerFromBothPlaces) {
 }
 
 TEST_F(Sharing, WithoutAFileManagerTheFolderOpens) {
-    OpenedUrls opened;
+    const FakeOpener opener;
     GalleryScreen& tab = fixture.open();
     tab.hero()->actions().at(2)->click();
-    ASSERT_TRUE(spinUntil([&] { return !opened.urls.isEmpty(); }, std::chrono::seconds(30)));
-    EXPECT_EQ(opened.urls.first(), QUrl::fromLocalFile(QFileInfo(capture).absolutePath()));
+    ASSERT_TRUE(spinUntil([&] { return !opener.opened().isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(opener.opened().first(), QUrl::fromLocalFile(QFileInfo(capture).absolutePath()).toString());
+    waitProvingNothing(std::chrono::milliseconds(50));
+    EXPECT_EQ(tab.controller().exportMessage(), std::nullopt) << "an opener that opens is not a failure";
+}
+
+// No file manager on the bus and an opener that fails ("no method
+// available"): the message row says so, with the folder's path.
+TEST_F(Sharing, WhenNothingOpensTheFolderTheTabSaysWhereItIs) {
+    const FakeOpener opener(FakeOpener::Outcome::fails);
+    GalleryScreen& tab = fixture.open();
+    tab.hero()->actions().at(2)->click();  // Folder
+    const QString folder = QFileInfo(capture).absolutePath();
+    ASSERT_TRUE(spinUntil([&] { return tab.controller().exportMessage().has_value(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(tab.controller().exportMessage()->contains(folder)) << tab.controller().exportMessage()->toStdString();
+    EXPECT_TRUE(tab.controller().exportMessage()->contains(QStringLiteral("no method available")));
+    const auto shown = [&] { return tab.findChild<QLabel*>(QStringLiteral("exportMessage")); };
+    ASSERT_TRUE(spinUntil([&] { return shown() && shown()->isVisible(); }));
+    EXPECT_EQ(shown()->text(), *tab.controller().exportMessage());
 }
 
 TEST_F(Sharing, TheShareMenuCopiesOpensAndMails) {

@@ -3,11 +3,14 @@
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
 #include "ui/controls/video_player_widget.h"
+#include "ui/painting/palette.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSlider>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -110,6 +113,35 @@ TEST_F(MoviePlayerTest, TheWidgetPaintsTheFrameWithItsControls) {
     EXPECT_EQ(player.state(), MoviePlayer::State::playing);
     view.playButton()->click();
     EXPECT_EQ(player.state(), MoviePlayer::State::paused);
+}
+
+// The scrubber's played part is drawn in the accent the user chose, and
+// follows a change of it, not in the toolkit's own highlight.
+TEST_F(MoviePlayerTest, TheScrubberPlaysInTheAccent) {
+    const auto restore = qScopeGuard([] { Palette::setAccentSettings(QStringLiteral("orlune"), std::nullopt); });
+    MoviePlayer player;
+    VideoPlayerWidget view(player);
+    view.resize(400, 300);
+    view.show();
+    player.load(clip);
+    ASSERT_TRUE(spinUntil([&] { return player.duration() > 0; }));
+    player.seek(player.duration() / 2);
+    ASSERT_TRUE(spinUntil([&] { return view.scrubber()->value() > 0; }));
+    for (const QString& accent : {QStringLiteral("#30D158"), QStringLiteral("#FF375F")}) {
+        SCOPED_TRACE(accent.toStdString());
+        Palette::setAccentSettings(QStringLiteral("custom"), accent);
+        const QColor wanted(accent);
+        const QImage drawn = view.scrubber()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The style shades the groove: pixels of the accent's hue, strongly coloured.
+        int near = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                const int gap = std::abs(pixel.hsvHue() - wanted.hsvHue());
+                if (pixel.hsvHue() >= 0 && std::min(gap, 360 - gap) <= 12 && pixel.hsvSaturation() >= 120) ++near;
+            }
+        EXPECT_GE(near, 20) << "the played part of the groove in the accent";
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The region picker on two offscreen screens: one
 // overlay per screen, exactly one completion after every overlay is hidden,
-// picks under way ignore new ones, and a picker that goes closes its overlays.
+// picks under way ignore new ones, a picker that goes closes its overlays, and
+// the confirm bar's verb in the accent.
 #include "core/app_preferences.h"
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
 #include "screen_ui/region_overlay.h"
 #include "screen_ui/region_picker.h"
+#include "ui/painting/palette.h"
 #include "support/block_until.h"
 #include "support/spin_until.h"
 
@@ -161,6 +163,49 @@ TEST_F(RegionPickerTest, AScreenWhoseStillFailsShowsLiveAndItsSelectionHasNoStil
     ASSERT_TRUE(spinUntil([&] { return completions_ == 1; }));
     ASSERT_TRUE(selection_);
     EXPECT_FALSE(selection_->still);
+}
+
+// The bar's verb button (Start, Record) is filled with the accent chosen, its
+// word in black or white, whichever reads on it.
+TEST_F(RegionPickerTest, TheVerbButtonTakesTheAccent) {
+    const auto restore = qScopeGuard([] { Palette::setAccentSettings(QStringLiteral("orlune"), std::nullopt); });
+    const struct {
+        const char* name;
+        QString choice;
+        std::optional<QString> custom;
+    } accents[] = {{"the brand yellow", QStringLiteral("orlune"), std::nullopt},
+                   {"a blue", QStringLiteral("custom"), QStringLiteral("#0A84FF")},
+                   {"a dark purple", QStringLiteral("custom"), QStringLiteral("#3A1F7A")}};
+    for (const auto& row : accents) {
+        SCOPED_TRACE(row.name);
+        Palette::setAccentSettings(row.choice, row.custom);
+        picker_ = std::make_unique<RegionPicker>(service_, preferences_, true);
+        picker_->pick(false, RegionPicking::Confirmation::explicitVerb(QStringLiteral("Start")), completion_);
+        ASSERT_TRUE(showing());
+        RegionOverlay* overlay = picker_->overlays().at(0);
+        dragOn(overlay, QPoint(200, 150), QPoint(420, 300));
+        ASSERT_TRUE(spinUntil([&] { return overlay->model().held().has_value(); }));
+        const QImage shown = overlay->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRectF start = overlay->model().barRects(*overlay->model().held()).start;
+        const QPointF at = QPointF(start.left() + 6, start.center().y()) * shown.devicePixelRatio();
+        const QColor fill = shown.pixelColor(at.toPoint());
+        const QColor accent = Palette::accent();
+        EXPECT_LE(std::abs(fill.red() - accent.red()) + std::abs(fill.green() - accent.green()) +
+                      std::abs(fill.blue() - accent.blue()),
+                  6)
+            << fill.name().toStdString() << " for " << accent.name().toStdString();
+        // The word: the pixels furthest from the fill inside the button.
+        double strongest = 1;
+        const QRect button = QRectF(start.topLeft() * shown.devicePixelRatio(), start.size() * shown.devicePixelRatio())
+                                 .toAlignedRect()
+                                 .adjusted(8, 3, -8, -3);
+        for (int y = button.top(); y <= button.bottom(); ++y)
+            for (int x = button.left(); x <= button.right(); ++x)
+                strongest = std::max(strongest, Palette::contrastRatio(shown.pixelColor(x, y), fill));
+        EXPECT_GE(strongest, Palette::kReadableContrast);
+        picker_.reset();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(RegionPickerTest, APickerDeletedWhileShowingRemovesItsOverlaysAndCallsNothing) {

@@ -2,9 +2,9 @@
 
 #include "core/orlune_state.h"
 #include "ui/animated_value.h"
-#include "ui/painting/glass_painter.h"
 #include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
+#include "ui/painting/scene_backing.h"
 #include "ui/sheets/popover.h"
 #include "ui/painting/symbol_icons.h"
 
@@ -129,9 +129,12 @@ void SimulatedBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(std::clamp(presence_->value(), 0.0, 1.0));
-    GlassPainter::paintCapsule(painter, QRectF(rect()), Palette::colorSchemeOf(this));
+    // Over the picture: a backing the scene hardly shows through, and the
+    // orange in the shade that reads on it.
+    const ColorScheme scheme = Palette::colorSchemeOf(this);
+    SceneBacking::paintCapsule(painter, QRectF(rect()), scheme);
 
-    const QColor colour = Palette::simulated();
+    const QColor colour = SceneBacking::ink(Palette::simulated(), scheme);
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
     const int box = SymbolIcons::glyphBox(kTextSize);

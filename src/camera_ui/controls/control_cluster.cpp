@@ -7,6 +7,7 @@
 #include "ui/painting/glass_group.h"
 #include "ui/painting/glass_surface.h"
 #include "ui/painting/palette.h"
+#include "ui/painting/scene_backing.h"
 #include "ui/painting/symbol_icons.h"
 #include "ui/tilt.h"
 
@@ -175,7 +176,9 @@ void ControlButton::paintEvent(QPaintEvent*) {
     // The title and the value under it, each on one line.
     const QFont titles = titleFont();
     const QFontMetricsF titleMetrics(titles);
-    QColor titleColor = Palette::dim().in(this);
+    // The panel's backing holds the lines readable over any picture.
+    const ColorScheme scheme = Palette::colorSchemeOf(this);
+    QColor titleColor = SceneBacking::ink(Palette::dim().in(this), scheme);
     if (unavailable_) titleColor.setAlphaF(titleColor.alphaF() * 0.5F);
     const QRectF titleRect(0, kDisc + kDiscToLabels, width(), titleMetrics.height());
     // A line shrunk to fit is drawn scaled about the middle of its row.
@@ -195,7 +198,7 @@ void ControlButton::paintEvent(QPaintEvent*) {
         const QFont values = valueFont();
         const QFontMetricsF valueMetrics(values);
         painter.setFont(values);
-        painter.setPen(lit ? Palette::accent() : Palette::chrome().in(this));
+        painter.setPen(SceneBacking::ink(lit ? Palette::accent() : Palette::chrome().in(this), scheme));
         drawLine(QRectF(0, titleRect.bottom() + kTitleToValue, width(), valueMetrics.height()), *value);
     }
 }
@@ -233,7 +236,7 @@ void ControlButton::step() {
 ControlCluster::ControlCluster(OrluneState& state, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      panel_(GlassSurface::panel(kRadius, this)),
+      panel_(GlassSurface::backedPanel(kRadius, this)),
       scroll_(new QScrollArea(panel_)),
       content_(new QWidget),
       readout_(new HardwareReadout) {

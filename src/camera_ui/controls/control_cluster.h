@@ -89,8 +89,8 @@ private:
 };
 
 // The panel of quick controls over the bottom of the picture: the camera's
-// readout above a four-column grid of one button per control, on glass, in a
-// scroll view whose height depends on the room the picture leaves, never
+// readout above a four-column grid of one button per control, on the scene
+// backing (so its text reads over any picture), in a scroll view whose height depends on the room the picture leaves, never
 // taller than the room it is given. It shows while the state's cluster is
 // expanded and is absent otherwise.
 //

@@ -3,6 +3,7 @@
 #include "ui/painting/fonts.h"
 #include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
+#include "ui/painting/scene_backing.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -96,6 +97,10 @@ void HardwareReadout::changeEvent(QEvent* event) {
 }
 
 void HardwareReadout::recolour() {
-    for (QLabel* value : {fps_, resolution_}) setInk(value, Palette::chrome().in(this));
-    for (QLabel* caption : {fpsLabel_, resolutionLabel_}) setInk(caption, Palette::dim().in(this));
+    // It sits on the quick controls' scene backing, under its own faint plate.
+    const ColorScheme scheme = Palette::colorSchemeOf(this);
+    const QColor plate = QColor::fromRgbF(1, 1, 1, kPlateOpacity);
+    for (QLabel* value : {fps_, resolution_}) setInk(value, SceneBacking::ink(Palette::chrome().in(this), scheme, plate));
+    for (QLabel* caption : {fpsLabel_, resolutionLabel_})
+        setInk(caption, SceneBacking::ink(Palette::dim().in(this), scheme, plate));
 }

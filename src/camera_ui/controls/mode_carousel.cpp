@@ -3,6 +3,7 @@
 #include "core/orlune_state.h"
 #include "ui/animated_value.h"
 #include "ui/painting/palette.h"
+#include "ui/painting/scene_backing.h"
 #include "ui/painting/symbol_icons.h"
 #include "ui/tilt.h"
 
@@ -59,7 +60,7 @@ ModeCarousel::ItemGeometry ModeCarousel::geometry(double d, double step) {
 QColor ModeCarousel::sideInk(ColorScheme scheme, double opacity) {
     QColor faded = Palette::dim().resolved(scheme);
     faded.setAlphaF(static_cast<float>(faded.alphaF() * std::clamp(opacity, 0.0, 1.0)));
-    return Palette::readableText(faded, Palette::inkBackdrop(scheme));
+    return SceneBacking::ink(faded, scheme);
 }
 
 double ModeCarousel::step(double width, double maxItemWidth) { return std::min(std::max(width / 5, kMinStep), maxItemWidth); }
@@ -177,8 +178,8 @@ void ModeCarousel::paintEvent(QPaintEvent*) {
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
     const QColor selectedFill = QColor::fromRgbF(1, 1, 1, kSelectedFill);
-    const QColor accent = Palette::accentInk(this, selectedFill);
     const ColorScheme scheme = Palette::colorSchemeOf(this);
+    const QColor accent = SceneBacking::ink(Palette::accent(), scheme, selectedFill);
 
     std::vector<int> order(kAllCaptureModes.size());
     std::iota(order.begin(), order.end(), 0);
@@ -191,17 +192,19 @@ void ModeCarousel::paintEvent(QPaintEvent*) {
         const QSizeF size = itemSize(index);
         const QRectF box(QPointF(-size.width() / 2, -size.height() / 2), size);
         painter.setTransform(itemTransform(index));
-        painter.setOpacity(wheelOpacity * placed.opacity);
+        // Each name rests on a backing of its own: the band's glass takes its
+        // shade from the picture, the backing hardly does. A side name fades
+        // through its colour, which stays readable on it, not through the
+        // painter's opacity.
+        painter.setOpacity(wheelOpacity);
+        SceneBacking::paintCapsule(painter, box, scheme);
         const bool isSelected = index == selected;
         if (isSelected) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(selectedFill);
             painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         }
-        // A side name fades through its colour, which stays readable, not
-        // through the painter's opacity.
         const QColor colour = isSelected ? accent : sideInk(scheme, placed.opacity);
-        if (!isSelected) painter.setOpacity(wheelOpacity);
         const QString text = label(kAllCaptureModes[static_cast<std::size_t>(index)]);
         const double textWidth = metrics.horizontalAdvance(text);
         const QRectF content = box.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY);

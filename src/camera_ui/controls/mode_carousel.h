@@ -14,7 +14,8 @@ class OrluneState;
 // The mode wheel: the six mode names on a horizontal drum, the selected one
 // upright in the middle, its neighbours turned away, shrunk and faded. It
 // writes only the state's mode: a click on a name selects it, a swipe across
-// the wheel moves one step (never wrapping). Whoever changes the mode (menus,
+// the wheel moves one step (never wrapping). Each name rests on a backing of
+// its own, so it reads whatever the picture behind the band. Whoever changes the mode (menus,
 // profiles, the menu-bar panel), the drum turns to it with a spring. While a
 // recording runs the wheel is dimmed and ignores clicks and swipes.
 class ModeCarousel : public QWidget {
@@ -44,7 +45,7 @@ public:
     static double step(double width, double maxItemWidth);
     // The ink of a mode that is not selected, `opacity` faded with its
     // distance: the secondary text colour faded, yet never below the
-    // readable contrast on the band's glass in either scheme.
+    // readable contrast on the name's backing over any scene, in either scheme.
     static QColor sideInk(ColorScheme scheme, double opacity);
 
     ModeCarousel(OrluneState& state, double maxItemWidth, QWidget* parent = nullptr);

@@ -38,7 +38,9 @@ void FeedbackToast::setFeedback(const CaptureFeedback& feedback) {
 }
 
 QColor FeedbackToast::textColor() const {
-    return feedback_.isError ? Palette::recording() : Palette::chrome().in(this);
+    // The capsule is dark in both schemes, so its text is the dark scheme's
+    // chrome: the light scheme's is near black, and left the pill empty.
+    return feedback_.isError ? Palette::recording() : Palette::chrome().resolved(ColorScheme::dark);
 }
 
 QRectF FeedbackToast::textBounds() const {

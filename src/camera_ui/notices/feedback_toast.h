@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // The message of the last capture outcome on a dark capsule: errors in the
-// recording red, other messages in the chrome colour; long messages wrap
+// recording red, other messages in the dark scheme's chrome colour, in either
+// scheme (the capsule is dark in both); long messages wrap
 // within 320 points.
 class FeedbackToast : public QWidget {
     Q_OBJECT

@@ -1,5 +1,8 @@
 #include "ui/controls/video_player_widget.h"
 
+#include "ui/controls/accent_tick.h"
+#include "ui/painting/ink.h"
+#include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
 #include <QHBoxLayout>
@@ -44,7 +47,12 @@ VideoPlayerWidget::VideoPlayerWidget(MoviePlayer& player, Look look, QWidget* pa
     scrubber_->setObjectName(QStringLiteral("scrubber"));
     scrubber_->setRange(0, 0);
     time_->setObjectName(QStringLiteral("time"));
-    time_->setStyleSheet(QStringLiteral("color: white; font-size: 11px;"));
+    QFont timeFont = time_->font();
+    timeFont.setPixelSize(11);
+    time_->setFont(timeFont);
+    // On the bar's dark glass in either scheme.
+    setInk(time_, Qt::white);
+    tintScrubber();
 
     bar_->setObjectName(QStringLiteral("controls"));
     bar_->setAttribute(Qt::WA_StyledBackground);
@@ -75,6 +83,7 @@ VideoPlayerWidget::VideoPlayerWidget(MoviePlayer& player, Look look, QWidget* pa
                 if (player_) player_->seek(scrubber_->value());
             });
     });
+    connect(&Palette::accentTick(), &AccentTick::versionChanged, this, &VideoPlayerWidget::tintScrubber);
     connect(&player, &MoviePlayer::frameChanged, this, qOverload<>(&QWidget::update));
     connect(&player, &MoviePlayer::stateChanged, this, &VideoPlayerWidget::refreshControls);
     refreshControls();
@@ -82,6 +91,13 @@ VideoPlayerWidget::VideoPlayerWidget(MoviePlayer& player, Look look, QWidget* pa
 
 QString VideoPlayerWidget::timeText(qint64 positionMs, qint64 durationMs) {
     return clock(positionMs) + QStringLiteral(" / ") + clock(durationMs);
+}
+
+void VideoPlayerWidget::tintScrubber() {
+    // The played part of the groove in the accent, not the toolkit's highlight.
+    QPalette tint = scrubber_->palette();
+    tint.setColor(QPalette::Highlight, Palette::accent());
+    scrubber_->setPalette(tint);
 }
 
 void VideoPlayerWidget::togglePlay() {

@@ -13,8 +13,8 @@ class QTimer;
 class QToolButton;
 
 // A movie player's picture fitted on black, with its own controls along the
-// foot: play/pause, a scrubber and the time. It never loads or empties the
-// player: its owner does.
+// foot: play/pause, a scrubber in the accent and the time. It never loads or
+// empties the player: its owner does.
 class VideoPlayerWidget final : public QWidget {
     Q_OBJECT
 
@@ -44,6 +44,7 @@ protected:
 private:
     void togglePlay();
     void refreshControls();
+    void tintScrubber();
 
     QPointer<MoviePlayer> player_;
     Look look_;

@@ -2,6 +2,7 @@
 
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/palette.h"
+#include "ui/painting/scene_backing.h"
 
 #include <QPainter>
 
@@ -34,6 +35,10 @@ GlassSurface* GlassSurface::nav(QWidget* parent) {
     return new GlassSurface(Shape::nav, false, GlassPainter::kNavRadius, parent);
 }
 
+GlassSurface* GlassSurface::backedPanel(double radius, QWidget* parent) {
+    return new GlassSurface(Shape::backedPanel, false, radius, parent);
+}
+
 int GlassSurface::shadowMargin() const {
     return shape_ == Shape::nav ? static_cast<int>(kNavShadowBlur * 1.5 + kNavShadowDrop) : 0;
 }
@@ -56,6 +61,7 @@ void GlassSurface::paintEvent(QPaintEvent*) {
     switch (shape_) {
     case Shape::capsule: GlassPainter::paintCapsule(painter, glass, scheme); break;
     case Shape::panel: GlassPainter::paintPanel(painter, glass, radius_, scheme); break;
+    case Shape::backedPanel: SceneBacking::paintPanel(painter, glass, radius_, scheme); break;
     case Shape::nav:
         if (!shadow_)
             shadow_.emplace(GlassPainter::roundedPath(glass, radius_), QColor::fromRgbF(0, 0, 0, kNavShadowOpacity),

@@ -9,17 +9,19 @@
 // A container drawn on glass: put content in it through its layout. Three
 // shapes: the capsule of small controls (GlassCapsule), a rounded panel of a
 // given radius (GlassPanel) and the navigation column's glass with its shadow
-// (NavGlass). The navigation glass keeps room around it for its shadow: its
+// (NavGlass), and a rounded panel on the scene backing for text over the live
+// picture (SceneBacking). The navigation glass keeps room around it for its shadow: its
 // contents margins include that room, and glassRect() is where the glass is.
 class GlassSurface : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Shape { capsule, panel, nav };
+    enum class Shape { capsule, panel, nav, backedPanel };
 
     static GlassSurface* capsule(bool tinted, QWidget* parent = nullptr);
     static GlassSurface* panel(double radius, QWidget* parent = nullptr);
     static GlassSurface* nav(QWidget* parent = nullptr);
+    static GlassSurface* backedPanel(double radius, QWidget* parent = nullptr);
 
     Shape shape() const { return shape_; }
     bool isTinted() const { return tinted_; }
