@@ -171,6 +171,28 @@ TEST_P(UpdateAnswers, EveryCheckAskedForEndsVisibly) {
     }
 }
 
+// A badge whose time ran out leaves nothing that holds back the next answer.
+class UpdateAnswersAfterABadge : public UpdateAnswers {};
+
+TEST_P(UpdateAnswersAfterABadge, TheNextCheckIsAnswered) {
+    const auto [before, answer] = GetParam();
+    {
+        const ScopedTimeScale quick(0.1);
+        arrange(before, replyFor(answer));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(spinUntil([this] { return view_->badge() == Badge::none; }, 30s));
+    }
+    feed_.enqueue(replyFor(answer));
+    askForCheck();
+    ASSERT_TRUE(checkEnds());
+    switch (answer) {
+    case Answer::failure: EXPECT_EQ(view_->badge(), Badge::problem); break;
+    case Answer::upToDate: EXPECT_EQ(view_->badge(), Badge::upToDate); break;
+    case Answer::offer: EXPECT_TRUE(view_->isShowing(RootView::Sheet::updateOffer)); break;
+    }
+    EXPECT_EQ(shownBadges().size(), answer == Answer::offer ? 0 : 1);
+}
+
 std::string nameOf(const ::testing::TestParamInfo<std::tuple<Before, Answer>>& info) {
     static const char* const befores[] = {"Nothing", "FailedAutomaticCheck", "AutomaticCheckRunning", "ProblemBadge",
                                           "UpToDateBadge"};
@@ -183,6 +205,11 @@ INSTANTIATE_TEST_SUITE_P(Table, UpdateAnswers,
                          ::testing::Combine(::testing::Values(Before::nothing, Before::failedAutomaticCheck,
                                                               Before::automaticCheckRunning, Before::problemBadge,
                                                               Before::upToDateBadge),
+                                            ::testing::Values(Answer::failure, Answer::upToDate, Answer::offer)),
+                         nameOf);
+
+INSTANTIATE_TEST_SUITE_P(Table, UpdateAnswersAfterABadge,
+                         ::testing::Combine(::testing::Values(Before::problemBadge, Before::upToDateBadge),
                                             ::testing::Values(Answer::failure, Answer::upToDate, Answer::offer)),
                          nameOf);
 
