@@ -42,6 +42,8 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // The introduction fades in and out; the thank-you toast drops in from the top edge.
@@ -80,6 +82,8 @@ RootView::RootView(const RootViewModels& models, Tab tab, QWidget* parent)
     updateOnboarding();
     observeCommands();
     watchPreferences();
+    badgeTimer_.setSingleShot(true);
+    connect(&badgeTimer_, &QTimer::timeout, this, &RootView::endBadge);
     watchUpdates();
     updateBadge();
     raiseOverlays();
@@ -441,40 +445,48 @@ void RootView::offerPendingUpdate() {
     models_.preferences.setOfferedVersion(release->version);
 }
 
+RootView::Badge RootView::wantedBadge() const {
+    const UpdateCheck& updates = models_.updates;
+    if (updates.upToDate()) return Badge::upToDate;
+    if (updates.wasExplicitCheck() && updates.lastError()) return Badge::problem;
+    return Badge::none;
+}
+
 void RootView::updateBadge() {
     if (resettingBadge_) return;
-    const UpdateCheck& updates = models_.updates;
-    Badge wanted = Badge::none;
-    if (updates.upToDate()) {
-        wanted = Badge::upToDate;
-    } else if (updates.wasExplicitCheck() && updates.lastError()) {
-        wanted = Badge::problem;
-    }
+    const Badge wanted = wantedBadge();
     if (wanted == badge_) return;
-
-    if (badgeWidget_) {
-        // The badge leaves the screen: its wait is cut short and the reset runs now.
+    if (wanted == Badge::none) {
+        // Its state was cleared (a new check started): the badge goes, and its
+        // reset runs now, as when its time is up.
         endBadge();
         return;
     }
+    // A newer answer takes the place of the one on show, with its own time.
+    removeBadgeWidget();
     badge_ = wanted;
-    if (wanted == Badge::none) return;
     if (wanted == Badge::upToDate) {
         badgeWidget_ = new UpToDateBadge(UpdateCheck::currentVersion(), this);
     } else {
-        badgeWidget_ = new UpdateProblemBadge(*updates.lastError(), this);
+        badgeWidget_ = new UpdateProblemBadge(*models_.updates.lastError(), this);
     }
     badgeWidget_->show();
-    const double seconds = wanted == Badge::upToDate ? kUpToDateBadgeSeconds : kProblemBadgeSeconds;
-    QTimer::singleShot(TimeScale::milliseconds(seconds), badgeWidget_, [this] { endBadge(); });
+    badgeTimer_.start(
+        TimeScale::milliseconds(wanted == Badge::upToDate ? kUpToDateBadgeSeconds : kProblemBadgeSeconds));
     layoutChildren();
     raiseOverlays();
 }
 
+void RootView::removeBadgeWidget() {
+    badgeTimer_.stop();
+    if (QWidget* shown = std::exchange(badgeWidget_, nullptr)) {
+        shown->hide();
+        shown->deleteLater();
+    }
+}
+
 void RootView::endBadge() {
-    badgeWidget_->hide();
-    badgeWidget_->deleteLater();
-    badgeWidget_ = nullptr;
+    removeBadgeWidget();
     badge_ = Badge::none;
     resetBadgeState();
     updateBadge();

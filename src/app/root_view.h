@@ -7,6 +7,7 @@
 
 #include <QMargins>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -91,7 +92,9 @@ private:
     void watchPreferences();
     void watchUpdates();
     void updateOnboarding();
+    Badge wantedBadge() const;
     void updateBadge();
+    void removeBadgeWidget();
     void endBadge();
     void resetBadgeState();
     void availableChanged();
@@ -108,6 +111,7 @@ private:
     QPointer<TopTabBar> topBar_;
     QPointer<SideNavColumn> sideColumn_;
     QPointer<QWidget> badgeWidget_;
+    QTimer badgeTimer_;  // the badge on show goes when it runs out
     Badge badge_ = Badge::none;
     bool resettingBadge_ = false;
     bool askingToLeave_ = false;

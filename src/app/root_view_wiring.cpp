@@ -79,8 +79,16 @@ void RootViewWiring::appear() {
 void RootViewWiring::startUpdateTasks() {
     UpdateCheck& updates = models_.updates;
     AppPreferences& preferences = models_.preferences;
-    if (preferences.checkForUpdates()) updates.performCheck(UpdateCheck::CheckReason::scheduled);
     updates.watchForReleases();
+    // With checks off nothing is asked of the feed until the user asks (Check
+    // for Updates…, What's New): the notes of this version wait for a launch
+    // with checks on, as notes that could not be read do.
+    if (!preferences.checkForUpdates()) {
+        Boot::mark(QStringLiteral("update tasks: checks off, the feed is not asked"));
+        return;
+    }
+    Boot::mark(QStringLiteral("update tasks: checking"));
+    updates.performCheck(UpdateCheck::CheckReason::scheduled);
 
     const QString running = UpdateCheck::currentVersion();
     if (preferences.notesShownFor() == running) return;

@@ -95,6 +95,12 @@ QString GeneralSection::privacyNote() {
               "no request on its own.");
 }
 
+QString GeneralSection::failureNote(const QString& reason) {
+    // As the problem badge says it: a reason alone ("Connection refused") does
+    // not say what it is the reason for.
+    return tr("Could not check for updates. %1").arg(reason);
+}
+
 QList<SettingsRow*> GeneralSection::visibleRows() const {
     QList<SettingsRow*> shown;
     std::ranges::copy_if(rows_, std::back_inserter(shown), [this](const SettingsRow* row) { return row->isVisibleTo(this); });
@@ -114,5 +120,6 @@ void GeneralSection::refresh() {
     const bool offered = updates_.available().has_value();
     install_->setVisible(offered);
     installDivider_->setVisible(offered);
-    footnote_->setText(updates_.lastError().value_or(privacyNote()));
+    const std::optional<QString>& failure = updates_.lastError();
+    footnote_->setText(failure ? failureNote(*failure) : privacyNote());
 }

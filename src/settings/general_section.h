@@ -31,6 +31,8 @@ public:
     static QString appVersion();
     // Said under the card while the last check has not failed.
     static QString privacyNote();
+    // Said instead once it has: what failed, then the reason.
+    static QString failureNote(const QString& reason);
 
     // The rows and dividers shown now, top to bottom.
     QList<SettingsRow*> visibleRows() const;

@@ -55,15 +55,12 @@ struct FeedClient::Exchange {
 
     Answer answer(const HttpReply& from) const {
         if (refusal == Refusal::redirect) return std::unexpected(UpdateError::unexpectedAnswer());
-        if (refusal == Refusal::oversized)
-            return std::unexpected(UpdateError::transport(
-                QStringLiteral("The update server's answer is larger than %1 MiB.").arg(kMostAnswerBytes >> 20)));
+        if (refusal == Refusal::oversized) return std::unexpected(UpdateError::tooLarge(kMostAnswerBytes));
         const std::optional<int> status = from.status();
         const std::expected<void, HttpError> outcome = from.outcome();
-        if (!status)
-            return std::unexpected(UpdateError::transport(outcome ? QString() : outcome.error().errorDescription()));
+        if (!status) return std::unexpected(UpdateError::transport(outcome ? QString() : outcome.error().detail()));
         if (*status != 200) return std::unexpected(UpdateError::unexpectedAnswer());
-        if (!outcome) return std::unexpected(UpdateError::transport(outcome.error().errorDescription()));
+        if (!outcome) return std::unexpected(UpdateError::transport(outcome.error().detail()));
         return received;
     }
 };
@@ -79,7 +76,7 @@ QFuture<Answer> FeedClient::get(const QUrl& url, std::chrono::milliseconds limit
     if (!network_) {
         auto opened = HttpSession::open();
         if (!opened) {
-            promise->addResult(std::unexpected(UpdateError::transport(opened.error().errorDescription())));
+            promise->addResult(std::unexpected(UpdateError::noNetwork(opened.error().detail())));
             promise->finish();
             return future;
         }

@@ -57,6 +57,8 @@ UpdateCheck::UpdateCheck(AppPreferences& preferences, DesktopNotifications& noti
     if (!hooks_.runningVersion) hooks_.runningVersion = [] { return currentVersion(); };
     connect(&installer_, &UpdateInstaller::progressed, this, &UpdateCheck::setInstall);
     connect(&installer_, &UpdateInstaller::kept, this, &UpdateCheck::setDownloadStore);
+    upToDateTimer_.setSingleShot(true);
+    connect(&upToDateTimer_, &QTimer::timeout, this, [this] { setUpToDate(false); });
     watchTimer_.setSingleShot(true);
     connect(&watchTimer_, &QTimer::timeout, this,
             [this] { whenFinished(watchCycle(), this, [this](const QFuture<void>&) { scheduleWatch(kWatchInterval); }); });
@@ -107,37 +109,52 @@ void UpdateCheck::skip(const QString& version) {
 
 QFuture<void> UpdateCheck::performCheck(CheckReason reason) {
     assertMainThread();
-    if (isChecking_) return checkDone_->future();
+    if (isChecking_) {
+        // Whoever asks while a scheduled check runs is answered by that check.
+        if (reason == CheckReason::askedFor) runningReason_ = reason;
+        return checkDone_->future();
+    }
     checkDone_ = std::make_shared<QPromise<void>>();
     checkDone_->start();
     const QFuture<void> done = checkDone_->future();
+    runningReason_ = reason;
 
     setIsChecking(true);
+    // The schedule's check is nobody's question: its outcome is not shown as an answer.
+    if (reason == CheckReason::scheduled) setWasExplicitCheck(false);
     setLastError(std::nullopt);
     setUpToDate(false);
     preferences_.setLastUpdateCheck(secondsSinceEpoch(hooks_.clock()));
 
     const auto base = ReleaseFeed::base(preferences_.releaseFeed());
     if (!base) {
-        finishCheck(std::unexpected(base.error()), reason);
+        finishCheck(std::unexpected(base.error()));
         return done;
     }
-    whenReady(feed_.get(ReleaseFeed::latestUrl(*base), kLatestLimit), this,
-              [this, reason](const std::expected<QByteArray, UpdateError>& answer) {
-                  if (!answer) {
-                      finishCheck(std::unexpected(answer.error()), reason);
-                      return;
-                  }
-                  finishCheck(ReleaseFeed::latestRelease(*answer, QSysInfo::buildCpuArchitecture()), reason);
-              });
+    whenFinished(feed_.get(ReleaseFeed::latestUrl(*base), kLatestLimit), this,
+                 [this](const QFuture<std::expected<QByteArray, UpdateError>>& request) {
+                     // A request that ended without an answer is a failure like any
+                     // other: the check ends, and is told, whatever happened below.
+                     using Answer = std::expected<QByteArray, UpdateError>;
+                     const Answer answer = request.resultCount() > 0
+                                               ? request.result()
+                                               : Answer(std::unexpected(UpdateError::transport(QString())));
+                     if (!answer) {
+                         finishCheck(std::unexpected(answer.error()));
+                         return;
+                     }
+                     finishCheck(ReleaseFeed::latestRelease(*answer, QSysInfo::buildCpuArchitecture()));
+                 });
     return done;
 }
 
-void UpdateCheck::finishCheck(const std::expected<UpdateRelease, UpdateError>& outcome, CheckReason reason) {
+void UpdateCheck::finishCheck(const std::expected<UpdateRelease, UpdateError>& outcome) {
+    const CheckReason reason = runningReason_;
     if (!outcome) {
         const UpdateError& error = outcome.error();
         using Kind = UpdateError::Kind;
-        if (error.kind() == Kind::transport || error.kind() == Kind::notJson || error.kind() == Kind::invalidFeed)
+        if (error.kind() == Kind::transport || error.kind() == Kind::noNetwork || error.kind() == Kind::tooLarge ||
+            error.kind() == Kind::notJson || error.kind() == Kind::invalidFeed)
             qCCritical(lcUpdates).noquote() << "Update check failed:" << error.errorDescription();
         setLastError(error.errorDescription());
     } else {
@@ -152,7 +169,8 @@ void UpdateCheck::finishCheck(const std::expected<UpdateRelease, UpdateError>& o
             setAvailable(std::nullopt);
             if (reason == CheckReason::askedFor) {
                 setUpToDate(true);
-                QTimer::singleShot(TimeScale::milliseconds(kUpToDateSeconds), this, [this] { setUpToDate(false); });
+                // Each answer is shown its whole time, however soon it follows the last.
+                upToDateTimer_.start(TimeScale::milliseconds(kUpToDateSeconds));
             }
         }
     }
@@ -164,6 +182,11 @@ void UpdateCheck::finishCheck(const std::expected<UpdateRelease, UpdateError>& o
 QFuture<void> UpdateCheck::checkNow() {
     assertMainThread();
     preferences_.setSkippedVersion(QString());
+    // What the last check left on show goes before this one is marked as
+    // asked for, so that the answer to this one is news to whoever shows it,
+    // whatever came before. A running check has cleared both already.
+    setUpToDate(false);
+    setLastError(std::nullopt);
     setWasExplicitCheck(true);
     return performCheck(CheckReason::askedFor);
 }

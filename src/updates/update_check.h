@@ -72,7 +72,8 @@ public:
     const std::optional<Release>& available() const { return available_; }
     void setAvailable(std::optional<Release> release);
     bool isChecking() const { return isChecking_; }
-    // True for 4 seconds after a check asked for found nothing newer.
+    // True for 4 seconds after a check asked for found nothing newer (from
+    // the latest such check).
     bool upToDate() const { return upToDate_; }
     void setUpToDate(bool value);
     // What went wrong in the last check.
@@ -83,7 +84,8 @@ public:
     // The notes of the releases installed since the version seen last.
     const std::optional<QString>& installedNotes() const { return installedNotes_; }
     void setInstalledNotes(std::optional<QString> notes);
-    // True from checkNow() until the window has shown its result.
+    // True from checkNow() until the window has shown its result, or a
+    // scheduled check starts.
     bool wasExplicitCheck() const { return wasExplicitCheck_; }
     void setWasExplicitCheck(bool value);
 
@@ -96,10 +98,13 @@ public:
     enum class CheckReason { scheduled, askedFor };
 
     // One look at the latest release; finishes on the main thread. A check
-    // asked for while one runs does nothing.
+    // asked for while one runs starts no second request: the running one
+    // answers as a check asked for.
     QFuture<void> performCheck(CheckReason reason);
-    // The check the user asked for: clears the skipped version, marks the
-    // check as asked for, then checks.
+    // The check the user asked for: clears the skipped version and what the
+    // last check left on show (up to date, its error), marks the check as
+    // asked for, then checks. Every such check ends with an answer: a release
+    // found on request, up to date, or an error.
     QFuture<void> checkNow();
     // Watches for releases for the life of the process: a cycle 90 seconds
     // after the first call, then an hour after each cycle ends. Later calls
@@ -147,7 +152,7 @@ Q_SIGNALS:
 
 private:
     void setIsChecking(bool value);
-    void finishCheck(const std::expected<UpdateRelease, UpdateError>& outcome, CheckReason reason);
+    void finishCheck(const std::expected<UpdateRelease, UpdateError>& outcome);
     void announce(const UpdateRelease& release);
     void setDownloadStore(const QString& path);
     void scheduleWatch(std::chrono::seconds after);
@@ -157,6 +162,7 @@ private:
     Hooks hooks_;
     FeedClient feed_;
     QTimer watchTimer_;
+    QTimer upToDateTimer_;
 
     std::optional<Release> available_;
     bool isChecking_ = false;
@@ -167,6 +173,7 @@ private:
     bool wasExplicitCheck_ = false;
     bool watching_ = false;
     std::shared_ptr<QPromise<void>> checkDone_;
+    CheckReason runningReason_ = CheckReason::scheduled;
     std::optional<QString> downloadStore_;
     UpdateInstaller installer_;
     bool relaunching_ = false;

@@ -8,7 +8,9 @@
 class UpdateError {
 public:
     enum class Kind {
-        transport,         // the request never got an answer; detail: the network's words
+        transport,         // the request never got an answer; detail: the network's words, if any
+        noNetwork,         // the network library could not be opened; detail: the loader's words
+        tooLarge,          // the feed's answer is over its cap; detail: the cap in MiB
         unexpectedAnswer,  // an answer other than 200, or a redirect we do not follow
         notJson,           // detail: the JSON parser's words
         unreadable,        // JSON, but not a release we can use
@@ -24,6 +26,8 @@ public:
     };
 
     static UpdateError transport(QString detail) { return {Kind::transport, std::move(detail)}; }
+    static UpdateError noNetwork(QString detail) { return {Kind::noNetwork, std::move(detail)}; }
+    static UpdateError tooLarge(qint64 capBytes) { return {Kind::tooLarge, QString::number(capBytes >> 20)}; }
     static UpdateError unexpectedAnswer() { return {Kind::unexpectedAnswer, {}}; }
     static UpdateError notJson(QString detail) { return {Kind::notJson, std::move(detail)}; }
     static UpdateError unreadable() { return {Kind::unreadable, {}}; }

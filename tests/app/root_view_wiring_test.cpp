@@ -11,6 +11,7 @@
 #include "shell_models.h"
 #include "support/net/loopback_http_server.h"
 #include "support/quiet_period.h"
+#include "support/spin_until.h"
 #include "support/fakes/fake_region_picker.h"
 #include "ui/sheets/floating_panel.h"
 #include "ui/painting/palette.h"
@@ -40,14 +41,17 @@ protected:
         return *view_;
     }
 
-    // The release feed on 127.0.0.1 lists the running version with `notes`;
-    // the automatic check stays off so that the list is the one request.
+    // The release feed on 127.0.0.1 lists the running version with `notes`
+    // and names it the latest: the start-up check finds nothing newer.
     void serveNotes(const QString& notes) {
-        models_.preferences.setCheckForUpdates(false);
         models_.preferences.setReleaseFeed(feed_.url(QStringLiteral("/repos/renholt/tamsel")).toString());
-        const QJsonArray releases{QJsonObject{{QStringLiteral("tag_name"), QStringLiteral("v") + UpdateCheck::currentVersion()},
-                                              {QStringLiteral("body"), notes}}};
-        feed_.enqueue(ScriptedReply::json(QJsonDocument(releases).toJson()));
+        const QString tag = QStringLiteral("v") + UpdateCheck::currentVersion();
+        const QJsonObject running{{QStringLiteral("tag_name"), tag},
+                                  {QStringLiteral("html_url"), QStringLiteral("https://example.org/") + tag},
+                                  {QStringLiteral("body"), notes}};
+        feed_.setReplyFor("/repos/renholt/tamsel/releases/latest", ScriptedReply::json(QJsonDocument(running).toJson()));
+        feed_.setReplyFor("/repos/renholt/tamsel/releases?per_page=30",
+                          ScriptedReply::json(QJsonDocument(QJsonArray{running}).toJson()));
     }
 
     ScopedTimeScale instant_{0};
@@ -177,6 +181,31 @@ TEST_F(RootViewWiringTest, AnUpdatedVersionShowsItsNotesOnce) {
     RootView& next = showView();
     QCoreApplication::processEvents();
     EXPECT_FALSE(next.isShowing(RootView::Sheet::whatsNew));
+}
+
+// With checks off the start-up asks nothing of the feed: this version's
+// notes wait for a launch with checks on; What's New and Check for Updates
+// ask when the user does.
+TEST_F(RootViewWiringTest, WithChecksOffTheFeedIsAskedOnlyWhenTheUserAsks) {
+    models_.preferences.setNotesShownFor(QStringLiteral("0.0.1"));
+    serveNotes(QStringLiteral("Faster shutter."));
+    models_.preferences.setCheckForUpdates(false);
+    RootView& view = showView();
+    {
+        const ScopedTimeScale realTime(1.0);
+        EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(500), [this] { return feed_.requestCount() > 0; }));
+    }
+    EXPECT_EQ(models_.preferences.notesShownFor(), QStringLiteral("0.0.1"));
+    EXPECT_TRUE(models_.updates.isWatching()) << "the watch asks the setting each time it wakes";
+
+    models_.commands.post(AppNotification::tamselShowWhatsNew);
+    ASSERT_TRUE(spinUntil([&] { return view.isShowing(RootView::Sheet::whatsNew); }, std::chrono::seconds(30)));
+    ASSERT_EQ(feed_.requestCount(), 1);
+    EXPECT_EQ(feed_.requests().front().target(), QByteArray("/repos/renholt/tamsel/releases?per_page=30"));
+
+    models_.commands.post(AppNotification::orluneCheckForUpdates);
+    ASSERT_TRUE(feed_.waitForRequests(2, std::chrono::seconds(30)));
+    EXPECT_EQ(feed_.requests().back().target(), QByteArray("/repos/renholt/tamsel/releases/latest"));
 }
 
 }  // namespace

@@ -107,12 +107,21 @@ TEST_F(AboutTabTest, AFailedCheckReplacesThePrivacyNoteUntilItIsCleared) {
     QLabel* note = general().footnote();
     EXPECT_EQ(note->text(), GeneralSection::privacyNote());
     EXPECT_TRUE(note->text().contains(QStringLiteral("transcribe a clip or send a problem report")));
-    models_.updates.setLastError(QStringLiteral("X"));
-    EXPECT_EQ(note->text(), QStringLiteral("X"));
+    models_.updates.setLastError(QStringLiteral("X."));
+    EXPECT_EQ(note->text(), QStringLiteral("Could not check for updates. X."));
     models_.updates.setLastError(std::nullopt);
     EXPECT_EQ(note->text(), GeneralSection::privacyNote());
     EXPECT_EQ(general().row(QStringLiteral("Check for updates"))->findChild<QLabel*>(QStringLiteral("rowSubtitle"))->text(),
               QStringLiteral("At most once an hour while Orlune runs, from the public releases page"));
+}
+
+TEST_F(AboutTabTest, AFailedCheckIsToldInSentencesNotInTheNetworksWords) {
+    // Nothing listens on port 1 of this machine: the connection is refused.
+    models_.preferences.setReleaseFeed(QStringLiteral("http://127.0.0.1:1/repos/renholt/tamsel"));
+    models_.updates.performCheck(UpdateCheck::CheckReason::scheduled);
+    ASSERT_TRUE(spinUntil([this] { return !models_.updates.isChecking(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(general().footnote()->text(),
+              QStringLiteral("Could not check for updates. The connection to the update server failed (Connection refused)."));
 }
 
 TEST_F(AboutTabTest, TheSwitchesWriteTheirSettings) {

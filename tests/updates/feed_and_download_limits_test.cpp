@@ -28,7 +28,7 @@ Answer fetch(FeedClient& client, const QUrl& url) {
 }
 
 TEST(FeedReplyLimits, AnAnswerOverTheCapIsCutOffAndOneAtItIsRead) {
-    const UpdateError oversized = UpdateError::transport(QStringLiteral("The update server's answer is larger than 16 MiB."));
+    const UpdateError oversized = UpdateError::tooLarge(FeedClient::kMostAnswerBytes);
     struct Case {
         const char* name;
         std::optional<qint64> announced;  // an endless body claiming this length; nullopt: no length

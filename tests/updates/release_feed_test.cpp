@@ -1,4 +1,6 @@
+#include "support/error_sentences.h"
 #include "updates/release_feed.h"
+#include "updates/update_error.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,6 +80,25 @@ TEST(ReleaseFeed, NoPackageWithoutAUsableFirstMatchAndItsSignature) {
         EXPECT_EQ(found->package, std::nullopt) << QJsonDocument(assets).toJson().toStdString();
         EXPECT_EQ(found->signature, std::nullopt);
     }
+}
+
+// What a failed check or install says is a sentence of ours, the network's or
+// the parser's own words only in brackets at its end.
+TEST(UpdateErrors, EachReadsAsASentenceOfItsOwn) {
+    expectOwnSentences<UpdateError>({
+        {UpdateError::transport({}), "The connection to the update server failed."},
+        {UpdateError::transport(QStringLiteral("Connection refused")),
+         "The connection to the update server failed (Connection refused)."},
+        {UpdateError::transport(QStringLiteral("Too many redirects.")),
+         "The connection to the update server failed (Too many redirects)."},
+        {UpdateError::noNetwork(QStringLiteral("liborlune_network.so: cannot open shared object file")),
+         "Updates cannot be checked: the network library could not be loaded."},
+        {UpdateError::tooLarge(qint64(16) << 20), "The update server's answer is larger than 16 MiB."},
+        {UpdateError::unexpectedAnswer(), "The update server did not respond as expected."},
+        {UpdateError::notJson(QStringLiteral("illegal value")), "The update information could not be read (illegal value)."},
+        {UpdateError::unreadable(), "The update information could not be read."},
+        {UpdateError::invalidFeed(), "The update feed address is not valid."},
+    });
 }
 
 TEST(ReleaseFeed, AnswersThatAreNoReleaseAreErrors) {

@@ -153,7 +153,7 @@ TEST_F(UpdateCheckTest, AFailedInstallIsForgottenWhenAnotherReleaseIsOffered) {
     EXPECT_EQ(updates.install().kind(), UpdateInstallState::Kind::verifying) << "only a failure is forgotten";
 }
 
-TEST_F(UpdateCheckTest, ACheckAskedForDuringAnotherOnlyMarksItself) {
+TEST_F(UpdateCheckTest, ACheckAskedForDuringAnotherIsAnsweredByIt) {
     preferences.setSkippedVersion(QStringLiteral("2.1"));
     ScriptedReply held = ScriptedReply::json(latest(QStringLiteral("2.0")));
     held.hold = true;
@@ -168,11 +168,36 @@ TEST_F(UpdateCheckTest, ACheckAskedForDuringAnotherOnlyMarksItself) {
     server.release();
     ASSERT_TRUE(finishes(first));
     ASSERT_TRUE(finishes(asked));
-    EXPECT_EQ(server.requestCount(), 1);
-    EXPECT_FALSE(updates.upToDate()) << "the running check was not asked for";
+    EXPECT_EQ(server.requestCount(), 1) << "no second request";
+    EXPECT_TRUE(updates.upToDate()) << "the user who asked is answered";
 }
 
-TEST_F(UpdateCheckTest, UpToDateShowsForFourSecondsFromTheFirstCheck) {
+TEST_F(UpdateCheckTest, AScheduledCheckIsNobodysQuestion) {
+    serve(QStringLiteral("2.0"));
+    ASSERT_TRUE(finishes(updates.checkNow()));
+    ASSERT_TRUE(updates.wasExplicitCheck());
+    server.enqueue(ScriptedReply::json("{}", 500));
+    ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
+    EXPECT_FALSE(updates.wasExplicitCheck()) << "its failure is not an answer to the earlier question";
+    EXPECT_EQ(updates.lastError(), kNoAnswer);
+}
+
+TEST_F(UpdateCheckTest, ACheckAskedForClearsWhatTheLastOneLeftBeforeItIsMarked) {
+    server.enqueue(ScriptedReply::json("{}", 500));
+    ASSERT_TRUE(finishes(updates.performCheck(UpdateCheck::CheckReason::scheduled)));
+    ASSERT_EQ(updates.lastError(), kNoAnswer);
+    // Whoever shows the answer never sees the old failure marked as asked for.
+    bool staleShown = false;
+    QObject::connect(&updates, &UpdateCheck::wasExplicitCheckChanged, [&](bool asked) {
+        if (asked && updates.lastError()) staleShown = true;
+    });
+    serve(QStringLiteral("2.0"));
+    ASSERT_TRUE(finishes(updates.checkNow()));
+    EXPECT_FALSE(staleShown);
+    EXPECT_TRUE(updates.upToDate());
+}
+
+TEST_F(UpdateCheckTest, UpToDateShowsForFourSecondsFromTheLatestCheck) {
     const ScopedTimeScale scale(0.5);  // 4 s become 2 s
     server.setDefaultReply(ScriptedReply::json(latest(QStringLiteral("2.0"))));
 
@@ -182,18 +207,23 @@ TEST_F(UpdateCheckTest, UpToDateShowsForFourSecondsFromTheFirstCheck) {
     EXPECT_TRUE(updates.upToDate());
     EXPECT_EQ(updates.available(), std::nullopt);
 
-    // A second check two (scaled) seconds later does not put the end off. Its
-    // own wait would end a whole (real) second after the first's, far enough
-    // apart that a busy machine noticing the end late cannot mistake one for
-    // the other.
+    // A second check two (scaled) seconds later gets its own whole wait: the
+    // first's would end a whole (real) second before it, far enough apart
+    // that a busy machine noticing the end late cannot mistake one for the
+    // other.
     waitProvingNothing(std::chrono::seconds(2));
     ASSERT_TRUE(finishes(updates.checkNow()));
     EXPECT_TRUE(updates.upToDate());
     ASSERT_TRUE(spinUntil([&] { return !updates.upToDate(); }));
     // This clock starts when the test hears the first check end, which on a
-    // busy machine is well after the application started its own.
-    EXPECT_GE(sinceFirst.elapsed(), 1500);
-    EXPECT_LT(sinceFirst.elapsed(), 2600) << "ended with the second check's wait instead of the first's";
+    // busy machine is well after the application started its own wait.
+    EXPECT_GE(sinceFirst.elapsed(), 2500) << "ended with the first check's wait instead of the second's";
+}
+
+TEST_F(UpdateCheckTest, AnUnreachableFeedIsToldInASentence) {
+    preferences.setReleaseFeed(QStringLiteral("http://127.0.0.1:1/repos/renholt/tamsel"));
+    ASSERT_TRUE(finishes(updates.checkNow()));
+    EXPECT_EQ(updates.lastError(), QStringLiteral("The connection to the update server failed (Connection refused)."));
 }
 
 // ---- Change signals ----

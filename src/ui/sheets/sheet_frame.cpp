@@ -4,6 +4,7 @@
 #include "ui/painting/palette.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 
 SheetFrame::SheetFrame(QWidget* parent, Keys keys) : QDialog(parent), keys_(keys) {}
@@ -17,6 +18,14 @@ CapsuleButton* SheetFrame::makeButton(const QString& text, bool leading) {
 void SheetFrame::setLeading(CapsuleButton* button, bool leading) {
     button->setButtonStyle(leading ? CapsuleButton::Style::accent : CapsuleButton::Style::raised);
     button->setFont(sizedFont(button, 12.5, leading ? QFont::DemiBold : QFont::Normal));
+}
+
+void SheetFrame::fitHeight() {
+    QLayout* rows = layout();
+    if (!rows) return;
+    rows->activate();
+    const int height = rows->hasHeightForWidth() ? rows->totalHeightForWidth(width()) : rows->totalSizeHint().height();
+    setFixedHeight(height);
 }
 
 void SheetFrame::paintEvent(QPaintEvent*) {

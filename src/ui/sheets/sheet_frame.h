@@ -28,6 +28,10 @@ protected:
     CapsuleButton* makeButton(const QString& text, bool leading);
     static void setLeading(CapsuleButton* button, bool leading);
     void setDefaultButton(CapsuleButton* button) { defaultButton_ = button; }
+    // Makes the sheet, of a fixed width, as tall as its layout needs at that
+    // width: for a sheet whose text changes while it is open, so that a
+    // longer text pushes the rows below it down instead of going behind them.
+    void fitHeight();
 
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -118,6 +118,8 @@ void UpdateProgressSheet::follow(const UpdateInstallState& state) {
     setLeading(primary_, stage.primaryLeads);
     setDefaultButton(stage.primaryIsDefault ? primary_ : nullptr);
     for (CapsuleButton* button : {secondary_, primary_}) button->updateGeometry();
+    // Each stage brings its own words: the sheet takes the height they need.
+    fitHeight();
 }
 
 void UpdateProgressSheet::run(Action action) {

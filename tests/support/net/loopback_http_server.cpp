@@ -117,7 +117,7 @@ private:
         if (!request) return;
         owner_.record(*request);
         socket->setProperty("busy", true);
-        const ScriptedReply reply = owner_.nextReply();
+        const ScriptedReply reply = owner_.nextReply(*request);
         QTimer::singleShot(reply.delay, this, [this, socket = QPointer<QTcpSocket>(socket), reply] { answer(socket, reply); });
     }
 
@@ -203,6 +203,11 @@ void LoopbackHttpServer::setDefaultReply(ScriptedReply reply) {
     defaultReply_ = std::move(reply);
 }
 
+void LoopbackHttpServer::setReplyFor(const QByteArray& target, ScriptedReply reply) {
+    const QMutexLocker lock(&mutex_);
+    repliesByTarget_.append({target, std::move(reply)});
+}
+
 void LoopbackHttpServer::release() {
     const QMutexLocker lock(&mutex_);
     released_ = true;
@@ -222,8 +227,10 @@ bool LoopbackHttpServer::waitForRequests(qsizetype count, std::chrono::milliseco
     return spinUntil([&] { return requestCount() >= count; }, limit);
 }
 
-ScriptedReply LoopbackHttpServer::nextReply() {
+ScriptedReply LoopbackHttpServer::nextReply(const RecordedRequest& request) {
     const QMutexLocker lock(&mutex_);
+    for (const auto& [target, reply] : repliesByTarget_)
+        if (target == request.target()) return reply;
     if (script_.empty()) return defaultReply_;
     ScriptedReply reply = std::move(script_.front());
     script_.pop_front();

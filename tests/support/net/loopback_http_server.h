@@ -46,10 +46,10 @@ struct ScriptedReply {
 
 // An HTTP/1.1 server on 127.0.0.1, on a port the system picks, for tests of
 // code that talks to a web service. It lives on a thread of its own, so a test
-// may block the main thread on a future while the server answers. Replies come
-// from a script, in order; once the script is used up, the default reply
-// (200, empty) answers. Every request is recorded. Nothing here reaches
-// another host.
+// may block the main thread on a future while the server answers. A request
+// for a target given its own reply gets that; the others are answered from a
+// script, in order, and once it is used up by the default reply (200, empty).
+// Every request is recorded. Nothing here reaches another host.
 class LoopbackHttpServer final {
 public:
     LoopbackHttpServer();
@@ -65,6 +65,9 @@ public:
     // Any thread.
     void enqueue(ScriptedReply reply);
     void setDefaultReply(ScriptedReply reply);
+    // Every request for `target` ("/path?query" as sent) gets this reply,
+    // ahead of the script, whichever order requests arrive in.
+    void setReplyFor(const QByteArray& target, ScriptedReply reply);
     // Lets every held reply, and any later one, go.
     void release();
 
@@ -78,13 +81,14 @@ private:
     class Worker;
     friend class Worker;
 
-    ScriptedReply nextReply();
+    ScriptedReply nextReply(const RecordedRequest& request);
     void record(RecordedRequest request);
     bool released() const;
 
     mutable QMutex mutex_;
     std::deque<ScriptedReply> script_;
     ScriptedReply defaultReply_;
+    QList<QPair<QByteArray, ScriptedReply>> repliesByTarget_;
     QList<RecordedRequest> requests_;
     bool released_ = false;
 
