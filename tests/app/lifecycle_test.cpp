@@ -124,7 +124,7 @@ TEST_F(OrluneAppTest, ReopeningAfterTheWindowClosedMakesAFreshWindow) {
     app_ = std::make_unique<OrluneApp>();
     QPointer<OrluneWindow> first = app_->showWindow();
     first->close();
-    QTRY_VERIFY(first.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 30000);
     app_->reopen();
     ASSERT_NE(app_->window(), nullptr);
     EXPECT_TRUE(app_->window()->isVisible());

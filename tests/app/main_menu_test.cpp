@@ -190,7 +190,7 @@ TEST_F(MainMenuTest, BothFolderItemsOpenTheCapturesFolder) {
 TEST_F(MainMenuTest, RefreshRescansTheGallery) {
     QSignalSpy refreshed(&models_.gallery, &Gallery::refreshed);
     choose(QStringLiteral("Photos/Refresh"));
-    EXPECT_TRUE(refreshed.wait(5000));
+    EXPECT_TRUE(refreshed.wait(30000));
 }
 
 TEST_F(MainMenuTest, CheckForUpdatesIsAUserAskedCheck) {

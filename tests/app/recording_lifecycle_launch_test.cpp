@@ -57,7 +57,7 @@ protected:
             [&] {
                 if (!filesIn(QStringLiteral(".orlune-screen-*.part")).isEmpty()) return true;
                 static_cast<void>(app_->launchLater({QStringLiteral("orlune://record-screen")}));
-                return spinUntil([] { return !filesIn(QStringLiteral(".orlune-screen-*.part")).isEmpty(); }, 3s);
+                return spinUntil([] { return !filesIn(QStringLiteral(".orlune-screen-*.part")).isEmpty(); }, 30s);
             },
             60s))
             << app_->output().toStdString();

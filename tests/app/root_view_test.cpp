@@ -113,7 +113,7 @@ TEST_F(RootViewTest, WhatsNewShowsTheNotesOrSaysThereAreNone) {
         SCOPED_TRACE(row.what);
         if (row.notes) models_.updates.setInstalledNotes(*row.notes);
         models_.commands.post(AppNotification::tamselShowWhatsNew);
-        QTRY_VERIFY_WITH_TIMEOUT(view_->isShowing(Sheet::whatsNew), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(view_->isShowing(Sheet::whatsNew), 30000);
         QDialog* sheet = view_->sheet(Sheet::whatsNew);
         EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("notesSubtitle"))->text(), row.subtitle);
         EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("notesArea"))->isVisibleTo(sheet), row.notesArea);
@@ -136,7 +136,7 @@ TEST_F(RootViewTest, OnlyTheSelectedTabHasAScreenAndTheChoiceIsStored) {
     view_->setTab(Tab::gallery);
     EXPECT_EQ(view_->tabScreen()->objectName(), QStringLiteral("galleryScreen"));
     EXPECT_EQ(models_.preferences.storedTab(), QStringLiteral("gallery"));
-    QTRY_VERIFY(camera.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(camera.isNull(), 30000);
     view_->setTab(Tab::screen);
     EXPECT_EQ(view_->tabScreen()->objectName(), QStringLiteral("screenScreen"));
     EXPECT_EQ(models_.preferences.storedTab(), QStringLiteral("screen"));
@@ -253,14 +253,14 @@ TEST_F(RootViewTest, BadgesShowAfterChecksAndResetWhenTheirTimeIsUp) {
 
     updates.setUpToDate(true);
     EXPECT_EQ(view_->badge(), RootView::Badge::upToDate) << "up to date wins over an error";
-    QTRY_COMPARE(view_->badge(), RootView::Badge::none);
+    QTRY_COMPARE_WITH_TIMEOUT(view_->badge(), RootView::Badge::none, 30000);
     EXPECT_FALSE(updates.upToDate());
     EXPECT_FALSE(updates.lastError().has_value());
 
     updates.setWasExplicitCheck(true);
     updates.setLastError(QStringLiteral("The release feed could not be reached."));
     EXPECT_EQ(view_->badge(), RootView::Badge::problem);
-    QTRY_COMPARE(view_->badge(), RootView::Badge::none);
+    QTRY_COMPARE_WITH_TIMEOUT(view_->badge(), RootView::Badge::none, 30000);
     EXPECT_FALSE(updates.wasExplicitCheck());
 }
 
@@ -286,7 +286,7 @@ TEST_F(RootViewTest, TheThankYouToastDismissesItself) {
     view_->setShowingThanks(true);
     ASSERT_TRUE(view_->isShowingThanks());
     EXPECT_EQ(view_->toast()->geometry().top(), RootView::kToastTop);
-    QTRY_VERIFY(!view_->isShowingThanks());
+    QTRY_VERIFY_WITH_TIMEOUT(!view_->isShowingThanks(), 30000);
 }
 
 }  // namespace

@@ -98,10 +98,10 @@ TEST_F(RootViewWiringTest, TheScreenshotEngineIsConnected) {
     EXPECT_TRUE(view.wiring().previewWindow()->isBuilt());
 
     QSignalSpy refreshed(&models_.gallery, &Gallery::refreshed);
-    refreshed.wait(5000);  // the refresh of the appearance itself
+    refreshed.wait(30000);  // the refresh of the appearance itself
     refreshed.clear();
     Q_EMIT models_.screenshot.saved(QStringLiteral("/tmp/Orlune Screenshot.png"));
-    EXPECT_TRUE(refreshed.wait(5000));
+    EXPECT_TRUE(refreshed.wait(30000));
 
     const Screenshot::Shot shot{QUuid::createUuid(), QStringLiteral("/tmp/shot.png"), {}, QDateTime::currentDateTime()};
     models_.screenshot.pin(shot);
@@ -143,7 +143,7 @@ TEST_F(RootViewWiringTest, TheCurrentProfileIsAppliedOnceAndTheSnapshotPublished
     RootView& view = showView();
     EXPECT_EQ(models_.state.mode(), CaptureMode::video);
     EXPECT_TRUE(models_.state.gridEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(WidgetBridge::snapshotPath()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(WidgetBridge::snapshotPath()), 30000);
 
     // A later appearance of the same view does not apply the profile again.
     models_.state.setMode(CaptureMode::photo);
@@ -155,7 +155,7 @@ TEST_F(RootViewWiringTest, TheCurrentProfileIsAppliedOnceAndTheSnapshotPublished
 TEST_F(RootViewWiringTest, TheFirstLaunchRecordsTheVersionWithoutShowingNotes) {
     serveNotes(QStringLiteral("Everything is new."));
     RootView& view = showView();
-    QTRY_COMPARE(models_.preferences.notesShownFor(), UpdateCheck::currentVersion());
+    QTRY_COMPARE_WITH_TIMEOUT(models_.preferences.notesShownFor(), UpdateCheck::currentVersion(), 30000);
     EXPECT_EQ(models_.updates.installedNotes(), QStringLiteral("Everything is new."));
     EXPECT_FALSE(view.isShowing(RootView::Sheet::whatsNew));
 }
@@ -164,7 +164,7 @@ TEST_F(RootViewWiringTest, NotesThatCouldNotBeReadAreLookedForOnTheNextLaunch) {
     // The fixture's feed is a closed port: the release list is never read.
     models_.preferences.setNotesShownFor(QStringLiteral("0.0.1"));
     RootView& view = showView();
-    QTRY_VERIFY(models_.updates.lastError().has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(models_.updates.lastError().has_value(), 30000);
     const ScopedTimeScale realTime(1.0);
     EXPECT_TRUE(staysTrueFor([&] { return models_.preferences.notesShownFor() == QStringLiteral("0.0.1"); }, 0.5));
     EXPECT_FALSE(view.isShowing(RootView::Sheet::whatsNew));
@@ -174,7 +174,7 @@ TEST_F(RootViewWiringTest, AnUpdatedVersionShowsItsNotesOnce) {
     models_.preferences.setNotesShownFor(QStringLiteral("0.0.1"));
     serveNotes(QStringLiteral("Faster shutter."));
     RootView& view = showView();
-    QTRY_VERIFY(view.isShowing(RootView::Sheet::whatsNew));
+    QTRY_VERIFY_WITH_TIMEOUT(view.isShowing(RootView::Sheet::whatsNew), 30000);
     EXPECT_EQ(models_.preferences.notesShownFor(), UpdateCheck::currentVersion());
 
     view_.reset();

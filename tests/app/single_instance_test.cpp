@@ -15,7 +15,7 @@ namespace {
 std::optional<SingleInstance::Role> claimed(SingleInstance& instance) {
     std::optional<SingleInstance::Role> role;
     instance.claim([&role](SingleInstance::Role decided) { role = decided; });
-    static_cast<void>(QTest::qWaitFor([&role] { return role.has_value(); }, 5000));
+    static_cast<void>(QTest::qWaitFor([&role] { return role.has_value(); }, 30000));
     return role;
 }
 
@@ -48,7 +48,7 @@ TEST_F(SingleInstanceTest, TheFirstOwnsTheNameAndALaterOneForwardsItsArguments) 
     std::optional<bool> delivered;
     second.forward({QStringLiteral("orlune://record-screen")}, [&](bool ok) { delivered = ok; });
 
-    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 30000);
     EXPECT_TRUE(*delivered);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests.at(0).at(0).toStringList(), QStringList{QStringLiteral("orlune://record-screen")});
@@ -67,7 +67,7 @@ TEST_F(SingleInstanceTest, RequestsAreBoundedInCountAndLength) {
     ASSERT_EQ(claimed(second), SingleInstance::Role::secondary);
     std::optional<bool> delivered;
     second.forward(flood, [&](bool ok) { delivered = ok; });
-    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 30000);
 
     ASSERT_EQ(requests.size(), 1);
     const QStringList accepted = requests.at(0).at(0).toStringList();
@@ -88,7 +88,7 @@ TEST_F(SingleInstanceTest, ForwardingToNobodyReportsFailure) {
     SingleInstance lonely(connect(QStringLiteral("lonely")), QStringLiteral("com.renholt.tamsel.absent"));
     std::optional<bool> delivered;
     lonely.forward({}, [&](bool ok) { delivered = ok; });
-    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 30000);
     EXPECT_FALSE(*delivered);
 }
 

@@ -53,7 +53,7 @@ TEST(StartupGate, OpensByItselfAtItsLimit) {
     bool ran = false;
     gate.whenOpen(&gate, [&ran] { ran = true; });
     EXPECT_FALSE(ran);
-    QTRY_VERIFY_WITH_TIMEOUT(ran, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ran, 30000);
     EXPECT_TRUE(gate.isOpen());
 }
 
@@ -74,7 +74,7 @@ TEST(StartupGate, OpensAfterTheWindowsFirstPaint) {
     gate.whenOpen(&gate, [&paintedFirst, &window] { paintedFirst = window.paints > 0; });
     gate.openAfterFirstPaint(&window);
     EXPECT_FALSE(gate.isOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(gate.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(gate.isOpen(), 30000);
     EXPECT_TRUE(paintedFirst);
 
     // A window never shown leaves the gate to its limit.

@@ -110,7 +110,7 @@ TEST(TabsOnDemand, EachOtherTabIsBuiltWhenChosenAndShown) {
         EXPECT_TRUE(screen->isVisible());
         EXPECT_EQ(screen->geometry(), view->rect().marginsRemoved(RootView::screenInsets(tab, view->isSidePlacement())));
         // The screen it replaced goes once the event loop runs.
-        QTRY_COMPARE(ScreenCounts::in(*view).total(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ScreenCounts::in(*view).total(), 1, 30000);
         EXPECT_EQ(screen->grab().size(), screen->size());
     }
 }

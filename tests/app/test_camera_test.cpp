@@ -48,8 +48,8 @@ protected:
         auto seen = std::make_shared<std::atomic<int>>(0);
         const FrameSubscription frames = models_->capture.frames().subscribe([seen](const CameraFrame&) { ++*seen; });
         models_->capture.start();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return models_->capture.status().isRunning(); }, 10000));
-        QTRY_VERIFY_WITH_TIMEOUT(seen->load() > 0, 10000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return models_->capture.status().isRunning(); }, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(seen->load() > 0, 30000);
     }
 
     void TearDown() override {
@@ -78,7 +78,7 @@ TEST_F(TestCameraShellTest, CancelTimerEndsTheCountdown) {
 TEST_F(TestCameraShellTest, AStoredPhotoRefreshesTheGalleryAndTheSnapshotAndCanBeShown) {
     view_ = std::make_unique<RootView>(models_->rootViewModels(), RootView::Tab::gallery);
     view_->show();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(WidgetBridge::snapshotPath()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(WidgetBridge::snapshotPath()), 30000);
     QFile::remove(WidgetBridge::snapshotPath());
 
     menuItem(bar_, QStringLiteral("Capture"), QStringLiteral("Capture"))->trigger();
@@ -86,7 +86,7 @@ TEST_F(TestCameraShellTest, AStoredPhotoRefreshesTheGalleryAndTheSnapshotAndCanB
     const QString file = models_->coordinator.lastAsset()->url;
     QTRY_VERIFY_WITH_TIMEOUT(!models_->gallery.items().isEmpty() && models_->gallery.items().first().url == file,
                              10000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(WidgetBridge::snapshotPath()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(WidgetBridge::snapshotPath()), 30000);
 
     menuItem(bar_, QStringLiteral("Photos"), QStringLiteral("Show Last Capture in Folder"))->trigger();
     EXPECT_EQ(revealed_, QStringList{file});

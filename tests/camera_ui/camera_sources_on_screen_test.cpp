@@ -150,7 +150,7 @@ TEST(CountdownPanelOnScreen, FloatsAboveOnEveryDesktopTakesNoFocusAndLetsClicksT
     saveShot(screenArea(around), QStringLiteral("countdown_panel.png"));
 
     server.click(frame.center());
-    ASSERT_TRUE(spinUntil([&] { return below.clicks == 1; }, 3s)) << "the click went to the panel";
+    ASSERT_TRUE(spinUntil([&] { return below.clicks == 1; }, 30s)) << "the click went to the panel";
     EXPECT_EQ(server.focus(), focusBefore);
     presenter.cancel();
 }
@@ -219,7 +219,7 @@ TEST_F(CameraSourcesOnScreen, ThePickerTheArrivalNoticeAndTheHelpSheetForAPerson
                                colourCamera("phone", "iPhone 15 Camera", "pinwheel")});
         QSignalSpy arrived(capture.get(), &CaptureCore::arrivedPhoneChanged);
         discovery->announceChange();
-        ASSERT_TRUE(arrived.wait());
+        ASSERT_TRUE(arrived.wait(30000));
         IPhoneArrivedPill* pill = screen->arrivedPill();
         ASSERT_TRUE(pill->isVisible());
         // Faded in fully, the pill's fade switches its effect off.

@@ -67,7 +67,7 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
         return view != nullptr && !view->picture().isNull();
     }));
     const QImage first = view->picture().copy();
-    ASSERT_TRUE(spinUntil([&] { return view->picture() != first; }, 3s)) << "the picture does not move";
+    ASSERT_TRUE(spinUntil([&] { return view->picture() != first; }, 30s)) << "the picture does not move";
 
     // A click on the shutter stores a photo in the captures folder.
     ShutterButton* shutter = screen.bottomBand()->shutter();
@@ -78,7 +78,7 @@ TEST(CameraTabOnScreen, ShowsTheMovingPictureAndTheShutterTakesAPhotoAndARecordi
     EXPECT_TRUE(QFileInfo::exists(coordinator.lastAsset()->url));
     EXPECT_EQ(QFileInfo(coordinator.lastAsset()->url).absolutePath(), QDir(CaptureFileNaming::outputDirectory()).absolutePath());
     EXPECT_EQ(captures("heic").size(), 1);
-    spinUntil([&] { return screen.bottomBand()->thumbnailWell()->hasPicture(); }, 5s);
+    spinUntil([&] { return screen.bottomBand()->thumbnailWell()->hasPicture(); }, 30s);
 
     // The flight lands, the pulse settles.
     spinUntil([&] {

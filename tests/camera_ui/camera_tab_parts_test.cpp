@@ -193,7 +193,7 @@ TEST_F(BottomBandTest, TheWellShowsTheLastCapturesPicture) {
     ThumbnailWell* well = band.thumbnailWell();
     QSignalSpy loaded(well, &ThumbnailWell::pictureLoaded);
     controls.setLastAsset(CapturedAsset::make(path, CapturedAsset::Kind::still, CaptureMode::photo));
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loaded.wait(30000));
     ASSERT_TRUE(well->hasPicture());
     const QImage shown = well->grab().toImage();
     EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(200, 30, 30));

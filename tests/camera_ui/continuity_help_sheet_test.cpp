@@ -91,7 +91,7 @@ protected:
         discovery->setCameras(std::move(cameras));
         QSignalSpy listed(capture.get(), &CaptureCore::availableDevicesChanged);
         capture->refreshDevices();
-        ASSERT_TRUE(listed.wait());
+        ASSERT_TRUE(listed.wait(30000));
     }
 
 };

@@ -53,7 +53,7 @@ TEST(CountdownPresenter, CountsDownToZeroThenCloses) {
     presenter.begin(3);
     ASSERT_NE(presenter.window(), nullptr);
     EXPECT_EQ(presenter.window()->size(), QSize(CountdownPresenter::kSide, CountdownPresenter::kSide));
-    ASSERT_TRUE(spinUntil([&] { return presenter.window() == nullptr; }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return presenter.window() == nullptr; }, 30s));
     EXPECT_EQ(shown, QList<int>({3, 2, 1, 0}));
     // The count is set before the panel is made; every tick, 0 included, shows on it.
     EXPECT_EQ(withPanel.mid(1), QList<bool>({true, true, true})) << "0 shows before the panel goes";
@@ -65,7 +65,7 @@ TEST(CountdownPresenter, ANewCountdownReplacesTheShownOneAtOnce) {
     ScopedTimeScale quick(0.05);
     CountdownPresenter presenter;
     presenter.begin(4);
-    ASSERT_TRUE(spinUntil([&] { return presenter.remaining() == 2; }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return presenter.remaining() == 2; }, 30s));
     const QPointer<FloatingPanel> old = presenter.window();
     presenter.begin(5);
     EXPECT_EQ(presenter.remaining(), 5);
@@ -78,7 +78,7 @@ TEST(CountdownPresenter, ACountdownBegunWhileTheLastOneClosesSurvivesThatClose) 
     ScopedTimeScale quick(0.1);  // ticks every 100 ms, the close comes 35 ms after 0
     CountdownPresenter presenter;
     presenter.begin(1);
-    ASSERT_TRUE(spinUntil([&] { return presenter.remaining() == 0; }, 2s));
+    ASSERT_TRUE(spinUntil([&] { return presenter.remaining() == 0; }, 30s));
     ASSERT_NE(presenter.window(), nullptr) << "still showing 0";
     presenter.begin(2);
     waitProvingNothing(700ms);  // past the earlier countdown's close

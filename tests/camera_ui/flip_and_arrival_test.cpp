@@ -71,7 +71,7 @@ TEST_F(FlipAndArrivalTest, WithoutACurrentCameraTheSecondIsChosenAndTheSourceIsL
     discovery->setCameras({liveTestCamera("desk", "Desk Cam"), liveTestCamera("phone", "iPhone Camera")});
     QSignalSpy listed(capture.get(), &CaptureCore::availableDevicesChanged);
     capture->refreshDevices();
-    ASSERT_TRUE(listed.wait());
+    ASSERT_TRUE(listed.wait(30000));
     ASSERT_FALSE(capture->device());
     EXPECT_EQ(flip().toolTip(), QString::fromUtf8("Switch camera — currently none"));
     screen->cycleCamera();
@@ -103,7 +103,7 @@ TEST_F(FlipAndArrivalTest, TheMenuListsTheCamerasOnlyWhenThereAreTwo) {
     discovery->setCameras({liveTestCamera("only", "Only Cam"), liveTestCamera("usb", "USB Webcam")});
     QSignalSpy listed(capture.get(), &CaptureCore::availableDevicesChanged);
     capture->refreshDevices();
-    ASSERT_TRUE(listed.wait());
+    ASSERT_TRUE(listed.wait(30000));
     EXPECT_EQ(menuTexts(), QStringList({"Only Cam", "USB Webcam", QString::fromUtf8("—"), "Rescan for cameras",
                                         "Mirror the preview"}));
     const auto menu = flip().contextMenu();
@@ -126,7 +126,7 @@ TEST_F(FlipAndArrivalTest, AnArrivingPhoneIsOfferedForFiveSecondsOnly) {
     discovery->setCameras({liveTestCamera("desk", "Desk Cam"), liveTestCamera("phone", "iPhone 15 Camera")});
     QSignalSpy arrived(capture.get(), &CaptureCore::arrivedPhoneChanged);
     discovery->announceChange();
-    ASSERT_TRUE(arrived.wait());
+    ASSERT_TRUE(arrived.wait(30000));
 
     IPhoneArrivedPill* pill = screen->arrivedPill();
     EXPECT_TRUE(pill->isVisible());
@@ -147,7 +147,7 @@ TEST_F(FlipAndArrivalTest, UseItTakesTheOfferAtOnceAndSwitchesToThePhone) {
     discovery->setCameras({liveTestCamera("desk", "Desk Cam"), liveTestCamera("phone", "iPhone 15 Camera")});
     QSignalSpy arrived(capture.get(), &CaptureCore::arrivedPhoneChanged);
     discovery->announceChange();
-    ASSERT_TRUE(arrived.wait());
+    ASSERT_TRUE(arrived.wait(30000));
     ASSERT_TRUE(screen->arrivedPill()->isVisible());
 
     {

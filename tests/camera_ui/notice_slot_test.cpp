@@ -28,7 +28,7 @@ protected:
         // Waits for the announcement itself, not a later turn of the loop: the notice ends on the next one.
         QSignalSpy arrived(capture.get(), &CaptureCore::arrivedPhoneChanged);
         discovery->announceChange();
-        ASSERT_TRUE(arrived.wait());
+        ASSERT_TRUE(arrived.wait(30000));
         ASSERT_EQ(capture->arrivedPhone(), QString("Office iPhone Camera"));
     }
 

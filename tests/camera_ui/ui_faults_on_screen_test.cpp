@@ -58,7 +58,7 @@ double blackShare(const QImage& shot, const QRect& rect) {
 bool pictureMoves(Viewfinder& view, int times) {
     for (int i = 0; i < times; ++i) {
         const QImage before = view.picture().copy();
-        if (!spinUntil([&] { return view.picture() != before; }, 5s)) return false;
+        if (!spinUntil([&] { return view.picture() != before; }, 30s)) return false;
     }
     return true;
 }

@@ -68,7 +68,7 @@ TEST(OverlaysOnScreen, GridFromTheClusterDrawsThirdsOverTheMovingPicture) {
         return view != nullptr && !view->picture().isNull();
     }));
     const QImage first = view->picture().copy();
-    ASSERT_TRUE(spinUntil([&] { return view->picture() != first; }, 3s)) << "the picture does not move";
+    ASSERT_TRUE(spinUntil([&] { return view->picture() != first; }, 30s)) << "the picture does not move";
 
     ControlsCapsuleButton* more = screen.topStrip()->controlsButton();
     EXPECT_EQ(more->toolTip(), "More controls");

@@ -84,7 +84,7 @@ protected:
     bool firesOnce(Action action) {
         const int before = fired[action];
         press(action);
-        if (!spinUntil([&] { return fired[action] == before + 1; }, 3s)) return false;
+        if (!spinUntil([&] { return fired[action] == before + 1; }, 30s)) return false;
         return nothingHappensWithin(100ms, [&] { return fired[action] != before + 1; });
     }
 
@@ -113,7 +113,7 @@ TEST_F(HotkeysX11Test, AHeldCombinationFiresOnce) {
     input.keyDown(kControlL);
     input.keyDown(kAltL);
     input.keyDown(kLowerC);
-    EXPECT_TRUE(spinUntil([&] { return fired[Action::capture] == 1; }, 3s));
+    EXPECT_TRUE(spinUntil([&] { return fired[Action::capture] == 1; }, 30s));
     QElapsedTimer held;
     held.start();
     while (held.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

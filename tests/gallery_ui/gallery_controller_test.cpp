@@ -382,7 +382,7 @@ TEST_F(GalleryControllerTest, AConfirmedDeletionMovesFilesAndFeaturesWhatRemains
         QSignalSpy finished(&tab, &GalleryController::deletionFinished);
         tab.askToDelete(listed(photo));
         answer();
-        ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
         EXPECT_TRUE(inTrash(QStringLiteral("Orlune-100.jpg")));
         EXPECT_EQ(nameOf(tab.featured()), "Orlune-300.mov") << "another capture's deletion leaves it";
         EXPECT_EQ(photos.prompts.empty(), QLatin1String(scope) == QLatin1String("orluneOnly"))
@@ -393,7 +393,7 @@ TEST_F(GalleryControllerTest, AConfirmedDeletionMovesFilesAndFeaturesWhatRemains
         tab.askToDeleteSelection();
         answer();
         EXPECT_FALSE(tab.selecting()) << "the selection ends at once";
-        ASSERT_TRUE(finished.count() > 1 || finished.wait(5000));
+        ASSERT_TRUE(finished.count() > 1 || finished.wait(30000));
         EXPECT_TRUE(gallery.items().isEmpty());
         EXPECT_FALSE(tab.featured().has_value());
         EXPECT_FALSE(tab.exportMessage().has_value());
@@ -411,7 +411,7 @@ TEST_F(GalleryControllerTest, AFileTheTrashRefusesStaysWithAMessage) {
     QSignalSpy finished(&tab, &GalleryController::deletionFinished);
     tab.askToDelete(listed(other));
     answer();
-    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_EQ(tab.exportMessage().value_or(QString()), "Orlune-200.jpg could not be moved to Recently Deleted.");
     QFile::remove(blocker.fileName());

@@ -146,7 +146,7 @@ TEST_F(Deleting, BothScopesRemoveFromTheLibraryFirst) {
               "It moves to Recently Deleted, and its copy in your photo library is removed as well.");
     QSignalSpy finished(&tab.controller(), &GalleryController::deletionFinished);
     button(box, "confirm")->click();
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(backend.calls.load(), 1);
     EXPECT_TRUE(backend.inPlaceAtDelete.load()) << "the library's copy goes before the file moves";
     EXPECT_EQ(deletedAssets(), 1);
@@ -175,7 +175,7 @@ TEST_F(Deleting, BulkDeletionMakesOneLibraryCall) {
         button(box, "confirm")->click();
         EXPECT_TRUE(tab.controller().selection().isEmpty()) << "cleared at once";
         EXPECT_FALSE(tab.controller().selecting());
-        ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
         EXPECT_EQ(backend.calls.load() - callsBefore, QLatin1String(scope) == QLatin1String("both") ? 1 : 0);
         EXPECT_TRUE(fixture.shell.gallery.items().isEmpty());
         EXPECT_TRUE(tab.showsEmptyState());
@@ -217,7 +217,7 @@ TEST_F(Deleting, AFileTheTrashCannotTakeStaysListedWithAMessage) {
     GalleryScreen& tab = openWith(fixture, library, backend);
     QSignalSpy finished(&tab.controller(), &GalleryController::deletionFinished);
     button(confirmDelete(listed(paths.at(1))), "confirm")->click();
-    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
     EXPECT_TRUE(QFileInfo::exists(paths.at(1)));
     EXPECT_EQ(fixture.shell.gallery.items().size(), 3);
     EXPECT_EQ(tab.controller().exportMessage().value_or(QString()), "Orlune-2.jpg could not be moved to Recently Deleted.");
@@ -247,10 +247,10 @@ TEST_F(Deleting, DeletingTheFeaturedCaptureFeaturesTheNewestRemaining) {
     ASSERT_EQ(tab.controller().featured()->url, paths.at(2));
     QSignalSpy finished(&tab.controller(), &GalleryController::deletionFinished);
     button(confirmDelete(listed(paths.at(0))), "confirm")->click();
-    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
     EXPECT_EQ(tab.controller().featured()->url, paths.at(2)) << "another capture's deletion leaves it";
     button(confirmDelete(listed(paths.at(2))), "confirm")->click();
-    ASSERT_TRUE(finished.count() > 1 || finished.wait(5000));
+    ASSERT_TRUE(finished.count() > 1 || finished.wait(30000));
     EXPECT_EQ(tab.controller().featured()->url, paths.at(1));
     EXPECT_EQ(backend.calls.load(), 0) << "the default scope leaves the library alone";
 }

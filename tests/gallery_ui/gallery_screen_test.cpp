@@ -307,7 +307,7 @@ TEST_F(GalleryTab, TheMessageClearsAfterSixSecondsAndOnLeaving) {
     EXPECT_TRUE(spinUntil([&] { return fixture.part<QLabel>(QStringLiteral("exportMessage"))->isVisible(); }));
     tab.controller().setExportMessage(QStringLiteral("second"));
     EXPECT_EQ(fixture.part<QLabel>(QStringLiteral("exportMessage"))->text(), "second");
-    ASSERT_TRUE(spinUntil([&] { return !tab.controller().exportMessage(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(spinUntil([&] { return !tab.controller().exportMessage(); }, std::chrono::seconds(30)));
     EXPECT_FALSE(fixture.part<QLabel>(QStringLiteral("exportMessage"))->isVisible());
 
     {

@@ -1,4 +1,5 @@
 #include "imaging/codecs/heif_encoder.h"
+#include "imaging/codecs/heif_handles.h"
 #include "imaging/codecs/heif_reader.h"
 #include "imaging/codecs/jpeg_encoder.h"
 #include "imaging/codecs/png_encoder.h"
@@ -116,6 +117,53 @@ TEST(HeifCodec, AlphaIsWrittenOnlyWhenAskedForAndSomePixelIsNotOpaque) {
         ASSERT_TRUE(info.waitForFinished(30000));
         EXPECT_TRUE(info.readAllStandardOutput().contains(row.alpha)) << row.name;
         EXPECT_EQ(HeifReader::size(path).value_or(QSize()), QSize(64, 48)) << row.name;
+    }
+}
+
+// Every photo names its colours in the file (an nclx "colr" box), so no
+// reader has to guess them: sRGB primaries and curve, full range, and the
+// matrix its pixels were converted with; a transparent one too.
+TEST(HeifCodec, PhotosAreLabelledSrgb) {
+    if (QStandardPaths::findExecutable(QStringLiteral("heif-info")).isEmpty()) GTEST_SKIP() << "no heif-info";
+    cv::Mat halfClear = flatPicture(64, 48, {40, 120, 200, 255});
+    halfClear.colRange(0, 32).setTo(cv::Scalar(40, 120, 200, 0));
+    const struct {
+        const char* name;
+        cv::Mat picture;
+        bool keepAlpha;
+    } table[] = {
+        {"opaque", flatPicture(640, 480, {40, 120, 200, 255}), false},
+        {"half clear, alpha kept", halfClear, true},
+    };
+    QTemporaryDir folder;
+    for (const auto& row : table) {
+        const QString path = folder.filePath(QStringLiteral("labelled.heic"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        HeifEncoder::Options options;
+        options.keepAlpha = row.keepAlpha;
+        ASSERT_TRUE(HeifEncoder::encode(row.picture, file, options).has_value()) << row.name;
+        file.close();
+
+        QProcess info;
+        info.start(QStringLiteral("heif-info"), {path});
+        ASSERT_TRUE(info.waitForFinished(30000)) << row.name;
+        EXPECT_TRUE(info.readAllStandardOutput().contains("color profile: nclx")) << row.name;
+
+        const Heif::ContextPtr context(heif_context_alloc());
+        ASSERT_EQ(heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code,
+                  heif_error_Ok)
+            << row.name;
+        heif_image_handle* rawHandle = nullptr;
+        ASSERT_EQ(heif_context_get_primary_image_handle(context.get(), &rawHandle).code, heif_error_Ok) << row.name;
+        const Heif::HandlePtr primary(rawHandle);
+        heif_color_profile_nclx* rawNclx = nullptr;
+        ASSERT_EQ(heif_image_handle_get_nclx_color_profile(primary.get(), &rawNclx).code, heif_error_Ok) << row.name;
+        const Heif::NclxPtr nclx(rawNclx);
+        EXPECT_EQ(nclx->color_primaries, heif_color_primaries_ITU_R_BT_709_5) << row.name;
+        EXPECT_EQ(nclx->transfer_characteristics, heif_transfer_characteristic_IEC_61966_2_1) << row.name;
+        EXPECT_EQ(nclx->matrix_coefficients, heif_matrix_coefficients_ITU_R_BT_601_6) << row.name;
+        EXPECT_EQ(nclx->full_range_flag, 1) << row.name;
     }
 }
 

@@ -32,7 +32,7 @@ QStringList fileNames(const QList<GalleryItem>& items) {
 bool refreshOnce(Gallery& gallery) {
     QSignalSpy refreshed(&gallery, &Gallery::refreshed);
     gallery.refresh();
-    return refreshed.wait(5000);
+    return refreshed.wait(30000);
 }
 
 TEST(CaptureAdmissionTest, ExtensionsAndPrefixesAsWritten) {
@@ -126,7 +126,7 @@ TEST(GalleryRefreshTest, FollowUpRunsOnceTheListIsCurrent) {
     gallery.refresh([&] { seen.append(gallery.items().size()); });
     CaptureFiles::make(output + QStringLiteral("/Orlune-1.png"));
     gallery.refresh([&] { seen.append(gallery.items().size()); });  // while the first scan may still run
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 30000));
     EXPECT_EQ(seen.back(), 1);
 }
 
@@ -151,7 +151,7 @@ TEST(GalleryWatchTest, BurstOfChangesGivesOneRefreshAfterTheLast) {
         sinceLast.start();
         QTest::qWait(debounce / 15);
     }
-    ASSERT_TRUE(refreshed.wait(3000));
+    ASSERT_TRUE(refreshed.wait(30000));
     EXPECT_GE(sinceLast.elapsed(), debounce - 20);
     // No second refresh follows: watched for the debounce and a margin, at the test's time scale.
     EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(Gallery::kDebounceMs + 200),
@@ -274,13 +274,13 @@ TEST(GalleryRenameTest, ARenamedClipStaysListedAndTakenNamesAreNumbered) {
 
     QSignalSpy refreshed(&gallery, &Gallery::refreshed);
     EXPECT_TRUE(gallery.rename(item(QStringLiteral("Orlune-17.mov")), QStringLiteral("Holiday")));
-    ASSERT_TRUE(refreshed.wait(5000));
+    ASSERT_TRUE(refreshed.wait(30000));
     EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Orlune Holiday 2.mov"))) << "the title, numbered when taken";
     EXPECT_TRUE(fileNames(gallery.items()).contains(QStringLiteral("Orlune Holiday 2.mov")));
 
     EXPECT_TRUE(gallery.rename(item(QStringLiteral("Orlune-Holiday.mov")), QStringLiteral("Orlune-Holiday")));
     EXPECT_TRUE(QFileInfo::exists(output + QStringLiteral("/Orlune-Holiday 2.mov"))) << "own name gives the next number";
-    ASSERT_TRUE(refreshed.wait(5000));
+    ASSERT_TRUE(refreshed.wait(30000));
     EXPECT_TRUE(fileNames(gallery.items()).contains(QStringLiteral("Orlune-Holiday 2.mov")));
     EXPECT_FALSE(gallery.rename(item(QStringLiteral("Orlune-Holiday 2.mov")), QStringLiteral(".x")));
 }

@@ -75,7 +75,7 @@ protected:
     GalleryItem listed(const QString& path) {
         QSignalSpy refreshed(&gallery, &Gallery::refreshed);
         gallery.refresh();
-        EXPECT_TRUE(refreshed.wait(5000));
+        EXPECT_TRUE(refreshed.wait(30000));
         for (const GalleryItem& item : gallery.items())
             if (item.url == path) return item;
         ADD_FAILURE() << "not listed: " << path.toStdString();

@@ -169,7 +169,7 @@ TEST_F(LocalLibrary, OpensAndPurgesOnAWorkerFromConstructionWithoutBeingAsked) {
         readOn = QThread::currentThread();
         return later;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(file); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(file); }, 30000));
     EXPECT_NE(readOn.load(), nullptr);
     EXPECT_NE(readOn.load(), QThread::currentThread());
     EXPECT_EQ(library->authorizationStatus(PhotosAccessLevel::addOnly), PhotosAuthorization::notDetermined);

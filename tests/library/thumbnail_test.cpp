@@ -117,7 +117,7 @@ struct GatedLoader {
 
 bool waitForChange(ThumbnailCache& cache) {
     QSignalSpy changed(&cache, &ThumbnailCache::changed);
-    return changed.wait(5000);
+    return changed.wait(30000);
 }
 
 TEST(ThumbnailCacheTest, OneLoadPerUrlAtATime) {
@@ -160,7 +160,7 @@ TEST(ThumbnailCacheTest, ForgettingDuringALoadDropsItsStaleResult) {
     cache.thumbnail(url, true);
     gated.gate->release(2);
     QSignalSpy changed(&cache, &ThumbnailCache::changed);
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(30000));
     ASSERT_TRUE(waitUntil([&] { return gated.calls->load() == 2; }));
     EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(50), [&] { return changed.size() > 1; }))
         << "only the fresh load reports";
@@ -324,7 +324,7 @@ TEST(ThumbnailCacheTest, AFailedFileStillBeingWrittenIsWatchedUntilItChanges) {
             EXPECT_TRUE(nothingHappensWithin(2 * ThumbnailCache::kSettleCheckInterval, [&] { return !told.isEmpty(); }));
             continue;
         }
-        ASSERT_TRUE(told.wait(5000));
+        ASSERT_TRUE(told.wait(30000));
         EXPECT_EQ(told.first().first().toString(), url);
         // Asked again as a view does when told, the finished file is read.
         EXPECT_TRUE(cache.thumbnail(url, true).isNull());
@@ -359,11 +359,11 @@ TEST(AsyncThumbnailTest, MovieShowsItsFirstFrameAndMissingFileThePlainArea) {
     view.resize(100, 100);
     QSignalSpy loaded(&view, &AsyncThumbnail::loaded);
     view.show();
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loaded.wait(30000));
     EXPECT_EQ(view.image().size(), QSize(240, 180));
 
     view.setUrl(inHome(QStringLiteral("missing.png")));
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loaded.wait(30000));
     EXPECT_TRUE(view.image().isNull());
 }
 

@@ -71,7 +71,7 @@ TEST_F(MoviePlayerTest, PlaysPausesSeeksAndClears) {
 
     QSignalSpy finished(&player, &MoviePlayer::finished);
     player.play();
-    EXPECT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(finished.wait(30000));
     EXPECT_EQ(player.state(), MoviePlayer::State::paused);
 
     player.clear();
@@ -90,7 +90,7 @@ TEST_F(MoviePlayerTest, ABrokenFileGivesAMessageNotACrash) {
     MoviePlayer player;
     QSignalSpy failed(&player, &MoviePlayer::errorOccurred);
     player.load(broken);
-    ASSERT_TRUE(failed.count() > 0 || failed.wait(5000));
+    ASSERT_TRUE(failed.count() > 0 || failed.wait(30000));
     EXPECT_FALSE(player.errorMessage().isEmpty());
     EXPECT_EQ(player.state(), MoviePlayer::State::empty);
     player.play();  // nothing to play: no effect

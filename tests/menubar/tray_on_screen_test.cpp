@@ -224,8 +224,8 @@ protected:
         watcher_ = std::make_unique<QProcess>();
         watcher_->setProcessEnvironment(environment_);
         watcher_->start(QStringLiteral(FAKE_WATCHER), {});
-        return watcher_->waitForStarted(5000) &&
-               QTest::qWaitFor([this] { return watcherOutput().contains("ready"); }, 5000);
+        return watcher_->waitForStarted(30000) &&
+               QTest::qWaitFor([this] { return watcherOutput().contains("ready"); }, 30000);
     }
 
     QByteArray watcherOutput() {
@@ -300,8 +300,8 @@ protected:
                       QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("32"),
                       QStringLiteral("--transparent"), QStringLiteral("false"), QStringLiteral("--SetDockType"),
                       QStringLiteral("true")});
-        return tray_->waitForStarted(5000) &&
-               QTest::qWaitFor([this] { return !trayPanel().isEmpty(); }, 10000);
+        return tray_->waitForStarted(30000) &&
+               QTest::qWaitFor([this] { return !trayPanel().isEmpty(); }, 30000);
     }
 
     // The tray's panel window; empty while there is none.
@@ -343,7 +343,7 @@ TEST_F(TrayOnScreen, TheItemRegistersAndOpensAndClosesItsPanel) {
     ASSERT_TRUE(QTest::qWaitFor([] { return !windowsOf(QStringLiteral("Orlune")).isEmpty(); }, 15000));
     const QString focusBefore = focusedWindow();
     activate(service);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !panels().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !panels().isEmpty(); }, 30000));
     const Window panel = panels().first();
     EXPECT_EQ(panel.geometry.width(), 268);
     // The panel never takes the focus.
@@ -354,13 +354,13 @@ TEST_F(TrayOnScreen, TheItemRegistersAndOpensAndClosesItsPanel) {
     EXPECT_TRUE(staysTrueFor([this] { return panels().size() == 1; }, 0.3)) << "a click inside closed the panel";
     // The item again closes it.
     activate(service);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return panels().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panels().isEmpty(); }, 30000));
     // A press anywhere else on the display closes it too, whoever gets the press.
     activate(service);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !panels().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !panels().isEmpty(); }, 30000));
     const QRect open = panels().first().geometry;
     clickAt(QPoint(open.left() > 400 ? 100 : 1800, 1000));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return panels().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panels().isEmpty(); }, 30000));
 }
 
 TEST_F(TrayOnScreen, WithATrayClosingTheWindowKeepsTheProcess) {
@@ -455,7 +455,7 @@ TEST_F(TrayOnScreen, AnXEmbedTrayStartedLaterShowsTheItemOnItsLightPanel) {
     const QColor background = panel.pixelColor(1, 1);
     EXPECT_GT(background.lightnessF(), 0.7) << "the panel is not light";
     const auto ink = [&] { return inkOf(pictureOf(icon), background); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ink().figure >= 20; }, 5000)) << "the figure does not show";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ink().figure >= 20; }, 30000)) << "the figure does not show";
     EXPECT_TRUE(keepPicture(pictureOf(icon), QStringLiteral("menubar"), QStringLiteral("xembed-idle.png")));
 
     // Recording, asked for as a desktop shortcut would: the same figure with
@@ -472,7 +472,7 @@ TEST_F(TrayOnScreen, AnXEmbedTrayStartedLaterShowsTheItemOnItsLightPanel) {
 
     tray_->terminate();
     ASSERT_TRUE(tray_->waitForFinished(5000));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return trayPanel().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trayPanel().isEmpty(); }, 30000));
     // The first capture of a new home asks whether it may go to the Photos
     // library; that window-modal question would hold the window's close.
     const auto questions = [] { return windowsOf(QStringLiteral("Photos Library")); };

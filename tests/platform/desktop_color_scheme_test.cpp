@@ -99,13 +99,13 @@ TEST(DesktopColorSchemeTest, FollowsThePortalAndItsChanges) {
     if (!portal.registered()) GTEST_SKIP() << "a settings portal already runs on this bus";
 
     const DesktopColorScheme scheme(bus);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scheme.portalPreference().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheme.portalPreference().has_value(); }, 30000));
     EXPECT_EQ(scheme.portalPreference(), ColorScheme::dark);
     EXPECT_EQ(scheme.effective(), ColorScheme::dark);
 
     QSignalSpy changes(&scheme, &DesktopColorScheme::changed);
     ASSERT_TRUE(portal.announce(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 30000));
     EXPECT_EQ(scheme.portalPreference(), ColorScheme::light);
 }
 

@@ -79,7 +79,7 @@ TEST(EventSoundsTest, WithoutASoundServerPlayingNeitherBlocksNorLeavesAThreadAnd
         EXPECT_LT(longestPlay, 250) << "a sound held up the main thread (ms)";
         EXPECT_LT(longestGap, 400) << "the main thread's timer stalled (ms)";
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= threadsBefore; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= threadsBefore; }, 30000))
         << threadCount() << " threads, " << threadsBefore << " before";
     EXPECT_LE(soundLogLines.load(), 1) << "the missing output is logged at most once";
 

@@ -3,6 +3,7 @@
 // resolves, so nothing leaves this computer.
 #include "platform/network/http_session.h"
 #include "platform/network/loopback_host.h"
+#include "support/net/endless_body_server.h"
 #include "support/net/loopback_http_server.h"
 #include "support/spin_until.h"
 
@@ -110,6 +111,55 @@ TEST_F(HttpSessionTest, AReplyMayBeLetGoFromWithinItsOwnHandlers) {
         reply = network->get(request, std::move(handlers));
         ASSERT_TRUE(spinUntil([&] { return reply == nullptr; }, std::chrono::seconds(30))) << cutOff;
         EXPECT_EQ(ends, 1) << cutOff;
+    }
+}
+
+// A reader that stops reading holds the network back: it reads at most the
+// allowed read-ahead past what was taken (the system's socket buffers take
+// some more off the server), and a reply cut off there ends the connection,
+// however busy the machine and whether the request is a GET or a POST.
+TEST_F(HttpSessionTest, TheNetworkReadsNoFurtherAheadOfAReaderThanItsReadAhead) {
+    // The read-ahead, the socket buffers of both ends as this system may
+    // grow them, and a few of the server's own pieces.
+    const qint64 readAhead = qint64(256) << 10;
+    const qint64 mostSent = readAhead + (qint64(64) << 20);
+    for (const bool post : {false, true}) {
+        EndlessBodyServer server(std::nullopt);
+        HttpRequest request;
+        request.url = server.url(QStringLiteral("/endless"));
+        request.http2 = false;
+        request.readAhead = readAhead;
+        request.headers = {{"Content-Type", "text/plain"}};
+        bool reading = false;
+        bool ended = false;
+        HttpReply::Handlers handlers;
+        handlers.readyRead = [&](HttpReply& arrived) {
+            if (reading) arrived.readAll();
+        };
+        handlers.finished = [&](HttpReply&) { ended = true; };
+        const std::unique_ptr<HttpReply> reply =
+            post ? network->post(request, "body", std::move(handlers)) : network->get(request, std::move(handlers));
+
+        // Held back, the server soon cannot send any more: a second passes
+        // without a byte taken from it.
+        const auto heldBack = [&] {
+            const qint64 sent = server.bytesSent();
+            return sent > mostSent ||
+                   (sent > 0 && !spinUntil([&] { return server.bytesSent() != sent; }, std::chrono::seconds(1)));
+        };
+        ASSERT_TRUE(spinUntil(heldBack, std::chrono::seconds(60))) << "post " << post;
+        const qint64 sent = server.bytesSent();
+        EXPECT_LT(sent, mostSent) << "post " << post;
+        EXPECT_GT(reply->bytesAvailable(), 0) << "post " << post;
+        EXPECT_LE(reply->bytesAvailable(), readAhead) << "post " << post;
+
+        // Read again, more comes; cut off, the server sees the connection end.
+        reading = true;
+        reply->readAll();
+        EXPECT_TRUE(spinUntil([&] { return server.bytesSent() > sent; }, std::chrono::seconds(30))) << "post " << post;
+        reply->abort();
+        EXPECT_TRUE(ended) << "post " << post;
+        EXPECT_TRUE(spinUntil([&] { return server.hungUp(); }, std::chrono::seconds(30))) << "post " << post;
     }
 }
 

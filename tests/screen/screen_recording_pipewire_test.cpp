@@ -40,7 +40,7 @@ public:
         daemon_.setProcessEnvironment(environment_);
         daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         daemon_.start(QStringLiteral("pipewire"), {});
-        if (!daemon_.waitForStarted(5000) || !spinUntil([&] { return QFile::exists(socket()); }, 10s)) return;
+        if (!daemon_.waitForStarted(30000) || !spinUntil([&] { return QFile::exists(socket()); }, 30s)) return;
         feed_.setProcessEnvironment(environment_);
         feed_.start(QStringLiteral("gst-launch-1.0"),
                     {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("is-live=true"),
@@ -52,8 +52,8 @@ public:
                      QStringLiteral("!"), QStringLiteral("pipewiresink"), QStringLiteral("mode=provide"),
                      QStringLiteral("stream-properties=p,media.class=Video/Source,node.name=%1")
                          .arg(QString::fromLatin1(kFeedName))});
-        if (!feed_.waitForStarted(5000)) return;
-        spinUntil([&] { return (node_ = feedNode()) != 0; }, 10s);
+        if (!feed_.waitForStarted(30000)) return;
+        spinUntil([&] { return (node_ = feedNode()) != 0; }, 30s);
     }
 
     ~PrivatePipeWire() {

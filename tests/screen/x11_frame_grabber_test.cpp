@@ -103,7 +103,7 @@ TEST(X11FrameGrabberTest, APictureHoldsItsImageAndAGrabWaitsForAFreeOne) {
         grabber->reset();  // the pictures still hold their images
     }
     // Every segment is gone once the last picture is: ours and the server's hold.
-    EXPECT_TRUE(spinUntil([&] { return ourSegments() == before; }, 5s)) << ourSegments() << " left";
+    EXPECT_TRUE(spinUntil([&] { return ourSegments() == before; }, 30s)) << ourSegments() << " left";
 }
 
 TEST(X11FrameGrabberTest, ThePointerIsDrawnOnlyWhenAsked) {

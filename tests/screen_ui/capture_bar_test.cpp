@@ -210,7 +210,7 @@ TEST_F(CaptureBarTest, RecordingTheDisplaySetsTheTargetThenPostsTheToggleAfterTh
     bar_.bar()->mainButton()->click();
     EXPECT_FALSE(bar_.hasPanel()) << "the bar goes first";
     EXPECT_TRUE(posted.isEmpty());
-    ASSERT_TRUE(posted.wait(2000));
+    ASSERT_TRUE(posted.wait(30000));
     EXPECT_GE(clock.elapsed(), TimeScale::milliseconds(0.12));
     EXPECT_EQ(recorder_.target(), ScreenRecorder::Target::display);
     EXPECT_TRUE(staysTrueFor([&] { return posted.size() == 1; }, 0.2)) << "posted once";

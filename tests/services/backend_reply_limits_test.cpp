@@ -78,7 +78,7 @@ TEST_F(BackendReplyLimits, AReplyOverTheCapIsCutOffAndOneAtItIsRead) {
             // The cap, and what the system's socket buffers took on top, not the endless rest.
             EXPECT_LT(server.bytesSent(), BackendClient::kMostReplyBytes + (qint64(64) << 20))
                 << c.name << " " << nameOf(operation);
-            EXPECT_TRUE(spinUntil([&] { return server.hungUp(); })) << c.name << " " << nameOf(operation);
+            EXPECT_TRUE(spinUntil([&] { return server.hungUp(); }, std::chrono::seconds(30))) << c.name << " " << nameOf(operation);
         }
     }
 

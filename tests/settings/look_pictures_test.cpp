@@ -23,7 +23,7 @@ TEST_F(LookPicturesTest, LookInBothSchemesAndAboutWithARelease) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         SettingsScreen& shown = screen(SettingsTab::look);
         Palette::applyColorScheme(&shown, scheme);
-        ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown.iconSwitcher() != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown.iconSwitcher() != nullptr; }, 30000));
         keep(shown, scheme == ColorScheme::dark ? QStringLiteral("look-dark") : QStringLiteral("look-light"));
     }
     models_.updates.setAvailable(UpdateCheck::Release{QStringLiteral("2.1.0"), QStringLiteral("Notes"), QUrl(),

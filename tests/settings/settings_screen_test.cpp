@@ -84,7 +84,7 @@ TEST_F(SettingsScreenTest, ALongCaptionWrapsInsteadOfBeingCut) {
     layout->addStretch(1);
     parent.resize(200, 400);
     parent.show();
-    QTRY_VERIFY(caption->height() >= 2 * oneLine);
+    QTRY_VERIFY_WITH_TIMEOUT(caption->height() >= 2 * oneLine, 30000);
     EXPECT_GE(caption->height(), caption->heightForWidth(caption->width())) << "never cut vertically";
 }
 
@@ -113,7 +113,7 @@ TEST_F(SettingsScreenTest, TheAppIconGroupShowsTheBusyDotsUntilThePicturesAreRea
     SettingsScreen screen(screenModels());
     EXPECT_NE(screen.column()->findChild<QWidget*>(QStringLiteral("iconsLoading")), nullptr);
     EXPECT_EQ(screen.iconSwitcher(), nullptr);
-    QTRY_VERIFY(screen.iconSwitcher() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(screen.iconSwitcher() != nullptr, 30000);
     EXPECT_EQ(screen.column()->findChild<QWidget*>(QStringLiteral("iconsLoading")), nullptr);
     EXPECT_NE(screen.column()->findChild<QWidget*>(QStringLiteral("iconPicker")), nullptr);
 }

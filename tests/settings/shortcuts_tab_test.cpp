@@ -84,7 +84,7 @@ TEST_F(ShortcutsTabTest, TheHelpRowOpensTheSheetWithThreeStepsAndDoneClosesIt) {
     EXPECT_EQ(numbers, (QStringList{"1", "2", "3"}));
     EXPECT_EQ(steps, WidgetHelp::steps());
     QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return screen_->widgetHelp() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return screen_->widgetHelp() == nullptr; }, 30000));
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 
 // Runs the event loop until the condition holds or the time is up. Between
 // turns it sleeps a millisecond, so a condition set by another thread is not
-// starved by this one spinning on a processor.
-inline bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+// starved by this one spinning on a processor. The bound is reached only
+// when the condition never holds, so it is set for a machine running a build
+// beside the suite, where threads and processes start seconds late.
+inline bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {

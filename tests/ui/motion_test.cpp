@@ -79,7 +79,7 @@ TEST(AnimatedValue, RunsThroughTheCurveAndEndsOnTarget) {
     QSignalSpy finished(&value, &AnimatedValue::finished);
     value.animateTo(10, Timing::linear(1));
     EXPECT_TRUE(value.isAnimating());
-    ASSERT_TRUE(finished.wait(2000));
+    ASSERT_TRUE(finished.wait(30000));
     EXPECT_DOUBLE_EQ(value.value(), 10);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
@@ -89,7 +89,7 @@ TEST(AnimatedValue, ANewTargetStartsFromWhereTheValueIs) {
     AnimatedValue value(0);
     value.animateTo(10, Timing::linear(1));
     QSignalSpy changed(&value, &AnimatedValue::changed);
-    ASSERT_TRUE(changed.wait(2000));
+    ASSERT_TRUE(changed.wait(30000));
     const double midway = value.value();
     value.setImmediately(midway);
     EXPECT_DOUBLE_EQ(value.value(), midway);

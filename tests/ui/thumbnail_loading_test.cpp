@@ -59,7 +59,7 @@ TEST_P(ThumbnailLoading, ShowsMovingAccentDotsOverAVisiblePlaceholder) {
     const QColor expected(mix(accent.red(), plain.red()), mix(accent.green(), plain.green()), mix(accent.blue(), plain.blue()));
     EXPECT_LE(channelGap(strongest, expected), 24) << "dot " << strongest.name().toStdString() << ", accent "
                                                    << accent.name().toStdString() << " over " << plain.name().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->grab().toImage() != first; }, 3000)) << "the dots pulse";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->grab().toImage() != first; }, 30000)) << "the dots pulse";
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ThumbnailLoading, ::testing::Values(ColorScheme::light, ColorScheme::dark));

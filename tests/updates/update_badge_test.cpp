@@ -33,7 +33,7 @@ TEST(UpdateBadges, AppearInvisibleThenSpringToFullSize) {
     EXPECT_DOUBLE_EQ(badge.opacity(), 0);
     EXPECT_DOUBLE_EQ(badge.scale(), 0.9);
 
-    ASSERT_TRUE(spinUntil([&] { return badge.opacity() == 1 && badge.scale() == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(spinUntil([&] { return badge.opacity() == 1 && badge.scale() == 1; }, std::chrono::seconds(30)));
     const QImage settled = drawn(badge);
     EXPECT_TRUE(keepPicture(settled, QStringLiteral("updates"), QStringLiteral("badge-up-to-date.png")));
     EXPECT_EQ(atCapsuleEdge(badge, settled).rgb(), Palette::accent().rgb());

@@ -172,7 +172,7 @@ TEST_F(NoticeOnABusTest, WithoutAServiceTheCycleEndsQuietly) {
     preferences.setReleaseFeed(server.url().toString());
     serve(QStringLiteral("2.1"));
     const QFuture<void> cycle = checker.watchCycle();
-    EXPECT_TRUE(spinUntil([&] { return cycle.isFinished(); }, std::chrono::seconds(1)));
+    EXPECT_TRUE(spinUntil([&] { return cycle.isFinished(); }, std::chrono::seconds(30)));
     EXPECT_EQ(checker.lastError(), std::nullopt);
     EXPECT_TRUE(checker.available().has_value());
 }

@@ -17,7 +17,20 @@ using Heif::ImagePtr;
 using Heif::NclxPtr;
 using Heif::OptionsPtr;
 
-std::expected<ImagePtr, CodecError> makeRgbImage(const cv::Mat& bgra, bool alpha) {
+// sRGB primaries and transfer, BT.601 matrix, full range: what viewers
+// assume for a camera JPEG, so the HEIF looks the same. Null when libheif
+// could not make one.
+NclxPtr srgbProfile() {
+    NclxPtr nclx(heif_nclx_color_profile_alloc());
+    if (!nclx) return nclx;
+    heif_nclx_color_profile_set_color_primaries(nclx.get(), heif_color_primaries_ITU_R_BT_709_5);
+    heif_nclx_color_profile_set_transfer_characteristics(nclx.get(), heif_transfer_characteristic_IEC_61966_2_1);
+    heif_nclx_color_profile_set_matrix_coefficients(nclx.get(), heif_matrix_coefficients_ITU_R_BT_601_6);
+    nclx->full_range_flag = 1;
+    return nclx;
+}
+
+std::expected<ImagePtr, CodecError> makeRgbImage(const cv::Mat& bgra, bool alpha, const heif_color_profile_nclx* nclx) {
     heif_image* raw = nullptr;
     heif_error error = heif_image_create(bgra.cols, bgra.rows, heif_colorspace_RGB,
                                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &raw);
@@ -37,17 +50,7 @@ std::expected<ImagePtr, CodecError> makeRgbImage(const cv::Mat& bgra, bool alpha
         cv::cvtColor(bgra, rgb, cv::COLOR_BGRA2RGB);
     }
 
-    // sRGB primaries and transfer, BT.601 matrix, full range: what viewers
-    // assume for a camera JPEG, so the HEIF looks the same.
-    NclxPtr nclx(heif_nclx_color_profile_alloc());
-    if (nclx) {
-        heif_nclx_color_profile_set_color_primaries(nclx.get(), heif_color_primaries_ITU_R_BT_709_5);
-        heif_nclx_color_profile_set_transfer_characteristics(nclx.get(),
-                                                             heif_transfer_characteristic_IEC_61966_2_1);
-        heif_nclx_color_profile_set_matrix_coefficients(nclx.get(), heif_matrix_coefficients_ITU_R_BT_601_6);
-        nclx->full_range_flag = 1;
-        heif_image_set_nclx_color_profile(image.get(), nclx.get());
-    }
+    if (nclx) heif_image_set_nclx_color_profile(image.get(), nclx);
     return image;
 }
 
@@ -85,11 +88,21 @@ std::expected<void, CodecError> HeifEncoder::encode(const cv::Mat& bgra, QIODevi
     if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
 
     const bool alpha = options.keepAlpha && hasTransparency(bgra);
-    auto image = makeRgbImage(bgra, alpha);
+    const NclxPtr nclx = srgbProfile();
+    auto image = makeRgbImage(bgra, alpha, nclx.get());
     if (!image) return std::unexpected(image.error());
 
     OptionsPtr encodingOptions(heif_encoding_options_alloc());
     encodingOptions->save_alpha_channel = alpha ? 1 : 0;
+    // The colour label goes into the file only when it is named here too
+    // (the picture's own profile sets the conversion to YCbCr, not the
+    // label) and libheif's default of leaving it out for old macOS readers
+    // is turned off. The same profile for both: the label tells the matrix
+    // the pixels were converted with.
+    if (nclx && encodingOptions->version >= 4) {
+        encodingOptions->output_nclx_profile = nclx.get();
+        encodingOptions->macOS_compatibility_workaround_no_nclx_profile = 0;
+    }
 
     heif_image_handle* rawHandle = nullptr;
     error = heif_context_encode_image(context.get(), image->get(), encoder.get(), encodingOptions.get(), &rawHandle);

@@ -101,8 +101,9 @@ std::optional<PlainStill> readHeif(const QString& path, const QByteArray& start)
         heif_image_handle_get_luma_bits_per_pixel(primary.get()) != 8 ||
         heif_image_handle_get_chroma_bits_per_pixel(primary.get()) != 8)
         return std::nullopt;
-    // Unlabelled, as libheif 1.15 writes the encoder's pictures here (it sets
-    // no colour box), or labelled sRGB: BT.709 primaries and the sRGB curve.
+    // Labelled sRGB (BT.709 primaries and the sRGB curve), as the encoder
+    // writes its pictures, or unlabelled, as it wrote them before it named
+    // its colours.
     switch (heif_image_handle_get_color_profile_type(primary.get())) {
     case heif_color_profile_type_not_present: break;
     case heif_color_profile_type_nclx: {

@@ -55,7 +55,7 @@ public:
         QSignalSpy loaded(backdrop_, &BackdropView::wallpaperLoaded);
         show();
         if (backdrop_->choice() == Backdrop::wallpaper) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 30000));
         }
     }
 

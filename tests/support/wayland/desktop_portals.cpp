@@ -103,7 +103,7 @@ bool DesktopPortals::start(const QString& busAddress, const std::optional<StandI
     }
     // The -wlr backend ends at once without a PipeWire daemon to talk to.
     launch(QStringLiteral("pipewire"));
-    if (!spinUntil([&] { return QFile::exists(runtime_.filePath(QStringLiteral("pipewire-0"))); }, 10s)) {
+    if (!spinUntil([&] { return QFile::exists(runtime_.filePath(QStringLiteral("pipewire-0"))); }, 30s)) {
         whyNot_ = QStringLiteral("PipeWire did not start");
         return false;
     }

@@ -95,7 +95,7 @@ bool HeadlessSway::start(const QImage& background) {
     sway_.setProcessChannelMode(QProcess::MergedChannels);
     const QString program = command.takeFirst();
     sway_.start(program, command);
-    if (!sway_.waitForStarted(5000)) {
+    if (!sway_.waitForStarted(30000)) {
         whyNot_ = QStringLiteral("sway could not be started: ") + sway_.errorString();
         return false;
     }

@@ -74,7 +74,7 @@ public:
 private:
     void attach(QNetworkReply* reply) {
         reply_ = reply;
-        if (request_.readAhead > 0) reply_->setReadBufferSize(request_.readAhead);
+        if (request_.readAhead > 0) holdBack(request_.readAhead);
         // Each handler is called through a copy: it may let this reply go,
         // and its handlers with it.
         QObject::connect(reply_, &QNetworkReply::metaDataChanged, &receiver_, [this] { answered(); });
@@ -84,6 +84,21 @@ private:
         QObject::connect(reply_, &QNetworkReply::finished, &receiver_, [this] {
             if (const auto handler = handlers_.finished) handler(*this);
         });
+    }
+
+    // Bounds what Qt's network thread reads ahead of our reader, so that a
+    // reply cut off at a size cap ends with the network thread waiting, not
+    // still draining the socket. Qt hands the bound to that thread only once
+    // the request is under way there; a GET is by now, a POST only on the
+    // next turn of this thread's event loop (a bound given before reaches
+    // nothing, and the network thread then reads as fast as the server
+    // sends). So it is given now, for the reply's own buffer and a GET, and
+    // again on the next turn, queued right behind the POST's start and
+    // reaching the network thread before its first read.
+    void holdBack(qint64 readAhead) {
+        reply_->setReadBufferSize(readAhead);
+        QMetaObject::invokeMethod(
+            reply_, [reply = reply_.data(), readAhead] { reply->setReadBufferSize(readAhead); }, Qt::QueuedConnection);
     }
 
     // Lets the network reply go without a word to our handlers; its own
