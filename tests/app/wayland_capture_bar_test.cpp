@@ -35,10 +35,14 @@ constexpr QSize kScreen = WaylandRecordingFixture::kScreen;
 class BarLayout {
 public:
     explicit BarLayout(Mode chosen)
-        : bar_({.mode = [chosen] { return chosen; }, .unavailable = {}}, preferences_, recorder_) {}
+        : bar_({.mode = [chosen] { return chosen; }, .unavailable = {}}, preferences_, recorder_) {
+        // Shown (offscreen here), so that every layout inside it has placed its controls.
+        bar_.show();
+    }
 
     QPoint centreOf(Mode mode, const QRect& shown) const {
-        return shown.topLeft() + bar_.modeButton(mode)->geometry().center();
+        const QWidget* button = bar_.modeButton(mode);
+        return shown.topLeft() + button->mapTo(&bar_, button->rect().center());
     }
     QPoint centreOfMain(const QRect& shown) const { return fromRight(bar_.mainButton(), shown).center(); }
     QRect options(const QRect& shown) const { return fromRight(bar_.optionsButton(), shown); }
@@ -46,7 +50,7 @@ public:
 
 private:
     QRect fromRight(const QWidget* control, const QRect& shown) const {
-        const QRect inBar = control->geometry();
+        const QRect inBar(control->mapTo(&bar_, QPoint(0, 0)), control->size());
         return inBar.translated(shown.right() - (bar_.sizeHint().width() - 1), shown.top());
     }
 
@@ -170,22 +174,19 @@ TEST_F(WaylandCaptureBarTest, TheOptionsPopoverOpensAboveItsButtonAndLeavesTheBa
     // Above the Options button: a little above the bar, and higher up.
     const QPoint justAbove(options.center().x(), options.top() - 12);
     const QPoint higherUp(options.center().x(), bar->top() - 40);
-    const QColor background(60, 70, 80);
-    QImage before;
-    ASSERT_TRUE(spinUntil([&] {
-        before = sway_->picture();
-        return !before.isNull() && before.pixelColor(higherUp) == background;
-    }, 10s)) << "the screen above the bar is not the background";
+    const QImage before = sway_->picture();
+    ASSERT_FALSE(before.isNull());
 
     click(options.center());
     QImage after;
     ASSERT_TRUE(spinUntil([&] {
         after = sway_->picture();
-        return !after.isNull() && after.pixelColor(higherUp) != background;
+        return !after.isNull() && after.pixel(higherUp) != before.pixel(higherUp);
     }, 20s)) << "no popover showed above the Options button";
-    EXPECT_NE(after.pixelColor(justAbove), background) << "the popover does not reach down to its button";
+    EXPECT_NE(after.pixel(justAbove), before.pixel(justAbove)) << "the popover does not reach down to its button";
     // The bar shows as before, but for the Options button it opened from.
-    for (int y = bar->top(); y <= bar->bottom(); y += 2) {
+    // Its edge rows are left out: the bar's rim is drawn over what lies beneath.
+    for (int y = bar->top() + 8; y <= bar->bottom() - 8; y += 2) {
         for (int x = bar->left(); x <= bar->right(); x += 2) {
             if (options.adjusted(-4, -4, 4, 4).contains(x, y)) continue;
             ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << "the bar is covered at " << x << "," << y;

@@ -21,8 +21,10 @@
 // on, or between recordings. Skipped, saying why, where that desktop cannot
 // start.
 class WaylandRecordingFixture : public WaylandAppFixture {
-protected:
+public:
     static constexpr QSize kScreen{1920, 1080};
+
+protected:
 
     void SetUp() override;
     void TearDown() override;
