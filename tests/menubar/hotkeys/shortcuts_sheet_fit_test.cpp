@@ -7,6 +7,7 @@
 #include "menubar/shortcut_row.h"
 #include "menubar/shortcuts_sheet.h"
 #include "support/fakes/fake_global_key_grabber.h"
+#include "support/picture_checks.h"
 #include "ui/controls/capsule_button.h"
 
 #include <QScrollArea>
@@ -56,6 +57,8 @@ TEST(ShortcutsSheetFit, EveryKeyBadgeAndCopyButtonShowsWholeWithOrWithoutTheDesk
         ASSERT_EQ(sheet.rows().size(), 8);
         for (const ShortcutRow* row : sheet.rows())
             EXPECT_TRUE(wholeAcross(row->field(), sheet)) << "the key badge of " << qPrintable(row->title());
+        EXPECT_TRUE(keepPicture(sheet.grab().toImage(), QStringLiteral("shortcuts_sheet"),
+                                QStringLiteral("fit-%1-copies.png").arg(each.copies)));
     }
 }
 
