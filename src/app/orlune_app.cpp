@@ -298,6 +298,7 @@ void OrluneApp::installShortcutActions() {
     hooks.takePhoto = [this] { menuBar_->actions().takePhotoWithSelfTimer(); };
     hooks.toggleRecording = [this] { menuBar_->actions().toggleRecording(); };
     hooks.recordRegion = [this] { menuBar_->actions().recordRegion(); };
+    hooks.recordWindow = [this] { menuBar_->actions().recordWindow(); };
     hooks.takeShot = [this](Screenshot::Shape shape) { screenshot().take(shape); };
     hooks.toggleCaptureBar = [this] {
         CaptureBarController& bar = captureBar();

@@ -14,6 +14,7 @@ ShortcutActions::ShortcutActions(AppCommands& commands, Hooks hooks, QObject* pa
     };
     commands_.observe(AppNotification::orluneToggleRecording, this, unlessTheTabActs(hooks_.toggleRecording));
     commands_.observe(AppNotification::orluneRecordRegion, this, unlessTheTabActs(hooks_.recordRegion));
+    commands_.observe(AppNotification::orluneRecordWindow, this, unlessTheTabActs(hooks_.recordWindow));
 }
 
 Hotkeys::Handlers ShortcutActions::handlers() {

@@ -13,8 +13,9 @@ class AppCommands;
 // than of a window: each acts from anywhere, the window open, closed or on
 // any tab, and never raises it. The recording commands ("orlune.toggleRecording",
 // "orlune.recordRegion", posted by the shortcuts, the capture bar and the
-// URL commands) are carried out by the screen tab while it is there and
-// here otherwise, through the tray's own recording actions.
+// URL commands, and the capture bar's "orlune.recordWindow") are carried out
+// by the screen tab while it is there and here otherwise, through the tray's
+// own recording actions.
 class ShortcutActions : public QObject {
     Q_OBJECT
 
@@ -28,6 +29,8 @@ public:
         // or a region the user draws; either stops a running recording.
         std::function<void()> toggleRecording;
         std::function<void()> recordRegion;
+        // Starts a recording of a window; nothing while one runs.
+        std::function<void()> recordWindow;
         std::function<void(Screenshot::Shape shape)> takeShot;
         // Shows the floating capture bar, or hides it when it is shown.
         std::function<void()> toggleCaptureBar;

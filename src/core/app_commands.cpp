@@ -13,6 +13,7 @@ QString toRaw(AppNotification notification) {
     case AppNotification::orluneCheckForUpdates: return QStringLiteral("orlune.checkForUpdates");
     case AppNotification::orluneToggleRecording: return QStringLiteral("orlune.toggleRecording");
     case AppNotification::orluneRecordRegion: return QStringLiteral("orlune.recordRegion");
+    case AppNotification::orluneRecordWindow: return QStringLiteral("orlune.recordWindow");
     case AppNotification::orluneMenuBarIconChanged: return QStringLiteral("orlune.menuBarIconChanged");
     case AppNotification::orluneURLCaptureArea: return QStringLiteral("orlune.url.captureArea");
     case AppNotification::orluneURLCaptureWindow: return QStringLiteral("orlune.url.captureWindow");

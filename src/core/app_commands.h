@@ -22,6 +22,7 @@ enum class AppNotification {
     orluneCheckForUpdates,
     orluneToggleRecording,
     orluneRecordRegion,
+    orluneRecordWindow,
     orluneMenuBarIconChanged,
     orluneURLCaptureArea,
     orluneURLCaptureWindow,
@@ -32,8 +33,9 @@ inline constexpr std::array kAllAppNotifications{
     AppNotification::tamselShowShortcuts,     AppNotification::tamselShowContinuityHelp,
     AppNotification::tamselReplayOnboarding,  AppNotification::tamselShowWhatsNew,
     AppNotification::orluneCheckForUpdates,   AppNotification::orluneToggleRecording,
-    AppNotification::orluneRecordRegion,      AppNotification::orluneMenuBarIconChanged,
-    AppNotification::orluneURLCaptureArea,    AppNotification::orluneURLCaptureWindow,
+    AppNotification::orluneRecordRegion,      AppNotification::orluneRecordWindow,
+    AppNotification::orluneMenuBarIconChanged, AppNotification::orluneURLCaptureArea,
+    AppNotification::orluneURLCaptureWindow,
 };
 
 // The name's text: "tamselOpenSettings", "orlune.toggleRecording", …

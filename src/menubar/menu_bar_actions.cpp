@@ -61,6 +61,12 @@ void MenuBarActions::toggleRecording() {
     startRecording();
 }
 
+void MenuBarActions::recordWindow() {
+    if (recordingBusy_ || ports_.isRecording() || !ports_.recordWindow) return;
+    ports_.recordWindow();
+    startRecording();
+}
+
 void MenuBarActions::recordRegion() {
     if (recordingBusy_) return;
     if (ports_.isRecording()) {

@@ -50,6 +50,8 @@ public:
         std::function<bool()> isRecording;
         // Points the recorder at the display under the pointer.
         std::function<void()> recordDisplayUnderPointer;
+        // Points the recorder at a window (the selected one, or the one the desktop lets the user pick).
+        std::function<void()> recordWindow;
         // Lets the user draw a region on a display; empty: no region can be drawn.
         std::function<void(RegionPicking::Completion)> pickRegion;
         // Points the recorder at a region (points of its display) of a display.
@@ -97,6 +99,8 @@ public:
     // Stops a running recording and saves it, or lets the user draw a region
     // and records it. Ignored while an earlier start or stop runs.
     void recordRegion();
+    // Starts a recording of a window; nothing while one starts, runs or stops.
+    void recordWindow();
     bool recordingBusy() const { return recordingBusy_; }
     // Closes the panel, then takes the shot.
     void takeShot(Screenshot::Shape shape);

@@ -94,6 +94,7 @@ MenuBarActions::Ports portsFor(const MenuBarModels& m, const MenuBarController::
         recorder.setTarget(ScreenRecorder::Target::display);
         recorder.setSelectedDisplayID(std::nullopt);
     };
+    ports.recordWindow = [&recorder = m.recorder] { recorder.setTarget(ScreenRecorder::Target::window); };
     ports.pickRegion = hooks.pickRegion;
     ports.recordRegion = [&recorder = m.recorder](const QRectF& rect, uint32_t displayID) {
         recorder.recordRegionOnce(rect, displayID);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -110,10 +111,9 @@ ShortcutsSheet::ShortcutsSheet(Hotkeys& hotkeys, QWidget* parent, Unavailable un
       done_(new CapsuleButton(QStringLiteral("Done"), CapsuleButton::Style::accent, CapsuleButton::Size::large, this)) {
     setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(kWidth);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->setSpacing(0);
 
     // Header.
@@ -319,9 +319,19 @@ bool ShortcutsSheet::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+int ShortcutsSheet::fittingWidth() const {
+    // As wide as the widest row (a long command to bind, a key badge beside
+    // a long title), with room for the list's scroll bar, within the screen.
+    const int rows = content_->minimumSizeHint().width() + scroll_->verticalScrollBar()->sizeHint().width();
+    int width = std::max(kWidth, rows + 2 * kMargin);
+    if (const QScreen* shown = screen()) width = std::min(width, shown->availableGeometry().width());
+    return width;
+}
+
 void ShortcutsSheet::fitList() {
     // The list is as tall as its content up to its limit, then scrolls.
-    const int width = kWidth - 40;
+    setFixedWidth(fittingWidth());
+    const int width = this->width() - 2 * kMargin;
     content_->setFixedWidth(width);
     content_->adjustSize();
     const int wanted = content_->heightForWidth(width) > 0 ? content_->heightForWidth(width)

@@ -27,7 +27,9 @@ public:
     // The line under each system-wide shortcut's title, in action order.
     static QStringList subtitles();
 
+    // The least width; the sheet widens to its widest row.
     static constexpr int kWidth = 420;
+    static constexpr int kMargin = 20;
     static constexpr int kMaximumListHeight = 380;
 
     // Why an action cannot be carried out in this session; none where it can.
@@ -61,6 +63,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    int fittingWidth() const;
     void fitList();
     QWidget* makeDesktopCommands();
     // The off note, or the commands to bind where the desktop binds keys.

@@ -56,6 +56,10 @@ constexpr std::chrono::seconds kLongestSilence{3};
 // How long a stop waits for the pictures already grabbed to reach the sink.
 constexpr std::chrono::seconds kLongestDrain{2};
 
+// How long a start waits for the first picture of a window the desktop
+// picked: only that picture tells the window's size.
+constexpr std::chrono::seconds kLongestFirstPicture{10};
+
 constexpr char kAudioConversion[] =
     " ! audioconvert ! audioresample ! audio/x-raw,format=F32LE,layout=interleaved,rate=48000,channels=2"
     " ! appsink name=audiosink sync=false emit-signals=false";
@@ -155,6 +159,7 @@ public:
         }
         bus_.reset(gst_element_get_bus(pipeline_.get()));
         gst_bus_set_sync_handler(bus_.get(), &GstScreenStream::onBusMessage, this, nullptr);
+        if (request.pipeWire && request.desktopPicksWindow) return sizeByFirstPicture();
         // A PipeWire stream brings its own pictures.
         if (request.pipeWire) return {};
         X11FrameGrabber::Target target;
@@ -229,7 +234,67 @@ public:
     bool hasAudio() const override { return audioSink_ != nullptr && !audioLost_; }
     bool hasAudioBranch() const { return audioSink_ != nullptr; }
 
+    std::optional<QSize> pictureSize() const override {
+        std::lock_guard lock(wakeMutex_);
+        return pictureSize_;
+    }
+
+    // For a stream sized by its first picture: waits for that picture, or
+    // fails when none comes.
+    std::expected<void, ScreenRecorderError> awaitPictureSize() {
+        std::unique_lock lock(wakeMutex_);
+        if (wake_.wait_for(lock, kLongestFirstPicture, [this] { return pictureSize_.has_value() || stopping_; }) &&
+            pictureSize_)
+            return {};
+        return failure(QStringLiteral("The shared window sent no picture."));
+    }
+
 private:
+    // A window the desktop picked is recorded at its own size, known from
+    // its first picture: whole pixels, less an odd last column or row (the
+    // encoder takes even sizes), never scaled or bordered. A window resized
+    // later is fitted into that size, keeping its shape.
+    std::expected<void, ScreenRecorderError> sizeByFirstPicture() {
+        Gst::ElementPtr shared{gst_bin_get_by_name(GST_BIN(pipeline_.get()), "shared")};
+        evenSides_.reset(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "evensides"));
+        frame_.reset(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "frame"));
+        if (!shared || !evenSides_ || !frame_) return failure(QStringLiteral("The screen stream has no picture input."));
+        GstPad* pad = gst_element_get_static_pad(shared.get(), "src");
+        gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+            [](GstPad*, GstPadProbeInfo* info, gpointer self) {
+                GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+                if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+                GstCaps* caps = nullptr;
+                gst_event_parse_caps(event, &caps);
+                static_cast<GstScreenStream*>(self)->sizeFrom(caps);
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+        gst_object_unref(pad);
+        return {};
+    }
+
+    // On the streaming thread, before the caps reach the crop: the first
+    // picture's size fixes the frame's.
+    void sizeFrom(GstCaps* caps) {
+        GstVideoInfo info;
+        if (!caps || !gst_video_info_from_caps(&info, caps)) return;
+        const int width = GST_VIDEO_INFO_WIDTH(&info);
+        const int height = GST_VIDEO_INFO_HEIGHT(&info);
+        if (width < 2 || height < 2) return;
+        {
+            std::lock_guard lock(wakeMutex_);
+            if (pictureSize_) return;
+            pictureSize_ = QSize(width & ~1, height & ~1);
+        }
+        g_object_set(evenSides_.get(), "right", width & 1, "bottom", height & 1, nullptr);
+        Gst::CapsPtr fixed(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width & ~1, "height", G_TYPE_INT,
+                                               height & ~1, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+        g_object_set(frame_.get(), "caps", fixed.get(), nullptr);
+        wake_.notify_all();
+    }
+
     // Grabs on a fixed schedule of one picture a period (GrabSchedule), on the
     // clock the pictures are stamped with, and stamps each picture with its
     // slot's time, so the movie's pictures lie on the frame grid. A grab that
@@ -517,10 +582,14 @@ private:
     GstClockTime baseTime_ = 0;
     std::chrono::nanoseconds period_{1'000'000'000 / 60};
     std::unique_ptr<X11FrameGrabber> grabber_;
-    std::mutex wakeMutex_;
+    // A window's stream: the crop to even sides and the frame's size, set by its first picture.
+    Gst::ElementPtr evenSides_;
+    Gst::ElementPtr frame_;
+    mutable std::mutex wakeMutex_;
     std::condition_variable wake_;
     bool stopping_ = false;  // guarded by wakeMutex_
     bool drained_ = false;   // guarded by wakeMutex_
+    std::optional<QSize> pictureSize_;  // guarded by wakeMutex_
     std::thread grabThread_;
 };
 
@@ -563,14 +632,14 @@ QString GstScreenStreamSource::videoDescription(const ScreenStreamRequest& reque
 
 QString GstScreenStreamSource::pipeWireDescription(const ScreenStreamRequest& request) {
     if (request.desktopPicksWindow) {
-        // A window keeps its shape inside the frame, whatever size it has or takes.
-        return QStringLiteral("pipewiresrc fd=%1 path=%2 do-timestamp=true always-copy=true keepalive-time=%3"
-                              " ! videoscale add-borders=true ! video/x-raw,width=%4,height=%5,pixel-aspect-ratio=1/1")
+        // The frame takes the window's size from its first picture (the
+        // crop and the frame's caps are set then); a window resized later
+        // keeps its shape inside the frame.
+        return QStringLiteral("pipewiresrc name=shared fd=%1 path=%2 do-timestamp=true always-copy=true keepalive-time=%3"
+                              " ! videocrop name=evensides ! videoscale add-borders=true ! capsfilter name=frame")
             .arg(request.pipeWire->fd)
             .arg(request.pipeWire->node)
-            .arg(std::chrono::milliseconds(kLongestStill).count())
-            .arg(request.frameSize.width())
-            .arg(request.frameSize.height());
+            .arg(std::chrono::milliseconds(kLongestStill).count());
     }
     const QRect display = request.display.isEmpty() ? request.area : request.display;
     const QRect area = request.area.intersected(display).translated(-display.topLeft());
@@ -602,5 +671,8 @@ std::expected<std::unique_ptr<ScreenStream>, ScreenRecorderError> GstScreenStrea
         played = stream->play();
     }
     if (!played) return std::unexpected(played.error());
+    if (request.pipeWire && request.desktopPicksWindow) {
+        if (auto sized = stream->awaitPictureSize(); !sized) return std::unexpected(sized.error());
+    }
     return stream;
 }

@@ -64,6 +64,7 @@ public:
     }
 
     bool hasAudio() const override { return pictures_ && pictures_->hasAudio(); }
+    std::optional<QSize> pictureSize() const override { return pictures_ ? pictures_->pictureSize() : std::nullopt; }
 
 private:
     std::unique_ptr<PortalScreenCast> session_;

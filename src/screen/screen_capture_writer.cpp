@@ -66,6 +66,14 @@ ScreenCaptureWriter::~ScreenCaptureWriter() {
     movie_.reset();
 }
 
+void ScreenCaptureWriter::takeSizes(QSize frameSize, QSize pixels, std::int64_t bitRate) {
+    // Read by video() only once open() has set accepting_.
+    plan_.frameSize = frameSize;
+    plan_.settings.width = pixels.width();
+    plan_.settings.height = pixels.height();
+    plan_.settings.bitRate = bitRate;
+}
+
 std::expected<void, ScreenRecorderError> ScreenCaptureWriter::open(bool withAudio) {
     MovieWriterSettings settings = plan_.settings;
     settings.path = temporaryPath_;

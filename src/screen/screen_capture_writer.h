@@ -71,6 +71,10 @@ public:
     ScreenCaptureWriter(const ScreenCaptureWriter&) = delete;
     ScreenCaptureWriter& operator=(const ScreenCaptureWriter&) = delete;
 
+    // The source's pictures are of `frameSize`, known only once its stream
+    // ran (a window the desktop picked): the movie is `pixels` at `bitRate`
+    // instead of the plan's. Before open().
+    void takeSizes(QSize frameSize, QSize pixels, std::int64_t bitRate);
     // Creates the movie file and its encoders; buffers that came before are
     // ignored. Main thread, once.
     std::expected<void, ScreenRecorderError> open(bool withAudio);
@@ -111,7 +115,7 @@ private:
     std::expected<CapturedAsset, ScreenRecorderError> salvage(const ScreenRecorderError& cause);
     std::expected<CapturedAsset, ScreenRecorderError> finishOnWriterThread();
 
-    const Plan plan_;
+    Plan plan_;  // fixed once open() has run
     const QString temporaryPath_;
     StopHandler onStopped_;
     bool hasAudio_ = false;  // fixed by open()

@@ -346,8 +346,9 @@ std::expected<ScreenRecorder::Plan, ScreenRecorderError> ScreenRecorder::plan() 
         if (windowChoice_ == ScreenStreamSource::WindowChoice::none)
             return std::unexpected(ScreenRecorderError::noWindowSharing());
         if (windowChoice_ == ScreenStreamSource::WindowChoice::pickedByDesktop) {
-            // The window is known only once the desktop's picker has shown it:
-            // it is fitted into a frame of the display's size.
+            // The window, and so its size, is known only once the desktop's
+            // picker has shown it: the stream tells it, and the movie takes
+            // it at the start. Until then, the display's size.
             const auto display = chooseDisplay(selectedDisplayID_);
             if (!display) return std::unexpected(ScreenRecorderError::noDisplay());
             const double scale = scaleOf(display->number);
@@ -426,6 +427,12 @@ void ScreenRecorder::launch(ScreenStreamSource& streams, Launch& launch) {
         return;
     }
     launch.stream = std::move(*stream);
+    if (const std::optional<QSize> pictures = launch.stream->pictureSize()) {
+        // Whole pixels of the stream, as they come.
+        const RecordingGeometry::MovieSize size = RecordingGeometry::movieSize(QSizeF(*pictures), 1.0);
+        launch.writer->takeSizes(*pictures, size.pixels, size.bitRate);
+        launch.plan.pixels = size.pixels;
+    }
     if (auto opened = launch.writer->open(launch.plan.includesAudio && launch.stream->hasAudio()); !opened)
         launch.outcome = std::unexpected(opened.error());
 }

@@ -29,8 +29,8 @@ struct ScreenStreamRequest {
 
     std::optional<uint32_t> windowID;  // set: this window; else `area`
     // The desktop lets the user pick the window (a Wayland session's
-    // portal): its stream is fitted whole into `frameSize`, bordered where
-    // its shape differs; `area` and `display` are the frame's own rectangle.
+    // portal): its pictures keep the stream's own size (the stream's
+    // pictureSize()), not `frameSize`; `area` and `display` say nothing.
     bool desktopPicksWindow = false;
     QRect area;                        // desktop pixels, already clipped to the display
     QRect display;                     // the display `area` lies on, desktop pixels (empty for a window)
@@ -107,6 +107,9 @@ public:
     // False when the sound could not be had (no sound server): the pictures
     // go on alone.
     virtual bool hasAudio() const = 0;
+    // The size of its pictures where only the stream could tell it (a window
+    // the desktop picked); none: the request's frameSize.
+    virtual std::optional<QSize> pictureSize() const { return std::nullopt; }
 };
 
 // Starts the streams of screen recordings. The recorder's only way to the

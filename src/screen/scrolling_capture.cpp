@@ -4,6 +4,7 @@
 #include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "core/time_scale.h"
+#include "imaging/picture_search.h"
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
 #include "screen/scroll_stitcher.h"
@@ -38,6 +39,8 @@ struct ScrollingCapture::Stitcher {
 struct ScrollingCapture::SampleResult {
     uint64_t generation = 0;
     ScrollStitcher::Outcome outcome;
+    // Where the frame showed our panel, as a share of the frame; that frame is not stitched.
+    std::optional<QRectF> panel;
 };
 
 ScrollingCapture::ScrollingCapture(ScreenCaptureService& capture, QObject* parent)
@@ -62,6 +65,7 @@ void ScrollingCapture::begin(const QRectF& region, uint32_t displayID) {
     region_ = region;
     displayID_ = displayID;
     leftOut_.reset();
+    panelLook_ = {};
     if (!worker_) worker_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.scrolling"));
     setCapturing(true);
     // On the next turn of the loop: whoever shows a panel for the capture
@@ -72,6 +76,27 @@ void ScrollingCapture::begin(const QRectF& region, uint32_t displayID) {
 void ScrollingCapture::leaveOut(const QRectF& covered) {
     assertMainThread();
     leftOut_ = covered;
+}
+
+void ScrollingCapture::leaveOutWhereShown(std::function<QImage()> look, qreal margin) {
+    assertMainThread();
+    panelLook_ = std::move(look);
+    panelMargin_ = margin;
+}
+
+void ScrollingCapture::leaveOutPanelSeen(const QRectF& share) {
+    if (!region_) return;
+    const QRectF frame = framed(*region_, leftOut_);
+    const QRectF covered(frame.x() + share.x() * frame.width(), frame.y() + share.y() * frame.height(),
+                         share.width() * frame.width(), share.height() * frame.height());
+    leftOut_ = covered.adjusted(-panelMargin_, -panelMargin_, panelMargin_, panelMargin_);
+    panelLook_ = {};
+    // Every frame so far is of the whole region, the panel perhaps in it:
+    // the capture starts again with frames that leave it out.
+    ++generation_;
+    setPieces({});
+    setStitched(std::nullopt);
+    setFrameCount(0);
 }
 
 QRectF ScrollingCapture::framed(const QRectF& region, const std::optional<QRectF>& leftOut) {
@@ -161,10 +186,21 @@ void ScrollingCapture::sample() {
         scheduleNext(generation);
         return;
     }
+    // Drawn here, on the main thread, as the panel shows now.
+    const QImage panel = panelLook_ && !leftOut_ ? panelLook_() : QImage();
     worker_->post([this, generation, number = where->monitor, pixels = where->pixels, stitcher = stitcher_,
-                   &capture = capture_] {
-        SampleResult result{generation, {}};
-        if (auto grabbed = capture.grab(number, pixels)) result.outcome = stitcher->add(generation, *grabbed);
+                   &capture = capture_, panel] {
+        SampleResult result{generation, {}, std::nullopt};
+        if (auto grabbed = capture.grab(number, pixels)) {
+            const std::optional<QRect> shown = panel.isNull() ? std::nullopt : PictureSearch::find(*grabbed, panel);
+            if (shown) {
+                const QSizeF size(grabbed->size());
+                result.panel = QRectF(shown->x() / size.width(), shown->y() / size.height(),
+                                      shown->width() / size.width(), shown->height() / size.height());
+            } else {
+                result.outcome = stitcher->add(generation, *grabbed);
+            }
+        }
         QMetaObject::invokeMethod(this, [this, result] { apply(result); }, Qt::QueuedConnection);
     });
 }
@@ -186,6 +222,11 @@ std::optional<ScrollingCapture::Target> ScrollingCapture::target(const QRectF& a
 
 void ScrollingCapture::apply(const SampleResult& result) {
     if (result.generation != generation_) return;
+    if (result.panel) {
+        leaveOutPanelSeen(*result.panel);
+        scheduleNext(generation_);
+        return;
+    }
     if (result.outcome.kept) {
         QList<QImage> pieces = pieces_;
         pieces.append(result.outcome.frame);

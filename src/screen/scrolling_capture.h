@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,7 @@ public:
     // Starts a capture; ignored while capturing.
     void begin(const QRectF& region, uint32_t displayID) override;
     void leaveOut(const QRectF& covered) override;
+    void leaveOutWhereShown(std::function<QImage()> look, qreal margin) override;
     bool leavesPartOut() const override { return leftOut_.has_value(); }
     // The part of the region each frame shows: all of it, or the taller part
     // above or below what is left out. Points of the display.
@@ -89,6 +91,8 @@ private:
     void sample();
     void scheduleNext(uint64_t generation);
     void apply(const SampleResult& result);
+    // Starts the frames again, leaving out where a frame showed our panel.
+    void leaveOutPanelSeen(const QRectF& share);
     void setCapturing(bool capturing);
     void setFrameCount(int count);
     void setPieces(QList<QImage> pieces);
@@ -103,6 +107,10 @@ private:
     std::optional<uint32_t> displayID_;
     // The part of the region our own panel covers.
     std::optional<QRectF> leftOut_;
+    // Our panel as it looks now, searched for in each frame while the
+    // desktop alone knows where it is, and the margin left out around it.
+    std::function<QImage()> panelLook_;
+    qreal panelMargin_ = 0;
     // The wait between samples; stopped by `stop()`.
     QTimer poll_;
     // Raised by every `begin` and `stop`: a sample of an older capture is dropped.

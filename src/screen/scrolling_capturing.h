@@ -5,6 +5,7 @@
 #include <QRectF>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The scrolling capture as the screenshot engine and its bar drive it:
@@ -27,6 +28,12 @@ public:
     // frame is the taller part of the region above or below it. `begin`
     // forgets it.
     virtual void leaveOut(const QRectF& covered) = 0;
+    // Our own panel shows where the desktop put it, unknown to us (a Wayland
+    // client cannot place its windows); `look` draws it as it is now. Each
+    // frame is searched for it until one shows it: that part, `margin`
+    // points wider all round, is then left out as leaveOut leaves it out,
+    // and the capture starts again from there. `begin` forgets it.
+    virtual void leaveOutWhereShown(std::function<QImage()> look, qreal margin) = 0;
     // Stops sampling and keeps what was taken.
     virtual void stop() = 0;
     // Whether a part of the region is being left out of the frames.

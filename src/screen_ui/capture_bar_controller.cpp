@@ -121,11 +121,15 @@ void CaptureBarController::run(Mode mode) {
         case Mode::shotRegion: screenshot.take(Screenshot::Shape::region); return;
         case Mode::shotScrolling: screenshot.take(Screenshot::Shape::scrolling); return;
         case Mode::recordDisplay:
-        case Mode::recordWindow:
             if (recorder.isRecording()) return;
-            recorder.setTarget(mode == Mode::recordDisplay ? ScreenRecorder::Target::display
-                                                           : ScreenRecorder::Target::window);
+            recorder.setTarget(ScreenRecorder::Target::display);
             self->commands_.post(AppNotification::orluneToggleRecording);
+            return;
+        case Mode::recordWindow:
+            // Its own command: the toggle, carried out without the screen tab,
+            // records the display under the pointer.
+            if (recorder.isRecording()) return;
+            self->commands_.post(AppNotification::orluneRecordWindow);
             return;
         case Mode::recordRegion:
             if (recorder.isRecording()) return;

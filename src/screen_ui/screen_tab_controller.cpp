@@ -71,6 +71,11 @@ void ScreenTabController::observeCommands(AppCommands& commands) {
     assertMainThread();
     commands.observe(AppNotification::orluneToggleRecording, this, [this] { toggle(); });
     commands.observe(AppNotification::orluneRecordRegion, this, [this] { recordRegion(); });
+    commands.observe(AppNotification::orluneRecordWindow, this, [this] {
+        if (models_.recorder.isRecording()) return;
+        models_.recorder.setTarget(ScreenRecorder::Target::window);
+        toggle();
+    });
 }
 
 void ScreenTabController::toggle() {

@@ -11,6 +11,7 @@
 #include "ui/painting/palette.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -62,7 +63,23 @@ void ScrollingCaptureBar::show(const QRectF& region) {
         screen = hooks_.screenOf(*display);
     }
     if (!screen) screen = DisplayMap::mainScreen();
-    if (screen) {
+    if (panel->isOnWayland()) {
+        // The desktop puts the panel where it likes (sway: the middle of the
+        // screen), perhaps over the region: the capture finds it in its
+        // frames. Its rounded corners, drawn over whatever lies beneath, are
+        // no part of what is looked for.
+        const QPointer<ScrollingCaptureControls> shown(controls);
+        constexpr int kCorner = 16;
+        capture->leaveOutWhereShown(
+            [shown] {
+                if (!shown) return QImage();
+                const QImage look = shown->grab().toImage();
+                const qreal scale = look.devicePixelRatio();
+                const int inset = int(kCorner * scale);
+                return look.copy(look.rect().adjusted(inset, inset, -inset, -inset));
+            },
+            kShadowMargin + kCorner);
+    } else if (screen) {
         const QPointF displayOrigin(screen->geometry().topLeft());
         const QRectF onDesktop = region.translated(displayOrigin);
         const ShotPanelGeometry::ScrollingBarPlacement placement = ShotPanelGeometry::scrollingBarPlacement(

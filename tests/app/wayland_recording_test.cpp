@@ -1,80 +1,27 @@
-// Recordings in a headless Wayland desktop, end to end: sway, the real
-// desktop portal frontend on a bus of the test's own, -wlr for screenshots,
-// and a screen-cast backend of the test's own (orlune_screen_cast_stand_in)
-// sharing a PipeWire node that GStreamer's test source feeds on a private
-// PipeWire. The application is driven by its URL commands, as a desktop key
-// binding would, and by a virtual pointer; what it writes is read back with
-// ffprobe and ffmpeg, and what it tells the user with a notification
-// service of the test's own. Skipped, saying why, where that desktop cannot
-// start.
+// Recordings in a headless Wayland desktop, end to end (the fixture's
+// desktop and its screen-cast stand-in). The application is driven by its
+// URL commands, as a desktop key binding would, and by a virtual pointer;
+// what it writes is read back with ffprobe and ffmpeg, and what it tells the
+// user with a notification service of the test's own.
 #include "screen/region_picking.h"
 #include "screen/region_selection_model.h"
 #include "support/spin_until.h"
-#include "support/wayland/wayland_app_fixture.h"
+#include "support/wayland/wayland_recording_fixture.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <memory>
-#include <optional>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const QSize kScreen(1920, 1080);
-const QString kStandInName = QStringLiteral("org.freedesktop.impl.portal.desktop.orlunetest");
-const QString kNodeName = QStringLiteral("orlune-test-screen");
-
-// The files under `folder` whose names match `patterns`, hidden ones too.
-QStringList filesIn(const QString& folder, const QStringList& patterns) {
-    QStringList found;
-    QDirIterator files(folder, patterns, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) found.append(files.next());
-    return found;
-}
-
-// The finished movies under `folder`: not a hidden part, not in a hidden folder.
-QStringList moviesIn(const QString& folder) {
-    QStringList movies;
-    for (const QString& file : filesIn(folder, {QStringLiteral("*.mov"), QStringLiteral("*.mp4")})) {
-        if (!file.mid(folder.size()).contains(QStringLiteral("/."))) movies.append(file);
-    }
-    return movies;
-}
-
-// What ffprobe says of a movie's first video track.
-struct Probed {
-    QString codec;
-    QSize size;
-    double seconds = 0;
-};
-
-std::optional<Probed> ffprobe(const QString& movie) {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                 QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,width,height:format=duration"),
-                 QStringLiteral("-of"), QStringLiteral("json"), movie});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return std::nullopt;
-    const QJsonObject said = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
-    const QJsonObject stream = said.value(QStringLiteral("streams")).toArray().first().toObject();
-    return Probed{stream.value(QStringLiteral("codec_name")).toString(),
-                  QSize(stream.value(QStringLiteral("width")).toInt(), stream.value(QStringLiteral("height")).toInt()),
-                  said.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble()};
-}
+constexpr QSize kScreen = WaylandRecordingFixture::kScreen;
 
 // The picture at `seconds` into a movie, decoded by ffmpeg.
 QImage frameOf(const QString& movie, double seconds, const QString& folder) {
@@ -92,129 +39,7 @@ bool near(const QColor& seen, const QColor& wanted, int tolerance = 24) {
            std::abs(seen.blue() - wanted.blue()) <= tolerance;
 }
 
-class WaylandRecordingTest : public WaylandAppFixture {
-protected:
-    void SetUp() override {
-        if (!control_.isValid()) GTEST_SKIP() << "no folder for the stand-in";
-        setControl(QStringLiteral("mode"), "share");
-        setControl(QStringLiteral("size"), QStringLiteral("%1x%2").arg(kScreen.width()).arg(kScreen.height()).toUtf8());
-        QImage background(kScreen, QImage::Format_RGB32);
-        background.fill(QColor(60, 70, 80));
-        startDesktop(background, DesktopPortals::StandIn{QStringLiteral(ORLUNE_SCREEN_CAST_STAND_IN),
-                                                         {kStandInName, control_.path()},
-                                                         kStandInName,
-                                                         {QStringLiteral("org.freedesktop.impl.portal.ScreenCast")}});
-        if (desktopMissing()) return;
-        home_ = qEnvironmentVariable("HOME");
-    }
-
-    void TearDown() override {
-        app_.reset();
-        if (!producer_ || producer_->state() == QProcess::NotRunning) return;
-        producer_->terminate();
-        if (!producer_->waitForFinished(10000)) {
-            producer_->kill();
-            producer_->waitForFinished(5000);
-        }
-    }
-
-    void setControl(const QString& name, const QByteArray& contents) {
-        QFile file(control_.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(contents);
-    }
-
-    QStringList standInCalls() const {
-        QFile file(control_.filePath(QStringLiteral("calls")));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    // The id of the PipeWire node named kNodeName, once it exists.
-    std::optional<uint> producedNode() const {
-        QProcess dump;
-        dump.setProcessEnvironment(portals_->environment());
-        dump.start(QStringLiteral("pw-dump"), {});
-        if (!dump.waitForFinished(10000) || dump.exitCode() != 0) return std::nullopt;
-        for (const QJsonValue& object : QJsonDocument::fromJson(dump.readAllStandardOutput()).array()) {
-            const QJsonObject props =
-                object.toObject().value(QStringLiteral("info")).toObject().value(QStringLiteral("props")).toObject();
-            if (props.value(QStringLiteral("node.name")).toString() == kNodeName)
-                return uint(object.toObject().value(QStringLiteral("id")).toInteger());
-        }
-        return std::nullopt;
-    }
-
-    // A fresh producer of SMPTE bars on the node the stand-in shares: one
-    // serves one recording.
-    void produce() {
-        if (producer_) {
-            producer_->terminate();
-            producer_->waitForFinished(10000);
-            ASSERT_TRUE(spinUntil([&] { return !producedNode(); }, 10s)) << "the last producer's node stayed";
-        }
-        producer_ = std::make_unique<QProcess>();
-        producer_->setProcessEnvironment(portals_->environment());
-        producer_->setProcessChannelMode(QProcess::MergedChannels);
-        producer_->start(
-            QStringLiteral("gst-launch-1.0"),
-            {QStringLiteral("videotestsrc"), QStringLiteral("is-live=true"), QStringLiteral("pattern=smpte"),
-             QStringLiteral("!"),
-             QStringLiteral("video/x-raw,format=BGRx,width=%1,height=%2,framerate=30/1")
-                 .arg(kScreen.width())
-                 .arg(kScreen.height()),
-             QStringLiteral("!"), QStringLiteral("pipewiresink"), QStringLiteral("mode=provide"),
-             QStringLiteral("stream-properties=props,media.class=Video/Source,node.name=%1").arg(kNodeName)});
-        ASSERT_TRUE(producer_->waitForStarted(10000));
-        std::optional<uint> node;
-        ASSERT_TRUE(spinUntil([&] { return (node = producedNode()).has_value(); }, 20s))
-            << "no PipeWire node: " << producer_->readAll().toStdString();
-        setControl(QStringLiteral("node"), QByteArray::number(*node));
-    }
-
-    // Waits until a recording writes its movie, lets it run for `seconds`,
-    // stops it by its command and returns the finished movie.
-    QString recordFor(double seconds, const QStringList& before) {
-        QStringList parts;
-        const bool writing = spinUntil(
-            [&] {
-                parts = filesIn(home_, {QStringLiteral(".orlune-screen-*.part")});
-                return !parts.isEmpty() && QFileInfo(parts.front()).size() > 0;
-            },
-            60s);
-        if (!writing) {
-            ADD_FAILURE() << "no recording was written: " << notifications_.notices().join(QLatin1Char('\n')).toStdString()
-                          << output().toStdString();
-            return {};
-        }
-        QElapsedTimer running;
-        running.start();
-        // The recording's length is the point of the wait, not a guess at when something is ready.
-        spinUntil([&] { return running.elapsed() >= qint64(seconds * 1000); }, 30s);
-        if (launchLater(QStringLiteral("orlune://record-screen")) != 0) {
-            ADD_FAILURE() << "the stop command failed";
-            return {};
-        }
-        QStringList saved;
-        const bool done = spinUntil(
-            [&] {
-                saved = moviesIn(home_);
-                for (const QString& old : before) saved.removeAll(old);
-                return !saved.isEmpty() && filesIn(home_, {QStringLiteral(".orlune-screen-*.part")}).isEmpty();
-            },
-            60s);
-        if (!done || saved.size() != 1) {
-            ADD_FAILURE() << "no movie was saved: " << output().toStdString();
-            return {};
-        }
-        return saved.front();
-    }
-
-    QTemporaryDir control_;
-    QTemporaryDir scratch_;
-    QString home_;
-    std::unique_ptr<QProcess> producer_;
-};
+using WaylandRecordingTest = WaylandRecordingFixture;
 
 TEST_F(WaylandRecordingTest, TheScreenIsRecordedAsAnH264MovieOfWhatTheDesktopShares) {
     produce();

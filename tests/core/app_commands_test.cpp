@@ -28,6 +28,7 @@ TEST(AppCommandsTest, NamesAreTheirTextsAndRoundTrip) {
         {AppNotification::orluneCheckForUpdates, "orlune.checkForUpdates"},
         {AppNotification::orluneToggleRecording, "orlune.toggleRecording"},
         {AppNotification::orluneRecordRegion, "orlune.recordRegion"},
+        {AppNotification::orluneRecordWindow, "orlune.recordWindow"},
         {AppNotification::orluneMenuBarIconChanged, "orlune.menuBarIconChanged"},
         {AppNotification::orluneURLCaptureArea, "orlune.url.captureArea"},
         {AppNotification::orluneURLCaptureWindow, "orlune.url.captureWindow"},

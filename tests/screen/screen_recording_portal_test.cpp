@@ -241,11 +241,9 @@ TEST_F(PortalRecordingTest, AWindowRecordingAsksTheDesktopForAWindowOrSaysItCann
     const ScreenStreamRequest& request = pictures_->lastRequest();
     EXPECT_TRUE(request.desktopPicksWindow);
     EXPECT_FALSE(request.windowID.has_value());
-    EXPECT_EQ(request.frameSize, QSize(640, 360));
+    // The window keeps its own size, which only its stream tells: never the display's.
     const QString reading = GstScreenStreamSource::pipeWireDescription(request);
-    EXPECT_FALSE(reading.contains(QStringLiteral("videocrop"))) << qPrintable(reading);
-    EXPECT_TRUE(reading.contains(QStringLiteral("add-borders=true ! video/x-raw,width=640,height=360")))
-        << qPrintable(reading);
+    EXPECT_FALSE(reading.contains(QStringLiteral("width=640"))) << qPrintable(reading);
     EXPECT_EQ(storedToken(), QStringLiteral("restore-screen")) << "the screen's choice is kept for the screen";
     pictures_->pushFrames(5, 30);
     ASSERT_TRUE(awaitFuture(recorder_->stop(), 30s).has_value());

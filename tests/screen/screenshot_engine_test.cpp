@@ -33,6 +33,7 @@ public:
         began = {region, displayID};
     }
     void leaveOut(const QRectF& covered) override { leftOut = covered; }
+    void leaveOutWhereShown(std::function<QImage()>, qreal) override {}
     void stop() override { calls.append(QStringLiteral("stop")); }
     bool leavesPartOut() const override { return leftOut.has_value(); }
     std::optional<QImage> finish() override { return stitched; }

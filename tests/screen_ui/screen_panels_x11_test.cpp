@@ -3,6 +3,7 @@
 #include "panels_rig.h"
 #include "screen_ui/capture_bar.h"
 #include "screen_ui/capture_bar_controller.h"
+#include "ui/controls/capsule_button.h"
 #include "screen_ui/pinned_shot.h"
 #include "screen_ui/pinned_window_controller.h"
 #include "screen_ui/preview_window_controller.h"
@@ -31,6 +32,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -228,6 +231,12 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
         bar.bar()->toggleOptions();
         ASSERT_TRUE(bar.bar()->optionsPopover());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.bar()->optionsPopover()));
+        // Above the Options button, its arrow at the button's middle, over none of the bar's buttons.
+        const QWidget* options = bar.bar()->optionsButton();
+        const QRect button(options->mapToGlobal(QPoint(0, 0)), options->size());
+        const QRect popover = bar.bar()->optionsPopover()->frameGeometry();
+        EXPECT_LE(popover.bottom(), button.top());
+        EXPECT_LE(std::abs(popover.center().x() - button.center().x()), 1);
         const QRect area = bar.panel()->frameGeometry().united(bar.bar()->optionsPopover()->frameGeometry())
                                .adjusted(-20, -20, 20, 20);
         EXPECT_TRUE(photograph(area).save(picturePath(QStringLiteral("capture_bar_options.png"))));

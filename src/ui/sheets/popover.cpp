@@ -13,6 +13,11 @@
 
 namespace {
 
+// A Wayland client never learns where its windows are on the screen: there
+// a popup is placed against its parent window only (Qt passes the place
+// relative to the parent on), and the compositor keeps it on the screen.
+bool knowsWherePopupsLand() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 Qt::WindowFlags flagsFor(Popover::Dismissal dismissal) {
     const Qt::WindowFlags common = Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
     return dismissal == Popover::Dismissal::clickOutside ? Qt::Popup | common
@@ -84,7 +89,7 @@ void Popover::reposition() {
     if (!anchor_) return;
     const QRect anchorRect(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
     const QScreen* screen = anchor_->screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect available = screen && knowsWherePopupsLand() ? screen->availableGeometry() : QRect();
     const Placement placement = place(anchorRect, size(), side_, available);
     arrowX_ = placement.arrowX;
     move(placement.frame.topLeft());

@@ -8,8 +8,11 @@ class QPainterPath;
 class QVBoxLayout;
 
 // A small glass bubble of a fixed width attached to an anchor widget, with
-// its arrow pointing at the anchor's middle, below or above it. It is kept
-// inside the available geometry of the anchor's screen.
+// its arrow pointing at the anchor's middle, below or above it: a popup of
+// the anchor's window (its transient parent), placed against that window. It
+// is kept inside the available geometry of the anchor's screen where the
+// application knows where its windows are (X11); on Wayland the compositor
+// keeps it on the screen.
 //
 // Two ways it goes away:
 // - clickOutside: a Qt::Popup; a click anywhere outside it closes it (that

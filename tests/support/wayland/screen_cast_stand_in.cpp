@@ -12,6 +12,9 @@
 //   mode   "share" (the default); "fail": Start answers 2 (the backend
 //          failed); "reject-token": SelectSources with restore data fails
 //          with a D-Bus error, as a backend that no longer knows the choice
+//   types  the source types it offers (AvailableSourceTypes): 1 monitors
+//          (the default), 2 windows, 3 both; the stream it shares is of
+//          the type the last SelectSources asked for
 // Appended to "calls", one line a call: "<method>" and, for SelectSources,
 // " restore" when restore data came with it, and " types=<n>".
 #include <QCoreApplication>
@@ -33,6 +36,7 @@ namespace {
 constexpr const char* kPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kScreenCast = "org.freedesktop.impl.portal.ScreenCast";
 constexpr uint kMonitor = 1;
+constexpr uint kWindow = 2;
 
 // One stream of Start's answer: a(ua{sv}).
 struct Stream {
@@ -106,6 +110,7 @@ public:
         }
         if (member == QLatin1String("SelectSources")) {
             const bool restoring = options.contains(QStringLiteral("restore_data"));
+            asked_ = options.value(QStringLiteral("types"), kMonitor).toUInt();
             note(QStringLiteral("%1%2 types=%3")
                      .arg(member, restoring ? QStringLiteral(" restore") : QString())
                      .arg(options.value(QStringLiteral("types")).toUInt()));
@@ -121,7 +126,7 @@ public:
             if (mode == QLatin1String("fail")) return answer(message, 2, {});
             const QStringList size = read(QStringLiteral("size")).trimmed().split(QLatin1Char('x'));
             const Stream stream{read(QStringLiteral("node")).trimmed().toUInt(),
-                                {{QStringLiteral("source_type"), kMonitor},
+                                {{QStringLiteral("source_type"), asked_ == kWindow ? kWindow : kMonitor},
                                  {QStringLiteral("position"), QPoint(0, 0)},
                                  {QStringLiteral("size"), QSize(size.value(0).toInt(), size.value(1).toInt())}}};
             const RestoreData restore{QStringLiteral("orlune-stand-in"), 1,
@@ -136,7 +141,8 @@ public:
 
 private:
     bool properties(const QDBusMessage& message) {
-        const QVariantMap all{{QStringLiteral("AvailableSourceTypes"), kMonitor},
+        const QString types = read(QStringLiteral("types")).trimmed();
+        const QVariantMap all{{QStringLiteral("AvailableSourceTypes"), types.isEmpty() ? kMonitor : types.toUInt()},
                               {QStringLiteral("AvailableCursorModes"), 1u | 2u},
                               {QStringLiteral("version"), 4u}};
         if (message.member() == QLatin1String("GetAll")) {
@@ -170,6 +176,7 @@ private:
 
     QDBusConnection bus_;
     QString control_;
+    uint asked_ = kMonitor;  // the source types of the last SelectSources
 };
 
 }  // namespace

@@ -1,0 +1,197 @@
+// The floating capture bar's recordings in a headless Wayland desktop whose
+// screen-cast backend offers screens and windows: each of the bar's three
+// recording kinds asks the desktop for its own kind of source, and a
+// window is recorded at the size of the window's own stream, not the
+// screen's. The bar is opened by its URL command and worked with the
+// virtual pointer, where sway placed it.
+#include "core/app_preferences.h"
+#include "screen/region_picking.h"
+#include "screen/region_selection_model.h"
+#include "screen/screen_recorder.h"
+#include "screen_ui/capture_bar.h"
+#include "support/spin_until.h"
+#include "support/wayland/wayland_recording_fixture.h"
+#include "ui/controls/capsule_button.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Mode = CaptureBar::Mode;
+
+constexpr QSize kScreen = WaylandRecordingFixture::kScreen;
+
+// Where the bar's controls lie inside it when `chosen` is its kind: the
+// same bar, laid out here in the same fonts and style as in the
+// application. The kinds stand at fixed places from its left edge; Options
+// and the main button, whose word changes with the kind, from its right edge.
+class BarLayout {
+public:
+    explicit BarLayout(Mode chosen)
+        : bar_({.mode = [chosen] { return chosen; }, .unavailable = {}}, preferences_, recorder_) {
+        // Shown (offscreen here), so that every layout inside it has placed its controls.
+        bar_.show();
+    }
+
+    QPoint centreOf(Mode mode, const QRect& shown) const {
+        const QWidget* button = bar_.modeButton(mode);
+        return shown.topLeft() + button->mapTo(&bar_, button->rect().center());
+    }
+    QPoint centreOfMain(const QRect& shown) const { return fromRight(bar_.mainButton(), shown).center(); }
+    QRect options(const QRect& shown) const { return fromRight(bar_.optionsButton(), shown); }
+    int height() const { return bar_.sizeHint().height(); }
+
+private:
+    QRect fromRight(const QWidget* control, const QRect& shown) const {
+        const QRect inBar(control->mapTo(&bar_, QPoint(0, 0)), control->size());
+        return inBar.translated(shown.right() - (bar_.sizeHint().width() - 1), shown.top());
+    }
+
+    AppPreferences preferences_{[] { return ColorScheme::dark; }};
+    ScreenRecorder recorder_;
+    CaptureBar bar_;
+};
+
+// The content rectangle of a floating window of `pid` no taller than `tallest`, in sway's tree.
+std::optional<QRect> floatingWindow(const QJsonObject& node, qint64 pid, int tallest) {
+    if (node.value(QStringLiteral("pid")).toInteger() == pid &&
+        node.value(QStringLiteral("type")).toString() == QLatin1String("floating_con")) {
+        const QJsonObject outer = node.value(QStringLiteral("rect")).toObject();
+        const QJsonObject inner = node.value(QStringLiteral("window_rect")).toObject();
+        const QRect content(outer.value(QStringLiteral("x")).toInt() + inner.value(QStringLiteral("x")).toInt(),
+                            outer.value(QStringLiteral("y")).toInt() + inner.value(QStringLiteral("y")).toInt(),
+                            inner.value(QStringLiteral("width")).toInt(), inner.value(QStringLiteral("height")).toInt());
+        if (content.height() > 0 && content.height() <= tallest) return content;
+    }
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
+            if (auto found = floatingWindow(child.toObject(), pid, tallest)) return found;
+        }
+    }
+    return std::nullopt;
+}
+
+class WaylandCaptureBarTest : public WaylandRecordingFixture {
+protected:
+    void SetUp() override {
+        // Screens and windows: the frontend reads this once, as it starts.
+        setControl(QStringLiteral("types"), "3");
+        WaylandRecordingFixture::SetUp();
+    }
+
+    // Opens the bar by its command; where sway shows it.
+    std::optional<QRect> openBar(const BarLayout& layout) {
+        if (launchLater(QStringLiteral("orlune://capture-bar")) != 0) return std::nullopt;
+        std::optional<QRect> bar;
+        const bool shown = spinUntil(
+            [&] { return (bar = floatingWindow(tree(), app_->processId(), 2 * layout.height())).has_value(); }, 30s);
+        if (!shown) return std::nullopt;
+        // Laid out there as here, or the places taken from here are wrong.
+        EXPECT_EQ(bar->height(), layout.height());
+        return bar;
+    }
+
+    // Opens the bar, chooses `mode` and presses its main button.
+    void recordFromBar(Mode mode) {
+        const std::optional<QRect> bar = openBar(layout_);
+        ASSERT_TRUE(bar.has_value()) << "the capture bar never showed: " << output().toStdString();
+        click(layout_.centreOf(mode, *bar));
+        click(layout_.centreOfMain(*bar));
+    }
+
+    void click(QPoint point) {
+        pointer_->moveTo(point, kScreen);
+        pointer_->press();
+        pointer_->release();
+    }
+
+    // The source types of the last SelectSources the stand-in was asked.
+    uint lastTypesAsked() const {
+        const QStringList selections = standInCalls().filter(QStringLiteral("SelectSources"));
+        if (selections.isEmpty()) return 0;
+        return selections.back().section(QStringLiteral("types="), 1).toUInt();
+    }
+
+    BarLayout layout_{Mode::recordDisplay};
+};
+
+TEST_F(WaylandCaptureBarTest, EachRecordingKindAsksForItsOwnSourceAndAWindowKeepsItsStreamsSize) {
+    constexpr uint kMonitor = 1;
+    constexpr uint kWindow = 2;
+    const QSize window(1280, 720);
+    const QRect dragged(QPoint(600, 300), QSize(800, 500));
+    const struct {
+        Mode mode;
+        QSize shared;  // the size of the stream the desktop shares
+        uint types;    // the source types asked for
+        QSize movie;
+    } cases[] = {
+        {Mode::recordDisplay, kScreen, kMonitor, kScreen},
+        {Mode::recordWindow, window, kWindow, window},
+        {Mode::recordRegion, kScreen, kMonitor, dragged.size()},
+    };
+    launchFirst();
+    QStringList movies;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(CaptureBar::rawValue(each.mode).toStdString());
+        produce(each.shared);
+        recordFromBar(each.mode);
+        if (each.mode == Mode::recordRegion) {
+            ASSERT_TRUE(spinUntil([&] { return showsWindow(true); }, 30s))
+                << "no full-screen region picker showed: " << output().toStdString();
+            pointer_->drag(dragged.topLeft(), dragged.topLeft() + QPoint(dragged.width(), dragged.height()), kScreen);
+            const RegionSelectionModel model(QRectF(QPointF(0, 0), QSizeF(kScreen)),
+                                             RegionPicking::Confirmation::explicitVerb(QStringLiteral("Record")));
+            click(model.barRects(QRectF(dragged)).start.center().toPoint());
+        }
+        const QString movie = recordFor(2, movies);
+        ASSERT_FALSE(movie.isEmpty());
+        movies.append(movie);
+        EXPECT_EQ(lastTypesAsked(), each.types) << standInCalls().join(QLatin1Char('|')).toStdString();
+        const auto probed = ffprobe(movie);
+        ASSERT_TRUE(probed.has_value()) << "ffprobe cannot read " << movie.toStdString();
+        EXPECT_EQ(probed->codec, QStringLiteral("h264"));
+        EXPECT_EQ(probed->size, each.movie);
+    }
+}
+
+// A Wayland client does not know where its windows are: the Options
+// popover is placed against the bar's window, above the Options button its
+// arrow points at, and covers none of the bar.
+TEST_F(WaylandCaptureBarTest, TheOptionsPopoverOpensAboveItsButtonAndLeavesTheBarUncovered) {
+    launchFirst();
+    const BarLayout layout(Mode::shotRegion);  // the bar's first kind
+    const std::optional<QRect> bar = openBar(layout);
+    ASSERT_TRUE(bar.has_value()) << "the capture bar never showed: " << output().toStdString();
+    const QRect options = layout.options(*bar);
+    // Above the Options button: a little above the bar, and higher up.
+    const QPoint justAbove(options.center().x(), options.top() - 12);
+    const QPoint higherUp(options.center().x(), bar->top() - 40);
+    const QImage before = sway_->picture();
+    ASSERT_FALSE(before.isNull());
+
+    click(options.center());
+    QImage after;
+    ASSERT_TRUE(spinUntil([&] {
+        after = sway_->picture();
+        return !after.isNull() && after.pixel(higherUp) != before.pixel(higherUp);
+    }, 20s)) << "no popover showed above the Options button";
+    EXPECT_NE(after.pixel(justAbove), before.pixel(justAbove)) << "the popover does not reach down to its button";
+    // The bar shows as before, but for the Options button it opened from.
+    // Its edge rows are left out: the bar's rim is drawn over what lies beneath.
+    for (int y = bar->top() + 8; y <= bar->bottom() - 8; y += 2) {
+        for (int x = bar->left(); x <= bar->right(); x += 2) {
+            if (options.adjusted(-4, -4, 4, 4).contains(x, y)) continue;
+            ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << "the bar is covered at " << x << "," << y;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// A scrolling capture whose own panel the desktop placed over the region
+// (a Wayland desktop centres it, and tells the application nothing): the
+// capture finds the panel in its frames, leaves its part out and stitches
+// the page all the same, without the panel in the picture.
+#include "core/time_scale.h"
+#include "platform/screen/display_map.h"
+#include "platform/screen/screen_capture_service.h"
+#include "screen/scrolling_capture.h"
+#include "support/spin_until.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <random>
+
+namespace {
+
+constexpr QSize kRegion(300, 400);
+constexpr int kStep = 40;
+constexpr int kSteps = 5;
+
+QImage makePage() {
+    QImage page(kRegion.width(), 2000, QImage::Format_RGB32);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> noise(0, 63);
+    for (int y = 0; y < page.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
+        for (int x = 0; x < page.width(); ++x)
+            line[x] = qRgb(noise(random) + y % 192, noise(random) + y * 7 % 192, noise(random) + x % 192);
+    }
+    return page;
+}
+
+// Our panel: a look no page row has.
+QImage makePanel() {
+    QImage panel(120, 100, QImage::Format_RGB32);
+    panel.fill(QColor(250, 250, 250));
+    QPainter painter(&panel);
+    painter.fillRect(10, 10, 100, 20, QColor(20, 20, 20));
+    painter.fillRect(10, 60, 45, 30, QColor(10, 120, 250));
+    painter.fillRect(65, 60, 45, 30, QColor(250, 60, 40));
+    return panel;
+}
+
+// The display: a page that scrolls kStep rows further down at each grab,
+// kSteps times, under our panel at a fixed place while it shows.
+class PageUnderPanel final : public ScreenCaptureService {
+public:
+    PageUnderPanel() {
+        uint32_t number = 1;
+        for (const QScreen* screen : QGuiApplication::screens())
+            monitors.push_back({number++, screen->name(), DisplayMap::nativeGeometry(screen),
+                                screen == QGuiApplication::primaryScreen()});
+    }
+    std::expected<ShareableContent, ScreenCaptureError> shareableContent() override {
+        return ShareableContent{monitors, {}, std::nullopt};
+    }
+    std::expected<QImage, ScreenCaptureError> grabWindow(uint32_t) override {
+        return std::unexpected(ScreenCaptureError::noWindow());
+    }
+    std::expected<QImage, ScreenCaptureError> grab(uint32_t, std::optional<QRect> pixels) override {
+        const int top = std::min(grabs++, kSteps) * kStep;
+        QImage shown = page.copy(0, top, kRegion.width(), kRegion.height());
+        if (panelShows) QPainter(&shown).drawImage(panelAt, panel);
+        return pixels ? shown.copy(*pixels) : shown;
+    }
+
+    const QImage page = makePage();
+    const QImage panel = makePanel();
+    const QPoint panelAt{90, 150};
+    std::vector<MonitorInfo> monitors;
+    std::atomic<int> grabs = 0;
+    std::atomic<bool> panelShows = true;
+};
+
+TEST(ScrollingCapturePanel, APanelTheDesktopPutOverTheRegionIsLeftOutAndThePageStillStitches) {
+    const ScopedTimeScale instant(0);
+    PageUnderPanel screen;
+    ScrollingCapture capture(screen);
+    capture.begin(QRectF(QPointF(0, 0), QSizeF(kRegion)), screen.monitors.front().number);
+    capture.leaveOutWhereShown([&screen] { return screen.panel; }, 4);
+    ASSERT_TRUE(spinUntil([&] { return screen.grabs > kSteps + 2; }));
+    EXPECT_TRUE(capture.leavesPartOut());
+    // The grab that found the panel is not stitched; every later step is.
+    EXPECT_EQ(capture.frameCount(), kSteps);
+    screen.panelShows = false;  // gone before the whole region is taken at the end
+    const std::optional<QImage> stitched = capture.finish();
+    ASSERT_TRUE(stitched.has_value());
+    const QImage page = screen.page.copy(0, kStep, kRegion.width(), kRegion.height() + (kSteps - 1) * kStep);
+    ASSERT_EQ(stitched->size(), page.size());
+    EXPECT_EQ(stitched->convertToFormat(QImage::Format_RGB32), page) << "the stitch is not the page alone";
+}
+
+}  // namespace
