@@ -19,6 +19,9 @@
 // memory is read before the first shot, once the last reading is done (the
 // engine still kept, as between shots), with the shots' preview cards
 // dismissed, and once the reader has let its engine go after its quiet time.
+// Each shot's peak memory is taken over its side's own idle size: ours over
+// this process's size just before the shot (its reading included), scrot's
+// whole peak over that of `scrot --version`.
 //
 // Needs an X server and scrot (package `scrot`): run pinned, e.g.
 //   taskset -c 6,7 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screen/bench_screenshot
@@ -52,6 +55,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -137,6 +141,18 @@ double threadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The peak resident size of this process since `resetPeak` (Linux resets it on "5").
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double peakResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    double kib = 0;
+    while (status >> field)
+        if (field == "VmHWM:" && status >> kib) break;
+    return kib / 1024.0;
+}
+
 double residentMegabytes() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -185,6 +201,7 @@ struct Shot {
     double cpuMilliseconds = 0;  // the whole shot: ours with its reading
     double readingCpuMilliseconds = 0;
     qint64 bytes = 0;
+    double peakMegabytes = 0;  // the peak resident size over the side's own idle size
 };
 
 double median(std::vector<double> values) {
@@ -201,6 +218,8 @@ Shot ours(Screenshot& engine, Reading& reading) {
     const int reads = reading.reads;
     const double readingBefore = reading.cpuSeconds;
     const double cpuBefore = ownCpuSeconds();
+    resetPeak();
+    const double residentBefore = residentMegabytes();
     QElapsedTimer timer;
     timer.start();
     engine.take(Screenshot::Shape::display);
@@ -222,8 +241,25 @@ Shot ours(Screenshot& engine, Reading& reading) {
     shot.cpuMilliseconds = 1000 * (ownCpuSeconds() - cpuBefore);
     shot.readingCpuMilliseconds = 1000 * (reading.cpuSeconds - readingBefore);
     shot.bytes = QFileInfo(file).size();
+    shot.peakMegabytes = peakResidentMegabytes() - residentBefore;
     QFile::remove(file);
     return shot;
+}
+
+// scrot's peak resident size when it shoots nothing (its libraries loaded),
+// the baseline its shots' peaks are taken over, as ours are over our size
+// before each shot.
+double scrotIdleMegabytes() {
+    static const double idle = [] {
+        const char* arguments[] = {"scrot", "--version", nullptr};
+        pid_t child = 0;
+        if (posix_spawnp(&child, "scrot", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) return 0.0;
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }();
+    return idle;
 }
 
 Shot reference(const QString& folder) {
@@ -241,12 +277,14 @@ Shot reference(const QString& folder) {
     shot.cpuMilliseconds = 1000 * cpuSecondsOf(usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     shot.bytes = QFileInfo(QString::fromStdString(file)).size();
+    shot.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0 - scrotIdleMegabytes();
     return shot;
 }
 
 void print(const char* name, const std::vector<Shot>& shots) {
-    std::vector<double> wall, cpu, shotAlone, reading, bytes;
+    std::vector<double> wall, cpu, shotAlone, reading, bytes, peak;
     for (const Shot& shot : shots) {
+        peak.push_back(shot.peakMegabytes);
         wall.push_back(shot.milliseconds);
         cpu.push_back(shot.cpuMilliseconds);
         shotAlone.push_back(shot.cpuMilliseconds - shot.readingCpuMilliseconds);
@@ -257,7 +295,7 @@ void print(const char* name, const std::vector<Shot>& shots) {
                 *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()), median(cpu));
     if (median(reading) > 0)
         std::printf(" (the shot %.1f, its reading %.1f)", median(shotAlone), median(reading));
-    std::printf("  %8.0f bytes\n", median(bytes));
+    std::printf("  %8.0f bytes  peak %.1f MB over idle\n", median(bytes), median(peak));
 }
 
 // The other application's page beside ours: this program again, with --page.
