@@ -40,10 +40,7 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -97,21 +94,22 @@ bool runTool(const QString& program, const QStringList& arguments) {
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// The same, waited for alone, so its own peak resident memory (MB) can be read; -1 when it fails.
+// The same, waited for alone, with its own peak resident memory (MB); -1 when it fails. The peak
+// comes from GNU time, a small process that starts the program: a program started straight from
+// this one (posix_spawn or fork) inherits this process's peak in its own, whatever it uses.
 double runToolForPeak(const QString& program, const QStringList& arguments) {
     const QString path = QStandardPaths::findExecutable(program);
     if (path.isEmpty()) return -1;
-    std::vector<QByteArray> storage{QFile::encodeName(path)};
-    for (const QString& argument : arguments) storage.push_back(argument.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& argument : storage) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return double(usage.ru_maxrss) / 1024.0;
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("peak"));
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/time"),
+                  QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), report, path} + arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return -1;
+    QFile file(report);
+    bool read = false;
+    const double kib = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toDouble(&read) : 0;
+    return read ? kib / 1024.0 : -1;
 }
 
 struct Timing {

@@ -19,9 +19,9 @@
 // memory is read before the first shot, once the last reading is done (the
 // engine still kept, as between shots), with the shots' preview cards
 // dismissed, and once the reader has let its engine go after its quiet time.
-// Each shot's peak memory is taken over its side's own idle size: ours over
-// this process's size just before the shot (its reading included), scrot's
-// whole peak over that of `scrot --version`.
+// Each side's peak memory is taken over its own idle size: ours over this
+// process's size just before each shot (its reading included), scrot's
+// whole peak (GNU time, apart from the rounds) over that of `scrot --version`.
 //
 // Needs an X server and scrot (package `scrot`): run pinned, e.g.
 //   taskset -c 6,7 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screen/bench_screenshot
@@ -37,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -201,7 +202,7 @@ struct Shot {
     double cpuMilliseconds = 0;  // the whole shot: ours with its reading
     double readingCpuMilliseconds = 0;
     qint64 bytes = 0;
-    double peakMegabytes = 0;  // the peak resident size over the side's own idle size
+    double peakMegabytes = 0;  // ours: the peak resident size over the size before the shot
 };
 
 double median(std::vector<double> values) {
@@ -246,20 +247,31 @@ Shot ours(Screenshot& engine, Reading& reading) {
     return shot;
 }
 
-// scrot's peak resident size when it shoots nothing (its libraries loaded),
-// the baseline its shots' peaks are taken over, as ours are over our size
-// before each shot.
-double scrotIdleMegabytes() {
-    static const double idle = [] {
-        const char* arguments[] = {"scrot", "--version", nullptr};
-        pid_t child = 0;
-        if (posix_spawnp(&child, "scrot", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) return 0.0;
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        return static_cast<double>(usage.ru_maxrss) / 1024.0;
-    }();
-    return idle;
+// A program's peak resident size (MB) as GNU time reports it, a small
+// process that starts it: one started straight from this process (posix_spawn
+// or fork) inherits this process's peak in its own. -1 when it fails.
+double peakOfRun(const QStringList& command) {
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("peak"));
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%M"),
+                                                               QStringLiteral("-o"), report} + command);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return -1;
+    QFile file(report);
+    bool read = false;
+    const double kib = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toDouble(&read) : 0;
+    return read ? kib / 1024.0 : -1;
+}
+
+// scrot's peak for a shot over its peak when it shoots nothing (its
+// libraries loaded), untimed runs apart from the rounds; -1 when it fails.
+double scrotPeakOverIdle(const QString& folder) {
+    const double idle = peakOfRun({QStringLiteral("scrot"), QStringLiteral("--version")});
+    std::vector<double> peaks;
+    for (int i = 0; i < 3; ++i)
+        peaks.push_back(peakOfRun({QStringLiteral("scrot"), QStringLiteral("-o"), QDir(folder).filePath(QStringLiteral("peak.png"))}));
+    const double peak = median(peaks);
+    return idle < 0 || *std::min_element(peaks.begin(), peaks.end()) < 0 ? -1 : peak - idle;
 }
 
 Shot reference(const QString& folder) {
@@ -277,14 +289,12 @@ Shot reference(const QString& folder) {
     shot.cpuMilliseconds = 1000 * cpuSecondsOf(usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     shot.bytes = QFileInfo(QString::fromStdString(file)).size();
-    shot.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0 - scrotIdleMegabytes();
     return shot;
 }
 
 void print(const char* name, const std::vector<Shot>& shots) {
-    std::vector<double> wall, cpu, shotAlone, reading, bytes, peak;
+    std::vector<double> wall, cpu, shotAlone, reading, bytes;
     for (const Shot& shot : shots) {
-        peak.push_back(shot.peakMegabytes);
         wall.push_back(shot.milliseconds);
         cpu.push_back(shot.cpuMilliseconds);
         shotAlone.push_back(shot.cpuMilliseconds - shot.readingCpuMilliseconds);
@@ -295,7 +305,7 @@ void print(const char* name, const std::vector<Shot>& shots) {
                 *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()), median(cpu));
     if (median(reading) > 0)
         std::printf(" (the shot %.1f, its reading %.1f)", median(shotAlone), median(reading));
-    std::printf("  %8.0f bytes  peak %.1f MB over idle\n", median(bytes), median(peak));
+    std::printf("  %8.0f bytes\n", median(bytes));
 }
 
 // The other application's page beside ours: this program again, with --page.
@@ -421,6 +431,10 @@ int main(int argc, char** argv) {
                 size.height(), shots);
     print("ours", mine);
     print("scrot", theirs);
+    std::vector<double> ourPeaks;
+    for (const Shot& shot : mine) ourPeaks.push_back(shot.peakMegabytes);
+    std::printf("  peak memory over each side's idle size: ours %.1f MB (median, its reading included), scrot %.1f MB\n",
+                median(ourPeaks), scrotPeakOverIdle(home.path()));
     if (!grabs.empty())
         std::printf("  the grab alone, on the interface thread: %.1f ms (min %.1f)\n", median(grabs),
                     *std::min_element(grabs.begin(), grabs.end()));
