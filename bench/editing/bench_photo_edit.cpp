@@ -5,9 +5,10 @@
 //    the same work, a decode and an encode: target ratio ≤ 1.3. With every
 //    stage of the recipe the copy also renders them, which the tools cannot:
 //    that figure shows what the stages add and has no target. Each prints
-//    its peak memory beside heif-enc's: the copy's as this process's peak
-//    over its size before it read or wrote any photo (what the heap keeps
-//    between saves counts), heif-enc's as its whole process.
+//    its peak memory beside heif-enc's, both measured alike: a process of
+//    its own that makes one copy (this program started again) or runs one
+//    heif-enc, its peak resident size over that of the same program started
+//    and ended without a picture (libraries loaded, nothing read).
 //  - The live preview from the photo decoded once against the first preview,
 //    which includes the decode. Target: each later preview ≤ 0.15 × the first.
 //  - Where a save's time goes: decoding, rendering the recipe, encoding.
@@ -35,13 +36,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -82,20 +81,6 @@ ImageAdjustments fullRecipe(int step = 0) {
     return recipe;
 }
 
-// The peak resident memory of this process from now on (Linux resets it on "5").
-void resetPeakMemory() {
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly)) file.write("5");
-}
-
-double memoryMB(const char* field) {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-
 double processorSeconds(int who) {
     rusage usage{};
     getrusage(who, &usage);
@@ -109,21 +94,22 @@ bool runTool(const QString& program, const QStringList& arguments) {
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// The same, waited for alone, so its own peak resident memory (MB) can be read; -1 when it fails.
+// The same, waited for alone, with its own peak resident memory (MB); -1 when it fails. The peak
+// comes from GNU time, a small process that starts the program: a program started straight from
+// this one (posix_spawn or fork) inherits this process's peak in its own, whatever it uses.
 double runToolForPeak(const QString& program, const QStringList& arguments) {
     const QString path = QStandardPaths::findExecutable(program);
     if (path.isEmpty()) return -1;
-    std::vector<QByteArray> storage{QFile::encodeName(path)};
-    for (const QString& argument : arguments) storage.push_back(argument.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& argument : storage) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return double(usage.ru_maxrss) / 1024.0;
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("peak"));
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/time"),
+                  QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), report, path} + arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return -1;
+    QFile file(report);
+    bool read = false;
+    const double kib = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toDouble(&read) : 0;
+    return read ? kib / 1024.0 : -1;
 }
 
 struct Timing {
@@ -132,21 +118,28 @@ struct Timing {
     double peakMB = 0;
 };
 
-// The process's resident size before any photo was read or written.
-double& residentAtStartMB() {
-    static double resident = 0;
-    return resident;
+// Started again with this argument, the program makes one copy of the photo
+// that follows (the recipe: "0" neutral, "1" every stage) and ends; without a
+// photo it ends at once, its libraries loaded: the idle baseline.
+constexpr char kSaveOneCopy[] = "--save-one-copy";
+
+// A side's peak resident memory over its own idle baseline, both whole processes.
+double peakOverIdleMB(const QString& program, const QStringList& work, const QStringList& idle) {
+    const double peak = runToolForPeak(program, work);
+    const double baseline = runToolForPeak(program, idle);
+    return peak < 0 || baseline < 0 ? -1 : peak - baseline;
 }
 
 Timing saveCopies(const QString& source, bool neutral) {
     const double before = processorSeconds(RUSAGE_SELF);
-    double peak = 0;
+    const double peak = peakOverIdleMB(QCoreApplication::applicationFilePath(),
+                                       {QLatin1String(kSaveOneCopy), source, neutral ? QStringLiteral("0") : QStringLiteral("1")},
+                                       {QLatin1String(kSaveOneCopy)});
+    if (peak < 0) return {};
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kSaves; ++i) {
-        resetPeakMemory();
         const auto written = ImageEditor::exportPhoto(source, neutral ? ImageAdjustments{} : fullRecipe(i), PhotoFormat::heif);
-        peak = std::max(peak, memoryMB("VmHWM:") - residentAtStartMB());
         if (!written || !written->endsWith(QLatin1String(".heic"))) return {};
         QFile::remove(*written);
     }
@@ -157,6 +150,8 @@ Timing toolsReference(const QString& source) {
     const HeifEncoder::Options settings = ImageEditor::heifOptions();
     const QString folder = benchRoot().filePath(QStringLiteral("heif-enc"));
     QDir().mkpath(folder);
+    const double idle = runToolForPeak(QStringLiteral("heif-enc"), {QStringLiteral("--list-encoders")});
+    if (idle < 0) return {};
     const double before = processorSeconds(RUSAGE_CHILDREN);
     double peak = 0;
     QElapsedTimer clock;
@@ -170,7 +165,7 @@ Timing toolsReference(const QString& source) {
                                          QString::number(settings.thumbnailSize), QStringLiteral("-p"),
                                          QStringLiteral("preset=") + settings.preset, raw, QStringLiteral("-o"), out});
         if (encoderPeak < 0) return {};
-        peak = std::max(peak, encoderPeak);
+        peak = std::max(peak, encoderPeak - idle);
         QFile::remove(raw);
         QFile::remove(out);
     }
@@ -296,9 +291,21 @@ BENCHMARK(BM_HeifSettings)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
+
+// One copy in a process of its own, in the home the benchmark handed down.
+int saveOneCopy(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc < 4) return 0;
+    const QString source = QString::fromLocal8Bit(argv[2]);
+    const auto written =
+        ImageEditor::exportPhoto(source, std::strcmp(argv[3], "0") == 0 ? ImageAdjustments{} : fullRecipe(), PhotoFormat::heif);
+    return written && QFile::remove(*written) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], kSaveOneCopy) == 0) return saveOneCopy(argc, argv);
     // Copies land in the captures folder of a throw-away home, never in yours.
     const QString home = benchRoot().path();
     qputenv("HOME", QFile::encodeName(home));
@@ -306,7 +313,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    residentAtStartMB() = memoryMB("VmRSS:");
     if (heicPhoto().isEmpty()) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -19,6 +19,9 @@
 // memory is read before the first shot, once the last reading is done (the
 // engine still kept, as between shots), with the shots' preview cards
 // dismissed, and once the reader has let its engine go after its quiet time.
+// Each side's peak memory is taken over its own idle size: ours over this
+// process's size just before each shot (its reading included), scrot's
+// whole peak (GNU time, apart from the rounds) over that of `scrot --version`.
 //
 // Needs an X server and scrot (package `scrot`): run pinned, e.g.
 //   taskset -c 6,7 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screen/bench_screenshot
@@ -34,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -52,6 +56,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -137,6 +142,18 @@ double threadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The peak resident size of this process since `resetPeak` (Linux resets it on "5").
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double peakResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    double kib = 0;
+    while (status >> field)
+        if (field == "VmHWM:" && status >> kib) break;
+    return kib / 1024.0;
+}
+
 double residentMegabytes() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -185,6 +202,7 @@ struct Shot {
     double cpuMilliseconds = 0;  // the whole shot: ours with its reading
     double readingCpuMilliseconds = 0;
     qint64 bytes = 0;
+    double peakMegabytes = 0;  // ours: the peak resident size over the size before the shot
 };
 
 double median(std::vector<double> values) {
@@ -201,6 +219,8 @@ Shot ours(Screenshot& engine, Reading& reading) {
     const int reads = reading.reads;
     const double readingBefore = reading.cpuSeconds;
     const double cpuBefore = ownCpuSeconds();
+    resetPeak();
+    const double residentBefore = residentMegabytes();
     QElapsedTimer timer;
     timer.start();
     engine.take(Screenshot::Shape::display);
@@ -222,8 +242,36 @@ Shot ours(Screenshot& engine, Reading& reading) {
     shot.cpuMilliseconds = 1000 * (ownCpuSeconds() - cpuBefore);
     shot.readingCpuMilliseconds = 1000 * (reading.cpuSeconds - readingBefore);
     shot.bytes = QFileInfo(file).size();
+    shot.peakMegabytes = peakResidentMegabytes() - residentBefore;
     QFile::remove(file);
     return shot;
+}
+
+// A program's peak resident size (MB) as GNU time reports it, a small
+// process that starts it: one started straight from this process (posix_spawn
+// or fork) inherits this process's peak in its own. -1 when it fails.
+double peakOfRun(const QStringList& command) {
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("peak"));
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%M"),
+                                                               QStringLiteral("-o"), report} + command);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return -1;
+    QFile file(report);
+    bool read = false;
+    const double kib = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toDouble(&read) : 0;
+    return read ? kib / 1024.0 : -1;
+}
+
+// scrot's peak for a shot over its peak when it shoots nothing (its
+// libraries loaded), untimed runs apart from the rounds; -1 when it fails.
+double scrotPeakOverIdle(const QString& folder) {
+    const double idle = peakOfRun({QStringLiteral("scrot"), QStringLiteral("--version")});
+    std::vector<double> peaks;
+    for (int i = 0; i < 3; ++i)
+        peaks.push_back(peakOfRun({QStringLiteral("scrot"), QStringLiteral("-o"), QDir(folder).filePath(QStringLiteral("peak.png"))}));
+    const double peak = median(peaks);
+    return idle < 0 || *std::min_element(peaks.begin(), peaks.end()) < 0 ? -1 : peak - idle;
 }
 
 Shot reference(const QString& folder) {
@@ -383,6 +431,10 @@ int main(int argc, char** argv) {
                 size.height(), shots);
     print("ours", mine);
     print("scrot", theirs);
+    std::vector<double> ourPeaks;
+    for (const Shot& shot : mine) ourPeaks.push_back(shot.peakMegabytes);
+    std::printf("  peak memory over each side's idle size: ours %.1f MB (median, its reading included), scrot %.1f MB\n",
+                median(ourPeaks), scrotPeakOverIdle(home.path()));
     if (!grabs.empty())
         std::printf("  the grab alone, on the interface thread: %.1f ms (min %.1f)\n", median(grabs),
                     *std::min_element(grabs.begin(), grabs.end()));

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 cv::Mat flatPicture(int width, int height, cv::Scalar bgra) { return cv::Mat(height, width, CV_8UC4, bgra); }
@@ -43,6 +46,40 @@ TEST(HeifCodec, RoundTripKeepsSizeColourAndThumbnail) {
     const auto thumbnail = HeifReader::thumbnail(path);
     ASSERT_TRUE(thumbnail.has_value()) << thumbnail.error().errorDescription().toStdString();
     EXPECT_EQ(thumbnail->size(), QSize(320, 240));
+}
+
+// Opaque pictures reach the encoder as 4:2:0 YCbCr made here: every colour,
+// and the last row and column of an odd-sized picture (chroma of one pixel
+// wide or high), comes back as it went in.
+TEST(HeifCodec, OpaqueColoursComeBackAtEvenAndOddSizes) {
+    const cv::Scalar colours[] = {{40, 120, 200, 255}, {230, 30, 20, 255}, {10, 200, 60, 255}, {250, 250, 250, 255},
+                                  {5, 5, 5, 255}};
+    for (const cv::Size size : {cv::Size(640, 480), cv::Size(333, 211)}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        cv::Mat picture(size, CV_8UC4);
+        const int band = size.width / int(std::size(colours)) + 1;
+        for (int i = 0; i < int(std::size(colours)); ++i)
+            picture.colRange(i * band, std::min(size.width, (i + 1) * band)).setTo(colours[i]);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("bands.heic"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(HeifEncoder::encode(picture, file, {QStringLiteral("ultrafast"), 90, 0, false}).has_value());
+        file.close();
+
+        const auto decoded = HeifReader::decode(path);
+        ASSERT_TRUE(decoded.has_value());
+        ASSERT_EQ(decoded->size(), QSize(size.width, size.height));
+        for (int i = 0; i < int(std::size(colours)); ++i) {
+            const int x = std::min(size.width - 1, i * band + band / 2);
+            for (const int y : {0, size.height / 2, size.height - 1}) {
+                const QColor shown = decoded->pixelColor(x, y);
+                EXPECT_NEAR(shown.red(), colours[i][2], 8) << "band " << i << " row " << y;
+                EXPECT_NEAR(shown.green(), colours[i][1], 8) << "band " << i << " row " << y;
+                EXPECT_NEAR(shown.blue(), colours[i][0], 8) << "band " << i << " row " << y;
+            }
+        }
+    }
 }
 
 TEST(HeifCodec, DecodingIntoABufferGivesTheSamePixelsAndReusesItsMemory) {

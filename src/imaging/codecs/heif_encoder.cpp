@@ -4,8 +4,12 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -30,10 +34,78 @@ NclxPtr srgbProfile() {
     return nclx;
 }
 
-std::expected<ImagePtr, CodecError> makeRgbImage(const cv::Mat& bgra, bool alpha, const heif_color_profile_nclx* nclx) {
+// Fixed-point BT.601 full-range weights (× 65536), the matrix the label names.
+constexpr int kShift = 16;
+constexpr int kYr = 19595, kYg = 38470, kYb = 7471;
+constexpr int kCbR = -11058, kCbG = -21710, kCbB = 32768;
+constexpr int kCrR = 32768, kCrG = -27439, kCrB = -5329;
+
+uint8_t toByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
+
+// One pair of luma rows and the chroma row under them. Chroma is the mean of
+// each 2 × 2 block (fewer at an odd edge).
+void convertRowPair(const cv::Mat& bgra, int chromaRow, uint8_t* yPlane, int yStride, uint8_t* cbRow, uint8_t* crRow) {
+    const int top = chromaRow * 2;
+    const int rows = std::min(2, bgra.rows - top);
+    for (int dy = 0; dy < rows; ++dy) {
+        const uint8_t* in = bgra.ptr<uint8_t>(top + dy);
+        uint8_t* out = yPlane + static_cast<ptrdiff_t>(top + dy) * yStride;
+        for (int x = 0; x < bgra.cols; ++x, in += 4)
+            out[x] = toByte((kYr * in[2] + kYg * in[1] + kYb * in[0] + (1 << (kShift - 1))) >> kShift);
+    }
+    for (int cx = 0; cx * 2 < bgra.cols; ++cx) {
+        const int columns = std::min(2, bgra.cols - cx * 2);
+        int r = 0, g = 0, b = 0;
+        for (int dy = 0; dy < rows; ++dy) {
+            const uint8_t* in = bgra.ptr<uint8_t>(top + dy) + cx * 8;
+            for (int dx = 0; dx < columns; ++dx, in += 4) {
+                b += in[0];
+                g += in[1];
+                r += in[2];
+            }
+        }
+        const int count = rows * columns;
+        const int scale = count << kShift;
+        const int offset = 128 * scale + scale / 2;
+        cbRow[cx] = toByte((kCbR * r + kCbG * g + kCbB * b + offset) / scale);
+        crRow[cx] = toByte((kCrR * r + kCrG * g + kCrB * b + offset) / scale);
+    }
+}
+
+// An opaque picture goes to libheif as the 4:2:0 YCbCr the encoder takes, so
+// libheif converts nothing: no interleaved RGB copy of the picture (3 bytes a
+// pixel) sits beside its YCbCr planes while x265 encodes.
+std::expected<ImagePtr, CodecError> makeYCbCrImage(const cv::Mat& bgra, const heif_color_profile_nclx* nclx) {
     heif_image* raw = nullptr;
-    heif_error error = heif_image_create(bgra.cols, bgra.rows, heif_colorspace_RGB,
-                                         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &raw);
+    heif_error error = heif_image_create(bgra.cols, bgra.rows, heif_colorspace_YCbCr, heif_chroma_420, &raw);
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
+    ImagePtr image(raw);
+    const int chromaWidth = (bgra.cols + 1) / 2;
+    const int chromaHeight = (bgra.rows + 1) / 2;
+    for (const auto& [channel, width, height] : {std::tuple{heif_channel_Y, bgra.cols, bgra.rows},
+                                                 std::tuple{heif_channel_Cb, chromaWidth, chromaHeight},
+                                                 std::tuple{heif_channel_Cr, chromaWidth, chromaHeight}}) {
+        error = heif_image_add_plane(image.get(), channel, width, height, 8);
+        if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
+    }
+    int yStride = 0, cbStride = 0, crStride = 0;
+    uint8_t* yPlane = heif_image_get_plane(image.get(), heif_channel_Y, &yStride);
+    uint8_t* cbPlane = heif_image_get_plane(image.get(), heif_channel_Cb, &cbStride);
+    uint8_t* crPlane = heif_image_get_plane(image.get(), heif_channel_Cr, &crStride);
+    cv::parallel_for_(cv::Range(0, chromaHeight), [&](const cv::Range& range) {
+        for (int row = range.start; row < range.end; ++row)
+            convertRowPair(bgra, row, yPlane, yStride, cbPlane + static_cast<ptrdiff_t>(row) * cbStride,
+                           crPlane + static_cast<ptrdiff_t>(row) * crStride);
+    });
+    if (nclx) heif_image_set_nclx_color_profile(image.get(), nclx);
+    return image;
+}
+
+// A picture with transparency goes as interleaved RGBA, which libheif
+// splits into YCbCr and an alpha plane itself.
+std::expected<ImagePtr, CodecError> makeRgbaImage(const cv::Mat& bgra, const heif_color_profile_nclx* nclx) {
+    heif_image* raw = nullptr;
+    heif_error error = heif_image_create(bgra.cols, bgra.rows, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &raw);
     if (error.code != heif_error_Ok) return std::unexpected(CodecError::encodingFailed(describe(error)));
     ImagePtr image(raw);
     error = heif_image_add_plane(image.get(), heif_channel_interleaved, bgra.cols, bgra.rows, 8);
@@ -42,14 +114,8 @@ std::expected<ImagePtr, CodecError> makeRgbImage(const cv::Mat& bgra, bool alpha
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
     // Written straight into libheif's plane.
-    if (alpha) {
-        cv::Mat rgba(bgra.rows, bgra.cols, CV_8UC4, plane, static_cast<size_t>(stride));
-        cv::cvtColor(bgra, rgba, cv::COLOR_BGRA2RGBA);
-    } else {
-        cv::Mat rgb(bgra.rows, bgra.cols, CV_8UC3, plane, static_cast<size_t>(stride));
-        cv::cvtColor(bgra, rgb, cv::COLOR_BGRA2RGB);
-    }
-
+    cv::Mat rgba(bgra.rows, bgra.cols, CV_8UC4, plane, static_cast<size_t>(stride));
+    cv::cvtColor(bgra, rgba, cv::COLOR_BGRA2RGBA);
     if (nclx) heif_image_set_nclx_color_profile(image.get(), nclx);
     return image;
 }
@@ -89,7 +155,7 @@ std::expected<void, CodecError> HeifEncoder::encode(const cv::Mat& bgra, QIODevi
 
     const bool alpha = options.keepAlpha && hasTransparency(bgra);
     const NclxPtr nclx = srgbProfile();
-    auto image = makeRgbImage(bgra, alpha, nclx.get());
+    auto image = alpha ? makeRgbaImage(bgra, nclx.get()) : makeYCbCrImage(bgra, nclx.get());
     if (!image) return std::unexpected(image.error());
 
     OptionsPtr encodingOptions(heif_encoding_options_alloc());
