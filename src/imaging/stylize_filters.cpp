@@ -179,26 +179,28 @@ Image comicEffect(const Image& image) {
     cv::Mat gray = scratch(src.size(), CV_8UC1);
     cv::cvtColor(smooth, gray, cv::COLOR_BGRA2GRAY);
     constexpr int kInkThreshold = 150;  // |gx| + |gy| of a clear outline
+    // The gradients go into the thread's kept buffers: fresh ones would cost
+    // a page fault for every 4 KiB with every frame.
+    cv::Mat gx = scratch(src.size(), CV_16SC1);
+    cv::Mat gy = scratch(src.size(), CV_16SC1);
     Imaging::parallelRows(cv::Range(0, out.rows), [&](const cv::Range& rows) {
         // Sobel's 3 × 3 gradients in OpenCV's vector code. On a band of rows
         // it reads the rows just outside the band from the whole picture and
         // repeats the picture's own edge pixels outwards.
         const cv::Mat band = gray.rowRange(rows.start, rows.end);
-        cv::Mat gx;
-        cv::Mat gy;
-        cv::Sobel(band, gx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
-        cv::Sobel(band, gy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
-        // Ink ramps in over a short range so outlines are not jagged:
-        // clamp((|gx| + |gy| - threshold) × 4, 0, 255), saturated by the conversion.
-        const cv::Mat strength = cv::abs(gx) + cv::abs(gy);
-        cv::Mat ink;
-        strength.convertTo(ink, CV_8U, 4, -4.0 * kInkThreshold);
+        cv::Mat gxBand = gx.rowRange(rows.start, rows.end);
+        cv::Mat gyBand = gy.rowRange(rows.start, rows.end);
+        cv::Sobel(band, gxBand, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+        cv::Sobel(band, gyBand, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
         for (int y = rows.start; y < rows.end; ++y) {
-            const uchar* inkRow = ink.ptr<uchar>(y - rows.start);
+            const short* gxRow = gx.ptr<short>(y);
+            const short* gyRow = gy.ptr<short>(y);
             uchar* dst = out.ptr<uchar>(y);
             for (int x = 0; x < out.cols; ++x) {
-                if (inkRow[x] == 0) continue;
-                const unsigned keep = 255u - inkRow[x];
+                // Ink ramps in over a short range so outlines are not jagged.
+                const int strength = std::abs(gxRow[x]) + std::abs(gyRow[x]);
+                if (strength <= kInkThreshold) continue;
+                const auto keep = static_cast<unsigned>(255 - std::min((strength - kInkThreshold) * 4, 255));
                 for (int c = 0; c < 3; ++c) {
                     // value × keep / 255 without a division: exact for products below 65535.
                     const unsigned product = dst[4 * x + c] * keep;
