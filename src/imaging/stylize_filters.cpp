@@ -179,33 +179,33 @@ Image comicEffect(const Image& image) {
     cv::Mat gray = scratch(src.size(), CV_8UC1);
     cv::cvtColor(smooth, gray, cv::COLOR_BGRA2GRAY);
     constexpr int kInkThreshold = 150;  // |gx| + |gy| of a clear outline
-    const int width = gray.cols;
+    // The gradients go into the thread's kept buffers: fresh ones would cost
+    // a page fault for every 4 KiB with every frame.
+    cv::Mat gx = scratch(src.size(), CV_16SC1);
+    cv::Mat gy = scratch(src.size(), CV_16SC1);
     Imaging::parallelRows(cv::Range(0, out.rows), [&](const cv::Range& rows) {
-        std::vector<short> strength(static_cast<std::size_t>(width));
+        // Sobel's 3 × 3 gradients in OpenCV's vector code. On a band of rows
+        // it reads the rows just outside the band from the whole picture and
+        // repeats the picture's own edge pixels outwards.
+        const cv::Mat band = gray.rowRange(rows.start, rows.end);
+        cv::Mat gxBand = gx.rowRange(rows.start, rows.end);
+        cv::Mat gyBand = gy.rowRange(rows.start, rows.end);
+        cv::Sobel(band, gxBand, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+        cv::Sobel(band, gyBand, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
         for (int y = rows.start; y < rows.end; ++y) {
-            // Sobel's 3 × 3 gradients with the edge pixels repeated outwards.
-            const uchar* above = gray.ptr<uchar>(std::max(y - 1, 0));
-            const uchar* row = gray.ptr<uchar>(y);
-            const uchar* below = gray.ptr<uchar>(std::min(y + 1, gray.rows - 1));
-            const auto at = [width](const uchar* line, int x) { return static_cast<int>(line[std::clamp(x, 0, width - 1)]); };
-            const auto sobel = [&](int x) {
-                const int gx = (at(above, x + 1) - at(above, x - 1)) + 2 * (at(row, x + 1) - at(row, x - 1)) + (at(below, x + 1) - at(below, x - 1));
-                const int gy = (at(below, x - 1) + 2 * at(below, x) + at(below, x + 1)) - (at(above, x - 1) + 2 * at(above, x) + at(above, x + 1));
-                return static_cast<short>(std::abs(gx) + std::abs(gy));
-            };
-            strength[0] = sobel(0);
-            if (width > 1) strength[static_cast<std::size_t>(width - 1)] = sobel(width - 1);
-            for (int x = 1; x + 1 < width; ++x) {
-                const int gx = (above[x + 1] - above[x - 1]) + 2 * (row[x + 1] - row[x - 1]) + (below[x + 1] - below[x - 1]);
-                const int gy = (below[x - 1] + 2 * below[x] + below[x + 1]) - (above[x - 1] + 2 * above[x] + above[x + 1]);
-                strength[static_cast<std::size_t>(x)] = static_cast<short>(std::abs(gx) + std::abs(gy));
-            }
+            const short* gxRow = gx.ptr<short>(y);
+            const short* gyRow = gy.ptr<short>(y);
             uchar* dst = out.ptr<uchar>(y);
-            for (int x = 0; x < width; ++x) {
+            for (int x = 0; x < out.cols; ++x) {
                 // Ink ramps in over a short range so outlines are not jagged.
-                const int keep = 255 - std::clamp((strength[static_cast<std::size_t>(x)] - kInkThreshold) * 4, 0, 255);
-                if (keep == 255) continue;
-                for (int c = 0; c < 3; ++c) dst[4 * x + c] = static_cast<uchar>(dst[4 * x + c] * keep / 255);
+                const int strength = std::abs(gxRow[x]) + std::abs(gyRow[x]);
+                if (strength <= kInkThreshold) continue;
+                const auto keep = static_cast<unsigned>(255 - std::min((strength - kInkThreshold) * 4, 255));
+                for (int c = 0; c < 3; ++c) {
+                    // value × keep / 255 without a division: exact for products below 65535.
+                    const unsigned product = dst[4 * x + c] * keep;
+                    dst[4 * x + c] = static_cast<uchar>((product + 1 + (product >> 8)) >> 8);
+                }
             }
         }
     }, rowGrain(out.rows));

@@ -82,15 +82,23 @@ cv::Mat PreviewScaler::place(const cv::Mat& frame, const PreviewPlacement& place
     if (inside.empty()) return {};
     const cv::Mat part = frame(inside);
     cv::Mat out = freeBuffer(placement.output);
-    if (part.size() == placement.output) {
-        if (placement.mirrored)
-            mirror(part, out);
-        else
+    if (!placement.mirrored) {
+        if (part.size() == placement.output)
             part.copyTo(out);
+        else
+            scaleInto(part, out);
         return out;
     }
-    scaleInto(part, out);
-    if (placement.mirrored) mirror(out, out);
+    // Mirrored, the last step writes into the shown buffer through OpenCV's
+    // flip, whose vector code reverses 32-bit pixels about three times faster
+    // than reversing the scaled picture in place, row by row.
+    if (part.size() == placement.output) {
+        cv::flip(part, out, 1);
+        return out;
+    }
+    unmirrored_.create(placement.output, out.type());
+    scaleInto(part, unmirrored_);
+    cv::flip(unmirrored_, out, 1);
     return out;
 }
 
@@ -121,22 +129,6 @@ void PreviewScaler::scaleInto(const cv::Mat& from, cv::Mat& to) {
         current = &halved;
     }
     cv::resize(*current, to, to.size(), 0, 0, cv::INTER_AREA);
-}
-
-void PreviewScaler::mirror(const cv::Mat& from, cv::Mat& to) {
-    // Into another matrix OpenCV's flip, whose vector code reverses 32-bit
-    // pixels about three times faster than a reversing loop. In place, whole
-    // pixels are reversed row by row through one row that stays in the cache.
-    if (from.data != to.data) {
-        cv::flip(from, to, 1);
-        return;
-    }
-    row_.resize(static_cast<std::size_t>(from.cols));
-    for (int y = 0; y < from.rows; ++y) {
-        const auto* source = from.ptr<std::uint32_t>(y);
-        std::copy(source, source + from.cols, row_.begin());
-        std::reverse_copy(row_.begin(), row_.end(), to.ptr<std::uint32_t>(y));
-    }
 }
 
 cv::Mat PreviewScaler::shrink(const cv::Mat& frame, double scale) {

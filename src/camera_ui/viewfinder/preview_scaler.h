@@ -73,8 +73,6 @@ private:
     // `from` scaled to the size of `to` (already made) and written into it,
     // at a cost that fits a frame's time; see the source for the method.
     void scaleInto(const cv::Mat& from, cv::Mat& to);
-    // `from` mirrored left to right into `to`, of the same size (or the same matrix).
-    void mirror(const cv::Mat& from, cv::Mat& to);
 
     // The picture shown and the one being made: one frame is in flight at a time.
     static constexpr std::size_t kBuffers = 2;
@@ -82,5 +80,6 @@ private:
     cv::Mat shrunk_;
     // The pictures on the way to a small view, reused from frame to frame.
     std::array<cv::Mat, 2> halves_;
-    std::vector<std::uint32_t> row_;
+    // A mirrored picture before its flip into the shown buffer.
+    cv::Mat unmirrored_;
 };
