@@ -8,6 +8,7 @@
 // every CPU), and the ffmpeg children inherit the same two.
 #include "../camera/movie/two_cpus.h"
 #include "editing/trim_thumbnail_loader.h"
+#include "../support/throwaway_home.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,6 @@ extern "C" {
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -107,8 +107,7 @@ int main(int argc, char** argv) {
     pinToTwoCpus();
     av_log_set_level(AV_LOG_ERROR);
     // The clip lands in a throw-away home.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    const ThrowawayHome home;
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -28,6 +28,7 @@
 #include "editing/video_editor.h"
 #include "media/movie_writer.h"
 #include "support/media/movie_probe.h"
+#include "../support/throwaway_home.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,6 @@ extern "C" {
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -474,8 +474,7 @@ int main(int argc, char** argv) {
     pinToTwoCpus();
     av_log_set_level(AV_LOG_ERROR);
     // Movies land in a throw-away home, never in the user's Pictures.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    const ThrowawayHome home;
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -31,6 +31,7 @@
 #include "platform/x11/x11_screen_capture.h"
 #include "screen/capture_insight.h"
 #include "screen/screenshot.h"
+#include "../support/throwaway_home.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +41,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -353,10 +353,7 @@ int main(int argc, char** argv) {
         std::cerr << "bench_screenshot needs an X server: run it under xvfb-run -s \"-screen 0 1920x1080x24\"\n";
         return 1;
     }
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        qunsetenv(variable);
+    const ThrowawayHome home;
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
     if (page) {

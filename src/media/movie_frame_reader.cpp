@@ -1,6 +1,7 @@
 #include "media/movie_frame_reader.h"
 
-#include "media/ffmpeg_handles.h"
+#include "media/movie_input.h"
+#include "media/stream_decoder.h"
 
 #include <QTransform>
 
@@ -45,25 +46,18 @@ MovieFrameReader::~MovieFrameReader() = default;
 
 std::expected<MovieFrameReader, MovieError> MovieFrameReader::open(const QString& path) {
     MovieFrameReader reader;
-    AVFormatContext* format = nullptr;
-    const QByteArray encoded = path.toUtf8();
-    if (const int code = avformat_open_input(&format, encoded.constData(), nullptr, nullptr); code < 0)
-        return std::unexpected(MovieError::fromAverror(code));
-    reader.format_.reset(format);
-    if (const int code = avformat_find_stream_info(format, nullptr); code < 0)
-        return std::unexpected(MovieError::fromAverror(code));
+    auto input = openMovieInput(path);
+    if (!input) return std::unexpected(input.error());
+    reader.format_.reset(input->release());
     const AVCodec* codec = nullptr;
-    reader.streamIndex_ = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    reader.streamIndex_ = av_find_best_stream(reader.format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (reader.streamIndex_ < 0 || !codec) return std::unexpected(MovieError(MovieError::Kind::noVideoTrack));
-    const AVStream* stream = format->streams[reader.streamIndex_];
-    reader.decoder_.reset(avcodec_alloc_context3(codec));
-    if (!reader.decoder_) return std::unexpected(MovieError::fromAverror(AVERROR(ENOMEM)));
-    if (const int code = avcodec_parameters_to_context(reader.decoder_.get(), stream->codecpar); code < 0)
-        return std::unexpected(MovieError::fromAverror(code));
-    reader.decoder_->thread_count = 1;  // callers decode many files side by side
-    if (const int code = avcodec_open2(reader.decoder_.get(), codec, nullptr); code < 0)
-        return std::unexpected(MovieError::fromAverror(code));
-    reader.rotationDegrees_ = displayRotation(stream);
+    const AVStream& stream = *reader.format_->streams[reader.streamIndex_];
+    constexpr int kOneThread = 1;  // callers decode many files side by side
+    auto decoder = openStreamDecoder(stream, kOneThread);
+    if (!decoder) return std::unexpected(decoder.error());
+    reader.decoder_.reset(decoder->release());
+    reader.rotationDegrees_ = displayRotation(&stream);
     return reader;
 }
 

@@ -1,6 +1,7 @@
 #include "media/movie_salvage.h"
 
 #include "media/ffmpeg_handles.h"
+#include "media/movie_input.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -43,12 +44,10 @@ std::optional<Box> readBox(QFile& file, std::int64_t offset, std::int64_t fileSi
 // How long the pictures of a movie file play, as its demuxer reads the
 // fragments' own times; 0 when it cannot tell.
 double picturesSeconds(const QString& path) {
-    AVFormatContext* raw = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0) return 0;
-    const Ffmpeg::InputContextPtr input(raw);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0) return 0;
-    const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const auto opened = openMovieInput(path);
+    if (!opened) return 0;
+    AVFormatContext* input = opened->get();
+    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video < 0) return 0;
     const AVStream* stream = input->streams[video];
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) return double(stream->duration) * av_q2d(stream->time_base);

@@ -1,8 +1,7 @@
 #include "media/movie_sound_reader.h"
 
+#include "media/movie_input.h"
 #include "media/movie_writer.h"
-
-#include <QFile>
 
 #include <algorithm>
 
@@ -17,22 +16,19 @@ MovieSoundReader& MovieSoundReader::operator=(MovieSoundReader&&) noexcept = def
 MovieSoundReader::~MovieSoundReader() = default;
 
 bool MovieSoundReader::hasSound(const QString& path) {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return false;
-    const Ffmpeg::InputContextPtr input(raw);
-    for (unsigned index = 0; index < input->nb_streams; ++index)
-        if (input->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) return true;
+    const auto input = openMovieInput(path, MovieInputDepth::header);
+    if (!input) return false;
+    for (unsigned index = 0; index < (*input)->nb_streams; ++index)
+        if ((*input)->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) return true;
     return false;
 }
 
 std::expected<MovieSoundReader, MovieError> MovieSoundReader::open(const QString& path) {
     MovieSoundReader reader;
-    AVFormatContext* raw = nullptr;
-    if (const int error = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
-    reader.input_.reset(raw);
-    if (const int error = avformat_find_stream_info(raw, nullptr); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
+    auto input = openMovieInput(path);
+    if (!input) return std::unexpected(input.error());
+    reader.input_ = std::move(*input);
+    const AVFormatContext* raw = reader.input_.get();
     for (unsigned index = 0; index < raw->nb_streams; ++index) {
         const AVStream& stream = *raw->streams[index];
         const AVMediaType type = stream.codecpar->codec_type;

@@ -3,6 +3,7 @@
 #include "media/audio_buffer.h"
 #include "media/audio_stream_decoder.h"
 #include "media/ffmpeg_handles.h"
+#include "media/movie_input.h"
 #include "media/movie_writer.h"
 #include "media/stream_decoder.h"
 
@@ -421,12 +422,10 @@ MovieTranscoder::~MovieTranscoder() = default;
 std::expected<MovieTranscoder, MovieError> MovieTranscoder::open(const QString& path) {
     auto state = std::make_unique<State>();
     state->path = path;
-    AVFormatContext* raw = nullptr;
-    if (const int error = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
-    state->input.reset(raw);
-    if (const int error = avformat_find_stream_info(raw, nullptr); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
+    auto input = openMovieInput(path);
+    if (!input) return std::unexpected(input.error());
+    state->input = std::move(*input);
+    const AVFormatContext* raw = state->input.get();
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         const AVStream* stream = raw->streams[i];
         if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;  // cover art, not a track

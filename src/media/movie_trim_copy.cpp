@@ -3,6 +3,7 @@
 #include "media/copied_stream.h"
 #include "media/ffmpeg_handles.h"
 #include "media/h264_samples.h"
+#include "media/movie_input.h"
 #include "media/movie_writer.h"
 #include "media/range_sound_track.h"
 #include "media/stream_decoder.h"
@@ -137,12 +138,10 @@ std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimRun::run(const QStrin
 }
 
 std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimRun::open(const QString& source) {
-    AVFormatContext* raw = nullptr;
-    if (const int error = avformat_open_input(&raw, QFile::encodeName(source).constData(), nullptr, nullptr); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
-    input_.reset(raw);
-    if (const int error = avformat_find_stream_info(raw, nullptr); error < 0)
-        return std::unexpected(MovieError::fromAverror(error));
+    auto input = openMovieInput(source);
+    if (!input) return std::unexpected(input.error());
+    input_ = std::move(*input);
+    const AVFormatContext* raw = input_.get();
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         const AVStream& stream = *raw->streams[i];
         if (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) continue;  // cover art, not a track

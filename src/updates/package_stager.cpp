@@ -3,6 +3,8 @@
 #include "platform/files/folder_handle.h"
 #include "updates/archive_library.h"
 
+#include "platform/files/file_descriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,21 +31,6 @@ UpdateError systemError(const QByteArray& name) {
     return UpdateError::malformed(QStringLiteral("“%1” could not be written: %2")
                                       .arg(QString::fromUtf8(name), QString::fromLocal8Bit(std::strerror(errno))));
 }
-
-// A descriptor closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 struct ArchiveCloser {
     const ArchiveLibrary* library;
@@ -167,7 +154,7 @@ private:
 
     std::expected<void, UpdateError> writeFile(archive_entry& entry, const QByteArray& path) {
         const mode_t mode = (library_.archive_entry_perm(&entry) & 0111) ? 0755 : 0644;
-        const Descriptor file(::openat(into_, path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        const FileDescriptor file(::openat(into_, path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (file.get() < 0) return std::unexpected(systemError(path));
         for (;;) {
             const void* block = nullptr;
@@ -210,7 +197,7 @@ std::expected<void, UpdateError> unpack(const QString& package, const QString& s
     library->archive_read_support_format_tar(reader.get());
     if (library->archive_read_open_filename(reader.get(), QFile::encodeName(package).constData(), 1 << 16) != ARCHIVE_OK)
         return std::unexpected(refused(QStringLiteral("could not be opened")));
-    const Descriptor into(::open(QFile::encodeName(staged).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor into(::open(QFile::encodeName(staged).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (into.get() < 0) return std::unexpected(systemError(QFile::encodeName(staged)));
     return Unpacker(*library, *reader, into.get(), cancelled).run();
 }

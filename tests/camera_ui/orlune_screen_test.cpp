@@ -26,6 +26,7 @@
 #include "support/spin_until.h"
 #include "ui/painting/backdrop_view.h"
 #include "ui/painting/palette.h"
+#include "ui/painting/thirds_grid.h"
 
 #include <QFile>
 #include <QLabel>
@@ -247,7 +248,7 @@ TEST_F(OrluneScreenTest, TheGridEndsAtTheBottomBand) {
             const QColor beside = picture.pixelColor(x + 5, y);
             return std::abs(on.lightness() - beside.lightness()) >= 8;
         };
-        for (const QLineF& line : GridOverlay::lines(screen->viewfinderStack()->size())) {
+        for (const QLineF& line : ThirdsGrid::lines(screen->viewfinderStack()->size())) {
             if (line.dx() != 0) continue;
             const int x = int(line.x1());
             for (int y = bandTop - 12; y < bandTop - 2; ++y) EXPECT_TRUE(lineAt(x, y)) << "no line at " << x << ", " << y;

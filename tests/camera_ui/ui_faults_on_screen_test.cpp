@@ -10,6 +10,7 @@
 #include "camera_ui/viewfinder/viewfinder.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/orlune_state.h"
+#include "ui/painting/thirds_grid.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -164,7 +165,7 @@ TEST_P(AidsOnScreenTest, GridAndLevelShowOverThePicture) {
     const QPoint origin = stack->mapTo(&screen, QPoint());
     const int pictureBottom = screen.height() - BottomBand::kHeight - 80;
     std::vector<QLineF> lines;
-    for (const QLineF& line : GridOverlay::lines(stack->size())) {
+    for (const QLineF& line : ThirdsGrid::lines(stack->size())) {
         QLineF placed = line.translated(origin);
         if (placed.dx() == 0) placed.setP2(QPointF(placed.x2(), pictureBottom));
         if (placed.y1() < pictureBottom) lines.push_back(placed);

@@ -11,6 +11,7 @@
 #include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "core/orlune_state.h"
 #include "support/picture_checks.h"
+#include "ui/painting/thirds_grid.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -89,7 +90,7 @@ TEST(OverlaysOnScreen, GridFromTheClusterDrawsThirdsOverTheMovingPicture) {
     const int bottom = origin.y() + stack->height() / 2;
     const int sampled = (bottom - top) / 4;
     std::vector<int> thirds;
-    for (const QLineF& line : GridOverlay::lines(stack->size()))
+    for (const QLineF& line : ThirdsGrid::lines(stack->size()))
         if (line.dx() == 0) thirds.push_back(origin.x() + qRound(line.x1()));  // the vertical thirds
     ASSERT_EQ(thirds.size(), 2U);
     // The server shows the new drawing once the event loop has run.

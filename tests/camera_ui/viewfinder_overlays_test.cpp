@@ -19,6 +19,7 @@
 #include "camera_ui/viewfinder/viewfinder_fallback.h"
 #include "camera_ui/viewfinder/viewfinder_stack.h"
 #include "support/widget_pictures.h"
+#include "ui/painting/thirds_grid.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -154,7 +155,7 @@ TEST(FaceBoxPlacement, FollowsThePictureAsTheViewfinderFillsMirrorsAndZoomsIt) {
 }
 
 TEST(CompositionAids, GridThirdsAndACentredLevelLineThatTakeNoClicks) {
-    const std::array<QLineF, 4> grid = GridOverlay::lines(QSizeF(300, 200));
+    const std::array<QLineF, 4> grid = ThirdsGrid::lines(QSizeF(300, 200));
     EXPECT_EQ(grid[0], QLineF(100, 0, 100, 200));
     EXPECT_EQ(grid[1].p1().x(), 0);
     EXPECT_NEAR(grid[1].p1().y(), 66.667, 0.001);

@@ -31,16 +31,7 @@ protected:
     // HEIF or PNG by the extension.
     QString photo(const QString& name, QSize size = {320, 240}, int orientation = 0) const {
         const QString path = QDir(sources.path()).filePath(name);
-        const QString extension = QFileInfo(name).suffix().toLower();
-        const QImage picture = TestMedia::picture(size, Qt::darkCyan);
-        bool written = false;
-        if (extension == QLatin1String("heic"))
-            written = TestMedia::writeHeif(path, picture, 0);
-        else if (extension == QLatin1String("png"))
-            written = picture.save(path, "PNG");
-        else
-            written = TestMedia::writeJpeg(path, picture, orientation);
-        EXPECT_TRUE(written) << qPrintable(name);
+        EXPECT_TRUE(TestMedia::writePhoto(path, size, orientation)) << qPrintable(name);
         return path;
     }
     static GalleryItem item(const QString& path, bool isVideo = false) { return {path, {}, isVideo, 0}; }

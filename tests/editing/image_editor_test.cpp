@@ -45,16 +45,7 @@ protected:
     // asked), HEIF or PNG by the extension.
     QString photo(const QString& name, QSize size = {320, 240}, int orientation = 0) const {
         const QString path = sources.filePath(name);
-        const QString extension = QFileInfo(name).suffix().toLower();
-        const QImage picture = TestMedia::picture(size, Qt::darkCyan);
-        bool written = false;
-        if (extension == QLatin1String("heic"))
-            written = TestMedia::writeHeif(path, picture, 0);
-        else if (extension == QLatin1String("png"))
-            written = picture.save(path, "PNG");
-        else
-            written = TestMedia::writeJpeg(path, picture, orientation);
-        EXPECT_TRUE(written) << qPrintable(name);
+        EXPECT_TRUE(TestMedia::writePhoto(path, size, orientation)) << qPrintable(name);
         return path;
     }
     QString textFile() const {

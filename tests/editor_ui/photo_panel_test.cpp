@@ -8,6 +8,7 @@
 #include "editor_ui/photo/photo_panel.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/controls/filter_strip.h"
+#include "ui/painting/thirds_grid.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -237,7 +238,7 @@ TEST_F(CropRowTest, GridShowsExactlyOverThePictureWhileAnAspectIsChosen) {
     const QRectF room = QRectF(shown.canvas()->rect()).adjusted(14, 14, -14, -14);
     EXPECT_DOUBLE_EQ(picture.height(), std::min(room.width(), room.height()));
     EXPECT_DOUBLE_EQ(picture.width(), picture.height());
-    const auto lines = CropGrid::segments(grid->size());
+    const auto lines = ThirdsGrid::lines(grid->size());
     EXPECT_DOUBLE_EQ(lines[0].x1(), grid->width() / 3.0);
     EXPECT_DOUBLE_EQ(lines[1].y1(), grid->height() / 3.0);
     EXPECT_DOUBLE_EQ(lines[2].x1(), 2 * grid->width() / 3.0);

@@ -5,6 +5,7 @@
 #include "platform/x11/x11_displays.h"
 #include "platform/x11/x11_grabber.h"
 #include "platform/x11/x11_screen_capture.h"
+#include "support/x11/four_window_scene.h"
 #include "support/x11/x11_scene.h"
 
 #include <QGuiApplication>
@@ -20,16 +21,6 @@ std::unique_ptr<X11ScreenCapture> openService() {
     auto service = X11ScreenCapture::open();
     EXPECT_TRUE(service.has_value()) << (service ? "" : service.error().errorDescription().toStdString());
     return service ? std::move(*service) : nullptr;
-}
-
-// Only the windows this test made: other clients may share the server.
-std::vector<ShareableWindow> onlyThese(const std::vector<ShareableWindow>& listed,
-                                       const std::vector<uint32_t>& ours) {
-    std::vector<ShareableWindow> result;
-    std::copy_if(listed.begin(), listed.end(), std::back_inserter(result), [&ours](const ShareableWindow& window) {
-        return std::find(ours.begin(), ours.end(), window.windowID) != ours.end();
-    });
-    return result;
 }
 
 bool allPixelsAre(const QImage& image, QColor colour) {
@@ -49,19 +40,15 @@ uint32_t monitorHolding(const std::vector<MonitorInfo>& monitors, QPoint point) 
 }
 
 TEST(X11ScreenTest, WindowsAreListedFrontToBackWithTheirFacts) {
-    X11Scene scene;
-    const uint32_t a = scene.addWindow({QRect(100, 100, 300, 200), Qt::red, QStringLiteral("Alpha"),
-                                        QStringLiteral("AlphaApp")});
-    const uint32_t b = scene.addWindow({QRect(150, 150, 119, 300), Qt::green, QStringLiteral("Beta"),
-                                        QStringLiteral("BetaApp")});
-    const uint32_t c = scene.addWindow({QRect(200, 200, 300, 300), Qt::blue, std::nullopt, QStringLiteral("GammaApp")});
-    const uint32_t d = scene.addWindow({QRect(250, 250, 300, 300), Qt::yellow, QStringLiteral("Delta"),
-                                        QStringLiteral("DeltaApp"), true});
+    const FourWindowScene scene;
+    const uint32_t a = scene.alpha;
+    const uint32_t b = scene.beta;
+    const uint32_t c = scene.gamma;
     const auto service = openService();
     ASSERT_TRUE(service);
     const auto content = service->shareableContent();
     ASSERT_TRUE(content.has_value());
-    const auto ours = onlyThese(content->windows, {a, b, c, d});
+    const auto ours = scene.ours(content->windows);
 
     std::vector<uint32_t> ids;
     for (const auto& window : ours) ids.push_back(window.windowID);

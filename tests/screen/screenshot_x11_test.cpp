@@ -7,6 +7,7 @@
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/picture_checks.h"
 #include "support/spin_until.h"
+#include "support/x11/four_window_scene.h"
 #include "support/x11/x11_scene.h"
 
 #include <QDBusConnection>
@@ -61,15 +62,6 @@ PngFacts readPng(const QString& path) {
     return facts;
 }
 
-std::vector<ShareableWindow> onlyThese(const std::vector<ShareableWindow>& listed,
-                                       const std::vector<uint32_t>& ours) {
-    std::vector<ShareableWindow> result;
-    std::copy_if(listed.begin(), listed.end(), std::back_inserter(result), [&ours](const ShareableWindow& window) {
-        return std::find(ours.begin(), ours.end(), window.windowID) != ours.end();
-    });
-    return result;
-}
-
 class ScreenshotX11Test : public ::testing::Test {
 protected:
     ScreenshotX11Test() {
@@ -89,21 +81,14 @@ protected:
 };
 
 TEST_F(ScreenshotX11Test, AmongRealWindowsTheTitledNamedLargeEnoughOneIsTaken) {
-    X11Scene scene;
-    const uint32_t a = scene.addWindow({QRect(100, 100, 300, 200), Qt::red, QStringLiteral("Alpha"),
-                                        QStringLiteral("AlphaApp")});
-    const uint32_t b = scene.addWindow({QRect(150, 150, 119, 300), Qt::green, QStringLiteral("Beta"),
-                                        QStringLiteral("BetaApp")});
-    const uint32_t c = scene.addWindow({QRect(200, 200, 300, 300), Qt::blue, std::nullopt, QStringLiteral("GammaApp")});
-    const uint32_t d = scene.addWindow({QRect(250, 250, 300, 300), Qt::yellow, QStringLiteral("Delta"),
-                                        QStringLiteral("DeltaApp"), true});
+    const FourWindowScene scene;
     ASSERT_TRUE(service_);
     const auto content = service_->shareableContent();
     ASSERT_TRUE(content);
-    const auto ours = onlyThese(content->windows, {a, b, c, d});
+    const auto ours = scene.ours(content->windows);
     const auto taken = Screenshot::frontmostWindow(ours, ours);
     ASSERT_TRUE(taken);
-    EXPECT_EQ(taken->windowID, a);
+    EXPECT_EQ(taken->windowID, scene.alpha);
 }
 
 TEST_F(ScreenshotX11Test, ADisplayShotIsTheWholeScreenAsA72DpiRgbPng) {

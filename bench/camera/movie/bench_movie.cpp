@@ -8,6 +8,7 @@
 // keep every CPU), so both the engine and the ffmpeg child encode on two.
 #include "camera/engines/video_engine.h"
 #include "two_cpus.h"
+#include "../../support/throwaway_home.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,6 @@ extern "C" {
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -195,9 +195,7 @@ int main(int argc, char** argv) {
     pinToTwoCpus();
     av_log_set_level(AV_LOG_ERROR);
     // Movies land in a throw-away home, never in the user's Pictures.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    const ThrowawayHome home;
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -25,6 +25,7 @@
 #include "camera/stream/capture_core.h"
 #include "camera/stream/latest_frame_slot.h"
 #include "media/frame_buffer_pool.h"
+#include "../../support/throwaway_home.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -33,7 +34,6 @@ extern "C" {
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <malloc.h>
@@ -126,9 +126,7 @@ int setting(const char* name, int fallback) {
 int main(int argc, char** argv) {
     pinToTwoCpus();
     av_log_set_level(AV_LOG_ERROR);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    const ThrowawayHome home;
     qputenv(TestCamera::kEnvironmentVariable, kCamera);
     if (qEnvironmentVariableIsEmpty(TestMicrophone::kEnvironmentVariable))
         qputenv(TestMicrophone::kEnvironmentVariable, kMicrophone);

@@ -7,6 +7,7 @@
 #include "imaging/codecs/heif_encoder.h"
 #include "imaging/codecs/jpeg_encoder.h"
 #include "imaging/codecs/png_encoder.h"
+#include "../../support/throwaway_home.h"
 
 #include <benchmark/benchmark.h>
 
@@ -164,11 +165,8 @@ BENCHMARK(photoEngineSnap)->Arg(1920)->Arg(4000)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv) {
     // Captures go to a throw-away Pictures folder, never the user's.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
-    qputenv("XDG_PICTURES_DIR", (home.path() + QStringLiteral("/Pictures")).toUtf8());
+    const ThrowawayHome home;
+    qputenv("XDG_PICTURES_DIR", QFile::encodeName(home.path() + QStringLiteral("/Pictures")));
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

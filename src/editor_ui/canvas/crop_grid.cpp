@@ -1,9 +1,9 @@
 #include "editor_ui/canvas/crop_grid.h"
 
 #include "ui/animated_value.h"
+#include "ui/painting/thirds_grid.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 CropGrid::CropGrid(QWidget* parent) : QWidget(parent), opacity_(new AnimatedValue(0, this)) {
     setObjectName(QStringLiteral("cropGrid"));
@@ -14,13 +14,6 @@ CropGrid::CropGrid(QWidget* parent) : QWidget(parent), opacity_(new AnimatedValu
         if (value <= 0 && !shown_) hide();
         update();
     });
-}
-
-std::array<QLineF, 4> CropGrid::segments(const QSizeF& size) {
-    const double w = size.width();
-    const double h = size.height();
-    return {QLineF(w / 3, 0, w / 3, h), QLineF(0, h / 3, w, h / 3), QLineF(2 * w / 3, 0, 2 * w / 3, h),
-            QLineF(0, 2 * h / 3, w, 2 * h / 3)};
 }
 
 void CropGrid::setShown(bool shown) {
@@ -37,11 +30,7 @@ void CropGrid::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity_->value());
-    QPainterPath path;
-    for (const QLineF& segment : segments(size())) {
-        path.moveTo(segment.p1());
-        path.lineTo(segment.p2());
-    }
+    const QPainterPath path = ThirdsGrid::path(size());
     // A soft dark line under the white one keeps the grid visible on light
     // pictures: a one-pixel blur, approximated by a wider faint stroke.
     painter.strokePath(path, QPen(QColor(0, 0, 0, qRound(0.35 * 255 * 0.5)), 2.75));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor_ui/column/slider_row.h"
 #include "editor_ui/editor_engines.h"
 
 #include <QWidget>
@@ -22,13 +23,7 @@ class AudioControls final : public QWidget {
     Q_OBJECT
 
 public:
-    struct SliderRow {
-        const char* title;
-        float CleanupSettings::* field;
-        float minimum;
-        float maximum;
-        const char* format;
-    };
+    using SliderRow = ::SliderRow<CleanupSettings>;
     // The sliders in the order shown.
     static const std::vector<SliderRow>& sliderRows();
 

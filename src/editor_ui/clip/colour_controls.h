@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/image_adjustments.h"
+#include "editor_ui/column/slider_row.h"
 
 #include <QWidget>
 
@@ -22,13 +23,7 @@ class ColourControls final : public QWidget {
     Q_OBJECT
 
 public:
-    struct SliderRow {
-        const char* title;
-        float ImageAdjustments::* field;
-        float minimum;
-        float maximum;
-        const char* format;
-    };
+    using SliderRow = ::SliderRow<ImageAdjustments>;
     // The sliders in the order shown.
     static const std::vector<SliderRow>& sliderRows();
 

@@ -16,15 +16,15 @@
 
 const std::vector<PhotoPanel::SliderRow>& PhotoPanel::sliderRows() {
     static const std::vector<SliderRow> rows{
-        {"Tone", "Exposure", &ImageAdjustments::exposure, -2, 2, "%.1f EV"},
-        {"Tone", "Contrast", &ImageAdjustments::contrast, 0.5F, 1.5F, "%.2f"},
-        {"Tone", "Highlights", &ImageAdjustments::highlights, 0, 1, "%.2f"},
-        {"Tone", "Shadows", &ImageAdjustments::shadows, 0, 1, "%.2f"},
-        {"Colour", "Saturation", &ImageAdjustments::saturation, 0, 2, "%.2f"},
-        {"Colour", "Temperature", &ImageAdjustments::temperature, 3000, 9000, "%.0f K"},
-        {"Colour", "Tint", &ImageAdjustments::tint, -100, 100, "%.0f"},
-        {"Detail", "Sharpness", &ImageAdjustments::sharpness, 0, 1, "%.2f"},
-        {"Detail", "Vignette", &ImageAdjustments::vignette, 0, 1, "%.2f"},
+        {"Exposure", &ImageAdjustments::exposure, -2, 2, "%.1f EV", "Tone"},
+        {"Contrast", &ImageAdjustments::contrast, 0.5F, 1.5F, "%.2f", "Tone"},
+        {"Highlights", &ImageAdjustments::highlights, 0, 1, "%.2f", "Tone"},
+        {"Shadows", &ImageAdjustments::shadows, 0, 1, "%.2f", "Tone"},
+        {"Saturation", &ImageAdjustments::saturation, 0, 2, "%.2f", "Colour"},
+        {"Temperature", &ImageAdjustments::temperature, 3000, 9000, "%.0f K", "Colour"},
+        {"Tint", &ImageAdjustments::tint, -100, 100, "%.0f", "Colour"},
+        {"Sharpness", &ImageAdjustments::sharpness, 0, 1, "%.2f", "Detail"},
+        {"Vignette", &ImageAdjustments::vignette, 0, 1, "%.2f", "Detail"},
     };
     return rows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/image_adjustments.h"
+#include "editor_ui/column/slider_row.h"
 #include "ui/timing.h"
 
 #include <QWidget>
@@ -23,15 +24,8 @@ class PhotoPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    struct SliderRow {
-        const char* card;
-        const char* title;
-        float ImageAdjustments::* field;
-        float minimum;
-        float maximum;
-        const char* format;
-    };
-    // The sliders in the order shown.
+    using SliderRow = ::SliderRow<ImageAdjustments>;
+    // The sliders in the order shown, each naming its card.
     static const std::vector<SliderRow>& sliderRows();
 
     explicit PhotoPanel(EditorState& state, QWidget* parent = nullptr);

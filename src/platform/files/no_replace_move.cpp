@@ -1,5 +1,6 @@
 #include "platform/files/no_replace_move.h"
 
+#include "platform/files/file_descriptor.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/safe_file_name.h"
 
@@ -18,23 +19,6 @@ namespace NoReplaceMove {
 namespace {
 
 std::unexpected<FileError> failure(int error) { return std::unexpected(FileError::fromErrno(error)); }
-
-// Owns one file descriptor.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 int copyContents(int source, int target) {
     for (;;) {
@@ -67,7 +51,7 @@ int copyContents(int source, int target) {
 std::expected<void, FileError> copyThenRemove(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    const Descriptor input(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    const FileDescriptor input(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!input.valid()) return failure(errno);
     struct stat status {};
     if (::fstat(input.get(), &status) != 0) return failure(errno);
@@ -75,7 +59,7 @@ std::expected<void, FileError> copyThenRemove(const QString& from, const QString
 
     const QFileInfo targetInfo(to);
     QByteArray temporary = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.moving-XXXXXX"));
-    const Descriptor output(::mkostemp(temporary.data(), O_CLOEXEC));
+    const FileDescriptor output(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!output.valid()) return failure(errno);
 
     const auto discard = [&](FileError error) {

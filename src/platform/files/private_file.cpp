@@ -1,5 +1,7 @@
 #include "platform/files/private_file.h"
 
+#include "platform/files/file_descriptor.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -13,20 +15,6 @@ namespace PrivateFile {
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 PrivateFileError systemError(int error) {
     return {PrivateFileError::Kind::unreadable, QString::fromLocal8Bit(std::strerror(error))};
 }
@@ -36,7 +24,7 @@ PrivateFileError systemError(int error) {
 std::expected<QByteArray, PrivateFileError> read(const QString& path, qint64 limit) {
     const QByteArray encoded = QFile::encodeName(path);
     // O_NONBLOCK: opening a pipe put in the file's place must not hang.
-    const Descriptor file(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    const FileDescriptor file(::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0) {
         const int error = errno;
         if (error == ENOENT) return std::unexpected(PrivateFileError(PrivateFileError::Kind::missing));

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -103,6 +104,14 @@ bool writeHeif(const QString& path, const QImage& source, int thumbnailSide) {
         if (thumbnail) heif_image_handle_release(thumbnail);
     }
     return heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()).code == heif_error_Ok;
+}
+
+bool writePhoto(const QString& path, QSize size, int exifOrientation) {
+    const QString extension = QFileInfo(path).suffix().toLower();
+    const QImage image = picture(size, Qt::darkCyan);
+    if (extension == QLatin1String("heic")) return writeHeif(path, image, 0);
+    if (extension == QLatin1String("png")) return image.save(path, "PNG");
+    return writeJpeg(path, image, exifOrientation);
 }
 
 bool writeMovie(const QString& path, QSize size, int frames, int quarterTurns) {

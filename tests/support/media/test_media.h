@@ -19,6 +19,11 @@ bool writeJpeg(const QString& path, const QImage& image, int exifOrientation = 0
 // whose longer side is `thumbnailSide` when that is positive.
 bool writeHeif(const QString& path, const QImage& image, int thumbnailSide);
 
+// A photo of `size` (picture()'s, dark cyan) at `path`, its kind by the
+// extension: HEIF for .heic, PNG for .png, JPEG otherwise (with the EXIF
+// orientation when it is 1–8).
+bool writePhoto(const QString& path, QSize size, int exifOrientation = 0);
+
 // A QuickTime movie of `frames` test frames at 30 fps (Motion JPEG). With
 // `quarterTurns` 1–3 the track says to show it turned that many times 90°
 // clockwise.
