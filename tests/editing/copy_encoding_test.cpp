@@ -1,7 +1,8 @@
 // How movies are encoded for what they are: the editor's copies with the
-// preset's look-ahead and key pictures, for a smaller file at the same quality;
-// live recordings with nothing held back and a key picture each second, so
-// that a crash keeps all but the last second. Read back with ffprobe.
+// preset's look-ahead and key pictures, for a smaller file at the same quality
+// (a plain trim keeps the source's own); live recordings with nothing held
+// back and a key picture each second, so that a crash keeps all but the last
+// second. Read back with ffprobe.
 #include "editing/video_editor.h"
 #include "media/movie_writer.h"
 
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <cstddef>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +44,13 @@ TEST(CopyEncoding, EditorCopiesUseTheLookAheadAndKeepEveryFrame) {
     const struct {
         const char* name;
         ImageAdjustments adjustments;
-    } cases[] = {{"trimmed", {}}, {"graded", brighter}};
+        std::size_t keyPictures;
+    } cases[] = {
+        // A plain trim copies the stored pictures between the source's key
+        // pictures (one each second here) and encodes only the head before them.
+        {"trimmed", {}, 3},
+        {"graded", brighter, 1},
+    };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         VideoEditor::Edit edit;
@@ -57,7 +66,7 @@ TEST(CopyEncoding, EditorCopiesUseTheLookAheadAndKeepEveryFrame) {
         EXPECT_EQ(probe->reorderDelay, 0) << "no B-pictures";
         EXPECT_TRUE(probe->timesRise());
         EXPECT_EQ(probe->videoTimes.size(), 2U * kFrameRate) << "the look-ahead gave every picture back";
-        EXPECT_EQ(probe->keyTimes.size(), 1U) << "no key picture forced each second";
+        EXPECT_EQ(probe->keyTimes.size(), row.keyPictures) << "no key picture forced each second by the encoder";
     }
 }
 
