@@ -195,8 +195,8 @@ void ShotPreviewLayer::updateShape() {
     }
     if (chip_ && chip_->isVisible()) shape += chip_->geometry();
     if (notice_ && notice_->isVisible()) shape += rounded(notice_->geometry());
-    const QPoint offset = mapTo(panel, QPoint(0, 0));
-    panel->setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape.translated(offset));
+    const QPoint offset = mapTo(&panel_, QPoint(0, 0));
+    panel_.setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape.translated(offset));
 }
 
 void ShotPreviewLayer::setFindings(const QList<ShotFinding>& findings) {

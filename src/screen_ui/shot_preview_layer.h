@@ -77,7 +77,7 @@ private:
     ShotPreview* makeCard(const Screenshot::Shot& shot);
 
     Screenshot& screenshot_;
-    const FloatingPanel& panel_;
+    FloatingPanel& panel_;
     AppPreferences& preferences_;
     Hooks hooks_;
     QList<QUuid> order_;
