@@ -1,9 +1,7 @@
 #include "app/editor_sheet_factory.h"
 
-#include "editor_ui/editor_screen.h"
-
-GalleryScreen::EditorFactory editorSheetFactory(OrluneState& state, Gallery& gallery) {
-    return [&state, &gallery](const GalleryItem& item, QWidget* parent) -> QDialog* {
+std::function<EditorScreen*(const GalleryItem& item, QWidget* parent)> editorSheetFactory(OrluneState& state, Gallery& gallery) {
+    return [&state, &gallery](const GalleryItem& item, QWidget* parent) -> EditorScreen* {
         return new EditorScreen(item, state, gallery, parent);
     };
 }

@@ -428,9 +428,7 @@ BackendClient& OrluneApp::backend() {
 
 OrluneWindow* OrluneApp::window() const { return window_; }
 
-RootView* OrluneApp::rootView() const {
-    return window_ ? qobject_cast<RootView*>(window_->centralWidget()) : nullptr;
-}
+RootView* OrluneApp::rootView() const { return rootView_; }
 
 OrluneWindow* OrluneApp::showWindow() {
     if (window_) {
@@ -468,7 +466,8 @@ OrluneWindow* OrluneApp::showWindow() {
                           *photosBackend_,
                           *hygiene_,
                           *startupGate_};
-    window->setCentralWidget(new RootView(models, RootView::initialTab(*preferences_), window));
+    rootView_ = new RootView(models, RootView::initialTab(*preferences_), window);
+    window->setCentralWidget(rootView_);
 
     OrluneCommands::Hooks menuHooks = OrluneCommands::systemHooks();
     menuHooks.quit = [this] { requestQuit(); };

@@ -192,4 +192,5 @@ private:
     std::unique_ptr<OrderlyQuit> orderlyQuit_;
     std::unique_ptr<RecordingEndNotice> recordingEndNotice_;
     QPointer<OrluneWindow> window_;
+    QPointer<RootView> rootView_;  // the window's content
 };

@@ -110,7 +110,13 @@ QWidget* RootView::makeScreen(Tab tab) {
         break;
     case Tab::gallery: {
         GalleryScreen::Options options;
-        options.editor = editorSheetFactory(m.state, m.gallery);
+        options.editor = [this, make = editorSheetFactory(m.state, m.gallery)](const GalleryItem& item,
+                                                                                QWidget* parent) -> QDialog* {
+            EditorScreen* editor = make(item, parent);
+            galleryEditor_ = editor;
+            connect(editor, &QDialog::finished, this, [this] { galleryEditor_ = nullptr; });
+            return editor;
+        };
         screen = new GalleryScreen(
             {m.gallery, m.state, m.thumbnails, m.coordinator, m.library, m.preferences, m.photos, m.backend},
             std::move(options), this);
@@ -140,8 +146,7 @@ QWidget* RootView::makeScreen(Tab tab) {
 
 void RootView::setTab(Tab tab) {
     if (tab == tab_ || askingToLeave_) return;
-    auto* gallery = qobject_cast<GalleryScreen*>(screen_.data());
-    auto* editor = gallery ? qobject_cast<EditorScreen*>(gallery->sheetDialog()) : nullptr;
+    EditorScreen* editor = tab_ == Tab::gallery ? galleryEditor_.data() : nullptr;
     if (!editor) {
         switchTab(tab);
         return;

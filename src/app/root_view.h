@@ -13,6 +13,7 @@
 #include <array>
 
 class BackdropView;
+class EditorScreen;
 class QDialog;
 class RootViewWiring;
 class SideNavColumn;
@@ -108,6 +109,8 @@ private:
     Tab tab_;
     BackdropView* backdrop_;
     QPointer<QWidget> screen_;
+    // The gallery's open editor sheet, asked before its tab goes.
+    QPointer<EditorScreen> galleryEditor_;
     QPointer<TopTabBar> topBar_;
     QPointer<SideNavColumn> sideColumn_;
     QPointer<QWidget> badgeWidget_;

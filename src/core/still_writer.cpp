@@ -15,7 +15,7 @@ std::expected<QString, StillWriteError> write(const Target& target, const Encode
     if (auto encoded = encode(hidden); !encoded) {
         // An encoder that failed because the device did (a full disk) is the folder's fault.
         if (hidden.error() != QFileDevice::NoError) return notWritten();
-        return std::unexpected(StillWriteError::encodingFailed(encoded.error()));
+        return std::unexpected(encoded.error());
     }
     if (!hidden.flush()) return notWritten();
     hidden.close();

@@ -18,8 +18,9 @@
 namespace StillWriter {
 
 // The caller's encoder, bound to its picture: writes it into the open hidden
-// file. Its error is the encoder's own sentence.
-using Encode = std::function<std::expected<void, QString>(QIODevice& out)>;
+// file. Its error is encodingFailed with the encoder's own sentence.
+using Encoded = std::expected<void, StillWriteError>;
+using Encode = std::function<Encoded(QIODevice& out)>;
 
 // Moves the finished hidden file to its visible name without replacing a
 // file; the path published.

@@ -135,15 +135,16 @@ std::expected<QString, EditorError> write(const StillWriter::Encode& encode, con
 
 // The source's own bytes, as they are, into the open hidden file.
 StillWriter::Encode copyOf(const QString& path) {
-    return [path](QIODevice& out) -> std::expected<void, QString> {
+    return [path](QIODevice& out) -> StillWriter::Encoded {
+        const auto failed = [](const QString& detail) { return std::unexpected(StillWriteError::encodingFailed(detail)); };
         QFile source(path);
-        if (!source.open(QIODevice::ReadOnly)) return std::unexpected(source.errorString());
+        if (!source.open(QIODevice::ReadOnly)) return failed(source.errorString());
         QByteArray chunk(qsizetype{1} << 20, Qt::Uninitialized);
         for (;;) {
             const qint64 read = source.read(chunk.data(), chunk.size());
-            if (read < 0) return std::unexpected(source.errorString());
+            if (read < 0) return failed(source.errorString());
             if (read == 0) return {};
-            if (out.write(chunk.constData(), read) != read) return std::unexpected(out.errorString());
+            if (out.write(chunk.constData(), read) != read) return failed(out.errorString());
         }
     };
 }

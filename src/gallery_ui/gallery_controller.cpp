@@ -95,13 +95,11 @@ void GalleryController::takeList() {
 }
 
 void GalleryController::setFeatured(const std::optional<GalleryItem>& item) {
-    if (item == featured_) return;
     const bool sameFile = featured_.has_value() == item.has_value() && (!item || featured_->url == item->url);
-    featured_ = item;
     // A movie shows its still until it is played: a player kept open behind
     // the card would hold its decoders and pictures (hundreds of megabytes).
     if (!sameFile) player_->clear();
-    Q_EMIT featuredChanged(featured_);
+    setField(this, featured_, item, &GalleryController::featuredChanged);
 }
 
 void GalleryController::playFeatured() {
@@ -184,9 +182,8 @@ void GalleryController::updateShelfTotals() {
 // ---- the message row
 
 void GalleryController::setExportMessage(const std::optional<QString>& message) {
-    if (message == exportMessage_) return;
     const bool wasShowing = exportMessage_.has_value();
-    exportMessage_ = message;
+    if (!setField(this, exportMessage_, message, &GalleryController::exportMessageChanged)) return;
     if (!message) {
         messageTimer_.stop();
     } else if (!wasShowing) {
@@ -194,7 +191,6 @@ void GalleryController::setExportMessage(const std::optional<QString>& message) 
         // second message while one shows goes when the first wait ends.
         messageTimer_.start(TimeScale::milliseconds(kMessageSeconds));
     }
-    Q_EMIT exportMessageChanged(exportMessage_);
 }
 
 // ---- sheets

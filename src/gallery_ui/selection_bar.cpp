@@ -2,6 +2,7 @@
 
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ SelectionBar::SelectionBar(QWidget* parent)
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(10);
     progressText_->setFont(mono);
-    progressText_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::dim().in(this).name()));
+    setInk(progressText_, Palette::dim().in(this));
     delete_->setFont(pixelFont(delete_->font(), 11, QFont::DemiBold));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 12, 9);

@@ -14,9 +14,12 @@ const StillEncoder& StillEncoders::of(PhotoFormat format) const {
 }
 
 StillWriter::Encode StillEncoders::encoding(PhotoFormat format, const cv::Mat& image) const {
-    return [encoder = of(format), image, format](QIODevice& out) -> std::expected<void, QString> {
-        if (!encoder) return std::unexpected(QStringLiteral("No writer for .%1 files.").arg(fileExtension(format)));
-        if (auto encoded = encoder(image, out); !encoded) return std::unexpected(encoded.error().errorDescription());
+    return [encoder = of(format), image, format](QIODevice& out) -> StillWriter::Encoded {
+        if (!encoder)
+            return std::unexpected(
+                StillWriteError::encodingFailed(QStringLiteral("No writer for .%1 files.").arg(fileExtension(format))));
+        if (auto encoded = encoder(image, out); !encoded)
+            return std::unexpected(StillWriteError::encodingFailed(encoded.error().errorDescription()));
         return {};
     };
 }

@@ -4,6 +4,7 @@
 #include "camera/stream/capture_core.h"
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
+#include "core/observable_field.h"
 #include "core/orlune_state.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
@@ -191,14 +192,12 @@ void MenuBarController::remove() {
 }
 
 void MenuBarController::setHostPresent(bool present) {
-    if (hostPresent_ == present) return;
-    hostPresent_ = present;
+    if (!setField(this, hostPresent_, present, &MenuBarController::hostPresentChanged)) return;
     if (present) {
         install();
     } else {
         remove();
     }
-    Q_EMIT hostPresentChanged(present);
 }
 
 void MenuBarController::foregroundChanged() {

@@ -385,13 +385,13 @@ std::expected<QString, ScreenshotError> Screenshot::writePng(const QImage& image
     const StillWriter::Target target{folder, QStringLiteral(".screenshot-XXXXXX.png"), [&](const QString& hidden) {
                                          return NoReplaceMove::moveToFreeName(hidden, folder, fileName(takenAt));
                                      }};
-    auto written = StillWriter::write(target, [&png](QIODevice& out) -> std::expected<void, QString> {
+    auto written = StillWriter::write(target, [&png](QIODevice& out) -> StillWriter::Encoded {
         QImageWriter writer(&out, "png");
         // zlib's level 2 (Qt's quality 75), as other screenshot tools write:
         // the default level takes about three times as long for a file a few
         // percent smaller, and the user waits for the file.
         writer.setQuality(75);
-        if (!writer.write(png)) return std::unexpected(writer.errorString());
+        if (!writer.write(png)) return std::unexpected(StillWriteError::encodingFailed(writer.errorString()));
         return {};
     });
     if (written) return *written;

@@ -3,6 +3,7 @@
 #include "screen_ui/shot_painting.h"
 #include "ui/animated_value.h"
 #include "ui/controls/capsule_button.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
 
@@ -38,7 +39,7 @@ InsightChip::InsightChip(const ShotFinding& finding, QWidget* parent) : QWidget(
     text_ = new QLabel(this);
     text_->setObjectName(QStringLiteral("findingText"));
     text_->setFont(ShotPainting::font(11, QFont::Medium));
-    text_->setStyleSheet(QStringLiteral("color: white;"));
+    setInk(text_, Qt::white);
     if (!isDate) text_->setToolTip(finding_.url.toString());
     row->addWidget(text_);
     row->addSpacing(4);

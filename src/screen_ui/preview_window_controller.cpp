@@ -67,7 +67,7 @@ void PreviewWindowController::build() {
     Palette::applyColorScheme(panel_.get(), preferences_.panelColorScheme());
     auto* column = new QVBoxLayout(panel_.get());
     column->setContentsMargins(0, 0, 0, 0);
-    layer_ = new ShotPreviewLayer(screenshot_, preferences_, hooks_.cards, panel_.get());
+    layer_ = new ShotPreviewLayer(screenshot_, preferences_, hooks_.cards, *panel_);
     connect(layer_, &ShotPreviewLayer::noticeGone, this, [this] { follow(screenshot_.shots()); });
     column->addWidget(layer_);
 }

@@ -4,6 +4,7 @@
 #include "screen_ui/shot_painting.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "ui/controls/capsule_button.h"
+#include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
 #include <QGraphicsOpacityEffect>
@@ -76,7 +77,7 @@ ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapturing& scrolling
     header->addWidget(dot);
     auto* title = new QLabel(tr("Scroll the page"), this);
     title->setFont(ShotPainting::font(12, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::styleSheetColour(Palette::chrome().in(this))));
+    setInk(title, Palette::chrome().in(this));
     header->addWidget(title);
     header->addStretch(1);
     header->addSpacing(10);
@@ -85,7 +86,7 @@ ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapturing& scrolling
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
     count_->setFont(mono);
-    count_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::styleSheetColour(Palette::dim().in(this))));
+    setInk(count_, Palette::dim().in(this));
     header->addWidget(count_);
     column->addLayout(header);
 

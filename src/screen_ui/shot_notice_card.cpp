@@ -3,6 +3,7 @@
 #include "core/time_scale.h"
 #include "screen_ui/shot_painting.h"
 #include "screen_ui/shot_preview.h"
+#include "ui/painting/ink.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -20,7 +21,7 @@ QLabel* whiteText(const QString& text, const QFont& font, QWidget* parent) {
     label->setFont(font);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: white;"));
+    setInk(label, Qt::white);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

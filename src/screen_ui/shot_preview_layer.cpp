@@ -25,8 +25,8 @@ constexpr qreal kChipDrop = 26;
 
 }  // namespace
 
-ShotPreviewLayer::ShotPreviewLayer(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks, QWidget* parent)
-    : QWidget(parent), screenshot_(screenshot), preferences_(preferences), hooks_(std::move(hooks)) {
+ShotPreviewLayer::ShotPreviewLayer(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks, FloatingPanel& panel)
+    : QWidget(&panel), screenshot_(screenshot), panel_(panel), preferences_(preferences), hooks_(std::move(hooks)) {
     setFixedSize(kSize);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&screenshot_, &Screenshot::shotsChanged, this, [this] { sync(true); });
@@ -166,8 +166,7 @@ bool ShotPreviewLayer::eventFilter(QObject* watched, QEvent* event) {
 
 void ShotPreviewLayer::paintEvent(QPaintEvent*) {
     // Shadows need the desktop to show through; an opaque panel goes without.
-    auto* panel = qobject_cast<FloatingPanel*>(window());
-    if (!panel || !panel->isSeeThrough()) return;
+    if (!panel_.isSeeThrough()) return;
     if (!shadow_) {
         QPainterPath card;
         card.addRoundedRect(QRectF(0, 0, ShotPreview::kWidth, std::lround(ShotPreview::kWidth * 0.62)), 14, 14);
@@ -184,8 +183,7 @@ void ShotPreviewLayer::paintEvent(QPaintEvent*) {
 }
 
 void ShotPreviewLayer::updateShape() {
-    auto* panel = qobject_cast<FloatingPanel*>(window());
-    if (!panel || panel->isSeeThrough()) return;
+    if (panel_.isSeeThrough()) return;
     const auto rounded = [](const QRect& frame) {
         QPainterPath path;
         path.addRoundedRect(QRectF(frame), 14, 14);
@@ -197,8 +195,8 @@ void ShotPreviewLayer::updateShape() {
     }
     if (chip_ && chip_->isVisible()) shape += chip_->geometry();
     if (notice_ && notice_->isVisible()) shape += rounded(notice_->geometry());
-    const QPoint offset = mapTo(panel, QPoint(0, 0));
-    panel->setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape.translated(offset));
+    const QPoint offset = mapTo(&panel_, QPoint(0, 0));
+    panel_.setMask(shape.isEmpty() ? QRegion(0, 0, 1, 1) : shape.translated(offset));
 }
 
 void ShotPreviewLayer::setFindings(const QList<ShotFinding>& findings) {

@@ -16,6 +16,7 @@
 #include <optional>
 
 class AppPreferences;
+class FloatingPanel;
 
 class ShotPreview;
 
@@ -36,7 +37,8 @@ public:
         std::function<void(const QUrl& url)> open;        // hand a link to its application
     };
 
-    ShotPreviewLayer(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks, QWidget* parent = nullptr);
+    // Lives on `panel`, whose see-through look decides how the cards are shadowed.
+    ShotPreviewLayer(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks, FloatingPanel& panel);
     ~ShotPreviewLayer() override;
 
     // The newest examination's findings; the first one becomes the chip.
@@ -75,6 +77,7 @@ private:
     ShotPreview* makeCard(const Screenshot::Shot& shot);
 
     Screenshot& screenshot_;
+    FloatingPanel& panel_;
     AppPreferences& preferences_;
     Hooks hooks_;
     QList<QUuid> order_;

@@ -20,12 +20,11 @@ InstallContext InstallContext::forThisProcess(std::function<void()> quit) {
     context.desktopEntries = (QDir::isAbsolutePath(dataHome) ? dataHome : QDir::homePath() + QStringLiteral("/.local/share")) +
                              QStringLiteral("/applications");
     if (!XdgPaths::appRuntime().isEmpty()) context.lockPath = XdgPaths::appRuntime() + QStringLiteral("/install.lock");
-    context.holdLock = [](const QString& path) -> std::expected<void, QString> {
-        if (path.isEmpty()) return std::unexpected(QStringLiteral("The session has no private runtime folder."));
-        if (const auto folder = PrivateFolder::make(QFileInfo(path).path()); !folder)
-            return std::unexpected(folder.error().errorDescription());
+    context.holdLock = [](const QString& path) -> std::expected<void, FileError> {
+        if (path.isEmpty()) return std::unexpected(FileError::failed(QStringLiteral("The session has no private runtime folder.")));
+        if (auto folder = PrivateFolder::make(QFileInfo(path).path()); !folder) return std::unexpected(folder.error());
         auto lock = ExclusiveLock::tryAcquire(path);
-        if (!lock) return std::unexpected(lock.error().errorDescription());
+        if (!lock) return std::unexpected(lock.error());
         std::move(*lock).holdUntilExit();
         return {};
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/file_error.h"
 #include "updates/install_prompter.h"
 
 #include <QString>
@@ -24,7 +25,7 @@ struct InstallContext {
     QString desktopEntries;
     // The lock this process holds until it ends, which the relaunch waits on.
     QString lockPath;
-    std::function<std::expected<void, QString>(const QString& lockPath)> holdLock;
+    std::function<std::expected<void, FileError>(const QString& lockPath)> holdLock;
     // orlune-swap; empty for the installed copy's libexec/orlune-swap.
     QString swapProgram;
     // The relaunch's log.

@@ -116,9 +116,9 @@ void InstallToApplications::writeDesktopEntry(const QString& installed, const QS
 }
 
 std::expected<void, FileError> InstallToApplications::relaunch(const QString& executable, bool finishMove) {
-    if (const auto locked = context_.holdLock ? context_.holdLock(context_.lockPath) : std::expected<void, QString>{};
+    if (const auto locked = context_.holdLock ? context_.holdLock(context_.lockPath) : std::expected<void, FileError>{};
         !locked)
-        return std::unexpected(FileError::failed(locked.error()));
+        return std::unexpected(locked.error());
     const QString swap = context_.swapProgram.isEmpty()
                              ? QDir(destination()).filePath(QStringLiteral("libexec/orlune-swap"))
                              : context_.swapProgram;

@@ -22,16 +22,16 @@ QByteArray contents(const QString& path) {
 }
 
 StillWriter::Encode writing(const QByteArray& bytes) {
-    return [bytes](QIODevice& out) -> std::expected<void, QString> {
-        if (out.write(bytes) != bytes.size()) return std::unexpected(out.errorString());
+    return [bytes](QIODevice& out) -> StillWriter::Encoded {
+        if (out.write(bytes) != bytes.size()) return std::unexpected(StillWriteError::encodingFailed(out.errorString()));
         return {};
     };
 }
 
 StillWriter::Encode failingHalfWay() {
-    return [](QIODevice& out) -> std::expected<void, QString> {
+    return [](QIODevice& out) -> StillWriter::Encoded {
         out.write(QByteArrayLiteral("half a picture"));
-        return std::unexpected(QStringLiteral("The encoder gave up."));
+        return std::unexpected(StillWriteError::encodingFailed(QStringLiteral("The encoder gave up.")));
     };
 }
 

@@ -85,7 +85,7 @@ protected:
         made.removablePrefixes = {media()};
         made.desktopEntries = QFileInfo(entryPath()).path();
         made.lockPath = lockPath();
-        made.holdLock = [](const QString&) -> std::expected<void, QString> { return {}; };  // the holder has it
+        made.holdLock = [](const QString&) -> std::expected<void, FileError> { return {}; };  // the holder has it
         made.swapProgram = QStringLiteral(ORLUNE_SWAP_PROGRAM);
         made.logPath = logPath();
         made.moveToTrash = [](const QString& path) { return QFile::moveToTrash(path); };

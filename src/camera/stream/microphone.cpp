@@ -2,6 +2,7 @@
 
 #include "camera/devices/test_microphone.h"
 #include "core/main_thread.h"
+#include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "media/gst_microphone_pipeline.h"
 
@@ -89,8 +90,4 @@ void Microphone::fail(quint64 generation, const MicrophoneError& problem) {
     queue_->post([this] { pipeline_.reset(); });
 }
 
-void Microphone::setFlowing(bool flowing) {
-    if (flowing_ == flowing) return;
-    flowing_ = flowing;
-    Q_EMIT flowingChanged(flowing);
-}
+void Microphone::setFlowing(bool flowing) { setField(this, flowing_, flowing, &Microphone::flowingChanged); }

@@ -80,15 +80,15 @@ void FloatingPanel::showEvent(QShowEvent* event) {
 void FloatingPanel::joinActiveWindow() {
     QWindow* window = windowHandle();
     if (!window) return;
-    // The window the user works in, which gets the keys back: another panel is none.
+    // The window the user works in, which gets the keys back: another panel
+    // (every panel is a tool window) is none.
     QWidget* active = QApplication::activeWindow();
-    if (active == this || qobject_cast<FloatingPanel*>(active)) active = nullptr;
+    if (active == this || (active && active->windowType() == Qt::Tool)) active = nullptr;
     // Else the application's first shown ordinary window.
     QWidget* owner = active;
     if (!owner) {
         for (QWidget* candidate : QApplication::topLevelWidgets()) {
-            if (candidate != this && candidate->isVisible() && !qobject_cast<FloatingPanel*>(candidate) &&
-                candidate->windowType() == Qt::Window) {
+            if (candidate != this && candidate->isVisible() && candidate->windowType() == Qt::Window) {
                 owner = candidate;
                 break;
             }
