@@ -44,8 +44,8 @@ protected:
     MainMenuTest()
         : menu_(models_.state, models_.coordinator, models_.capture, models_.gallery, models_.updates,
                 models_.commands, models_.menuActions,
-                {[this](const QUrl& url) { opened_.append(url); },
-                 [this](const QString& file) { revealed_.append(file); }}) {
+                {[this](const QString& folder, const FileManagerReveal::Done&) { opened_.append(folder); },
+                 [this](const QString& file, const FileManagerReveal::Done&) { revealed_.append(file); }}) {
         menu_.populate(&bar_);
     }
 
@@ -57,7 +57,7 @@ protected:
 
     ShellModels models_;
     QMenuBar bar_;
-    QList<QUrl> opened_;
+    QStringList opened_;
     QStringList revealed_;
     OrluneCommands menu_;
 };
@@ -183,8 +183,8 @@ TEST_F(MainMenuTest, ShowLastCaptureDoesNothingBeforeTheFirstCapture) {
 TEST_F(MainMenuTest, BothFolderItemsOpenTheCapturesFolder) {
     choose(QStringLiteral("Photos/Show Captures Folder"));
     choose(QStringLiteral("Help/Where Captures Are Saved"));
-    const QUrl folder = QUrl::fromLocalFile(CaptureFileNaming::outputDirectory());
-    EXPECT_EQ(opened_, (QList<QUrl>{folder, folder}));
+    const QString folder = CaptureFileNaming::outputDirectory();
+    EXPECT_EQ(opened_, (QStringList{folder, folder}));
 }
 
 TEST_F(MainMenuTest, RefreshRescansTheGallery) {
