@@ -369,7 +369,8 @@ Hotkeys& OrluneApp::hotkeys() {
     if (!hotkeys_) {
         keyGrabber_ = loadKeyGrabber(keyFacts_.result());
         hotkeys_ = std::make_unique<Hotkeys>(preferences(), *keyGrabber_);
-        hotkeys_->setHandlers(shortcutActions_->handlers());
+        // A press after the actions went does nothing: the connection goes with them.
+        connect(hotkeys_.get(), &Hotkeys::triggered, shortcutActions_.get(), &ShortcutActions::perform);
     }
     return *hotkeys_;
 }

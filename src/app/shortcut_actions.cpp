@@ -2,8 +2,6 @@
 
 #include "core/app_commands.h"
 
-#include <QPointer>
-
 ShortcutActions::ShortcutActions(AppCommands& commands, Hooks hooks, QObject* parent)
     : QObject(parent), commands_(commands), hooks_(std::move(hooks)) {
     // Whoever asked, a recording command nobody carries out would end in silence.
@@ -17,27 +15,26 @@ ShortcutActions::ShortcutActions(AppCommands& commands, Hooks hooks, QObject* pa
     commands_.observe(AppNotification::orluneRecordWindow, this, unlessTheTabActs(hooks_.recordWindow));
 }
 
-Hotkeys::Handlers ShortcutActions::handlers() {
+void ShortcutActions::perform(Hotkeys::Action action) {
     using Action = Hotkeys::Action;
-    // The shortcuts may outlast this object: a press after it went does nothing.
-    const auto guarded = [self = QPointer<ShortcutActions>(this)](std::function<void(ShortcutActions&)> action) {
-        return [self, action = std::move(action)] {
-            if (self) action(*self);
-        };
-    };
-    const auto shot = [&guarded](Screenshot::Shape shape) {
-        return guarded([shape](ShortcutActions& self) { self.hooks_.takeShot(shape); });
-    };
-    Hotkeys::Handlers handlers;
-    handlers[Action::capture] = guarded([](ShortcutActions& self) { self.hooks_.takePhoto(); });
-    handlers[Action::toggleRecording] = guarded(
-        [](ShortcutActions& self) { self.commands_.post(AppNotification::orluneToggleRecording); });
-    handlers[Action::shotRegion] = shot(Screenshot::Shape::region);
-    handlers[Action::shotWindow] = shot(Screenshot::Shape::window);
-    handlers[Action::shotDisplay] = shot(Screenshot::Shape::display);
-    handlers[Action::recordRegion] =
-        guarded([](ShortcutActions& self) { self.commands_.post(AppNotification::orluneRecordRegion); });
-    handlers[Action::captureBar] = guarded([](ShortcutActions& self) { self.hooks_.toggleCaptureBar(); });
-    handlers[Action::shotScrolling] = shot(Screenshot::Shape::scrolling);
-    return handlers;
+    switch (action) {
+    case Action::capture: takePhoto(); return;
+    case Action::toggleRecording: postToggleRecording(); return;
+    case Action::shotRegion: takeShot(Screenshot::Shape::region); return;
+    case Action::shotWindow: takeShot(Screenshot::Shape::window); return;
+    case Action::shotDisplay: takeShot(Screenshot::Shape::display); return;
+    case Action::recordRegion: postRecordRegion(); return;
+    case Action::captureBar: toggleCaptureBar(); return;
+    case Action::shotScrolling: takeShot(Screenshot::Shape::scrolling); return;
+    }
 }
+
+void ShortcutActions::takePhoto() { hooks_.takePhoto(); }
+
+// The recording commands go through the commands, so the screen tab carries them out while it is there.
+void ShortcutActions::postToggleRecording() { commands_.post(AppNotification::orluneToggleRecording); }
+void ShortcutActions::postRecordRegion() { commands_.post(AppNotification::orluneRecordRegion); }
+
+void ShortcutActions::takeShot(Screenshot::Shape shape) { hooks_.takeShot(shape); }
+
+void ShortcutActions::toggleCaptureBar() { hooks_.toggleCaptureBar(); }

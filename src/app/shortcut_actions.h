@@ -38,10 +38,17 @@ public:
 
     ShortcutActions(AppCommands& commands, Hooks hooks, QObject* parent = nullptr);
 
-    // One handler for each of the eight shortcuts.
-    Hotkeys::Handlers handlers();
+public Q_SLOTS:
+    // Carries out one shortcut's action: connected to Hotkeys::triggered.
+    void perform(Hotkeys::Action action);
 
 private:
+    void takePhoto();
+    void postToggleRecording();
+    void postRecordRegion();
+    void takeShot(Screenshot::Shape shape);
+    void toggleCaptureBar();
+
     AppCommands& commands_;
     Hooks hooks_;
 };

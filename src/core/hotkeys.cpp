@@ -171,12 +171,10 @@ void Hotkeys::setEnabled(bool value) {
     }
 }
 
-void Hotkeys::fire(Action action) const {
-    if (const auto found = handlers_.find(action); found != handlers_.end() && found->second) found->second();
-}
+void Hotkeys::fire(Action action) { Q_EMIT triggered(action); }
 
 void Hotkeys::pressed(int id) {
-    // The handler runs once the grabber's own event handling has returned,
+    // The action runs once the grabber's own event handling has returned,
     // in a later turn of the event loop; it is not run if this object has
     // gone by then.
     QTimer::singleShot(0, this, [this, id] {

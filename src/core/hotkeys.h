@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <map>
 #include <optional>
 
@@ -19,7 +18,7 @@ class AppPreferences;
 // The owner of the eight system-wide keyboard shortcuts: their combinations
 // in the settings, their registration with the desktop, and the action each
 // one runs (on the main thread, in a later turn of the event loop) when it is
-// pressed anywhere on the desktop. One instance for the life of the process.
+// pressed anywhere on the desktop (announced by `triggered`). One instance for the life of the process.
 class Hotkeys : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
@@ -69,8 +68,6 @@ public:
     // "Space", "esc", else "Key " and the code.
     static QString keyName(uint32_t keyCode);
 
-    using Handlers = std::map<Action, std::function<void()>>;
-
     // Registers nothing yet; the grabber must outlive this object.
     Hotkeys(AppPreferences& preferences, GlobalKeyGrabber& grabber, QObject* parent = nullptr);
     // Gives back every combination held.
@@ -110,13 +107,8 @@ public:
     const Triggers& desktopTriggers() const { return desktopTriggers_; }
     std::optional<QString> desktopTrigger(Action action) const;
 
-    // Read at each press, so handlers written after registerShortcuts() work.
-    const Handlers& handlers() const { return handlers_; }
-    // Replaces every handler; a shortcut without one does nothing.
-    void setHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
-
-    // Runs the handler of a shortcut, as its key combination does.
-    void fire(Action action) const;
+    // Announces a shortcut with `triggered`, as its key combination does.
+    void fire(Action action);
 
     // While enabled and not suspended: gives back what is held, then takes
     // every action's combination in order. A combination an earlier action already has is
@@ -137,6 +129,8 @@ public:
     void resume();
 
 Q_SIGNALS:
+    // A shortcut was pressed (or fired): its action is to run now.
+    void triggered(Hotkeys::Action action);
     void enabledChanged(bool enabled);
     void failureChanged(const std::optional<HotkeyError>& failure);
     void refusalsChanged(const Hotkeys::Refusals& refusals);
@@ -152,7 +146,6 @@ private:
 
     AppPreferences& preferences_;
     GlobalKeyGrabber& grabber_;
-    Handlers handlers_;
     std::optional<HotkeyError> failure_;
     Refusals refusals_;
     Triggers desktopTriggers_;

@@ -240,22 +240,26 @@ void Screenshot::grabThenDeliver(std::function<std::expected<QImage, ScreenCaptu
     // A grab may wait on the display server or on the desktop's screenshot
     // portal (which can ask the user): it runs on the writer, so the
     // interface keeps turning meanwhile, and shots are still saved in order.
-    writer_->post([this, grab = std::move(grab), ownWindows] {
+    // What the file needs is read here, so the picture is written right after
+    // the grab and comes back once.
+    writer_->post([this, grab = std::move(grab), ownWindows, plan = planDelivery()] {
         auto picture = grab();
-        QMetaObject::invokeMethod(
-            this,
-            [this, picture = std::move(picture), ownWindows] {
-                if (picture) {
-                    deliver(*picture, ownWindows);
-                } else if (picture.error().kind() == ScreenCaptureError::Kind::cancelled) {
-                    // Dismissing the desktop's screenshot dialog is the user's choice, not a fault.
-                    qCDebug(lcScreenshot) << "the screenshot was cancelled";
-                } else {
-                    qCCritical(lcScreenshot).noquote() << "Screenshot failed:" << picture.error().errorDescription();
-                    tell(QString::fromLatin1(kNotTakenTitle), picture.error().errorDescription());
-                }
-            },
-            Qt::QueuedConnection);
+        if (!picture) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, error = picture.error()] {
+                    if (error.kind() == ScreenCaptureError::Kind::cancelled) {
+                        // Dismissing the desktop's screenshot dialog is the user's choice, not a fault.
+                        qCDebug(lcScreenshot) << "the screenshot was cancelled";
+                        return;
+                    }
+                    qCCritical(lcScreenshot).noquote() << "Screenshot failed:" << error.errorDescription();
+                    tell(QString::fromLatin1(kNotTakenTitle), error.errorDescription());
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        writeThenFinish(*picture, ownWindows, plan);
     });
 }
 
@@ -283,38 +287,44 @@ std::optional<std::pair<QImage, QRegion>> Screenshot::cropStill(const QImage& st
 
 // ---- Delivering ----
 
+Screenshot::DeliveryPlan Screenshot::planDelivery() const {
+    if (stageObserver) stageObserver(DeliveryStage::planned);
+    return {scaleOf(), preferences_.screenshotDirectory(), CaptureFileNaming::outputDirectory(),
+            QDateTime::currentDateTime()};
+}
+
 void Screenshot::deliver(const QImage& pixels, const QRegion& ownWindows) {
-    const int scale = scaleOf();
-    QImage shotImage = pixels;
-    shotImage.setDevicePixelRatio(scale);
-    const QString folder = preferences_.screenshotDirectory();
-    const QString captures = CaptureFileNaming::outputDirectory();
-    const QDateTime takenAt = QDateTime::currentDateTime();
     // Encoding takes about 80 ms for a full screen: it runs on the serial
     // writer, so the interface never stalls and files appear in order.
-    writer_->post([this, pixels, shotImage, ownWindows, scale, folder, captures, takenAt] {
-        auto written = writePng(pixels, scale, folder, takenAt);
-        QString fallback;
-        if (!written && QFileInfo(folder).absoluteFilePath() != QFileInfo(captures).absoluteFilePath()) {
-            qCWarning(lcScreenshot).noquote()
-                << "the screenshot folder" << folder << "cannot take the screenshot ("
-                << written.error().errorDescription() << "); writing it into the captures folder" << captures;
-            fallback = QStringLiteral("“%1” could not take it. %2 It is in “%3”.")
-                           .arg(QDir::toNativeSeparators(folder), written.error().errorDescription(),
-                                QDir::toNativeSeparators(captures));
-            written = writePng(pixels, scale, captures, takenAt);
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, shotImage, ownWindows, written, fallback] {
-                finishDelivery(shotImage, ownWindows, written, fallback);
-            },
-            Qt::QueuedConnection);
-    });
+    writer_->post([this, pixels, ownWindows, plan = planDelivery()] { writeThenFinish(pixels, ownWindows, plan); });
+}
+
+void Screenshot::writeThenFinish(const QImage& pixels, const QRegion& ownWindows, const DeliveryPlan& plan) {
+    if (stageObserver) stageObserver(DeliveryStage::written);
+    const QString& folder = plan.folder;
+    const QString& captures = plan.captures;
+    auto written = writePng(pixels, plan.scale, folder, plan.takenAt);
+    QString fallback;
+    if (!written && QFileInfo(folder).absoluteFilePath() != QFileInfo(captures).absoluteFilePath()) {
+        qCWarning(lcScreenshot).noquote()
+            << "the screenshot folder" << folder << "cannot take the screenshot ("
+            << written.error().errorDescription() << "); writing it into the captures folder" << captures;
+        fallback = QStringLiteral("“%1” could not take it. %2 It is in “%3”.")
+                       .arg(QDir::toNativeSeparators(folder), written.error().errorDescription(),
+                            QDir::toNativeSeparators(captures));
+        written = writePng(pixels, plan.scale, captures, plan.takenAt);
+    }
+    QImage shotImage = pixels;
+    shotImage.setDevicePixelRatio(plan.scale);
+    QMetaObject::invokeMethod(
+        this,
+        [this, shotImage, ownWindows, written, fallback] { finishDelivery(shotImage, ownWindows, written, fallback); },
+        Qt::QueuedConnection);
 }
 
 void Screenshot::finishDelivery(const QImage& shotImage, const QRegion& ownWindows,
                                 const std::expected<QString, ScreenshotError>& written, const QString& fallback) {
+    if (stageObserver) stageObserver(DeliveryStage::finished);
     if (!written) {
         qCCritical(lcScreenshot).noquote() << "Could not write the screenshot:" << written.error().errorDescription();
         tell(ScreenshotError::saveFailed({}).errorDescription(), written.error().errorDescription());

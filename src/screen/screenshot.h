@@ -78,6 +78,13 @@ public:
     // When set (and the setting asks for it) screenshots also go to the photo library.
     PhotoLibrary* photos = nullptr;
 
+    // The stages of a shot on its way to the file, each reported on the thread
+    // it runs on while `stageObserver` is set: what the file needs is read on
+    // the main thread, the picture is written on the writer's, and the shot is
+    // handed out back on the main thread. Set it before taking a shot.
+    enum class DeliveryStage { planned, written, finished };
+    std::function<void(DeliveryStage)> stageObserver;
+
     // The recent shots, oldest first; at most four after every delivery.
     const QList<Shot>& shots() const { return shots_; }
 
@@ -148,12 +155,23 @@ private:
     void regionChosen(const RegionPicking::Selection& selection);
     void scrollingChosen(const RegionPicking::Selection& selection);
     void capture(uint32_t displayID, const std::optional<QRectF>& rect);
-    // Runs `grab` on the writer's thread, then delivers its picture here.
+    // Runs `grab` on the writer's thread and writes its picture there, then
+    // finishes the delivery here.
     // `ownWindows`: where the picture shows our own windows (its pixels),
     // which the text examination leaves out.
     void grabThenDeliver(std::function<std::expected<QImage, ScreenCaptureError>()> grab,
                          const QRegion& ownWindows);
+    // What a delivery reads on the main thread before the picture leaves it.
+    struct DeliveryPlan {
+        int scale = 1;
+        QString folder;    // the chosen screenshot folder
+        QString captures;  // the captures folder, where a shot the chosen one refuses goes
+        QDateTime takenAt;
+    };
+    DeliveryPlan planDelivery() const;
     void deliver(const QImage& pixels, const QRegion& ownWindows = {});
+    // On the writer: writes the PNG as planned, then finishes the delivery back on the main thread.
+    void writeThenFinish(const QImage& pixels, const QRegion& ownWindows, const DeliveryPlan& plan);
     // `fallback`: why the shot is in the captures folder instead of the chosen one; empty when it is not.
     void finishDelivery(const QImage& shotImage, const QRegion& ownWindows,
                         const std::expected<QString, ScreenshotError>& written, const QString& fallback);

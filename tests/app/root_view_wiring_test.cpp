@@ -62,7 +62,6 @@ protected:
 
 TEST_F(RootViewWiringTest, NothingIsConnectedBeforeTheViewAppears) {
     view_ = std::make_unique<RootView>(models_.rootViewModels(), RootView::Tab::camera);
-    EXPECT_TRUE(models_.hotkeys.handlers().empty());
     EXPECT_EQ(view_->wiring().previewWindow(), nullptr);
     EXPECT_EQ(models_.screenshot.photos, nullptr);
     EXPECT_FALSE(models_.updates.isWatching());

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,15 +54,15 @@ TEST(HotkeysTest, RawValuesRoundTripInOrder) {
     EXPECT_FALSE(Hotkeys::actionFromRaw(QStringLiteral("Capture")).has_value());
 }
 
-TEST(HotkeysTest, AShortcutWithoutAHandlerDoesNothing) {
+TEST(HotkeysTest, FiringAShortcutAnnouncesThatActionOnly) {
     AppPreferences preferences([] { return ColorScheme::light; });
     FakeGlobalKeyGrabber grabber;
     Hotkeys hotkeys(preferences, grabber);
-    int fired = 0;
-    hotkeys.setHandlers({{Hotkeys::Action::shotWindow, [&fired] { ++fired; }}});
+    std::vector<Hotkeys::Action> fired;
+    QObject::connect(&hotkeys, &Hotkeys::triggered, [&fired](Hotkeys::Action action) { fired.push_back(action); });
     hotkeys.fire(Hotkeys::Action::shotDisplay);
     hotkeys.fire(Hotkeys::Action::shotWindow);
-    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(fired, (std::vector{Hotkeys::Action::shotDisplay, Hotkeys::Action::shotWindow}));
 }
 
 TEST(IconSwitcherTest, OnlyPlainNamesInsideTheIconsFolder) {

@@ -1,8 +1,10 @@
-// What each system-wide shortcut does, whichever tab is shown and whether a
+// What each system-wide shortcut does (from its press to its one action), whichever tab is shown and whether a
 // window is open at all: the recording commands go to the screen tab while
 // it is there and are carried out without it otherwise, exactly once.
 #include "app/shortcut_actions.h"
 #include "core/app_commands.h"
+#include "core/app_preferences.h"
+#include "support/fakes/fake_global_key_grabber.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -13,12 +15,16 @@ namespace {
 
 using Action = Hotkeys::Action;
 
+// The shortcuts wired to their actions as the application wires them.
 struct ShortcutRig {
     AppCommands commands;
+    const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
+    AppPreferences preferences{desktop};
+    FakeGlobalKeyGrabber grabber;
+    Hotkeys hotkeys{preferences, grabber};
     bool screenTab = false;
     QStringList calls;
     std::unique_ptr<ShortcutActions> actions;
-    Hotkeys::Handlers handlers;
 
     ShortcutRig() {
         ShortcutActions::Hooks hooks;
@@ -29,7 +35,7 @@ struct ShortcutRig {
         hooks.takeShot = [this](Screenshot::Shape shape) { calls << QStringLiteral("shot %1").arg(int(shape)); };
         hooks.toggleCaptureBar = [this] { calls << "capture bar"; };
         actions = std::make_unique<ShortcutActions>(commands, std::move(hooks));
-        handlers = actions->handlers();
+        QObject::connect(&hotkeys, &Hotkeys::triggered, actions.get(), &ShortcutActions::perform);
         // The screen tab, while it is there, carries the commands out itself.
         commands.observe(AppNotification::orluneToggleRecording, &commands, [this] {
             if (screenTab) calls << "tab toggles";
@@ -68,8 +74,7 @@ TEST(ShortcutActions, EachShortcutActsOnceWhicheverTabIsShownOrWithNoWindow) {
         SCOPED_TRACE(QStringLiteral("%1, screen tab %2").arg(Hotkeys::toRaw(c.action)).arg(c.screenTab).toStdString());
         ShortcutRig rig;
         rig.screenTab = c.screenTab;
-        ASSERT_EQ(rig.handlers.size(), Hotkeys::kAllActions.size());
-        rig.handlers.at(c.action)();
+        rig.hotkeys.fire(c.action);
         QCoreApplication::processEvents();
         EXPECT_EQ(rig.calls, QStringList{c.expected});
     }
@@ -85,7 +90,7 @@ TEST(ShortcutActions, TheCaptureBarAndURLCommandsRecordWithoutTheScreenTabToo) {
 TEST(ShortcutActions, AShortcutPressedAfterTheActionsWentDoesNothing) {
     ShortcutRig rig;
     rig.actions.reset();
-    for (const auto& [action, handler] : rig.handlers) handler();
+    for (const Action action : Hotkeys::kAllActions) rig.hotkeys.fire(action);
     rig.commands.post(AppNotification::orluneToggleRecording);
     EXPECT_TRUE(rig.calls.isEmpty());
 }

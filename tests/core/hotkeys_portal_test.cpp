@@ -22,9 +22,7 @@ protected:
         if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon could not start a bus of the test's own";
         ASSERT_TRUE(portal.registered());
         answer(FakePortal::Answer::success);
-        Hotkeys::Handlers handlers;
-        for (const Action action : Hotkeys::kAllActions) handlers[action] = [this, action] { ran.push_back(action); };
-        hotkeys.setHandlers(std::move(handlers));
+        QObject::connect(&hotkeys, &Hotkeys::triggered, [this](Action action) { ran.push_back(action); });
     }
 
     void answer(FakePortal::Answer answer) {

@@ -150,12 +150,12 @@ TEST_F(HotkeysModelTest, RegisteringTakesEveryCombinationOnceInOrder) {
     EXPECT_FALSE(hotkeys.failure().has_value());
 }
 
-TEST_F(HotkeysModelTest, APressRunsItsHandlerInALaterTurnReadAtThatMoment) {
+TEST_F(HotkeysModelTest, APressIsAnnouncedInALaterTurn) {
     hotkeys.registerShortcuts();
     int captures = 0;
-    ASSERT_TRUE(grabber.press(8, kCtrlAlt)) << "no handler yet: nothing happens";
-    QCoreApplication::processEvents();
-    hotkeys.setHandlers({{Action::capture, [&captures] { ++captures; }}});
+    QObject::connect(&hotkeys, &Hotkeys::triggered, [&captures](Action action) {
+        if (action == Action::capture) ++captures;
+    });
     ASSERT_TRUE(grabber.press(8, kCtrlAlt));
     EXPECT_EQ(captures, 0) << "not while the desktop's event is being handled";
     EXPECT_TRUE(spinUntil([&] { return captures == 1; }));
@@ -208,7 +208,10 @@ TEST_F(HotkeysModelTest, ACombinationTwoActionsShareGoesToTheEarlierOne) {
               QString::fromUtf8("Ctrl+Alt+C is already used for \u201CTake a photo\u201D."));
     int captures = 0;
     int screens = 0;
-    hotkeys.setHandlers({{Action::capture, [&] { ++captures; }}, {Action::shotDisplay, [&] { ++screens; }}});
+    QObject::connect(&hotkeys, &Hotkeys::triggered, [&](Action action) {
+        if (action == Action::capture) ++captures;
+        if (action == Action::shotDisplay) ++screens;
+    });
     grabber.press(8, kCtrlAlt);
     EXPECT_TRUE(spinUntil([&] { return captures == 1; }));
     EXPECT_EQ(screens, 0);

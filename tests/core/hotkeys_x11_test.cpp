@@ -75,9 +75,11 @@ class HotkeysX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(input.ok()) << "no X server";
-        for (const Action action : Hotkeys::kAllActions)
-            handlers[action] = [this, action] { ++fired[action]; };
-        hotkeys.setHandlers(handlers);
+        listen();
+    }
+
+    void listen() {
+        QObject::connect(&hotkeys, &Hotkeys::triggered, [this](Action action) { ++fired[action]; });
     }
 
     void press(Action action) { input.tap(kDefaultKeysyms.at(action), {kControlL, kAltL}); }
@@ -93,7 +95,6 @@ protected:
     X11GlobalKeys grabber;
     Hotkeys hotkeys{preferences, grabber};
     X11Input input;
-    Hotkeys::Handlers handlers;
     std::map<Action, int> fired;
 };
 
@@ -164,12 +165,12 @@ TEST_F(HotkeysX11Test, ACombinationAnotherClientHoldsIsNamedAndTheOthersWork) {
     EXPECT_TRUE(firesOnce(Action::capture));
 }
 
-TEST_F(HotkeysX11Test, APressWithoutAHandlerDoesNothingUntilOneIsAdded) {
-    hotkeys.setHandlers({});
+TEST_F(HotkeysX11Test, APressNobodyListensToDoesNothingUntilSomeoneDoes) {
+    QObject::disconnect(&hotkeys, &Hotkeys::triggered, nullptr, nullptr);
     hotkeys.registerShortcuts();
     press(Action::shotWindow);
     EXPECT_TRUE(nothingHappensWithin(200ms, [&] { return !fired.empty() && fired[Action::shotWindow] != 0; }));
-    hotkeys.setHandlers(handlers);
+    listen();
     EXPECT_TRUE(firesOnce(Action::shotWindow));
 }
 

@@ -86,8 +86,10 @@ TEST(ShortcutFieldX11Test, ACombinationAShortcutHoldsCanBeRecorded) {
     Hotkeys hotkeys(preferences, grabber);
     int toggles = 0;
     int captures = 0;
-    hotkeys.setHandlers(
-        {{Action::toggleRecording, [&toggles] { ++toggles; }}, {Action::capture, [&captures] { ++captures; }}});
+    QObject::connect(&hotkeys, &Hotkeys::triggered, [&](Action action) {
+        if (action == Action::toggleRecording) ++toggles;
+        if (action == Action::capture) ++captures;
+    });
     hotkeys.registerShortcuts();
     ASSERT_FALSE(hotkeys.failure().has_value());
     QWidget window;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QScreen>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
     }
 
     std::expected<QImage, ScreenCaptureError> grab(uint32_t displayID, std::optional<QRect> pixels) override {
+        if (onGrab) onGrab();
         {
             const std::lock_guard lock(grabsMutex_);
             grabs_.push_back({displayID, pixels});
@@ -57,6 +59,7 @@ public:
     }
 
     std::expected<QImage, ScreenCaptureError> grabWindow(uint32_t windowID) override {
+        if (onGrab) onGrab();
         {
             const std::lock_guard lock(grabsMutex_);
             windowGrabs_.push_back(windowID);
@@ -102,6 +105,8 @@ public:
     std::optional<uint32_t> focusedWindowID;  // the listed window with the focus, if any
     bool failing = false;
     int contentRequests = 0;
+    // Called at every grab, on the thread that grabs; set it before grabbing.
+    std::function<void()> onGrab;
 
 private:
     mutable std::mutex grabsMutex_;
