@@ -140,7 +140,10 @@ TEST(TextReaderProcess, AFailingHelperIsTheReadersErrorAndTheNextReadingTriesAga
     for (const auto& row : table) {
         TextReader reader({row.program, row.arguments, 500ms});
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const auto read = reader.readText(pageWithLink(QStringLiteral("https://example.org")));
+            // Small enough for the pipe: a helper that never reads is not a hang.
+            QImage page(40, 20, QImage::Format_Grayscale8);
+            page.fill(Qt::white);
+            const auto read = reader.readText(page);
             ASSERT_FALSE(read.has_value()) << row.name;
             EXPECT_EQ(read.error(), row.expected) << row.name << ", attempt " << attempt;
             EXPECT_FALSE(reader.holdsEngine()) << row.name;

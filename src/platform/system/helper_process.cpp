@@ -87,6 +87,9 @@ std::expected<QByteArray, ProcessError> HelperProcess::readAnswer() {
 }
 
 std::expected<QByteArray, ProcessError> HelperProcess::ask(const QByteArray& request) {
+    // A helper that died since its last answer (killed, out of memory) has
+    // not been noticed yet: a look without waiting notices it.
+    if (isRunning()) process_->waitForFinished(0);
     if (!isRunning()) {
         process_.reset();
         if (auto started = start(); !started) return std::unexpected(started.error());
