@@ -7,6 +7,8 @@
 // and page layout. Both run with OMP_THREAD_LIMIT=1 on two CPUs
 // (ORLUNE_BENCH_ALL_CPUS=1 keeps every CPU); the process sets the limit and
 // starts itself again when it was not set. Both must read the same lines.
+// The memory of this process and its reader helper is printed before the
+// first shot, while the engine is kept, and after the quiet time.
 #include "../camera/movie/two_cpus.h"
 #include "screen/capture_insight.h"
 
@@ -14,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -92,8 +95,14 @@ QString readWithCommand() {
 // text each reading gave.
 class Insight {
 public:
-    Insight() {
+    explicit Insight(std::chrono::milliseconds quietTime = CaptureInsight::kQuietTime) {
         CaptureInsight::Hooks hooks = CaptureInsight::systemHooks();
+        hooks.quietTime = quietTime;
+        hooks.rest = [this, rest = hooks.rest] {
+            rest();
+            ++rests_;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        };
         hooks.reader = [this, read = hooks.reader](const QImage& image) {
             QString text = read(image);
             {
@@ -124,12 +133,57 @@ public:
         return text_;
     }
 
+    void awaitRest() {
+        while (rests_.load() == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
 private:
     std::mutex mutex_;
     QString text_;
     std::atomic<int> reads_ = 0;
+    std::atomic<int> rests_ = 0;
     std::unique_ptr<CaptureInsight> insight_;
 };
+
+// Resident MiB of a process, from /proc.
+double residentMiB(qint64 pid) {
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// Resident MiB of this process's children (the reader helper).
+double childrenMiB() {
+    double total = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toLongLong() == getpid()) total += residentMiB(entry.toLongLong());
+    }
+    return total;
+}
+
+// Memory before the first shot, while the engine is kept and after the quiet
+// time: this process, and this process with its helper.
+void BM_MemoryAroundTheReading(benchmark::State& state) {
+    for (auto _ : state) {
+        const double before = residentMiB(getpid());
+        Insight insight(std::chrono::milliseconds(500));
+        insight.read(screenshot());
+        const double kept = residentMiB(getpid());
+        const double helper = childrenMiB();
+        insight.awaitRest();
+        state.counters["before_MiB"] = before;
+        state.counters["kept_MiB"] = kept;
+        state.counters["kept_helper_MiB"] = helper;
+        state.counters["after_MiB"] = residentMiB(getpid());
+        state.counters["after_helper_MiB"] = childrenMiB();
+    }
+}
+BENCHMARK(BM_MemoryAroundTheReading)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ShotAfterTheQuietTime(benchmark::State& state) {
     QString text;

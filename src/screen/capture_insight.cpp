@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <future>
+
 CaptureInsight::CaptureInsight(QObject* parent) : CaptureInsight(Hooks{}, parent) {}
 
 CaptureInsight::CaptureInsight(Hooks hooks, QObject* parent) : ShotExamining(parent), hooks_(std::move(hooks)) {
@@ -31,9 +33,9 @@ CaptureInsight::CaptureInsight(Hooks hooks, QObject* parent) : ShotExamining(par
 }
 
 CaptureInsight::Hooks CaptureInsight::systemHooks() {
-    // One reader: its engine is opened by a reading, on the reading thread,
-    // used there only, and let go there after the quiet time; the allocator
-    // then hands the freed heap back to the system.
+    // One reader: its helper is started by a reading, on the reading thread,
+    // used there only, and ended there after the quiet time; the allocator
+    // then hands the freed heap of the pictures sent back to the system.
     auto reader = std::make_shared<TextReader>();
     return {
         [] { return QDateTime::currentDateTime(); },
@@ -46,7 +48,18 @@ CaptureInsight::Hooks CaptureInsight::systemHooks() {
     };
 }
 
-CaptureInsight::~CaptureInsight() = default;
+CaptureInsight::~CaptureInsight() {
+    if (!reading_) return;
+    // The reader rests where it reads, before the thread goes: what it holds
+    // (a helper process) belongs to that thread. Shots still waiting are skipped.
+    ++latestExamination_;
+    std::promise<void> rested;
+    reading_->post([rest = hooks_.rest, &rested] {
+        rest();
+        rested.set_value();
+    });
+    rested.get_future().wait();
+}
 
 void CaptureInsight::setFindings(QList<ShotFinding> findings) {
     setField(this, findings_, std::move(findings), &CaptureInsight::findingsChanged);

@@ -27,9 +27,10 @@ class SerialWorkQueue;
 // ("orlune.screen.text", started by the first examination, at idle priority so
 // that it never takes a processor from anything else), one shot after another:
 // never on Qt's global pool, where the region picker freezes the screen. The
-// engine is loaded by the first reading and kept while shots come in: setting
-// it up costs about as much as a quarter of a reading. Once no shot has come
-// for the quiet time it is let go and its memory handed back to the system.
+// engine (in a helper process, see TextReader) is loaded by the first reading
+// and kept while shots come in: setting it up costs about as much as a
+// quarter of a reading. Once no shot has come for the quiet time it is let go
+// and its memory handed back to the system; the reader rests on destruction too.
 //
 // Each examination belongs to its shot: one overtaken by a newer `examine`
 // is dropped when it ends, so the findings always describe the newest shot.

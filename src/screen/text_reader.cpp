@@ -1,145 +1,104 @@
 #include "screen/text_reader.h"
 
 #include "imaging/text_page.h"
-#include "platform/system/lazy_library.h"
+#include "platform/system/helper_process.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStringList>
 
-#include <memory>
-#include <type_traits>
-
-#include <omp.h>
-#include <tesseract/capi.h>
-#include <tesseract/version.h>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
-// Tesseract (with its OpenMP runtime and the forty libraries it brings) is
-// opened by the first reading, not when the application starts: the first
-// window needs none of it. Its C interface is called through this table.
-struct Tesseract {
-#define ORLUNE_TESSERACT_FUNCTIONS(X)                                                                          \
-    X(TessBaseAPICreate)                                                                                       \
-    X(TessBaseAPIDelete)                                                                                       \
-    X(TessBaseAPIEnd)                                                                                          \
-    X(TessBaseAPIClearPersistentCache)                                                                         \
-    X(TessBaseAPIInit2)                                                                                        \
-    X(TessBaseAPISetPageSegMode)                                                                               \
-    X(TessBaseAPISetVariable)                                                                                  \
-    X(TessBaseAPISetImage)                                                                                     \
-    X(TessBaseAPISetSourceResolution)                                                                          \
-    X(TessBaseAPIRecognize)                                                                                    \
-    X(TessBaseAPIGetUTF8Text)                                                                                  \
-    X(TessBaseAPIClear)                                                                                        \
-    X(TessDeleteText)                                                                                          \
-    X(omp_set_dynamic)                                                                                         \
-    X(omp_set_num_threads)                                                                                     \
-    X(omp_set_max_active_levels)
-#define ORLUNE_TESSERACT_SLOT(name) decltype(&::name) name = nullptr;
-    ORLUNE_TESSERACT_FUNCTIONS(ORLUNE_TESSERACT_SLOT)
-#undef ORLUNE_TESSERACT_SLOT
-};
+Q_LOGGING_CATEGORY(readerLog, "com.renholt.tamsel.text")
 
-// A function of a library that could not be opened: an engine that is never
-// made (null), a reading that fails (-1), nothing done.
-struct Unavailable {
-    template <typename Result>
-    static Result value() {
-        if constexpr (std::is_same_v<Result, int>) return -1;
-        else return Result{};
-    }
-};
-
-const Tesseract& api() {
-    static_assert(TESSERACT_MAJOR_VERSION == 5, "the library's file name below follows its major version");
-    static const LazyLibrary libraries{"libtesseract.so.5", "libgomp.so.1"};
-    static const Tesseract table = [] {
-        Tesseract filled;
-#define ORLUNE_TESSERACT_RESOLVE(name) resolveFunction<Unavailable>(libraries, filled.name, #name);
-        ORLUNE_TESSERACT_FUNCTIONS(ORLUNE_TESSERACT_RESOLVE)
-#undef ORLUNE_TESSERACT_RESOLVE
-        return filled;
-    }();
-    return table;
-}
-
-// Tesseract's LSTM spreads each line over OpenMP threads, which costs more
-// than it gains on a busy desktop; the same as OMP_THREAD_LIMIT=1, which the
-// process cannot set for itself once the OpenMP runtime has read it.
-void oneThreadOnly() {
-    api().omp_set_dynamic(0);
-    api().omp_set_num_threads(1);
-    api().omp_set_max_active_levels(0);
-}
-
-struct TextDelete {
-    void operator()(char* text) const { api().TessDeleteText(text); }
-};
+// What one reading may answer at most: far more than any screen holds.
+constexpr qint64 kAnswerLimit = 4 * 1024 * 1024;
 
 // The resolution a picture declares, as the command-line reader takes it
 // from a PNG; 72 when it declares none that makes sense.
-int dotsPerInch(const QImage& image) {
+uint32_t dotsPerInch(const QImage& image) {
     const int dpi = qRound(image.dotsPerMeterX() * 0.0254);
-    return dpi >= 70 && dpi <= 2400 ? dpi : 72;
+    return static_cast<uint32_t>(dpi >= 70 && dpi <= 2400 ? dpi : 72);
+}
+
+// The helper's request: width, height, bytes per line and resolution, then
+// the grey rows.
+QByteArray request(const QImage& page, uint32_t dpi) {
+    const std::array<uint32_t, 4> header{static_cast<uint32_t>(page.width()), static_cast<uint32_t>(page.height()),
+                                         static_cast<uint32_t>(page.bytesPerLine()), dpi};
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(sizeof header) + page.sizeInBytes());
+    bytes.append(reinterpret_cast<const char*>(header.data()), sizeof header);
+    bytes.append(reinterpret_cast<const char*>(page.constBits()), page.sizeInBytes());
+    return bytes;
+}
+
+TextReaderError readerError(ProcessError error) {
+    switch (error) {
+    case ProcessError::notStarted: return TextReaderError::unavailable;
+    case ProcessError::crashed: return TextReaderError::crashed;
+    case ProcessError::timedOut: return TextReaderError::timedOut;
+    case ProcessError::failed: break;
+    }
+    return TextReaderError::failed;
 }
 
 }  // namespace
 
-TextReader::TextReader() = default;
+QString TextReader::installedProgram() {
+    const QString beside = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {beside + QStringLiteral("/../libexec/orlune-reader"),
+                                     beside + QStringLiteral("/orlune-reader")}) {
+        if (QFileInfo(candidate).isExecutable()) return QFileInfo(candidate).canonicalFilePath();
+    }
+    return QStringLiteral(ORLUNE_READER_PROGRAM);
+}
+
+TextReader::TextReader() : TextReader(Options{}) {}
+
+TextReader::TextReader(Options options) {
+    HelperProcess::Options helper;
+    helper.program = options.program.isEmpty() ? installedProgram() : options.program;
+    helper.arguments = options.arguments;
+    // Tesseract's LSTM spreads each line over OpenMP threads, which costs more
+    // than it gains on a busy desktop.
+    helper.environment = {{QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1")}};
+    helper.answerLimit = kAnswerLimit;
+    helper.timeout = options.timeout;
+    helper_ = std::make_unique<HelperProcess>(std::move(helper));
+}
+
 TextReader::~TextReader() = default;
 
-void TextReader::EngineDelete::operator()(TessBaseAPI* engine) const {
-    // The engine's dictionaries stay in a cache of the library's own, for
-    // the next engine, unless it is emptied once the engine has ended.
-    api().TessBaseAPIEnd(engine);
-    api().TessBaseAPIClearPersistentCache(engine);
-    api().TessBaseAPIDelete(engine);
-}
+bool TextReader::holdsEngine() const { return helper_->isRunning(); }
 
-TessBaseAPI* TextReader::engine() {
-    if (tried_) return engine_.get();
-    tried_ = true;
-    oneThreadOnly();
-    engine_.reset(api().TessBaseAPICreate());
-    if (!engine_ || api().TessBaseAPIInit2(engine_.get(), nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
-        engine_.reset();
-        return nullptr;
-    }
-    api().TessBaseAPISetPageSegMode(engine_.get(), tesseract::PSM_AUTO);
-    // The page is dark on light already (TextPage): a line read with little
-    // confidence is noise, an icon or a picture, and reading it again
-    // inverted would only double its cost.
-    api().TessBaseAPISetVariable(engine_.get(), "tessedit_do_invert", "0");
-    return engine_.get();
-}
-
-QString TextReader::read(const QImage& image) {
-    if (image.isNull() || image.width() < 3 || image.height() < 3) return {};
-    TessBaseAPI* engine = this->engine();
-    if (!engine) return {};
-
-    const Tesseract& tess = api();
+std::expected<QString, TextReaderError> TextReader::readText(const QImage& image) {
+    if (image.isNull() || image.width() < 3 || image.height() < 3) return QString();
     const QImage page = TextPage::darkOnLight(image);
-    tess.TessBaseAPISetImage(engine, page.constBits(), page.width(), page.height(), 1,
-                             static_cast<int>(page.bytesPerLine()));
-    tess.TessBaseAPISetSourceResolution(engine, dotsPerInch(image));
+    const auto answer = helper_->ask(request(page, dotsPerInch(image)));
+    if (!answer) return std::unexpected(readerError(answer.error()));
+    // The whole page at once: lines end with a line feed, and an empty line
+    // parts the paragraphs.
     QStringList lines;
-    if (tess.TessBaseAPIRecognize(engine, nullptr) == 0) {
-        // The whole page at once: lines end with a line feed, and an empty
-        // line parts the paragraphs.
-        const std::unique_ptr<char, TextDelete> text(tess.TessBaseAPIGetUTF8Text(engine));
-        if (text) {
-            for (const QString& line : QString::fromUtf8(text.get()).split(u'\n')) {
-                const QString read = line.trimmed();
-                if (!read.isEmpty()) lines.append(read);
-            }
-        }
+    for (const QString& line : QString::fromUtf8(*answer).split(u'\n')) {
+        const QString read = line.trimmed();
+        if (!read.isEmpty()) lines.append(read);
     }
-    tess.TessBaseAPIClear(engine);
     return lines.join(u'\n');
 }
 
-void TextReader::release() {
-    engine_.reset();
-    tried_ = false;
+QString TextReader::read(const QImage& image) {
+    auto text = readText(image);
+    if (!text) {
+        qCWarning(readerLog) << "the text could not be read:" << static_cast<int>(text.error());
+        return {};
+    }
+    return *text;
 }
+
+void TextReader::release() { helper_->stop(); }

@@ -2,44 +2,65 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
+#include <chrono>
+#include <expected>
 #include <memory>
 
-namespace tesseract {
-class TessBaseAPI;
-}  // namespace tesseract
+class HelperProcess;
+
+// Why a picture's text could not be read.
+enum class TextReaderError {
+    unavailable,  // the reader program is missing or could not be started
+    crashed,      // the reader program crashed on the picture
+    timedOut,     // it did not answer in time and was ended
+    failed,       // it ended without an answer (no engine) or answered nonsense
+};
 
 // Reads the text of a picture with Tesseract (English, the LSTM engine, page
 // layout found automatically): one line of the result per text line found,
-// in the engine's reading order, joined with line feeds; "" when nothing is
-// read or reading fails. The engine reads a grey copy with dark panels turned
-// light (TextPage). Blocking, one thread at a time: the reader keeps one
-// engine, loaded by the first reading after it was made or released (about
-// half a billion instructions and tens of MB) and kept until `release`. The engine's own OpenMP
-// threads are turned off, so a reading uses only the thread that asked for it.
+// in the engine's reading order, joined with line feeds. The engine reads a
+// grey copy with dark panels turned light (TextPage). Blocking, one thread at
+// a time.
+//
+// The engine runs in a helper program of its own (tools/orlune-reader, at the
+// idle policy, one processor thread), started by the first reading after the
+// reader was made or released (about half a billion instructions and tens of
+// MB) and kept until `release`, which ends it: all of the engine's memory
+// goes back to the system, and a picture that crashes the engine ends only
+// the helper.
 class TextReader {
 public:
+    struct Options {
+        // Empty: the installed helper beside the application, else the one built
+        // with it.
+        QString program;
+        QStringList arguments;
+        // How long one reading may take before the helper is ended.
+        std::chrono::milliseconds timeout{120'000};
+    };
+
     TextReader();
+    explicit TextReader(Options options);
     ~TextReader();
 
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
+    std::expected<QString, TextReaderError> readText(const QImage& image);
+    // The text, or "" when nothing is read or reading fails (logged).
     QString read(const QImage& image);
 
-    // Lets the engine go with all it holds; the next reading loads it again.
+    // Ends the helper with all it holds; the next reading starts it again.
     void release();
 
-    // Whether an engine is loaded now. The thread that reads.
-    bool holdsEngine() const { return engine_ != nullptr; }
+    // Whether a helper with its engine runs now. The thread that reads.
+    bool holdsEngine() const;
+
+    // The helper program used when none is given.
+    static QString installedProgram();
 
 private:
-    struct EngineDelete {
-        void operator()(tesseract::TessBaseAPI* engine) const;
-    };
-
-    tesseract::TessBaseAPI* engine();
-
-    bool tried_ = false;
-    std::unique_ptr<tesseract::TessBaseAPI, EngineDelete> engine_;
+    std::unique_ptr<HelperProcess> helper_;
 };

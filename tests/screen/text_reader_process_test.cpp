@@ -1,0 +1,155 @@
+// The text is read in a helper process: its memory goes back to the system
+// once the quiet time has passed, it runs at the idle policy, and a helper
+// that crashes, hangs or answers nonsense is the reader's error, never ours.
+#include "screen/capture_insight.h"
+#include "screen/text_reader.h"
+#include "support/spin_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QDateTime kNow(QDate(2030, 1, 1), QTime(10, 0));
+
+QImage pageWithLink(const QString& link) {
+    QImage image(900, 160, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    QFont font = painter.font();
+    font.setPixelSize(32);
+    painter.setFont(font);
+    painter.drawText(QPoint(40, 90), "Visit " + link);
+    return image;
+}
+
+// The resident size of a process, from /proc.
+qint64 residentBytes(qint64 pid) {
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// The live helper processes this one started: children running orlune-reader.
+QList<qint64> readerHelpers() {
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        // "pid (name) state ppid …"; the name may hold spaces and parentheses.
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) != "orlune-reader" || rest.size() < 2) continue;
+        if (rest[0] == "Z") continue;
+        if (rest[1].toLongLong() == getpid()) found.append(pid);
+    }
+    return found;
+}
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+TEST(TextReaderProcess, TheReadersMemoryIsReturnedAfterTheQuietTime) {
+    auto rests = std::make_shared<std::atomic<int>>(0);
+    CaptureInsight::Hooks hooks = CaptureInsight::systemHooks();
+    hooks.clock = [] { return kNow; };
+    hooks.rest = [rest = hooks.rest, rests] {
+        rest();
+        ++*rests;
+    };
+    hooks.quietTime = 300ms;
+    CaptureInsight insight(std::move(hooks));
+    const QString link = QStringLiteral("https://first.example.org");
+    const QImage page = pageWithLink(link);
+    const qint64 before = residentBytes(getpid());
+    ASSERT_GT(before, 0);
+
+    insight.examine(QUuid::createUuid(), page, {});
+    ASSERT_TRUE(spinUntil([&] { return !insight.findings().isEmpty(); }, 60s));
+    EXPECT_EQ(insight.findings().front().url, QUrl(link));
+    const qint64 reading = residentBytes(getpid());
+    // The engine is kept for the next shot, in the helper, at the idle policy.
+    const QList<qint64> helpers = readerHelpers();
+    if (rests->load() == 0) {
+        ASSERT_EQ(helpers.size(), 1);
+        const auto helper = static_cast<pid_t>(helpers.front());
+        EXPECT_GT(residentBytes(helper), 20 * kMiB) << "the engine is not in the helper";
+        EXPECT_EQ(sched_getscheduler(helper), SCHED_IDLE);
+        errno = 0;
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(helper)), 19);
+    }
+
+    ASSERT_TRUE(spinUntil([&] { return rests->load() == 1; }, 60s));
+    EXPECT_TRUE(readerHelpers().isEmpty()) << "the helper outlived the quiet time";
+    const qint64 after = residentBytes(getpid());
+    EXPECT_LT(after - before, 20 * kMiB) << "before " << before / kMiB << " MiB, reading " << reading / kMiB
+                                         << " MiB, after " << after / kMiB << " MiB";
+}
+
+TEST(TextReaderProcess, AHelperThatDiedBetweenShotsIsStartedAgain) {
+    TextReader reader;
+    const QString link = QStringLiteral("https://again.example.org");
+    ASSERT_EQ(reader.readText(pageWithLink(link)), QStringLiteral("Visit ") + link);
+    ASSERT_TRUE(reader.holdsEngine());
+    const QList<qint64> helpers = readerHelpers();
+    ASSERT_EQ(helpers.size(), 1);
+    ASSERT_EQ(::kill(static_cast<pid_t>(helpers.front()), SIGKILL), 0);
+    ASSERT_TRUE(spinUntil([&] { return readerHelpers().isEmpty(); }));
+    EXPECT_EQ(reader.readText(pageWithLink(link)), QStringLiteral("Visit ") + link);
+    reader.release();
+    EXPECT_FALSE(reader.holdsEngine());
+    EXPECT_TRUE(readerHelpers().isEmpty());
+}
+
+TEST(TextReaderProcess, AFailingHelperIsTheReadersErrorAndTheNextReadingTriesAgain) {
+    const struct {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        TextReaderError expected;
+    } table[] = {
+        {"missing", QStringLiteral("/nonexistent/orlune-reader"), {}, TextReaderError::unavailable},
+        {"crashes", QStringLiteral("/bin/sh"), {"-c", "kill -SEGV $$"}, TextReaderError::crashed},
+        {"hangs", QStringLiteral("/bin/sh"), {"-c", "exec sleep 60"}, TextReaderError::timedOut},
+        {"reads and hangs", QStringLiteral("/bin/sh"), {"-c", "exec cat > /dev/null"}, TextReaderError::timedOut},
+        {"exits", QStringLiteral("/bin/sh"), {"-c", "exit 3"}, TextReaderError::failed},
+        {"answers half", QStringLiteral("/bin/sh"), {"-c", "printf 'ab'"}, TextReaderError::failed},
+        {"answers too much", QStringLiteral("/bin/sh"), {"-c", "printf '\\377\\377\\377\\377'; exec sleep 60"},
+         TextReaderError::failed},
+    };
+    for (const auto& row : table) {
+        TextReader reader({row.program, row.arguments, 500ms});
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            // Small enough for the pipe: a helper that never reads is not a hang.
+            QImage page(40, 20, QImage::Format_Grayscale8);
+            page.fill(Qt::white);
+            const auto read = reader.readText(page);
+            ASSERT_FALSE(read.has_value()) << row.name;
+            EXPECT_EQ(read.error(), row.expected) << row.name << ", attempt " << attempt;
+            EXPECT_FALSE(reader.holdsEngine()) << row.name;
+        }
+        EXPECT_EQ(reader.read(pageWithLink(QStringLiteral("https://example.org"))), QString()) << row.name;
+    }
+}
+
+}  // namespace
