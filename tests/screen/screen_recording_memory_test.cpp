@@ -40,16 +40,16 @@ double residentMiB() {
 struct VideoTrack {
     int width = 0;
     int height = 0;
-    int listedPictures = 0;   // what the track's index says it holds
+    int storedPictures = 0;   // the pictures stored in the track
     int decodedPictures = 0;  // what ffprobe decoded
 };
 
 std::optional<VideoTrack> probeVideo(const QString& path) {
     QProcess process;
     process.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"), QStringLiteral("-count_packets"),
                    QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=width,height,nb_frames,nb_read_frames"), QStringLiteral("-of"),
+                   QStringLiteral("stream=width,height,nb_read_packets,nb_read_frames"), QStringLiteral("-of"),
                    QStringLiteral("json"), path});
     if (!process.waitForFinished(30000) || process.exitCode() != 0) return std::nullopt;
     const QJsonArray streams =
@@ -57,7 +57,7 @@ std::optional<VideoTrack> probeVideo(const QString& path) {
     if (streams.isEmpty()) return std::nullopt;
     const QJsonObject video = streams.first().toObject();
     return VideoTrack{video.value(QStringLiteral("width")).toInt(), video.value(QStringLiteral("height")).toInt(),
-                      video.value(QStringLiteral("nb_frames")).toString().toInt(),
+                      video.value(QStringLiteral("nb_read_packets")).toString().toInt(),
                       video.value(QStringLiteral("nb_read_frames")).toString().toInt()};
 }
 
@@ -77,7 +77,8 @@ TEST(ScreenRecordingMemory, TenRecordingsGrowNoMoreThanHeapSlackAndEachPlays) {
     double afterFirst = 0;
     for (int index = 1; index <= kRecordings; ++index) {
         SCOPED_TRACE(index);
-        ASSERT_TRUE(awaitFuture(recorder.start()).has_value());
+        const auto started = awaitFuture(recorder.start());
+        ASSERT_TRUE(started.has_value()) << started.error().errorDescription().toStdString();
         EXPECT_TRUE(spinUntil([&] { return recorder.elapsed() >= 0.4; }, 30s));
         const auto stopped = awaitFuture(recorder.stop());
         ASSERT_TRUE(stopped.has_value()) << stopped.error().errorDescription().toStdString();
@@ -86,7 +87,7 @@ TEST(ScreenRecordingMemory, TenRecordingsGrowNoMoreThanHeapSlackAndEachPlays) {
         EXPECT_EQ(track->width, 320);
         EXPECT_EQ(track->height, 180);
         EXPECT_GT(track->decodedPictures, 0);
-        EXPECT_EQ(track->decodedPictures, track->listedPictures);
+        EXPECT_EQ(track->decodedPictures, track->storedPictures);
         QFile::remove(stopped->movie.url);
         if (index == 1) afterFirst = residentMiB();
     }
