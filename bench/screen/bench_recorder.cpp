@@ -6,7 +6,8 @@
 // rate) and the processor time each spent per written picture. The reference
 // gets the settings the recorder's writer gives x264 (no B-pictures, no
 // look-ahead, a key picture each second), and the two take turns. A short
-// recording first sets up what our process sets up once.
+// recording first sets up what our process sets up once. Last, the resident
+// size after the first and the tenth of ten short recordings.
 //
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" bench_recorder [presets…]
 // The process pins itself to two CPUs (ORLUNE_BENCH_ALL_CPUS=1 keeps every
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QPainter>
@@ -229,6 +231,16 @@ std::optional<Figures> recordReference(int fps, const QString& preset, std::int6
     return figures;
 }
 
+// Resident size of this process in MiB (VmRSS of /proc/self/status).
+double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 double loadAverage() {
     double loads[1] = {0};
     return getloadavg(loads, 1) == 1 ? loads[0] : -1;
@@ -294,8 +306,10 @@ int main(int argc, char** argv) {
                 continue;
             }
             const double ratio = reference->cpuPerFrame() > 0 ? ours->cpuPerFrame() / reference->cpuPerFrame() : 0;
-            const bool droppedOk = ours->dropped(fps) <= reference->dropped(fps) + 0.02;
-            const bool cpuOk = ratio <= 1.15;
+            // Targets: no more pictures lost than ffmpeg lost in the same round,
+            // and no more processor time per written picture.
+            const bool droppedOk = ours->probe.frames >= reference->probe.frames;
+            const bool cpuOk = ratio <= 1.0;
             std::printf("%-10s %4d | %6d %6.1f%% %6.1f%% %7.2f ms | %6d %6.1f%% %6.1f%% %7.2f ms | %.2f%s%s, %.1f\n",
                         qPrintable(preset), fps, ours->probe.frames, 100 * ours->dropped(fps),
                         100 * ours->lostToTheEye(fps), 1000 * ours->cpuPerFrame(), reference->probe.frames,
@@ -305,6 +319,22 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+    // Memory over ten short recordings at 60 pictures a second: what one
+    // recording leaves behind shows as growth between the first and the tenth.
+    constexpr int kMemoryRecordings = 10;
+    constexpr double kMostGrowthMiB = 20;
+    double afterFirst = 0;
+    for (int index = 1; index <= kMemoryRecordings; ++index) {
+        if (!recordOurs(60, presets.front(), folder.path(), std::chrono::seconds(3))) {
+            ++failures;
+            break;
+        }
+        if (index == 1) afterFirst = residentMiB();
+    }
+    const double afterTenth = residentMiB();
+    std::printf("resident after 1 recording %.1f MiB, after %d %.1f MiB: %+.1f MiB (target %.0f)%s, load %.1f\n",
+                afterFirst, kMemoryRecordings, afterTenth, afterTenth - afterFirst, kMostGrowthMiB,
+                afterTenth - afterFirst <= kMostGrowthMiB ? "" : " (over target)", loadAverage());
     kill(animator, SIGTERM);
     waitpid(animator, nullptr, 0);
     return failures == 0 ? 0 : 1;
