@@ -69,7 +69,9 @@ TEST(BackendTable, EachSessionGetsOneConsistentSetOfBackends) {
         EXPECT_EQ(chooseScreenBackend(facts), row.screen);
         const auto keys = chooseKeyBackend(KeyChoiceFacts{facts, row.shortcutsPortal});
         EXPECT_EQ(keys.has_value(), row.keys.has_value());
-        if (keys && row.keys) EXPECT_EQ(*keys, *row.keys);
+        if (keys && row.keys) {
+            EXPECT_EQ(*keys, *row.keys);
+        }
         EXPECT_EQ(chooseTrayBackend(facts), row.tray);
         EXPECT_EQ(madeStream(facts), row.stream);
         EXPECT_EQ(recordingSeesNothing(facts), row.recordingSeesNothing);
