@@ -12,7 +12,9 @@
 // (default 20 recordings of 15 s).
 #include "gallery_ui/capture_shelf_view.h"
 #include "library/thumbnail_cache.h"
+#include "platform/session/screen_capture_loader.h"
 #include "screen/screen_recorder.h"
+#include "screen/screen_stream_loader.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -68,7 +70,8 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     ThumbnailCache thumbnails(nullptr, ThumbnailCache::kDefaultBudgetBytes, 0,
                               ThumbnailCache::loaderWithMovieSide(CaptureShelfView::largestMoviePictureSide()));
-    ScreenRecorder recorder;
+    const std::unique_ptr<ScreenCaptureService> capture = loadScreenCapture();
+    ScreenRecorder recorder(*capture, loadScreenStreamSource(SessionFacts::current()));
     recorder.recordingDirectory = folder.path();
     recorder.setIncludesAudio(false);
 

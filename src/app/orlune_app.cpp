@@ -45,14 +45,15 @@
 #include "platform/desktop/desktop_color_scheme.h"
 #include "platform/desktop/desktop_notifications.h"
 #include "platform/system/process_runner.h"
-#include "platform/screen/screen_capture_loader.h"
+#include "platform/session/screen_capture_loader.h"
 #include "platform/desktop/tray_host_watch.h"
-#include "platform/keys/key_grabber_loader.h"
+#include "platform/session/key_grabber_loader.h"
 #include "platform/session/session_facts.h"
 #include "platform/system/launch_arguments.h"
 #include "platform/x11/x11_pointer_watch.h"
 #include "platform/x11/xembed_tray_watch.h"
 #include "screen/screen_recorder.h"
+#include "screen/screen_stream_loader.h"
 #include "screen/capture_insight.h"
 #include "screen/screenshot.h"
 #include "screen/scrolling_capture.h"
@@ -162,7 +163,12 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
     gallery_ = std::make_unique<Gallery>([preferences = preferences_.get()] {
         return QStringList{preferences->screenshotDirectory(), preferences->recordingDirectory()};
     });
-    recorder_ = std::make_unique<ScreenRecorder>();
+    {
+        const SessionFacts& facts = SessionFacts::current();
+        ScreenRecorder::Hooks hooks;
+        hooks.isWaylandSession = [seesNothing = recordingSeesNothing(facts)] { return seesNothing; };
+        recorder_ = std::make_unique<ScreenRecorder>(screenCapture(), loadScreenStreamSource(facts), std::move(hooks));
+    }
     // One tidying object for the life of the process: whatever ends a
     // recording, or the process, puts the desktop back; what a crash left
     // hidden is put back now.

@@ -161,6 +161,7 @@ private:
     std::unique_ptr<LocalPhotoLibrary> photosBackend_;
     std::unique_ptr<PhotoLibrary> library_;
     std::unique_ptr<Gallery> gallery_;
+    std::unique_ptr<ScreenCaptureService> screenCapture_;  // before the recorder, which borrows it
     std::unique_ptr<ScreenRecorder> recorder_;
     std::unique_ptr<SystemProcessRunner> processes_;
     std::unique_ptr<DesktopHygiene> hygiene_;
@@ -173,7 +174,6 @@ private:
     std::unique_ptr<GlobalKeyGrabber> keyGrabber_;  // before the shortcuts, which borrow it
     std::unique_ptr<Hotkeys> hotkeys_;
     std::unique_ptr<URLCommands> urls_;
-    std::unique_ptr<ScreenCaptureService> screenCapture_;
     std::unique_ptr<DesktopNotifications> notifications_;
     std::unique_ptr<Screenshot> screenshot_;
     std::unique_ptr<CountdownPresenter> countdown_;

@@ -7,10 +7,7 @@
 #include "core/when_ready.h"
 #include "media/movie_container.h"
 #include "platform/files/folder_probe.h"
-#include "platform/screen/screen_capture_loader.h"
-#include "platform/session/screen_backend_choice.h"
-#include "screen/gst_screen_stream_source.h"
-#include "screen/portal_screen_stream_source.h"
+#include "screen/screen_stream_loader.h"
 #include "screen/recordable_windows.h"
 #include "screen/recording_clock.h"
 #include "screen/recording_geometry.h"
@@ -54,16 +51,7 @@ std::optional<QPoint> systemPointer() {
     return geometry.topLeft() + QPoint(int(offset.x() * scale), int(offset.y() * scale));
 }
 
-bool throughPortal() { return chooseScreenBackend(SessionFacts::current()) == ScreenBackend::portal; }
-
-// A Wayland session whose screen is not reached through the desktop portal:
-// X grabs there see only other X clients.
-bool systemIsWaylandSession() { return SessionFacts::current().waylandSession && !throughPortal(); }
-
-std::unique_ptr<ScreenStreamSource> systemStreams() {
-    if (throughPortal()) return std::make_unique<PortalScreenStreamSource>();
-    return std::make_unique<GstScreenStreamSource>();
-}
+bool systemIsWaylandSession() { return recordingSeesNothing(SessionFacts::current()); }
 
 const MonitorInfo* listed(const std::vector<MonitorInfo>& displays, std::optional<uint32_t> id) {
     if (!id) return nullptr;
@@ -107,13 +95,16 @@ struct ScreenRecorder::Launch {
     StartResult outcome;
 };
 
-ScreenRecorder::ScreenRecorder(QObject* parent) : ScreenRecorder(Hooks{}, parent) {}
+ScreenRecorder::ScreenRecorder(ScreenCaptureService& capture, std::unique_ptr<ScreenStreamSource> streams)
+    : ScreenRecorder(capture, std::move(streams), Hooks{}) {}
 
-ScreenRecorder::ScreenRecorder(Hooks hooks, QObject* parent)
+ScreenRecorder::ScreenRecorder(ScreenCaptureService& capture, std::unique_ptr<ScreenStreamSource> streams,
+                               Hooks hooks, QObject* parent)
     : QObject(parent),
+      capture_(capture),
+      streams_(std::move(streams)),
       hooks_(std::move(hooks)),
       worker_(std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.recorder"))) {
-    if (!hooks_.streams) hooks_.streams = systemStreams();
     if (!hooks_.clock) hooks_.clock = &Clock::system();
     if (!hooks_.pointer) hooks_.pointer = systemPointer;
     if (!hooks_.isWaylandSession) hooks_.isWaylandSession = systemIsWaylandSession;
@@ -132,14 +123,8 @@ ScreenRecorder::~ScreenRecorder() {
 }
 
 void ScreenRecorder::abandonWaits() {
-    hooks_.streams->abandonWaits();
-    if (hooks_.capture) hooks_.capture->abandonWaits();
-}
-
-std::shared_ptr<ScreenCaptureService> ScreenRecorder::capture() {
-    // Opened on first use: a recorder that never lists never connects.
-    if (!hooks_.capture) hooks_.capture = loadScreenCapture();
-    return hooks_.capture;
+    streams_->abandonWaits();
+    capture_.abandonWaits();
 }
 
 void ScreenRecorder::setSelectedDisplayID(std::optional<uint32_t> id) {
@@ -207,9 +192,9 @@ QFuture<void> ScreenRecorder::refreshDisplays() {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> future = promise->future();
-    worker_->post([this, service = capture(), promise] {
+    worker_->post([this, service = &capture_, promise] {
         auto content = std::make_shared<std::expected<ShareableContent, ScreenCaptureError>>(service->listShareable());
-        const ScreenStreamSource::WindowChoice windowChoice = hooks_.streams->windowChoice();
+        const ScreenStreamSource::WindowChoice windowChoice = streams_->windowChoice();
         QMetaObject::invokeMethod(
             this,
             [this, service, content, promise, windowChoice] {
@@ -295,7 +280,7 @@ QFuture<std::expected<void, ScreenRecorderError>> ScreenRecorder::start() {
         // Checking the folder, building and playing the pipeline and opening
         // the encoder wait on the disk, the X server and GStreamer.
         worker_->post([this, job, promise] {
-            launch(*hooks_.streams, *job);
+            launch(*streams_, *job);
             if (!job->outcome) {
                 job->stream.reset();
                 job->writer.reset();

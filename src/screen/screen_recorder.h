@@ -50,16 +50,9 @@ public:
     static QString rawValue(Target target);
     static std::optional<Target> targetFromRaw(const QString& raw);
 
-    // What the recorder reaches the screen through; every member left empty
-    // takes the system's own.
+    // What else the recorder reads; every member left empty takes the
+    // system's own.
     struct Hooks {
-        // Lists the displays and windows (X11 in production); its listing is
-        // taken on the recorder's thread.
-        std::shared_ptr<ScreenCaptureService> capture;
-        // Starts the picture and sound streams (GStreamer in production: X11
-        // grabs, or the desktop portal's PipeWire stream in a Wayland
-        // session), on the recorder's thread.
-        std::unique_ptr<ScreenStreamSource> streams;
         // The monotonic clock `elapsed` is read from; must outlive the recorder.
         const Clock* clock = nullptr;
         // The pointer in desktop pixels, when known.
@@ -78,8 +71,13 @@ public:
     // How often `elapsed` is read from the clock while recording.
     static constexpr std::chrono::milliseconds kClockInterval{100};
 
-    explicit ScreenRecorder(QObject* parent = nullptr);
-    ScreenRecorder(Hooks hooks, QObject* parent = nullptr);
+    // `capture` lists the displays and windows, on the recorder's thread; it
+    // must outlive the recorder. `streams` starts the picture and sound
+    // streams (loadScreenStreamSource: X11 grabs, or the desktop portal's
+    // PipeWire stream), on the recorder's thread.
+    ScreenRecorder(ScreenCaptureService& capture, std::unique_ptr<ScreenStreamSource> streams);
+    ScreenRecorder(ScreenCaptureService& capture, std::unique_ptr<ScreenStreamSource> streams, Hooks hooks,
+                   QObject* parent = nullptr);
     ~ScreenRecorder() override;
 
     // A stopped recording whose movie was kept: the movie, and what went
@@ -200,8 +198,9 @@ private:
     // with the outcome and, when a write failed, the writer's word on it,
     // after the recorder is idle again.
     void finishRecording(std::function<void(StopResult, std::optional<ScreenRecorderError>)> then);
-    std::shared_ptr<ScreenCaptureService> capture();
 
+    ScreenCaptureService& capture_;
+    std::unique_ptr<ScreenStreamSource> streams_;
     Hooks hooks_;
     Phase phase_ = Phase::idle;
     // A stream that ended by itself before its start was reported.

@@ -2,6 +2,7 @@
 
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
+#include "platform/session/session_facts.h"
 #include "platform/x11/x11_window_hints.h"
 #include "screen_ui/region_overlay.h"
 
@@ -99,7 +100,7 @@ void RegionPicker::present(std::map<uint32_t, QImage> stills, bool frozen) {
     // A Wayland client cannot place its own windows: the compositor would
     // lay an overlay out beside the others, so each one asks to fill its
     // screen instead.
-    const bool placesItsWindows = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool placesItsWindows = SessionFacts::current().toolkit != SessionFacts::Toolkit::wayland;
     for (const auto& overlay : overlays_) {
         if (placesItsWindows) {
             overlay->show();

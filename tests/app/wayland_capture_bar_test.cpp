@@ -8,6 +8,7 @@
 #include "screen/region_picking.h"
 #include "screen/region_selection_model.h"
 #include "screen/screen_recorder.h"
+#include "support/screen/system_screen_recorder.h"
 #include "screen_ui/capture_bar.h"
 #include "support/spin_until.h"
 #include "support/wayland/wayland_recording_fixture.h"
@@ -55,7 +56,8 @@ private:
     }
 
     AppPreferences preferences_{[] { return ColorScheme::dark; }};
-    ScreenRecorder recorder_;
+    SystemScreenRecorder systemScreen_;
+    ScreenRecorder& recorder_ = systemScreen_.recorder;
     CaptureBar bar_;
 };
 

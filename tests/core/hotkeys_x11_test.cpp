@@ -3,7 +3,7 @@
 // person's would, whichever window has the focus.
 #include "core/app_preferences.h"
 #include "core/hotkeys.h"
-#include "platform/keys/key_grabber_loader.h"
+#include "platform/session/key_grabber_loader.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_global_keys.h"
 #include "support/quiet_period.h"

@@ -1,7 +1,7 @@
 // The one place that picks the desktop's key grabber and tray item: where the
 // platform offers neither, a stand-in says why or quietly keeps its state.
 #include "menubar/status_item_loader.h"
-#include "platform/keys/key_grabber_loader.h"
+#include "platform/session/key_grabber_loader.h"
 #include "platform/keys/key_positions.h"
 #include "support/private_session_bus.h"
 

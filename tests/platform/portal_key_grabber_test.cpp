@@ -1,7 +1,7 @@
 // System-wide keys through the desktop's GlobalShortcuts portal, against a
 // fake portal on a bus of the test's own: which grabber a session gets, the
 // binding, presses, and the ways the desktop ends it.
-#include "platform/keys/key_grabber_loader.h"
+#include "platform/session/key_grabber_loader.h"
 #include "platform/keys/key_positions.h"
 #include "platform/portal/portal_key_grabber.h"
 #include "platform/portal/portal_request.h"

@@ -4,6 +4,7 @@
 // again and again.
 #include "platform/x11/x11_connection.h"
 #include "screen/screen_recorder.h"
+#include "support/screen/system_screen_recorder.h"
 #include "support/await_future.h"
 #include "support/media/ffprobe.h"
 #include "support/spin_until.h"
@@ -57,7 +58,8 @@ protected:
     }
 
     QTemporaryDir folder_;
-    ScreenRecorder recorder_;
+    SystemScreenRecorder systemScreen_;
+    ScreenRecorder& recorder_ = systemScreen_.recorder;
 };
 
 TEST_F(ScreenPictureTimingX11Test, AChangingScreenGivesAtMostOnePictureAFrameAtItsCaptureTimes) {

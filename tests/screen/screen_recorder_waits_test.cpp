@@ -99,12 +99,10 @@ protected:
         source_ = source.get();
         streams_ = &source->fake;
         ScreenRecorder::Hooks hooks;
-        hooks.capture = screen_;
-        hooks.streams = std::move(source);
         hooks.clock = &clock_;
         hooks.pointer = [] { return std::optional<QPoint>(QPoint(10, 10)); };
         hooks.isWaylandSession = [] { return false; };
-        recorder_ = std::make_unique<ScreenRecorder>(std::move(hooks));
+        recorder_ = std::make_unique<ScreenRecorder>(*screen_, std::move(source), std::move(hooks));
         recorder_->recordingDirectory = folder_.path();
         recorder_->setIncludesAudio(false);
     }

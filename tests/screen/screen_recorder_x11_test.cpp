@@ -3,6 +3,7 @@
 // ffprobe and decoded.
 #include "media/movie_frame_reader.h"
 #include "screen/screen_recorder.h"
+#include "support/screen/system_screen_recorder.h"
 #include "support/await_future.h"
 #include "support/log_record.h"
 #include "support/spin_until.h"
@@ -126,7 +127,8 @@ protected:
     }
 
     QTemporaryDir folder_;
-    ScreenRecorder recorder_;
+    SystemScreenRecorder systemScreen_;
+    ScreenRecorder& recorder_ = systemScreen_.recorder;
 };
 
 TEST_F(ScreenRecorderX11Test, ADisplayRecordingIsAnH264HighMovieOfTheScreensPixels) {

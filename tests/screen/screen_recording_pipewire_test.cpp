@@ -154,12 +154,10 @@ TEST(PipeWireRecordingTest, TheSharedStreamIsRecordedAtItsSizeAndItsNodeGoingAwa
     auto capture = std::make_shared<FakeScreenCaptureService>();
     capture->monitors = {{1, QStringLiteral("shared"), QRect(QPoint(0, 0), size), true}};
     ScreenRecorder::Hooks hooks;
-    hooks.capture = capture;
-    hooks.streams = std::make_unique<PortalScreenStreamSource>(std::move(options));
     hooks.pointer = [] { return std::optional<QPoint>(); };
     hooks.isWaylandSession = [] { return false; };
     hooks.frameRate = 30;
-    ScreenRecorder recorder(std::move(hooks));
+    ScreenRecorder recorder(*capture, std::make_unique<PortalScreenStreamSource>(std::move(options)), std::move(hooks));
     recorder.recordingDirectory = folder.path();
     recorder.setIncludesAudio(false);
     recorder.setTarget(ScreenRecorder::Target::display);

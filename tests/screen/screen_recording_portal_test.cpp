@@ -39,12 +39,11 @@ protected:
         pictures_ = pictures.get();
         options.pictures = std::move(pictures);
         ScreenRecorder::Hooks hooks;
-        hooks.capture = capture_;
-        hooks.streams = std::make_unique<PortalScreenStreamSource>(std::move(options));
         hooks.clock = &clock_;
         hooks.pointer = [] { return std::optional<QPoint>(); };
         hooks.isWaylandSession = [] { return false; };
-        recorder_ = std::make_unique<ScreenRecorder>(std::move(hooks));
+        recorder_ = std::make_unique<ScreenRecorder>(
+            *capture_, std::make_unique<PortalScreenStreamSource>(std::move(options)), std::move(hooks));
         recorder_->recordingDirectory = folder_.path();
         recorder_->setIncludesAudio(false);
     }

@@ -3,6 +3,7 @@
 #include "core/app_commands.h"
 #include "panels_rig.h"
 #include "screen/screen_recorder.h"
+#include "support/screen/system_screen_recorder.h"
 #include "screen_ui/capture_bar.h"
 #include "ui/controls/capsule_button.h"
 #include "screen_ui/capture_bar_controller.h"
@@ -66,7 +67,8 @@ protected:
 
     ScopedTimeScale time_{0};
     PanelsRig rig_;
-    ScreenRecorder recorder_;
+    SystemScreenRecorder systemScreen_;
+    ScreenRecorder& recorder_ = systemScreen_.recorder;
     AppCommands commands_;
     FakeRegionPicker* picker_ = nullptr;
     CaptureBarController bar_{rig_.engine, recorder_, rig_.preferences, commands_,

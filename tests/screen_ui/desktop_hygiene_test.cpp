@@ -4,6 +4,7 @@
 // thread; each step waits until they have all run.
 #include "platform/files/xdg_paths.h"
 #include "screen/screen_recorder.h"
+#include "support/screen/system_screen_recorder.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "support/fakes/fake_process_runner.h"
 #include "support/spin_until.h"
@@ -200,7 +201,8 @@ TEST(DesktopHygieneTest, ALaterInstanceRestoresWhatAnEarlierOneRemembered) {
 
 TEST(DesktopHygieneTest, RestoresWhenARecordingEndsAndWhenTheApplicationQuits) {
     FakeProcessRunner runner;
-    ScreenRecorder recorder;
+    SystemScreenRecorder systemScreen;
+    ScreenRecorder& recorder = systemScreen.recorder;
     DesktopHygiene hygiene(runner, stateFile(), "MATE");
     hygiene.restoreAround(recorder);
     const Calls restore{"/usr/bin/gsettings set org.mate.background show-desktop-icons true"};

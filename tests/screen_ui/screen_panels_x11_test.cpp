@@ -15,6 +15,7 @@
 #include "core/app_commands.h"
 #include "platform/x11/x11_size_hints.h"
 #include "screen/screen_recorder.h"
+#include "support/screen/system_screen_recorder.h"
 #include "screen/scrolling_capture.h"
 #include "screen_ui/scrolling_capture_bar.h"
 #include "screen_ui/scrolling_capture_controls.h"
@@ -222,7 +223,8 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
 
     // The capture bar with Options open.
     {
-        ScreenRecorder recorder;
+        SystemScreenRecorder systemScreen;
+        ScreenRecorder& recorder = systemScreen.recorder;
         AppCommands commands;
         CaptureBarController bar(rig.engine, recorder, rig.preferences, commands,
                                  {.pointer = [] { return QPoint(500, 500); }});

@@ -90,12 +90,14 @@ struct ScreenTabRig {
     FakeClock clock;
     FakeScreenStreamSource* streams = nullptr;
     bool wayland = false;
-    ScreenRecorder recorder{[this] {
-        auto source = std::make_unique<FakeScreenStreamSource>();
-        streams = source.get();
+    ScreenRecorder recorder{*screens,
+                            [this] {
+                                auto source = std::make_unique<FakeScreenStreamSource>();
+                                streams = source.get();
+                                return source;
+                            }(),
+                            [this] {
         ScreenRecorder::Hooks hooks;
-        hooks.capture = screens;
-        hooks.streams = std::move(source);
         hooks.clock = &clock;
         hooks.pointer = [] { return std::optional<QPoint>(QPoint(10, 10)); };
         hooks.isWaylandSession = [this] { return wayland; };

@@ -10,6 +10,7 @@
 #include "library/photo_library.h"
 #include "library/thumbnail_cache.h"
 #include "screen/screen_recorder.h"
+#include "support/screen/system_screen_recorder.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "screen_ui/screen_screen.h"
 #include "screen_ui/screen_tab_controller.h"
@@ -64,7 +65,8 @@ TEST(ScreenTabOnX11, TwoToggleCommandsTwoSecondsApartRecordTheScreen) {
     PhotoLibrary library{photos};
     Gallery gallery;
     ThumbnailCache thumbnails;
-    ScreenRecorder recorder;  // the X server and GStreamer, as in the application
+    SystemScreenRecorder systemScreen;  // the X server and GStreamer, as in the application
+    ScreenRecorder& recorder = systemScreen.recorder;
     recorder.setIncludesAudio(false);  // the test's X server has no sound server beside it
     FakeProcessRunner runner;
     DesktopHygiene hygiene{runner, DesktopHygiene::defaultStateFile(), ""};

@@ -1,5 +1,6 @@
 #include "ui/sheets/floating_panel.h"
 
+#include "platform/session/session_facts.h"
 #include "platform/x11/x11_window_hints.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ bool onWayland(FloatingPanel::Options::Session session) {
     case FloatingPanel::Options::Session::wayland: return true;
     case FloatingPanel::Options::Session::fromPlatform: break;
     }
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return SessionFacts::current().toolkit == SessionFacts::Toolkit::wayland;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/sheets/popover.h"
 
+#include "platform/session/session_facts.h"
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/palette.h"
 
@@ -16,7 +17,7 @@ namespace {
 // A Wayland client never learns where its windows are on the screen: there
 // a popup is placed against its parent window only (Qt passes the place
 // relative to the parent on), and the compositor keeps it on the screen.
-bool knowsWherePopupsLand() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool knowsWherePopupsLand() { return SessionFacts::current().toolkit != SessionFacts::Toolkit::wayland; }
 
 Qt::WindowFlags flagsFor(Popover::Dismissal dismissal) {
     const Qt::WindowFlags common = Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;

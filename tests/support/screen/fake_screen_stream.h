@@ -17,7 +17,7 @@
 // A screen stream source that a test drives by hand: start() succeeds (unless
 // told otherwise) and remembers the request, and the test then pushes
 // synthetic pictures and sound, or ends the stream as a closed window would.
-// Hand it to ScreenRecorder::Hooks::streams and keep a pointer to it.
+// Hand it to the ScreenRecorder and keep a pointer to it.
 // Main thread.
 class FakeScreenStreamSource final : public ScreenStreamSource {
 public:

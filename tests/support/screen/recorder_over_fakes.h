@@ -22,12 +22,10 @@ struct RecorderOverFakes {
         auto source = std::make_unique<FakeScreenStreamSource>();
         streams = source.get();
         ScreenRecorder::Hooks hooks;
-        hooks.capture = capture;
-        hooks.streams = std::move(source);
         hooks.clock = &clock;
         hooks.pointer = [this] { return pointer; };
         hooks.isWaylandSession = [this] { return wayland; };
-        recorder = std::make_unique<ScreenRecorder>(std::move(hooks));
+        recorder = std::make_unique<ScreenRecorder>(*capture, std::move(source), std::move(hooks));
         recorder->recordingDirectory = folder;
     }
 

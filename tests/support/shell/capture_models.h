@@ -10,6 +10,7 @@
 #include "library/photo_library.h"
 #include "library/thumbnail_cache.h"
 #include "screen/screen_recorder.h"
+#include "support/screen/system_screen_recorder.h"
 #include "screen/screenshot.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/fakes/fake_event_sounds.h"
@@ -42,7 +43,8 @@ struct CaptureModels {
     std::shared_ptr<FakeEventSounds> sounds = std::make_shared<FakeEventSounds>();
     CaptureCoordinator coordinator;
     Gallery gallery;
-    ScreenRecorder recorder;
+    SystemScreenRecorder systemScreen;
+    ScreenRecorder& recorder = systemScreen.recorder;
     ThumbnailCache thumbnails;
     FakeDesktopNotifications notifications;
     UpdateCheck updates{preferences, notifications};

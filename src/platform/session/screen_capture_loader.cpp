@@ -1,4 +1,4 @@
-#include "platform/screen/screen_capture_loader.h"
+#include "platform/session/screen_capture_loader.h"
 
 #include "platform/portal/portal_screen_capture.h"
 #include "platform/session/screen_backend_choice.h"

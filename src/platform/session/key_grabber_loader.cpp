@@ -1,4 +1,4 @@
-#include "platform/keys/key_grabber_loader.h"
+#include "platform/session/key_grabber_loader.h"
 
 #include "platform/portal/portal_key_grabber.h"
 #include "platform/x11/x11_global_keys.h"
