@@ -14,7 +14,9 @@
 // CPU); the animating child is started before, so it does not share them.
 #include "../camera/movie/two_cpus.h"
 #include "screen/recording_geometry.h"
+#include "platform/session/screen_capture_loader.h"
 #include "screen/screen_recorder.h"
+#include "screen/screen_stream_loader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 #include <signal.h>
 #include <spawn.h>
@@ -175,7 +179,8 @@ std::optional<Figures> recordOurs(int fps, const QString& preset, const QString&
     ScreenRecorder::Hooks hooks;
     hooks.frameRate = fps;
     hooks.encoderPreset = preset;
-    ScreenRecorder recorder(std::move(hooks));
+    const std::unique_ptr<ScreenCaptureService> capture = loadScreenCapture();
+    ScreenRecorder recorder(*capture, loadScreenStreamSource(SessionFacts::current()), std::move(hooks));
     recorder.recordingDirectory = folder;
     recorder.setIncludesAudio(false);
     recorder.setShowsCursor(false);

@@ -10,7 +10,9 @@
 // recordings are silent and go to a throw-away folder.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screen/bench_start_stall [--windows=N] [--runs=N]
+#include "platform/session/screen_capture_loader.h"
 #include "screen/screen_recorder.h"
+#include "screen/screen_stream_loader.h"
 
 #include <xcb/xcb.h>
 
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -134,7 +137,8 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     Figures figures;
     for (int run = 0; run < runs; ++run) {
-        ScreenRecorder recorder;
+        const std::unique_ptr<ScreenCaptureService> capture = loadScreenCapture();
+        ScreenRecorder recorder(*capture, loadScreenStreamSource(SessionFacts::current()));
         recorder.recordingDirectory = folder.path();
         recorder.setIncludesAudio(false);
         recorder.setShowsCursor(false);

@@ -4,6 +4,7 @@
 // many pictures as its track lists, at the region's size.
 #include "screen/screen_recorder.h"
 #include "support/await_future.h"
+#include "support/screen/system_screen_recorder.h"
 #include "support/spin_until.h"
 #include "support/x11/x11_scene.h"
 
@@ -67,7 +68,8 @@ TEST(ScreenRecordingMemory, TenRecordingsGrowNoMoreThanHeapSlackAndEachPlays) {
     scene.addWindow({QRect(300, 200, 400, 300), QColor(40, 160, 60), QStringLiteral("Green"), std::nullopt});
     scene.sync();
     QTemporaryDir folder;
-    ScreenRecorder recorder;
+    SystemScreenRecorder systemScreen;
+    ScreenRecorder& recorder = systemScreen.recorder;
     recorder.recordingDirectory = folder.path();
     recorder.setIncludesAudio(false);
     recorder.setShowsCursor(false);
