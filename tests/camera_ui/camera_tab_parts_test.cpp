@@ -103,7 +103,7 @@ TEST(RecordingPillAndToast, ShowTheClockAndColourErrors) {
     toast.setFeedback({QUuid::createUuid(), "The camera is not running.", true});
     EXPECT_EQ(toast.textColor(), Palette::recording());
     toast.setFeedback({QUuid::createUuid(), "Saved", false});
-    EXPECT_EQ(toast.textColor(), Palette::chrome().in(&toast));
+    EXPECT_EQ(toast.textColor(), Palette::chrome().resolved(ColorScheme::dark)) << "the capsule is dark in both schemes";
     toast.setFeedback({QUuid::createUuid(), QStringLiteral("a long message ").repeated(30),
                        false});
     EXPECT_LE(toast.sizeHint().width(), FeedbackToast::kMaxWidth + 1) << "long messages wrap";

@@ -121,24 +121,30 @@ TEST(TextReaderProcess, AHelperThatDiedBetweenShotsIsStartedAgain) {
     EXPECT_TRUE(readerHelpers().isEmpty());
 }
 
+constexpr std::chrono::milliseconds kPatient = 30s;
+
 TEST(TextReaderProcess, AFailingHelperIsTheReadersErrorAndTheNextReadingTriesAgain) {
     const struct {
         const char* name;
         QString program;
         QStringList arguments;
         TextReaderError expected;
+        // Only a helper that hangs is waited out; the others end on their
+        // own, which a busy machine may take seconds to get to.
+        std::chrono::milliseconds timeout;
     } table[] = {
-        {"missing", QStringLiteral("/nonexistent/orlune-reader"), {}, TextReaderError::unavailable},
-        {"crashes", QStringLiteral("/bin/sh"), {"-c", "kill -SEGV $$"}, TextReaderError::crashed},
-        {"hangs", QStringLiteral("/bin/sh"), {"-c", "exec sleep 60"}, TextReaderError::timedOut},
-        {"reads and hangs", QStringLiteral("/bin/sh"), {"-c", "exec cat > /dev/null"}, TextReaderError::timedOut},
-        {"exits", QStringLiteral("/bin/sh"), {"-c", "exit 3"}, TextReaderError::failed},
-        {"answers half", QStringLiteral("/bin/sh"), {"-c", "printf 'ab'"}, TextReaderError::failed},
+        {"missing", QStringLiteral("/nonexistent/orlune-reader"), {}, TextReaderError::unavailable, kPatient},
+        {"crashes", QStringLiteral("/bin/sh"), {"-c", "kill -SEGV $$"}, TextReaderError::crashed, kPatient},
+        {"hangs", QStringLiteral("/bin/sh"), {"-c", "exec sleep 60"}, TextReaderError::timedOut, 500ms},
+        {"reads and hangs", QStringLiteral("/bin/sh"), {"-c", "exec cat > /dev/null"}, TextReaderError::timedOut,
+         500ms},
+        {"exits", QStringLiteral("/bin/sh"), {"-c", "exit 3"}, TextReaderError::failed, kPatient},
+        {"answers half", QStringLiteral("/bin/sh"), {"-c", "printf 'ab'"}, TextReaderError::failed, kPatient},
         {"answers too much", QStringLiteral("/bin/sh"), {"-c", "printf '\\377\\377\\377\\377'; exec sleep 60"},
-         TextReaderError::failed},
+         TextReaderError::failed, kPatient},
     };
     for (const auto& row : table) {
-        TextReader reader({row.program, row.arguments, 500ms});
+        TextReader reader({row.program, row.arguments, row.timeout});
         for (int attempt = 0; attempt < 2; ++attempt) {
             // Small enough for the pipe: a helper that never reads is not a hang.
             QImage page(40, 20, QImage::Format_Grayscale8);

@@ -43,7 +43,7 @@ protected:
     QString build(const QString& version) {
         const QString root = folder.path() + QStringLiteral("/build-") + version;
         for (const char* file :
-             {"src/orlune", "src/liborlune_vision.so", "src/liborlune_network.so", "tools/orlune-swap"}) {
+             {"src/orlune", "src/liborlune_vision.so", "src/liborlune_network.so", "tools/orlune-swap", "tools/orlune-reader"}) {
             const QString path = root + QLatin1Char('/') + QString::fromLatin1(file);
             QDir().mkpath(QFileInfo(path).path());
             QFile stand(path);
@@ -154,7 +154,7 @@ TEST_F(PackageScript, APackagedBuildHoldsTheModulesBesideTheProgram) {
     ASSERT_TRUE(tar.waitForFinished(60000));
     const QStringList entries = QString::fromUtf8(tar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     for (const char* file : {"Orlune/bin/orlune", "Orlune/bin/liborlune_vision.so", "Orlune/bin/liborlune_network.so",
-                             "Orlune/libexec/orlune-swap"})
+                             "Orlune/libexec/orlune-swap", "Orlune/libexec/orlune-reader"})
         EXPECT_TRUE(entries.contains(QString::fromLatin1(file))) << file << " is not packed:\n"
                                                                  << entries.join(u'\n').toStdString();
 }
