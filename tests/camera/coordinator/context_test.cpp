@@ -50,8 +50,8 @@ void PrintTo(const AspectCase& aspect, std::ostream* out) { *out << OrluneState:
 
 class ContextAspectTest : public ContextTest, public ::testing::WithParamInterface<AspectCase> {};
 
-// A photo always has the shape its label promises; a movie set to 4:3
-// keeps the camera's shape.
+// A photo is always cropped to the chosen aspect; a movie set to 4:3 keeps
+// the camera's shape.
 TEST_P(ContextAspectTest, PhotosCropToTheAspectMoviesKeepTheCameraAt43) {
     makeCoordinator();
     state->setAspect(GetParam().aspect);

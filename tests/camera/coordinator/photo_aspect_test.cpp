@@ -1,6 +1,7 @@
-// The photo has the shape its aspect promises, whatever the camera's own:
-// 4:3 crops a 16:9 camera as 16:9 and 1:1 crop a 4:3 one. The size is read
-// back from the written file by the HEIF decoder.
+// A photo is cropped to the chosen aspect whatever shape the camera gives:
+// 4:3 crops a 16:9 camera, 16:9 and 1:1 crop a 4:3 one, and a camera already
+// of the chosen shape is kept whole. The size is read back from the written
+// file by the HEIF decoder.
 #include "coordinator_fixture.h"
 
 #include "imaging/codecs/heif_reader.h"
@@ -31,7 +32,7 @@ protected:
     }
 };
 
-TEST_P(AspectPhoto, HasTheShapeOfItsLabel) {
+TEST_P(AspectPhoto, IsCroppedToTheChosenAspect) {
     makeCoordinator();
     ASSERT_NO_FATAL_FAILURE(startCamera());
     state->setAspect(GetParam().aspect);
