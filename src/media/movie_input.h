@@ -13,8 +13,8 @@
 enum class MovieInputDepth { header, streams };
 
 // Opens a movie file for reading; the one way a movie's input is opened.
-// The name goes to FFmpeg in the file system's own encoding, so a name that
-// is not valid UTF-8 opens as well. A missing file or one that is not a movie
-// is `failed` with FFmpeg's reason.
+// The name goes to FFmpeg through QFile::encodeName, the file system's
+// encoding as Qt knows it. A missing file or one that is not a movie is
+// `failed` with FFmpeg's reason.
 std::expected<Ffmpeg::InputContextPtr, MovieError> openMovieInput(const QString& path,
                                                                   MovieInputDepth depth = MovieInputDepth::streams);
