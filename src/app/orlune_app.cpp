@@ -156,6 +156,8 @@ OrluneApp::OrluneApp(QObject* parent) : QObject(parent) {
         [this](PhotosAccessLevel level) { return PhotosAccessDialog::ask(level, window_); });
     photosBackend_->setDeletionPrompt([this](int count) { return PhotosDeleteDialog::ask(count, window_); });
     library_ = std::make_unique<PhotoLibrary>(*photosBackend_);
+    // Its index (and SQLite with it) is opened once the first picture is on screen.
+    startupGate_->whenOpen(this, [backend = photosBackend_.get()] { backend->openInBackground(); });
 
     Boot::mark(QStringLiteral("wiring state objects"));
     AppPreferences::migrateFromContainer();

@@ -273,9 +273,12 @@ std::expected<std::shared_ptr<sqlite3>, PhotosError> openIndex(const QString& fo
 LocalPhotoLibrary::LocalPhotoLibrary(AccessPrompt prompt, QString folder, Clock clock)
     : prompt_(std::move(prompt)),
       folder_(folder.isEmpty() ? defaultFolder() : std::move(folder)),
-      clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {
-    // The library is made at start-up: the disk work starts now, off the
-    // main thread, so that the first question about access finds it done.
+      clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {}
+
+void LocalPhotoLibrary::openInBackground() {
+    const std::scoped_lock guard(mutex_);
+    if (database_ || opening_) return;
+    // Off the main thread, so that the first question about access finds it done.
     opening_ = QtConcurrent::run(&openIndex, folder_, clock_);
 }
 

@@ -22,8 +22,9 @@ struct sqlite3;
 // and a new one lists the originals again; an index that cannot be opened
 // makes the library unavailable, and nobody is asked for access. Every call
 // is safe on any thread. The index is opened, and expired assets purged, on a
-// worker from construction on; a call arriving before that is done waits for
-// it.
+// worker once `openInBackground` is called (the application does so once its
+// first picture is on screen), else by the first call that needs it; a call
+// arriving while the worker is at it waits for it.
 class LocalPhotoLibrary final : public PhotosBackend {
 public:
     // Asks the user for access on the main thread; finishes with the answer.
@@ -37,6 +38,9 @@ public:
     // The library in `folder` (the default place when empty).
     explicit LocalPhotoLibrary(AccessPrompt prompt, QString folder = {}, Clock clock = {});
     ~LocalPhotoLibrary() override;
+
+    // Starts opening the index on a worker, unless it is open or being opened.
+    void openInBackground();
 
     static QString defaultFolder();
     QString folder() const { return folder_; }
@@ -67,8 +71,8 @@ private:
     using Index = std::shared_ptr<sqlite3>;
     using Opening = QFuture<std::expected<Index, PhotosError>>;
 
-    // The index opened at construction, or (after a failure) opened again
-    // now. Call with `mutex_` held.
+    // The index opened in the background, or (before that, or after a
+    // failure) opened now. Call with `mutex_` held.
     std::expected<sqlite3*, PhotosError> database() const;
     // The stored answer for `level` (none when not asked yet); an error when
     // the index cannot be opened or read.

@@ -1,7 +1,8 @@
 // Start-up with the camera made ready beside the window: the boot trace keeps
 // the order of its steps and marks the first camera frame shown once, without
 // loading the movie and HEIF codecs, the text reader, the calendar and sound
-// libraries or the vision module; Qt Network is opened by the first request,
+// libraries or the vision module; the first picture is drawn without the
+// network, the sound stack, FFmpeg or SQLite; Qt Network is opened by the first request,
 // from a module beside the program; and a camera that fails once the window
 // exists shows its failure there.
 #include "app/orlune_window.h"
@@ -116,7 +117,7 @@ QStringList librariesAtTheFirstPicture(const QStringList& lines) {
     return line.mid(line.indexOf(QStringLiteral("): ")) + 3).split(u' ', Qt::SkipEmptyParts);
 }
 
-TEST_F(StartUp, TheFirstPictureIsDrawnWithoutTheNetworkTheSoundStackOrFFmpeg) {
+TEST_F(StartUp, TheFirstPictureIsDrawnWithoutTheNetworkTheSoundStackFFmpegOrSQLite) {
     launch(QStringLiteral("videotestsrc is-live=true pattern=ball"));
     ASSERT_TRUE(app_->waitForBootLine(QStringLiteral("libraries mapped at the first picture"), 20s));
     const QStringList lines = app_->bootLines();
@@ -135,10 +136,12 @@ TEST_F(StartUp, TheFirstPictureIsDrawnWithoutTheNetworkTheSoundStackOrFFmpeg) {
     // ALSA, FFmpeg and the network: the first picture needs none of them,
     // and each costs the launch its loading.
     // Qt Network with OpenSSL, Kerberos and the proxy library waits for
-    // the first HTTP request, and our module of it with them.
+    // the first HTTP request, and our module of it with them; SQLite for the
+    // photo library's index, opened once the picture is on screen.
     for (const char* unwanted : {"libpulse", "libsndfile", "libFLAC", "libvorbis", "libopus", "libmp3lame", "libmpg123",
                                  "libasound", "libavcodec", "libavformat", "libavutil", "libswscale", "libswresample",
-                                 "libQt6Network", "liborlune_network", "libssl", "libgssapi_krb5", "libproxy"}) {
+                                 "libQt6Network", "liborlune_network", "libssl", "libgssapi_krb5", "libproxy",
+                                 "libsqlite3"}) {
         for (const QString& library : libraries)
             EXPECT_FALSE(library.startsWith(QLatin1String(unwanted))) << library.toStdString() << " is mapped";
     }

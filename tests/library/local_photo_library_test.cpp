@@ -155,7 +155,7 @@ TEST_F(LocalLibrary, RecentlyDeletedKeepsAssetsThirtyDaysFromTheirDeletion) {
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-TEST_F(LocalLibrary, OpensAndPurgesOnAWorkerFromConstructionWithoutBeingAsked) {
+TEST_F(LocalLibrary, OpensAndPurgesOnAWorkerWhenToldToWithoutBeingAsked) {
     auto library = open();
     const PhotosAsset asset = import(*library, QStringLiteral("expiring.png"));
     const QString file = library->assetFilePath(asset.id).value();
@@ -169,6 +169,7 @@ TEST_F(LocalLibrary, OpensAndPurgesOnAWorkerFromConstructionWithoutBeingAsked) {
         readOn = QThread::currentThread();
         return later;
     });
+    library->openInBackground();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(file); }, 30000));
     EXPECT_NE(readOn.load(), nullptr);
     EXPECT_NE(readOn.load(), QThread::currentThread());
@@ -179,7 +180,9 @@ TEST_F(LocalLibrary, OpensAndPurgesOnAWorkerFromConstructionWithoutBeingAsked) {
 TEST_F(LocalLibrary, ADroppedLibraryWaitsForItsOpeningToEnd) {
     QTemporaryDir folder;
     const QString libraryFolder = folder.filePath(QStringLiteral("Photos Library"));
-    std::make_unique<LocalPhotoLibrary>(prompt.function(), libraryFolder, clock.function()).reset();
+    auto library = std::make_unique<LocalPhotoLibrary>(prompt.function(), libraryFolder, clock.function());
+    library->openInBackground();
+    library.reset();
     // Nothing is left being written once the library is gone.
     EXPECT_TRUE(QFileInfo::exists(libraryFolder + QStringLiteral("/Photos.sqlite")));
 }

@@ -102,7 +102,10 @@ TEST_F(PhotoAccess, EachLevelKeepsItsOwnAnswer) {
 
 // The one answer earlier versions stored still counts, for adding only.
 TEST_F(PhotoAccess, TheOldSingleAnswerMeansAddingOnly) {
-    openLibrary().reset();
+    // The index made, as by an earlier run.
+    auto earlier = openLibrary();
+    earlier->openInBackground();
+    earlier.reset();
     sqlite3* raw = nullptr;
     const QByteArray index = QFile::encodeName(folder.filePath(QStringLiteral("Library/Photos.sqlite")));
     ASSERT_EQ(sqlite3_open(index.constData(), &raw), SQLITE_OK);

@@ -16,7 +16,7 @@ std::expected<Database, SqliteError> open(const QString& path, int busyTimeoutMs
     const int opened = sqlite3_open_v2(utf8.constData(), &raw,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
                                        nullptr);
-    Database database(raw, &sqlite3_close_v2);
+    Database database(raw, sqlite3_close_v2);
     if (opened != SQLITE_OK) return std::unexpected(raw ? lastError(raw) : SqliteError::fromCode(opened, {}));
     sqlite3_busy_timeout(raw, busyTimeoutMs);
     return database;

@@ -2,7 +2,7 @@
 
 #include "platform/files/sqlite_error.h"
 
-#include <sqlite3.h>
+#include "platform/files/sqlite_functions.h"
 
 #include <QDateTime>
 #include <QString>
