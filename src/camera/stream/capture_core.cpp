@@ -71,10 +71,7 @@ void CaptureCore::start() {
         --startsListing_;
         setAvailableDevices(std::move(found));
         if (request == request_) finishStart();
-        if (watchDeferred_ && startsListing_ == 0) {
-            watchDeferred_ = false;
-            beginWatch();
-        }
+        beginDeferredWatch();
         Q_EMIT startFinished();
     });
 }
@@ -145,10 +142,7 @@ void CaptureCore::takeReadyAheadStart() {
         });
         if (outcome->earlyError && status_.isRunning()) handleSessionError(*outcome->earlyError);
     }
-    if (watchDeferred_ && startsListing_ == 0) {
-        watchDeferred_ = false;
-        beginWatch();
-    }
+    beginDeferredWatch();
     ahead->over = true;
     if (std::exchange(ahead->taken, false)) Q_EMIT startFinished();
 }
@@ -158,6 +152,7 @@ void CaptureCore::pictureShown() {
     if (!soundWaitsForPicture_) return;
     soundWaitsForPicture_ = false;
     if (std::exchange(microphoneWanted_, false) && status_.isRunning()) microphone_->start();
+    beginDeferredWatch();
     Q_EMIT aheadPictureWaitOver();
 }
 
@@ -386,11 +381,18 @@ void CaptureCore::watchForDeviceChanges() {
     assertMainThread();
     if (watching_) return;
     watching_ = true;
-    // Queued behind the start's pipeline, so the first picture does not wait for a second probe.
-    if (startsListing_ > 0)
-        watchDeferred_ = true;
-    else
-        beginWatch();
+    watchDeferred_ = true;
+    beginDeferredWatch();
+}
+
+void CaptureCore::beginDeferredWatch() {
+    // Queued behind the start's pipeline, so the first picture does not wait
+    // for a second probe; and behind the first picture of a start made ahead,
+    // so that the providers' threads (PipeWire's loop, udev's monitor) start
+    // while nothing waits for them.
+    if (!watchDeferred_ || startsListing_ > 0 || soundWaitsForPicture_) return;
+    watchDeferred_ = false;
+    beginWatch();
 }
 
 void CaptureCore::beginWatch() {

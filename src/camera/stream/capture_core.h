@@ -106,7 +106,7 @@ public:
     // The camera's picture is on screen for the first time. A start made
     // ahead keeps the microphone closed until then (or until its lease ends):
     // opening it loads the sound server's plugins, which would otherwise run
-    // while the first picture is being prepared.
+    // while the first picture is being prepared. The device watch waits too.
     void pictureShown();
     // Stops frame and sound delivery at once, queues a stop of the session and
     // the microphone, and sets `idle`; a start or switch still waiting for the
@@ -201,6 +201,8 @@ private:
     void pollForIPhone(quint64 request, int attemptsLeft, std::function<void()> finished);
     void logNoCameraForSource(CameraSource source);
     void beginWatch();
+    // Begins the watch asked for once nothing it would slow down is under way.
+    void beginDeferredWatch();
 
     void setStatus(Status status);
     void setCapabilities(Capabilities capabilities);
@@ -216,7 +218,8 @@ private:
     std::optional<QString> arrivedPhone_;
     bool watching_ = false;
     // The device watch probes the cameras again; asked for while a start is
-    // listing them, it begins once that start has queued its pipeline.
+    // listing them, it begins once that start has queued its pipeline and,
+    // for a start made ahead, once its first picture is on screen.
     bool watchDeferred_ = false;
     int startsListing_ = 0;
     // Counts the calls that decide the status; what an earlier one still

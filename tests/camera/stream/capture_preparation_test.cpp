@@ -1,12 +1,14 @@
 // The camera made ready while the application starts: GStreamer and the first
 // listing of the cameras run on the configuration thread, the main thread
 // never waits for them, the first start takes that listing instead of probing
-// again, a start made ahead of the camera tab is taken over by the tab's own,
-// and the core can go while the preparation still runs.
+// again, a start made ahead of the camera tab is taken over by the tab's own
+// and holds the device watch back until its first picture is shown, and the
+// core can go while the preparation still runs.
 #include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/devices/test_camera.h"
 #include "camera/stream/capture_core.h"
 #include "support/fakes/fake_camera_discovery.h"
+#include "support/quiet_period.h"
 #include "support/spin_until.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,21 @@ TEST_F(CapturePreparation, TheDeviceWatchWaitsForTheFirstStartToQueueItsCamera) 
     EXPECT_EQ(cameras->watchCalls.load(), 0);
     ASSERT_TRUE(waitUntil([this] { return cameras->watchCalls.load() == 1; }));
     EXPECT_EQ(core->status(), CaptureStatus::running());
+}
+
+// The watch's providers start their own threads: a start made ahead of the
+// window lets them begin only once its first picture is on screen.
+TEST_F(CapturePreparation, TheDeviceWatchOfAStartMadeAheadWaitsForItsFirstPicture) {
+    auto core = makeCore(60s);
+    core->prepare();
+    core->startAhead(60s);
+    ASSERT_TRUE(startAndWait(*core));
+    EXPECT_EQ(core->status(), CaptureStatus::running());
+    core->watchForDeviceChanges();
+    EXPECT_TRUE(nothingHappensWithin(300ms, [this] { return cameras->watchCalls.load() > 0; }));
+
+    core->pictureShown();
+    EXPECT_TRUE(waitUntil([this] { return cameras->watchCalls.load() == 1; }));
 }
 
 // As when the window closes or a test ends while the camera is still being
