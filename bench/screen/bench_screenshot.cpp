@@ -4,7 +4,10 @@
 // through the X11 grabber and the PNG writer the application uses, and then
 // the reading of the shot's text for its link and date (`CaptureInsight`
 // with the application's own reader and quiet time, until the reading ends).
-// The reference is `scrot -o FILE` from its start to its exit. Both shoot the
+// The reference is `scrot -o FILE` from its start to its exit, and for the
+// shot with its reading, scrot and then the `tesseract` command (one thread,
+// the same language, engine and page layout) reading scrot's picture with our
+// window painted white, the page our reading reads. Both shoot the
 // same screen: on its left half a window of this process (the application's
 // own, which the reading leaves out), on its right half a page of another
 // process (this program started again with --page), each a desktop-like scene
@@ -15,10 +18,12 @@
 // library's first use, the segment). Then they take turns, --shots times, so
 // a change in the machine's load weighs on both alike; figures are medians.
 // Processor time is user + system: ours from getrusage (every thread of the
-// process, the reading thread's too), the reference's from wait4. Resident
-// memory is read before the first shot, once the last reading is done (the
-// engine still kept, as between shots), with the shots' preview cards
-// dismissed, and once the reader has let its engine go after its quiet time.
+// process, the reading thread's too) plus the time the reader's helper process
+// ran for the shot (/proc schedstat), the reference's from wait4. Resident
+// memory is this process's, read before the first shot, once the last reading
+// is done (the engine still kept in its helper, as between shots; the helper's
+// own size apart), with the shots' preview cards dismissed, and once the
+// reader has let its engine go after its quiet time and its helper is gone.
 // Each side's peak memory is taken over its own idle size: ours over this
 // process's size just before each shot (its reading included), scrot's
 // whole peak (GNU time, apart from the rounds) over that of `scrot --version`.
@@ -26,6 +31,7 @@
 // Needs an X server and scrot (package `scrot`): run pinned, e.g.
 //   taskset -c 6,7 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screen/bench_screenshot
 //   bench_screenshot [--shots=N]
+// Needs the tesseract command too (package tesseract-ocr).
 #include "core/app_preferences.h"
 #include "platform/desktop/desktop_notifications.h"
 #include "platform/x11/x11_screen_capture.h"
@@ -44,6 +50,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -56,11 +63,11 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -161,6 +168,48 @@ double residentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The reader's helper processes this process has running: children named
+// orlune-reader that have not ended.
+std::vector<pid_t> readerHelpers() {
+    std::vector<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const auto pid = static_cast<pid_t>(entry.toInt(&number));
+        if (!number) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (name) state ppid …"; the name may hold spaces and parentheses.
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
+        char state = 0;
+        pid_t parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
+        if (line.substr(open + 1, close - open - 1) == "orlune-reader" && state != 'Z' && parent == getpid())
+            found.push_back(pid);
+    }
+    return found;
+}
+
+// The processor time the running helpers have had (their schedstat: every
+// thread, user and system, in nanoseconds).
+double helperCpuSeconds() {
+    double seconds = 0;
+    for (const pid_t pid : readerHelpers()) {
+        std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+        double nanoseconds = 0;
+        if (schedstat >> nanoseconds) seconds += nanoseconds / 1e9;
+    }
+    return seconds;
+}
+
+double residentMegabytesOf(pid_t pid) {
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // Wakes the interface thread, which waits for events.
 void wakeInterface() { QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection); }
 
@@ -171,7 +220,6 @@ struct Reading {
     std::atomic<int> reads = 0;
     std::atomic<int> rests = 0;
     std::atomic<double> cpuSeconds = 0;
-    std::atomic<double> restResident = 0;  // once the reader had let its engine go
     std::atomic<double> readText = 0;      // characters read, the last reading
 
     CaptureInsight::Hooks hooks() {
@@ -189,7 +237,6 @@ struct Reading {
             const double before = threadCpuSeconds();
             rest();
             cpuSeconds = cpuSeconds + (threadCpuSeconds() - before);
-            restResident = residentMegabytes();
             ++rests;
             wakeInterface();
         };
@@ -199,8 +246,8 @@ struct Reading {
 
 struct Shot {
     double milliseconds = 0;     // to the file
-    double cpuMilliseconds = 0;  // the whole shot: ours with its reading
-    double readingCpuMilliseconds = 0;
+    double cpuMilliseconds = 0;  // the whole shot with its reading
+    double readingCpuMilliseconds = 0;  // ours: the reading thread's and the helper's; the reference's: tesseract's
     qint64 bytes = 0;
     double peakMegabytes = 0;  // ours: the peak resident size over the size before the shot
 };
@@ -219,6 +266,8 @@ Shot ours(Screenshot& engine, Reading& reading) {
     const int reads = reading.reads;
     const double readingBefore = reading.cpuSeconds;
     const double cpuBefore = ownCpuSeconds();
+    // Zero when the helper is not running yet: this shot's reading starts it.
+    const double helperBefore = helperCpuSeconds();
     resetPeak();
     const double residentBefore = residentMegabytes();
     QElapsedTimer timer;
@@ -239,8 +288,9 @@ Shot ours(Screenshot& engine, Reading& reading) {
     if (reading.reads == reads) return {};
     // The queued findings reach the interface thread.
     QCoreApplication::processEvents();
-    shot.cpuMilliseconds = 1000 * (ownCpuSeconds() - cpuBefore);
-    shot.readingCpuMilliseconds = 1000 * (reading.cpuSeconds - readingBefore);
+    const double helper = helperCpuSeconds() - helperBefore;
+    shot.cpuMilliseconds = 1000 * (ownCpuSeconds() - cpuBefore + helper);
+    shot.readingCpuMilliseconds = 1000 * (reading.cpuSeconds - readingBefore + helper);
     shot.bytes = QFileInfo(file).size();
     shot.peakMegabytes = peakResidentMegabytes() - residentBefore;
     QFile::remove(file);
@@ -274,21 +324,65 @@ double scrotPeakOverIdle(const QString& folder) {
     return idle < 0 || *std::min_element(peaks.begin(), peaks.end()) < 0 ? -1 : peak - idle;
 }
 
-Shot reference(const QString& folder) {
-    const std::string file = QDir(folder).filePath(QStringLiteral("scrot.png")).toStdString();
-    const char* arguments[] = {"scrot", "-o", file.c_str(), nullptr};
-    QElapsedTimer timer;
-    timer.start();
+// Runs a program to its end, what it prints dropped; its processor time in
+// seconds, -1 when it fails.
+double runToEnd(const std::vector<const char*>& arguments, char* const* environment) {
+    std::vector<const char*> argv = arguments;
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    if (posix_spawnp(&child, "scrot", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) return {};
+    const int spawned =
+        posix_spawnp(&child, argv.front(), &quiet, nullptr, const_cast<char* const*>(argv.data()), environment);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return -1;
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? cpuSecondsOf(usage) : -1;
+}
+
+// The environment with OpenMP held to one thread, as our reader runs.
+class OneThreadEnvironment {
+public:
+    OneThreadEnvironment() {
+        for (char** variable = environ; *variable; ++variable) {
+            if (std::string_view(*variable).starts_with("OMP_THREAD_LIMIT=")) continue;
+            pointers_.push_back(*variable);
+        }
+        pointers_.push_back(limit_.data());
+        pointers_.push_back(nullptr);
+    }
+    char* const* get() const { return pointers_.data(); }
+
+private:
+    std::string limit_ = "OMP_THREAD_LIMIT=1";
+    std::vector<char*> pointers_;
+};
+
+// scrot from its start to its exit; then, apart from its time, the tesseract
+// command reading scrot's picture (its processor time is the reading's) with
+// `leftOut` painted white, as our reading leaves our own window out.
+Shot reference(const QString& folder, const QRect& leftOut, const OneThreadEnvironment& oneThread) {
+    const std::string file = QDir(folder).filePath(QStringLiteral("scrot.png")).toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    const double scrot = runToEnd({"scrot", "-o", file.c_str()}, environ);
     Shot shot;
     shot.milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    shot.cpuMilliseconds = 1000 * cpuSecondsOf(usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    if (scrot < 0) return {};
     shot.bytes = QFileInfo(QString::fromStdString(file)).size();
+    QImage page(QString::fromStdString(file));
+    QPainter(&page).fillRect(leftOut, Qt::white);
+    const std::string pageFile = QDir(folder).filePath(QStringLiteral("page.png")).toStdString();
+    if (!page.save(QString::fromStdString(pageFile))) return {};
+    const double tesseract =
+        runToEnd({"tesseract", pageFile.c_str(), "-", "-l", "eng", "--oem", "1", "--psm", "3"}, oneThread.get());
+    if (tesseract < 0) return {};
+    shot.cpuMilliseconds = 1000 * (scrot + tesseract);
+    shot.readingCpuMilliseconds = 1000 * tesseract;
     return shot;
 }
 
@@ -387,12 +481,14 @@ int main(int argc, char** argv) {
     QDir().mkpath(preferences.screenshotDirectory());
 
     const double residentBefore = residentMegabytes();
+    const OneThreadEnvironment oneThread;
     std::vector<Shot> mine, theirs;
     for (int round = -2; round < shots; ++round) {
         const Shot a = ours(engine, reading);
-        const Shot b = reference(home.path());
+        const Shot b = reference(home.path(), scene.geometry(), oneThread);
         if (a.bytes == 0 || b.bytes == 0) {
-            std::cerr << (a.bytes == 0 ? "our shot failed\n" : "scrot failed (is it installed?)\n");
+            std::cerr << (a.bytes == 0 ? "our shot failed\n"
+                                       : "scrot or tesseract failed (are scrot and tesseract-ocr installed?)\n");
             return 1;
         }
         if (round < 0) continue;  // warming up
@@ -401,10 +497,13 @@ int main(int argc, char** argv) {
     }
     // The preview cards closed, as a user would: what stays is what the shots
     // and their readings left behind.
-    const QList<Screenshot::Shot> listed = engine.shots();
-    for (const Screenshot::Shot& shot : listed) engine.dismiss(shot);
+    // (The list is copied: a dismissal changes it. The copy goes before
+    // anything is measured, or it would hold the last four pictures itself.)
+    for (const Screenshot::Shot& shot : QList<Screenshot::Shot>(engine.shots())) engine.dismiss(shot);
     QCoreApplication::processEvents();
     const double residentAfter = residentMegabytes();
+    double helperResident = 0;
+    for (const pid_t helper : readerHelpers()) helperResident += residentMegabytesOf(helper);
 
     // The part of a shot the interface thread waits for: the grab alone (the
     // server's copy into the kept segment and ours out of it).
@@ -444,17 +543,19 @@ int main(int argc, char** argv) {
     const double latency = median(wallRatio), cpu = median(cpuRatio), bytes = median(bytesRatio);
     std::vector<double> shotRatio;
     for (std::size_t i = 0; i < mine.size(); ++i)
-        shotRatio.push_back((mine[i].cpuMilliseconds - mine[i].readingCpuMilliseconds) / theirs[i].cpuMilliseconds);
+        shotRatio.push_back((mine[i].cpuMilliseconds - mine[i].readingCpuMilliseconds) /
+                            (theirs[i].cpuMilliseconds - theirs[i].readingCpuMilliseconds));
     const double shotAlone = median(shotRatio);
     std::printf("  latency ours/scrot %.2f (target <= 0.9)%s\n", latency, latency <= 0.9 ? "" : "  ABOVE TARGET");
-    std::printf("  processor time ours/scrot: the shot %.2f, with its reading %.2f (target <= 3.0)%s\n", shotAlone, cpu,
-                cpu <= 3.0 ? "" : "  ABOVE TARGET");
-    std::printf("  the last reading read %.0f characters of the page beside ours\n", reading.readText.load());
+    std::printf("  processor time: the shot ours/scrot %.2f; the shot with its reading ours/(scrot + tesseract) %.2f "
+                "(target <= 1.0)%s\n",
+                shotAlone, cpu, cpu <= 1.0 ? "" : "  ABOVE TARGET");
+    std::printf("  the last reading read %.0f characters of the page beside ours\n",
+                reading.readText.load());
     std::printf("  file size ours/scrot %.3f (target <= 1.02)%s\n", bytes, bytes <= 1.02 ? "" : "  ABOVE TARGET");
-    const double kept = residentAfter - residentBefore;
-    std::printf("  resident %.1f MB before the first shot, %.1f MB once the last reading is done, the engine kept "
-                "(%+.1f MB, target <= 20)%s\n",
-                residentBefore, residentAfter, kept, kept <= 20 ? "" : "  ABOVE TARGET");
+    std::printf("  resident %.1f MiB before the first shot, %.1f MiB once the last reading is done, the engine kept "
+                "(%+.1f MiB; the reader's helper process %.1f MiB more)\n",
+                residentBefore, residentAfter, residentAfter - residentBefore, helperResident);
     // The reader lets its engine go once no shot came for its quiet time.
     QTimer tick;
     tick.start(1000);
@@ -463,10 +564,15 @@ int main(int argc, char** argv) {
     const qint64 limit = std::chrono::milliseconds(CaptureInsight::kQuietTime).count() + 30000;
     while (reading.rests == 0 && quiet.elapsed() < limit) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (reading.rests == 0) {
-        std::printf("  the reader kept its engine past its quiet time\n");
+        std::printf("  the reader kept its engine past its quiet time  ABOVE TARGET\n");
         return 1;
     }
-    std::printf("  resident %.1f MB once the reader let its engine go after its quiet time (%+.1f MB)\n",
-                reading.restResident.load(), reading.restResident.load() - residentBefore);
+    QCoreApplication::processEvents();
+    const bool helperGone = readerHelpers().empty();
+    const double rested = residentMegabytes();
+    const double left = rested - residentBefore;
+    std::printf("  resident %.1f MiB after the quiet time, the reader's helper %s (%+.1f MiB over before the first "
+                "shot, target <= 20)%s\n",
+                rested, helperGone ? "gone" : "STILL RUNNING", left, left <= 20 && helperGone ? "" : "  ABOVE TARGET");
     return 0;
 }

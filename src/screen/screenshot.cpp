@@ -12,6 +12,7 @@
 #include "platform/desktop/desktop_notifications.h"
 #include "platform/screen/display_map.h"
 #include "platform/files/no_replace_move.h"
+#include "platform/system/free_memory.h"
 #include "screen/own_windows.h"
 #include "screen/scrolling_capturing.h"
 #include "screen/shot_examining.h"
@@ -58,7 +59,14 @@ Screenshot::Screenshot(AppPreferences& preferences, ScreenCaptureService& captur
       preferences_(preferences),
       capture_(capture),
       notifications_(notifications),
-      writer_(std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.shots"))) {}
+      writer_(std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.shots"))) {
+    // A shot's picture (8 MB for a full-HD screen) is made on the writer and
+    // freed wherever its last holder lets go of it. As a mapping of its own it
+    // goes back to the system then; in the writer's heap it would stay there,
+    // since the C library neither shrinks a thread's heap below its top nor
+    // trims it when asked.
+    FreeMemory::returnLargeBlocksWhenFreed();
+}
 
 Screenshot::~Screenshot() = default;
 

@@ -1,6 +1,7 @@
 #include "screen/text_reader.h"
 
 #include "imaging/text_page.h"
+#include "platform/system/free_memory.h"
 #include "platform/system/helper_process.h"
 
 #include <QCoreApplication>
@@ -62,6 +63,11 @@ QString TextReader::installedProgram() {
 TextReader::TextReader() : TextReader(Options{}) {}
 
 TextReader::TextReader(Options options) {
+    // The copies a reading makes of a shot (the page with our windows blanked
+    // out, its grey copy, the request) are megabytes each, made and freed on
+    // the reading thread: as mappings of their own they leave the process when
+    // freed, where that thread's heap would keep them.
+    FreeMemory::returnLargeBlocksWhenFreed();
     HelperProcess::Options helper;
     helper.program = options.program.isEmpty() ? installedProgram() : options.program;
     helper.arguments = options.arguments;

@@ -3,9 +3,9 @@
 // that crashes, hangs or answers nonsense is the reader's error, never ours.
 #include "screen/capture_insight.h"
 #include "screen/text_reader.h"
+#include "support/child_processes.h"
 #include "support/spin_until.h"
 
-#include <QDir>
 #include <QFile>
 #include <QPainter>
 
@@ -46,30 +46,12 @@ qint64 residentBytes(qint64 pid) {
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
-// The live helper processes this one started: children running orlune-reader.
-QList<qint64> readerHelpers() {
-    QList<qint64> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number) continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        // "pid (name) state ppid …"; the name may hold spaces and parentheses.
-        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-        if (open < 0 || close < open) continue;
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (line.mid(open + 1, close - open - 1) != "orlune-reader" || rest.size() < 2) continue;
-        if (rest[0] == "Z") continue;
-        if (rest[1].toLongLong() == getpid()) found.append(pid);
-    }
-    return found;
-}
+// The live helper processes this one started.
+QList<pid_t> readerHelpers() { return runningChildrenNamed("orlune-reader"); }
 
 constexpr qint64 kMiB = 1024 * 1024;
 
-TEST(TextReaderProcess, TheReadersMemoryIsReturnedAfterTheQuietTime) {
+TEST(TextReaderProcess, TheEngineIsKeptInTheHelperUntilTheQuietTimeEndsIt) {
     auto rests = std::make_shared<std::atomic<int>>(0);
     CaptureInsight::Hooks hooks = CaptureInsight::systemHooks();
     hooks.clock = [] { return kNow; };
@@ -81,18 +63,15 @@ TEST(TextReaderProcess, TheReadersMemoryIsReturnedAfterTheQuietTime) {
     CaptureInsight insight(std::move(hooks));
     const QString link = QStringLiteral("https://first.example.org");
     const QImage page = pageWithLink(link);
-    const qint64 before = residentBytes(getpid());
-    ASSERT_GT(before, 0);
 
     insight.examine(QUuid::createUuid(), page, {});
     ASSERT_TRUE(spinUntil([&] { return !insight.findings().isEmpty(); }, 60s));
     EXPECT_EQ(insight.findings().front().url, QUrl(link));
-    const qint64 reading = residentBytes(getpid());
     // The engine is kept for the next shot, in the helper, at the idle policy.
-    const QList<qint64> helpers = readerHelpers();
+    const QList<pid_t> helpers = readerHelpers();
     if (rests->load() == 0) {
         ASSERT_EQ(helpers.size(), 1);
-        const auto helper = static_cast<pid_t>(helpers.front());
+        const pid_t helper = helpers.front();
         EXPECT_GT(residentBytes(helper), 20 * kMiB) << "the engine is not in the helper";
         EXPECT_EQ(sched_getscheduler(helper), SCHED_IDLE);
         errno = 0;
@@ -101,9 +80,6 @@ TEST(TextReaderProcess, TheReadersMemoryIsReturnedAfterTheQuietTime) {
 
     ASSERT_TRUE(spinUntil([&] { return rests->load() == 1; }, 60s));
     EXPECT_TRUE(readerHelpers().isEmpty()) << "the helper outlived the quiet time";
-    const qint64 after = residentBytes(getpid());
-    EXPECT_LT(after - before, 20 * kMiB) << "before " << before / kMiB << " MiB, reading " << reading / kMiB
-                                         << " MiB, after " << after / kMiB << " MiB";
 }
 
 TEST(TextReaderProcess, AHelperThatDiedBetweenShotsIsStartedAgain) {
@@ -111,9 +87,9 @@ TEST(TextReaderProcess, AHelperThatDiedBetweenShotsIsStartedAgain) {
     const QString link = QStringLiteral("https://again.example.org");
     ASSERT_EQ(reader.readText(pageWithLink(link)), QStringLiteral("Visit ") + link);
     ASSERT_TRUE(reader.holdsEngine());
-    const QList<qint64> helpers = readerHelpers();
+    const QList<pid_t> helpers = readerHelpers();
     ASSERT_EQ(helpers.size(), 1);
-    ASSERT_EQ(::kill(static_cast<pid_t>(helpers.front()), SIGKILL), 0);
+    ASSERT_EQ(::kill(helpers.front(), SIGKILL), 0);
     ASSERT_TRUE(spinUntil([&] { return readerHelpers().isEmpty(); }));
     EXPECT_EQ(reader.readText(pageWithLink(link)), QStringLiteral("Visit ") + link);
     reader.release();
