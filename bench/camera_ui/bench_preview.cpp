@@ -18,8 +18,8 @@
 //
 //   bench_preview [--seconds=N] [--warmup=N] [--shot=FILE]
 //
-// --shot writes what the screen shows of the tab (plain, then noir in
-// FILE's name with "-noir" added) and measures nothing.
+// --shot writes what the screen shows of the tab (plain, then noir and Comic
+// in FILE's name with "-noir" and "-comic" added) and measures nothing.
 #include "camera_tab_harness.h"
 
 #include "camera/stream/capture_core.h"
@@ -268,14 +268,19 @@ int main(int argc, char** argv) {
         }
         size = tab.viewfinderSize();
         if (!shot.isEmpty()) {
-            QString noirShot = shot;
-            noirShot.insert(shot.lastIndexOf(QLatin1Char('.')), QStringLiteral("-noir"));
+            const auto named = [&shot](const char* suffix) {
+                QString path = shot;
+                return path.insert(shot.lastIndexOf(QLatin1Char('.')), QLatin1String(suffix));
+            };
             tab.setFilter(QStringLiteral("none"));
-            const bool plainWritten = tab.shoot(shot);
+            bool written = tab.shoot(shot);
             tab.setFilter(QStringLiteral("noir"));
-            const bool noirWritten = tab.shoot(noirShot);
-            if (!plainWritten || !noirWritten) std::cerr << "the screenshots could not be written\n";
-            return plainWritten && noirWritten ? 0 : 1;
+            written = tab.shoot(named("-noir")) && written;
+            tab.setFilter(QStringLiteral("none"));
+            tab.setEffect(QStringLiteral("comic"));
+            written = tab.shoot(named("-comic")) && written;
+            if (!written) std::cerr << "the screenshots could not be written\n";
+            return written ? 0 : 1;
         }
         for (int round = 0; round < 2; ++round) {
             // The tab hides (and its camera stops) while the reference runs,
