@@ -18,8 +18,8 @@
 //
 //   bench_preview [--seconds=N] [--warmup=N] [--shot=FILE]
 //
-// --shot writes what the screen shows of the tab (plain, then noir in
-// FILE's name with "-noir" added) and measures nothing.
+// --shot writes what the screen shows of the tab (plain, then noir and Comic
+// in FILE's name with "-noir" and "-comic" added) and measures nothing.
 #include "camera_tab_harness.h"
 
 #include "camera/stream/capture_core.h"
@@ -268,14 +268,19 @@ int main(int argc, char** argv) {
         }
         size = tab.viewfinderSize();
         if (!shot.isEmpty()) {
-            QString noirShot = shot;
-            noirShot.insert(shot.lastIndexOf(QLatin1Char('.')), QStringLiteral("-noir"));
+            const auto named = [&shot](const char* suffix) {
+                QString path = shot;
+                return path.insert(shot.lastIndexOf(QLatin1Char('.')), QLatin1String(suffix));
+            };
             tab.setFilter(QStringLiteral("none"));
-            const bool plainWritten = tab.shoot(shot);
+            bool written = tab.shoot(shot);
             tab.setFilter(QStringLiteral("noir"));
-            const bool noirWritten = tab.shoot(noirShot);
-            if (!plainWritten || !noirWritten) std::cerr << "the screenshots could not be written\n";
-            return plainWritten && noirWritten ? 0 : 1;
+            written = tab.shoot(named("-noir")) && written;
+            tab.setFilter(QStringLiteral("none"));
+            tab.setEffect(QStringLiteral("comic"));
+            written = tab.shoot(named("-comic")) && written;
+            if (!written) std::cerr << "the screenshots could not be written\n";
+            return written ? 0 : 1;
         }
         for (int round = 0; round < 2; ++round) {
             // The tab hides (and its camera stops) while the reference runs,
@@ -304,12 +309,17 @@ int main(int argc, char** argv) {
     print("plain", ours);
     print("noir", look);
     print("comic", effect);
-    const double plainRatio = ref.msPerFrame() > 0 ? ours.msPerFrame() / ref.msPerFrame() : 0;
-    const double noirRatio = ref.msPerFrame() > 0 ? look.msPerFrame() / ref.msPerFrame() : 0;
-    std::printf("  ratio plain/reference %.2f (target <= 1.6)%s\n", plainRatio, plainRatio <= 1.6 ? "" : "  ABOVE TARGET");
-    std::printf("  ratio noir/reference  %.2f (target <= 1.8)%s\n", noirRatio, noirRatio <= 1.8 ? "" : "  ABOVE TARGET");
-    const double comicRatio = ref.msPerFrame() > 0 ? effect.msPerFrame() / ref.msPerFrame() : 0;
-    std::printf("  ratio comic/reference %.2f (target <= 1.6)%s\n", comicRatio, comicRatio <= 1.6 ? "" : "  ABOVE TARGET");
+    // No look at all costs little more than the reference; a look or an effect at most 1.6 times it.
+    const struct {
+        const char* name;
+        const Figure& figure;
+        double target;
+    } ratios[] = {{"plain", ours, 1.15}, {"noir", look, 1.6}, {"comic", effect, 1.6}};
+    for (const auto& ratio : ratios) {
+        const double value = ref.msPerFrame() > 0 ? ratio.figure.msPerFrame() / ref.msPerFrame() : 0;
+        std::printf("  ratio %-5s/reference %.2f (target <= %.2f)%s\n", ratio.name, value, ratio.target,
+                    value <= ratio.target ? "" : "  ABOVE TARGET");
+    }
     const double resident = std::max({ours.residentMiB, look.residentMiB, effect.residentMiB});
     std::printf("  resident %.1f MiB (target <= 110)%s; load average %s\n", resident, resident <= 110 ? "" : "  ABOVE TARGET",
                 loadAverage().c_str());

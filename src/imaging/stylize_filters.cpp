@@ -167,6 +167,75 @@ Image imageFromPlane(const cv::Mat& plane) {
     return Image(bgra);
 }
 
+// The clones' resolver runs while the loader relocates the program. Under
+// ThreadSanitizer it is instrumented and calls the runtime before the runtime's
+// address is filled in, so every program that links this file would crash on
+// load: the sanitized build keeps the default version alone.
+#if defined(__SANITIZE_THREAD__)
+#define ORLUNE_VECTOR_CLONES
+#else
+#define ORLUNE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+namespace {
+
+using Shorts = short __attribute__((vector_size(32)));
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// Sixteen bytes as sixteen shorts. (Vectors go by reference: by value, their
+// calling convention would differ with and without AVX.)
+__attribute__((always_inline)) inline void widen(const uchar* bytes, Shorts& shorts) {
+    Bytes16 loaded;
+    std::memcpy(&loaded, bytes, sizeof loaded);
+    shorts = __builtin_convertvector(loaded, Shorts);
+}
+
+constexpr int kInkThreshold = 150;  // |gx| + |gy| of a clear outline
+
+// Darkens one pixel by the ink its outline strength calls for.
+inline void inkPixel(uchar* pixel, int strength) {
+    // Ink ramps in over a short range so outlines are not jagged.
+    const auto keep = static_cast<unsigned>(255 - std::min((strength - kInkThreshold) * 4, 255));
+    for (int c = 0; c < 3; ++c) {
+        // value × keep / 255 without a division: exact for products below 65535.
+        const unsigned product = pixel[c] * keep;
+        pixel[c] = static_cast<uchar>((product + 1 + (product >> 8)) >> 8);
+    }
+}
+
+// One row of outlines inked into `dst`: Sobel's 3 × 3 gradients of the grey
+// rows above, at and below it, each padded with a copy of its first and last
+// pixel, sixteen pixels at a time. Most pixels are no outline: a group of
+// sixteen without one is passed over whole.
+ORLUNE_VECTOR_CLONES
+void inkRow(const uchar* up, const uchar* mid, const uchar* down, uchar* dst, int cols) {
+    int x = 0;
+    for (; x + 16 <= cols; x += 16) {
+        Shorts a0, a1, a2, m0, m2, d0, d1, d2;
+        widen(up + x, a0), widen(up + x + 1, a1), widen(up + x + 2, a2);
+        widen(mid + x, m0), widen(mid + x + 2, m2);
+        widen(down + x, d0), widen(down + x + 1, d1), widen(down + x + 2, d2);
+        const Shorts gx = (a2 - a0) + 2 * (m2 - m0) + (d2 - d0);
+        const Shorts gy = (d0 + 2 * d1 + d2) - (a0 + 2 * a1 + a2);
+        const Shorts strength = (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
+        const Shorts inked = strength > kInkThreshold;
+        std::uint64_t any[4];
+        std::memcpy(any, &inked, sizeof any);
+        if ((any[0] | any[1] | any[2] | any[3]) == 0) continue;
+        for (int lane = 0; lane < 16; ++lane) {
+            if (strength[lane] > kInkThreshold) inkPixel(dst + 4 * (x + lane), strength[lane]);
+        }
+    }
+    for (; x < cols; ++x) {
+        const int gx = (up[x + 2] - up[x]) + 2 * (mid[x + 2] - mid[x]) + (down[x + 2] - down[x]);
+        const int gy = (down[x] + 2 * down[x + 1] + down[x + 2]) - (up[x] + 2 * up[x + 1] + up[x + 2]);
+        const int strength = std::abs(gx) + std::abs(gy);
+        if (strength > kInkThreshold) inkPixel(dst + 4 * x, strength);
+    }
+}
+
+}  // namespace
+
 Image comicEffect(const Image& image) {
     if (image.empty()) return image;
     const cv::Mat src = image.render();
@@ -176,38 +245,23 @@ Image comicEffect(const Image& image) {
     // outlines then darken in place.
     cv::Mat out = colorPosterize(colorControls(Image(smooth), 1.35f, 0.02f, 1.15f), 6).render();
 
-    cv::Mat gray = scratch(src.size(), CV_8UC1);
-    cv::cvtColor(smooth, gray, cv::COLOR_BGRA2GRAY);
-    constexpr int kInkThreshold = 150;  // |gx| + |gy| of a clear outline
-    // The gradients go into the thread's kept buffers: fresh ones would cost
-    // a page fault for every 4 KiB with every frame.
-    cv::Mat gx = scratch(src.size(), CV_16SC1);
-    cv::Mat gy = scratch(src.size(), CV_16SC1);
     Imaging::parallelRows(cv::Range(0, out.rows), [&](const cv::Range& rows) {
-        // Sobel's 3 × 3 gradients in OpenCV's vector code. On a band of rows
-        // it reads the rows just outside the band from the whole picture and
-        // repeats the picture's own edge pixels outwards.
-        const cv::Mat band = gray.rowRange(rows.start, rows.end);
-        cv::Mat gxBand = gx.rowRange(rows.start, rows.end);
-        cv::Mat gyBand = gy.rowRange(rows.start, rows.end);
-        cv::Sobel(band, gxBand, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
-        cv::Sobel(band, gyBand, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
-        for (int y = rows.start; y < rows.end; ++y) {
-            const short* gxRow = gx.ptr<short>(y);
-            const short* gyRow = gy.ptr<short>(y);
-            uchar* dst = out.ptr<uchar>(y);
-            for (int x = 0; x < out.cols; ++x) {
-                // Ink ramps in over a short range so outlines are not jagged.
-                const int strength = std::abs(gxRow[x]) + std::abs(gyRow[x]);
-                if (strength <= kInkThreshold) continue;
-                const auto keep = static_cast<unsigned>(255 - std::min((strength - kInkThreshold) * 4, 255));
-                for (int c = 0; c < 3; ++c) {
-                    // value × keep / 255 without a division: exact for products below 65535.
-                    const unsigned product = dst[4 * x + c] * keep;
-                    dst[4 * x + c] = static_cast<uchar>((product + 1 + (product >> 8)) >> 8);
-                }
-            }
+        // The band's grey rows and one on either side (the picture's own
+        // edge rows repeated outwards), each with a column on either side,
+        // go into the thread's kept buffer: the outlines read them while
+        // they are still in the cache, and fresh memory would cost a page
+        // fault for every 4 KiB with every frame.
+        const int first = std::max(rows.start - 1, 0), last = std::min(rows.end + 1, out.rows);
+        cv::Mat gray = scratch(cv::Size(out.cols + 2, last - first), CV_8UC1);
+        cv::Mat inner = gray.colRange(1, out.cols + 1);
+        cv::cvtColor(smooth.rowRange(first, last), inner, cv::COLOR_BGRA2GRAY);
+        for (int r = 0; r < gray.rows; ++r) {
+            uchar* row = gray.ptr<uchar>(r);
+            row[0] = row[1];
+            row[out.cols + 1] = row[out.cols];
         }
+        const auto greyRow = [&](int y) { return gray.ptr<uchar>(std::clamp(y, 0, out.rows - 1) - first); };
+        for (int y = rows.start; y < rows.end; ++y) inkRow(greyRow(y - 1), greyRow(y), greyRow(y + 1), out.ptr<uchar>(y), out.cols);
     }, rowGrain(out.rows));
     return Image(out);
 }
@@ -397,19 +451,10 @@ __attribute__((always_inline)) inline void coverageAt(const InkRow& ink, const F
     coverage = low > one ? one : low;
 }
 
-// The clones' resolver runs while the loader relocates the program. Under
-// ThreadSanitizer it is instrumented and calls the runtime before the runtime's
-// address is filled in, so every program that links this file would crash on
-// load: the sanitized build keeps the default version alone.
-#if defined(__SANITIZE_THREAD__)
-#define ORLUNE_HALFTONE_CLONES
-#else
-#define ORLUNE_HALFTONE_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
 
 // One row of the screened picture, eight pixels at a time; AVX2 where the
 // processor has it, two 128-bit halves elsewhere.
-ORLUNE_HALFTONE_CLONES
+ORLUNE_VECTOR_CLONES
 void halftoneRow(const std::array<InkRow, 4>& inks, const std::uint32_t* in, std::uint32_t* out, int width) {
     const Floats lanes = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int x = 0; x < width; x += 8) {

@@ -89,16 +89,16 @@ cv::Mat PreviewScaler::place(const cv::Mat& frame, const PreviewPlacement& place
             scaleInto(part, out);
         return out;
     }
-    // Mirrored, the last step writes into the shown buffer through OpenCV's
-    // flip, whose vector code reverses 32-bit pixels about three times faster
-    // than reversing the scaled picture in place, row by row.
+    // Mirrored, OpenCV's flip (vector code, about three times faster than
+    // reversing the rows pixel by pixel) reverses the scaled picture where it
+    // lies: a flip into a second buffer wrote the whole picture once more, out
+    // of the cache, and cost about twice the processor time.
     if (part.size() == placement.output) {
         cv::flip(part, out, 1);
         return out;
     }
-    unmirrored_.create(placement.output, out.type());
-    scaleInto(part, unmirrored_);
-    cv::flip(unmirrored_, out, 1);
+    scaleInto(part, out);
+    cv::flip(out, out, 1);
     return out;
 }
 

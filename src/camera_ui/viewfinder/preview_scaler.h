@@ -80,6 +80,4 @@ private:
     cv::Mat shrunk_;
     // The pictures on the way to a small view, reused from frame to frame.
     std::array<cv::Mat, 2> halves_;
-    // A mirrored picture before its flip into the shown buffer.
-    cv::Mat unmirrored_;
 };
