@@ -1,11 +1,10 @@
 #include "screen/gst_screen_stream_source.h"
 
 #include "screen/grab_schedule.h"
+#include "screen/lent_planes.h"
 
 #include "media/gst_handles.h"
 #include "media/gst_runtime.h"
-#include "media/frame_buffer_pool.h"
-#include "media/planar_picture.h"
 #include "platform/system/thread_handoff.h"
 #include "platform/x11/x11_frame_grabber.h"
 
@@ -30,8 +29,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcScreen)
 
 namespace {
 
-// Threads of a PipeWire stream's colour conversion. Two halve the time a
-// picture waits to be converted, for the same processor time.
+// Threads of the colour conversion. Two halve the time a picture waits to
+// be converted, for the same processor time.
 constexpr int kConversionThreads = 2;
 
 // Pictures grabbed and not yet converted, or being converted: enough that a
@@ -94,29 +93,6 @@ std::chrono::nanoseconds runningTime(GstSample* sample) {
 // A failure of GStreamer or the X server, passed on in its own words.
 std::unexpected<ScreenRecorderError> failure(QString words) {
     return std::unexpected(ScreenRecorderError::platform(std::move(words)));
-}
-
-// A grab in the movie's 4:2:0, converted straight into one pooled buffer
-// whose planes the writer hands the encoder as they are (no copy between):
-// every pixel kept, the chroma planes half the size rounded up, as the
-// writer takes them. Nothing when memory runs out.
-std::optional<PlanarPicture> planarCopy(const cv::Mat& bgrx, PlanarConverter& converter) {
-    const int width = bgrx.cols;
-    const int height = bgrx.rows;
-    const int chromaWidth = (width + 1) / 2;
-    const int chromaHeight = (height + 1) / 2;
-    const int lumaBytes = width * height;
-    const int chromaBytes = chromaWidth * chromaHeight;
-    cv::Mat buffer = FrameBufferPool::instance().makeBytes(lumaBytes + 2 * chromaBytes);
-    if (buffer.empty()) return std::nullopt;
-    PlanarPicture picture;
-    picture.luma = buffer.colRange(0, lumaBytes).reshape(1, height);
-    picture.u = buffer.colRange(lumaBytes, lumaBytes + chromaBytes).reshape(1, chromaHeight);
-    picture.v = buffer.colRange(lumaBytes + chromaBytes, lumaBytes + 2 * chromaBytes).reshape(1, chromaHeight);
-    std::uint8_t* const planes[3] = {picture.luma.data, picture.u.data, picture.v.data};
-    const int strides[3] = {width, chromaWidth, chromaWidth};
-    if (!converter.convertInto(bgrx, width, height, planes, strides)) return std::nullopt;
-    return picture;
 }
 
 bool flaggedIncomplete(GstBuffer* buffer) {
@@ -513,19 +489,12 @@ private:
         // writer takes pictures is left out here.
         if (!grabber_ && !sink_.takesPictures()) return;
         GstBuffer* buffer = gst_sample_get_buffer(sample.get());
-        const bool early = buffer && GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DROPPABLE);
-        if (early && !grabber_) return;
-        // A grab waits here while the writer's queue is full: the pool of
-        // grab images then runs dry and the grabs come late (the slots they
-        // miss are counted as dropped). Converting a picture the writer then
-        // drops would spend the processor time the encoder is short of.
-        if (grabber_ && !early && sink_.skipsPicture()) return;
+        if (buffer && GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DROPPABLE)) return;
         GstCaps* caps = gst_sample_get_caps(sample.get());
         GstVideoInfo info;
         ScreenVideoBuffer picture;
         picture.time = runningTime(sample.get());
         if (!buffer || !caps || !gst_video_info_from_caps(&info, caps) || picture.time.count() < 0) {
-            if (early) return;
             picture.incomplete = true;
             sink_.video(std::move(picture));
             return;
@@ -535,10 +504,6 @@ private:
         auto mapped = std::make_shared<MappedSample>();
         mapped->mapped = gst_buffer_map(buffer, &mapped->map, GST_MAP_READ);
         mapped->sample = std::move(sample);
-        if (grabber_) {
-            deliverGrab(std::move(picture), *mapped, info, early);
-            return;
-        }
         const bool planar = format == GST_VIDEO_FORMAT_I420;
         if (!mapped->mapped || (!planar && format != GST_VIDEO_FORMAT_BGRx && format != GST_VIDEO_FORMAT_BGRA)) {
             picture.incomplete = true;
@@ -557,45 +522,18 @@ private:
             return cv::Mat(height, width, type, mapped->map.data + offset, stride);
         };
         if (planar) {
+            // Lent with the sample: the writer then passes them to the
+            // encoder as they are, where a bare view would be copied first.
             picture.layout = ScreenVideoBuffer::Layout::i420;
-            picture.pixels = plane(0, CV_8UC1);
-            picture.chroma[0] = plane(1, CV_8UC1);
-            picture.chroma[1] = plane(2, CV_8UC1);
+            picture.pixels = LentPlanes::lend(plane(0, CV_8UC1), mapped);
+            picture.chroma[0] = LentPlanes::lend(plane(1, CV_8UC1), mapped);
+            picture.chroma[1] = LentPlanes::lend(plane(2, CV_8UC1), mapped);
             picture.incomplete = picture.incomplete || picture.chroma[0].empty() || picture.chroma[1].empty();
         } else {
             picture.pixels = plane(0, CV_8UC4);
         }
         if (picture.pixels.empty()) picture.incomplete = true;
         else picture.owner = mapped;
-        sink_.video(std::move(picture));
-    }
-
-    // A grab (BGRx) is converted here, on the source's streaming thread,
-    // apart from the grabs and the encoder, straight into a buffer the
-    // writer passes to the encoder as it is; its grab image goes back to the
-    // grabber's pool as soon as it is converted. A picture taken before the
-    // sink took pictures is converted too, which sets the conversion up, but
-    // is not delivered.
-    void deliverGrab(ScreenVideoBuffer picture, const MappedSample& mapped, const GstVideoInfo& info, bool early) {
-        const int width = GST_VIDEO_INFO_WIDTH(&info);
-        const int height = GST_VIDEO_INFO_HEIGHT(&info);
-        const auto stride = std::size_t(GST_VIDEO_INFO_PLANE_STRIDE(&info, 0));
-        const GstVideoFormat format = GST_VIDEO_INFO_FORMAT(&info);
-        std::optional<PlanarPicture> planes;
-        if (mapped.mapped && (format == GST_VIDEO_FORMAT_BGRx || format == GST_VIDEO_FORMAT_BGRA) && width > 0 &&
-            height > 0 && stride >= std::size_t(width) * 4 &&
-            stride * std::size_t(height - 1) + std::size_t(width) * 4 <= mapped.map.size)
-            planes = planarCopy(cv::Mat(height, width, CV_8UC4, mapped.map.data, stride), converter_);
-        if (early) return;
-        if (!planes) {
-            picture.incomplete = true;
-            sink_.video(std::move(picture));
-            return;
-        }
-        picture.layout = ScreenVideoBuffer::Layout::i420;
-        picture.pixels = std::move(planes->luma);
-        picture.chroma[0] = std::move(planes->u);
-        picture.chroma[1] = std::move(planes->v);
         sink_.video(std::move(picture));
     }
 
@@ -647,7 +585,6 @@ private:
     GstClockTime baseTime_ = 0;
     std::chrono::nanoseconds period_{1'000'000'000 / 60};
     std::unique_ptr<X11FrameGrabber> grabber_;
-    PlanarConverter converter_;  // the grabs' conversion, on the streaming thread
     // A window's stream: the crop to even sides and the frame's size, set by its first picture.
     Gst::ElementPtr evenSides_;
     Gst::ElementPtr frame_;
@@ -687,18 +624,13 @@ QString GstScreenStreamSource::videoDescription(const ScreenStreamRequest& reque
             .arg(std::max(1, request.frameRate));
     // The pictures reach the writer already in the movie's 4:2:0 BT.709, so
     // its thread only encodes. The conversion runs on the source's streaming
-    // thread, apart from the grabs: for grabs in the sink's callback, with
-    // the writer's own converter into memory the encoder takes without a
-    // copy; for a PipeWire stream in videoconvert, split over
-    // kConversionThreads. Before a picture is converted the writer may hold
-    // it back for room in its queue (which holds the grabs back in turn), or
-    // drop it after a longer stall.
-    const QString sink = QStringLiteral(" ! appsink name=videosink sync=false async=false emit-signals=false");
-    if (!request.pipeWire) return source + sink;
+    // thread, split over kConversionThreads, apart from the grabs. Before a
+    // picture is converted the writer may hold it back for room in its queue
+    // (which holds the grabs back in turn), or drop it after a longer stall.
     return source + QStringLiteral(" ! videoconvert name=convert n-threads=%1"
-                                   " ! video/x-raw,format=I420,colorimetry=bt709")
-                        .arg(kConversionThreads) +
-           sink;
+                                   " ! video/x-raw,format=I420,colorimetry=bt709"
+                                   " ! appsink name=videosink sync=false async=false emit-signals=false")
+                        .arg(kConversionThreads);
 }
 
 QString GstScreenStreamSource::pipeWireDescription(const ScreenStreamRequest& request) {

@@ -6,7 +6,7 @@
 
 // The screen's streams, one GStreamer pipeline per recording so that
 // pictures and sound share one clock:
-//   appsrc (BGRx, fed by an X11FrameGrabber on the "orlune.screen.grab" thread) ! appsink (converts to I420)
+//   appsrc (BGRx, fed by an X11FrameGrabber on the "orlune.screen.grab" thread) ! videoconvert ! I420 ! appsink
 // or, for a request with a PipeWire input (the desktop portal's stream of a display),
 //   pipewiresrc fd=… path=<node> ! videoscale ! the display's size ! videocrop to the area ! videoconvert ! I420 ! appsink
 //   pulsesrc device=@DEFAULT_MONITOR@ ! audioconvert ! audioresample ! 48 kHz float stereo ! appsink
