@@ -1,6 +1,7 @@
 #include "screen/gst_screen_stream_source.h"
 
 #include "screen/grab_schedule.h"
+#include "screen/lent_planes.h"
 
 #include "media/gst_handles.h"
 #include "media/gst_runtime.h"
@@ -521,10 +522,12 @@ private:
             return cv::Mat(height, width, type, mapped->map.data + offset, stride);
         };
         if (planar) {
+            // Lent with the sample: the writer then passes them to the
+            // encoder as they are, where a bare view would be copied first.
             picture.layout = ScreenVideoBuffer::Layout::i420;
-            picture.pixels = plane(0, CV_8UC1);
-            picture.chroma[0] = plane(1, CV_8UC1);
-            picture.chroma[1] = plane(2, CV_8UC1);
+            picture.pixels = LentPlanes::lend(plane(0, CV_8UC1), mapped);
+            picture.chroma[0] = LentPlanes::lend(plane(1, CV_8UC1), mapped);
+            picture.chroma[1] = LentPlanes::lend(plane(2, CV_8UC1), mapped);
             picture.incomplete = picture.incomplete || picture.chroma[0].empty() || picture.chroma[1].empty();
         } else {
             picture.pixels = plane(0, CV_8UC4);
