@@ -2,7 +2,6 @@
 
 #include "core/app_preferences.h"
 #include "platform/keys/key_positions.h"
-#include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/palette.h"
 

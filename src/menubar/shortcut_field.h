@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/hotkeys.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QWidget>
-
-class CapsuleButton;
 
 // The small control that shows one system-wide shortcut's combination and
 // records a new one: a click on the capsule starts recording, the next key
