@@ -1,9 +1,9 @@
 #include "app/orderly_quit.h"
 
 #include "camera/capture_coordinator.h"
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "core/when_ready.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 #include "screen/screen_recorder.h"
 
 #include <QCoreApplication>

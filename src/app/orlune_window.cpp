@@ -1,9 +1,9 @@
 #include "app/orlune_window.h"
 
+#include "ui/controls/plate_label.h"
 #include "ui/painting/fonts.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
@@ -131,12 +131,15 @@ void OrluneWindow::showNotice(const QString& text) {
         return;
     }
     if (!notice_) {
-        notice_ = new QLabel(this);
+        // A dark plate in either appearance: it stands over whatever the window shows.
+        notice_ = new PlateLabel({.fill = QColor(20, 20, 22, 225),
+                                  .ink = adaptive(Qt::white, Qt::white),
+                                  .radius = 12,
+                                  .padding = QMargins(26, 16, 26, 16)},
+                                 this);
         notice_->setObjectName(QStringLiteral("windowNotice"));
         notice_->setAlignment(Qt::AlignCenter);
         notice_->setFont(sizedFont(notice_, 15, QFont::DemiBold));
-        notice_->setStyleSheet(QStringLiteral("QLabel#windowNotice { background: rgba(20, 20, 22, 225); color: white;"
-                                              " border-radius: 12px; padding: 16px 26px; }"));
     }
     notice_->setText(text);
     notice_->adjustSize();

@@ -1,6 +1,6 @@
 #include "app/startup_gate.h"
 
-#include "core/main_thread.h"
+#include "platform/system/main_thread.h"
 
 #include <QEvent>
 #include <QWidget>

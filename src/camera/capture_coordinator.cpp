@@ -12,14 +12,14 @@
 #include "camera/stream/latest_frame_slot.h"
 #include "core/capture_file_naming.h"
 #include "core/look_catalogue.h"
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
 #include "library/photo_library.h"
 #include "looks/portrait_processor.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 
 #include <QDir>
 #include <QFileInfo>

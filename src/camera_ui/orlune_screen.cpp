@@ -24,6 +24,7 @@
 #include "core/boot_trace.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
+#include "platform/system/observable_field.h"
 #include "ui/animated_value.h"
 #include "ui/painting/backdrop_view.h"
 #include "ui/sheets/sheet.h"
@@ -302,14 +303,12 @@ void OrluneScreen::endArrivalNotice() {
 }
 
 void OrluneScreen::setShowingDial(bool showing) {
-    if (showingDial_ == showing) return;
-    showingDial_ = showing;
+    if (!setField(this, showingDial_, showing, &OrluneScreen::showingDialChanged)) return;
     dialDismiss_->setVisible(showing);
     if (showing) dialDismiss_->stackUnder(topStrip_);
     zoomPillsFade_->setPresent(!showing, dialSpring());
     focalDialFade_->setPresent(showing, dialSpring());
     layOutZoomArea();
-    Q_EMIT showingDialChanged(showing);
 }
 
 void OrluneScreen::clusterExpandedChanged(bool expanded) {
@@ -319,13 +318,11 @@ void OrluneScreen::clusterExpandedChanged(bool expanded) {
 }
 
 void OrluneScreen::setShowingContinuityHelp(bool showing) {
-    if (showingContinuityHelp_ == showing) return;
-    showingContinuityHelp_ = showing;
+    if (!setField(this, showingContinuityHelp_, showing, &OrluneScreen::showingContinuityHelpChanged)) return;
     if (showing)
         openContinuityHelp();
     else if (helpSheet_)
         helpSheet_->close();
-    Q_EMIT showingContinuityHelpChanged(showing);
 }
 
 void OrluneScreen::openContinuityHelp() {

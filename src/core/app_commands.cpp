@@ -1,6 +1,6 @@
 #include "core/app_commands.h"
 
-#include "core/main_thread.h"
+#include "platform/system/main_thread.h"
 
 QString toRaw(AppNotification notification) {
     switch (notification) {

@@ -1,10 +1,10 @@
 #include "core/app_preferences.h"
 
-#include "core/observable_field.h"
 #include "platform/files/json_settings_format.h"
 #include "platform/files/no_replace_move.h"
 #include "platform/files/state_file.h"
 #include "platform/files/xdg_paths.h"
+#include "platform/system/observable_field.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -277,10 +277,9 @@ void AppPreferences::setAccentCustom(const QString& value) {
 
 QString AppPreferences::appearance() const { return readText(Keys::appearance, QStringLiteral("system")); }
 void AppPreferences::setAppearance(const QString& value) {
-    const ColorScheme panelsBefore = panelColorScheme();
+    ColorScheme panels = panelColorScheme();
     store(Keys::appearance, value, &AppPreferences::appearance, &AppPreferences::appearanceChanged);
-    const ColorScheme panels = panelColorScheme();
-    if (panels != panelsBefore) Q_EMIT panelColorSchemeChanged(panels);
+    setField(this, panels, panelColorScheme(), &AppPreferences::panelColorSchemeChanged);
 }
 
 bool AppPreferences::hotkeysEnabled() const { return readBool(Keys::hotkeysEnabled, true); }
@@ -305,8 +304,9 @@ void AppPreferences::setHotkeyBinding(const QString& action, qint64 keyCode, qin
     settings_.sync();
     if (settings_.status() != QSettings::NoError)
         qCWarning(lcPreferences) << "Could not save the shortcut" << action << "to" << filePath_;
-    if (keyBefore != settings_.value(keyEntry) || modifiersBefore != settings_.value(modifiersEntry))
-        Q_EMIT hotkeyBindingChanged(action);
+    std::pair stored{keyBefore, modifiersBefore};
+    setEntry(this, action, stored, std::pair{settings_.value(keyEntry), settings_.value(modifiersEntry)},
+             &AppPreferences::hotkeyBindingChanged);
 }
 
 void AppPreferences::removeHotkeyBinding(const QString& action) {

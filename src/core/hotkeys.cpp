@@ -1,8 +1,8 @@
 #include "core/hotkeys.h"
 
 #include "core/app_preferences.h"
-#include "core/observable_field.h"
 #include "platform/keys/global_key_grabber.h"
+#include "platform/system/observable_field.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "core/orlune_state.h"
 
 #include "core/look_catalogue.h"
-#include "core/observable_field.h"
 #include "core/profile.h"
+#include "platform/system/observable_field.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,12 +2,12 @@
 
 #include "core/boot_trace.h"
 #include "core/capture_mode.h"
-#include "core/observable_field.h"
 #include "core/photo_format.h"
 #include "platform/files/no_replace_move.h"
 #include "platform/files/state_file.h"
-#include "platform/system/user_account.h"
 #include "platform/files/xdg_paths.h"
+#include "platform/system/observable_field.h"
+#include "platform/system/user_account.h"
 
 #include <QDir>
 #include <QFile>

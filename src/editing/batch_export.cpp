@@ -1,8 +1,6 @@
 #include "editing/batch_export.h"
 
 #include "core/capture_file_naming.h"
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "editing/batch_export_share.h"
 #include "editing/photo_reader.h"
 #include "editing/picture_pool.h"
@@ -10,8 +8,10 @@
 #include "imaging/codecs/plain_still.h"
 #include "imaging/scratch_pool.h"
 #include "looks/normalise.h"
-#include "platform/system/free_memory.h"
 #include "platform/files/no_replace_move.h"
+#include "platform/system/free_memory.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,11 +1,11 @@
 #include "editor_ui/editor_controller.h"
 
-#include "core/observable_field.h"
 #include "core/orlune_state.h"
 #include "core/photo_format.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
 #include "editor_ui/editor_state.h"
+#include "platform/system/observable_field.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "editor_ui/editor_state.h"
 
-#include "core/observable_field.h"
+#include "platform/system/observable_field.h"
 
 EditorState::EditorState(QObject* parent) : QObject(parent) {}
 

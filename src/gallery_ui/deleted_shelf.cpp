@@ -3,6 +3,8 @@
 #include "gallery_ui/capture_cells.h"
 #include "library/trash.h"
 #include "ui/controls/capsule_button.h"
+#include "ui/controls/ink_label.h"
+#include "ui/controls/plate_label.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/palette.h"
 
@@ -19,11 +21,18 @@ namespace {
 class DeletedTile final : public QWidget {
 public:
     DeletedTile(const TrashEntry& entry, int days, AsyncThumbnail::Loader loader, QWidget* parent)
-        : QWidget(parent), thumbnail_(new AsyncThumbnail(std::move(loader), entry.url, this)), badge_(new QLabel(this)) {
+        : QWidget(parent),
+          thumbnail_(new AsyncThumbnail(std::move(loader), entry.url, this)),
+          badge_(new PlateLabel({.fill = QColor(0, 0, 0, 153),
+                                 .ink = adaptive(Qt::white, Qt::white),
+                                 .radius = 8,
+                                 .padding = QMargins(6, 3, 6, 3)},
+                                this)) {
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         badge_->setObjectName(QStringLiteral("daysLeft"));
+        badge_->setFont(sizedFont(badge_, 9.5, QFont::DemiBold));
         QString text = DeletedShelf::daysText(days);
         badge_->setText(text);
         badge_->setProperty("isVideo", entry.isVideo);
@@ -31,8 +40,6 @@ public:
             badge_->setText(QStringLiteral("<span>&#9654;</span>&nbsp;") + text.toHtmlEscaped());
             badge_->setTextFormat(Qt::RichText);
         }
-        badge_->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,153); border-radius: 8px;"
-                                             " padding: 3px 6px; font-size: 9.5px; font-weight: 600; }"));
         badge_->adjustSize();
     }
     bool hasHeightForWidth() const override { return true; }
@@ -48,18 +55,14 @@ protected:
 
 private:
     AsyncThumbnail* thumbnail_;
-    QLabel* badge_;
+    PlateLabel* badge_;
 };
 
 QLabel* dimText(const QString& text, double pixels, double opacity, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QColor colour = Palette::dim().in(parent);
-    label->setStyleSheet(QStringLiteral("font-size: %1px; color: rgba(%2,%3,%4,%5);")
-                             .arg(pixels)
-                             .arg(colour.red())
-                             .arg(colour.green())
-                             .arg(colour.blue())
-                             .arg(colour.alphaF() * opacity));
+    AdaptiveColor ink = Palette::dim();
+    for (QColor* shade : {&ink.dark, &ink.light}) shade->setAlphaF(shade->alphaF() * float(opacity));
+    auto* label = new InkLabel(text, ink, parent);
+    label->setFont(sizedFont(label, pixels));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }

@@ -1,7 +1,6 @@
 #include "gallery_ui/gallery_controller.h"
 
 #include "core/app_preferences.h"
-#include "core/observable_field.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
 #include "editing/batch_export.h"
@@ -11,6 +10,7 @@
 #include "library/photos_albums.h"
 #include "media/movie_player.h"
 #include "platform/desktop/file_manager_reveal.h"
+#include "platform/system/observable_field.h"
 #include "services/transcription.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,6 @@
 #include "ui/controls/capsule_button.h"
 #include "ui/controls/ink_label.h"
 #include "ui/painting/palette.h"
-#include "ui/painting/symbol_icons.h"
 #include "ui/controls/thinking_dots.h"
 #include "ui/painting/thumbnail_painting.h"
 #include "ui/controls/video_player_widget.h"
@@ -16,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -64,7 +62,6 @@ HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* pa
       thumbnails_(&thumbnails),
       player_(player),
       media_(new QWidget(this)),
-      play_(new QToolButton(this)),
       busyCycle_(new QVariantAnimation(this)),
       bar_(new QWidget(this)),
       date_(new InkLabel(QString(), Palette::chrome(), bar_)),
@@ -88,15 +85,13 @@ HeroCard::HeroCard(MoviePlayer& player, ThumbnailSource& thumbnails, QWidget* pa
     });
 
     // The movie's play button, a dark disc over the still.
+    auto* play = new CapsuleButton(QString(), CapsuleButton::Style::overPicture, CapsuleButton::Size::disc, this);
+    play->setSymbol(QStringLiteral("play.fill"), 24);
+    play_ = play;
     play_->setObjectName(QStringLiteral("heroPlay"));
     play_->setToolTip(tr("Play"));
     play_->setAccessibleName(tr("Play"));
-    play_->setCursor(Qt::PointingHandCursor);
     play_->setFixedSize(kPlaySide, kPlaySide);
-    play_->setIconSize(QSize(24, 24));
-    play_->setIcon(SymbolIcons::tinted(QStringLiteral("play.fill"), QSize(24, 24), Qt::white, devicePixelRatioF()));
-    play_->setStyleSheet(QStringLiteral("#heroPlay { background: rgba(0,0,0,140); border: none; border-radius: %1px; }")
-                             .arg(kPlaySide / 2));
     play_->hide();
     connect(play_, &QAbstractButton::clicked, this, [this] {
         if (item_ && item_->isVideo) Q_EMIT playRequested(*item_);

@@ -86,7 +86,7 @@ private:
     std::optional<GalleryItem> item_;
     QWidget* media_;  // holds the movie's view, and is named while a photo loads
     VideoPlayerWidget* video_ = nullptr;
-    QAbstractButton* play_;
+    QAbstractButton* play_ = nullptr;
     QVariantAnimation* busyCycle_;  // the busy dots' cycle, running while a photo loads
     QWidget* bar_;
     QLabel* date_;

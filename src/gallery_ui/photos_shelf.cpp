@@ -2,8 +2,10 @@
 
 #include "core/when_ready.h"
 #include "gallery_ui/capture_cells.h"
-#include "ui/painting/palette.h"
+#include "ui/controls/ink_label.h"
 #include "ui/controls/thinking_dots.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/palette.h"
 #include "ui/painting/thumbnail_painting.h"
 
 #include <QGridLayout>
@@ -69,14 +71,13 @@ void PhotosThumbnail::paintEvent(QPaintEvent*) {
 PhotosShelf::PhotosShelf(PhotosAlbums& albums, QWidget* parent)
     : QWidget(parent),
       albums_(albums),
-      unavailable_(new QLabel(this)),
+      unavailable_(new InkLabel(QString(), Palette::dim(), this)),
       dots_(new ThinkingDots(5, 3, std::nullopt, tr("Loading your captures"), this)),
       grid_(new QWidget(this)),
       gridLayout_(new QGridLayout(grid_)),
-      nothing_(new QLabel(this)) {
+      nothing_(new InkLabel(QString(), Palette::dim(), this)) {
     setObjectName(QStringLiteral("photosShelf"));
     const QColor dimColour = Palette::dim().in(this);
-    const QString dim = Palette::styleSheetColour(dimColour);
     auto* lockPage = new QWidget(this);
     auto* lockColumn = new QVBoxLayout(lockPage);
     lockColumn->setContentsMargins(0, 40, 0, 40);
@@ -90,7 +91,7 @@ PhotosShelf::PhotosShelf(PhotosAlbums& albums, QWidget* parent)
     unavailable_->setWordWrap(true);
     unavailable_->setAlignment(Qt::AlignCenter);
     unavailable_->setFixedWidth(320);
-    unavailable_->setStyleSheet(QStringLiteral("font-size: 11.5px; color: %1;").arg(dim));
+    unavailable_->setFont(sizedFont(unavailable_, 11.5));
     lockColumn->addWidget(lock);
     lockColumn->addWidget(unavailable_, 0, Qt::AlignHCenter);
 
@@ -110,7 +111,7 @@ PhotosShelf::PhotosShelf(PhotosAlbums& albums, QWidget* parent)
     nothingColumn->setContentsMargins(0, 40, 0, 40);
     nothing_->setParent(nothingPage);
     nothing_->setAlignment(Qt::AlignCenter);
-    nothing_->setStyleSheet(QStringLiteral("font-size: 11.5px; color: %1;").arg(dim));
+    nothing_->setFont(sizedFont(nothing_, 11.5));
     nothingColumn->addWidget(nothing_);
 
     // One page at a time; a column of pages of which only one is shown keeps

@@ -17,7 +17,7 @@
 
 SelectionBar::SelectionBar(QWidget* parent)
     : QWidget(parent),
-      count_(new QLabel(this)),
+      count_(new InkLabel(QString(), Palette::dim(), this)),
       selectAll_(new CapsuleButton(tr("Select all"), CapsuleButton::Style::link, CapsuleButton::Size::text, this)),
       delete_(new CapsuleButton(tr("Delete"), CapsuleButton::Style::warning, CapsuleButton::Size::text, this)),
       share_(new QPushButton(tr("Share…"), this)),
@@ -26,6 +26,7 @@ SelectionBar::SelectionBar(QWidget* parent)
       progressText_(new QLabel(this)) {
     setObjectName(QStringLiteral("selectionBarContent"));
     count_->setObjectName(QStringLiteral("selectionCount"));
+    count_->setFont(sizedFont(count_, 11, QFont::Medium));
     selectAll_->setObjectName(QStringLiteral("selectAll"));
     delete_->setObjectName(QStringLiteral("deleteSelection"));
     share_->setObjectName(QStringLiteral("shareSelection"));
@@ -60,11 +61,8 @@ SelectionBar::SelectionBar(QWidget* parent)
 }
 
 void SelectionBar::setCounts(qsizetype selected, qsizetype listed) {
-    const QString chrome = Palette::styleSheetColour(Palette::chrome().in(this));
-    const QString dim = Palette::styleSheetColour(Palette::dim().in(this));
     count_->setText(selected > 0 ? tr("%1 selected").arg(selected) : tr("Select captures"));
-    count_->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 500; color: %1;")
-                              .arg(selected > 0 ? chrome : dim));
+    count_->setInkColour(selected > 0 ? Palette::chrome() : Palette::dim());
     selectAll_->setEnabled(selected != listed);
     delete_->setEnabled(selected > 0);
     share_->setEnabled(selected > 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/capsule_button.h"
+#include "ui/controls/ink_label.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -41,7 +42,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* count_;
+    InkLabel* count_;
     CapsuleButton* selectAll_;
     CapsuleButton* delete_;
     QPushButton* share_;

@@ -2,10 +2,10 @@
 
 #include "core/capture_file_naming.h"
 #include "core/editor_error.h"
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "core/when_ready.h"
 #include "platform/files/file_error.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 
 #include <QDir>
 #include <QFile>

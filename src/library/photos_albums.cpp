@@ -1,7 +1,7 @@
 #include "library/photos_albums.h"
 
-#include "core/main_thread.h"
-#include "core/observable_field.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 
 #include <QLoggingCategory>
 #include <QPromise>

@@ -1,9 +1,9 @@
 #include "library/thumbnail_cache.h"
 
-#include "core/main_thread.h"
 #include "core/when_ready.h"
 #include "library/picture_loader.h"
 #include "library/video_thumbnail.h"
+#include "platform/system/main_thread.h"
 
 #include <QFileInfo>
 #include <QThread>

@@ -1,13 +1,13 @@
 #include "library/trash.h"
 
 #include "core/capture_file_naming.h"
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "library/capture_admission.h"
 #include "platform/files/file_error.h"
 #include "platform/files/folder_handle.h"
 #include "platform/files/no_replace_move.h"
 #include "platform/files/safe_file_name.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "media/movie_player.h"
 
 #include "media/gst_runtime.h"
+#include "platform/system/observable_field.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
@@ -258,8 +259,4 @@ void MoviePlayer::handleEnd() {
     Q_EMIT finished();
 }
 
-void MoviePlayer::setState(State state) {
-    if (state == state_) return;
-    state_ = state;
-    Q_EMIT stateChanged(state);
-}
+void MoviePlayer::setState(State state) { setField(this, state_, state, &MoviePlayer::stateChanged); }

@@ -1,9 +1,9 @@
 #include "menubar/menu_bar_actions.h"
 
-#include "core/observable_field.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
+#include "platform/system/observable_field.h"
 
 #include <QDateTime>
 #include <QPointer>

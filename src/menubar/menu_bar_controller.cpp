@@ -4,7 +4,6 @@
 #include "camera/stream/capture_core.h"
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
-#include "core/observable_field.h"
 #include "core/orlune_state.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
@@ -17,10 +16,11 @@
 #include "menubar/status_item_loader.h"
 #include "platform/desktop/desktop_notifications.h"
 #include "platform/desktop/file_manager_reveal.h"
+#include "platform/system/observable_field.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
-#include "ui/sheets/floating_panel.h"
 #include "ui/painting/palette.h"
+#include "ui/sheets/floating_panel.h"
 
 #include <QApplication>
 #include <QCursor>

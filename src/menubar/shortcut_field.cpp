@@ -4,13 +4,11 @@
 #include "platform/keys/key_positions.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/palette.h"
-#include "ui/painting/symbol_icons.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -49,17 +47,20 @@ std::optional<uint32_t> storedKeyCode(const QKeyEvent& key) {
 }  // namespace
 
 ShortcutField::ShortcutField(Hotkeys& hotkeys, Hotkeys::Action action, QWidget* parent)
-    : QWidget(parent), hotkeys_(hotkeys), action_(action), reset_(new QToolButton(this)) {
+    : QWidget(parent),
+      hotkeys_(hotkeys),
+      action_(action),
+      reset_(new CapsuleButton(QString(), CapsuleButton::Style::recessedDim, CapsuleButton::Size::disc, this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     reset_->setObjectName(QStringLiteral("shortcutReset"));
     reset_->setFixedSize(kResetSide, kResetSide);
-    reset_->setAutoRaise(true);
+    reset_->setSymbol(QStringLiteral("arrow.uturn.backward"), 9);
     reset_->setFocusPolicy(Qt::NoFocus);
     reset_->setCursor(Qt::ArrowCursor);
     reset_->setToolTip(QStringLiteral("Back to ") +
                        Hotkeys::describe(Hotkeys::defaultKeyCode(action_), Hotkeys::kDefaultModifiers));
-    connect(reset_, &QToolButton::clicked, this, [this] { restoreDefault(); });
+    connect(reset_, &QAbstractButton::clicked, this, [this] { restoreDefault(); });
     connect(&hotkeys_, &Hotkeys::desktopTriggersChanged, this, [this] { refresh(); });
     refresh();
 }
@@ -92,13 +93,6 @@ void ShortcutField::refresh() {
     // What the desktop bound, where it binds the shortcuts itself: it may
     // have given the action other keys than the stored ones.
     display_ = hotkeys_.desktopTrigger(action_).value_or(hotkeys_.describe(action_));
-    const QColor recess = Palette::recess().in(this);
-    reset_->setIcon(QIcon(SymbolIcons::tinted(QStringLiteral("arrow.uturn.backward"), QSize(9, 9),
-                                              Palette::dim().in(this), devicePixelRatioF())));
-    reset_->setIconSize(QSize(9, 9));
-    reset_->setStyleSheet(QStringLiteral("QToolButton#shortcutReset { border: none; border-radius: %1px; background: %2; }")
-                              .arg(kResetSide / 2)
-                              .arg(Palette::styleSheetColour(recess)));
     reset_->setVisible(!recording_ && Hotkeys::hasStoredKeyCode(action_, hotkeys_.preferences()));
     updateGeometry();
     resize(sizeHint());

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/hotkeys.h"
+#include "ui/controls/capsule_button.h"
 
 #include <QWidget>
-
-class QToolButton;
 
 // The small control that shows one system-wide shortcut's combination and
 // records a new one: a click on the capsule starts recording, the next key
@@ -29,7 +28,7 @@ public:
     QString text() const;
     // Puts the action back on its default; shown only while a key code is
     // stored and nothing is being recorded.
-    QToolButton* resetButton() const { return reset_; }
+    CapsuleButton* resetButton() const { return reset_; }
     // The capsule's rectangle, which takes the clicks.
     QRect capsuleRect() const;
 
@@ -62,5 +61,5 @@ private:
     bool recording_ = false;
     bool filtering_ = false;
     QString display_;
-    QToolButton* reset_;
+    CapsuleButton* reset_;
 };

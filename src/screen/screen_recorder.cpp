@@ -1,17 +1,17 @@
 #include "screen/screen_recorder.h"
 
 #include "core/capture_file_naming.h"
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "core/when_ready.h"
 #include "media/movie_container.h"
 #include "platform/files/folder_probe.h"
-#include "screen/screen_stream_loader.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 #include "screen/recordable_windows.h"
 #include "screen/recording_clock.h"
 #include "screen/recording_geometry.h"
 #include "screen/screen_capture_writer.h"
+#include "screen/screen_stream_loader.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -148,9 +148,9 @@ void ScreenRecorder::setShowsCursor(bool showsCursor) {
 }
 
 void ScreenRecorder::setPhase(Phase phase) {
-    const bool wasStarting = isStarting();
+    bool starting = isStarting();
     phase_ = phase;
-    if (isStarting() != wasStarting) Q_EMIT isStartingChanged(isStarting());
+    setField(this, starting, isStarting(), &ScreenRecorder::isStartingChanged);
     if (phase_ == Phase::idle && targetAfterRegion_) setTarget(*std::exchange(targetAfterRegion_, std::nullopt));
 }
 

@@ -1,12 +1,12 @@
 #include "screen/scrolling_capture.h"
 
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "core/time_scale.h"
 #include "imaging/picture_search.h"
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 #include "screen/scroll_stitcher.h"
 
 #include <QGuiApplication>
@@ -253,16 +253,17 @@ void ScrollingCapture::setFrameCount(int count) {
 }
 
 void ScrollingCapture::setPieces(QList<QImage> pieces) {
-    if (pieces.isEmpty() && pieces_.isEmpty()) return;
-    pieces_ = std::move(pieces);
-    Q_EMIT piecesChanged(pieces_);
+    // The same pictures (not merely equal pixels) are no change.
+    const auto samePictures = [](const QList<QImage>& a, const QList<QImage>& b) {
+        return std::ranges::equal(a, b, {}, &QImage::cacheKey, &QImage::cacheKey);
+    };
+    setField(this, pieces_, std::move(pieces), &ScrollingCapture::piecesChanged, samePictures);
 }
 
 void ScrollingCapture::setStitched(std::optional<QImage> stitched) {
-    // The same picture (not merely equal pixels) is no change.
-    const bool same = stitched.has_value() == stitched_.has_value() &&
-                      (!stitched || stitched->cacheKey() == stitched_->cacheKey());
-    if (same) return;
+    // Announced as the picture shown, null for none: a change of that.
+    QImage shown = stitchedImage();
     stitched_ = std::move(stitched);
-    Q_EMIT stitchedChanged(stitchedImage());
+    setField(this, shown, stitchedImage(), &ScrollingCapture::stitchedChanged,
+             [](const QImage& a, const QImage& b) { return a.cacheKey() == b.cacheKey(); });
 }

@@ -1,11 +1,11 @@
 #include "screen_ui/desktop_hygiene.h"
 
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "core/serial_work_queue.h"
-#include "platform/system/process_runner.h"
 #include "platform/files/state_file.h"
 #include "platform/files/xdg_paths.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
+#include "platform/system/process_runner.h"
 #include "screen/screen_recorder.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,6 @@
 
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
 #include "core/time_scale.h"
@@ -11,6 +9,8 @@
 #include "library/gallery.h"
 #include "library/photo_library.h"
 #include "library/thumbnail_cache.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 #include "screen/region_picking.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/desktop_hygiene.h"

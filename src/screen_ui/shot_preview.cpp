@@ -1,6 +1,7 @@
 #include "screen_ui/shot_preview.h"
 
 #include "core/time_scale.h"
+#include "platform/system/observable_field.h"
 #include "screen_ui/shot_painting.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "ui/animated_value.h"
@@ -80,15 +81,13 @@ void ShotPreview::leave() {
 }
 
 void ShotPreview::setHovering(bool hovering) {
-    if (hovering == hovering_) return;
-    hovering_ = hovering;
+    if (!setField(this, hovering_, hovering, &ShotPreview::hoveringChanged)) return;
     hoverFade_->animateTo(hovering ? 1 : 0, easeOut(0.15));
     if (hovering) {
         countdown_.stop();  // the time already waited is lost
     } else {
         startCountdown();
     }
-    Q_EMIT hoveringChanged(hovering);
 }
 
 void ShotPreview::confirm(bool saved) {

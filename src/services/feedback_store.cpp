@@ -1,11 +1,11 @@
 #include "services/feedback_store.h"
 
-#include "core/main_thread.h"
 #include "core/when_ready.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/private_folder.h"
 #include "platform/files/state_file.h"
 #include "platform/files/xdg_paths.h"
+#include "platform/system/main_thread.h"
 #include "services/backend_client.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 #include "services/transcription.h"
 
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "core/when_ready.h"
 #include "media/audio_export.h"
 #include "platform/files/folder_handle.h"
 #include "platform/files/private_folder.h"
 #include "platform/files/xdg_paths.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 #include "services/backend_client.h"
 #include "services/exported_audio.h"
 

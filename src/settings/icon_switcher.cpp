@@ -1,8 +1,8 @@
 #include "settings/icon_switcher.h"
 
 #include "core/app_preferences.h"
-#include "core/main_thread.h"
-#include "core/observable_field.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 #include "platform/system/resource_locator.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "updates/update_check.h"
 
 #include "core/app_preferences.h"
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
 #include "platform/desktop/desktop_notifications.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 #include "updates/release_feed.h"
 
 #include <QLoggingCategory>

@@ -12,7 +12,8 @@
 // better; phone-ness otherwise comes from the camera's name.
 enum class CameraKind { continuity, builtInWideAngle, external, deskView };
 
-// One camera the capture core can use. Cameras are compared by `uniqueID` only.
+// One camera the capture core can use. The same camera is `isSameCamera`
+// (by `uniqueID`); `==` compares everything known of it.
 struct CameraDevice {
     QString uniqueID;
     QString localizedName;
@@ -26,6 +27,7 @@ struct CameraDevice {
     QString sourceDescription;
 
     bool isSameCamera(const CameraDevice& other) const { return uniqueID == other.uniqueID; }
+    friend bool operator==(const CameraDevice&, const CameraDevice&) = default;
 };
 
 Q_DECLARE_METATYPE(CameraDevice)

@@ -7,9 +7,9 @@
 #include "camera/stream/capture_session.h"
 #include "camera/stream/microphone.h"
 #include "core/boot_trace.h"
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "platform/devices/node_device_access.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -475,13 +475,14 @@ void CaptureCore::setCapabilities(Capabilities capabilities) {
 }
 
 void CaptureCore::setAvailableDevices(std::vector<CameraDevice> devices) {
-    availableDevices_ = std::move(devices);
-    Q_EMIT availableDevicesChanged();
+    // Every listing is announced, the same cameras again too: a rescan is
+    // answered, and a first listing that found none says so.
+    const auto neverTheSame = [](const std::vector<CameraDevice>&, const std::vector<CameraDevice>&) { return false; };
+    setField(this, availableDevices_, std::move(devices), &CaptureCore::availableDevicesChanged, neverTheSame);
 }
 
 void CaptureCore::setDevice(std::optional<CameraDevice> device) {
-    device_ = std::move(device);
-    Q_EMIT deviceChanged();
+    setField(this, device_, std::move(device), &CaptureCore::deviceChanged);
 }
 
 void CaptureCore::setArrivedPhone(std::optional<QString> name) {

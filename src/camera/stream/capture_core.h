@@ -172,8 +172,8 @@ public:
 Q_SIGNALS:
     void statusChanged(const CaptureStatus& status);
     void capabilitiesChanged(const CaptureCapabilities& capabilities);
-    void availableDevicesChanged();
-    void deviceChanged();
+    void availableDevicesChanged(const std::vector<CameraDevice>& availableDevices);
+    void deviceChanged(const std::optional<CameraDevice>& device);
     void arrivedPhoneChanged(const std::optional<QString>& arrivedPhone);
     void hasAudioChanged(bool hasAudio);
     // A start() is over (on the main thread): once for every start, also when a later call took over.

@@ -1,10 +1,10 @@
 #include "camera/stream/microphone.h"
 
 #include "camera/devices/test_microphone.h"
-#include "core/main_thread.h"
-#include "core/observable_field.h"
 #include "core/serial_work_queue.h"
 #include "media/gst_microphone_pipeline.h"
+#include "platform/system/main_thread.h"
+#include "platform/system/observable_field.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>

@@ -1,14 +1,15 @@
 #include "camera_ui/controls/camera_source_toggle.h"
 
 #include "camera/stream/capture_core.h"
+#include "platform/system/observable_field.h"
 #include "ui/animated_value.h"
 #include "ui/controls/capsule_button.h"
+#include "ui/controls/thinking_dots.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/palette.h"
-#include "ui/sheets/popover.h"
 #include "ui/painting/symbol_icons.h"
-#include "ui/controls/thinking_dots.h"
+#include "ui/sheets/popover.h"
 
 #include <QAbstractButton>
 #include <QEnterEvent>
@@ -220,10 +221,7 @@ void CameraSourceToggle::choose(const CameraDevice& camera) {
 }
 
 void CameraSourceToggle::setSwitching(bool switching) {
-    if (switching_ == switching) return;
-    switching_ = switching;
-    camerasChanged();
-    Q_EMIT switchingChanged(switching);
+    if (setField(this, switching_, switching, &CameraSourceToggle::switchingChanged)) camerasChanged();
 }
 
 void CameraSourceToggle::setHovering(bool hovering) {
@@ -234,8 +232,7 @@ void CameraSourceToggle::setHovering(bool hovering) {
 
 void CameraSourceToggle::setShowing(bool showing) {
     if (form() != Form::menu) showing = false;
-    if (showing_ == showing) return;
-    showing_ = showing;
+    if (!setField(this, showing_, showing, &CameraSourceToggle::showingChanged)) return;
     chevron_->animateTo(showing ? 0.5 : 0, Timing::easeInOut(0.18));
     if (showing) {
         rebuildPicker();
@@ -243,7 +240,6 @@ void CameraSourceToggle::setShowing(bool showing) {
     } else if (popover_->isOpen()) {
         popover_->close();
     }
-    Q_EMIT showingChanged(showing);
 }
 
 void CameraSourceToggle::camerasChanged() {

@@ -1,11 +1,11 @@
 #include "camera_ui/notices/countdown_presenter.h"
 
-#include "core/observable_field.h"
 #include "core/time_scale.h"
+#include "platform/system/observable_field.h"
 #include "ui/animated_value.h"
-#include "ui/sheets/floating_panel.h"
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/palette.h"
+#include "ui/sheets/floating_panel.h"
 
 #include <QCursor>
 #include <QGuiApplication>

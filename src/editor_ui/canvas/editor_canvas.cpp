@@ -7,6 +7,7 @@
 #include "ui/painting/fonts.h"
 #include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
+#include "ui/controls/plate_label.h"
 #include "ui/controls/thinking_dots.h"
 #include "ui/controls/video_player_widget.h"
 
@@ -81,7 +82,8 @@ EditorCanvas::EditorCanvas(EditorState& state, const GalleryItem& item, QWidget*
     working_->hide();
 
     // The message capsule.
-    message_ = new QLabel(this);
+    message_ = new PlateLabel(
+        {.fill = QColor(0, 0, 0, qRound(0.85 * 255)), .ink = Palette::chrome(), .padding = QMargins(12, 8, 12, 8)}, this);
     message_->setObjectName(QStringLiteral("editorMessage"));
     message_->setTextFormat(Qt::PlainText);
     message_->setFont(sizedFont(this, 11, QFont::Normal));
@@ -166,16 +168,8 @@ void EditorCanvas::placeOverlays() {
     const QSize box = working_->sizeHint();
     working_->setGeometry(QRect(area.center() - QPoint(box.width() / 2, box.height() / 2), box));
     if (message_->isVisibleTo(this)) {
-        const QColor fill(0, 0, 0, qRound(0.85 * 255));
         message_->setMaximumWidth(std::max(0, area.width() - 32));
         QSize size = message_->sizeHint();
-        size.setWidth(std::min(size.width(), message_->maximumWidth()));
-        message_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; padding: 8px 12px;"
-                                               " border-radius: %3px; }")
-                                    .arg(Palette::styleSheetColour(Palette::chrome().in(this)),
-                                         Palette::styleSheetColour(fill))
-                                    .arg(size.height() / 2));
-        size = message_->sizeHint();
         size.setWidth(std::min(size.width(), message_->maximumWidth()));
         // A clip's player keeps its controls along the foot: the message
         // stands above them, so the seek bar stays in sight and in reach.

@@ -1,5 +1,6 @@
 #include "platform/desktop/activation_policy.h"
 
+#include "platform/system/observable_field.h"
 #include "platform/x11/x11_taskbar_hint.h"
 
 #include <QEvent>
@@ -16,11 +17,9 @@ ActivationPolicy::~ActivationPolicy() {
 }
 
 void ActivationPolicy::setPolicy(Policy policy) {
-    if (policy == policy_) return;
-    policy_ = policy;
+    if (!setField(this, policy_, policy, &ActivationPolicy::policyChanged)) return;
     qCInfo(lcActivation) << "taskbar presence:" << (policy == Policy::regular ? "regular" : "accessory");
     for (QWindow* window : QGuiApplication::topLevelWindows()) applyTo(window);
-    Q_EMIT policyChanged(policy_);
 }
 
 void ActivationPolicy::activate() {

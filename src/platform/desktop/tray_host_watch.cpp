@@ -1,5 +1,7 @@
 #include "platform/desktop/tray_host_watch.h"
 
+#include "platform/system/observable_field.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -50,8 +52,4 @@ void TrayHostWatch::watcherAppeared() {
     });
 }
 
-void TrayHostWatch::setPresent(bool present) {
-    if (present_ == present) return;
-    present_ = present;
-    Q_EMIT presentChanged(present);
-}
+void TrayHostWatch::setPresent(bool present) { setField(this, present_, present, &TrayHostWatch::presentChanged); }

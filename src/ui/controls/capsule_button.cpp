@@ -84,6 +84,7 @@ const Metrics& metrics(CapsuleButton::Size size) {
     // The 8 px type gives these their height only: they have no title.
     static const Metrics icon{.pixels = 8, .paddingX = 6, .paddingY = 6, .corner = 8};
     static const Metrics symbol{.pixels = 8, .paddingX = 6.5, .paddingY = 4.5, .symbolBox = 11};
+    static const Metrics disc{.pixels = 8, .placedWhole = true};
     static const Metrics caption{.pixels = 9,
                                  .weight = QFont::Black,
                                  .paddingX = 8,
@@ -131,6 +132,7 @@ const Metrics& metrics(CapsuleButton::Size size) {
     case Size::segment: return segment;
     case Size::icon: return icon;
     case Size::symbol: return symbol;
+    case Size::disc: return disc;
     case Size::caption: return caption;
     case Size::tab: return tab;
     case Size::topTab: return topTab;
@@ -210,6 +212,7 @@ QColor CapsuleButton::ink() const {
     case Style::raisedAccent:
     case Style::tinted: return Palette::accentInk(this, fill());
     case Style::recessedChrome: return Palette::chrome().in(this);
+    case Style::recessedDim: return Palette::dim().in(this);
     case Style::link: return Palette::accentInk(this);
     case Style::plain: return Palette::chrome().in(this);
     case Style::warning: return Palette::recording();
@@ -218,6 +221,7 @@ QColor CapsuleButton::ink() const {
     case Style::segment: return isChecked() ? QColor(Qt::black) : Palette::chrome().in(this);
     case Style::glassSegment: return isChecked() ? Palette::accentInk(this) : Palette::dim().in(this);
     case Style::glass: return Palette::accentInk(this);
+    case Style::overPicture: return Qt::white;
     }
     return Palette::chrome().in(this);
 }
@@ -227,7 +231,8 @@ QColor CapsuleButton::fill() const {
     case Style::accent: return Palette::accent();
     case Style::raised: return Palette::surface().in(this);
     case Style::recessed:
-    case Style::recessedChrome: return Palette::recess().in(this);
+    case Style::recessedChrome:
+    case Style::recessedDim: return Palette::recess().in(this);
     case Style::raisedAccent: return Palette::surface().in(this);
     case Style::tinted: return washOf(Palette::accent());
     case Style::destructive: return washOf(Palette::recording());
@@ -239,6 +244,7 @@ QColor CapsuleButton::fill() const {
     case Style::glassSegment: return Qt::transparent;
     // Glass is painted, not filled: this is what it reads as.
     case Style::glass: return Palette::inkBackdrop(Palette::colorSchemeOf(this));
+    case Style::overPicture: return QColor(0, 0, 0, 140);
     }
     return Qt::transparent;
 }

@@ -15,6 +15,7 @@ public:
         raised,       // chrome on the raised surface: the action beside it
         recessed,     // accent on the recessed fill
         recessedChrome,  // chrome on the recessed fill: a quiet control on a bar (its close button)
+        recessedDim,     // dim on the recessed fill: a quiet tool beside a field (its reset)
         raisedAccent,    // accent on the raised surface: a tool that acts at once (a quarter turn)
         tinted,       // accent on a faint wash of the accent
         destructive,  // the recording red on a faint wash of itself
@@ -33,6 +34,8 @@ public:
         glassSegment,
         // The accent's readable shade on a glass capsule: a menu over the picture.
         glass,
+        // White on a dark veil, in either appearance: a control over a picture or a movie.
+        overPicture,
     };
 
     enum class Size {
@@ -54,6 +57,7 @@ public:
         checkChip,
         segment,   // 10 px semibold, 8 x 5: a choice on a settings row's capsule
         icon,      // a symbol alone, 6 x 6, corners of 8: a tool its owner sizes, in a bar or a card
+        disc,      // a symbol alone, centred on whole pixels on a round fill its owner sizes
         symbol,    // a symbol of 11 alone, 6.5 x 4.5: a choice on a capsule of symbols
         caption,   // 9 px black, 8 x 4, a symbol of 10 four before the title: a chip of a capsule of few choices
         tab,       // 12 px semibold, 12 x 7, a symbol of 13 five before the title: a tab on a capsule tab bar

@@ -10,6 +10,11 @@ InkLabel::InkLabel(const QString& text, std::optional<AdaptiveColor> ink, QWidge
     recolour();
 }
 
+void InkLabel::setInkColour(std::optional<AdaptiveColor> ink) {
+    ink_ = std::move(ink);
+    recolour();
+}
+
 void InkLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) recolour();

@@ -16,6 +16,9 @@ class InkLabel : public QLabel {
 public:
     InkLabel(const QString& text, std::optional<AdaptiveColor> ink, QWidget* parent = nullptr);
 
+    // Writes the text in another of the colours (or the accent's ink).
+    void setInkColour(std::optional<AdaptiveColor> ink);
+
 protected:
     void changeEvent(QEvent* event) override;
 

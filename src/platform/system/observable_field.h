@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/main_thread.h"
+#include "platform/system/main_thread.h"
 
 #include <QObject>
 
@@ -35,5 +35,18 @@ bool setField(Owner* owner, T& field, Value&& value, Signal changed, const Same&
     if (same(field, value)) return false;
     field = std::forward<Value>(value);
     Q_EMIT (owner->*changed)(field);
+    return true;
+}
+
+// The same for one entry of a keyed set (a stored shortcut per action), whose
+// signal names the entry that changed rather than carrying its value: when
+// `value` differs from `entry`, assigns it and emits `changed` with `key`.
+template <typename Owner, typename Key, typename T, typename Value, typename Signal>
+bool setEntry(Owner* owner, const Key& key, T& entry, Value&& value, Signal changed,
+              std::source_location where = std::source_location::current()) {
+    assertMainThread(where);
+    if (entry == value) return false;
+    entry = std::forward<Value>(value);
+    Q_EMIT (owner->*changed)(key);
     return true;
 }

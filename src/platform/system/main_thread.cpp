@@ -1,4 +1,4 @@
-#include "core/main_thread.h"
+#include "platform/system/main_thread.h"
 
 #include <QCoreApplication>
 #include <QThread>
