@@ -10,6 +10,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0 gstreamer-audio-1.0)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample libavfilter)
 pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
+# libjpeg-turbo: JPEGs written from YCbCr planes as they are.
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-xtest xcb-keysyms xcb-randr xcb-composite xcb-icccm xcb-xfixes xcb-xkb x11)
 # XInput 2 raw button events: the tray panel hears presses in other applications.

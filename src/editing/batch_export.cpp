@@ -149,6 +149,38 @@ StillWriter::Encode copyOf(const QString& path) {
     };
 }
 
+bool heifName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("heic") || suffix == QLatin1String("heif");
+}
+
+// A HEIF photo written as JPEG with nothing about its picture changed (the
+// default recipe, no size limit it exceeds): its decoder's planes, when they
+// already are what a JPEG stores, go into the JPEG as they are, without a
+// round trip through RGB. None otherwise, and for a file that does not
+// decode: the general path reads it, and says why it cannot.
+std::optional<HeifReader::Planes> jpegReadyPlanes(const QString& path, const BatchExport::Options& options,
+                                                  const StillEncoders& encoders) {
+    if (!encoders.jpegPlanes || options.adjustments != ImageAdjustments{} || !heifName(path) ||
+        targetFor(options.format, path).format != PhotoFormat::jpeg)
+        return std::nullopt;
+    if (options.maxDimension) {
+        const auto size = HeifReader::size(path);
+        if (!size || *options.maxDimension < std::max(size->width(), size->height())) return std::nullopt;
+    }
+    auto planes = HeifReader::jpegPlanes(path);
+    if (!planes) return std::nullopt;
+    return std::move(*planes);
+}
+
+StillWriter::Encode planesEncoding(const PlanesEncoder& encoder, HeifReader::Planes planes) {
+    return [&encoder, planes = std::move(planes)](QIODevice& out) -> StillWriter::Encoded {
+        if (auto encoded = encoder(planes.view, out); !encoded)
+            return std::unexpected(StillWriteError::encodingFailed(encoded.error().errorDescription()));
+        return {};
+    };
+}
+
 }  // namespace
 
 struct BatchExport::Run {
@@ -222,6 +254,8 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
     const QString stem = QFileInfo(path).completeBaseName();
     if (unchanged(path, options, PlainStill::read(path)))
         return write(copyOf(path), folder, stem, targetFor(options.format, path).format);
+    if (auto planes = jpegReadyPlanes(path, options, encoders))
+        return write(planesEncoding(encoders.jpegPlanes, std::move(*planes)), folder, stem, PhotoFormat::jpeg);
 
     auto source = PhotoReader::readUpright(path, buffer);
     if (!source) return std::unexpected(source.error());

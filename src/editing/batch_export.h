@@ -23,7 +23,9 @@
 // and written in a chosen format under a new "-export" name that never
 // replaces a file. A photo the run would not change (the default recipe, no
 // size limit it exceeds, a plain file of the format written: PlainStill) is
-// copied as it is, the same picture without a second loss. Videos are
+// copied as it is, the same picture without a second loss; an unchanged
+// HEIF photo written as JPEG goes from its decoder's YCbCr planes into the
+// JPEG without a round trip through RGB. Videos are
 // counted and skipped. Main thread only; the conversions run on the pool
 // "orlune.editing.export", as many photos at once as there are processors (at
 // most four) while their shares of memory, sized by their pixels

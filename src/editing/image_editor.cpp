@@ -58,6 +58,8 @@ StillEncoders encoders() {
     StillEncoders encoders = StillEncoders::standard();
     encoders.heif = [](const cv::Mat& image, QIODevice& out) { return HeifEncoder::encode(image, out, heifOptions()); };
     encoders.jpeg = [](const cv::Mat& image, QIODevice& out) { return JpegEncoder::encode(image, out, kJpegQuality); };
+    // The shortcut writes the camera's quality, not the editor's.
+    encoders.jpegPlanes = {};
     return encoders;
 }
 

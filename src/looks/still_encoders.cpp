@@ -2,6 +2,7 @@
 
 #include "imaging/codecs/heif_encoder.h"
 #include "imaging/codecs/jpeg_encoder.h"
+#include "imaging/codecs/jpeg_planes_encoder.h"
 #include "imaging/codecs/png_encoder.h"
 
 const StillEncoder& StillEncoders::of(PhotoFormat format) const {
@@ -29,5 +30,8 @@ StillEncoders StillEncoders::standard() {
         [](const cv::Mat& image, QIODevice& out) { return HeifEncoder::encode(image, out); },
         [](const cv::Mat& image, QIODevice& out) { return PngEncoder::encode(image, out); },
         [](const cv::Mat& image, QIODevice& out) { return JpegEncoder::encode(image, out, JpegEncoder::kDefaultQuality); },
+        [](const YCbCr420& planes, QIODevice& out) {
+            return JpegPlanesEncoder::encode(planes, out, JpegEncoder::kDefaultQuality);
+        },
     };
 }

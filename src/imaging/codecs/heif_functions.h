@@ -30,6 +30,10 @@
     X(heif_encoding_options_free) \
     X(heif_image_add_plane) \
     X(heif_image_create) \
+    X(heif_image_get_bits_per_pixel_range) \
+    X(heif_image_get_chroma_format) \
+    X(heif_image_get_colorspace) \
+    X(heif_image_get_nclx_color_profile) \
     X(heif_image_get_height) \
     X(heif_image_get_plane) \
     X(heif_image_get_plane_readonly) \
@@ -88,6 +92,10 @@ const Functions& functions();
 #define heif_encoding_options_free ::Heif::functions().heif_encoding_options_free
 #define heif_image_add_plane ::Heif::functions().heif_image_add_plane
 #define heif_image_create ::Heif::functions().heif_image_create
+#define heif_image_get_bits_per_pixel_range ::Heif::functions().heif_image_get_bits_per_pixel_range
+#define heif_image_get_chroma_format ::Heif::functions().heif_image_get_chroma_format
+#define heif_image_get_colorspace ::Heif::functions().heif_image_get_colorspace
+#define heif_image_get_nclx_color_profile ::Heif::functions().heif_image_get_nclx_color_profile
 #define heif_image_get_height ::Heif::functions().heif_image_get_height
 #define heif_image_get_plane ::Heif::functions().heif_image_get_plane
 #define heif_image_get_plane_readonly ::Heif::functions().heif_image_get_plane_readonly

@@ -14,6 +14,7 @@ using Heif::ContextPtr;
 using Heif::describe;
 using Heif::HandlePtr;
 using Heif::ImagePtr;
+using Heif::NclxPtr;
 
 struct OpenFile {
     ContextPtr context;
@@ -60,6 +61,42 @@ std::expected<QImage, CodecError> decodeHandle(heif_image_handle* handle) {
     return result;
 }
 
+// Whether colours so described are a JPEG's own: BT.601 coefficients over the
+// full range of each byte. Anything else would need converting first.
+bool jpegColours(const heif_color_profile_nclx& nclx) {
+    const bool bt601 = nclx.matrix_coefficients == heif_matrix_coefficients_ITU_R_BT_601_6 ||
+                       nclx.matrix_coefficients == heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G;
+    return bt601 && nclx.full_range_flag != 0;
+}
+
+// What a colour label says of the colours; none when there is no label.
+template <typename Item, typename Read>
+std::optional<bool> labelledJpegColours(const Item* item, Read read) {
+    heif_color_profile_nclx* raw = nullptr;
+    if (read(item, &raw).code != heif_error_Ok || !raw) return std::nullopt;
+    const NclxPtr nclx(raw);
+    return jpegColours(*nclx);
+}
+
+std::optional<bool> fileSaysJpegColours(const heif_image_handle* handle) {
+    return labelledJpegColours(handle, [](const heif_image_handle* item, heif_color_profile_nclx** out) {
+        return heif_image_handle_get_nclx_color_profile(item, out);
+    });
+}
+
+// An unlabelled picture is converted by libheif as BT.601 over the full
+// range, as JPEG stores it: the planes then give the general path's colours.
+bool decodedForJpeg(const heif_image* image) {
+    if (heif_image_get_colorspace(image) != heif_colorspace_YCbCr || heif_image_get_chroma_format(image) != heif_chroma_420)
+        return false;
+    for (const heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr})
+        if (heif_image_get_bits_per_pixel_range(image, channel) != 8) return false;
+    const auto labelled = labelledJpegColours(image, [](const heif_image* item, heif_color_profile_nclx** out) {
+        return heif_image_get_nclx_color_profile(item, out);
+    });
+    return labelled.value_or(true);
+}
+
 }  // namespace
 
 std::expected<QSize, CodecError> HeifReader::size(const QString& path) {
@@ -103,4 +140,41 @@ std::expected<void, CodecError> HeifReader::decode(const QString& path, QImage& 
     cv::cvtColor(from, to, cv::COLOR_RGB2BGRA);
     into.setColorSpace(QColorSpace(QColorSpace::SRgb));
     return {};
+}
+
+std::expected<std::optional<HeifReader::Planes>, CodecError> HeifReader::jpegPlanes(const QString& path) {
+    auto file = open(path);
+    if (!file) return std::unexpected(file.error());
+    const heif_image_handle* handle = file->primary.get();
+    if (heif_image_handle_has_alpha_channel(handle) || heif_image_handle_get_luma_bits_per_pixel(handle) != 8 ||
+        heif_image_handle_get_chroma_bits_per_pixel(handle) != 8 || fileSaysJpegColours(handle) == false)
+        return std::nullopt;
+
+    heif_image* raw = nullptr;
+    const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_YCbCr, heif_chroma_420, nullptr);
+    if (error.code != heif_error_Ok) return std::unexpected(CodecError::decodingFailed(describe(error)));
+    std::shared_ptr<heif_image> image(raw, Heif::ImageDeleter{});
+    if (!decodedForJpeg(image.get())) return std::nullopt;
+
+    Planes planes{{}, image};
+    YCbCr420& view = planes.view;
+    view.width = heif_image_get_width(raw, heif_channel_Y);
+    view.height = heif_image_get_height(raw, heif_channel_Y);
+    const auto plane = [raw](heif_channel channel) {
+        int stride = 0;
+        const uint8_t* data = heif_image_get_plane_readonly(raw, channel, &stride);
+        return YCbCr420::Plane{data, stride};
+    };
+    view.y = plane(heif_channel_Y);
+    view.cb = plane(heif_channel_Cb);
+    view.cr = plane(heif_channel_Cr);
+    if (view.width <= 0 || view.height <= 0 || !view.y.data || !view.cb.data || !view.cr.data)
+        return std::unexpected(CodecError::emptyPicture());
+    // Chroma planes of another size than 4:2:0's would be read past their end.
+    if (heif_image_get_width(raw, heif_channel_Cb) < view.chromaWidth() ||
+        heif_image_get_height(raw, heif_channel_Cb) < view.chromaHeight() ||
+        heif_image_get_width(raw, heif_channel_Cr) < view.chromaWidth() ||
+        heif_image_get_height(raw, heif_channel_Cr) < view.chromaHeight())
+        return std::nullopt;
+    return planes;
 }
