@@ -326,7 +326,8 @@ CaptureBarController& OrluneApp::captureBar() {
 
 RegionPicker& OrluneApp::recordingPicker() {
     if (!recordingPicker_)
-        recordingPicker_ = std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons());
+        recordingPicker_ = std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons(),
+                                                           windowSessionOf(SessionFacts::current().toolkit));
     return *recordingPicker_;
 }
 
@@ -401,7 +402,8 @@ DesktopNotifications& OrluneApp::notifications() {
 Screenshot& OrluneApp::screenshot() {
     if (!screenshot_) {
         screenshot_ = std::make_unique<Screenshot>(*preferences_, screenCapture(), notifications());
-        screenshot_->setPicker(std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons()));
+        screenshot_->setPicker(std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons(),
+                                                             windowSessionOf(SessionFacts::current().toolkit)));
         screenshot_->setScrolling(std::make_unique<ScrollingCapture>(screenCapture()));
         screenshot_->setInsight(std::make_unique<CaptureInsight>());
     }
