@@ -277,6 +277,7 @@ void OrluneApp::installMenuBarController() {
     hooks.watchOutsideClicks = [](std::function<void()> onClick) -> std::unique_ptr<QObject> {
         return X11PointerWatch::open(std::move(onClick));
     };
+    hooks.session = windowSessionOf(SessionFacts::current().toolkit);
     menuBar_ = std::make_unique<MenuBarController>(
         MenuBarModels{*coordinator_, *recorder_, *gallery_, *capture_, *updates_, *library_, *profiles_,
                       *preferences_, *state_, *menuBarCountdown_, screenshot(), *commands_, thumbnails(),
@@ -318,9 +319,12 @@ void OrluneApp::installShortcutActions() {
 }
 
 CaptureBarController& OrluneApp::captureBar() {
-    if (!captureBar_)
-        captureBar_ = std::make_unique<CaptureBarController>(screenshot(), *recorder_, *preferences_, *commands_,
-                                                             CaptureBarController::Hooks{});
+    if (!captureBar_) {
+        CaptureBarController::Hooks hooks;
+        hooks.session = windowSessionOf(SessionFacts::current().toolkit);
+        captureBar_ =
+            std::make_unique<CaptureBarController>(screenshot(), *recorder_, *preferences_, *commands_, std::move(hooks));
+    }
     return *captureBar_;
 }
 
@@ -416,7 +420,7 @@ ScreenCaptureService& OrluneApp::screenCapture() {
 }
 
 CountdownPresenter& OrluneApp::countdown() {
-    if (!countdown_) countdown_ = std::make_unique<CountdownPresenter>();
+    if (!countdown_) countdown_ = std::make_unique<CountdownPresenter>(windowSessionOf(SessionFacts::current().toolkit));
     return *countdown_;
 }
 

@@ -83,7 +83,7 @@ void RegionPicker::present(std::map<uint32_t, QImage> stills, bool frozen) {
         std::optional<QImage> still;
         if (const auto found = stills.find(displayID); found != stills.end()) still = found->second;
         const std::optional<QImage> selectionStill = frozen ? still : std::nullopt;
-        auto overlay = std::make_unique<RegionOverlay>(screen, confirmation_, still, preferences_, canHideIcons_);
+        auto overlay = std::make_unique<RegionOverlay>(screen, confirmation_, still, preferences_, canHideIcons_, session_);
         connect(overlay.get(), &RegionOverlay::pickEnded, this,
                 [this, displayID, selectionStill](const std::optional<QRectF>& rect) {
                     if (!rect) {
@@ -99,7 +99,7 @@ void RegionPicker::present(std::map<uint32_t, QImage> stills, bool frozen) {
     // A Wayland client cannot place its own windows: the compositor would
     // lay an overlay out beside the others, so each one asks to fill its
     // screen instead.
-    const bool placesItsWindows = session_ == WindowSession::x11;
+    const bool placesItsWindows = !session_.isWayland();
     for (const auto& overlay : overlays_) {
         if (placesItsWindows) {
             overlay->show();
