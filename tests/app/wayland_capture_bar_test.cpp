@@ -102,11 +102,11 @@ protected:
         if (!listed) return std::nullopt;
         // Laid out there as here, or the places taken from here are wrong.
         EXPECT_EQ(bar->height(), layout.height());
-        // Listed is not yet drawn: sway lists the window from its first
-        // buffer, which the toolkit commits before the bar is painted into
-        // it. A click aimed at a control that is not drawn yet is lost, so
-        // the bar counts as shown once its main button shows where nothing
-        // did before and the bar has stopped changing.
+        // Listed is not yet drawn: sway lists the window before the bar
+        // shows in it (a picture taken then holds no bar, and a click sent
+        // then can miss the kind it aims at). The bar counts as shown once
+        // its main button shows where nothing did before and the bar has
+        // stopped changing.
         const QPoint main = layout.centreOfMain(*bar);
         const bool drawn = spinUntil(
             [&] {
