@@ -279,6 +279,7 @@ void OrluneApp::installMenuBarController() {
     hooks.watchOutsideClicks = [](std::function<void()> onClick) -> std::unique_ptr<QObject> {
         return X11PointerWatch::open(std::move(onClick));
     };
+    hooks.session = windowSessionOf(SessionFacts::current().toolkit);
     menuBar_ = std::make_unique<MenuBarController>(
         MenuBarModels{*coordinator_, *recorder_, *gallery_, *capture_, *updates_, *library_, *profiles_,
                       *preferences_, *state_, *menuBarCountdown_, screenshot(), *commands_, thumbnails(),
@@ -320,15 +321,19 @@ void OrluneApp::installShortcutActions() {
 }
 
 CaptureBarController& OrluneApp::captureBar() {
-    if (!captureBar_)
-        captureBar_ = std::make_unique<CaptureBarController>(screenshot(), *recorder_, *preferences_, *commands_,
-                                                             CaptureBarController::Hooks{});
+    if (!captureBar_) {
+        CaptureBarController::Hooks hooks;
+        hooks.session = windowSessionOf(SessionFacts::current().toolkit);
+        captureBar_ =
+            std::make_unique<CaptureBarController>(screenshot(), *recorder_, *preferences_, *commands_, std::move(hooks));
+    }
     return *captureBar_;
 }
 
 RegionPicker& OrluneApp::recordingPicker() {
     if (!recordingPicker_)
-        recordingPicker_ = std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons());
+        recordingPicker_ = std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons(),
+                                                           windowSessionOf(SessionFacts::current().toolkit));
     return *recordingPicker_;
 }
 
@@ -403,7 +408,8 @@ DesktopNotifications& OrluneApp::notifications() {
 Screenshot& OrluneApp::screenshot() {
     if (!screenshot_) {
         screenshot_ = std::make_unique<Screenshot>(*preferences_, screenCapture(), notifications());
-        screenshot_->setPicker(std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons()));
+        screenshot_->setPicker(std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons(),
+                                                             windowSessionOf(SessionFacts::current().toolkit)));
         screenshot_->setScrolling(std::make_unique<ScrollingCapture>(screenCapture()));
         screenshot_->setInsight(std::make_unique<CaptureInsight>());
     }
@@ -416,7 +422,7 @@ ScreenCaptureService& OrluneApp::screenCapture() {
 }
 
 CountdownPresenter& OrluneApp::countdown() {
-    if (!countdown_) countdown_ = std::make_unique<CountdownPresenter>();
+    if (!countdown_) countdown_ = std::make_unique<CountdownPresenter>(windowSessionOf(SessionFacts::current().toolkit));
     return *countdown_;
 }
 

@@ -11,6 +11,7 @@
 #include "library/widget_bridge.h"
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
+#include "platform/session/session_facts.h"
 #include "screen/screenshot.h"
 #include "screen/shot_examining.h"
 #include "screen_ui/pinned_window_controller.h"
@@ -113,7 +114,11 @@ void RootViewWiring::connectScreenshot() {
         if (gallery) gallery->refresh();
     });
 
-    previewWindow_ = new PreviewWindowController(screenshot, preferences, {}, this);
+    // The panels' windows are placed by whoever the session says.
+    const WindowSession session = windowSessionOf(SessionFacts::current().toolkit);
+    PreviewWindowController::Hooks previewHooks;
+    previewHooks.session = session;
+    previewWindow_ = new PreviewWindowController(screenshot, preferences, std::move(previewHooks), this);
     previewWindow_->build();
     if (ShotExamining* insight = screenshot.insight()) {
         // The newest findings become the chip on the newest card.
@@ -121,7 +126,9 @@ void RootViewWiring::connectScreenshot() {
         previewWindow_->layer()->setFindings(insight->findings());
     }
 
-    pinned_ = new PinnedWindowController(preferences, {}, this);
+    PinnedWindowController::Hooks pinnedHooks;
+    pinnedHooks.session = session;
+    pinned_ = new PinnedWindowController(preferences, std::move(pinnedHooks), this);
     connect(&screenshot, &Screenshot::takingScrollingShotChanged, pinned_, &PinnedWindowController::standAside);
     connect(&screenshot, &Screenshot::pinRequested, pinned_,
             [pinned = pinned_.data(), &preferences](const Screenshot::Shot& shot) {
@@ -134,6 +141,7 @@ void RootViewWiring::connectScreenshot() {
         if (!content) return nullptr;
         return DisplayMap(content->monitors, QGuiApplication::screens()).screen(displayID);
     };
+    scrollingHooks.session = session;
     scrollingBar_ = new ScrollingCaptureBar(screenshot, preferences, std::move(scrollingHooks), this);
     connect(&screenshot, &Screenshot::scrollingBegan, scrollingBar_, &ScrollingCaptureBar::show);
 }

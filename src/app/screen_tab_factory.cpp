@@ -8,6 +8,9 @@
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
 #include "menubar/shortcuts_sheet.h"
+#include "platform/session/session_facts.h"
+#include "screen_ui/desktop_hygiene.h"
+#include "screen_ui/region_picker.h"
 #include "screen_ui/screen_screen.h"
 #include "screen_ui/screen_tab_texts.h"
 
@@ -21,6 +24,10 @@ QWidget* makeScreenTab(const RootViewModels& m, QWidget* parent) {
     hooks.editor = editorSheetFactory(m.state, m.gallery);
     hooks.shortcuts = [&hotkeys = m.hotkeys, &screenshot = m.screenshot](QWidget* owner) -> QDialog* {
         return new ShortcutsSheet(hotkeys, owner, ShortcutsSheet::unavailableIn(screenshot));
+    };
+    hooks.picker = [&m]() -> std::unique_ptr<RegionPicking> {
+        return std::make_unique<RegionPicker>(m.screenCapture, m.preferences, m.hygiene.canHideIcons(),
+                                              windowSessionOf(SessionFacts::current().toolkit));
     };
     hooks.publish = RootViewWiring::refreshAndPublish(m.profiles, m.gallery);
     hooks.trayShown = [&holder = m.menuBar] { return holder.controller() && holder.controller()->item(); };

@@ -228,6 +228,7 @@ void MenuBarController::togglePanel() {
     options.ignoresCycling = true;
     options.cornerRadius = 13;
     options.movableByBackground = false;
+    options.session = hooks_.session;
     auto* panel = new FloatingPanel(options);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setObjectName(QStringLiteral("menuBarPanel"));

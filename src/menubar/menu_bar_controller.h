@@ -49,6 +49,8 @@ public:
         // desktop until the returned object is destroyed; empty or a null
         // result: only this application's windows are watched.
         std::function<std::unique_ptr<QObject>(std::function<void()> onClick)> watchOutsideClicks;
+        // Who places the panel's window, as the application read it from the session.
+        WindowSession session;
     };
 
     // A tray activation this soon after a click outside the panel closed it

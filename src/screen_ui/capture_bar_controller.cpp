@@ -60,6 +60,7 @@ void CaptureBarController::show() {
     options.cornerRadius = 17;
     options.movableByBackground = true;
     options.takesKeys = true;  // Escape closes it, Return captures
+    options.session = hooks_.session;
     auto panel = std::make_unique<FloatingPanel>(options);
     panel->setObjectName(QStringLiteral("captureBarPanel"));
     // Shown without activating, but a click may give it the keys (for Esc).

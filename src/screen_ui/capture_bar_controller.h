@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screen_ui/capture_bar.h"
+#include "ui/sheets/window_session.h"
 
 #include <QObject>
 #include <QPoint>
@@ -27,6 +28,8 @@ public:
     struct Hooks {
         // Where the pointer is, in desktop points; the desktop's own when empty.
         std::function<QPoint()> pointer;
+        // Who places the panel's window, as the application read it from the session.
+        WindowSession session;
     };
 
     CaptureBarController(Screenshot& screenshot, ScreenRecorder& recorder, AppPreferences& preferences,

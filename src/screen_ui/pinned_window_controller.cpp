@@ -73,6 +73,7 @@ void PinnedWindowController::pin(const Screenshot::Shot& shot, ColorScheme schem
     FloatingPanel::Options options;
     options.level = FloatingPanel::Level::floating;
     options.cornerRadius = 10;
+    options.session = hooks_.session;
     auto panel = std::make_unique<FloatingPanel>(options);
     panel->setObjectName(QStringLiteral("pinnedShotPanel"));
     Palette::applyColorScheme(panel.get(), scheme);

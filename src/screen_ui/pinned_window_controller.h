@@ -2,6 +2,7 @@
 
 #include "platform/desktop/color_scheme.h"
 #include "screen/screenshot.h"
+#include "ui/sheets/window_session.h"
 
 #include <QList>
 #include <QObject>
@@ -27,6 +28,8 @@ public:
     struct Hooks {
         std::function<QPoint()> pointer;                     // where the pointer is, in desktop points
         std::function<void(const QString& file)> openFile;  // opens a file in its default application
+        // Who places the panel's window, as the application read it from the session.
+        WindowSession session;
     };
 
     explicit PinnedWindowController(AppPreferences& preferences, Hooks hooks = {}, QObject* parent = nullptr);

@@ -60,6 +60,7 @@ void PreviewWindowController::build() {
     if (panel_) return;
     FloatingPanel::Options options;
     options.level = FloatingPanel::Level::floating;
+    options.session = hooks_.session;
     panel_ = std::make_unique<FloatingPanel>(options);
     panel_->setObjectName(QStringLiteral("shotPreviewPanel"));
     panel_->setFixedSize(ShotPreviewLayer::kSize);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screen_ui/shot_preview_layer.h"
+#include "ui/sheets/window_session.h"
 
 #include <QObject>
 #include <QPoint>
@@ -29,6 +30,8 @@ public:
     struct Hooks {
         std::function<QPoint()> pointer;  // where the pointer is, in desktop points
         ShotPreviewLayer::Hooks cards;
+        // Who places the panel's window, as the application read it from the session.
+        WindowSession session;
     };
 
     PreviewWindowController(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks = {},

@@ -78,13 +78,15 @@ QCursor alignedCrosshair(qreal scale) {
 }
 
 RegionOverlay::RegionOverlay(QScreen* screen, const RegionPicking::Confirmation& confirmation,
-                             std::optional<QImage> still, AppPreferences& preferences, bool canHideIcons)
+                             std::optional<QImage> still, AppPreferences& preferences, bool canHideIcons,
+                             WindowSession session)
     : FloatingPanel({.level = Level::screenSaver,
                      .allDesktops = true,
                      .ignoresCycling = false,
                      .cornerRadius = 0,
                      .movableByBackground = false,
-                     .takesKeys = true}),
+                     .takesKeys = true,
+                     .session = session}),
       screen_(screen),
       still_(std::move(still)),
       preferences_(preferences),

@@ -23,7 +23,7 @@ class RegionOverlay : public FloatingPanel {
 
 public:
     RegionOverlay(QScreen* screen, const RegionPicking::Confirmation& confirmation, std::optional<QImage> still,
-                  AppPreferences& preferences, bool canHideIcons);
+                  AppPreferences& preferences, bool canHideIcons, WindowSession session);
     ~RegionOverlay() override;
 
     const RegionSelectionModel& model() const { return model_; }

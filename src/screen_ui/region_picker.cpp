@@ -2,7 +2,6 @@
 
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
-#include "platform/session/session_facts.h"
 #include "platform/x11/x11_window_hints.h"
 #include "screen_ui/region_overlay.h"
 
@@ -13,8 +12,8 @@
 #include <QThreadPool>
 
 RegionPicker::RegionPicker(ScreenCaptureService& capture, AppPreferences& preferences, bool canHideIcons,
-                           QObject* parent)
-    : QObject(parent), capture_(capture), preferences_(preferences), canHideIcons_(canHideIcons) {}
+                           WindowSession session, QObject* parent)
+    : QObject(parent), capture_(capture), preferences_(preferences), canHideIcons_(canHideIcons), session_(session) {}
 
 RegionPicker::~RegionPicker() {
     // Closed without a completion: nobody is left to finish the pick.
@@ -84,7 +83,7 @@ void RegionPicker::present(std::map<uint32_t, QImage> stills, bool frozen) {
         std::optional<QImage> still;
         if (const auto found = stills.find(displayID); found != stills.end()) still = found->second;
         const std::optional<QImage> selectionStill = frozen ? still : std::nullopt;
-        auto overlay = std::make_unique<RegionOverlay>(screen, confirmation_, still, preferences_, canHideIcons_);
+        auto overlay = std::make_unique<RegionOverlay>(screen, confirmation_, still, preferences_, canHideIcons_, session_);
         connect(overlay.get(), &RegionOverlay::pickEnded, this,
                 [this, displayID, selectionStill](const std::optional<QRectF>& rect) {
                     if (!rect) {
@@ -100,7 +99,7 @@ void RegionPicker::present(std::map<uint32_t, QImage> stills, bool frozen) {
     // A Wayland client cannot place its own windows: the compositor would
     // lay an overlay out beside the others, so each one asks to fill its
     // screen instead.
-    const bool placesItsWindows = SessionFacts::current().toolkit != SessionFacts::Toolkit::wayland;
+    const bool placesItsWindows = !session_.isWayland();
     for (const auto& overlay : overlays_) {
         if (placesItsWindows) {
             overlay->show();

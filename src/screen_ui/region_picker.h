@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screen/region_picking.h"
+#include "ui/sheets/window_session.h"
 
 #include <QObject>
 
@@ -25,8 +26,9 @@ class RegionPicker final : public QObject, public RegionPicking {
 
 public:
     // `canHideIcons`: whether this desktop lets us hide its icons, for the
-    // options menu.
-    RegionPicker(ScreenCaptureService& capture, AppPreferences& preferences, bool canHideIcons,
+    // options menu. `session`: whether the overlays can be placed on their
+    // screens, or must each ask to fill theirs.
+    RegionPicker(ScreenCaptureService& capture, AppPreferences& preferences, bool canHideIcons, WindowSession session,
                  QObject* parent = nullptr);
     ~RegionPicker() override;
 
@@ -42,6 +44,7 @@ private:
     ScreenCaptureService& capture_;
     AppPreferences& preferences_;
     const bool canHideIcons_;
+    const WindowSession session_;
     Confirmation confirmation_ = Confirmation::onRelease();
     Completion completion_;
     bool grabbing_ = false;

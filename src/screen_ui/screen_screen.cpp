@@ -3,9 +3,9 @@
 #include "core/app_preferences.h"
 #include "library/thumbnail_cache.h"
 #include "platform/screen/display_map.h"
+#include "screen/region_picking.h"
 #include "screen/screen_recorder.h"
 #include "screen_ui/desktop_hygiene.h"
-#include "screen_ui/region_picker.h"
 #include "screen_ui/screen_options.h"
 #include "screen_ui/screen_tab_controller.h"
 #include "screen_ui/screen_tab_texts.h"
@@ -65,9 +65,7 @@ void dropRow(QWidget* row) {
 ScreenScreen::ScreenScreen(const Models& models, Hooks hooks, QWidget* parent)
     : QWidget(parent), models_(models), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("screenScreen"));
-    std::unique_ptr<RegionPicking> picker =
-        hooks_.picker ? hooks_.picker() : std::make_unique<RegionPicker>(models_.capture, models_.preferences,
-                                                                 models_.hygiene.canHideIcons());
+    std::unique_ptr<RegionPicking> picker = hooks_.picker();
     controller_ = std::make_unique<ScreenTabController>(
         ScreenTabController::Models{models_.recorder, models_.gallery, models_.library, models_.state,
                                     models_.thumbnails, models_.profiles, models_.preferences, models_.hygiene},

@@ -65,7 +65,7 @@ public:
         // there to point at); empty: it does not. Never the toolkit's own
         // tray query, which settles for good where items go.
         std::function<bool()> trayShown;
-        // The region picker; none: the tab makes its own over the screens.
+        // Makes the region picker; the shell always gives it.
         std::function<std::unique_ptr<RegionPicking>()> picker;
         // The folder chooser uses the desktop's own dialog.
         bool nativeDialogs = true;

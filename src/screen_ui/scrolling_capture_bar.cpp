@@ -43,6 +43,7 @@ void ScrollingCaptureBar::show(const QRectF& region) {
     // cover it), the bar stays put: dragged over the region, it would be
     // stitched into the capture.
     options.movableByBackground = false;
+    options.session = hooks_.session;
     auto panel = std::make_unique<FloatingPanel>(options);
     panel->setObjectName(QStringLiteral("scrollingCaptureBarPanel"));
     // Shown without activating, but a click may give it the keys (for Esc).

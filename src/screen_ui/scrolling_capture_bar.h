@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sheets/window_session.h"
+
 #include <QObject>
 #include <QRectF>
 
@@ -26,6 +28,8 @@ public:
         // The screen of a display number; the main screen is used when it is
         // empty or gives none.
         std::function<QScreen*(uint32_t displayID)> screenOf;
+        // Who places the panel's window, as the application read it from the session.
+        WindowSession session;
     };
 
     ScrollingCaptureBar(Screenshot& screenshot, AppPreferences& preferences, Hooks hooks = {},

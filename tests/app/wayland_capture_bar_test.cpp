@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <chrono>
 #include <optional>
@@ -91,16 +92,44 @@ protected:
         WaylandRecordingFixture::SetUp();
     }
 
-    // Opens the bar by its command; where sway shows it.
+    // Opens the bar by its command; where sway shows it, once it shows there.
     std::optional<QRect> openBar(const BarLayout& layout) {
-        if (launchLater(QStringLiteral("orlune://capture-bar")) != 0) return std::nullopt;
+        const QImage without = sway_->picture();
+        if (without.isNull() || launchLater(QStringLiteral("orlune://capture-bar")) != 0) return std::nullopt;
         std::optional<QRect> bar;
-        const bool shown = spinUntil(
+        const bool listed = spinUntil(
             [&] { return (bar = floatingWindow(tree(), app_->processId(), 2 * layout.height())).has_value(); }, 30s);
-        if (!shown) return std::nullopt;
+        if (!listed) return std::nullopt;
         // Laid out there as here, or the places taken from here are wrong.
         EXPECT_EQ(bar->height(), layout.height());
+        // Listed is not yet drawn: sway lists the window before the bar
+        // shows in it (a picture taken then holds no bar, and a click sent
+        // then can miss the kind it aims at). The bar counts as shown once
+        // its main button shows where nothing did before and the bar has
+        // stopped changing.
+        const QPoint main = layout.centreOfMain(*bar);
+        const bool drawn = spinUntil(
+            [&] {
+                const QImage shown = sway_->picture();
+                return !shown.isNull() && shown.pixel(main) != without.pixel(main);
+            },
+            30s);
+        if (!drawn || settled(*bar).isNull()) return std::nullopt;
         return bar;
+    }
+
+    // The screen once `area` has stopped changing (two pictures in a row
+    // alike there); null when it never did.
+    QImage settled(const QRect& area) {
+        QImage last;
+        QImage now;
+        const bool still = spinUntil(
+            [&] {
+                last = std::exchange(now, sway_->picture());
+                return !now.isNull() && !last.isNull() && now.copy(area) == last.copy(area);
+            },
+            30s);
+        return still ? now : QImage();
     }
 
     // Opens the bar, chooses `mode` and presses its main button.
@@ -129,7 +158,7 @@ protected:
 
 // Off until it passes reliably in the headless sway session: it failed
 // there on an idle machine too.
-TEST_F(WaylandCaptureBarTest, DISABLED_EachRecordingKindAsksForItsOwnSourceAndAWindowKeepsItsStreamsSize) {
+TEST_F(WaylandCaptureBarTest, EachRecordingKindAsksForItsOwnSourceAndAWindowKeepsItsStreamsSize) {
     constexpr uint kMonitor = 1;
     constexpr uint kWindow = 2;
     const QSize window(1280, 720);
@@ -174,7 +203,7 @@ TEST_F(WaylandCaptureBarTest, DISABLED_EachRecordingKindAsksForItsOwnSourceAndAW
 // arrow points at, and covers none of the bar.
 // Off until it passes reliably in the headless sway session: it failed
 // there on an idle machine too.
-TEST_F(WaylandCaptureBarTest, DISABLED_TheOptionsPopoverOpensAboveItsButtonAndLeavesTheBarUncovered) {
+TEST_F(WaylandCaptureBarTest, TheOptionsPopoverOpensAboveItsButtonAndLeavesTheBarUncovered) {
     launchFirst();
     const BarLayout layout(Mode::shotRegion);  // the bar's first kind
     const std::optional<QRect> bar = openBar(layout);
@@ -183,30 +212,43 @@ TEST_F(WaylandCaptureBarTest, DISABLED_TheOptionsPopoverOpensAboveItsButtonAndLe
     // Above the Options button: a little above the bar, and higher up.
     const QPoint justAbove(options.center().x(), options.top() - 12);
     const QPoint higherUp(options.center().x(), bar->top() - 40);
-    const QImage before = sway_->picture();
-    ASSERT_FALSE(before.isNull());
+    // The pointer rests on the button first, so that the pointer and the
+    // button's hover look are in both pictures.
+    pointer_->moveTo(options.center(), kScreen);
+    const QImage before = settled(*bar);
+    ASSERT_FALSE(before.isNull()) << "the bar never stopped changing";
 
-    click(options.center());
-    QImage after;
-    ASSERT_TRUE(spinUntil([&] {
-        after = sway_->picture();
-        return !after.isNull() && after.pixel(higherUp) != before.pixel(higherUp);
-    }, 20s)) << "no popover showed above the Options button";
+    pointer_->press();
+    pointer_->release();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const QImage shown = sway_->picture();
+            return !shown.isNull() && shown.pixel(higherUp) != before.pixel(higherUp);
+        },
+        20s))
+        << "no popover showed above the Options button";
+    const QImage after = settled(bar->united(QRect(bar->left(), bar->top() - 200, bar->width(), 200)));
+    ASSERT_FALSE(after.isNull()) << "the popover never stopped changing";
     EXPECT_NE(after.pixel(justAbove), before.pixel(justAbove)) << "the popover does not reach down to its button";
     // The bar shows as before, but for the Options button it opened from.
     // Its edge rows are left out: the bar's rim is drawn over what lies beneath.
-    for (int y = bar->top() + 8; y <= bar->bottom() - 8; y += 2) {
-        for (int x = bar->left(); x <= bar->right(); x += 2) {
+    int largest = 0;
+    QPoint where;
+    for (int y = bar->top() + 8; y <= bar->bottom() - 8; ++y) {
+        for (int x = bar->left(); x <= bar->right(); ++x) {
             if (options.adjusted(-4, -4, 4, 4).contains(x, y)) continue;
-            // The bar's glass dims a little while its popup holds the focus;
-            // a popover over the bar's symbols changes the pixels far more.
             const QColor was = before.pixelColor(x, y);
             const QColor is = after.pixelColor(x, y);
             const int change = std::max({std::abs(was.red() - is.red()), std::abs(was.green() - is.green()),
                                          std::abs(was.blue() - is.blue())});
-            ASSERT_LE(change, 40) << "the bar is covered at " << x << "," << y;
+            if (change > largest) {
+                largest = change;
+                where = QPoint(x, y);
+            }
         }
     }
+    // A popover over the bar's symbols or glass changes them by far more than this.
+    EXPECT_LE(largest, 8) << "the bar is covered at " << where.x() << "," << where.y();
 }
 
 }  // namespace

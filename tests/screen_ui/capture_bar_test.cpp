@@ -72,7 +72,7 @@ protected:
     AppCommands commands_;
     FakeRegionPicker* picker_ = nullptr;
     CaptureBarController bar_{rig_.engine, recorder_, rig_.preferences, commands_,
-                              {.pointer = [] { return QPoint(100, 100); }}};
+                              {.pointer = [] { return QPoint(100, 100); }, .session = WindowSession::x11}};
 };
 
 TEST_F(CaptureBarTest, ItShowsOnceCentredAboveTheBottomAndARecordingTakesItAway) {
@@ -162,7 +162,7 @@ TEST(CaptureBarUnavailableModes, AWindowTheSessionCannotTakeIsMarkedWithItsReaso
     awaitFuture(recording.recorder->refreshDisplays());
     AppCommands commands;
     CaptureBarController controller(rig.engine, *recording.recorder, rig.preferences, commands,
-                                    {.pointer = [] { return QPoint(100, 100); }});
+                                    {.pointer = [] { return QPoint(100, 100); }, .session = WindowSession::x11});
     controller.setMode(Mode::recordWindow);
     controller.show();
     CaptureBar* bar = controller.bar();

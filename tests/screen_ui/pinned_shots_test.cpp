@@ -31,7 +31,7 @@ protected:
     ScopedTimeScale time_{0};
     PanelsRig rig_;
     PinnedWindowController pins_{rig_.preferences,
-                                 {[this] { return pointer_; }, [this](const QString& file) { opened_.append(file); }}};
+                                 {[this] { return pointer_; }, [this](const QString& file) { opened_.append(file); }, WindowSession::x11}};
     QPoint pointer_{200, 150};
     QStringList opened_;
 };

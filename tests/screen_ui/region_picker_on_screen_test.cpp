@@ -76,7 +76,7 @@ protected:
     RegionPickerOnScreenTest() {
         if (auto service = X11ScreenCapture::open()) service_ = std::move(*service);
         if (auto x = X11Connection::open()) x_ = std::move(*x);
-        if (service_) picker_ = std::make_unique<RegionPicker>(*service_, preferences_, true);
+        if (service_) picker_ = std::make_unique<RegionPicker>(*service_, preferences_, true, WindowSession::x11);
     }
 
     void SetUp() override {

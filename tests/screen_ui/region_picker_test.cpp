@@ -97,7 +97,7 @@ protected:
     const AppPreferences::DesktopScheme desktop_ = [] { return ColorScheme::light; };
     AppPreferences preferences_{desktop_};
     StillService service_;
-    std::unique_ptr<RegionPicker> picker_ = std::make_unique<RegionPicker>(service_, preferences_, true);
+    std::unique_ptr<RegionPicker> picker_ = std::make_unique<RegionPicker>(service_, preferences_, true, WindowSession::x11);
     RegionPicking::Completion completion_;
     int completions_ = 0;
     int overlaysVisibleAtCompletion_ = -1;
@@ -115,6 +115,24 @@ TEST_F(RegionPickerTest, OneOverlayCoversEachScreen) {
     }
     EXPECT_EQ(picker_->overlays().at(0)->overlayScreen(), QGuiApplication::screens().at(0));
     EXPECT_EQ(picker_->overlays().at(1)->overlayScreen(), QGuiApplication::screens().at(1));
+}
+
+// Where the compositor places the windows, an overlay placed on its screen
+// would be laid out beside the others: each asks to fill its screen instead.
+TEST_F(RegionPickerTest, EachOverlayAsksToFillItsScreenOnlyWhereTheCompositorPlacesWindows) {
+    const struct {
+        WindowSession session;
+        bool fullScreen;
+    } cases[] = {{WindowSession::x11, false}, {WindowSession::wayland, true}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.fullScreen ? "wayland" : "x11");
+        picker_ = std::make_unique<RegionPicker>(service_, preferences_, true, each.session);
+        picker_->pick(false, RegionPicking::Confirmation::onRelease(), completion_);
+        ASSERT_TRUE(showing());
+        for (RegionOverlay* overlay : picker_->overlays())
+            EXPECT_EQ(overlay->windowState().testFlag(Qt::WindowFullScreen), each.fullScreen);
+        picker_.reset();
+    }
 }
 
 TEST_F(RegionPickerTest, ADragOnTheSecondScreenGivesItsDisplayAndATopMeasuredY) {
@@ -179,7 +197,7 @@ TEST_F(RegionPickerTest, TheVerbButtonTakesTheAccent) {
     for (const auto& row : accents) {
         SCOPED_TRACE(row.name);
         Palette::setAccentSettings(row.choice, row.custom);
-        picker_ = std::make_unique<RegionPicker>(service_, preferences_, true);
+        picker_ = std::make_unique<RegionPicker>(service_, preferences_, true, WindowSession::x11);
         picker_->pick(false, RegionPicking::Confirmation::explicitVerb(QStringLiteral("Start")), completion_);
         ASSERT_TRUE(showing());
         RegionOverlay* overlay = picker_->overlays().at(0);

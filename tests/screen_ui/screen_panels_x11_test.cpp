@@ -168,7 +168,7 @@ TEST(ScreenPanelsX11, DroppingACardHandsOverTheFile) {
 TEST(ScreenPanelsX11, APinAsksTheWindowManagerToKeepTheShotsProportions) {
     const ScopedTimeScale time(0);
     PanelsRig rig;
-    PinnedWindowController pins(rig.preferences, {[] { return QPoint(100, 100); }, {}});
+    PinnedWindowController pins(rig.preferences, {[] { return QPoint(100, 100); }, {}, WindowSession::x11});
     const Screenshot::Shot shot = PanelsRig::madeUpShot(QSize(2000, 300));
     pins.pin(shot, ColorScheme::light);
     FloatingPanel* panel = pins.panel(shot.id);
@@ -192,7 +192,7 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
     {
         PictureScreen screen;
         Screenshot engine(rig.preferences, screen, rig.notifications);
-        PreviewWindowController preview(engine, rig.preferences, {[] { return QPoint(200, 200); }, {}});
+        PreviewWindowController preview(engine, rig.preferences, {[] { return QPoint(200, 200); }, {}, WindowSession::x11});
         preview.build();
         for (int i = 0; i < 3; ++i) {
             engine.take(Screenshot::Shape::display);
@@ -212,7 +212,7 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
     // A hovered pin with its chrome and the blur.
     {
         rig.preferences.setPinnedHoverBlur(true);
-        PinnedWindowController pins(rig.preferences, {[] { return QPoint(300, 200); }, {}});
+        PinnedWindowController pins(rig.preferences, {[] { return QPoint(300, 200); }, {}, WindowSession::x11});
         const Screenshot::Shot shot = PanelsRig::madeUpShot(QSize(520, 320));
         pins.pin(shot, ColorScheme::dark);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pins.panel(shot.id)));
@@ -227,7 +227,7 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
         ScreenRecorder& recorder = systemScreen.recorder;
         AppCommands commands;
         CaptureBarController bar(rig.engine, recorder, rig.preferences, commands,
-                                 {.pointer = [] { return QPoint(500, 500); }});
+                                 {.pointer = [] { return QPoint(500, 500); }, .session = WindowSession::x11});
         bar.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.panel()));
         bar.bar()->toggleOptions();

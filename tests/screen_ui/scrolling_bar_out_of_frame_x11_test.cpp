@@ -219,7 +219,7 @@ TEST(ScrollingBarOutOfFrame, AFullDisplayPageIsJoinedWithoutAnyOfTheBar) {
     auto owned = std::make_unique<ScrollingCapture>(recording);
     ScrollingCapture* scrolling = owned.get();
     engine.setScrolling(std::move(owned));
-    ScrollingCaptureBar bar(engine, rig.preferences, {.screenOf = [screen](uint32_t) { return screen; }});
+    ScrollingCaptureBar bar(engine, rig.preferences, {.screenOf = [screen](uint32_t) { return screen; }, .session = WindowSession::x11});
 
     // What our panels are made of: the pixels of the bar's controls, drawn
     // without a screen, and of the shot that will be pinned.

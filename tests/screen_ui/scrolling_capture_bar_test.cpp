@@ -52,7 +52,8 @@ protected:
     ScrollingCaptureBar bar_{rig_.engine, rig_.preferences,
                              {.screenOf = [this](uint32_t displayID) {
                                  return DisplayMap(page_.screens.monitors, QGuiApplication::screens()).screen(displayID);
-                             }}};
+                             },
+                              .session = WindowSession::x11}};
 };
 
 TEST_F(ScrollingCaptureBarTest, ItStandsBesideTheRegionOnTheCapturesOwnScreen) {

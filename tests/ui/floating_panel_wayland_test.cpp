@@ -13,7 +13,7 @@
 
 namespace {
 
-using Session = FloatingPanel::Options::Session;
+using Session = WindowSession;
 
 FloatingPanel::Options optionsFor(Session session, bool takesKeys) {
     FloatingPanel::Options options;
@@ -33,9 +33,9 @@ TEST(FloatingPanelOnWayland, OnlyAPanelThatNeedsKeysCanBeTheActiveWindowAndOnlyO
                              Case{Session::x11, true, false, false}, Case{Session::x11, false, false, false}}) {
         const FloatingPanel panel(optionsFor(test.session, test.takesKeys));
         EXPECT_EQ(!panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus), test.acceptsFocus)
-            << int(test.session) << " " << test.takesKeys;
+            << int(test.session.kind) << " " << test.takesKeys;
         // Offscreen there is no X11 compositor to find.
-        EXPECT_EQ(panel.isSeeThrough(), test.seeThrough) << int(test.session) << " " << test.takesKeys;
+        EXPECT_EQ(panel.isSeeThrough(), test.seeThrough) << int(test.session.kind) << " " << test.takesKeys;
         EXPECT_EQ(panel.testAttribute(Qt::WA_TranslucentBackground), test.seeThrough);
     }
 }

@@ -83,7 +83,7 @@ private:
 
 }  // namespace
 
-CountdownPresenter::CountdownPresenter(QObject* parent) : QObject(parent) {}
+CountdownPresenter::CountdownPresenter(WindowSession session, QObject* parent) : QObject(parent), session_(session) {}
 
 CountdownPresenter::~CountdownPresenter() { cancel(); }
 
@@ -143,6 +143,7 @@ void CountdownPresenter::show() {
     FloatingPanel::Options options;
     options.cornerRadius = kSide / 2.0;  // a round pill where nothing composites
     options.passesClicksThrough = true;
+    options.session = session_;
     auto panel = std::make_unique<FloatingPanel>(options);
     panel->setWindowTitle(QStringLiteral("Countdown"));
     panel->resize(kSide, kSide);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sheets/window_session.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -30,7 +32,8 @@ public:
     // The panel's centre stands this fraction of the screen's height above the screen's centre.
     static constexpr double kLift = 0.08;
 
-    explicit CountdownPresenter(QObject* parent = nullptr);
+    // `session`: who places the countdown's window, as the application read it.
+    explicit CountdownPresenter(WindowSession session = WindowSession::x11, QObject* parent = nullptr);
     ~CountdownPresenter() override;
 
     // Counts `seconds` down on a new panel, replacing a running countdown;
@@ -61,6 +64,7 @@ private:
     // Counts the countdowns begun, so that the close of one that ran out
     // cannot end a countdown begun while it was pending.
     quint64 generation_ = 0;
+    const WindowSession session_;
     std::unique_ptr<FloatingPanel> window_;
     QPointer<QTimer> ticker_;
 };

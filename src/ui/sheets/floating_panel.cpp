@@ -1,6 +1,5 @@
 #include "ui/sheets/floating_panel.h"
 
-#include "platform/session/session_facts.h"
 #include "platform/x11/x11_window_hints.h"
 
 #include <QApplication>
@@ -18,21 +17,12 @@ bool floatsAbove(FloatingPanel::Level level) {
     return level == FloatingPanel::Level::floating || level == FloatingPanel::Level::status;
 }
 
-bool onWayland(FloatingPanel::Options::Session session) {
-    switch (session) {
-    case FloatingPanel::Options::Session::x11: return false;
-    case FloatingPanel::Options::Session::wayland: return true;
-    case FloatingPanel::Options::Session::fromPlatform: break;
-    }
-    return SessionFacts::current().toolkit == SessionFacts::Toolkit::wayland;
-}
-
 }  // namespace
 
 FloatingPanel::FloatingPanel(const Options& options, QWidget* parent)
     : QWidget(parent),
       options_(options),
-      wayland_(onWayland(options.session)),
+      wayland_(options.session.isWayland()),
       // A Wayland compositor always composites.
       seeThrough_(wayland_ || X11WindowHints::compositorActive()) {
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sheets/window_session.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -34,9 +36,8 @@ public:
         bool movableByBackground = false;
         bool passesClicksThrough = false;  // the pointer reaches whatever lies below
         bool takesKeys = false;            // needs Escape and Return where only the active window gets keys
-        // The kind of session; by default the toolkit's platform tells.
-        enum class Session { fromPlatform, x11, wayland };
-        Session session = Session::fromPlatform;
+        // Who places the windows, as the application read it from the session.
+        WindowSession session = WindowSession::x11;
     };
 
     explicit FloatingPanel(const Options& options, QWidget* parent = nullptr);
