@@ -30,13 +30,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     Q_EMIT launched();
 }
 
-bool AppDelegate::shouldTerminate(bool hasMenuBarItem, const QString& onClose) {
-    return !hasMenuBarItem || onClose == QLatin1String("quit");
+bool AppDelegate::shouldTerminate(bool hasMenuBarItem, OnClose onClose) {
+    return !hasMenuBarItem || onClose == OnClose::quit;
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const {
     const MenuBarController* controller = menuBar_.controller();
-    return shouldTerminate(controller && controller->item(), preferences_.onCloseName());
+    return shouldTerminate(controller && controller->item(), preferences_.onClose());
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {

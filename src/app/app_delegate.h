@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/preference_choices.h"
+
 #include <QObject>
 #include <QString>
 
@@ -26,9 +28,9 @@ public:
     // The move offer, then the taskbar presence from "menuBarOnly", then `launched`.
     void applicationDidFinishLaunching();
 
-    // Quit when there is no menu-bar item, or when "onClose" is "quit".
+    // Quit when there is no menu-bar item, or when closing is set to quit.
     bool applicationShouldTerminateAfterLastWindowClosed() const;
-    static bool shouldTerminate(bool hasMenuBarItem, const QString& onClose);
+    static bool shouldTerminate(bool hasMenuBarItem, OnClose onClose);
 
     // With no visible window, brings back the first hidden main window.
     // Always true: the application's own reopen handling follows.

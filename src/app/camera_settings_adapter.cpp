@@ -16,11 +16,9 @@ std::optional<QString> storedText(const AppPreferences& preferences, const char*
 
 CameraSettingsAdapter::CameraSettingsAdapter(AppPreferences& preferences) : preferences_(preferences) {}
 
-std::optional<QString> CameraSettingsAdapter::cameraSource() const {
-    return storedText(preferences_, PreferenceKeys::cameraSource);
-}
+CameraSource CameraSettingsAdapter::cameraSource() const { return preferences_.cameraSource(); }
 
-void CameraSettingsAdapter::setCameraSource(const QString& source) { preferences_.setCameraSource(source); }
+void CameraSettingsAdapter::setCameraSource(CameraSource source) { preferences_.setCameraSource(source); }
 
 std::optional<QString> CameraSettingsAdapter::preferredCameraID() const {
     return storedText(preferences_, PreferenceKeys::preferredCameraID);

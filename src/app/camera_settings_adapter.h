@@ -11,8 +11,8 @@ class CameraSettingsAdapter final : public CameraSettingsStore {
 public:
     explicit CameraSettingsAdapter(AppPreferences& preferences);
 
-    std::optional<QString> cameraSource() const override;
-    void setCameraSource(const QString& source) override;
+    CameraSource cameraSource() const override;
+    void setCameraSource(CameraSource source) override;
     std::optional<QString> preferredCameraID() const override;
     void setPreferredCameraID(const QString& id) override;
 

@@ -62,7 +62,7 @@ void centreHorizontally(QWidget* widget, const QRect& area, int top) {
 
 RootView::Tab RootView::initialTab(const AppPreferences& preferences) {
     if (!preferences.restoreLastTab()) return Tab::camera;
-    return navTabFromRaw(preferences.storedTab()).value_or(Tab::camera);
+    return preferences.lastTab();
 }
 
 QMargins RootView::screenInsets(Tab tab, bool sidePlacement) {
@@ -72,7 +72,7 @@ QMargins RootView::screenInsets(Tab tab, bool sidePlacement) {
 
 RootView::RootView(const RootViewModels& models, Tab tab, QWidget* parent)
     : QWidget(parent), models_(models), tab_(tab),
-      backdrop_(new BackdropView(backdropFromRaw(models.preferences.backdropChoice()).value_or(Backdrop::plain), this)),
+      backdrop_(new BackdropView(models.preferences.backdrop(), this)),
       wiring_(new RootViewWiring(models_, this)) {
     connect(wiring_, &RootViewWiring::whatsNewDue, this, [this] { setShowing(Sheet::whatsNew, true); });
     setObjectName(QStringLiteral("rootView"));
@@ -180,7 +180,7 @@ void RootView::switchTab(Tab tab) {
     screen_ = makeScreen(tab_);
     if (topBar_) topBar_->setTab(tab_);
     if (sideColumn_) sideColumn_->setTab(tab_);
-    models_.preferences.setStoredTab(toRaw(tab_));
+    models_.preferences.setLastTab(tab_);
     layoutChildren();
     raiseOverlays();
     Q_EMIT tabChanged(tab_);
@@ -290,9 +290,7 @@ void RootView::showWhatsNew() {
 void RootView::watchPreferences() {
     AppPreferences& preferences = models_.preferences;
     connect(&preferences, &AppPreferences::hasOnboardedChanged, this, &RootView::updateOnboarding);
-    connect(&preferences, &AppPreferences::backdropChoiceChanged, this, [this](const QString& choice) {
-        backdrop_->setChoice(backdropFromRaw(choice).value_or(Backdrop::plain));
-    });
+    connect(&preferences, &AppPreferences::backdropChanged, backdrop_, &BackdropView::setChoice);
     connect(&preferences, &AppPreferences::navigationPlacementChanged, this, [this] {
         const bool side = isSidePlacement();
         if (side != (sideColumn_ != nullptr)) buildNavigation();

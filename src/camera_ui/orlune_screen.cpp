@@ -145,7 +145,7 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
 
     connect(sourceToggle_, &CameraSourceToggle::explainRequested, this, [this] { setShowingContinuityHelp(true); });
     connect(bottomBand_, &BottomBand::showLibraryRequested, this, &OrluneScreen::showLibraryRequested);
-    connect(&preferences_, &AppPreferences::backdropChoiceChanged, this, &OrluneScreen::preferencesChanged);
+    connect(&preferences_, &AppPreferences::backdropChanged, this, &OrluneScreen::preferencesChanged);
     connect(&preferences_, &AppPreferences::navigationPlacementChanged, this, &OrluneScreen::preferencesChanged);
     connect(&state_, &OrluneState::modeChanged, this, &OrluneScreen::modeChanged);
     connect(&state_, &OrluneState::isRecordingChanged, this, &OrluneScreen::syncNotice);
@@ -225,7 +225,7 @@ void OrluneScreen::modeChanged() {
 }
 
 void OrluneScreen::preferencesChanged() {
-    backdrop_->setChoice(backdropFromRaw(preferences_.backdropChoice()).value_or(Backdrop::plain));
+    backdrop_->setChoice(preferences_.backdrop());
     layOut();
 }
 

@@ -159,11 +159,11 @@ void AppPreferences::migrateFromContainer() {
 }
 
 void AppPreferences::migrateMenuBarIcon() {
-    const QString stored = menuBarIconName();
+    const QString stored = readText(Keys::menuBarIcon, QString());
     if (menuBarIconFromRaw(stored)) return;
     const std::optional<RetiredMenuBarIcon> replacement = retiredMenuBarIcon(stored);
     if (!replacement) return;
-    setMenuBarIconName(toRaw(replacement->icon));
+    setMenuBarIcon(replacement->icon);
     setMenuBarFacesLeft(replacement->facesLeft);
 }
 
@@ -197,6 +197,13 @@ double AppPreferences::readReal(const char* name, double fallback) const {
     return range ? std::clamp(*stored, range->least, range->most) : *stored;
 }
 
+template <typename Choice, typename FromRaw>
+Choice AppPreferences::readChoice(const char* name, Choice fallback, FromRaw fromRaw) const {
+    const QVariant value = settings_.value(key(name));
+    if (value.typeId() != QMetaType::QString) return fallback;
+    return fromRaw(value.toString()).value_or(fallback);
+}
+
 void AppPreferences::write(const char* name, const QVariant& value) {
     settings_.setValue(key(name), value);
     StateFile::replaceLink(filePath_);  // one put there since
@@ -218,7 +225,7 @@ void AppPreferences::desktopSchemeChanged() {
     const ColorScheme before = desktopScheme_;
     desktopScheme_ = desktop_();
     if (desktopScheme_ == before) return;
-    if (colorSchemeFromRaw(appearance())) return;  // the panels keep the chosen appearance
+    if (appearance() != Appearance::system) return;  // the panels keep the chosen appearance
     Q_EMIT panelColorSchemeChanged(desktopScheme_);
 }
 
@@ -234,9 +241,11 @@ void AppPreferences::setHeardFrom(const QString& value) {
     store(Keys::heardFrom, value, &AppPreferences::heardFrom, &AppPreferences::heardFromChanged);
 }
 
-QString AppPreferences::deleteScopeRaw() const { return readText(Keys::deleteScope, toRaw(DeleteScope::orluneOnly)); }
-void AppPreferences::setDeleteScopeRaw(const QString& value) {
-    store(Keys::deleteScope, value, &AppPreferences::deleteScopeRaw, &AppPreferences::deleteScopeRawChanged);
+DeleteScope AppPreferences::deleteScope() const {
+    return readChoice(Keys::deleteScope, DeleteScope::orluneOnly, deleteScopeFromRaw);
+}
+void AppPreferences::setDeleteScope(DeleteScope value) {
+    store(Keys::deleteScope, toRaw(value), &AppPreferences::deleteScope, &AppPreferences::deleteScopeChanged);
 }
 
 qint64 AppPreferences::burstLimitRaw() const { return readInteger(Keys::burstLimit, 20); }
@@ -245,14 +254,16 @@ void AppPreferences::setBurstLimitRaw(qint64 value) {
           &AppPreferences::burstLimitRawChanged);
 }
 
-QString AppPreferences::backdropChoice() const { return readText(Keys::backdrop, QStringLiteral("plain")); }
-void AppPreferences::setBackdropChoice(const QString& value) {
-    store(Keys::backdrop, value, &AppPreferences::backdropChoice, &AppPreferences::backdropChoiceChanged);
+Backdrop AppPreferences::backdrop() const { return readChoice(Keys::backdrop, Backdrop::plain, backdropFromRaw); }
+void AppPreferences::setBackdrop(Backdrop value) {
+    store(Keys::backdrop, toRaw(value), &AppPreferences::backdrop, &AppPreferences::backdropChanged);
 }
 
-QString AppPreferences::runnerTint() const { return readText(Keys::runnerTint, QStringLiteral("system")); }
-void AppPreferences::setRunnerTint(const QString& value) {
-    store(Keys::runnerTint, value, &AppPreferences::runnerTint, &AppPreferences::runnerTintChanged);
+RunnerTint AppPreferences::runnerTint() const {
+    return readChoice(Keys::runnerTint, RunnerTint::system, runnerTintFromRaw);
+}
+void AppPreferences::setRunnerTint(RunnerTint value) {
+    store(Keys::runnerTint, toRaw(value), &AppPreferences::runnerTint, &AppPreferences::runnerTintChanged);
 }
 
 QString AppPreferences::runnerColour() const { return readText(Keys::runnerColour, QStringLiteral("FFD629")); }
@@ -265,9 +276,11 @@ void AppPreferences::setPinnedHoverBlur(bool value) {
     store(Keys::pinnedHoverBlur, value, &AppPreferences::pinnedHoverBlur, &AppPreferences::pinnedHoverBlurChanged);
 }
 
-QString AppPreferences::accentChoice() const { return readText(Keys::accentChoice, QStringLiteral("orlune")); }
-void AppPreferences::setAccentChoice(const QString& value) {
-    store(Keys::accentChoice, value, &AppPreferences::accentChoice, &AppPreferences::accentChoiceChanged);
+AccentChoice AppPreferences::accentChoice() const {
+    return readChoice(Keys::accentChoice, AccentChoice::orlune, accentChoiceFromRaw);
+}
+void AppPreferences::setAccentChoice(AccentChoice value) {
+    store(Keys::accentChoice, toRaw(value), &AppPreferences::accentChoice, &AppPreferences::accentChoiceChanged);
 }
 
 QString AppPreferences::accentCustom() const { return readText(Keys::accentCustom, QStringLiteral("FFD629")); }
@@ -275,10 +288,12 @@ void AppPreferences::setAccentCustom(const QString& value) {
     store(Keys::accentCustom, value, &AppPreferences::accentCustom, &AppPreferences::accentCustomChanged);
 }
 
-QString AppPreferences::appearance() const { return readText(Keys::appearance, QStringLiteral("system")); }
-void AppPreferences::setAppearance(const QString& value) {
+Appearance AppPreferences::appearance() const {
+    return readChoice(Keys::appearance, Appearance::system, appearanceFromRaw);
+}
+void AppPreferences::setAppearance(Appearance value) {
     ColorScheme panels = panelColorScheme();
-    store(Keys::appearance, value, &AppPreferences::appearance, &AppPreferences::appearanceChanged);
+    store(Keys::appearance, toRaw(value), &AppPreferences::appearance, &AppPreferences::appearanceChanged);
     setField(this, panels, panelColorScheme(), &AppPreferences::panelColorSchemeChanged);
 }
 
@@ -332,9 +347,11 @@ void AppPreferences::setMenuBarOnly(bool value) {
     store(Keys::menuBarOnly, value, &AppPreferences::menuBarOnly, &AppPreferences::menuBarOnlyChanged);
 }
 
-QString AppPreferences::menuBarIconName() const { return readText(Keys::menuBarIcon, toRaw(MenuBarIcon::tamsel)); }
-void AppPreferences::setMenuBarIconName(const QString& value) {
-    store(Keys::menuBarIcon, value, &AppPreferences::menuBarIconName, &AppPreferences::menuBarIconNameChanged);
+MenuBarIcon AppPreferences::menuBarIcon() const {
+    return readChoice(Keys::menuBarIcon, MenuBarIcon::tamsel, menuBarIconFromRaw);
+}
+void AppPreferences::setMenuBarIcon(MenuBarIcon value) {
+    store(Keys::menuBarIcon, toRaw(value), &AppPreferences::menuBarIcon, &AppPreferences::menuBarIconChanged);
 }
 
 bool AppPreferences::menuBarFacesLeft() const { return readBool(Keys::menuBarFacesLeft, false); }
@@ -342,11 +359,11 @@ void AppPreferences::setMenuBarFacesLeft(bool value) {
     store(Keys::menuBarFacesLeft, value, &AppPreferences::menuBarFacesLeft, &AppPreferences::menuBarFacesLeftChanged);
 }
 
-QString AppPreferences::previewStackName() const {
-    return readText(Keys::previewStack, toRaw(PreviewStack::fanned));
+PreviewStack AppPreferences::previewStack() const {
+    return readChoice(Keys::previewStack, PreviewStack::fanned, previewStackFromRaw);
 }
-void AppPreferences::setPreviewStackName(const QString& value) {
-    store(Keys::previewStack, value, &AppPreferences::previewStackName, &AppPreferences::previewStackNameChanged);
+void AppPreferences::setPreviewStack(PreviewStack value) {
+    store(Keys::previewStack, toRaw(value), &AppPreferences::previewStack, &AppPreferences::previewStackChanged);
 }
 
 bool AppPreferences::hidesDesktopIcons() const { return readBool(Keys::hidesDesktopIcons, false); }
@@ -371,9 +388,9 @@ void AppPreferences::setMenuBarAnimates(bool value) {
     store(Keys::menuBarAnimates, value, &AppPreferences::menuBarAnimates, &AppPreferences::menuBarAnimatesChanged);
 }
 
-QString AppPreferences::onCloseName() const { return readText(Keys::onClose, toRaw(OnClose::menuBar)); }
-void AppPreferences::setOnCloseName(const QString& value) {
-    store(Keys::onClose, value, &AppPreferences::onCloseName, &AppPreferences::onCloseNameChanged);
+OnClose AppPreferences::onClose() const { return readChoice(Keys::onClose, OnClose::menuBar, onCloseFromRaw); }
+void AppPreferences::setOnClose(OnClose value) {
+    store(Keys::onClose, toRaw(value), &AppPreferences::onClose, &AppPreferences::onCloseChanged);
 }
 
 QString AppPreferences::notesShownFor() const { return readText(Keys::notesShownFor, QString()); }
@@ -401,9 +418,9 @@ void AppPreferences::setRestoreLastTab(bool value) {
     store(Keys::restoreLastTab, value, &AppPreferences::restoreLastTab, &AppPreferences::restoreLastTabChanged);
 }
 
-QString AppPreferences::storedTab() const { return readText(Keys::lastTab, QStringLiteral("camera")); }
-void AppPreferences::setStoredTab(const QString& value) {
-    store(Keys::lastTab, value, &AppPreferences::storedTab, &AppPreferences::storedTabChanged);
+NavTab AppPreferences::lastTab() const { return readChoice(Keys::lastTab, NavTab::camera, navTabFromRaw); }
+void AppPreferences::setLastTab(NavTab value) {
+    store(Keys::lastTab, toRaw(value), &AppPreferences::lastTab, &AppPreferences::lastTabChanged);
 }
 
 bool AppPreferences::screenshotsGoToPhotos() const { return readBool(Keys::screenshotsGoToPhotos, false); }
@@ -426,11 +443,11 @@ void AppPreferences::setFreezesScreenForRegion(bool value) {
           &AppPreferences::freezesScreenForRegionChanged);
 }
 
-QString AppPreferences::previewCornerRaw() const {
-    return readText(Keys::previewCorner, toRaw(PreviewCorner::bottomRight));
+PreviewCorner AppPreferences::previewCorner() const {
+    return readChoice(Keys::previewCorner, PreviewCorner::bottomRight, previewCornerFromRaw);
 }
-void AppPreferences::setPreviewCornerRaw(const QString& value) {
-    store(Keys::previewCorner, value, &AppPreferences::previewCornerRaw, &AppPreferences::previewCornerRawChanged);
+void AppPreferences::setPreviewCorner(PreviewCorner value) {
+    store(Keys::previewCorner, toRaw(value), &AppPreferences::previewCorner, &AppPreferences::previewCornerChanged);
 }
 
 double AppPreferences::previewSeconds() const { return readReal(Keys::previewSeconds, 6.0); }
@@ -460,9 +477,11 @@ void AppPreferences::setPreferredCameraID(const QString& value) {
           &AppPreferences::preferredCameraIDChanged);
 }
 
-QString AppPreferences::cameraSource() const { return readText(Keys::cameraSource, QStringLiteral("mac")); }
-void AppPreferences::setCameraSource(const QString& value) {
-    store(Keys::cameraSource, value, &AppPreferences::cameraSource, &AppPreferences::cameraSourceChanged);
+CameraSource AppPreferences::cameraSource() const {
+    return readChoice(Keys::cameraSource, CameraSource::mac, cameraSourceFromRaw);
+}
+void AppPreferences::setCameraSource(CameraSource value) {
+    store(Keys::cameraSource, toRaw(value), &AppPreferences::cameraSource, &AppPreferences::cameraSourceChanged);
 }
 
 QString AppPreferences::productWebsite() const {
@@ -479,9 +498,9 @@ void AppPreferences::setSourceRepository(const QString& value) {
     store(Keys::sourceRepository, value, &AppPreferences::sourceRepository, &AppPreferences::sourceRepositoryChanged);
 }
 
-QString AppPreferences::selectedIcon() const { return readText(Keys::selectedIcon, QStringLiteral("midnight")); }
-void AppPreferences::setSelectedIcon(const QString& value) {
-    store(Keys::selectedIcon, value, &AppPreferences::selectedIcon, &AppPreferences::selectedIconChanged);
+AppIcon AppPreferences::selectedIcon() const { return readChoice(Keys::selectedIcon, AppIcon::midnight, appIconFromRaw); }
+void AppPreferences::setSelectedIcon(AppIcon value) {
+    store(Keys::selectedIcon, toRaw(value), &AppPreferences::selectedIcon, &AppPreferences::selectedIconChanged);
 }
 
 bool AppPreferences::checkForUpdates() const { return readBool(Keys::checkForUpdates, true); }
@@ -527,8 +546,10 @@ QString AppPreferences::screenshotDirectory() const { return folders_.folderFor(
 QString AppPreferences::recordingDirectory() const { return folders_.folderFor(recordingPath()); }
 
 ColorScheme AppPreferences::panelColorScheme() const {
-    const QString chosen = appearance();
-    if (chosen == QLatin1String("light")) return ColorScheme::light;
-    if (chosen == QLatin1String("dark")) return ColorScheme::dark;
+    switch (appearance()) {
+    case Appearance::light: return ColorScheme::light;
+    case Appearance::dark: return ColorScheme::dark;
+    case Appearance::system: break;
+    }
     return desktop_();
 }

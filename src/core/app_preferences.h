@@ -90,29 +90,27 @@ class AppPreferences : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasOnboarded READ hasOnboarded WRITE setHasOnboarded NOTIFY hasOnboardedChanged)
     Q_PROPERTY(QString heardFrom READ heardFrom WRITE setHeardFrom NOTIFY heardFromChanged)
-    Q_PROPERTY(QString deleteScopeRaw READ deleteScopeRaw WRITE setDeleteScopeRaw NOTIFY deleteScopeRawChanged)
+    Q_PROPERTY(DeleteScope deleteScope READ deleteScope WRITE setDeleteScope NOTIFY deleteScopeChanged)
     Q_PROPERTY(qint64 burstLimitRaw READ burstLimitRaw WRITE setBurstLimitRaw NOTIFY burstLimitRawChanged)
-    Q_PROPERTY(QString backdropChoice READ backdropChoice WRITE setBackdropChoice NOTIFY backdropChoiceChanged)
-    Q_PROPERTY(QString runnerTint READ runnerTint WRITE setRunnerTint NOTIFY runnerTintChanged)
+    Q_PROPERTY(Backdrop backdrop READ backdrop WRITE setBackdrop NOTIFY backdropChanged)
+    Q_PROPERTY(RunnerTint runnerTint READ runnerTint WRITE setRunnerTint NOTIFY runnerTintChanged)
     Q_PROPERTY(QString runnerColour READ runnerColour WRITE setRunnerColour NOTIFY runnerColourChanged)
     Q_PROPERTY(bool pinnedHoverBlur READ pinnedHoverBlur WRITE setPinnedHoverBlur NOTIFY pinnedHoverBlurChanged)
-    Q_PROPERTY(QString accentChoice READ accentChoice WRITE setAccentChoice NOTIFY accentChoiceChanged)
+    Q_PROPERTY(AccentChoice accentChoice READ accentChoice WRITE setAccentChoice NOTIFY accentChoiceChanged)
     Q_PROPERTY(QString accentCustom READ accentCustom WRITE setAccentCustom NOTIFY accentCustomChanged)
-    Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(Appearance appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool menuBarEnabled READ menuBarEnabled WRITE setMenuBarEnabled NOTIFY menuBarEnabledChanged)
     Q_PROPERTY(bool menuBarOnly READ menuBarOnly WRITE setMenuBarOnly NOTIFY menuBarOnlyChanged)
-    Q_PROPERTY(QString menuBarIconName READ menuBarIconName WRITE setMenuBarIconName
-                   NOTIFY menuBarIconNameChanged)
+    Q_PROPERTY(MenuBarIcon menuBarIcon READ menuBarIcon WRITE setMenuBarIcon NOTIFY menuBarIconChanged)
     Q_PROPERTY(bool menuBarFacesLeft READ menuBarFacesLeft WRITE setMenuBarFacesLeft
                    NOTIFY menuBarFacesLeftChanged)
-    Q_PROPERTY(QString previewStackName READ previewStackName WRITE setPreviewStackName
-                   NOTIFY previewStackNameChanged)
+    Q_PROPERTY(PreviewStack previewStack READ previewStack WRITE setPreviewStack NOTIFY previewStackChanged)
     Q_PROPERTY(bool hidesDesktopIcons READ hidesDesktopIcons WRITE setHidesDesktopIcons
                    NOTIFY hidesDesktopIconsChanged)
     Q_PROPERTY(bool silencesDuringRecording READ silencesDuringRecording WRITE setSilencesDuringRecording
                    NOTIFY silencesDuringRecordingChanged)
     Q_PROPERTY(bool menuBarAnimates READ menuBarAnimates WRITE setMenuBarAnimates NOTIFY menuBarAnimatesChanged)
-    Q_PROPERTY(QString onCloseName READ onCloseName WRITE setOnCloseName NOTIFY onCloseNameChanged)
+    Q_PROPERTY(OnClose onClose READ onClose WRITE setOnClose NOTIFY onCloseChanged)
     Q_PROPERTY(QString notesShownFor READ notesShownFor WRITE setNotesShownFor NOTIFY notesShownForChanged)
     // Read-only as properties: the stored value may name no choice, which is
     // never written.
@@ -120,26 +118,25 @@ class AppPreferences : public QObject {
                    NOTIFY navigationPlacementChanged)
     Q_PROPERTY(std::optional<GalleryLayout> galleryLayout READ galleryLayout NOTIFY galleryLayoutChanged)
     Q_PROPERTY(bool restoreLastTab READ restoreLastTab WRITE setRestoreLastTab NOTIFY restoreLastTabChanged)
-    Q_PROPERTY(QString storedTab READ storedTab WRITE setStoredTab NOTIFY storedTabChanged)
+    Q_PROPERTY(NavTab lastTab READ lastTab WRITE setLastTab NOTIFY lastTabChanged)
     Q_PROPERTY(bool screenshotsGoToPhotos READ screenshotsGoToPhotos WRITE setScreenshotsGoToPhotos
                    NOTIFY screenshotsGoToPhotosChanged)
     Q_PROPERTY(bool screenshotCopiesToClipboard READ screenshotCopiesToClipboard WRITE
                    setScreenshotCopiesToClipboard NOTIFY screenshotCopiesToClipboardChanged)
     Q_PROPERTY(bool freezesScreenForRegion READ freezesScreenForRegion WRITE setFreezesScreenForRegion
                    NOTIFY freezesScreenForRegionChanged)
-    Q_PROPERTY(QString previewCornerRaw READ previewCornerRaw WRITE setPreviewCornerRaw
-                   NOTIFY previewCornerRawChanged)
+    Q_PROPERTY(PreviewCorner previewCorner READ previewCorner WRITE setPreviewCorner NOTIFY previewCornerChanged)
     Q_PROPERTY(double previewSeconds READ previewSeconds WRITE setPreviewSeconds NOTIFY previewSecondsChanged)
     Q_PROPERTY(QString screenshotPath READ screenshotPath WRITE setScreenshotPath NOTIFY screenshotPathChanged)
     Q_PROPERTY(QString recordingPath READ recordingPath WRITE setRecordingPath NOTIFY recordingPathChanged)
     Q_PROPERTY(QString exportPath READ exportPath WRITE setExportPath NOTIFY exportPathChanged)
     Q_PROPERTY(QString preferredCameraID READ preferredCameraID WRITE setPreferredCameraID
                    NOTIFY preferredCameraIDChanged)
-    Q_PROPERTY(QString cameraSource READ cameraSource WRITE setCameraSource NOTIFY cameraSourceChanged)
+    Q_PROPERTY(CameraSource cameraSource READ cameraSource WRITE setCameraSource NOTIFY cameraSourceChanged)
     Q_PROPERTY(QString productWebsite READ productWebsite WRITE setProductWebsite NOTIFY productWebsiteChanged)
     Q_PROPERTY(QString sourceRepository READ sourceRepository WRITE setSourceRepository
                    NOTIFY sourceRepositoryChanged)
-    Q_PROPERTY(QString selectedIcon READ selectedIcon WRITE setSelectedIcon NOTIFY selectedIconChanged)
+    Q_PROPERTY(AppIcon selectedIcon READ selectedIcon WRITE setSelectedIcon NOTIFY selectedIconChanged)
     Q_PROPERTY(bool hotkeysEnabled READ hotkeysEnabled WRITE setHotkeysEnabled NOTIFY hotkeysEnabledChanged)
     Q_PROPERTY(bool checkForUpdates READ checkForUpdates WRITE setCheckForUpdates NOTIFY checkForUpdatesChanged)
     Q_PROPERTY(QString skippedVersion READ skippedVersion WRITE setSkippedVersion NOTIFY skippedVersionChanged)
@@ -160,6 +157,13 @@ public:
     using DeleteScope = ::DeleteScope;
     using NavigationPlacement = ::NavigationPlacement;
     using GalleryLayout = ::GalleryLayout;
+    using Backdrop = ::Backdrop;
+    using NavTab = ::NavTab;
+    using CameraSource = ::CameraSource;
+    using RunnerTint = ::RunnerTint;
+    using AccentChoice = ::AccentChoice;
+    using Appearance = ::Appearance;
+    using AppIcon = ::AppIcon;
 
     // The desktop's own light or dark preference, asked whenever the panels
     // follow it.
@@ -188,34 +192,35 @@ public:
     // introduction is asked for again.
     QString heardFrom() const;
     void setHeardFrom(const QString& value);
-    QString deleteScopeRaw() const;
-    void setDeleteScopeRaw(const QString& value);
+    // Each choice reads as its default when the stored text names none.
+    DeleteScope deleteScope() const;
+    void setDeleteScope(DeleteScope value);
     qint64 burstLimitRaw() const;
     void setBurstLimitRaw(qint64 value);
-    QString backdropChoice() const;
-    void setBackdropChoice(const QString& value);
-    QString runnerTint() const;
-    void setRunnerTint(const QString& value);
+    Backdrop backdrop() const;
+    void setBackdrop(Backdrop value);
+    RunnerTint runnerTint() const;
+    void setRunnerTint(RunnerTint value);
     QString runnerColour() const;
     void setRunnerColour(const QString& value);
     bool pinnedHoverBlur() const;
     void setPinnedHoverBlur(bool value);
-    QString accentChoice() const;
-    void setAccentChoice(const QString& value);
+    AccentChoice accentChoice() const;
+    void setAccentChoice(AccentChoice value);
     QString accentCustom() const;
     void setAccentCustom(const QString& value);
-    QString appearance() const;
-    void setAppearance(const QString& value);
+    Appearance appearance() const;
+    void setAppearance(Appearance value);
     bool menuBarEnabled() const;
     void setMenuBarEnabled(bool value);
     bool menuBarOnly() const;
     void setMenuBarOnly(bool value);
-    QString menuBarIconName() const;
-    void setMenuBarIconName(const QString& value);
+    MenuBarIcon menuBarIcon() const;
+    void setMenuBarIcon(MenuBarIcon value);
     bool menuBarFacesLeft() const;
     void setMenuBarFacesLeft(bool value);
-    QString previewStackName() const;
-    void setPreviewStackName(const QString& value);
+    PreviewStack previewStack() const;
+    void setPreviewStack(PreviewStack value);
     bool hidesDesktopIcons() const;
     void setHidesDesktopIcons(bool value);
     // The camera's face guide, kept across launches ("showFaceGuide", false).
@@ -225,8 +230,8 @@ public:
     void setSilencesDuringRecording(bool value);
     bool menuBarAnimates() const;
     void setMenuBarAnimates(bool value);
-    QString onCloseName() const;
-    void setOnCloseName(const QString& value);
+    OnClose onClose() const;
+    void setOnClose(OnClose value);
     QString notesShownFor() const;
     void setNotesShownFor(const QString& value);
     // Where the tabs sit: the top unless stored; none when the stored value
@@ -241,16 +246,17 @@ public:
     void setGalleryLayout(GalleryLayout value);
     bool restoreLastTab() const;
     void setRestoreLastTab(bool value);
-    QString storedTab() const;
-    void setStoredTab(const QString& value);
+    // The tab shown last (the camera's unless stored).
+    NavTab lastTab() const;
+    void setLastTab(NavTab value);
     bool screenshotsGoToPhotos() const;
     void setScreenshotsGoToPhotos(bool value);
     bool screenshotCopiesToClipboard() const;
     void setScreenshotCopiesToClipboard(bool value);
     bool freezesScreenForRegion() const;
     void setFreezesScreenForRegion(bool value);
-    QString previewCornerRaw() const;
-    void setPreviewCornerRaw(const QString& value);
+    PreviewCorner previewCorner() const;
+    void setPreviewCorner(PreviewCorner value);
     double previewSeconds() const;
     void setPreviewSeconds(double value);
     QString screenshotPath() const;
@@ -262,11 +268,11 @@ public:
     void setExportPath(const QString& value);
 
     // The camera the capture core prefers: a device id ("" = none) and the
-    // kind of camera ("mac" or "iPhone").
+    // kind of camera (the computer's own unless stored).
     QString preferredCameraID() const;
     void setPreferredCameraID(const QString& value);
-    QString cameraSource() const;
-    void setCameraSource(const QString& value);
+    CameraSource cameraSource() const;
+    void setCameraSource(CameraSource value);
 
     // Base addresses of the product web site and of the public source
     // repository, whose pages the menus open.
@@ -275,10 +281,9 @@ public:
     QString sourceRepository() const;
     void setSourceRepository(const QString& value);
 
-    // The name of the chosen application icon ("midnight" when none is
-    // stored), as stored: not checked against the icons there are.
-    QString selectedIcon() const;
-    void setSelectedIcon(const QString& value);
+    // The chosen application icon (the installed one unless stored).
+    AppIcon selectedIcon() const;
+    void setSelectedIcon(AppIcon value);
     // Whether the system-wide shortcuts are installed (default true).
     bool hotkeysEnabled() const;
     void setHotkeysEnabled(bool value);
@@ -313,8 +318,8 @@ public:
     // (CaptureFolders says how).
     QString screenshotDirectory() const;
     QString recordingDirectory() const;
-    // The scheme of floating panels: the appearance setting when it is
-    // "light" or "dark", else the desktop's.
+    // The scheme of floating panels: the appearance when it is light or
+    // dark, else the desktop's.
     ColorScheme panelColorScheme() const;
 
     // The raw value stored under a key; invalid when there is none.
@@ -328,43 +333,43 @@ public Q_SLOTS:
 Q_SIGNALS:
     void hasOnboardedChanged(bool hasOnboarded);
     void heardFromChanged(const QString& heardFrom);
-    void deleteScopeRawChanged(const QString& deleteScopeRaw);
+    void deleteScopeChanged(DeleteScope deleteScope);
     void burstLimitRawChanged(qint64 burstLimitRaw);
-    void backdropChoiceChanged(const QString& backdropChoice);
-    void runnerTintChanged(const QString& runnerTint);
+    void backdropChanged(Backdrop backdrop);
+    void runnerTintChanged(RunnerTint runnerTint);
     void runnerColourChanged(const QString& runnerColour);
     void pinnedHoverBlurChanged(bool pinnedHoverBlur);
-    void accentChoiceChanged(const QString& accentChoice);
+    void accentChoiceChanged(AccentChoice accentChoice);
     void accentCustomChanged(const QString& accentCustom);
-    void appearanceChanged(const QString& appearance);
+    void appearanceChanged(Appearance appearance);
     void menuBarEnabledChanged(bool menuBarEnabled);
     void menuBarOnlyChanged(bool menuBarOnly);
-    void menuBarIconNameChanged(const QString& menuBarIconName);
+    void menuBarIconChanged(MenuBarIcon menuBarIcon);
     void menuBarFacesLeftChanged(bool menuBarFacesLeft);
-    void previewStackNameChanged(const QString& previewStackName);
+    void previewStackChanged(PreviewStack previewStack);
     void hidesDesktopIconsChanged(bool hidesDesktopIcons);
     void showFaceGuideChanged(bool showFaceGuide);
     void silencesDuringRecordingChanged(bool silencesDuringRecording);
     void menuBarAnimatesChanged(bool menuBarAnimates);
-    void onCloseNameChanged(const QString& onCloseName);
+    void onCloseChanged(OnClose onClose);
     void notesShownForChanged(const QString& notesShownFor);
     void navigationPlacementChanged(std::optional<NavigationPlacement> navigationPlacement);
     void galleryLayoutChanged(std::optional<GalleryLayout> galleryLayout);
     void restoreLastTabChanged(bool restoreLastTab);
-    void storedTabChanged(const QString& storedTab);
+    void lastTabChanged(NavTab lastTab);
     void screenshotsGoToPhotosChanged(bool screenshotsGoToPhotos);
     void screenshotCopiesToClipboardChanged(bool screenshotCopiesToClipboard);
     void freezesScreenForRegionChanged(bool freezesScreenForRegion);
-    void previewCornerRawChanged(const QString& previewCornerRaw);
+    void previewCornerChanged(PreviewCorner previewCorner);
     void previewSecondsChanged(double previewSeconds);
     void screenshotPathChanged(const QString& screenshotPath);
     void recordingPathChanged(const QString& recordingPath);
     void exportPathChanged(const QString& exportPath);
     void preferredCameraIDChanged(const QString& preferredCameraID);
-    void cameraSourceChanged(const QString& cameraSource);
+    void cameraSourceChanged(CameraSource cameraSource);
     void productWebsiteChanged(const QString& productWebsite);
     void sourceRepositoryChanged(const QString& sourceRepository);
-    void selectedIconChanged(const QString& selectedIcon);
+    void selectedIconChanged(AppIcon selectedIcon);
     void hotkeysEnabledChanged(bool hotkeysEnabled);
     void hotkeyBindingChanged(const QString& action);
     void checkForUpdatesChanged(bool checkForUpdates);
@@ -382,6 +387,9 @@ private:
     QString readText(const char* key, const QString& fallback) const;
     qint64 readInteger(const char* key, qint64 fallback) const;
     double readReal(const char* key, double fallback) const;
+    // The choice the stored text names, or `fallback`.
+    template <typename Choice, typename FromRaw>
+    Choice readChoice(const char* key, Choice fallback, FromRaw fromRaw) const;
     void write(const char* key, const QVariant& value);
     // Writes the value and announces the setting through `changed` when what
     // `read` gives has changed by it.

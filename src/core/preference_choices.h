@@ -1,14 +1,24 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
-// The allowed values of the text settings that name a choice. Settings store
-// the raw texts; each reader turns a text into its choice and picks its own
-// fallback for a text that names none.
+// The choices the settings hold, each with its stored text. The texts are the
+// settings file's format: only the settings store turns a choice into its
+// text and back (a text that names none reads as the setting's default);
+// everyone else reads and writes the choice itself.
+
+// Where a choice stands in its list of all (a picker's row or chip); 0 for
+// one that is not there.
+template <typename Choice, std::size_t count>
+constexpr int choiceIndex(const std::array<Choice, count>& all, Choice choice) {
+    for (std::size_t index = 0; index < count; ++index)
+        if (all[index] == choice) return static_cast<int>(index);
+    return 0;
+}
 
 // What closing the last window does.
 enum class OnClose { menuBar, quit };
@@ -50,5 +60,52 @@ inline constexpr std::array kAllGalleryLayouts{GalleryLayout::grid, GalleryLayou
 QString toRaw(GalleryLayout choice);
 std::optional<GalleryLayout> galleryLayoutFromRaw(const QString& raw);
 
-// The appearances in the order the pickers offer them.
-QStringList appearanceOptions();
+// The window backdrop.
+enum class Backdrop { plain, sunrise, dusk, bloom, ember, orchid, mint, graphite, wallpaper };
+// Every backdrop, in the order the settings screen lists them.
+inline constexpr std::array kAllBackdrops{Backdrop::plain,  Backdrop::sunrise, Backdrop::dusk,
+                                          Backdrop::bloom,  Backdrop::ember,   Backdrop::orchid,
+                                          Backdrop::mint,   Backdrop::graphite, Backdrop::wallpaper};
+QString toRaw(Backdrop choice);
+std::optional<Backdrop> backdropFromRaw(const QString& raw);
+
+// The four tabs of the window, in the top bar's order.
+enum class NavTab { camera, gallery, screen, settings };
+inline constexpr std::array kAllNavTabs{NavTab::camera, NavTab::gallery, NavTab::screen, NavTab::settings};
+QString toRaw(NavTab choice);
+std::optional<NavTab> navTabFromRaw(const QString& raw);
+
+// The kind of camera the user prefers: the computer's own or external
+// cameras, or a phone or tablet used as a camera.
+enum class CameraSource { mac, iPhone };
+inline constexpr std::array kAllCameraSources{CameraSource::mac, CameraSource::iPhone};
+QString toRaw(CameraSource choice);
+std::optional<CameraSource> cameraSourceFromRaw(const QString& raw);
+
+// The colour the tray runner is drawn in: the tray's own, the accent, or a
+// colour of the user's.
+enum class RunnerTint { system, accent, custom };
+inline constexpr std::array kAllRunnerTints{RunnerTint::system, RunnerTint::accent, RunnerTint::custom};
+QString toRaw(RunnerTint choice);
+std::optional<RunnerTint> runnerTintFromRaw(const QString& raw);
+
+// The accent: the desktop's highlight, the brand yellow, or a colour of the
+// user's.
+enum class AccentChoice { system, orlune, custom };
+inline constexpr std::array kAllAccentChoices{AccentChoice::system, AccentChoice::orlune, AccentChoice::custom};
+QString toRaw(AccentChoice choice);
+std::optional<AccentChoice> accentChoiceFromRaw(const QString& raw);
+
+// The appearance the window is drawn in, in the order the pickers offer them.
+enum class Appearance { light, system, dark };
+inline constexpr std::array kAllAppearances{Appearance::light, Appearance::system, Appearance::dark};
+QString toRaw(Appearance choice);
+std::optional<Appearance> appearanceFromRaw(const QString& raw);
+
+// The application icon: recolourings of our own, in the order the pickers
+// show them; the first is the installed one.
+enum class AppIcon { midnight, graphite, silver, spaceBlue, rose };
+inline constexpr std::array kAllAppIcons{AppIcon::midnight, AppIcon::graphite, AppIcon::silver, AppIcon::spaceBlue,
+                                         AppIcon::rose};
+QString toRaw(AppIcon choice);  // also the name of its picture file
+std::optional<AppIcon> appIconFromRaw(const QString& raw);

@@ -302,7 +302,7 @@ void GalleryController::updateExporting() {
 // ---- deleting
 
 bool GalleryController::deletesFromPhotos() const {
-    return deleteScopeFromRaw(models_.preferences.deleteScopeRaw()) == DeleteScope::both;
+    return models_.preferences.deleteScope() == DeleteScope::both;
 }
 
 void GalleryController::ask(const Confirmation& question, std::function<void()> confirmed) {

@@ -154,7 +154,7 @@ void MenuBarActions::activate() { ports_.activate(); }
 
 void MenuBarActions::openSettings() {
     ports_.activate();
-    ports_.setLastTab(QStringLiteral("settings"));
+    ports_.setLastTab(NavTab::settings);
     ports_.postOpenSettings();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/capture_mode.h"
+#include "core/preference_choices.h"
 #include "screen/region_picking.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
@@ -68,7 +69,7 @@ public:
         // The application.
         std::function<void(const QString& file)> reveal;
         std::function<void()> activate;
-        std::function<void(const QString& tab)> setLastTab;
+        std::function<void(NavTab tab)> setLastTab;
         std::function<void()> postOpenSettings;
         std::function<void()> quit;
         // A desktop notification, for failures the user may not otherwise see.

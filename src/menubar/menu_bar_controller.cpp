@@ -113,7 +113,7 @@ MenuBarActions::Ports portsFor(const MenuBarModels& m, const MenuBarController::
     ports.activate = [activate = hooks.activate] {
         if (activate) activate();
     };
-    ports.setLastTab = [&preferences = m.preferences](const QString& tab) { preferences.setStoredTab(tab); };
+    ports.setLastTab = [&preferences = m.preferences](NavTab tab) { preferences.setLastTab(tab); };
     ports.postOpenSettings = [&commands = m.commands] { commands.post(AppNotification::tamselOpenSettings); };
     ports.quit = [quit = hooks.quit] {
         if (quit) quit();
@@ -178,7 +178,7 @@ void MenuBarController::refreshIcon() {
     const bool recording = models_.recorder.isRecording();
     item_->setToolTip(recording ? tr("Orlune — recording") : tr("Orlune"));
     const AppPreferences& preferences = models_.preferences;
-    const MenuBarIcon runner = menuBarIconFromRaw(preferences.menuBarIconName()).value_or(MenuBarIcon::tamsel);
+    const MenuBarIcon runner = preferences.menuBarIcon();
     animator().show(runner, recording, preferences.menuBarAnimates(), preferences.menuBarFacesLeft(),
                     RunnerGlyphs::tintString(preferences));
 }

@@ -83,10 +83,6 @@ QString MenuBarPanel::statusLine(int countdownRemaining, bool recording, Capture
     return tr("No camera");
 }
 
-MenuBarIcon MenuBarPanel::runner(const QString& storedName) {
-    return menuBarIconFromRaw(storedName).value_or(MenuBarIcon::tamsel);
-}
-
 // ---- Building ----
 
 MenuBarPanel::MenuBarPanel(const MenuBarModels& models, MenuBarActions& actions, QWidget* parent)
@@ -364,7 +360,7 @@ void MenuBarPanel::refreshHeader() {
                                SymbolIcons::tinted(QStringLiteral("record.circle.fill"), QSize(14, 14), tint, ratio));
         } else {
             // The runner's first frame, right-facing, in the mark's colour.
-            const MenuBarIcon figure = runner(models_.preferences.menuBarIconName());
+            const MenuBarIcon figure = models_.preferences.menuBarIcon();
             const QImage frame =
                 RunnerGlyphs::compose(figure, 0, false, false, tint, tint, ratio);
             if (!frame.isNull()) {

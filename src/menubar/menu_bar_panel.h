@@ -45,8 +45,6 @@ public:
     // `cameraConnected`: a camera is listed, though the camera is not running.
     static QString statusLine(int countdownRemaining, bool recording, CaptureStatus::Kind camera,
                               bool cameraConnected = false);
-    // The runner the settings name, or the first one.
-    static MenuBarIcon runner(const QString& storedName);
 
     // For tests and the screenshots: the rows by their symbol.
     MenuRow* row(const QString& symbol) const;

@@ -81,16 +81,21 @@ std::optional<QImage> RunnerGlyphs::frame(MenuBarIcon runner, int index, bool fa
 }
 
 std::optional<QColor> RunnerGlyphs::chosenTint(const AppPreferences& preferences) {
-    const QString tint = preferences.runnerTint();
-    if (tint == QLatin1String("accent")) return Palette::accent();
-    if (tint == QLatin1String("custom")) return colorFromHex(preferences.runnerColour());
+    switch (preferences.runnerTint()) {
+    case RunnerTint::accent: return Palette::accent();
+    case RunnerTint::custom: return colorFromHex(preferences.runnerColour());
+    case RunnerTint::system: break;
+    }
     return std::nullopt;
 }
 
 QString RunnerGlyphs::tintString(const AppPreferences& preferences) {
-    const QString tint = preferences.runnerTint();
-    if (tint == QLatin1String("custom")) return QStringLiteral("custom:") + preferences.runnerColour();
-    return tint;
+    switch (preferences.runnerTint()) {
+    case RunnerTint::accent: return QStringLiteral("accent");
+    case RunnerTint::custom: return QStringLiteral("custom:") + preferences.runnerColour();
+    case RunnerTint::system: break;
+    }
+    return QStringLiteral("system");
 }
 
 QImage RunnerGlyphs::compose(MenuBarIcon runner, int index, bool recording, bool facingLeft,

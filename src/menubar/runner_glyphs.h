@@ -36,11 +36,11 @@ public:
     // process-wide cache; nothing when the file is missing or unreadable.
     static std::optional<QImage> frame(MenuBarIcon runner, int index, bool facingLeft);
 
-    // The tint of "runnerTint": "accent" the accent colour, "custom" the
-    // colour of "runnerColour" when it reads as one; otherwise nothing.
+    // The runner's tint: the accent colour, or the custom colour when it
+    // reads as one; nothing for the tray's own.
     static std::optional<QColor> chosenTint(const AppPreferences& preferences);
-    // The text that tells looks of different colours apart: "runnerTint",
-    // with "custom" followed by a colon and "runnerColour".
+    // The text that tells looks of different colours apart: "system",
+    // "accent", or "custom:" followed by the custom colour.
     static QString tintString(const AppPreferences& preferences);
 
     // One frame as the tray shows it, at 1x and 2x: with `recording`, in

@@ -82,7 +82,7 @@ void PreviewWindowController::follow(const QList<Screenshot::Shot>& shots) {
     build();
     const QPoint at = hooks_.pointer();
     if (QScreen* screen = screenUnder(at)) {
-        const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
+        const PreviewCorner corner = preferences_.previewCorner();
         const QPointF origin =
             ShotPanelGeometry::previewOrigin(corner, QSizeF(panel_->size()), QRectF(screen->availableGeometry()));
         panel_->move(origin.toPoint());

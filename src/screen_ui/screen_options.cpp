@@ -164,25 +164,26 @@ QWidget* ScreenOptions::buildScreenshotCard() {
         return row;
     };
 
-    // "Preview corner": an unknown stored text reads as bottom right.
-    std::vector<std::pair<QVariant, QString>> corners;
+    // Each menu lists its choices in their enum's order: an entry's index is its choice's.
     const std::array cornerLabels{QStringLiteral("Bottom right"), QStringLiteral("Bottom left"),
                                   QStringLiteral("Top right"), QStringLiteral("Top left"), QStringLiteral("Centre")};
-    for (std::size_t i = 0; i < kAllPreviewCorners.size(); ++i) corners.emplace_back(toRaw(kAllPreviewCorners[i]), cornerLabels[i]);
+    static_assert(cornerLabels.size() == kAllPreviewCorners.size());
+    std::vector<std::pair<QVariant, QString>> corners;
+    for (const QString& label : cornerLabels) corners.emplace_back(QVariant(), label);
     QComboBox* corner = menu(corners, card);
     corner->setObjectName(QStringLiteral("previewCorner"));
-    corner->setCurrentIndex(std::max(0, corner->findData(toRaw(previewCornerFromRaw(preferences.previewCornerRaw())
-                                                                   .value_or(PreviewCorner::bottomRight)))));
-    connect(corner, &QComboBox::activated, this,
-            [corner, &preferences](int index) { preferences.setPreviewCornerRaw(corner->itemData(index).toString()); });
+    corner->setCurrentIndex(choiceIndex(kAllPreviewCorners, preferences.previewCorner()));
+    connect(corner, &QComboBox::activated, this, [&preferences](int index) {
+        preferences.setPreviewCorner(kAllPreviewCorners.at(static_cast<std::size_t>(index)));
+    });
 
-    QComboBox* stacking = menu({{QStringLiteral("fanned"), QStringLiteral("Fanned out")},
-                                {QStringLiteral("piled"), QStringLiteral("Piled up")}},
-                               card);
+    const std::array stackLabels{QStringLiteral("Fanned out"), QStringLiteral("Piled up")};
+    static_assert(stackLabels.size() == kAllPreviewStacks.size());
+    QComboBox* stacking = menu({{QVariant(), stackLabels[0]}, {QVariant(), stackLabels[1]}}, card);
     stacking->setObjectName(QStringLiteral("previewStack"));
-    stacking->setCurrentIndex(previewStackFromRaw(preferences.previewStackName()) == PreviewStack::piled ? 1 : 0);
-    connect(stacking, &QComboBox::activated, this, [stacking, &preferences](int index) {
-        preferences.setPreviewStackName(stacking->itemData(index).toString());
+    stacking->setCurrentIndex(choiceIndex(kAllPreviewStacks, preferences.previewStack()));
+    connect(stacking, &QComboBox::activated, this, [&preferences](int index) {
+        preferences.setPreviewStack(kAllPreviewStacks.at(static_cast<std::size_t>(index)));
     });
 
     dwell_ = menu(kDwellChoices, card);

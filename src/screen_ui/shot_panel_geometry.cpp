@@ -19,12 +19,6 @@ constexpr qreal kScrollingGap = 16;
 
 }  // namespace
 
-PreviewCorner previewCorner(const QString& raw) { return previewCornerFromRaw(raw).value_or(PreviewCorner::bottomRight); }
-
-PreviewStack previewStack(const QString& raw) {
-    return raw == QLatin1String("piled") ? PreviewStack::piled : PreviewStack::fanned;
-}
-
 QPointF previewOrigin(PreviewCorner corner, QSizeF panel, const QRectF& vf) {
     const qreal left = vf.left() + kPreviewMargin;
     const qreal right = vf.right() - panel.width() - kPreviewMargin;

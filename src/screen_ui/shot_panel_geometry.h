@@ -15,11 +15,6 @@
 // growing downwards, as the toolkit has it.
 namespace ShotPanelGeometry {
 
-// The preview corner setting; any text naming no corner is bottomRight.
-PreviewCorner previewCorner(const QString& raw);
-// The stack setting: exactly "piled" piles, everything else fans.
-PreviewStack previewStack(const QString& raw);
-
 // The preview panel's origin at the corner of the visible frame, 18 points
 // from both edges; the centre corner centres it.
 QPointF previewOrigin(PreviewCorner corner, QSizeF panel, const QRectF& visibleFrame);

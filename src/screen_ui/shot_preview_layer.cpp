@@ -30,8 +30,8 @@ ShotPreviewLayer::ShotPreviewLayer(Screenshot& screenshot, AppPreferences& prefe
     setFixedSize(kSize);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&screenshot_, &Screenshot::shotsChanged, this, [this] { sync(true); });
-    connect(&preferences_, &AppPreferences::previewCornerRawChanged, this, [this] { sync(true); });
-    connect(&preferences_, &AppPreferences::previewStackNameChanged, this, [this] { sync(true); });
+    connect(&preferences_, &AppPreferences::previewCornerChanged, this, [this] { sync(true); });
+    connect(&preferences_, &AppPreferences::previewStackChanged, this, [this] { sync(true); });
     connect(&preferences_, &AppPreferences::previewSecondsChanged, this, [this] { sync(false); });
     sync(false);
 }
@@ -53,7 +53,7 @@ QList<ShotPreview*> ShotPreviewLayer::cards() const {
 }
 
 ShotPreview* ShotPreviewLayer::makeCard(const Screenshot::Shot& shot) {
-    const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
+    const PreviewCorner corner = preferences_.previewCorner();
     auto* preview = new ShotPreview(shot, corner, preferences_.previewSeconds(), ShotPreview::kWidth, this);
     connect(preview, &ShotPreview::copyRequested, this, [shot] {
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -86,8 +86,8 @@ void ShotPreviewLayer::sync(bool animated) {
     }
     order_ = listed;
 
-    const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
-    const PreviewStack stack = ShotPanelGeometry::previewStack(preferences_.previewStackName());
+    const PreviewCorner corner = preferences_.previewCorner();
+    const PreviewStack stack = preferences_.previewStack();
     const QPointF base = stackBase();
 
     const int count = static_cast<int>(shots.size());
@@ -112,13 +112,13 @@ void ShotPreviewLayer::sync(bool animated) {
 }
 
 QPointF ShotPreviewLayer::newestHome() const {
-    const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
-    const PreviewStack stack = ShotPanelGeometry::previewStack(preferences_.previewStackName());
+    const PreviewCorner corner = preferences_.previewCorner();
+    const PreviewStack stack = preferences_.previewStack();
     return stackBase() + ShotPanelGeometry::cardPlacement(corner, stack, 0).offset;
 }
 
 QPointF ShotPreviewLayer::stackBase() const {
-    const PreviewCorner corner = ShotPanelGeometry::previewCorner(preferences_.previewCornerRaw());
+    const PreviewCorner corner = preferences_.previewCorner();
     const QRectF frame = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
     const QSizeF cardSize(ShotPreview::kWidth, std::lround(ShotPreview::kWidth * 0.62));
     const Qt::Alignment align = ShotPanelGeometry::stackAlignment(corner);

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 // A one-point hairline across (or down) the card.
@@ -43,19 +45,20 @@ AppearanceSection::AppearanceSection(AppPreferences& preferences, ColourPanel& c
     : QWidget(parent) {
     setObjectName(QStringLiteral("appearanceSection"));
     AppPreferences* p = &preferences;
-    theme_ = SettingsRow::segmented(
-        tr("Theme"), {[p] { return p->appearance(); }, [p](const QString& value) { p->setAppearance(value); }},
-        {QStringLiteral("light"), QStringLiteral("system"), QStringLiteral("dark")}, this);
-    navigation_ = SettingsRow::segmented(
+    theme_ = SettingsRow::segmentedChoice<Appearance>(
+        tr("Theme"), {[p] { return p->appearance(); }, [p](const Appearance& value) { p->setAppearance(value); }},
+        {{Appearance::light, QStringLiteral("light")},
+         {Appearance::system, QStringLiteral("system")},
+         {Appearance::dark, QStringLiteral("dark")}},
+        this);
+    // A stored placement that names none lights no chip.
+    navigation_ = SettingsRow::segmentedChoice<std::optional<NavigationPlacement>>(
         tr("Navigation"),
-        {[p] {
-             const auto placement = p->navigationPlacement();
-             return placement ? toRaw(*placement) : QString();
-         },
-         [p](const QString& value) {
-             if (const auto placement = navigationPlacementFromRaw(value)) p->setNavigationPlacement(*placement);
+        {[p] { return p->navigationPlacement(); },
+         [p](const std::optional<NavigationPlacement>& value) {
+             if (value) p->setNavigationPlacement(*value);
          }},
-        {toRaw(NavigationPlacement::top), toRaw(NavigationPlacement::side)}, this);
+        {{NavigationPlacement::top, QStringLiteral("top")}, {NavigationPlacement::side, QStringLiteral("side")}}, this);
     backdrop_ = new BackdropRow(preferences, this);
     accent_ = ColourChoiceRow::accent(preferences, colours, this);
     runnerTint_ = ColourChoiceRow::runnerTint(preferences, colours, commands, this);

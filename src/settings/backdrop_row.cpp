@@ -43,15 +43,14 @@ BackdropRow::BackdropRow(AppPreferences& preferences, QWidget* parent) : QWidget
             },
             this);
         tile->setObjectName(QStringLiteral("backdropTile"));
-        tile->setProperty("backdrop", toRaw(backdrop));
         connect(tile, &QAbstractButton::clicked, this,
-                [this, backdrop] { preferences_.setBackdropChoice(toRaw(backdrop)); });
+                [this, backdrop] { preferences_.setBackdrop(backdrop); });
         strip->addWidget(tile, 0, Qt::AlignVCenter);
         tiles_.append(tile);
     }
     strip->addStretch(1);
     layout->addLayout(strip);
-    connect(&preferences_, &AppPreferences::backdropChoiceChanged, this, [this] { refresh(true); });
+    connect(&preferences_, &AppPreferences::backdropChanged, this, [this] { refresh(true); });
     refresh(false);
 }
 
@@ -71,9 +70,9 @@ QString BackdropRow::name(Backdrop backdrop) {
 }
 
 void BackdropRow::refresh(bool animated) {
-    const QString stored = preferences_.backdropChoice();
+    const Backdrop stored = preferences_.backdrop();
     for (qsizetype index = 0; index < tiles_.size(); ++index) {
-        const bool lit = toRaw(kAllBackdrops.at(static_cast<std::size_t>(index))) == stored;
+        const bool lit = kAllBackdrops.at(static_cast<std::size_t>(index)) == stored;
         if (lit != tiles_.at(index)->isChosen() || !animated)
             tiles_.at(index)->setChosen(lit, animated ? std::optional(outlineTiming()) : std::nullopt);
     }

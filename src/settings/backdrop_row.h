@@ -10,9 +10,8 @@ class SwatchButton;
 
 // The Look tab's backdrop chooser: the heading "BACKDROP" over one tile per
 // backdrop, Plain to Wallpaper on one line at the leading edge, each named
-// under it and in its tooltip. A press stores the backdrop's raw value under
-// "backdrop" (again for the lit tile); the tile equal to the stored value is
-// lit, none for a value that names no backdrop. The lit outline moves over
+// under it and in its tooltip. A press stores the backdrop (again for the lit
+// tile); the stored backdrop's tile is lit. The lit outline moves over
 // 0.3 s; the window's backdrop cross-fades on its own time.
 class BackdropRow : public QWidget {
     Q_OBJECT

@@ -13,10 +13,6 @@ qint64 CaptureSection::burstOption(qint64 stored) {
     return std::ranges::find(kBurstOptions, stored) != kBurstOptions.end() ? stored : kDefaultBurst;
 }
 
-OrluneState::Aspect CaptureSection::aspectOption(const QString& raw) {
-    return OrluneState::aspectFromRaw(raw).value_or(OrluneState::Aspect::fourThree);
-}
-
 QString CaptureSection::timerLabel(qint64 seconds) {
     return seconds == 0 ? QStringLiteral("OFF") : QStringLiteral("%1s").arg(seconds);
 }
@@ -47,19 +43,16 @@ CaptureSection::CaptureSection(OrluneState& state, AppPreferences& preferences, 
     add(SettingsRow::toggle(tr("Level"), tr("Centre alignment guide"),
                             {[s] { return s->levelEnabled(); }, [s](const bool& on) { s->setLevelEnabled(on); }},
                             this));
-    add(SettingsRow::segmented(
-        tr("Format"),
-        {[s] { return toRaw(s->format()); },
-         [s](const QString& raw) {
-             if (const auto format = photoFormatFromRaw(raw)) s->setFormat(*format);
-         }},
-        {toRaw(PhotoFormat::heif), toRaw(PhotoFormat::jpeg)}, this));
-    QStringList aspects;
-    for (const OrluneState::Aspect aspect : OrluneState::kAllAspects) aspects << OrluneState::toRaw(aspect);
-    add(SettingsRow::segmented(
+    add(SettingsRow::segmentedChoice<PhotoFormat>(
+        tr("Format"), {[s] { return s->format(); }, [s](const PhotoFormat& format) { s->setFormat(format); }},
+        {{PhotoFormat::heif, QStringLiteral("heif")}, {PhotoFormat::jpeg, QStringLiteral("jpeg")}}, this));
+    std::vector<std::pair<OrluneState::Aspect, QString>> aspects;
+    for (const OrluneState::Aspect aspect : OrluneState::kAllAspects)
+        aspects.emplace_back(aspect, OrluneState::toRaw(aspect));
+    add(SettingsRow::segmentedChoice<OrluneState::Aspect>(
         tr("Aspect"),
-        {[s] { return OrluneState::toRaw(s->aspect()); }, [s](const QString& raw) { s->setAspect(aspectOption(raw)); }},
-        aspects, this));
+        {[s] { return s->aspect(); }, [s](const OrluneState::Aspect& aspect) { s->setAspect(aspect); }}, aspects,
+        this));
     add(SettingsRow::segmentedInt(
         tr("Timer"), {[s] { return s->timerSeconds(); }, [s](const qint64& seconds) { s->setTimerSeconds(seconds); }},
         {kTimerOptions.begin(), kTimerOptions.end()}, &CaptureSection::timerLabel, this));

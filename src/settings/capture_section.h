@@ -28,8 +28,6 @@ public:
     // The burst length a stored number shows as (and is written as): one of
     // the offered lengths, anything else the default.
     static qint64 burstOption(qint64 stored);
-    // The aspect an aspect chip stands for; an unknown text is 4:3.
-    static OrluneState::Aspect aspectOption(const QString& raw);
     // "OFF" for no timer, else the seconds and "s".
     static QString timerLabel(qint64 seconds);
     // The exposure value as shown: a sign always, one decimal, " EV".

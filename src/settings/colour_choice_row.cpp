@@ -51,9 +51,11 @@ ColourChoiceRow::ColourChoiceRow(Options options, ColourPanel& colours, QWidget*
 
     auto* strip = new QHBoxLayout;
     strip->setSpacing(kChipSpacing);
-    for (const Choice& choice : options_.choices) {
+    for (std::size_t index = 0; index < options_.choices.size(); ++index) {
+        const Choice& choice = options_.choices.at(index);
         SwatchButton* button = chip(choice.label, kChoiceShape, choice.colour, this);
-        connect(button, &QAbstractButton::clicked, this, [this, value = choice.value] { options_.choose(value); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, index = static_cast<int>(index)] { options_.choose(index); });
         strip->addWidget(button, 0, Qt::AlignVCenter);
         chips_.append(button);
     }
@@ -93,38 +95,39 @@ void ColourChoiceRow::restore() {
     const std::optional<Before> before = std::exchange(before_, std::nullopt);
     if (!before || !std::exchange(picked_, false)) return;
     options_.pick(before->custom);
-    if (before->chosen != customValue()) options_.choose(before->chosen);
+    if (before->chosen != customChipIndex()) options_.choose(before->chosen);
 }
 
 void ColourChoiceRow::refresh() {
-    const QString chosen = options_.chosen();
-    for (qsizetype index = 0; index < chips_.size(); ++index) {
-        const bool isCustom = index == chips_.size() - 1;
-        const QString value = isCustom ? customValue() : options_.choices.at(static_cast<std::size_t>(index)).value;
-        chips_.at(index)->setChosen(chosen == value);
-    }
+    const int chosen = options_.chosen();
+    for (qsizetype index = 0; index < chips_.size(); ++index) chips_.at(index)->setChosen(index == chosen);
     description_->setText(options_.description(chosen));
 }
 
 ColourChoiceRow* ColourChoiceRow::accent(AppPreferences& preferences, ColourPanel& colours, QWidget* parent) {
     AppPreferences* p = &preferences;
+    // The chips in the order of kAllAccentChoices, the custom one last.
+    static_assert(kAllAccentChoices.back() == AccentChoice::custom);
     // The rows only store: the palette works the accent out from the
     // settings and announces a change of it once.
     auto* row = new ColourChoiceRow(
         {tr("Accent"),
-         {{QStringLiteral("system"), tr("Match system"), [](const QWidget&) { return Palette::systemAccent(); }},
-          {QStringLiteral("orlune"), tr("Orlune"), [](const QWidget&) { return Palette::orluneYellow(); }}},
-         [p] { return p->accentChoice(); },
+         {{tr("Match system"), [](const QWidget&) { return Palette::systemAccent(); }},
+          {tr("Orlune"), [](const QWidget&) { return Palette::orluneYellow(); }}},
+         [p] { return choiceIndex(kAllAccentChoices, p->accentChoice()); },
          [p] { return storedColour(p->accentCustom()); },
-         [](const QString& chosen) {
-             if (chosen == QLatin1String("system")) return tr("Follows your desktop's highlight colour.");
-             if (chosen == customValue()) return tr("Click the Custom swatch again to change the colour.");
+         [](int chosen) {
+             switch (kAllAccentChoices.at(static_cast<std::size_t>(chosen))) {
+             case AccentChoice::system: return tr("Follows your desktop's highlight colour.");
+             case AccentChoice::custom: return tr("Click the Custom swatch again to change the colour.");
+             case AccentChoice::orlune: break;
+             }
              return tr("The app's own yellow.");
          },
-         [p](const QString& value) { p->setAccentChoice(value); },
+         [p](int index) { p->setAccentChoice(kAllAccentChoices.at(static_cast<std::size_t>(index))); },
          [p](const QColor& colour) {
              p->setAccentCustom(hexString(colour));
-             p->setAccentChoice(customValue());
+             p->setAccentChoice(AccentChoice::custom);
          }},
         colours, parent);
     row->setObjectName(QStringLiteral("accentRow"));
@@ -138,24 +141,26 @@ ColourChoiceRow* ColourChoiceRow::runnerTint(AppPreferences& preferences, Colour
     AppPreferences* p = &preferences;
     AppCommands* c = &commands;
     const auto redraw = [c] { c->post(AppNotification::orluneMenuBarIconChanged); };
+    // The chips in the order of kAllRunnerTints, the custom one last.
+    static_assert(kAllRunnerTints.back() == RunnerTint::custom);
     auto* row = new ColourChoiceRow(
         {tr("Tray runner"),
-         {{QStringLiteral("system"), tr("Tray"), [](const QWidget& chip) { return Palette::chrome().in(&chip); }},
-          {QStringLiteral("accent"), tr("Accent"), [](const QWidget&) { return Palette::accent(); }}},
-         [p] { return p->runnerTint(); },
+         {{tr("Tray"), [](const QWidget& chip) { return Palette::chrome().in(&chip); }},
+          {tr("Accent"), [](const QWidget&) { return Palette::accent(); }}},
+         [p] { return choiceIndex(kAllRunnerTints, p->runnerTint()); },
          [p] { return storedColour(p->runnerColour()); },
-         [](const QString& chosen) {
-             if (chosen == QLatin1String("system"))
+         [](int chosen) {
+             if (kAllRunnerTints.at(static_cast<std::size_t>(chosen)) == RunnerTint::system)
                  return tr("Matches your desktop's light or dark style, so it reads on the tray.");
              return tr("A fixed colour, whatever the tray looks like.");
          },
-         [p, redraw](const QString& value) {
-             p->setRunnerTint(value);
+         [p, redraw](int index) {
+             p->setRunnerTint(kAllRunnerTints.at(static_cast<std::size_t>(index)));
              redraw();
          },
          [p, redraw](const QColor& colour) {
              p->setRunnerColour(hexString(colour));
-             p->setRunnerTint(customValue());
+             p->setRunnerTint(RunnerTint::custom);
              redraw();
          }},
         colours, parent);

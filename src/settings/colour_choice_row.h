@@ -19,7 +19,8 @@ class SwatchButton;
 // then the custom chip, and a line saying what the stored choice means. The
 // row keeps no copy of the choice: it reads it through its Options when made
 // and at every refresh(), which the owner calls when the model announces a
-// change. The custom chip opens the application's colour panel on the custom
+// change. Chips are told apart by their place: the choice chips' indices,
+// then customChipIndex() for the custom chip. The custom chip opens the application's colour panel on the custom
 // colour; the row takes the picks that name it as they come, and puts back
 // the choice and the colour it had when the panel opened if the panel is
 // cancelled (Cancel, Escape, closed).
@@ -27,11 +28,7 @@ class ColourChoiceRow : public QWidget {
     Q_OBJECT
 
 public:
-    // The stored choice of the custom chip.
-    static QString customValue() { return QStringLiteral("custom"); }
-
     struct Choice {
-        QString value;
         QString label;
         // The chip's colour, drawn in `chip`'s appearance.
         std::function<QColor(const QWidget& chip)> colour;
@@ -39,25 +36,25 @@ public:
     struct Options {
         QString heading;
         std::vector<Choice> choices;
-        std::function<QString()> chosen;
+        // The chip of the stored choice.
+        std::function<int()> chosen;
         // The custom chip's colour.
         std::function<QColor()> customColour;
-        // The line under the chips for the stored choice.
-        std::function<QString(const QString& chosen)> description;
-        // A choice chip pressed: its value, also when it is chosen already.
-        std::function<void(const QString& value)> choose;
+        // The line under the chips for the chip of the stored choice.
+        std::function<QString(int chosen)> description;
+        // A choice chip pressed: its index, also when it is chosen already.
+        std::function<void(int index)> choose;
         // A colour picked in the panel for this row.
         std::function<void(const QColor& colour)> pick;
     };
 
     ColourChoiceRow(Options options, ColourPanel& colours, QWidget* parent = nullptr);
 
-    // The accent: "system", "orlune" or a custom colour ("accentChoice",
-    // "accentCustom"). The accent itself follows through the palette.
+    // The accent: the desktop's, the brand yellow or a custom colour. The
+    // accent itself follows through the palette.
     static ColourChoiceRow* accent(AppPreferences& preferences, ColourPanel& colours, QWidget* parent = nullptr);
-    // The tray runner's tint: like the tray, the accent or a custom colour
-    // ("runnerTint", "runnerColour"); every change tells the tray item to
-    // redraw.
+    // The tray runner's tint: like the tray, the accent or a custom colour;
+    // every change tells the tray item to redraw.
     static ColourChoiceRow* runnerTint(AppPreferences& preferences, ColourPanel& colours, AppCommands& commands,
                                        QWidget* parent = nullptr);
 
@@ -65,6 +62,7 @@ public:
     QList<SwatchButton*> chips() const { return chips_; }
     SwatchButton* customChip() const { return chips_.last(); }
     QLabel* description() const { return description_; }
+    int customChipIndex() const { return static_cast<int>(options_.choices.size()); }
 
     void refresh();
 
@@ -72,7 +70,7 @@ private:
     // What the row held when it opened the panel, while picks of that
     // opening have changed it.
     struct Before {
-        QString chosen;
+        int chosen;
         QColor custom;
     };
     void restore();

@@ -4,7 +4,6 @@
 
 QString errorDescription(IconError error) {
     switch (error) {
-    case IconError::unknownIcon: return QCoreApplication::translate("IconSwitcher", "There is no icon of that name.");
     case IconError::missingFile:
         return QCoreApplication::translate("IconSwitcher", "That icon is missing from the installed files.");
     }

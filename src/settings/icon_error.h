@@ -4,7 +4,6 @@
 
 // Why an application icon could not be put in place.
 enum class IconError {
-    unknownIcon,  // the name is none of the offered icons
     missingFile,  // its picture is not among the installed files or does not read
 };
 

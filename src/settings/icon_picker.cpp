@@ -27,11 +27,10 @@ constexpr int kLabelHeight = 13;
 // A tile with the icon's picture over the recessed fill and its name below.
 class Swatch : public QAbstractButton {
 public:
-    Swatch(const QString& name, QImage picture, QWidget* parent)
+    Swatch(AppIcon icon, QImage picture, QWidget* parent)
         : QAbstractButton(parent), picture_(std::move(picture)) {
         setObjectName(QStringLiteral("iconSwatch"));
-        setText(IconSwitcher::label(name));
-        setProperty("variant", name);
+        setText(IconSwitcher::label(icon));
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setMinimumWidth(10);
@@ -95,16 +94,16 @@ private:
 
 }  // namespace
 
-QHash<QString, QImage> IconPicker::readPictures(const QString& iconsFolder) {
-    QHash<QString, QImage> pictures;
-    for (const QString& name : IconSwitcher::variants()) {
-        QImage picture = IconSwitcher::iconImage(name, iconsFolder);
-        if (!picture.isNull()) pictures.insert(name, std::move(picture));
+IconPicker::Pictures IconPicker::readPictures(const QString& iconsFolder) {
+    Pictures pictures;
+    for (const AppIcon icon : IconSwitcher::variants()) {
+        QImage picture = IconSwitcher::iconImage(icon, iconsFolder);
+        if (!picture.isNull()) pictures.emplace(icon, std::move(picture));
     }
     return pictures;
 }
 
-IconPicker::IconPicker(IconSwitcher& switcher, QHash<QString, QImage> pictures, QWidget* parent)
+IconPicker::IconPicker(IconSwitcher& switcher, const Pictures& pictures, QWidget* parent)
     : QWidget(parent), switcher_(switcher), message_(new InkLabel(QString(), Palette::dim(), this)) {
     setObjectName(QStringLiteral("iconPicker"));
     auto* layout = new QVBoxLayout(this);
@@ -112,14 +111,15 @@ IconPicker::IconPicker(IconSwitcher& switcher, QHash<QString, QImage> pictures, 
     layout->setSpacing(9);
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(8);
-    const QStringList names = IconSwitcher::variants();
-    for (int column = 0; column < names.size(); ++column) {
-        const QString& name = names.at(column);
-        auto* swatch = new Swatch(name, pictures.value(name), this);
-        connect(swatch, &QAbstractButton::clicked, this, [this, name] { switcher_.select(name); });
+    int column = 0;
+    for (const AppIcon icon : IconSwitcher::variants()) {
+        const auto picture = pictures.find(icon);
+        auto* swatch = new Swatch(icon, picture == pictures.end() ? QImage() : picture->second, this);
+        connect(swatch, &QAbstractButton::clicked, this, [this, icon] { switcher_.select(icon); });
         grid->addWidget(swatch, 0, column);
         grid->setColumnStretch(column, 1);
         swatches_.append(swatch);
+        ++column;
     }
     layout->addLayout(grid);
     message_->setObjectName(QStringLiteral("iconMessage"));
@@ -132,8 +132,10 @@ IconPicker::IconPicker(IconSwitcher& switcher, QHash<QString, QImage> pictures, 
 }
 
 void IconPicker::refresh() {
-    for (QAbstractButton* swatch : swatches_) {
-        swatch->setChecked(swatch->property("variant").toString() == switcher_.current());
+    // The swatches stand in the variants' order.
+    for (qsizetype index = 0; index < swatches_.size(); ++index) {
+        QAbstractButton* swatch = swatches_.at(index);
+        swatch->setChecked(IconSwitcher::variants().at(static_cast<std::size_t>(index)) == switcher_.current());
         swatch->QWidget::update();
     }
     message_->setText(switcher_.message());

@@ -1,8 +1,11 @@
 #pragma once
 
-#include <QHash>
+#include "core/preference_choices.h"
+
 #include <QImage>
 #include <QWidget>
+
+#include <map>
 
 class IconSwitcher;
 class QAbstractButton;
@@ -15,16 +18,18 @@ class IconPicker : public QWidget {
     Q_OBJECT
 
 public:
+    using Pictures = std::map<AppIcon, QImage>;
+
     // `pictures` holds the read picture of each variant that has one (read
     // on a worker by whoever makes the picker); a variant without one shows
     // an empty tile and can still be chosen.
-    IconPicker(IconSwitcher& switcher, QHash<QString, QImage> pictures, QWidget* parent = nullptr);
+    IconPicker(IconSwitcher& switcher, const Pictures& pictures, QWidget* parent = nullptr);
 
     // One swatch per variant, in the switcher's order.
     QList<QAbstractButton*> swatches() const { return swatches_; }
     QLabel* messageLabel() const { return message_; }
     // Every picture of the variants, read from a folder (for a worker).
-    static QHash<QString, QImage> readPictures(const QString& iconsFolder);
+    static Pictures readPictures(const QString& iconsFolder);
 
 private:
     void refresh();

@@ -13,50 +13,41 @@
 
 namespace {
 
-std::expected<QString, IconError> readableIconFile(const QString& name, const QString& iconsFolder) {
-    // A stored name is outside input: only the offered names reach the disk.
-    if (!IconSwitcher::variants().contains(name)) return std::unexpected(IconError::unknownIcon);
-    const QString file = IconSwitcher::iconFile(name, iconsFolder);
+std::expected<QString, IconError> readableIconFile(AppIcon icon, const QString& iconsFolder) {
+    const QString file = IconSwitcher::iconFile(icon, iconsFolder);
     if (file.isEmpty() || QImageReader(file).read().isNull()) return std::unexpected(IconError::missingFile);
     return file;
 }
 
 }  // namespace
 
-QStringList IconSwitcher::variants() {
-    return {QStringLiteral("midnight"), QStringLiteral("graphite"), QStringLiteral("silver"),
-            QStringLiteral("space-blue"), QStringLiteral("rose")};
-}
-
-QString IconSwitcher::label(const QString& name) {
-    QStringList words = QString(name).replace(QLatin1Char('-'), QLatin1Char(' ')).split(QLatin1Char(' '));
-    for (QString& word : words) {
-        if (!word.isEmpty()) word[0] = word[0].toUpper();
+QString IconSwitcher::label(AppIcon icon) {
+    switch (icon) {
+    case AppIcon::midnight: return tr("Midnight");
+    case AppIcon::graphite: return tr("Graphite");
+    case AppIcon::silver: return tr("Silver");
+    case AppIcon::spaceBlue: return tr("Space Blue");
+    case AppIcon::rose: return tr("Rose");
     }
-    return words.join(QLatin1Char(' '));
+    return {};
 }
 
 QString IconSwitcher::installedIconsFolder() {
-    const QString file = resourcePath(QStringLiteral("Icons/%1.svg").arg(defaultVariant()));
+    const QString file = resourcePath(QStringLiteral("Icons/%1.svg").arg(toRaw(defaultVariant())));
     if (!file.isEmpty()) return QFileInfo(file).absolutePath();
     return QStringLiteral(ORLUNE_RESOURCE_DIR "/Icons");
 }
 
-QString IconSwitcher::iconFile(const QString& name, const QString& iconsFolder) {
-    // A stored name is outside input: it may only name a file inside the folder.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.startsWith(QLatin1Char('.'))) {
-        return {};
-    }
+QString IconSwitcher::iconFile(AppIcon icon, const QString& iconsFolder) {
     for (const auto* extension : {".svg", ".png"}) {
-        const QString path = QDir(iconsFolder).filePath(name + QLatin1String(extension));
+        const QString path = QDir(iconsFolder).filePath(toRaw(icon) + QLatin1String(extension));
         if (QFileInfo(path).isFile()) return path;
     }
     return {};
 }
 
-QImage IconSwitcher::iconImage(const QString& name, const QString& iconsFolder) {
-    const QString file = iconFile(name, iconsFolder);
+QImage IconSwitcher::iconImage(AppIcon icon, const QString& iconsFolder) {
+    const QString file = iconFile(icon, iconsFolder);
     if (file.isEmpty()) return {};
     QImageReader reader(file);
     // Vector pictures are read large enough for any tile they fill.
@@ -65,9 +56,9 @@ QImage IconSwitcher::iconImage(const QString& name, const QString& iconsFolder) 
 }
 
 void IconSwitcher::applySavedAtLaunch(const AppPreferences& preferences, const QString& iconsFolder) {
-    const QString name = preferences.selectedIcon();
-    if (name == defaultVariant()) return;
-    const auto file = readableIconFile(name, iconsFolder);
+    const AppIcon icon = preferences.selectedIcon();
+    if (icon == defaultVariant()) return;
+    const auto file = readableIconFile(icon, iconsFolder);
     if (file) QApplication::setWindowIcon(QIcon(*file));
 }
 
@@ -75,22 +66,22 @@ IconSwitcher::IconSwitcher(AppPreferences& preferences, QString iconsFolder, QOb
     : QObject(parent), preferences_(preferences), iconsFolder_(std::move(iconsFolder)),
       current_(preferences.selectedIcon()) {}
 
-std::expected<void, IconError> IconSwitcher::apply(const QString& name) const {
-    const auto file = readableIconFile(name, iconsFolder_);
+std::expected<void, IconError> IconSwitcher::apply(AppIcon icon) const {
+    const auto file = readableIconFile(icon, iconsFolder_);
     if (!file) return std::unexpected(file.error());
     QApplication::setWindowIcon(QIcon(*file));
     return {};
 }
 
-void IconSwitcher::select(const QString& name) {
+void IconSwitcher::select(AppIcon icon) {
     assertMainThread();
-    const auto applied = apply(name);
+    const auto applied = apply(icon);
     if (!applied) {
         setMessage(errorDescription(applied.error()));
         return;
     }
-    preferences_.setSelectedIcon(name);
-    setField(this, current_, name, &IconSwitcher::currentChanged);
+    preferences_.setSelectedIcon(icon);
+    setField(this, current_, icon, &IconSwitcher::currentChanged);
     setMessage(QString());
 }
 

@@ -194,15 +194,21 @@ QImage asTemplate(const QImage& picture, const QColor& ink) {
     return tinted;
 }
 
-QString capitalised(const QString& option) {
-    QString word = option;
-    if (!word.isEmpty()) word[0] = word[0].toUpper();
-    return word;
+QString themeTitle(Appearance appearance) {
+    switch (appearance) {
+    case Appearance::light: return QStringLiteral("Light");
+    case Appearance::dark: return QStringLiteral("Dark");
+    case Appearance::system: break;
+    }
+    return QStringLiteral("System");
 }
 
-QString themeSymbol(const QString& option) {
-    if (option == QLatin1String("light")) return QStringLiteral("sun.max.fill");
-    if (option == QLatin1String("dark")) return QStringLiteral("moon.fill");
+QString themeSymbol(Appearance appearance) {
+    switch (appearance) {
+    case Appearance::light: return QStringLiteral("sun.max.fill");
+    case Appearance::dark: return QStringLiteral("moon.fill");
+    case Appearance::system: break;
+    }
     return QStringLiteral("circle.lefthalf.filled");
 }
 
@@ -215,7 +221,8 @@ QWidget* themeRow(AppPreferences& preferences, QWidget* parent) {
     layout->setSpacing(0);
     QList<DrawnButton*> buttons;
     QList<AnimatedValue*> highlights;
-    for (const QString& option : appearanceOptions()) {
+    // The buttons stand in the appearances' order.
+    for (const Appearance option : kAllAppearances) {
         // How far the chip is lit, 0 to 1; the button owns it.
         auto* lit = new AnimatedValue(0.0);
         auto* button = new DrawnButton(
@@ -233,7 +240,7 @@ QWidget* themeRow(AppPreferences& preferences, QWidget* parent) {
                                                     along(plain.blueF(), 0), along(plain.alphaF(), 1));
                 const QFont font = sizedFont(&self, 11.5, chosen ? QFont::DemiBold : QFont::Normal);
                 const int box = SymbolIcons::glyphBox(11);
-                const QString title = capitalised(option);
+                const QString title = themeTitle(option);
                 const int width = box + 5 + QFontMetrics(font).horizontalAdvance(title);
                 const int left = (self.width() - width) / 2;
                 painter.drawPixmap(QPoint(left, (self.height() - box) / 2),
@@ -249,8 +256,7 @@ QWidget* themeRow(AppPreferences& preferences, QWidget* parent) {
         QObject::connect(lit, &AnimatedValue::changed, button, qOverload<>(&QWidget::update));
         highlights.append(lit);
         button->setObjectName(QStringLiteral("themeOption"));
-        button->setText(capitalised(option));
-        button->setProperty("option", option);
+        button->setText(themeTitle(option));
         button->setMinimumWidth(0);
         button->setMaximumWidth(QWIDGETSIZE_MAX);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -263,7 +269,7 @@ QWidget* themeRow(AppPreferences& preferences, QWidget* parent) {
     const auto refresh = [buttons, highlights, &preferences](bool animated) {
         for (qsizetype index = 0; index < buttons.size(); ++index) {
             DrawnButton* button = buttons.at(index);
-            const bool chosen = button->property("option").toString() == preferences.appearance();
+            const bool chosen = kAllAppearances.at(static_cast<std::size_t>(index)) == preferences.appearance();
             button->setChecked(chosen);
             if (animated)
                 highlights.at(index)->animateTo(chosen ? 1.0 : 0.0, Timing::easeInOut(0.2));
@@ -283,8 +289,9 @@ QWidget* iconRow(IconSwitcher& icons, QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     QList<DrawnButton*> buttons;
-    for (const QString& name : IconSwitcher::variants()) {
-        const QImage picture = IconSwitcher::iconImage(name, icons.iconsFolder());
+    // The tiles stand in the variants' order.
+    for (const AppIcon icon : IconSwitcher::variants()) {
+        const QImage picture = IconSwitcher::iconImage(icon, icons.iconsFolder());
         auto* tile = new DrawnButton(
             QSize(44, 44),
             [picture](QPainter& painter, const DrawnButton& self) {
@@ -305,17 +312,17 @@ QWidget* iconRow(IconSwitcher& icons, QWidget* parent) {
             },
             row);
         tile->setObjectName(QStringLiteral("iconTile"));
-        tile->setToolTip(IconSwitcher::label(name));
-        tile->setProperty("variant", name);
+        tile->setToolTip(IconSwitcher::label(icon));
         layout->addWidget(tile);
         buttons.append(tile);
-        QObject::connect(tile, &QAbstractButton::clicked, row, [&icons, name] { icons.select(name); });
+        QObject::connect(tile, &QAbstractButton::clicked, row, [&icons, icon] { icons.select(icon); });
     }
     layout->addStretch(1);
     const auto refresh = [buttons, &icons] {
-        for (DrawnButton* button : buttons) {
-            button->setChecked(button->property("variant").toString() == icons.current());
-            button->update();
+        for (qsizetype index = 0; index < buttons.size(); ++index) {
+            buttons.at(index)->setChecked(IconSwitcher::variants().at(static_cast<std::size_t>(index)) ==
+                                          icons.current());
+            buttons.at(index)->update();
         }
     };
     QObject::connect(&icons, &IconSwitcher::currentChanged, row, refresh);
@@ -329,6 +336,7 @@ QWidget* runnerRow(AppPreferences& preferences, AppCommands& commands, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     QList<DrawnButton*> buttons;
+    // The tiles stand in the runners' order.
     for (const MenuBarIcon runner : kAllMenuBarIcons) {
         QImage frame;
         const QString path = OnboardingPages::runnerFramePath(runner);
@@ -363,24 +371,23 @@ QWidget* runnerRow(AppPreferences& preferences, AppCommands& commands, QWidget* 
             row);
         tile->setObjectName(QStringLiteral("runnerTile"));
         tile->setToolTip(OnboardingPages::runnerTooltip(runner));
-        tile->setProperty("runner", toRaw(runner));
         tile->setProperty("glyph", frame.isNull() ? fallback : path);
         layout->addWidget(tile);
         buttons.append(tile);
         QObject::connect(tile, &QAbstractButton::clicked, row, [&preferences, &commands, runner] {
-            preferences.setMenuBarIconName(toRaw(runner));
+            preferences.setMenuBarIcon(runner);
             commands.post(AppNotification::orluneMenuBarIconChanged);
         });
     }
     layout->addStretch(1);
     const auto refresh = [buttons, &preferences] {
-        const MenuBarIcon chosen = menuBarIconFromRaw(preferences.menuBarIconName()).value_or(kAllMenuBarIcons.front());
-        for (DrawnButton* button : buttons) {
-            button->setChecked(button->property("runner").toString() == toRaw(chosen));
-            button->update();
+        for (qsizetype index = 0; index < buttons.size(); ++index) {
+            buttons.at(index)->setChecked(kAllMenuBarIcons.at(static_cast<std::size_t>(index)) ==
+                                          preferences.menuBarIcon());
+            buttons.at(index)->update();
         }
     };
-    QObject::connect(&preferences, &AppPreferences::menuBarIconNameChanged, row, refresh);
+    QObject::connect(&preferences, &AppPreferences::menuBarIconChanged, row, refresh);
     refresh();
     return row;
 }

@@ -180,18 +180,6 @@ SettingsRow* SettingsRow::toggle(const QString& title, const QString& subtitle, 
     return row;
 }
 
-SettingsRow* SettingsRow::segmented(const QString& title, Binding<QString> binding, const QStringList& options,
-                                    QWidget* parent) {
-    std::vector<qint64> indices;
-    for (qsizetype index = 0; index < options.size(); ++index) indices.push_back(index);
-    Binding<qint64> byIndex{
-        [options, get = binding.get] { return static_cast<qint64>(options.indexOf(get())); },
-        [options, set = binding.set](const qint64& index) { set(options.at(index)); },
-    };
-    return segmentedInt(title, std::move(byIndex), indices,
-                        [options](qint64 index) { return options.at(index).toUpper(); }, parent);
-}
-
 SettingsRow* SettingsRow::segmentedInt(const QString& title, Binding<qint64> binding,
                                        const std::vector<qint64>& options,
                                        const std::function<QString(qint64)>& label, QWidget* parent) {

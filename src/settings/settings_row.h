@@ -43,11 +43,12 @@ public:
     // A switch tinted with the accent.
     static SettingsRow* toggle(const QString& title, const QString& subtitle, Binding<bool> binding,
                                QWidget* parent = nullptr);
-    // The options as chips on a capsule, each showing its option in
-    // capitals; the chip equal to the bound text is lit (none when no option
-    // equals it). A click sets the chip's option, the lit one's too.
-    static SettingsRow* segmented(const QString& title, Binding<QString> binding, const QStringList& options,
-                                  QWidget* parent = nullptr);
+    // The items' values as chips on a capsule, each showing its label in
+    // capitals; the chip whose value the binding holds is lit (none when no
+    // item holds it). A click sets the chip's value, the lit one's too.
+    template <typename T>
+    static SettingsRow* segmentedChoice(const QString& title, Binding<T> binding,
+                                        const std::vector<std::pair<T, QString>>& items, QWidget* parent = nullptr);
     // The same for whole numbers, each chip labelled by `label`.
     static SettingsRow* segmentedInt(const QString& title, Binding<qint64> binding, const std::vector<qint64>& options,
                                      const std::function<QString(qint64)>& label, QWidget* parent = nullptr);
@@ -113,6 +114,27 @@ private:
     QLabel* value_ = nullptr;
     ValueText* wrappedValue_ = nullptr;
 };
+
+template <typename T>
+SettingsRow* SettingsRow::segmentedChoice(const QString& title, Binding<T> binding,
+                                          const std::vector<std::pair<T, QString>>& items, QWidget* parent) {
+    std::vector<qint64> indices;
+    for (std::size_t index = 0; index < items.size(); ++index) indices.push_back(static_cast<qint64>(index));
+    Binding<qint64> byIndex{
+        [items, get = std::move(binding.get)] {
+            const T value = get();
+            for (std::size_t index = 0; index < items.size(); ++index)
+                if (items[index].first == value) return static_cast<qint64>(index);
+            return qint64{-1};
+        },
+        [items, set = std::move(binding.set)](const qint64& index) {
+            set(items.at(static_cast<std::size_t>(index)).first);
+        },
+    };
+    return segmentedInt(
+        title, std::move(byIndex), indices,
+        [items](qint64 index) { return items.at(static_cast<std::size_t>(index)).second.toUpper(); }, parent);
+}
 
 template <typename T>
 SettingsRow* SettingsRow::menu(const QString& title, const QString& subtitle, Binding<T> binding,

@@ -187,7 +187,7 @@ QWidget* SettingsScreen::appIconGroup() {
     QWidget* group = SettingsGroup::section(tr("App icon"), holder, nullptr);
     const QString folder = IconSwitcher::installedIconsFolder();
     whenReady(QtConcurrent::run(QThreadPool::globalInstance(), &IconPicker::readPictures, folder), holder,
-              [this, holder, holderLayout, loading](const QHash<QString, QImage>& pictures) {
+              [this, holder, holderLayout, loading](const IconPicker::Pictures& pictures) {
                   // The switcher outlives the tab's column: it lives as long as the screen.
                   if (!iconSwitcher_) iconSwitcher_ = new IconSwitcher(models_.preferences, IconSwitcher::installedIconsFolder(), this);
                   delete loading;

@@ -23,11 +23,10 @@ TraySection::TraySection(AppPreferences& preferences, AppCommands& commands, boo
     SettingsRow* enabled = SettingsRow::toggle(
         tr("Show in the tray"), tr("Take a shot or start a recording without the window"),
         {[p] { return p->menuBarEnabled(); }, [p](const bool& on) { p->setMenuBarEnabled(on); }});
-    // Read when the last window closes: only an exact "quit" quits.
+    // Read when the last window closes.
     SettingsRow* onClose = SettingsRow::menu<OnClose>(
         tr("When the window closes"), tr("Whether Orlune keeps running in the tray"),
-        {[p] { return p->onCloseName() == toRaw(OnClose::quit) ? OnClose::quit : OnClose::menuBar; },
-         [p](const OnClose& choice) { p->setOnCloseName(toRaw(choice)); }},
+        {[p] { return p->onClose(); }, [p](const OnClose& choice) { p->setOnClose(choice); }},
         {{OnClose::menuBar, tr("Keep running in the tray")}, {OnClose::quit, tr("Quit Orlune")}});
     SettingsRow* animation = SettingsRow::menu<bool>(
         tr("Animation"), tr("The icon turns gently, recording or not"),
@@ -52,15 +51,11 @@ TraySection::TraySection(AppPreferences& preferences, AppCommands& commands, boo
     layout->addWidget(group);
 
     connect(&preferences_, &AppPreferences::menuBarEnabledChanged, this, &TraySection::refresh);
-    connect(&preferences_, &AppPreferences::onCloseNameChanged, this, &TraySection::refresh);
-    connect(&preferences_, &AppPreferences::menuBarIconNameChanged, this, &TraySection::refresh);
+    connect(&preferences_, &AppPreferences::onCloseChanged, this, &TraySection::refresh);
+    connect(&preferences_, &AppPreferences::menuBarIconChanged, this, &TraySection::refresh);
     connect(&preferences_, &AppPreferences::menuBarFacesLeftChanged, this, &TraySection::refresh);
     connect(&preferences_, &AppPreferences::menuBarAnimatesChanged, this, &TraySection::refresh);
     refresh();
-}
-
-MenuBarIcon TraySection::glyphOf(const QString& storedName) {
-    return menuBarIconFromRaw(storedName).value_or(kAllMenuBarIcons.front());
 }
 
 QString TraySection::glyphLabel(MenuBarIcon icon) { return OnboardingPages::runnerTooltip(icon); }
@@ -111,7 +106,8 @@ QWidget* TraySection::buildIconRow() {
     glyphs_->setObjectName(QStringLiteral("glyphPicker"));
     glyphs_->setAccessibleName(tr("Icon"));
     glyphs_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    for (const MenuBarIcon icon : kAllMenuBarIcons) glyphs_->addItem(glyphLabel(icon), toRaw(icon));
+    // The picker lists the glyphs in their enum's order: an entry's index is its glyph's.
+    for (const MenuBarIcon icon : kAllMenuBarIcons) glyphs_->addItem(glyphLabel(icon));
     layout->addWidget(glyphs_, 0, Qt::AlignVCenter);
     iconRow_ = row;
 
@@ -122,7 +118,7 @@ QWidget* TraySection::buildIconRow() {
     // Choosing a glyph leaves the facing as it is.
     connect(glyphs_, &QComboBox::activated, this, [this](int index) {
         if (index < 0) return;
-        preferences_.setMenuBarIconName(glyphs_->itemData(index).toString());
+        preferences_.setMenuBarIcon(kAllMenuBarIcons.at(static_cast<std::size_t>(index)));
         iconChanged();
     });
     return row;
@@ -133,10 +129,10 @@ void TraySection::iconChanged() { commands_.post(AppNotification::orluneMenuBarI
 void TraySection::refresh() {
     for (SettingsRow* row : rows_) row->refresh();
     details_->setVisible(preferences_.menuBarEnabled());
-    const MenuBarIcon icon = glyphOf(preferences_.menuBarIconName());
+    const MenuBarIcon icon = preferences_.menuBarIcon();
     {
         const QSignalBlocker quiet(glyphs_);
-        glyphs_->setCurrentIndex(static_cast<int>(std::ranges::find(kAllMenuBarIcons, icon) - kAllMenuBarIcons.begin()));
+        glyphs_->setCurrentIndex(choiceIndex(kAllMenuBarIcons, icon));
     }
     facing_->setVisible(canTurn(icon));
     facing_->setGlyph(preview(icon), preferences_.menuBarFacesLeft());

@@ -25,8 +25,6 @@ public:
     // `trayHostPresent`: whether the desktop shows tray icons at all.
     TraySection(AppPreferences& preferences, AppCommands& commands, bool trayHostPresent, QWidget* parent = nullptr);
 
-    // The glyph the stored name stands for; the first for a name of none.
-    static MenuBarIcon glyphOf(const QString& storedName);
     // The glyph's label in the picker ("Bench press" for the lifter).
     static QString glyphLabel(MenuBarIcon icon);
     // Whether the glyph has a way to face, so the facing button shows.

@@ -36,13 +36,13 @@ protected:
 TEST(AppDelegateRuleTest, QuitsAfterTheLastWindowOnlyWithoutAMenuBarItemOrWhenAsked) {
     struct Row {
         bool hasItem;
-        const char* onClose;
+        OnClose onClose;
         bool quits;
     };
-    for (const Row& row : {Row{true, "menuBar", false}, Row{true, "quit", true}, Row{false, "menuBar", true},
-                           Row{false, "quit", true}, Row{true, "Quit", false}}) {
-        EXPECT_EQ(AppDelegate::shouldTerminate(row.hasItem, QString::fromLatin1(row.onClose)), row.quits)
-            << row.hasItem << " " << row.onClose;
+    for (const Row& row : {Row{true, OnClose::menuBar, false}, Row{true, OnClose::quit, true},
+                           Row{false, OnClose::menuBar, true}, Row{false, OnClose::quit, true}}) {
+        EXPECT_EQ(AppDelegate::shouldTerminate(row.hasItem, row.onClose), row.quits)
+            << row.hasItem << " " << static_cast<int>(row.onClose);
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(AppDelegateTest, AFirstLaunchKeepsTheRegularPolicyAndTheDefaults) {
     delegate_.applicationDidFinishLaunching();
     EXPECT_TRUE(launched);
     EXPECT_TRUE(changes.isEmpty());
-    EXPECT_EQ(preferences_.onCloseName(), QStringLiteral("menuBar"));
+    EXPECT_EQ(preferences_.onClose(), OnClose::menuBar);
     EXPECT_TRUE(preferences_.menuBarEnabled());
     EXPECT_TRUE(delegate_.applicationShouldTerminateAfterLastWindowClosed()) << "no menu-bar item to stay in";
 }

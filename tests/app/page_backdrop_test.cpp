@@ -25,7 +25,7 @@ TEST(PageBackdrop, ThePagesLetTheBackdropShowDownToTheBottom) {
     const ScopedTimeScale instantly(0);
     ShellModels models;
     models.preferences.setHasOnboarded(true);
-    models.preferences.setBackdropChoice(toRaw(Backdrop::dusk));
+    models.preferences.setBackdrop(Backdrop::dusk);
     // The gallery with a capture: its list scrolls below the featured one.
     ASSERT_TRUE(QDir().mkpath(CaptureFileNaming::outputDirectory()));
     ASSERT_TRUE(TestMedia::writeJpeg(QDir(CaptureFileNaming::outputDirectory()).filePath(QStringLiteral("Orlune-1.jpg")),

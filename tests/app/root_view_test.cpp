@@ -135,11 +135,11 @@ TEST_F(RootViewTest, OnlyTheSelectedTabHasAScreenAndTheChoiceIsStored) {
     QPointer<QWidget> camera = view_->tabScreen();
     view_->setTab(Tab::gallery);
     EXPECT_EQ(view_->tabScreen()->objectName(), QStringLiteral("galleryScreen"));
-    EXPECT_EQ(models_.preferences.storedTab(), QStringLiteral("gallery"));
+    EXPECT_EQ(models_.preferences.lastTab(), NavTab::gallery);
     QTRY_VERIFY_WITH_TIMEOUT(camera.isNull(), 30000);
     view_->setTab(Tab::screen);
     EXPECT_EQ(view_->tabScreen()->objectName(), QStringLiteral("screenScreen"));
-    EXPECT_EQ(models_.preferences.storedTab(), QStringLiteral("screen"));
+    EXPECT_EQ(models_.preferences.lastTab(), NavTab::screen);
 }
 
 TEST_F(RootViewTest, TheCameraTabsLibraryButtonOpensTheGalleryForNextTime) {
@@ -175,14 +175,14 @@ TEST(RootViewInitialTab, FollowsTheStoredTabOnlyWhenAsked) {
     AppPreferences preferences(desktop);
     struct Row {
         bool restore;
-        const char* stored;
+        Tab stored;
         Tab expected;
     };
-    for (const Row& row : {Row{true, "gallery", Tab::gallery}, Row{true, "nonsense", Tab::camera},
-                           Row{false, "gallery", Tab::camera}, Row{true, "settings", Tab::settings}}) {
+    for (const Row& row : {Row{true, Tab::gallery, Tab::gallery}, Row{false, Tab::gallery, Tab::camera},
+                           Row{true, Tab::settings, Tab::settings}}) {
         preferences.setRestoreLastTab(row.restore);
-        preferences.setStoredTab(QString::fromLatin1(row.stored));
-        EXPECT_EQ(RootView::initialTab(preferences), row.expected) << row.stored;
+        preferences.setLastTab(row.stored);
+        EXPECT_EQ(RootView::initialTab(preferences), row.expected) << static_cast<int>(row.stored);
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(RootViewWiringTest, TheShortcutsArePlacedWhenTheViewAppears) {
 }
 
 TEST_F(RootViewWiringTest, TheScreenshotEngineIsConnected) {
-    models_.preferences.setAppearance(QStringLiteral("dark"));
+    models_.preferences.setAppearance(Appearance::dark);
     RootView& view = showView();
     ASSERT_NE(view.wiring().previewWindow(), nullptr);
     EXPECT_TRUE(view.wiring().previewWindow()->isBuilt());

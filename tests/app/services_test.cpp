@@ -25,20 +25,20 @@ TEST(CameraSettingsAdapterTest, KeepsTheCoreSettingsInTheSettingsFile) {
     const AppPreferences::DesktopScheme desktop = [] { return ColorScheme::light; };
     AppPreferences preferences(desktop);
     CameraSettingsAdapter adapter(preferences);
-    EXPECT_FALSE(adapter.cameraSource().has_value());
+    EXPECT_EQ(adapter.cameraSource(), CameraSource::mac);
     EXPECT_FALSE(adapter.preferredCameraID().has_value());
 
     QSignalSpy sourceChanges(&preferences, &AppPreferences::cameraSourceChanged);
-    adapter.setCameraSource(QStringLiteral("iPhone"));
+    adapter.setCameraSource(CameraSource::iPhone);
     adapter.setPreferredCameraID(QStringLiteral("/dev/video2"));
     EXPECT_EQ(sourceChanges.size(), 1) << "the application's store hears the core's writes";
     const AppPreferences nextRun(desktop);
-    EXPECT_EQ(nextRun.cameraSource(), QStringLiteral("iPhone"));
+    EXPECT_EQ(nextRun.cameraSource(), CameraSource::iPhone);
     EXPECT_EQ(nextRun.preferredCameraID(), QStringLiteral("/dev/video2"));
     EXPECT_EQ(nextRun.storedValue(QStringLiteral("cameraSource")), QVariant(QStringLiteral("iPhone")))
         << "under the key it always had";
     EXPECT_EQ(nextRun.storedValue(QStringLiteral("preferredCameraID")), QVariant(QStringLiteral("/dev/video2")));
-    EXPECT_EQ(adapter.cameraSource(), QStringLiteral("iPhone"));
+    EXPECT_EQ(adapter.cameraSource(), CameraSource::iPhone);
     EXPECT_EQ(adapter.preferredCameraID(), QStringLiteral("/dev/video2"));
 }
 
@@ -65,16 +65,13 @@ TEST(HotkeysTest, FiringAShortcutAnnouncesThatActionOnly) {
     EXPECT_EQ(fired, (std::vector{Hotkeys::Action::shotDisplay, Hotkeys::Action::shotWindow}));
 }
 
-TEST(IconSwitcherTest, OnlyPlainNamesInsideTheIconsFolder) {
+TEST(IconSwitcherTest, AVariantsPictureIsFoundInTheIconsFolderOnly) {
     QTemporaryDir folder;
-    QFile picture(QDir(folder.path()).filePath(QStringLiteral("sunrise.png")));
+    QFile picture(QDir(folder.path()).filePath(QStringLiteral("space-blue.png")));
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     picture.close();
-    EXPECT_EQ(IconSwitcher::iconFile(QStringLiteral("sunrise"), folder.path()), picture.fileName());
-    EXPECT_TRUE(IconSwitcher::iconFile(QStringLiteral("missing"), folder.path()).isEmpty());
-    EXPECT_TRUE(IconSwitcher::iconFile(QStringLiteral("../sunrise"), folder.path()).isEmpty());
-    EXPECT_TRUE(IconSwitcher::iconFile(QStringLiteral(".hidden"), folder.path()).isEmpty());
-    EXPECT_TRUE(IconSwitcher::iconFile(QString(), folder.path()).isEmpty());
+    EXPECT_EQ(IconSwitcher::iconFile(AppIcon::spaceBlue, folder.path()), picture.fileName());
+    EXPECT_TRUE(IconSwitcher::iconFile(AppIcon::rose, folder.path()).isEmpty());
 }
 
 TEST(UpdateCheckTest, TheOfferedVersionOutlivesTheChecker) {

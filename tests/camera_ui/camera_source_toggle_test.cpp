@@ -203,7 +203,7 @@ TEST_F(CameraSourceToggleTest, PickingThePhoneGoesThroughItsSourceAndSelectsItOn
     EXPECT_EQ(toggle->chipText(), QString::fromUtf8("Switching…"));
     ASSERT_TRUE(spinUntil([&] { return !toggle->isSwitching(); }));
     EXPECT_EQ(current(), "phone");
-    EXPECT_EQ(capture->cameraSource(), "iPhone") << "the switch went through use()";
+    EXPECT_EQ(capture->cameraSource(), CameraSource::iPhone) << "the switch went through use()";
     EXPECT_EQ(devices.count(), 1) << "no second select after the source switch picked the phone";
 }
 

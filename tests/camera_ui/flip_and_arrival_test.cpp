@@ -64,7 +64,7 @@ TEST_F(FlipAndArrivalTest, AClickStepsThroughTheCamerasInPublishedOrder) {
     EXPECT_EQ(current(), "C");
     flip().click();
     EXPECT_EQ(current(), "A");
-    EXPECT_EQ(capture->cameraSource(), "mac");
+    EXPECT_EQ(capture->cameraSource(), CameraSource::mac);
 }
 
 TEST_F(FlipAndArrivalTest, WithoutACurrentCameraTheSecondIsChosenAndTheSourceIsLeftAlone) {
@@ -76,7 +76,7 @@ TEST_F(FlipAndArrivalTest, WithoutACurrentCameraTheSecondIsChosenAndTheSourceIsL
     EXPECT_EQ(flip().toolTip(), QString::fromUtf8("Switch camera — currently none"));
     screen->cycleCamera();
     EXPECT_EQ(current(), "phone");
-    EXPECT_EQ(capture->cameraSource(), "mac") << "cycling never stores a source";
+    EXPECT_EQ(capture->cameraSource(), CameraSource::mac) << "cycling never stores a source";
 }
 
 TEST_F(FlipAndArrivalTest, WithOneCameraAClickMirrorsThePreviewAndTurnsTheDisc) {
@@ -158,7 +158,7 @@ TEST_F(FlipAndArrivalTest, UseItTakesTheOfferAtOnceAndSwitchesToThePhone) {
         EXPECT_TRUE(screen->arrivedPill()->isHidden());
     }
     ASSERT_TRUE(spinUntil([&] { return current() == "phone"; })) << current().toStdString();
-    EXPECT_EQ(capture->cameraSource(), "iPhone");
+    EXPECT_EQ(capture->cameraSource(), CameraSource::iPhone);
 }
 
 }  // namespace

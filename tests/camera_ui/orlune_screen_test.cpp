@@ -91,13 +91,12 @@ TEST_F(OrluneScreenTest, TheNavigationPlacementSetsTheTopRoom) {
     }
 }
 
-TEST_F(OrluneScreenTest, ABackdropNameThatNamesNoneDrawsThePlainBackdrop) {
-    preferences.setBackdropChoice("dusk");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(screen->backdrop()->choice(), Backdrop::dusk);
-    preferences.setBackdropChoice("velvet");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(screen->backdrop()->choice(), Backdrop::plain);
+TEST_F(OrluneScreenTest, TheBackdropFollowsTheSetting) {
+    for (const Backdrop backdrop : {Backdrop::dusk, Backdrop::plain}) {
+        preferences.setBackdrop(backdrop);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->backdrop()->choice(), backdrop);
+    }
 }
 
 TEST_F(OrluneScreenTest, LeavingTheStillModesDisarmsTheLivePhoto) {

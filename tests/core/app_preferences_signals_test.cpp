@@ -56,46 +56,46 @@ std::vector<SettingCase> settingCases() {
     return {
         setting(&P::hasOnboarded, &P::setHasOnboarded, &P::hasOnboardedChanged, true),
         setting(&P::heardFrom, &P::setHeardFrom, &P::heardFromChanged, text("a friend")),
-        setting(&P::deleteScopeRaw, &P::setDeleteScopeRaw, &P::deleteScopeRawChanged, text("everywhere")),
+        setting(&P::deleteScope, &P::setDeleteScope, &P::deleteScopeChanged, DeleteScope::both),
         setting(&P::burstLimitRaw, &P::setBurstLimitRaw, &P::burstLimitRawChanged, qint64{40}),
-        setting(&P::backdropChoice, &P::setBackdropChoice, &P::backdropChoiceChanged, text("aurora")),
-        setting(&P::runnerTint, &P::setRunnerTint, &P::runnerTintChanged, text("accent")),
+        setting(&P::backdrop, &P::setBackdrop, &P::backdropChanged, Backdrop::dusk),
+        setting(&P::runnerTint, &P::setRunnerTint, &P::runnerTintChanged, RunnerTint::accent),
         setting(&P::runnerColour, &P::setRunnerColour, &P::runnerColourChanged, text("102030")),
         setting(&P::pinnedHoverBlur, &P::setPinnedHoverBlur, &P::pinnedHoverBlurChanged, true),
-        setting(&P::accentChoice, &P::setAccentChoice, &P::accentChoiceChanged, text("custom")),
+        setting(&P::accentChoice, &P::setAccentChoice, &P::accentChoiceChanged, AccentChoice::custom),
         setting(&P::accentCustom, &P::setAccentCustom, &P::accentCustomChanged, text("102030")),
-        setting(&P::appearance, &P::setAppearance, &P::appearanceChanged, text("sepia")),
+        setting(&P::appearance, &P::setAppearance, &P::appearanceChanged, Appearance::dark),
         setting(&P::menuBarEnabled, &P::setMenuBarEnabled, &P::menuBarEnabledChanged, false),
         setting(&P::menuBarOnly, &P::setMenuBarOnly, &P::menuBarOnlyChanged, true),
-        setting(&P::menuBarIconName, &P::setMenuBarIconName, &P::menuBarIconNameChanged, text("cat")),
+        setting(&P::menuBarIcon, &P::setMenuBarIcon, &P::menuBarIconChanged, MenuBarIcon::cat),
         setting(&P::menuBarFacesLeft, &P::setMenuBarFacesLeft, &P::menuBarFacesLeftChanged, true),
-        setting(&P::previewStackName, &P::setPreviewStackName, &P::previewStackNameChanged, text("single")),
+        setting(&P::previewStack, &P::setPreviewStack, &P::previewStackChanged, PreviewStack::piled),
         setting(&P::hidesDesktopIcons, &P::setHidesDesktopIcons, &P::hidesDesktopIconsChanged, true),
         setting(&P::silencesDuringRecording, &P::setSilencesDuringRecording, &P::silencesDuringRecordingChanged,
                 true),
         setting(&P::menuBarAnimates, &P::setMenuBarAnimates, &P::menuBarAnimatesChanged, true),
-        setting(&P::onCloseName, &P::setOnCloseName, &P::onCloseNameChanged, text("quit")),
+        setting(&P::onClose, &P::setOnClose, &P::onCloseChanged, OnClose::quit),
         setting(&P::notesShownFor, &P::setNotesShownFor, &P::notesShownForChanged, text("2.1")),
         setting(&P::navigationPlacement, &P::setNavigationPlacement, &P::navigationPlacementChanged,
                 NavigationPlacement::side),
         setting(&P::galleryLayout, &P::setGalleryLayout, &P::galleryLayoutChanged, GalleryLayout::list),
         setting(&P::restoreLastTab, &P::setRestoreLastTab, &P::restoreLastTabChanged, false),
-        setting(&P::storedTab, &P::setStoredTab, &P::storedTabChanged, text("gallery")),
+        setting(&P::lastTab, &P::setLastTab, &P::lastTabChanged, NavTab::gallery),
         setting(&P::screenshotsGoToPhotos, &P::setScreenshotsGoToPhotos, &P::screenshotsGoToPhotosChanged, true),
         setting(&P::screenshotCopiesToClipboard, &P::setScreenshotCopiesToClipboard,
                 &P::screenshotCopiesToClipboardChanged, true),
         setting(&P::freezesScreenForRegion, &P::setFreezesScreenForRegion, &P::freezesScreenForRegionChanged, false),
-        setting(&P::previewCornerRaw, &P::setPreviewCornerRaw, &P::previewCornerRawChanged, text("topLeft")),
+        setting(&P::previewCorner, &P::setPreviewCorner, &P::previewCornerChanged, PreviewCorner::topLeft),
         setting(&P::previewSeconds, &P::setPreviewSeconds, &P::previewSecondsChanged, 2.5),
         setting(&P::screenshotPath, &P::setScreenshotPath, &P::screenshotPathChanged, text("/tmp/shots")),
         setting(&P::recordingPath, &P::setRecordingPath, &P::recordingPathChanged, text("/tmp/movies")),
         setting(&P::exportPath, &P::setExportPath, &P::exportPathChanged, text("/tmp/exports")),
         setting(&P::preferredCameraID, &P::setPreferredCameraID, &P::preferredCameraIDChanged, text("/dev/video2")),
-        setting(&P::cameraSource, &P::setCameraSource, &P::cameraSourceChanged, text("iPhone")),
+        setting(&P::cameraSource, &P::setCameraSource, &P::cameraSourceChanged, CameraSource::iPhone),
         setting(&P::productWebsite, &P::setProductWebsite, &P::productWebsiteChanged, text("https://example.org")),
         setting(&P::sourceRepository, &P::setSourceRepository, &P::sourceRepositoryChanged,
                 text("https://example.com/tamsel")),
-        setting(&P::selectedIcon, &P::setSelectedIcon, &P::selectedIconChanged, text("rose")),
+        setting(&P::selectedIcon, &P::setSelectedIcon, &P::selectedIconChanged, AppIcon::rose),
         setting(&P::hotkeysEnabled, &P::setHotkeysEnabled, &P::hotkeysEnabledChanged, false),
         setting(&P::checkForUpdates, &P::setCheckForUpdates, &P::checkForUpdatesChanged, false),
         setting(&P::skippedVersion, &P::setSkippedVersion, &P::skippedVersionChanged, text("2.1")),
@@ -184,25 +184,25 @@ TEST_F(AppPreferencesSignals, ThePanelSchemeIsAnnouncedWhenTheAppearanceOrTheFol
     using Schemes = std::vector<ColorScheme>;
 
     const struct {
-        const char* appearance;
+        Appearance appearance;
         Schemes announced;
     } writes[] = {
-        {"light", {}},                    // the desktop's scheme chosen explicitly
-        {"dark", {ColorScheme::dark}},
-        {"dark", {}},
-        {"sepia", {ColorScheme::light}},  // anything else follows the desktop
-        {"system", {}},
+        {Appearance::light, {}},  // the desktop's scheme chosen explicitly
+        {Appearance::dark, {ColorScheme::dark}},
+        {Appearance::dark, {}},
+        {Appearance::system, {ColorScheme::light}},  // follows the desktop
+        {Appearance::system, {}},
     };
     for (const auto& row : writes) {
-        store.setAppearance(QString::fromLatin1(row.appearance));
-        EXPECT_EQ(announced(), row.announced) << row.appearance;
+        store.setAppearance(row.appearance);
+        EXPECT_EQ(announced(), row.announced) << static_cast<int>(row.appearance);
     }
 
     desktopPrefers(ColorScheme::dark, &store);
     EXPECT_EQ(announced(), Schemes{ColorScheme::dark}) << "followed";
     desktopPrefers(ColorScheme::dark, &store);
     EXPECT_EQ(announced(), Schemes{}) << "no change";
-    store.setAppearance(QStringLiteral("dark"));
+    store.setAppearance(Appearance::dark);
     EXPECT_EQ(announced(), Schemes{}) << "already dark";
     desktopPrefers(ColorScheme::light, &store);
     EXPECT_EQ(announced(), Schemes{}) << "not followed while the appearance is chosen";

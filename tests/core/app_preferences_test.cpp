@@ -1,6 +1,7 @@
 #include "core/app_preferences.h"
 #include "core/capture_file_naming.h"
 #include "platform/files/json_settings_format.h"
+#include "support/hand_edited_setting.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,10 @@ QVariant text(const char* value) { return QString::fromUtf8(value); }
 
 // A choice as its stored text; "" when the stored value names none.
 template <typename Choice>
+QVariant raw(Choice choice) {
+    return toRaw(choice);
+}
+template <typename Choice>
 QVariant raw(const std::optional<Choice>& choice) {
     return choice ? toRaw(*choice) : QString();
 }
@@ -49,41 +54,41 @@ std::vector<SettingRow> settingRows() {
     return {
         {"hasOnboarded", [](const P& p) { return QVariant(p.hasOnboarded()); }, false, "\"yes\""},
         {"heardFrom", [](const P& p) { return QVariant(p.heardFrom()); }, text(""), "true"},
-        {"deleteScope", [](const P& p) { return QVariant(p.deleteScopeRaw()); }, text("orluneOnly"), "true"},
+        {"deleteScope", [](const P& p) { return raw(p.deleteScope()); }, text("orluneOnly"), "true"},
         {"burstLimit", [](const P& p) { return QVariant(p.burstLimitRaw()); }, qint64{20}, "\"40\""},
-        {"backdrop", [](const P& p) { return QVariant(p.backdropChoice()); }, text("plain"), "3"},
-        {"runnerTint", [](const P& p) { return QVariant(p.runnerTint()); }, text("system"), "false"},
+        {"backdrop", [](const P& p) { return raw(p.backdrop()); }, text("plain"), "3"},
+        {"runnerTint", [](const P& p) { return raw(p.runnerTint()); }, text("system"), "false"},
         {"runnerColour", [](const P& p) { return QVariant(p.runnerColour()); }, text("FFD629"), "16766505"},
         {"pinnedHoverBlur", [](const P& p) { return QVariant(p.pinnedHoverBlur()); }, false, "1"},
-        {"accentChoice", [](const P& p) { return QVariant(p.accentChoice()); }, text("orlune"), "[]"},
+        {"accentChoice", [](const P& p) { return raw(p.accentChoice()); }, text("orlune"), "[]"},
         {"accentCustom", [](const P& p) { return QVariant(p.accentCustom()); }, text("FFD629"), "{}"},
-        {"appearance", [](const P& p) { return QVariant(p.appearance()); }, text("system"), "1"},
+        {"appearance", [](const P& p) { return raw(p.appearance()); }, text("system"), "1"},
         {"menuBarEnabled", [](const P& p) { return QVariant(p.menuBarEnabled()); }, true, "\"false\""},
         {"hotkeysEnabled", [](const P& p) { return QVariant(p.hotkeysEnabled()); }, true, "\"false\""},
         {"menuBarOnly", [](const P& p) { return QVariant(p.menuBarOnly()); }, false, "1"},
-        {"menuBarIcon", [](const P& p) { return QVariant(p.menuBarIconName()); }, text("tamsel"), "7"},
+        {"menuBarIcon", [](const P& p) { return raw(p.menuBarIcon()); }, text("tamsel"), "7"},
         {"menuBarFacesLeft", [](const P& p) { return QVariant(p.menuBarFacesLeft()); }, false, "\"true\""},
-        {"previewStack", [](const P& p) { return QVariant(p.previewStackName()); }, text("fanned"), "true"},
+        {"previewStack", [](const P& p) { return raw(p.previewStack()); }, text("fanned"), "true"},
         {"hidesDesktopIcons", [](const P& p) { return QVariant(p.hidesDesktopIcons()); }, false, "0"},
         {"silencesDuringRecording", [](const P& p) { return QVariant(p.silencesDuringRecording()); }, false, "1"},
         {"menuBarAnimates", [](const P& p) { return QVariant(p.menuBarAnimates()); }, false, "\"on\""},
-        {"onClose", [](const P& p) { return QVariant(p.onCloseName()); }, text("menuBar"), "false"},
+        {"onClose", [](const P& p) { return raw(p.onClose()); }, text("menuBar"), "false"},
         {"notesShownFor", [](const P& p) { return QVariant(p.notesShownFor()); }, text(""), "1.2"},
         {"navigationPlacement", [](const P& p) { return raw(p.navigationPlacement()); }, text("top"), "0"},
         {"galleryLayout", [](const P& p) { return raw(p.galleryLayout()); }, text("grid"), "0"},
         {"restoreLastTab", [](const P& p) { return QVariant(p.restoreLastTab()); }, true, "0"},
-        {"lastTab", [](const P& p) { return QVariant(p.storedTab()); }, text("camera"), "2"},
+        {"lastTab", [](const P& p) { return raw(p.lastTab()); }, text("camera"), "2"},
         {"screenshotsGoToPhotos", [](const P& p) { return QVariant(p.screenshotsGoToPhotos()); }, false, "1"},
         {"screenshotCopiesToClipboard", [](const P& p) { return QVariant(p.screenshotCopiesToClipboard()); }, false,
          "\"true\""},
         {"freezesScreenForRegion", [](const P& p) { return QVariant(p.freezesScreenForRegion()); }, true, "0"},
-        {"previewCorner", [](const P& p) { return QVariant(p.previewCornerRaw()); }, text("bottomRight"), "4"},
+        {"previewCorner", [](const P& p) { return raw(p.previewCorner()); }, text("bottomRight"), "4"},
         {"previewSeconds", [](const P& p) { return QVariant(p.previewSeconds()); }, 6.0, "\"10\""},
         {"screenshotDirectoryPath", [](const P& p) { return QVariant(p.screenshotPath()); }, text(""), "false"},
         {"recordingDirectoryPath", [](const P& p) { return QVariant(p.recordingPath()); }, text(""), "[\"/tmp\"]"},
         {"exportDirectoryPath", [](const P& p) { return QVariant(p.exportPath()); }, text(""), "7"},
         {"preferredCameraID", [](const P& p) { return QVariant(p.preferredCameraID()); }, text(""), "12"},
-        {"cameraSource", [](const P& p) { return QVariant(p.cameraSource()); }, text("mac"), "true"},
+        {"cameraSource", [](const P& p) { return raw(p.cameraSource()); }, text("mac"), "true"},
         {"checkForUpdates", [](const P& p) { return QVariant(p.checkForUpdates()); }, true, "\"false\""},
         {"skippedVersion", [](const P& p) { return QVariant(p.skippedVersion()); }, text(""), "2.1"},
         {"offeredVersion", [](const P& p) { return QVariant(p.offeredVersion()); }, text(""), "[]"},
@@ -129,7 +134,7 @@ TEST_F(AppPreferencesTest, ValuesWrittenByOneRunAreReadBackWithTheirTypes) {
         preferences.setHasOnboarded(true);
         preferences.setBurstLimitRaw(33);
         preferences.setPreviewSeconds(2.5);
-        preferences.setAppearance(QStringLiteral("dark"));
+        preferences.setAppearance(Appearance::dark);
         preferences.setRestoreLastTab(false);
     }
     const QJsonObject stored = settingsOnDisk();
@@ -148,7 +153,7 @@ TEST_F(AppPreferencesTest, ValuesWrittenByOneRunAreReadBackWithTheirTypes) {
     EXPECT_TRUE(nextRun.hasOnboarded());
     EXPECT_EQ(nextRun.burstLimitRaw(), 33) << "a stored value outside the choices is passed on unchanged";
     EXPECT_DOUBLE_EQ(nextRun.previewSeconds(), 2.5);
-    EXPECT_EQ(nextRun.appearance(), QStringLiteral("dark"));
+    EXPECT_EQ(nextRun.appearance(), Appearance::dark);
     EXPECT_FALSE(nextRun.restoreLastTab());
 }
 
@@ -195,8 +200,8 @@ TEST_F(AppPreferencesTest, WholeNumbersServeBothIntegerAndDecimalSettings) {
 TEST_F(AppPreferencesTest, AWriteThroughOneStoreIsReadByAnother) {
     const AppPreferences reader(desktop);
     AppPreferences writer(desktop);
-    writer.setMenuBarIconName(QStringLiteral("cat"));
-    EXPECT_EQ(reader.menuBarIconName(), QStringLiteral("cat"));
+    writer.setMenuBarIcon(MenuBarIcon::cat);
+    EXPECT_EQ(reader.menuBarIcon(), MenuBarIcon::cat);
 }
 
 TEST_F(AppPreferencesTest, ScreenshotFolderFallsBackWhileTheChosenFolderIsMissing) {
@@ -222,14 +227,12 @@ TEST_F(AppPreferencesTest, ScreenshotFolderFallsBackWhileTheChosenFolderIsMissin
 TEST_F(AppPreferencesTest, PanelColorSchemeFollowsAnExplicitAppearance) {
     for (const ColorScheme desktopScheme : {ColorScheme::light, ColorScheme::dark}) {
         AppPreferences preferences([desktopScheme] { return desktopScheme; });
-        preferences.setAppearance(QStringLiteral("dark"));
+        preferences.setAppearance(Appearance::dark);
         EXPECT_EQ(preferences.panelColorScheme(), ColorScheme::dark);
-        preferences.setAppearance(QStringLiteral("light"));
+        preferences.setAppearance(Appearance::light);
         EXPECT_EQ(preferences.panelColorScheme(), ColorScheme::light);
-        for (const char* other : {"system", "sepia"}) {
-            preferences.setAppearance(QString::fromLatin1(other));
-            EXPECT_EQ(preferences.panelColorScheme(), desktopScheme) << other;
-        }
+        preferences.setAppearance(Appearance::system);
+        EXPECT_EQ(preferences.panelColorScheme(), desktopScheme);
     }
 }
 
@@ -240,34 +243,34 @@ TEST_F(AppPreferencesMigrationTest, ContainerSettingsFillOnlyKeysWithoutAValue) 
 
     AppPreferences::migrateFromContainer();
     AppPreferences preferences(desktop);
-    EXPECT_EQ(preferences.menuBarIconName(), QStringLiteral("swim"));
-    EXPECT_EQ(preferences.appearance(), QStringLiteral("light"));
+    EXPECT_EQ(preferences.storedValue(QStringLiteral("menuBarIcon")), QVariant(QStringLiteral("swim")));
+    EXPECT_EQ(preferences.appearance(), Appearance::light);
     EXPECT_EQ(preferences.storedValue(QStringLiteral("hotkeyCapture")).toLongLong(), 12) << "every key is copied";
     EXPECT_EQ(preferences.storedValue(QStringLiteral("migratedFromContainer")), QVariant(true));
 
     preferences.migrateMenuBarIcon();
-    EXPECT_EQ(preferences.menuBarIconName(), QStringLiteral("hike"));
+    EXPECT_EQ(preferences.menuBarIcon(), MenuBarIcon::hike);
     EXPECT_FALSE(preferences.menuBarFacesLeft());
 }
 
 TEST_F(AppPreferencesMigrationTest, TheImportRunsOncePerUser) {
-    writeFile(AppPreferences::containerSettingsFilePath(), R"({"backdrop": "aurora"})");
+    writeFile(AppPreferences::containerSettingsFilePath(), R"({"backdrop": "dusk"})");
     AppPreferences::migrateFromContainer();
     AppPreferences preferences(desktop);
-    EXPECT_EQ(preferences.backdropChoice(), QStringLiteral("aurora"));
+    EXPECT_EQ(preferences.backdrop(), Backdrop::dusk);
 
     writeFile(AppPreferences::containerSettingsFilePath(), R"({"runnerTint": "accent"})");
     AppPreferences::migrateFromContainer();
-    EXPECT_EQ(preferences.runnerTint(), QStringLiteral("system")) << "the changed old file is not read again";
+    EXPECT_EQ(preferences.runnerTint(), RunnerTint::system) << "the changed old file is not read again";
 }
 
 TEST_F(AppPreferencesMigrationTest, TheApplicationsStoreMadeBeforeTheImportReadsWhatWasImported) {
-    writeFile(AppPreferences::containerSettingsFilePath(), R"({"backdrop": "aurora"})");
+    writeFile(AppPreferences::containerSettingsFilePath(), R"({"backdrop": "dusk"})");
     writeFile(AppPreferences::settingsFilePath(), R"({"appearance": "light"})");
     const AppPreferences preferences(desktop);
-    EXPECT_EQ(preferences.backdropChoice(), QStringLiteral("plain"));
+    EXPECT_EQ(preferences.backdrop(), Backdrop::plain);
     AppPreferences::migrateFromContainer();
-    EXPECT_EQ(preferences.backdropChoice(), QStringLiteral("aurora"));
+    EXPECT_EQ(preferences.backdrop(), Backdrop::dusk);
 }
 
 TEST_F(AppPreferencesMigrationTest, AMissingOrBrokenFileImportsNothingAndIsNotTriedAgain) {
@@ -288,7 +291,7 @@ TEST_F(AppPreferencesMigrationTest, AMissingOrBrokenFileImportsNothingAndIsNotTr
 
         writeFile(AppPreferences::containerSettingsFilePath(), R"({"appearance": "dark"})");
         AppPreferences::migrateFromContainer();
-        EXPECT_EQ(preferences.appearance(), QStringLiteral("system")) << row.name << ": not tried again";
+        EXPECT_EQ(preferences.appearance(), Appearance::system) << row.name << ": not tried again";
     }
 }
 
@@ -305,10 +308,11 @@ TEST_F(AppPreferencesMigrationTest, RetiredGlyphsAreReplaced) {
     };
     AppPreferences preferences(desktop);
     for (const auto& row : cases) {
-        preferences.setMenuBarIconName(QString::fromLatin1(row.stored));
+        editSettingByHand(QStringLiteral("menuBarIcon"), QString::fromLatin1(row.stored));
         preferences.setMenuBarFacesLeft(true);  // a current or unknown name keeps its direction
         preferences.migrateMenuBarIcon();
-        EXPECT_EQ(preferences.menuBarIconName(), QString::fromLatin1(row.icon)) << row.stored;
+        EXPECT_EQ(preferences.storedValue(QStringLiteral("menuBarIcon")), QVariant(QString::fromLatin1(row.icon)))
+            << row.stored;
         EXPECT_EQ(preferences.menuBarFacesLeft(), row.facesLeft) << row.stored;
     }
 }

@@ -35,14 +35,4 @@ TEST(MenuBarIconTest, RawValuesRoundTripAndUnknownNamesGiveNothing) {
     EXPECT_EQ(menuBarIconFromRaw(QStringLiteral("hikeleft")), std::nullopt);
 }
 
-TEST(PreferenceChoicesTest, RawValuesAreTheStoredTexts) {
-    EXPECT_EQ(onCloseFromRaw(QStringLiteral("quit")), OnClose::quit);
-    EXPECT_EQ(previewStackFromRaw(QStringLiteral("piled")), PreviewStack::piled);
-    EXPECT_EQ(previewCornerFromRaw(QStringLiteral("centre")), PreviewCorner::centre);
-    EXPECT_EQ(deleteScopeFromRaw(QStringLiteral("both")), DeleteScope::both);
-    EXPECT_EQ(previewCornerFromRaw(QStringLiteral("center")), std::nullopt);
-    EXPECT_EQ(appearanceOptions(), (QStringList{QStringLiteral("light"), QStringLiteral("system"),
-                                                QStringLiteral("dark")}));
-}
-
 }  // namespace

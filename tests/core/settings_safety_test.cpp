@@ -53,7 +53,7 @@ TEST_F(SettingsSafetyTest, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsStar
         if (row.byMigration) AppPreferences::migrateFromContainer();
         AppPreferences preferences(desktop);
         EXPECT_FALSE(preferences.hasOnboarded()) << row.name;
-        preferences.setAppearance(QStringLiteral("dark"));
+        preferences.setAppearance(Appearance::dark);
 
         const QStringList files = filesBesideSettings();
         ASSERT_EQ(files.size(), 2) << row.name << ": " << files.join(QLatin1Char(' ')).toStdString();

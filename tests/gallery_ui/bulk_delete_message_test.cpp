@@ -44,27 +44,28 @@ TEST(BulkDeleteMessage, SaysEachThingOnce) {
     tab.selectAll();
 
     const struct {
-        const char* scope;
+        DeleteScope scope;
         QString message;
     } cases[] = {
-        {"both", QStringLiteral("They move to Recently Deleted, and their copies in your photo library are removed as well.")},
-        {"orluneOnly", QString()},
+        {DeleteScope::both, QStringLiteral("They move to Recently Deleted, and their copies in your photo library are removed as well.")},
+        {DeleteScope::orluneOnly, QString()},
     };
     for (const auto& each : cases) {
-        preferences.setDeleteScopeRaw(QLatin1String(each.scope));
+        preferences.setDeleteScope(each.scope);
         tab.askToDeleteSelection();
         ASSERT_FALSE(questions.isEmpty());
         const QString message = questions.last().message;
-        EXPECT_EQ(message, each.message) << each.scope;
-        EXPECT_EQ(questions.last().confirm, QStringLiteral("Delete 2 captures")) << each.scope;
+        EXPECT_EQ(message, each.message) << static_cast<int>(each.scope);
+        EXPECT_EQ(questions.last().confirm, QStringLiteral("Delete 2 captures")) << static_cast<int>(each.scope);
         // No sentence, and no part of one, is said twice.
         for (const QString& words : {QStringLiteral("Recently Deleted"), QStringLiteral("photo library"),
                                      QStringLiteral("Photos library"), QStringLiteral("as well")}) {
-            EXPECT_LE(message.count(words, Qt::CaseInsensitive), 1) << each.scope << ": " << qPrintable(message);
+            EXPECT_LE(message.count(words, Qt::CaseInsensitive), 1) << static_cast<int>(each.scope) << ": " << qPrintable(message);
         }
         const QStringList sentences =
             message.split(QRegularExpression(QStringLiteral("(?<=\\.)\\s+")), Qt::SkipEmptyParts);
-        EXPECT_EQ(QSet<QString>(sentences.begin(), sentences.end()).size(), sentences.size()) << each.scope;
+        EXPECT_EQ(QSet<QString>(sentences.begin(), sentences.end()).size(), sentences.size())
+            << static_cast<int>(each.scope);
     }
 }
 

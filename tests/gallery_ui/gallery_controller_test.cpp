@@ -338,27 +338,27 @@ TEST_F(GalleryControllerTest, EachDeletionAsksFirst) {
     const QString keeps = "It moves to Recently Deleted, where you can put it back for 30 days. A copy in your photo "
                           "library is not affected.";
     const struct {
-        const char* scope;
+        DeleteScope scope;
         std::function<void()> ask;
         Confirmation expected;
     } table[] = {
-        {"orluneOnly", [&] { tab.askToDelete(listed(other)); },
+        {DeleteScope::orluneOnly, [&] { tab.askToDelete(listed(other)); },
          {Confirmation::Kind::deleteOne, "Delete this capture?", keeps, "Delete"}},
-        {"both", [&] { tab.askToDelete(listed(other)); },
+        {DeleteScope::both, [&] { tab.askToDelete(listed(other)); },
          {Confirmation::Kind::deleteOne, "Delete this capture?",
           "It moves to Recently Deleted, and its copy in your photo library is removed as well.", "Delete"}},
-        {"orluneOnly", [&] { tab.askToDeleteSelection(); },
+        {DeleteScope::orluneOnly, [&] { tab.askToDeleteSelection(); },
          {Confirmation::Kind::deleteSelection, "Delete these captures?", {}, "Delete 1 capture"}},
-        {"both", [&] { tab.selectAll(); tab.askToDeleteSelection(); },
+        {DeleteScope::both, [&] { tab.selectAll(); tab.askToDeleteSelection(); },
          {Confirmation::Kind::deleteSelection, "Delete these captures?",
           "They move to Recently Deleted, and their copies in your photo library are removed as well.",
           "Delete 3 captures"}},
-        {"both", [&] { tab.askToEmptyTrash(); },
+        {DeleteScope::both, [&] { tab.askToEmptyTrash(); },
          {Confirmation::Kind::emptyTrash, "Delete everything in Recently Deleted?",
           "These cannot be recovered afterwards. Copies in Photos are not affected.", "Delete 1 item"}},
     };
     for (const auto& row : table) {
-        preferences.setDeleteScopeRaw(QLatin1String(row.scope));
+        preferences.setDeleteScope(row.scope);
         const qsizetype before = questions.size();
         row.ask();
         ASSERT_EQ(questions.size(), before + 1) << row.expected.confirm.toStdString();
@@ -372,10 +372,10 @@ TEST_F(GalleryControllerTest, EachDeletionAsksFirst) {
 }
 
 TEST_F(GalleryControllerTest, AConfirmedDeletionMovesFilesAndFeaturesWhatRemains) {
-    for (const char* scope : {"orluneOnly", "both"}) {
-        SCOPED_TRACE(scope);
+    for (const DeleteScope scope : kAllDeleteScopes) {
+        SCOPED_TRACE(static_cast<int>(scope));
         writeThree();
-        preferences.setDeleteScopeRaw(QLatin1String(scope));
+        preferences.setDeleteScope(scope);
         photos.prompts.clear();
         GalleryController& tab = make();
         tab.appear();
@@ -385,7 +385,7 @@ TEST_F(GalleryControllerTest, AConfirmedDeletionMovesFilesAndFeaturesWhatRemains
         ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
         EXPECT_TRUE(inTrash(QStringLiteral("Orlune-100.jpg")));
         EXPECT_EQ(nameOf(tab.featured()), "Orlune-300.mov") << "another capture's deletion leaves it";
-        EXPECT_EQ(photos.prompts.empty(), QLatin1String(scope) == QLatin1String("orluneOnly"))
+        EXPECT_EQ(photos.prompts.empty(), scope == DeleteScope::orluneOnly)
             << "only deleting from both asks the photo library";
 
         tab.toggleSelecting();

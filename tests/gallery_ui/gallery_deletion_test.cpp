@@ -136,7 +136,7 @@ GalleryScreen& openWith(GalleryFixture& fixture, PhotoLibrary& library, PhotosBa
 }
 
 TEST_F(Deleting, BothScopesRemoveFromTheLibraryFirst) {
-    fixture.shell.preferences.setDeleteScopeRaw(QStringLiteral("both"));
+    fixture.shell.preferences.setDeleteScope(DeleteScope::both);
     GalleryScreen& tab = openWith(fixture, library, backend);
     backend.watched = paths.at(0);
     QMessageBox* box = confirmDelete(listed(paths.at(0)));
@@ -156,11 +156,11 @@ TEST_F(Deleting, BothScopesRemoveFromTheLibraryFirst) {
 
 TEST_F(Deleting, BulkDeletionMakesOneLibraryCall) {
     bool first = true;
-    for (const char* scope : {"both", "orluneOnly", "something else"}) {
-        SCOPED_TRACE(scope);
+    for (const DeleteScope scope : {DeleteScope::both, DeleteScope::orluneOnly}) {
+        SCOPED_TRACE(static_cast<int>(scope));
         if (!first) SetUp();
         first = false;
-        fixture.shell.preferences.setDeleteScopeRaw(QLatin1String(scope));
+        fixture.shell.preferences.setDeleteScope(scope);
         const int callsBefore = backend.calls.load();
         GalleryScreen& tab = openWith(fixture, library, backend);
         tab.controller().toggleSelecting();
@@ -170,13 +170,13 @@ TEST_F(Deleting, BulkDeletionMakesOneLibraryCall) {
         tab.controller().toggle(stale);
         QMessageBox* box = confirmBulkDelete();
         EXPECT_EQ(button(box, "confirm")->text(), "Delete 4 captures") << "the button counts the selection";
-        EXPECT_EQ(box->informativeText().isEmpty(), QLatin1String(scope) != QLatin1String("both"));
+        EXPECT_EQ(box->informativeText().isEmpty(), scope != DeleteScope::both);
         QSignalSpy finished(&tab.controller(), &GalleryController::deletionFinished);
         button(box, "confirm")->click();
         EXPECT_TRUE(tab.controller().selection().isEmpty()) << "cleared at once";
         EXPECT_FALSE(tab.controller().selecting());
         ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
-        EXPECT_EQ(backend.calls.load() - callsBefore, QLatin1String(scope) == QLatin1String("both") ? 1 : 0);
+        EXPECT_EQ(backend.calls.load() - callsBefore, scope == DeleteScope::both ? 1 : 0);
         EXPECT_TRUE(fixture.shell.gallery.items().isEmpty());
         EXPECT_TRUE(tab.showsEmptyState());
         for (const QString& path : paths) EXPECT_TRUE(inTrash(QFileInfo(path).fileName()));
@@ -231,7 +231,7 @@ TEST_F(Deleting, AFileTheTrashCannotTakeStaysListedWithAMessage) {
 }
 
 TEST_F(Deleting, LeavingTheTabDuringThePhotosStepStillMovesTheFile) {
-    fixture.shell.preferences.setDeleteScopeRaw(QStringLiteral("both"));
+    fixture.shell.preferences.setDeleteScope(DeleteScope::both);
     openWith(fixture, library, backend);
     backend.hold = true;
     button(confirmDelete(listed(paths.at(2))), "confirm")->click();

@@ -118,7 +118,7 @@ TEST_F(MoviePlayerTest, TheWidgetPaintsTheFrameWithItsControls) {
 // The scrubber's played part is drawn in the accent the user chose, and
 // follows a change of it, not in the toolkit's own highlight.
 TEST_F(MoviePlayerTest, TheScrubberPlaysInTheAccent) {
-    const auto restore = qScopeGuard([] { Palette::setAccentSettings(QStringLiteral("orlune"), std::nullopt); });
+    const auto restore = qScopeGuard([] { Palette::setAccentSettings(AccentChoice::orlune, std::nullopt); });
     MoviePlayer player;
     VideoPlayerWidget view(player);
     view.resize(400, 300);
@@ -129,7 +129,7 @@ TEST_F(MoviePlayerTest, TheScrubberPlaysInTheAccent) {
     ASSERT_TRUE(spinUntil([&] { return view.scrubber()->value() > 0; }));
     for (const QString& accent : {QStringLiteral("#30D158"), QStringLiteral("#FF375F")}) {
         SCOPED_TRACE(accent.toStdString());
-        Palette::setAccentSettings(QStringLiteral("custom"), accent);
+        Palette::setAccentSettings(AccentChoice::custom, accent);
         const QColor wanted(accent);
         const QImage drawn = view.scrubber()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // The style shades the groove: pixels of the accent's hue, strongly coloured.

@@ -81,7 +81,7 @@ struct ActionsRig {
         p.takeShot = [this](Screenshot::Shape shape) { calls << QStringLiteral("take %1").arg(int(shape)); };
         p.reveal = [this](const QString& file) { calls << "reveal " + file; };
         p.activate = [this] { calls << "activate"; };
-        p.setLastTab = [this](const QString& tab) { calls << "lastTab " + tab; };
+        p.setLastTab = [this](NavTab tab) { calls << "lastTab " + toRaw(tab); };
         p.postOpenSettings = [this] { calls << "post tamselOpenSettings"; };
         p.quit = [this] { calls << "quit"; };
         p.notify = [this](const QString& text) { calls << "notify " + text; };

@@ -127,14 +127,10 @@ TEST(MenuBarController, RecordingChangesTooltipAndGlyphWithoutACallFromTheRecord
     EXPECT_EQ(rig.controller->animator().look()->recording, rig.m.recorder.isRecording());
 }
 
-TEST(MenuBarController, TheIconCommandAndAnUnknownRunnerRedraw) {
+TEST(MenuBarController, TheIconCommandRedraws) {
     ControllerRig rig;
-    rig.m.preferences.setMenuBarIconName(QStringLiteral("unicorn"));
-    rig.m.commands.post(AppNotification::orluneMenuBarIconChanged);
-    spinUntil([&] { return rig.controller->animator().look()->runner == MenuBarIcon::tamsel; });
-    EXPECT_EQ(rig.controller->animator().look()->runner, MenuBarIcon::tamsel);
-    rig.m.preferences.setMenuBarIconName(QStringLiteral("horse"));
-    rig.m.preferences.setRunnerTint(QStringLiteral("custom"));
+    rig.m.preferences.setMenuBarIcon(MenuBarIcon::horse);
+    rig.m.preferences.setRunnerTint(RunnerTint::custom);
     rig.m.preferences.setRunnerColour(QStringLiteral("3366CC"));
     rig.m.commands.post(AppNotification::orluneMenuBarIconChanged);
     spinUntil([&] { return rig.controller->animator().look()->runner == MenuBarIcon::horse; });

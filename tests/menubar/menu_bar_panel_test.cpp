@@ -83,7 +83,7 @@ TEST(MenuBarPanel, SettingsStoresTheTabAndPostsOnce) {
     rig.m.commands.observe(AppNotification::tamselOpenSettings, &rig.panel(), [&] { ++posts; });
     rig.panel().row(QStringLiteral("gearshape.fill"))->click();
     EXPECT_EQ(rig.activations, 1);
-    EXPECT_EQ(rig.m.preferences.storedTab(), QStringLiteral("settings"));
+    EXPECT_EQ(rig.m.preferences.lastTab(), NavTab::settings);
     EXPECT_EQ(posts, 1);
 }
 

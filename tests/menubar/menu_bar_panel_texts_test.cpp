@@ -81,10 +81,4 @@ TEST(MenuBarPanelTexts, AConnectedCameraThatIsOffIsNotMissing) {
     }
 }
 
-TEST(MenuBarPanelTexts, AnUnknownRunnerNameGivesTheFirstRunner) {
-    EXPECT_EQ(MenuBarPanel::runner(QStringLiteral("horse")), MenuBarIcon::horse);
-    EXPECT_EQ(MenuBarPanel::runner(QStringLiteral("unicorn")), MenuBarIcon::tamsel);
-    EXPECT_EQ(MenuBarPanel::runner(QString()), MenuBarIcon::tamsel);
-}
-
 }  // namespace

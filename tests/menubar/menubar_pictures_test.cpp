@@ -57,7 +57,7 @@ TEST(MenubarPictures, EveryRunnerInItsThreeLooks) {
 TEST(MenubarPictures, TheIdlePanel) {
     for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
         MenubarModels m;
-        m.preferences.setAppearance(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        m.preferences.setAppearance(scheme == ColorScheme::dark ? Appearance::dark : Appearance::light);
         MenuBarController::Hooks hooks;
         hooks.makeItem = [] { return std::unique_ptr<StatusItem>(std::make_unique<FakeStatusItem>()); };
         MenuBarController controller(m.models(), std::move(hooks));

@@ -64,23 +64,23 @@ TEST(RunnerGlyphs, AMirroredFrameIsTheRightFacingOneFlipped) {
 TEST(RunnerGlyphs, TheTintFollowsTheSettings) {
     AppPreferences preferences([] { return ColorScheme::dark; });
     const struct {
-        const char* tint;
+        RunnerTint tint;
         const char* colour;
         std::optional<QColor> chosen;
         const char* tintString;
     } cases[] = {
-        {"system", "FFD629", std::nullopt, "system"},
-        {"accent", "FFD629", Palette::accent(), "accent"},
-        {"custom", "FFD629", QColor(0xFF, 0xD6, 0x29), "custom:FFD629"},
-        {"custom", "3366CC", QColor(0x33, 0x66, 0xCC), "custom:3366CC"},
+        {RunnerTint::system, "FFD629", std::nullopt, "system"},
+        {RunnerTint::accent, "FFD629", Palette::accent(), "accent"},
+        {RunnerTint::custom, "FFD629", QColor(0xFF, 0xD6, 0x29), "custom:FFD629"},
+        {RunnerTint::custom, "3366CC", QColor(0x33, 0x66, 0xCC), "custom:3366CC"},
         // Not a colour: drawn as the system look, but still its own look.
-        {"custom", "zz", std::nullopt, "custom:zz"},
+        {RunnerTint::custom, "zz", std::nullopt, "custom:zz"},
     };
     for (const auto& each : cases) {
-        preferences.setRunnerTint(QLatin1String(each.tint));
+        preferences.setRunnerTint(each.tint);
         preferences.setRunnerColour(QLatin1String(each.colour));
-        EXPECT_EQ(RunnerGlyphs::chosenTint(preferences), each.chosen) << each.tint << " " << each.colour;
-        EXPECT_EQ(RunnerGlyphs::tintString(preferences), QLatin1String(each.tintString)) << each.tint;
+        EXPECT_EQ(RunnerGlyphs::chosenTint(preferences), each.chosen) << each.tintString << " " << each.colour;
+        EXPECT_EQ(RunnerGlyphs::tintString(preferences), QLatin1String(each.tintString)) << each.tintString;
     }
 }
 

@@ -75,7 +75,7 @@ TEST_F(PreviewPanelTest, ThePanelShowsAtTheCornerWhileShotsAreListedAndHidesWhen
     EXPECT_TRUE(spinUntil([&] { return !panel->isVisible(); }));
 
     // The next shot shows it again, placed anew at the corner now chosen.
-    rig_.preferences.setPreviewCornerRaw(QStringLiteral("topLeft"));
+    rig_.preferences.setPreviewCorner(PreviewCorner::topLeft);
     ASSERT_TRUE(rig_.takeShots(1));
     ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
     EXPECT_EQ(panel->pos(), visible.topLeft() + QPoint(18, 18));

@@ -186,14 +186,14 @@ TEST_F(RegionPickerTest, AScreenWhoseStillFailsShowsLiveAndItsSelectionHasNoStil
 // The bar's verb button (Start, Record) is filled with the accent chosen, its
 // word in black or white, whichever reads on it.
 TEST_F(RegionPickerTest, TheVerbButtonTakesTheAccent) {
-    const auto restore = qScopeGuard([] { Palette::setAccentSettings(QStringLiteral("orlune"), std::nullopt); });
+    const auto restore = qScopeGuard([] { Palette::setAccentSettings(AccentChoice::orlune, std::nullopt); });
     const struct {
         const char* name;
-        QString choice;
+        AccentChoice choice;
         std::optional<QString> custom;
-    } accents[] = {{"the brand yellow", QStringLiteral("orlune"), std::nullopt},
-                   {"a blue", QStringLiteral("custom"), QStringLiteral("#0A84FF")},
-                   {"a dark purple", QStringLiteral("custom"), QStringLiteral("#3A1F7A")}};
+    } accents[] = {{"the brand yellow", AccentChoice::orlune, std::nullopt},
+                   {"a blue", AccentChoice::custom, QStringLiteral("#0A84FF")},
+                   {"a dark purple", AccentChoice::custom, QStringLiteral("#3A1F7A")}};
     for (const auto& row : accents) {
         SCOPED_TRACE(row.name);
         Palette::setAccentSettings(row.choice, row.custom);

@@ -203,7 +203,7 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(preview.panel()));
         const QRect area = preview.panel()->frameGeometry().adjusted(-20, -20, 20, 20);
         EXPECT_TRUE(photograph(area).save(picturePath(QStringLiteral("preview_fanned.png"))));
-        rig.preferences.setPreviewStackName(QStringLiteral("piled"));
+        rig.preferences.setPreviewStack(PreviewStack::piled);
         EXPECT_TRUE(photograph(area).save(picturePath(QStringLiteral("preview_piled.png"))));
         for (const Screenshot::Shot& shot : engine.shots()) engine.dismiss(shot);
         spinUntil([&] { return !preview.panel()->isVisible(); });

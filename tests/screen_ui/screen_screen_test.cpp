@@ -218,7 +218,7 @@ TEST_F(ScreenScreenTest, TheOptionsWriteTheirSettings) {
     EXPECT_EQ(stacking->currentText(), QStringLiteral("Fanned out"));
     stacking->setCurrentIndex(1);
     Q_EMIT stacking->activated(1);
-    EXPECT_EQ(preferences.previewStackName(), QStringLiteral("piled"));
+    EXPECT_EQ(preferences.previewStack(), PreviewStack::piled);
     EXPECT_EQ(find<QComboBox>("previewCorner")->currentText(), QStringLiteral("Bottom right"));
 }
 

@@ -11,27 +11,20 @@ const QRectF kFullHD(0, 0, 1920, 1080);
 
 TEST(ShotPanelGeometry, ThePreviewPanelSitsAtTheChosenCorner) {
     const struct {
-        const char* corner;
+        PreviewCorner corner;
         QPointF origin;
     } cases[] = {
-        {"bottomRight", {1502, 742}}, {"bottomLeft", {18, 742}}, {"topRight", {1502, 18}},
-        {"topLeft", {18, 18}},        {"centre", {760, 380}},    {"diagonal", {1502, 742}},
-        {"", {1502, 742}},
+        {PreviewCorner::bottomRight, {1502, 742}}, {PreviewCorner::bottomLeft, {18, 742}},
+        {PreviewCorner::topRight, {1502, 18}},     {PreviewCorner::topLeft, {18, 18}},
+        {PreviewCorner::centre, {760, 380}},
     };
     for (const auto& each : cases) {
-        EXPECT_EQ(previewOrigin(previewCorner(QString::fromLatin1(each.corner)), QSizeF(400, 320), kFullHD), each.origin)
-            << each.corner;
+        EXPECT_EQ(previewOrigin(each.corner, QSizeF(400, 320), kFullHD), each.origin)
+            << static_cast<int>(each.corner);
     }
     // On a second screen the margins count from that screen's visible frame.
     EXPECT_EQ(previewOrigin(PreviewCorner::topLeft, QSizeF(400, 320), QRectF(1920, 30, 1280, 770)),
               QPointF(1938, 48));
-}
-
-TEST(ShotPanelGeometry, TheStackSettingPilesOnlyForPiled) {
-    EXPECT_EQ(previewStack(QStringLiteral("piled")), PreviewStack::piled);
-    for (const char* other : {"fanned", "Piled", "", "stacked"}) {
-        EXPECT_EQ(previewStack(QString::fromLatin1(other)), PreviewStack::fanned) << other;
-    }
 }
 
 TEST(ShotPanelGeometry, FourCardsFanOrPileByDepth) {
@@ -70,7 +63,6 @@ TEST(ShotPanelGeometry, LeavingCardsSlideTowardTheirSide) {
     EXPECT_EQ(leavingSlide(PreviewCorner::bottomLeft), -40);
     EXPECT_EQ(leavingSlide(PreviewCorner::topLeft), -40);
     EXPECT_EQ(leavingSlide(PreviewCorner::centre), 0);
-    EXPECT_EQ(stackAlignment(previewCorner(QStringLiteral("nowhere"))), Qt::AlignBottom | Qt::AlignRight);
 }
 
 TEST(ShotPanelGeometry, APinFitsTheShotWithoutEnlargingIt) {

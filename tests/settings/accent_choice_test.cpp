@@ -32,7 +32,7 @@ protected:
             Palette::setAccentSettings(models_.preferences.accentChoice(),
                                        custom.isValid() ? std::optional(custom.toString()) : std::nullopt);
         };
-        models_.preferences.setAccentChoice(QStringLiteral("orlune"));
+        models_.preferences.setAccentChoice(AccentChoice::orlune);
         follow();
         QObject::connect(&models_.preferences, &AppPreferences::accentChoiceChanged, follow);
         QObject::connect(&models_.preferences, &AppPreferences::accentCustomChanged, follow);
@@ -40,7 +40,7 @@ protected:
     void TearDown() override {
         screen_.reset();
         if (models_.colours.panel()) models_.colours.panel()->close();
-        Palette::setAccentSettings(QStringLiteral("orlune"), std::nullopt);
+        Palette::setAccentSettings(AccentChoice::orlune, std::nullopt);
     }
 
     // The chosen sub-tab's capsule as it is on screen, not drawn afresh.
@@ -76,7 +76,7 @@ TEST_F(AccentChoiceTest, OkKeepsTheColourAndCancelEscapeOrClosingPutTheChoiceBac
                                   ->accentRow();
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
-        models_.preferences.setAccentChoice(QStringLiteral("orlune"));
+        models_.preferences.setAccentChoice(AccentChoice::orlune);
         models_.preferences.setAccentCustom(QStringLiteral("00FF00"));
         QTest::mouseClick(accent->customChip(), Qt::LeftButton);
         QColorDialog* panel = models_.colours.panel();
@@ -91,10 +91,10 @@ TEST_F(AccentChoiceTest, OkKeepsTheColourAndCancelEscapeOrClosingPutTheChoiceBac
         row.leave(*panel);
         EXPECT_FALSE(panel->isVisible());
         if (row.kept) {
-            EXPECT_EQ(models_.preferences.accentChoice(), QStringLiteral("custom"));
+            EXPECT_EQ(models_.preferences.accentChoice(), AccentChoice::custom);
             EXPECT_EQ(models_.preferences.accentCustom(), QStringLiteral("FF0000"));
         } else {
-            EXPECT_EQ(models_.preferences.accentChoice(), QStringLiteral("orlune"));
+            EXPECT_EQ(models_.preferences.accentChoice(), AccentChoice::orlune);
             EXPECT_EQ(models_.preferences.accentCustom(), QStringLiteral("00FF00"));
             EXPECT_EQ(Palette::accent(), Palette::orluneYellow());
             EXPECT_TRUE(spinUntil([&] { return alike(capsuleOnScreen(), Palette::orluneYellow()); }))

@@ -83,9 +83,6 @@ TEST_F(CaptureSectionTest, AnAspectChipSetsTheAspectAndExactlyOneIsLit) {
     chip("Aspect", "16:9")->click();
     EXPECT_EQ(state_.aspect(), OrluneState::Aspect::sixteenNine);
     EXPECT_EQ(litChips("Aspect"), QStringList{"16:9"});
-    EXPECT_EQ(CaptureSection::aspectOption(QStringLiteral("1:1")), OrluneState::Aspect::square);
-    EXPECT_EQ(CaptureSection::aspectOption(QStringLiteral("21:9")), OrluneState::Aspect::fourThree);
-    EXPECT_EQ(CaptureSection::aspectOption(QString()), OrluneState::Aspect::fourThree);
 }
 
 TEST_F(CaptureSectionTest, AStoredBurstOutsideTheOptionsShowsTwentyAndIsNotWritten) {

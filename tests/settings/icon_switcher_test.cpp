@@ -1,6 +1,7 @@
 #include "core/app_preferences.h"
 #include "settings/icon_picker.h"
 #include "settings/icon_switcher.h"
+#include "support/hand_edited_setting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,18 +21,19 @@ class IconSwitcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        for (const QString& name : IconSwitcher::variants()) {
-            const QString file = IconSwitcher::iconFile(name, IconSwitcher::installedIconsFolder());
-            ASSERT_FALSE(file.isEmpty()) << name.toStdString();
-            ASSERT_TRUE(QFile::copy(file, path(name)));
+        for (const AppIcon icon : IconSwitcher::variants()) {
+            const QString file = IconSwitcher::iconFile(icon, IconSwitcher::installedIconsFolder());
+            ASSERT_FALSE(file.isEmpty()) << IconSwitcher::label(icon).toStdString();
+            ASSERT_TRUE(QFile::copy(file, path(icon)));
         }
         QApplication::setWindowIcon(QIcon());
     }
     void TearDown() override { QApplication::setWindowIcon(QIcon()); }
 
-    QString path(const QString& name) const { return QDir(folder_.path()).filePath(name + QStringLiteral(".svg")); }
+    // The installed pictures are named after the stored names.
+    QString path(AppIcon icon) const { return QDir(folder_.path()).filePath(toRaw(icon) + QStringLiteral(".svg")); }
     static QImage windowIcon() { return QApplication::windowIcon().pixmap(32).toImage(); }
-    QImage iconOf(const QString& name) const { return QIcon(path(name)).pixmap(32).toImage(); }
+    QImage iconOf(AppIcon icon) const { return QIcon(path(icon)).pixmap(32).toImage(); }
 
     QTemporaryDir folder_;
     AppPreferences preferences_{[] { return ColorScheme::light; }};
@@ -39,7 +41,7 @@ protected:
 
 TEST_F(IconSwitcherTest, MidnightIsChosenUntilAnotherIsPicked) {
     IconSwitcher switcher(preferences_, folder_.path());
-    EXPECT_EQ(switcher.current(), QStringLiteral("midnight"));
+    EXPECT_EQ(switcher.current(), AppIcon::midnight);
     IconPicker picker(switcher, IconPicker::readPictures(folder_.path()));
     EXPECT_TRUE(picker.swatches().front()->isChecked());
 }
@@ -48,59 +50,57 @@ TEST_F(IconSwitcherTest, ChoosingRoseStoresItAndMakesItTheWindowIcon) {
     IconSwitcher switcher(preferences_, folder_.path());
     IconPicker picker(switcher, IconPicker::readPictures(folder_.path()));
     picker.swatches().back()->click();
-    EXPECT_EQ(switcher.current(), QStringLiteral("rose"));
-    EXPECT_EQ(preferences_.selectedIcon(), QStringLiteral("rose"));
+    EXPECT_EQ(switcher.current(), AppIcon::rose);
+    EXPECT_EQ(preferences_.selectedIcon(), AppIcon::rose);
     EXPECT_TRUE(switcher.message().isEmpty());
-    EXPECT_EQ(windowIcon(), iconOf(QStringLiteral("rose")));
+    EXPECT_EQ(windowIcon(), iconOf(AppIcon::rose));
     EXPECT_TRUE(picker.swatches().back()->isChecked());
     EXPECT_FALSE(picker.swatches().front()->isChecked());
 }
 
 TEST_F(IconSwitcherTest, AMissingPictureShowsTheMessageAndChangesNothingUntilTheNextSuccess) {
     IconSwitcher switcher(preferences_, folder_.path());
-    switcher.select(QStringLiteral("rose"));
-    ASSERT_TRUE(QFile::remove(path(QStringLiteral("graphite"))));
+    switcher.select(AppIcon::rose);
+    ASSERT_TRUE(QFile::remove(path(AppIcon::graphite)));
     IconPicker picker(switcher, IconPicker::readPictures(folder_.path()));
     picker.swatches().at(1)->click();
     EXPECT_EQ(switcher.message(), QStringLiteral("That icon is missing from the installed files."));
     EXPECT_EQ(picker.messageLabel()->text(), switcher.message());
     EXPECT_FALSE(picker.messageLabel()->isHidden());
-    EXPECT_EQ(switcher.current(), QStringLiteral("rose"));
-    EXPECT_EQ(preferences_.selectedIcon(), QStringLiteral("rose"));
-    EXPECT_EQ(windowIcon(), iconOf(QStringLiteral("rose")));
+    EXPECT_EQ(switcher.current(), AppIcon::rose);
+    EXPECT_EQ(preferences_.selectedIcon(), AppIcon::rose);
+    EXPECT_EQ(windowIcon(), iconOf(AppIcon::rose));
 
     picker.swatches().at(2)->click();
     EXPECT_TRUE(switcher.message().isEmpty());
     EXPECT_TRUE(picker.messageLabel()->isHidden());
-    EXPECT_EQ(switcher.current(), QStringLiteral("silver"));
+    EXPECT_EQ(switcher.current(), AppIcon::silver);
 }
 
-TEST_F(IconSwitcherTest, AStoredNameThatIsNoVariantMarksNothingAndLoadsNothing) {
+TEST_F(IconSwitcherTest, AStoredNameThatIsNoVariantIsTheInstalledIconAndLoadsNothing) {
     // A picture lying beside the folder, which a name with a path would reach.
-    QFile::copy(path(QStringLiteral("rose")), QDir(folder_.path()).filePath(QStringLiteral("../x.svg")));
-    QFile::copy(path(QStringLiteral("rose")), path(QStringLiteral("nonsense")));
+    const QString outside = QDir(folder_.path()).filePath(QStringLiteral("../x.svg"));
+    QFile::copy(path(AppIcon::rose), outside);
+    QFile::copy(path(AppIcon::rose), QDir(folder_.path()).filePath(QStringLiteral("nonsense.svg")));
     for (const QString& stored : {QStringLiteral("../x"), QStringLiteral("nonsense")}) {
-        preferences_.setSelectedIcon(stored);
+        editSettingByHand(QStringLiteral("selectedIcon"), stored);
         IconSwitcher switcher(preferences_, folder_.path());
-        EXPECT_EQ(switcher.current(), stored);
+        EXPECT_EQ(switcher.current(), AppIcon::midnight);
         IconPicker picker(switcher, IconPicker::readPictures(folder_.path()));
-        for (const QAbstractButton* swatch : picker.swatches()) EXPECT_FALSE(swatch->isChecked());
+        EXPECT_TRUE(picker.swatches().front()->isChecked());
         IconSwitcher::applySavedAtLaunch(preferences_, folder_.path());
         EXPECT_TRUE(QApplication::windowIcon().isNull()) << stored.toStdString();
-        switcher.select(stored);
-        EXPECT_FALSE(switcher.message().isEmpty());
-        EXPECT_TRUE(QApplication::windowIcon().isNull());
     }
-    QFile::remove(QDir(folder_.path()).filePath(QStringLiteral("../x.svg")));
+    QFile::remove(outside);
 }
 
 TEST_F(IconSwitcherTest, LaunchAppliesAChosenIconButNotTheDefault) {
-    preferences_.setSelectedIcon(QStringLiteral("rose"));
+    preferences_.setSelectedIcon(AppIcon::rose);
     IconSwitcher::applySavedAtLaunch(preferences_, folder_.path());
-    EXPECT_EQ(windowIcon(), iconOf(QStringLiteral("rose")));
+    EXPECT_EQ(windowIcon(), iconOf(AppIcon::rose));
 
     QApplication::setWindowIcon(QIcon());
-    preferences_.setSelectedIcon(QStringLiteral("midnight"));
+    preferences_.setSelectedIcon(AppIcon::midnight);
     IconSwitcher::applySavedAtLaunch(preferences_, folder_.path());
     EXPECT_TRUE(QApplication::windowIcon().isNull());
 }
@@ -114,9 +114,9 @@ TEST_F(IconSwitcherTest, TheLabelsReadAsNames) {
 }
 
 TEST_F(IconSwitcherTest, EveryInstalledIconReads) {
-    for (const QString& name : IconSwitcher::variants()) {
-        EXPECT_FALSE(IconSwitcher::iconImage(name, IconSwitcher::installedIconsFolder()).isNull())
-            << name.toStdString();
+    for (const AppIcon icon : IconSwitcher::variants()) {
+        EXPECT_FALSE(IconSwitcher::iconImage(icon, IconSwitcher::installedIconsFolder()).isNull())
+            << IconSwitcher::label(icon).toStdString();
     }
 }
 

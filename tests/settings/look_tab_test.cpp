@@ -27,7 +27,7 @@ namespace {
 class LookTabTest : public SettingsTabRig {
 protected:
     void SetUp() override {
-        models_.preferences.setAccentChoice(QStringLiteral("orlune"));
+        models_.preferences.setAccentChoice(AccentChoice::orlune);
         const auto follow = [this] {
             Palette::setColorScheme(models_.preferences.panelColorScheme());
             const QVariant custom = models_.preferences.storedValue(QLatin1String(PreferenceKeys::accentCustom));
@@ -44,7 +44,7 @@ protected:
         screen_.reset();
         if (models_.colours.panel()) models_.colours.panel()->close();
         Palette::setColorScheme(ColorScheme::light);
-        Palette::setAccentSettings(QStringLiteral("orlune"), std::nullopt);
+        Palette::setAccentSettings(AccentChoice::orlune, std::nullopt);
     }
 
     AppearanceSection& look(int width = 760) {
@@ -83,7 +83,7 @@ TEST_F(LookTabTest, TheThemeNavigationAndSoundStoreAndTheWindowFollows) {
     AppearanceSection& section = look();
     EXPECT_EQ(section.themeRow()->chips().at(2)->text(), QStringLiteral("DARK"));
     QTest::mouseClick(section.themeRow()->chips().at(2), Qt::LeftButton);
-    EXPECT_EQ(models_.preferences.appearance(), QStringLiteral("dark"));
+    EXPECT_EQ(models_.preferences.appearance(), Appearance::dark);
     EXPECT_EQ(Palette::colorSchemeOf(screen_.get()), ColorScheme::dark);
     EXPECT_EQ(section.themeRow()->choices()->selected(), 2);
 
@@ -114,30 +114,32 @@ TEST_F(LookTabTest, TheTilesRunPlainToWallpaperOnOneLineInTheNarrowestWindow) {
     EXPECT_EQ(lit(tiles), 0) << "plain by default";
 
     QTest::mouseClick(tiles.at(1), Qt::LeftButton);
-    EXPECT_EQ(models_.preferences.backdropChoice(), QStringLiteral("sunrise"));
+    EXPECT_EQ(models_.preferences.backdrop(), Backdrop::sunrise);
     EXPECT_EQ(lit(tiles), 1);
     EXPECT_EQ(outline(tiles.at(1)).rgb(), Palette::accent().rgb());
     QTest::mouseClick(tiles.at(1), Qt::LeftButton);
     EXPECT_EQ(lit(tiles), 1) << "pressed again, it stays lit";
 }
 
-TEST_F(LookTabTest, StoredValuesOutsideTheChoicesLightNothing) {
-    models_.preferences.setAppearance(QStringLiteral("sepia"));
+TEST_F(LookTabTest, StoredValuesOutsideTheChoicesLightWhatIsDrawn) {
+    // A hand edit: each choice then reads as its default, which is also what
+    // the window draws; a placement naming none lights nothing.
+    editSettingByHand(QStringLiteral("appearance"), QStringLiteral("sepia"));
     editSettingByHand(QStringLiteral("navigationPlacement"), QStringLiteral("left"));
-    models_.preferences.setBackdropChoice(QStringLiteral("nebula"));
-    models_.preferences.setAccentChoice(QStringLiteral("neon"));
-    models_.preferences.setAccentCustom(QStringLiteral("GG0000"));
-    models_.preferences.setRunnerTint(QStringLiteral("zebra"));
+    editSettingByHand(QStringLiteral("backdrop"), QStringLiteral("nebula"));
+    editSettingByHand(QStringLiteral("accentChoice"), QStringLiteral("neon"));
+    editSettingByHand(QStringLiteral("accentCustom"), QStringLiteral("GG0000"));
+    editSettingByHand(QStringLiteral("runnerTint"), QStringLiteral("zebra"));
     AppearanceSection& section = look();
-    EXPECT_EQ(section.themeRow()->choices()->selected(), -1);
+    EXPECT_EQ(section.themeRow()->choices()->selected(), 1) << "system";
     EXPECT_EQ(section.navigationRow()->choices()->selected(), -1);
-    EXPECT_EQ(lit(section.backdropRow()->tiles()), -1);
-    EXPECT_EQ(lit(section.accentRow()->chips()), -1);
+    EXPECT_EQ(lit(section.backdropRow()->tiles()), 0) << "plain";
+    EXPECT_EQ(lit(section.accentRow()->chips()), 1) << "the brand yellow";
     EXPECT_EQ(section.accentRow()->description()->text(), QStringLiteral("The app's own yellow."));
     EXPECT_EQ(fill(section.accentRow()->customChip()).rgb(), Palette::orluneYellow().rgb());
-    EXPECT_EQ(lit(section.runnerTintRow()->chips()), -1);
+    EXPECT_EQ(lit(section.runnerTintRow()->chips()), 0) << "the tray's own";
     EXPECT_EQ(section.runnerTintRow()->description()->text(),
-              QStringLiteral("A fixed colour, whatever the tray looks like."));
+              QStringLiteral("Matches your desktop's light or dark style, so it reads on the tray."));
 }
 
 TEST_F(LookTabTest, TheChipsSayWhatTheChoiceMeans) {
@@ -148,18 +150,18 @@ TEST_F(LookTabTest, TheChipsSayWhatTheChoiceMeans) {
     EXPECT_EQ(names(runner->chips()), (QStringList{"Tray", "Accent", "Custom"}));
     EXPECT_EQ(accent->customChip()->toolTip(), QStringLiteral("Pick a colour"));
     const struct {
-        const char* choice;
+        AccentChoice choice;
         int lit;
         const char* says;
     } accents[] = {
-        {"system", 0, "Follows your desktop's highlight colour."},
-        {"orlune", 1, "The app's own yellow."},
-        {"custom", 2, "Click the Custom swatch again to change the colour."},
+        {AccentChoice::system, 0, "Follows your desktop's highlight colour."},
+        {AccentChoice::orlune, 1, "The app's own yellow."},
+        {AccentChoice::custom, 2, "Click the Custom swatch again to change the colour."},
     };
     for (const auto& row : accents) {
-        models_.preferences.setAccentChoice(QString::fromLatin1(row.choice));
-        EXPECT_EQ(lit(accent->chips()), row.lit) << row.choice;
-        EXPECT_EQ(accent->description()->text(), QString::fromLatin1(row.says)) << row.choice;
+        models_.preferences.setAccentChoice(row.choice);
+        EXPECT_EQ(lit(accent->chips()), row.lit) << row.lit;
+        EXPECT_EQ(accent->description()->text(), QString::fromLatin1(row.says)) << row.lit;
     }
     EXPECT_EQ(lit(runner->chips()), 0) << "the tray's own look by default";
     EXPECT_EQ(runner->description()->text(),
@@ -170,9 +172,9 @@ TEST_F(LookTabTest, AChipStoresAndOnlyARealAccentChangeTicks) {
     ColourChoiceRow* accent = look().accentRow();
     ASSERT_NE(Palette::systemAccent().rgb(), Palette::orluneYellow().rgb());
     QTest::mouseClick(accent->chips().at(0), Qt::LeftButton);
-    EXPECT_EQ(models_.preferences.accentChoice(), QStringLiteral("system"));
+    EXPECT_EQ(models_.preferences.accentChoice(), AccentChoice::system);
     QTest::mouseClick(accent->chips().at(1), Qt::LeftButton);
-    EXPECT_EQ(models_.preferences.accentChoice(), QStringLiteral("orlune"));
+    EXPECT_EQ(models_.preferences.accentChoice(), AccentChoice::orlune);
     EXPECT_EQ(ticks_.count(), 2);
     QTest::mouseClick(accent->chips().at(1), Qt::LeftButton);
     EXPECT_EQ(ticks_.count(), 2) << "the lit chip again changes nothing";
@@ -182,10 +184,10 @@ TEST_F(LookTabTest, AChipStoresAndOnlyARealAccentChangeTicks) {
 TEST_F(LookTabTest, EachRunnerChipPressPostsOnce) {
     ColourChoiceRow* runner = look().runnerTintRow();
     QTest::mouseClick(runner->chips().at(1), Qt::LeftButton);
-    EXPECT_EQ(models_.preferences.runnerTint(), QStringLiteral("accent"));
+    EXPECT_EQ(models_.preferences.runnerTint(), RunnerTint::accent);
     QTest::mouseClick(runner->chips().at(1), Qt::LeftButton);
     QTest::mouseClick(runner->chips().at(0), Qt::LeftButton);
-    EXPECT_EQ(models_.preferences.runnerTint(), QStringLiteral("system"));
+    EXPECT_EQ(models_.preferences.runnerTint(), RunnerTint::system);
     EXPECT_EQ(redraws(), 3);
     EXPECT_EQ(ticks_.count(), 0);
 }
@@ -200,10 +202,10 @@ TEST_F(LookTabTest, PicksGoToTheRowThatOpenedThePanelLast) {
     ASSERT_NE(models_.colours.panel(), nullptr);
     EXPECT_TRUE(models_.colours.panel()->isVisible());
     EXPECT_FALSE(models_.colours.panel()->testOption(QColorDialog::ShowAlphaChannel));
-    EXPECT_EQ(models_.preferences.accentChoice(), QStringLiteral("orlune")) << "opening chooses nothing";
+    EXPECT_EQ(models_.preferences.accentChoice(), AccentChoice::orlune) << "opening chooses nothing";
     pick(Qt::red);
     EXPECT_EQ(models_.preferences.accentCustom(), QStringLiteral("FF0000"));
-    EXPECT_EQ(models_.preferences.accentChoice(), QStringLiteral("custom"));
+    EXPECT_EQ(models_.preferences.accentChoice(), AccentChoice::custom);
     EXPECT_EQ(ticks_.count(), 1);
     EXPECT_EQ(outline(accent->customChip()).rgb(), QColor(Qt::red).rgb()) << "drawn in the new accent";
 
@@ -217,7 +219,7 @@ TEST_F(LookTabTest, PicksGoToTheRowThatOpenedThePanelLast) {
     QTest::mouseClick(runner->customChip(), Qt::LeftButton);
     pick(QColor(0x00, 0x80, 0xFF));
     EXPECT_EQ(models_.preferences.runnerColour(), QStringLiteral("0080FF"));
-    EXPECT_EQ(models_.preferences.runnerTint(), QStringLiteral("custom"));
+    EXPECT_EQ(models_.preferences.runnerTint(), RunnerTint::custom);
     EXPECT_EQ(redraws(), 1);
     EXPECT_EQ(models_.preferences.accentCustom(), QStringLiteral("304050")) << "the accent keeps its colour";
     EXPECT_EQ(lit(runner->chips()), 2);
@@ -228,7 +230,7 @@ TEST_F(LookTabTest, ClosingThePanelWithoutAPickChangesNothing) {
     QSignalSpy writes(&models_.preferences, &AppPreferences::accentCustomChanged);
     QTest::mouseClick(accent->customChip(), Qt::LeftButton);
     models_.colours.panel()->close();
-    EXPECT_EQ(models_.preferences.accentChoice(), QStringLiteral("orlune"));
+    EXPECT_EQ(models_.preferences.accentChoice(), AccentChoice::orlune);
     EXPECT_EQ(lit(accent->chips()), 1);
     EXPECT_EQ(writes.count(), 0);
     EXPECT_EQ(ticks_.count(), 0);

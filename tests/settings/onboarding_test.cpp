@@ -4,6 +4,7 @@
 #include "settings/icon_switcher.h"
 #include "settings/onboarding.h"
 #include "settings/onboarding_pages.h"
+#include "support/hand_edited_setting.h"
 #include "ui/painting/palette.h"
 
 #include <QAbstractButton>
@@ -154,7 +155,7 @@ TEST_F(OnboardingTest, SystemIsMarkedUntilDarkIsPicked) {
         if (theme->isChecked()) lit << theme->text();
     EXPECT_EQ(lit, QStringList{"System"});
     themes.at(2)->click();
-    EXPECT_EQ(preferences_.appearance(), QStringLiteral("dark"));
+    EXPECT_EQ(preferences_.appearance(), Appearance::dark);
     EXPECT_EQ(preferences_.panelColorScheme(), ColorScheme::dark);
     EXPECT_TRUE(themes.at(2)->isChecked());
     EXPECT_FALSE(themes.at(1)->isChecked());
@@ -167,8 +168,8 @@ TEST_F(OnboardingTest, TheIconTilesFollowThePagesOwnSwitcher) {
     EXPECT_EQ(icons.at(3)->toolTip(), QStringLiteral("Space Blue"));
     EXPECT_TRUE(icons.front()->isChecked());
     icons.back()->click();
-    EXPECT_EQ(onboarding->icons().current(), QStringLiteral("rose"));
-    EXPECT_EQ(preferences_.selectedIcon(), QStringLiteral("rose"));
+    EXPECT_EQ(onboarding->icons().current(), AppIcon::rose);
+    EXPECT_EQ(preferences_.selectedIcon(), AppIcon::rose);
     EXPECT_TRUE(icons.back()->isChecked());
     EXPECT_FALSE(icons.front()->isChecked());
 }
@@ -180,14 +181,14 @@ TEST_F(OnboardingTest, HikingStoresHikeAndPostsOnce) {
     ASSERT_EQ(runners.size(), 9);
     EXPECT_EQ(runners.back()->toolTip(), QStringLiteral("Hiking"));
     runners.back()->click();
-    EXPECT_EQ(preferences_.menuBarIconName(), QStringLiteral("hike"));
+    EXPECT_EQ(preferences_.menuBarIcon(), MenuBarIcon::hike);
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted.at(0).at(0).toString(), toRaw(AppNotification::orluneMenuBarIconChanged));
     EXPECT_TRUE(runners.back()->isChecked());
 }
 
 TEST_F(OnboardingTest, AnEmptyStoredRunnerMarksTheFirstTile) {
-    preferences_.setMenuBarIconName(QString());
+    editSettingByHand(QStringLiteral("menuBarIcon"), QString());
     auto onboarding = make();
     const QList<QAbstractButton*> runners = tiles(*onboarding, "runnerTile");
     ASSERT_EQ(runners.size(), 9);

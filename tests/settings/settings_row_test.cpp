@@ -66,9 +66,11 @@ TEST_F(SettingsRowTest, TheLitChipClickedWritesItsValueOnceAndAValueOutsideLight
 }
 
 TEST_F(SettingsRowTest, TheChipsShowTheirOptionsInCapitalsOnOneLine) {
-    Counted<QString> format{QStringLiteral("heif")};
-    SettingsRow* row = shown(SettingsRow::segmented(QStringLiteral("Format"), format.binding(),
-                                                    {QStringLiteral("heif"), QStringLiteral("4:3")}));
+    Counted<PhotoFormat> format{PhotoFormat::heif};
+    SettingsRow* row = shown(SettingsRow::segmentedChoice<PhotoFormat>(
+        QStringLiteral("Format"), format.binding(),
+        {{PhotoFormat::heif, QStringLiteral("heif")}, {PhotoFormat::jpeg, QStringLiteral("4:3")}}));
+    EXPECT_EQ(row->choices()->selected(), 0);
     EXPECT_EQ(row->chips().at(0)->text(), QStringLiteral("HEIF"));
     EXPECT_EQ(row->chips().at(1)->text(), QStringLiteral("4:3"));
     for (const QAbstractButton* chip : row->chips())

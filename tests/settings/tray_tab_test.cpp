@@ -5,6 +5,7 @@
 #include "settings/facing_button.h"
 #include "settings/settings_row.h"
 #include "settings/tray_section.h"
+#include "support/hand_edited_setting.h"
 #include "settings_tab_rig.h"
 
 #include <QComboBox>
@@ -38,7 +39,7 @@ TEST_F(TrayTabTest, EachControlWritesItsSettingAndOnlyTheLooksPostARedraw) {
     ASSERT_TRUE(models_.preferences.menuBarEnabled());
 
     choose(section.glyphPicker(), QStringLiteral("Cat"));
-    EXPECT_EQ(models_.preferences.menuBarIconName(), QStringLiteral("cat"));
+    EXPECT_EQ(models_.preferences.menuBarIcon(), MenuBarIcon::cat);
     EXPECT_EQ(redraws(), 1) << "glyph";
 
     const bool facing = models_.preferences.menuBarFacesLeft();
@@ -51,7 +52,7 @@ TEST_F(TrayTabTest, EachControlWritesItsSettingAndOnlyTheLooksPostARedraw) {
     EXPECT_EQ(redraws(), 3) << "animation";
 
     choose(section.row("When the window closes")->menuBox(), QStringLiteral("Quit Orlune"));
-    EXPECT_EQ(models_.preferences.onCloseName(), QStringLiteral("quit"));
+    EXPECT_EQ(models_.preferences.onClose(), OnClose::quit);
     QTest::mouseClick(section.row("Show in the tray")->switchButton(), Qt::LeftButton);
     EXPECT_FALSE(models_.preferences.menuBarEnabled());
     EXPECT_EQ(redraws(), 3) << "the switch and the window choice post nothing";
@@ -74,17 +75,18 @@ TEST_F(TrayTabTest, OnlyAnExactQuitQuits) {
     for (const auto& [stored, shown] : std::vector<std::pair<QString, QString>>{
              {"quit", "Quit Orlune"}, {"menuBar", "Keep running in the tray"}, {"bogus", "Keep running in the tray"},
              {"Quit", "Keep running in the tray"}}) {
-        models_.preferences.setOnCloseName(stored);
+        // Stored as a hand edit could leave it, and announced as the store would.
+        editSettingByHand(QStringLiteral("onClose"), stored);
+        Q_EMIT models_.preferences.onCloseChanged(models_.preferences.onClose());
         EXPECT_EQ(tray().row("When the window closes")->menuBox()->currentText(), shown) << stored.toStdString();
     }
 }
 
 TEST_F(TrayTabTest, AnUnknownGlyphShowsTamselWithoutAFacingButton) {
-    models_.preferences.setMenuBarIconName(QStringLiteral("zebra"));
+    editSettingByHand(QStringLiteral("menuBarIcon"), QStringLiteral("zebra"));
     TraySection& section = tray();
     EXPECT_EQ(section.glyphPicker()->currentText(), QStringLiteral("Tamsel"));
     EXPECT_FALSE(section.facingButton()->isVisibleTo(&section));
-    EXPECT_EQ(TraySection::glyphOf(QStringLiteral("zebra")), MenuBarIcon::tamsel);
 }
 
 TEST_F(TrayTabTest, FilmWhileFacingLeftHidesTheButtonAndCatBringsItBackMirrored) {

@@ -19,22 +19,22 @@ namespace {
 
 struct AccentCase {
     const char* name;
-    QString choice;
+    AccentChoice choice;
     std::optional<QString> custom;
 };
 
 // The brand yellow, the desktop's own accent and custom colours from pale to
 // dark, each of a different hue.
 const std::vector<AccentCase> kAccents{
-    {"brand yellow", QStringLiteral("orlune"), std::nullopt},
-    {"system", QStringLiteral("system"), std::nullopt},
-    {"custom brand hex", QStringLiteral("custom"), QStringLiteral("FFD629")},
-    {"custom pale cyan", QStringLiteral("custom"), QStringLiteral("7FDBFF")},
-    {"custom lime", QStringLiteral("custom"), QStringLiteral("A6FF00")},
-    {"custom white", QStringLiteral("custom"), QStringLiteral("FFFFFF")},
-    {"custom orange", QStringLiteral("custom"), QStringLiteral("FF9500")},
-    {"custom blue", QStringLiteral("custom"), QStringLiteral("0A84FF")},
-    {"custom dark navy", QStringLiteral("custom"), QStringLiteral("1A2B3C")},
+    {"brand yellow", AccentChoice::orlune, std::nullopt},
+    {"system", AccentChoice::system, std::nullopt},
+    {"custom brand hex", AccentChoice::custom, QStringLiteral("FFD629")},
+    {"custom pale cyan", AccentChoice::custom, QStringLiteral("7FDBFF")},
+    {"custom lime", AccentChoice::custom, QStringLiteral("A6FF00")},
+    {"custom white", AccentChoice::custom, QStringLiteral("FFFFFF")},
+    {"custom orange", AccentChoice::custom, QStringLiteral("FF9500")},
+    {"custom blue", AccentChoice::custom, QStringLiteral("0A84FF")},
+    {"custom dark navy", AccentChoice::custom, QStringLiteral("1A2B3C")},
 };
 
 QColor flattened(const QColor& top, const QColor& bottom) {
@@ -62,7 +62,7 @@ class AccentInk : public ::testing::TestWithParam<AccentCase> {
 protected:
     void SetUp() override { Palette::setAccentSettings(GetParam().choice, GetParam().custom); }
     void TearDown() override {
-        Palette::setAccentSettings(QStringLiteral("orlune"), std::nullopt);
+        Palette::setAccentSettings(AccentChoice::orlune, std::nullopt);
         Palette::setColorScheme(ColorScheme::light);
     }
 };

@@ -55,41 +55,40 @@ TEST(HexString, ClampsWideGamutColoursToSixDigits) {
 }
 
 struct AccentCase {
-    const char* choice;
+    AccentChoice choice;
     std::optional<const char*> custom;
     const char* expected;  // "brand", "system" or a hex string
 };
 
-class AccentChoice : public ::testing::TestWithParam<AccentCase> {};
+class AccentRule : public ::testing::TestWithParam<AccentCase> {};
 
-TEST_P(AccentChoice, ResolvesByTheExactChoice) {
+TEST_P(AccentRule, ResolvesByTheChoice) {
     const AccentCase& c = GetParam();
     const QColor system(10, 20, 30);
     const std::optional<QString> custom = c.custom ? std::optional(QString::fromUtf8(*c.custom)) : std::nullopt;
-    const QColor accent = Palette::resolveAccent(QString::fromUtf8(c.choice), custom, system);
+    const QColor accent = Palette::resolveAccent(c.choice, custom, system);
     const QString expected = QString::fromUtf8(c.expected);
     if (expected == QLatin1String("brand")) EXPECT_EQ(accent, Palette::orluneYellow());
     else if (expected == QLatin1String("system")) EXPECT_EQ(accent, system);
     else EXPECT_EQ(hexString(accent), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AccentChoice,
-                         ::testing::Values(AccentCase{"orlune", std::nullopt, "brand"},
-                                           AccentCase{"system", std::nullopt, "system"},
-                                           AccentCase{"System", std::nullopt, "brand"},
-                                           AccentCase{"custom", "1a2b3c", "1A2B3C"},
-                                           AccentCase{"custom", "not a colour", "brand"},
-                                           AccentCase{"custom", std::nullopt, "brand"},
-                                           AccentCase{"unknown", "1a2b3c", "brand"}));
+INSTANTIATE_TEST_SUITE_P(Table, AccentRule,
+                         ::testing::Values(AccentCase{AccentChoice::orlune, std::nullopt, "brand"},
+                                           AccentCase{AccentChoice::orlune, "1a2b3c", "brand"},
+                                           AccentCase{AccentChoice::system, std::nullopt, "system"},
+                                           AccentCase{AccentChoice::custom, "1a2b3c", "1A2B3C"},
+                                           AccentCase{AccentChoice::custom, "not a colour", "brand"},
+                                           AccentCase{AccentChoice::custom, std::nullopt, "brand"}));
 
 TEST(Accent, SettingsChangeAdvancesTheTickOnlyWhenTheColourChanges) {
-    Palette::setAccentSettings(QStringLiteral("orlune"), std::nullopt);
+    Palette::setAccentSettings(AccentChoice::orlune, std::nullopt);
     QSignalSpy spy(&Palette::accentTick(), &AccentTick::versionChanged);
-    Palette::setAccentSettings(QStringLiteral("custom"), QStringLiteral("#102030"));
+    Palette::setAccentSettings(AccentChoice::custom, QStringLiteral("#102030"));
     EXPECT_EQ(hexString(Palette::accent()), QStringLiteral("102030"));
-    Palette::setAccentSettings(QStringLiteral("custom"), QStringLiteral("102030"));
+    Palette::setAccentSettings(AccentChoice::custom, QStringLiteral("102030"));
     EXPECT_EQ(spy.count(), 1);
-    Palette::setAccentSettings(QStringLiteral("orlune"), std::nullopt);
+    Palette::setAccentSettings(AccentChoice::orlune, std::nullopt);
     EXPECT_EQ(Palette::accent(), Palette::orluneYellow());
 }
 

@@ -1,21 +1,5 @@
 #include "app/navigation/nav_tab.h"
 
-QString toRaw(NavTab tab) {
-    switch (tab) {
-    case NavTab::camera: return QStringLiteral("camera");
-    case NavTab::gallery: return QStringLiteral("gallery");
-    case NavTab::screen: return QStringLiteral("screen");
-    case NavTab::settings: return QStringLiteral("settings");
-    }
-    return QStringLiteral("camera");
-}
-
-std::optional<NavTab> navTabFromRaw(const QString& raw) {
-    for (const NavTab tab : kAllNavTabs)
-        if (toRaw(tab) == raw) return tab;
-    return std::nullopt;
-}
-
 QString title(NavTab tab) {
     switch (tab) {
     case NavTab::camera: return QStringLiteral("Camera");

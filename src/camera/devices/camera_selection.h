@@ -1,7 +1,7 @@
 #pragma once
 
 #include "camera/devices/camera_device.h"
-#include "camera/devices/camera_source.h"
+#include "core/preference_choices.h"
 
 #include <QString>
 

@@ -6,12 +6,12 @@
 // default until the application hands it its settings store, and the tests'.
 class InMemoryCameraSettingsStore final : public CameraSettingsStore {
 public:
-    std::optional<QString> cameraSource() const override { return cameraSource_; }
-    void setCameraSource(const QString& source) override { cameraSource_ = source; }
+    CameraSource cameraSource() const override { return cameraSource_; }
+    void setCameraSource(CameraSource source) override { cameraSource_ = source; }
     std::optional<QString> preferredCameraID() const override { return preferredCameraID_; }
     void setPreferredCameraID(const QString& id) override { preferredCameraID_ = id; }
 
 private:
-    std::optional<QString> cameraSource_;
+    CameraSource cameraSource_ = CameraSource::mac;
     std::optional<QString> preferredCameraID_;
 };

@@ -59,7 +59,6 @@ void CaptureCore::start() {
         return;
     }
     const quint64 request = ++request_;
-    migrateStoredSource();
     if (!requestAccess()) {
         setStatus(Status::denied());
         Q_EMIT startFinished();
@@ -76,13 +75,6 @@ void CaptureCore::start() {
     });
 }
 
-void CaptureCore::migrateStoredSource() {
-    const QString stored = cameraSource();
-    if (cameraSourceFromRaw(stored)) return;
-    qCInfo(lcCapture).noquote() << QStringLiteral("Migrating stored camera source %1 to mac").arg(stored);
-    dependencies_.settings->setCameraSource(toRaw(CameraSource::mac));
-}
-
 void CaptureCore::startAhead(std::chrono::milliseconds lease) {
     assertMainThread();
     if (const std::shared_ptr<AheadStart> earlier = std::exchange(aheadPending_, nullptr)) {
@@ -95,7 +87,6 @@ void CaptureCore::startAhead(std::chrono::milliseconds lease) {
     ahead->request = ++request_;
     ahead_ = ahead;
     soundWaitsForPicture_ = true;
-    migrateStoredSource();
     if (!requestAccess()) {
         ahead->over = true;
         setStatus(Status::denied());
@@ -106,7 +97,7 @@ void CaptureCore::startAhead(std::chrono::milliseconds lease) {
     aheadPending_ = ahead;
     // The choice is made from the settings as they are now, as a start's is
     // from the settings when its listing comes.
-    const CameraSource source = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
+    const CameraSource source = cameraSource();
     const QString preferred = preferredCameraID();
     session_->startAhead(
         dependencies_.discovery, dependencies_.access,
@@ -169,7 +160,7 @@ void CaptureCore::prepare() {
 }
 
 void CaptureCore::finishStart() {
-    const CameraSource source = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
+    const CameraSource source = cameraSource();
     useChosen(CameraSelection::chooseForStart(availableDevices_, source, preferredCameraID()),
               [this](const CameraDevice& camera) {
                   auto error = configure(camera);
@@ -265,7 +256,7 @@ void CaptureCore::discoverDevices() {
 
 std::optional<CameraDevice> CaptureCore::expectedDevice() const {
     if (device_) return device_;
-    const CameraSource source = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
+    const CameraSource source = cameraSource();
     return CameraSelection::chooseForStart(availableDevices_, source, preferredCameraID());
 }
 
@@ -291,13 +282,13 @@ void CaptureCore::use(CameraSource source, std::function<void()> finished) {
     const auto done = [&finished] {
         if (finished) finished();
     };
-    const bool inUseIsPhone = device_ ? isIPhone(*device_) : cameraSource() == toRaw(CameraSource::iPhone);
+    const bool inUseIsPhone = device_ ? isIPhone(*device_) : cameraSource() == CameraSource::iPhone;
     const bool wantPhone = source == CameraSource::iPhone;
-    if (inUseIsPhone == wantPhone && cameraSourceFromRaw(cameraSource()) == source) return done();
+    if (inUseIsPhone == wantPhone && cameraSource() == source) return done();
 
     // A later call (a newer choice of source among them) ends any earlier wait for a phone.
     const quint64 request = ++request_;
-    dependencies_.settings->setCameraSource(toRaw(source));
+    dependencies_.settings->setCameraSource(source);
     dependencies_.settings->setPreferredCameraID(QString());
     refresh(request, [this, request, source, finished = std::move(finished)](bool current) mutable {
         if (!current) {
@@ -413,14 +404,14 @@ void CaptureCore::applyDeviceChange(std::vector<CameraDevice> found) {
 
     if (!hadPhone && hasPhone) {
         const CameraDevice phone = cameras(availableDevices_, CameraSource::iPhone).front();
-        if (cameraSource() == toRaw(CameraSource::iPhone))
+        if (cameraSource() == CameraSource::iPhone)
             QTimer::singleShot(0, this, [this, phone] { select(phone); });
         setArrivedPhone(phone.localizedName);
     }
     if (hadPhone && !hasPhone) setArrivedPhone(std::nullopt);
 
     if (device_ && !CameraSelection::contains(availableDevices_, device_->uniqueID)) {
-        const CameraSource stored = cameraSourceFromRaw(cameraSource()).value_or(CameraSource::mac);
+        const CameraSource stored = cameraSource();
         const auto ofSource = cameras(availableDevices_, stored);
         std::optional<CameraDevice> replacement;
         if (!ofSource.empty())
@@ -460,9 +451,7 @@ void CaptureCore::clearArrivedPhone() {
     setArrivedPhone(std::nullopt);
 }
 
-QString CaptureCore::cameraSource() const {
-    return dependencies_.settings->cameraSource().value_or(toRaw(CameraSource::mac));
-}
+CameraSource CaptureCore::cameraSource() const { return dependencies_.settings->cameraSource(); }
 
 QString CaptureCore::preferredCameraID() const {
     return dependencies_.settings->preferredCameraID().value_or(QString());

@@ -3,7 +3,7 @@
 #include "camera/devices/camera_device.h"
 #include "camera/devices/camera_discovery.h"
 #include "camera/devices/camera_settings_store.h"
-#include "camera/devices/camera_source.h"
+#include "core/preference_choices.h"
 #include "camera/devices/capture_capabilities.h"
 #include "camera/stream/capture_error.h"
 #include "camera/stream/capture_status.h"
@@ -158,8 +158,9 @@ public:
     // Sound is flowing from the microphone.
     bool hasAudio() const { return hasAudio_; }
 
-    // The stored settings: "cameraSource" (default "mac") and "preferredCameraID" (default "").
-    QString cameraSource() const;
+    // The stored settings: the kind of camera (the computer's own unless
+    // stored) and the preferred camera's id (default "").
+    CameraSource cameraSource() const;
     QString preferredCameraID() const;
 
     // ---- Streams ----
@@ -186,7 +187,6 @@ Q_SIGNALS:
 private:
     bool requestAccess();
     std::optional<CaptureError> configure(const CameraDevice& camera);
-    void migrateStoredSource();
     void finishStart();
     // Opens the microphone, or notes it wanted while sound waits for the picture.
     void startMicrophone();

@@ -8,27 +8,6 @@ ColourPool pool(float r, float g, float b, double x, double y, double radius) {
 
 }  // namespace
 
-QString toRaw(Backdrop backdrop) {
-    switch (backdrop) {
-    case Backdrop::plain: return QStringLiteral("plain");
-    case Backdrop::sunrise: return QStringLiteral("sunrise");
-    case Backdrop::dusk: return QStringLiteral("dusk");
-    case Backdrop::bloom: return QStringLiteral("bloom");
-    case Backdrop::ember: return QStringLiteral("ember");
-    case Backdrop::orchid: return QStringLiteral("orchid");
-    case Backdrop::mint: return QStringLiteral("mint");
-    case Backdrop::graphite: return QStringLiteral("graphite");
-    case Backdrop::wallpaper: return QStringLiteral("wallpaper");
-    }
-    return QStringLiteral("plain");
-}
-
-std::optional<Backdrop> backdropFromRaw(const QString& raw) {
-    for (const Backdrop backdrop : kAllBackdrops)
-        if (toRaw(backdrop) == raw) return backdrop;
-    return std::nullopt;
-}
-
 const std::vector<ColourPool>& pools(Backdrop backdrop) {
     static const std::vector<ColourPool> none;
     static const std::vector<ColourPool> sunrise{

@@ -17,7 +17,7 @@ QColor black(float alpha) { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, alpha); }
 
 // What the accent and appearance follow; only touched on the main thread.
 struct PaletteSettings {
-    QString accentChoice = QStringLiteral("orlune");
+    AccentChoice accentChoice = AccentChoice::orlune;
     std::optional<QString> accentCustom;
     ColorScheme scheme = ColorScheme::light;
     std::optional<QColor> platformHighlight;  // captured before the first palette replacement
@@ -91,10 +91,13 @@ AdaptiveColor recess() { return adaptive(white(0.06f), black(0.07f)); }
 AdaptiveColor surface() { return adaptive(white(0.07f), black(0.03f)); }
 AdaptiveColor sheet() { return adaptive(Qt::black, QColor::fromRgbF(0.955f, 0.955f, 0.955f)); }
 
-QColor resolveAccent(const QString& choice, const std::optional<QString>& custom, const QColor& systemAccentColor) {
-    if (choice == QLatin1String("system")) return systemAccentColor;
-    if (choice == QLatin1String("custom") && custom) {
-        if (const std::optional<QColor> color = colorFromHex(*custom)) return *color;
+QColor resolveAccent(AccentChoice choice, const std::optional<QString>& custom, const QColor& systemAccentColor) {
+    switch (choice) {
+    case AccentChoice::system: return systemAccentColor;
+    case AccentChoice::custom:
+        if (const std::optional<QColor> color = custom ? colorFromHex(*custom) : std::nullopt) return *color;
+        break;
+    case AccentChoice::orlune: break;
     }
     return orluneYellow();
 }
@@ -165,7 +168,7 @@ QColor systemAccent() {
 
 QColor accent() { return resolveAccent(settings().accentChoice, settings().accentCustom, systemAccent()); }
 
-void setAccentSettings(const QString& choice, const std::optional<QString>& custom) {
+void setAccentSettings(AccentChoice choice, const std::optional<QString>& custom) {
     const QColor before = accent();
     settings().accentChoice = choice;
     settings().accentCustom = custom;

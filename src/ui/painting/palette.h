@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/preference_choices.h"
 #include "platform/desktop/color_scheme.h"
 #include "ui/painting/adaptive_color.h"
 
@@ -64,14 +65,13 @@ QColor readableText(const QColor& ink, const QColor& background);
 // white), by their relative luminance in sRGB.
 double contrastRatio(const QColor& a, const QColor& b);
 
-// The accent rule itself: "system" gives the system accent, "custom" the
-// stored colour when it reads as one, everything else (exact comparison) the
-// brand yellow.
-QColor resolveAccent(const QString& choice, const std::optional<QString>& custom, const QColor& systemAccent);
+// The accent rule itself: the system accent, the custom colour when it reads
+// as one, otherwise the brand yellow.
+QColor resolveAccent(AccentChoice choice, const std::optional<QString>& custom, const QColor& systemAccent);
 
-// The settings "accentChoice" (absent: "orlune") and "accentCustom". A change
-// of the resolved accent advances accentTick() so that views redraw.
-void setAccentSettings(const QString& choice, const std::optional<QString>& custom);
+// The accent settings (the brand yellow until told). A change of the resolved
+// accent advances accentTick() so that views redraw.
+void setAccentSettings(AccentChoice choice, const std::optional<QString>& custom);
 
 // Announces every change of the resolved accent; views that draw with the
 // accent connect to it.

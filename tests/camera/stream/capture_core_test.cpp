@@ -217,16 +217,6 @@ TEST_F(CaptureCoreTest, WithoutAnyCameraStartGivesNoCameraAndSaysSo) {
     EXPECT_TRUE(logs.contains("No video capture device found")) << logs.messages().join('\n').toStdString();
 }
 
-TEST_F(CaptureCoreTest, AStoredSourceOfNeitherKindIsRewrittenToMac) {
-    LogCapture logs(kCategory);
-    settings->setCameraSource("android");
-    discovery->setCameras({kUsb});
-    auto core = makeCore();
-    ASSERT_TRUE(startAndWait(*core));
-    EXPECT_EQ(core->cameraSource(), "mac");
-    EXPECT_TRUE(logs.contains("Migrating stored camera source android to mac"));
-}
-
 TEST_F(CaptureCoreTest, StartUsesThePreferredCameraOfTheStoredSource) {
     discovery->setCameras({kPhone, kBuiltIn, kUsb});
     settings->setPreferredCameraID("builtin");
@@ -242,12 +232,12 @@ TEST_F(CaptureCoreTest, StartUsesThePreferredCameraOfTheStoredSource) {
 
 TEST_F(CaptureCoreTest, IPhoneSourceWithoutPhoneFallsBackAndKeepsTheSetting) {
     discovery->setCameras({kBuiltIn, kUsb});
-    settings->setCameraSource("iPhone");
+    settings->setCameraSource(CameraSource::iPhone);
     auto core = makeCore();
     ASSERT_TRUE(startAndWait(*core));
     ASSERT_TRUE(core->device());
     EXPECT_EQ(core->device()->uniqueID, "usb");
-    EXPECT_EQ(core->cameraSource(), "iPhone");
+    EXPECT_EQ(core->cameraSource(), CameraSource::iPhone);
 }
 
 TEST_F(CaptureCoreTest, ACameraWhoseNodeRefusesAccessGivesDenied) {
@@ -346,7 +336,7 @@ TEST_F(CaptureCoreTest, UseIPhoneSelectsThePhoneAndStoresTheSource) {
     bool finished = false;
     core->use(CameraSource::iPhone, [&finished] { finished = true; });
     ASSERT_TRUE(waitUntil([&finished] { return finished; }));
-    EXPECT_EQ(core->cameraSource(), "iPhone");
+    EXPECT_EQ(core->cameraSource(), CameraSource::iPhone);
     EXPECT_EQ(core->device()->uniqueID, "phone");
     EXPECT_EQ(core->preferredCameraID(), "phone");
     EXPECT_EQ(core->status(), CaptureStatus::running());
@@ -363,7 +353,7 @@ TEST_F(CaptureCoreTest, UseOfTheSourceAlreadyInUseDoesNothingOnlyWhenItIsAlsoSto
     // The stored source is still "mac": store it, clear the preference.
     core->use(CameraSource::iPhone, [&finished] { finished = true; });
     ASSERT_TRUE(waitUntil([&finished] { return finished; }));
-    EXPECT_EQ(core->cameraSource(), "iPhone");
+    EXPECT_EQ(core->cameraSource(), CameraSource::iPhone);
     EXPECT_EQ(core->preferredCameraID(), "");  // the phone was in use already: select() did nothing
 
     settings->setPreferredCameraID("kept");
@@ -376,7 +366,7 @@ TEST_F(CaptureCoreTest, UseOfTheSourceAlreadyInUseDoesNothingOnlyWhenItIsAlsoSto
 TEST_F(CaptureCoreTest, UseMacWithoutAMacCameraGivesNoCameraAtOnce) {
     LogCapture logs(kCategory);
     discovery->setCameras({kPhone});
-    settings->setCameraSource("iPhone");
+    settings->setCameraSource(CameraSource::iPhone);
     auto core = makeCore();
     ASSERT_TRUE(startAndWait(*core));
     bool finished = false;
@@ -427,7 +417,7 @@ TEST_F(CaptureCoreTest, WatchingTwiceInstallsOneObserver) {
 }
 
 TEST_F(CaptureCoreTest, AnArrivingPhoneIsAnnouncedAndUsedOnlyForTheIPhoneSource) {
-    for (const QString source : {"mac", "iPhone"}) {
+    for (const CameraSource source : kAllCameraSources) {
         settings->setCameraSource(source);
         discovery->setCameras({kUsb});
         auto core = makeCore();
@@ -440,7 +430,7 @@ TEST_F(CaptureCoreTest, AnArrivingPhoneIsAnnouncedAndUsedOnlyForTheIPhoneSource)
         ASSERT_TRUE(waitUntil([&] { return core->arrivedPhone() == std::optional<QString>("Office iPhone Camera"); }));
         EXPECT_TRUE(core->hasContinuityCamera());
         waitUntil([] { return false; }, 30ms);
-        EXPECT_EQ(core->device()->uniqueID, source == "iPhone" ? "phone" : "usb") << source.toStdString();
+        EXPECT_EQ(core->device()->uniqueID, source == CameraSource::iPhone ? "phone" : "usb") << static_cast<int>(source);
 
         discovery->setCameras({kUsb});
         discovery->announceChange();
