@@ -24,7 +24,7 @@
 #include "screen_ui/screen_screen.h"
 #include "services/sheets/feedback_sheet.h"
 #include "services/sheets/thank_you_toast.h"
-#include "settings/onboarding.h"
+#include "settings/onboarding/onboarding.h"
 #include "settings/settings_screen.h"
 #include "ui/painting/backdrop.h"
 #include "ui/painting/backdrop_view.h"

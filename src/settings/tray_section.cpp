@@ -3,7 +3,7 @@
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "settings/facing_button.h"
-#include "settings/onboarding_pages.h"
+#include "settings/onboarding/onboarding_pages.h"
 #include "settings/settings_row.h"
 #include "settings/settings_group.h"
 #include "ui/controls/focus_wheel.h"

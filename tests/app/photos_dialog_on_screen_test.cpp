@@ -2,7 +2,7 @@
 // its own, with and without a window manager: its three answers must be
 // readable on screen, above the window it belongs to.
 #include "app/orlune_window.h"
-#include "app/photos_access_dialog.h"
+#include "gallery_ui/photos_access_dialog.h"
 #include "private_display.h"
 #include "support/picture_checks.h"
 

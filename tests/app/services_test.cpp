@@ -2,7 +2,7 @@
 #include "core/app_preferences.h"
 #include "core/hotkeys.h"
 #include "screen/screenshot.h"
-#include "settings/icon_switcher.h"
+#include "settings/app_icon/icon_switcher.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/fakes/fake_global_key_grabber.h"
 #include "support/fakes/fake_screen_capture_service.h"

@@ -7,7 +7,7 @@
 #include "core/profile_store.h"
 #include "core/time_scale.h"
 #include "settings/general_section.h"
-#include "settings/onboarding.h"
+#include "settings/onboarding/onboarding.h"
 #include "settings/settings_row.h"
 #include "settings/settings_screen.h"
 #include "settings/settings_tab.h"

@@ -1,9 +1,9 @@
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "core/time_scale.h"
-#include "settings/icon_switcher.h"
-#include "settings/onboarding.h"
-#include "settings/onboarding_pages.h"
+#include "settings/app_icon/icon_switcher.h"
+#include "settings/onboarding/onboarding.h"
+#include "settings/onboarding/onboarding_pages.h"
 #include "support/hand_edited_setting.h"
 #include "ui/painting/palette.h"
 

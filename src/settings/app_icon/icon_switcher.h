@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/preference_choices.h"
-#include "settings/icon_error.h"
+#include "settings/app_icon/icon_error.h"
 
 #include <QImage>
 #include <QObject>

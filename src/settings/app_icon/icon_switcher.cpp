@@ -1,4 +1,4 @@
-#include "settings/icon_switcher.h"
+#include "settings/app_icon/icon_switcher.h"
 
 #include "core/app_preferences.h"
 #include "platform/system/main_thread.h"

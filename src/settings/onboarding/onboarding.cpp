@@ -1,8 +1,8 @@
-#include "settings/onboarding.h"
+#include "settings/onboarding/onboarding.h"
 
 #include "core/app_preferences.h"
-#include "settings/icon_switcher.h"
-#include "settings/onboarding_pages.h"
+#include "settings/app_icon/icon_switcher.h"
+#include "settings/onboarding/onboarding_pages.h"
 #include "ui/animated_value.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"

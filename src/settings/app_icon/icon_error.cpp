@@ -1,4 +1,4 @@
-#include "settings/icon_error.h"
+#include "settings/app_icon/icon_error.h"
 
 #include <QCoreApplication>
 

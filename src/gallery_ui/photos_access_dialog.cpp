@@ -1,4 +1,4 @@
-#include "app/photos_access_dialog.h"
+#include "gallery_ui/photos_access_dialog.h"
 
 #include "ui/sheets/ask_sheet.h"
 

@@ -1,6 +1,6 @@
-#include "settings/icon_picker.h"
+#include "settings/app_icon/icon_picker.h"
 
-#include "settings/icon_switcher.h"
+#include "settings/app_icon/icon_switcher.h"
 #include "ui/controls/ink_label.h"
 #include "ui/animated_value.h"
 #include "ui/controls/accent_tick.h"

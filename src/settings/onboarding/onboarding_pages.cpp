@@ -1,9 +1,9 @@
-#include "settings/onboarding_pages.h"
+#include "settings/onboarding/onboarding_pages.h"
 
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "platform/system/resource_locator.h"
-#include "settings/icon_switcher.h"
+#include "settings/app_icon/icon_switcher.h"
 #include "ui/controls/ink_label.h"
 #include "ui/animated_value.h"
 #include "ui/painting/fonts.h"

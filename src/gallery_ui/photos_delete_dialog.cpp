@@ -1,4 +1,4 @@
-#include "app/photos_delete_dialog.h"
+#include "gallery_ui/photos_delete_dialog.h"
 
 #include "ui/sheets/ask_sheet.h"
 
