@@ -50,8 +50,8 @@ void PrintTo(const AspectCase& aspect, std::ostream* out) { *out << OrluneState:
 
 class ContextAspectTest : public ContextTest, public ::testing::WithParamInterface<AspectCase> {};
 
-// A photo is always cropped to the chosen aspect; a movie set to 4:3 keeps
-// the camera's shape.
+// A photo's context carries the crop ratio of the aspect in the state; a
+// movie's context at 4:3 carries none, so movies keep the camera's frame.
 TEST_P(ContextAspectTest, PhotosCropToTheAspectMoviesKeepTheCameraAt43) {
     makeCoordinator();
     state->setAspect(GetParam().aspect);

@@ -1,7 +1,8 @@
-// A photo is cropped to the chosen aspect whatever shape the camera gives:
-// 4:3 crops a 16:9 camera, 16:9 and 1:1 crop a 4:3 one, and a camera already
-// of the chosen shape is kept whole. The size is read back from the written
-// file by the HEIF decoder.
+// The photo engine cuts each frame to the aspect set in the camera state,
+// centred and never scaled, so the stored size follows from the camera's
+// size alone: 1280x720 gives 960x720 at 4:3 and 720x720 at 1:1, while a
+// frame already of that shape passes untouched. The size is read back from
+// the written file by the HEIF decoder.
 #include "coordinator_fixture.h"
 
 #include "imaging/codecs/heif_reader.h"
