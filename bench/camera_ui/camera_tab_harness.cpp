@@ -34,7 +34,8 @@ CameraTabHarness::CameraTabHarness() {
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     for (const char* title : {"Orlune", "File", "Edit", "View", "Window", "Help"})
         window_->menuBar()->addMenu(QString::fromLatin1(title));
-    screen_ = new OrluneScreen(*capture_, state_, profiles_, *coordinator_, gallery_, preferences_, commands_);
+    screen_ = new OrluneScreen(*capture_, state_, profiles_, *coordinator_, gallery_, preferences_, commands_,
+                               WindowSession::x11);
     window_->setCentralWidget(screen_);
 }
 

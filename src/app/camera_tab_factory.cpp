@@ -2,10 +2,12 @@
 
 #include "app/root_view_models.h"
 #include "camera_ui/orlune_screen.h"
+#include "platform/session/session_facts.h"
 
 QWidget* makeCameraScreen(const RootViewModels& models, std::function<void()> onShowLibrary, QWidget* parent) {
     auto* screen = new OrluneScreen(models.capture, models.state, models.profiles, models.coordinator, models.gallery,
-                                    models.preferences, models.commands, parent);
+                                    models.preferences, models.commands,
+                                    windowSessionOf(SessionFacts::current().toolkit), parent);
     QObject::connect(screen, &OrluneScreen::showLibraryRequested, screen, std::move(onShowLibrary));
     return screen;
 }

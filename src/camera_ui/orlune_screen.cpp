@@ -63,18 +63,19 @@ QRegion roundedRegion(const QRect& rect, int radius) {
 
 OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                            CaptureCoordinator& coordinator, Gallery& gallery, AppPreferences& preferences,
-                           AppCommands& commands, QWidget* parent)
+                           AppCommands& commands, WindowSession session, QWidget* parent)
     : OrluneScreen(capture, state, profiles, std::make_unique<CoordinatorControls>(coordinator), nullptr, gallery,
-                   preferences, commands, parent) {}
+                   preferences, commands, session, parent) {}
 
 OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                            CaptureControls& controls, Gallery& gallery, AppPreferences& preferences,
-                           AppCommands& commands, QWidget* parent)
-    : OrluneScreen(capture, state, profiles, nullptr, &controls, gallery, preferences, commands, parent) {}
+                           AppCommands& commands, WindowSession session, QWidget* parent)
+    : OrluneScreen(capture, state, profiles, nullptr, &controls, gallery, preferences, commands, session, parent) {}
 
 OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                            std::unique_ptr<CaptureControls> ownedControls, CaptureControls* controls,
-                           Gallery& gallery, AppPreferences& preferences, AppCommands& commands, QWidget* parent)
+                           Gallery& gallery, AppPreferences& preferences, AppCommands& commands,
+                           WindowSession session, QWidget* parent)
     : QWidget(parent),
       capture_(capture),
       state_(state),
@@ -89,10 +90,10 @@ OrluneScreen::OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStor
       viewfinderStack_(new ViewfinderStack(capture, state, controls_, this)),
       dialDismiss_(new FillLayer(QColor::fromRgbF(0, 0, 0, kDismissOpacity), FillLayer::Clicks::catchClicks, this)),
       topStrip_(new TopStrip(state, this)),
-      sourceToggle_(new CameraSourceToggle(capture, this)),
+      sourceToggle_(new CameraSourceToggle(capture, session, this)),
       flipButton_(new FlipButton(capture, state)),
-      bottomBand_(new BottomBand(state, controls_, this)),
-      badge_(new SimulatedBadge(state)),
+      bottomBand_(new BottomBand(state, controls_, session, this)),
+      badge_(new SimulatedBadge(state, session)),
       zoomArea_(new QWidget(this)),
       zoomPills_(new ZoomPills(state, zoomStops(), zoomArea_)),
       focalDial_(new FocalDial(state, zoomStops(), zoomArea_)),

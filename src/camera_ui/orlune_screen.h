@@ -2,6 +2,7 @@
 
 #include "core/capture_mode.h"
 #include "core/preference_choices.h"
+#include "ui/sheets/window_session.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -54,12 +55,15 @@ public:
     // recording, else the arrival notice of a newly connected iPhone, else nothing.
     enum class Notice { none, recording, arrivedPhone };
 
-    // `commands` brings the request for the Continuity help.
+    // `commands` brings the request for the Continuity help; `session` says
+    // who places the popovers' windows.
     OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, CaptureCoordinator& coordinator,
-                 Gallery& gallery, AppPreferences& preferences, AppCommands& commands, QWidget* parent = nullptr);
+                 Gallery& gallery, AppPreferences& preferences, AppCommands& commands, WindowSession session,
+                 QWidget* parent = nullptr);
     // The same tab driving any implementation of the coordinator's controls.
     OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles, CaptureControls& controls,
-                 Gallery& gallery, AppPreferences& preferences, AppCommands& commands, QWidget* parent = nullptr);
+                 Gallery& gallery, AppPreferences& preferences, AppCommands& commands, WindowSession session,
+                 QWidget* parent = nullptr);
     ~OrluneScreen() override;
 
     ViewfinderStack* viewfinderStack() const { return viewfinderStack_; }
@@ -129,7 +133,7 @@ protected:
 private:
     OrluneScreen(CaptureCore& capture, OrluneState& state, ProfileStore& profiles,
                  std::unique_ptr<CaptureControls> ownedControls, CaptureControls* controls, Gallery& gallery,
-                 AppPreferences& preferences, AppCommands& commands, QWidget* parent);
+                 AppPreferences& preferences, AppCommands& commands, WindowSession session, QWidget* parent);
 
     void startCapture();
     // Stops the camera when the tab stops being shown, however that happens.

@@ -198,7 +198,7 @@ void CaptureBar::toggleOptions() {
         return;
     }
     if (popover_) popover_->deleteLater();  // a new one shows the values of this moment
-    popover_ = new Popover(options_, Popover::Side::above, 210 + 24);
+    popover_ = new Popover(options_, Popover::Side::above, 210 + 24, hooks_.session);
     Palette::applyColorScheme(popover_, Palette::colorSchemeOf(this));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/sheets/popover.h"
+#include "ui/sheets/window_session.h"
 
 #include <QPointer>
 #include <QString>
@@ -41,6 +42,8 @@ public:
         // Why a kind cannot be taken in this session (its button is off and
         // says so); none, or no hook, where it can.
         std::function<std::optional<QString>(Mode)> unavailable;
+        // Who places the Options popover's window.
+        WindowSession session;
     };
 
     CaptureBar(Hooks hooks, AppPreferences& preferences, ScreenRecorder& recorder, QWidget* parent = nullptr);

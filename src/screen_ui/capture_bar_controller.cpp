@@ -43,6 +43,7 @@ void CaptureBarController::show() {
     if (panel_ || recorder_.isRecording()) return;
     const QPointer<CaptureBarController> self(this);
     CaptureBar::Hooks hooks;
+    hooks.session = hooks_.session;
     hooks.mode = [self] { return self ? self->mode_ : Mode::shotRegion; };
     hooks.unavailable = [self](Mode mode) -> std::optional<QString> {
         if (!self) return std::nullopt;

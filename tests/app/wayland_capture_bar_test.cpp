@@ -40,7 +40,8 @@ constexpr QSize kScreen = WaylandRecordingFixture::kScreen;
 class BarLayout {
 public:
     explicit BarLayout(Mode chosen)
-        : bar_({.mode = [chosen] { return chosen; }, .unavailable = {}}, preferences_, recorder_) {
+        : bar_({.mode = [chosen] { return chosen; }, .unavailable = {}, .session = WindowSession::wayland}, preferences_,
+               recorder_) {
         // Shown (offscreen here), so that every layout inside it has placed its controls.
         bar_.show();
     }

@@ -102,7 +102,7 @@ protected:
         dependencies.access = std::make_shared<FakeDeviceAccess>();
         dependencies.settings = settings;
         capture = std::make_unique<CaptureCore>(std::move(dependencies));
-        toggle = std::make_unique<CameraSourceToggle>(*capture);
+        toggle = std::make_unique<CameraSourceToggle>(*capture, WindowSession::x11);
         QObject::connect(toggle.get(), &CameraSourceToggle::explainRequested, [this] { ++explained; });
         toggle->resize(toggle->sizeHint());
         toggle->show();

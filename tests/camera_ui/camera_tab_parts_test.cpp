@@ -129,7 +129,7 @@ protected:
     ScopedTimeScale instant{0};
     OrluneState state;
     FakeCaptureControls controls;
-    BottomBand band{state, controls};
+    BottomBand band{state, controls, WindowSession::x11};
 };
 
 TEST_F(BottomBandTest, ShutterAndSlideGoToTheCoordinatorAndBusyDisablesTheShutter) {

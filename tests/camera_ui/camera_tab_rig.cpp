@@ -27,7 +27,8 @@ CameraTabRig::CameraTabRig(const Options& options) {
     }
     switch (options.controls) {
     case Controls::fake:
-        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands);
+        screen = std::make_unique<OrluneScreen>(*capture, state, profiles, controls, gallery, preferences, commands,
+                                                WindowSession::x11);
         break;
     case Controls::coordinator: {
         CaptureCoordinator::Options coordinatorOptions;
@@ -36,7 +37,7 @@ CameraTabRig::CameraTabRig(const Options& options) {
         library = std::make_unique<PhotoLibrary>(*photosBackend);
         coordinator = std::make_unique<CaptureCoordinator>(*capture, state, profiles, *library, coordinatorOptions);
         screen = std::make_unique<OrluneScreen>(*capture, state, profiles, *coordinator, gallery, preferences,
-                                                commands);
+                                                commands, WindowSession::x11);
         break;
     }
     }

@@ -25,9 +25,9 @@ class LookPickersTest : public ::testing::Test {
 protected:
     LookPickersTest() {
         host.resize(600, 300);
-        filter = new FilterButton(state, &host);
+        filter = new FilterButton(state, WindowSession::x11, &host);
         filter->setGeometry(QRect(QPoint(150, 250), filter->sizeHint()));
-        effect = new EffectPicker(state, &host);
+        effect = new EffectPicker(state, WindowSession::x11, &host);
         effect->setGeometry(QRect(QPoint(350, 250), effect->sizeHint()));
         host.move(100, 500);
         host.show();

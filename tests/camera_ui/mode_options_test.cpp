@@ -29,7 +29,7 @@ class ModeOptionsTest : public ::testing::Test {
 protected:
     ModeOptionsTest() {
         host.resize(400, 200);
-        options = new ModeOptions(state, &host);
+        options = new ModeOptions(state, WindowSession::x11, &host);
         options->move(150, 150);
         host.move(50, 350);
         host.show();

@@ -124,7 +124,7 @@ TEST(SimulatedBadge, ShownOnlyForComputedModesAndItsHoverExplainsWhy) {
     ScopedTimeScale instant(0);
     OrluneState state;
     QWidget strip;
-    auto* badge = new SimulatedBadge(state, &strip);
+    auto* badge = new SimulatedBadge(state, WindowSession::x11, &strip);
     strip.resize(600, 52);
     strip.show();
 

@@ -98,7 +98,7 @@ QRect inScene(const QWidget* widget, const QRectF& area, const QWidget& scene) {
 // A name of the mode wheel as it stands on the bottom band: its turned
 // outline, less the backing's rounded ends.
 Placed wheelName(OrluneState& state, FakeCaptureControls& controls, QWidget& scene, int steps) {
-    auto* band = new BottomBand(state, controls, &scene);
+    auto* band = new BottomBand(state, controls, WindowSession::x11, &scene);
     band->setGeometry(0, 0, 560, BottomBand::kHeight);
     auto* wheel = band->findChild<ModeCarousel*>();
     return {band, [wheel, &scene, &state, steps] {
@@ -115,7 +115,7 @@ const Case kCases[] = {
     {"SIMULATED badge",
      [](OrluneState& state, FakeCaptureControls&, QWidget& scene) -> Placed {
          state.setMode(CaptureMode::portrait);
-         auto* badge = new SimulatedBadge(state, &scene);
+         auto* badge = new SimulatedBadge(state, WindowSession::x11, &scene);
          badge->setGeometry(QRect(QPoint(40, 30), badge->sizeHint()));
          return {badge, [badge, &scene] { return inScene(badge, QRectF(badge->rect()).adjusted(8, 3, -8, -3), scene); }};
      }},

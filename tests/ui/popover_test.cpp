@@ -76,7 +76,7 @@ TEST(Popover, AClickOutsideOrItsAnchorGoingAwayClosesItOnce) {
     anchor->setGeometry(150, 200, 80, 30);
     window.show();
 
-    auto* popover = new Popover(anchor, Popover::Side::above, 240);
+    auto* popover = new Popover(anchor, Popover::Side::above, 240, WindowSession::x11);
     popover->setContent(new QLabel(QStringLiteral("Some words to read")));
     QSignalSpy closed(popover, &Popover::closed);
     popover->open();
@@ -101,9 +101,45 @@ TEST(Popover, AClickOutsideOrItsAnchorGoingAwayClosesItOnce) {
     EXPECT_TRUE(watched.isNull()) << "it goes with its anchor";
 }
 
+// Under X11 the popover is moved back inside the screen; on Wayland the
+// application cannot know where its windows are, so it asks for the place
+// the anchor gives and leaves keeping it on the screen to the compositor.
+TEST(Popover, OnlyWhereTheApplicationPlacesWindowsIsThePopoverMovedInsideTheScreen) {
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.resize(200, 120);
+    auto* anchor = new QWidget(&window);
+    anchor->setGeometry(150, 80, 40, 30);
+    const QRect available = window.screen()->availableGeometry();
+    // The window's right edge on the screen's: a popover centred on the anchor runs off it.
+    window.move(available.right() + 1 - window.width(), available.top() + 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    struct Case {
+        const char* name;
+        WindowSession session;
+        bool keptInside;
+    };
+    const Case cases[] = {{"X11", WindowSession::x11, true}, {"Wayland", WindowSession::wayland, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* popover = new Popover(anchor, Popover::Side::below, 240, c.session);
+        popover->setContent(new QLabel(QStringLiteral("Some words to read")));
+        popover->open();
+        const int anchorMiddle = anchor->mapToGlobal(QPoint(anchor->width() / 2, 0)).x();
+        if (c.keptInside) {
+            EXPECT_EQ(popover->geometry().right(), available.right() - Popover::kScreenMargin);
+        } else {
+            EXPECT_EQ(popover->geometry().center().x(), anchorMiddle - 1) << "centred on the anchor";
+            EXPECT_GT(popover->geometry().right(), available.right());
+        }
+        delete popover;
+    }
+}
+
 TEST(Popover, AnOwnerClosedPopoverTakesNoInput) {
     QWidget anchor;
-    Popover popover(&anchor, Popover::Side::below, 260, Popover::Dismissal::byOwner);
+    Popover popover(&anchor, Popover::Side::below, 260, WindowSession::x11, Popover::Dismissal::byOwner);
     EXPECT_EQ(popover.windowType(), Qt::ToolTip) << "no pointer grab";
     EXPECT_TRUE(popover.testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(popover.testAttribute(Qt::WA_ShowWithoutActivating));

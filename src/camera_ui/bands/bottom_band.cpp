@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* parent)
+BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, WindowSession session, QWidget* parent)
     : QWidget(parent),
       state_(state),
       controls_(controls),
@@ -27,9 +27,9 @@ BottomBand::BottomBand(OrluneState& state, CaptureControls& controls, QWidget* p
       pause_(new PauseButton(this)),
       pauseFade_(new FadeTransition(pause_, FadeTransition::Start::absent)),
       wheel_(new ModeCarousel(state, kMaxModeStep, this)),
-      modeOptions_(new ModeOptions(state, this)),
-      filterButton_(new FilterButton(state, this)),
-      effectPicker_(new EffectPicker(state, this)),
+      modeOptions_(new ModeOptions(state, session, this)),
+      filterButton_(new FilterButton(state, session, this)),
+      effectPicker_(new EffectPicker(state, session, this)),
       optionsRow_{modeOptions_, filterButton_, effectPicker_} {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(kHeight);

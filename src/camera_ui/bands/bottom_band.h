@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sheets/window_session.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -33,7 +35,7 @@ public:
     static constexpr int kOptionsSpacing = 8;
     static constexpr int kOptionsBottomPadding = 8;
 
-    BottomBand(OrluneState& state, CaptureControls& controls, QWidget* parent = nullptr);
+    BottomBand(OrluneState& state, CaptureControls& controls, WindowSession session, QWidget* parent = nullptr);
 
     ShutterButton* shutter() const { return shutter_; }
     PauseButton* pauseButton() const { return pause_; }

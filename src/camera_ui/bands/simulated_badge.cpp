@@ -28,10 +28,10 @@ QString badgeText() { return SimulatedBadge::tr("SIMULATED"); }
 
 }  // namespace
 
-SimulatedBadge::SimulatedBadge(OrluneState& state, QWidget* parent)
+SimulatedBadge::SimulatedBadge(OrluneState& state, WindowSession session, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      popover_(new Popover(this, Popover::Side::below, kReasonWidth, Popover::Dismissal::byOwner)),
+      popover_(new Popover(this, Popover::Side::below, kReasonWidth, session, Popover::Dismissal::byOwner)),
       reasonLabel_(new QLabel),
       presence_(new AnimatedValue(isShown(state.mode()) ? 1 : 0, this)) {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/capture_mode.h"
+#include "ui/sheets/window_session.h"
 
 #include <QWidget>
 
@@ -19,7 +20,7 @@ class SimulatedBadge : public QWidget {
 public:
     static constexpr int kReasonWidth = 260;
 
-    explicit SimulatedBadge(OrluneState& state, QWidget* parent = nullptr);
+    SimulatedBadge(OrluneState& state, WindowSession session, QWidget* parent = nullptr);
 
     static bool isShown(CaptureMode mode);
     // Why the mode is simulated; empty for the modes without a badge.

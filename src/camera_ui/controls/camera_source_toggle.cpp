@@ -126,10 +126,10 @@ private:
 
 }  // namespace
 
-CameraSourceToggle::CameraSourceToggle(CaptureCore& capture, QWidget* parent)
+CameraSourceToggle::CameraSourceToggle(CaptureCore& capture, WindowSession session, QWidget* parent)
     : QWidget(parent),
       capture_(capture),
-      popover_(new Popover(this, Popover::Side::below, kPopoverWidth)),
+      popover_(new Popover(this, Popover::Side::below, kPopoverWidth, session)),
       dots_(new ThinkingDots(5 * 0.7, 3 * 0.7, std::nullopt, tr("Switching camera"), this)),
       hover_(new AnimatedValue(0, this)),
       chevron_(new AnimatedValue(0, this)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera/devices/camera_device.h"
+#include "ui/sheets/window_session.h"
 
 #include <QWidget>
 
@@ -26,7 +27,7 @@ public:
     static constexpr int kPopoverWidth = 236;
     static constexpr int kMaxNameLength = 18;  // in grapheme clusters, the ellipsis included
 
-    explicit CameraSourceToggle(CaptureCore& capture, QWidget* parent = nullptr);
+    CameraSourceToggle(CaptureCore& capture, WindowSession session, QWidget* parent = nullptr);
     // Its popover closes while it is being destroyed; that close must not
     // reach it any more.
     ~CameraSourceToggle() override;

@@ -69,10 +69,10 @@ QString sliderStyle(const QColor& accent, int groove, int handle) {
 
 }  // namespace
 
-ModeOptions::ModeOptions(OrluneState& state, QWidget* parent)
+ModeOptions::ModeOptions(OrluneState& state, WindowSession session, QWidget* parent)
     : QAbstractButton(parent),
       state_(state),
-      popover_(new Popover(this, Popover::Side::above, kPopoverWidth)),
+      popover_(new Popover(this, Popover::Side::above, kPopoverWidth, session)),
       chevronTurn_(new AnimatedValue(0, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/capture_mode.h"
+#include "ui/sheets/window_session.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -34,7 +35,7 @@ public:
     static constexpr double kBlurStep = 0.1;
     static constexpr double kFocusPullStep = 0.01;
 
-    explicit ModeOptions(OrluneState& state, QWidget* parent = nullptr);
+    ModeOptions(OrluneState& state, WindowSession session, QWidget* parent = nullptr);
     // Its popover closes while it is being destroyed; that close must not
     // reach it any more.
     ~ModeOptions() override;

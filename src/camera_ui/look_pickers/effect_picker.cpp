@@ -49,11 +49,11 @@ QFrame* divider(const QWidget* scheme) {
 
 }  // namespace
 
-EffectPicker::EffectPicker(OrluneState& state, QWidget* parent)
+EffectPicker::EffectPicker(OrluneState& state, WindowSession session, QWidget* parent)
     : QWidget(parent),
       state_(state),
       capsule_(new LookCapsuleButton(QStringLiteral("wand.and.rays"), this)),
-      popover_(new Popover(this, Popover::Side::above, kPopoverWidth)) {
+      popover_(new Popover(this, Popover::Side::above, kPopoverWidth, session)) {
     setAttribute(Qt::WA_TranslucentBackground);
     capsule_->setAccessibleName(tr("Effect"));
     connect(capsule_, &QAbstractButton::clicked, this, [this] { setOpen(!isOpen()); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sheets/window_session.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -22,7 +24,7 @@ public:
     static constexpr double kScreenShare = 0.66;
     static constexpr int kFallbackVisibleHeight = 700;
 
-    explicit EffectPicker(OrluneState& state, QWidget* parent = nullptr);
+    EffectPicker(OrluneState& state, WindowSession session, QWidget* parent = nullptr);
     // Its popover closes while it is being destroyed; that close must not
     // reach it any more.
     ~EffectPicker() override;

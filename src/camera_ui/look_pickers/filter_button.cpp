@@ -12,11 +12,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-FilterButton::FilterButton(OrluneState& state, QWidget* parent)
+FilterButton::FilterButton(OrluneState& state, WindowSession session, QWidget* parent)
     : QWidget(parent),
       state_(state),
       capsule_(new LookCapsuleButton(QStringLiteral("camera.filters"), this)),
-      popover_(new Popover(this, Popover::Side::above, kPopoverWidth)) {
+      popover_(new Popover(this, Popover::Side::above, kPopoverWidth, session)) {
     setAttribute(Qt::WA_TranslucentBackground);
     capsule_->setAccessibleName(tr("Filter"));
     connect(capsule_, &QAbstractButton::clicked, this, [this] { setOpen(!isOpen()); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sheets/window_session.h"
+
 #include <QWidget>
 
 class FilterStrip;
@@ -17,7 +19,7 @@ public:
     static constexpr int kPopoverWidth = 258;
     static constexpr int kPadding = 14;
 
-    explicit FilterButton(OrluneState& state, QWidget* parent = nullptr);
+    FilterButton(OrluneState& state, WindowSession session, QWidget* parent = nullptr);
     // Its popover closes while it is being destroyed; that close must not
     // reach it any more.
     ~FilterButton() override;

@@ -1,10 +1,9 @@
 #include "ui/sheets/popover.h"
 
-#include "platform/session/session_facts.h"
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/palette.h"
 
-#include <QGuiApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -14,11 +13,6 @@
 
 namespace {
 
-// A Wayland client never learns where its windows are on the screen: there
-// a popup is placed against its parent window only (Qt passes the place
-// relative to the parent on), and the compositor keeps it on the screen.
-bool knowsWherePopupsLand() { return SessionFacts::current().toolkit != SessionFacts::Toolkit::wayland; }
-
 Qt::WindowFlags flagsFor(Popover::Dismissal dismissal) {
     const Qt::WindowFlags common = Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
     return dismissal == Popover::Dismissal::clickOutside ? Qt::Popup | common
@@ -27,9 +21,9 @@ Qt::WindowFlags flagsFor(Popover::Dismissal dismissal) {
 
 }  // namespace
 
-Popover::Popover(QWidget* anchor, Side side, int width, Dismissal dismissal)
-    : QWidget(anchor, flagsFor(dismissal)), anchor_(anchor), side_(side), layout_(new QVBoxLayout(this)),
-      arrowX_(width / 2.0) {
+Popover::Popover(QWidget* anchor, Side side, int width, WindowSession session, Dismissal dismissal)
+    : QWidget(anchor, flagsFor(dismissal)), anchor_(anchor), side_(side), session_(session),
+      layout_(new QVBoxLayout(this)), arrowX_(width / 2.0) {
     setAttribute(Qt::WA_TranslucentBackground);
     // A click outside closes the popover and ends there: the control that
     // opened it would otherwise see the same click and open it again.
@@ -89,8 +83,11 @@ Popover::Placement Popover::place(const QRect& anchor, QSize size, Side side, co
 void Popover::reposition() {
     if (!anchor_) return;
     const QRect anchorRect(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
+    // A Wayland client never learns where its windows are on the screen: there
+    // a popup is placed against its parent window only (Qt passes the place
+    // relative to the parent on), and the compositor keeps it on the screen.
     const QScreen* screen = anchor_->screen();
-    const QRect available = screen && knowsWherePopupsLand() ? screen->availableGeometry() : QRect();
+    const QRect available = screen && !session_.isWayland() ? screen->availableGeometry() : QRect();
     const Placement placement = place(anchorRect, size(), side_, available);
     arrowX_ = placement.arrowX;
     move(placement.frame.topLeft());

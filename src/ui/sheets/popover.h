@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/sheets/window_session.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -12,7 +14,7 @@ class QVBoxLayout;
 // the anchor's window (its transient parent), placed against that window. It
 // is kept inside the available geometry of the anchor's screen where the
 // application knows where its windows are (X11); on Wayland the compositor
-// keeps it on the screen.
+// keeps it on the screen. Its maker says which session it is in.
 //
 // Two ways it goes away:
 // - clickOutside: a Qt::Popup; a click anywhere outside it closes it (that
@@ -34,7 +36,8 @@ public:
     static constexpr int kScreenMargin = 4;
 
     // Owned by the anchor.
-    Popover(QWidget* anchor, Side side, int width, Dismissal dismissal = Dismissal::clickOutside);
+    Popover(QWidget* anchor, Side side, int width, WindowSession session,
+            Dismissal dismissal = Dismissal::clickOutside);
 
     Side side() const { return side_; }
     // The content, placed under the popover's own margins (the arrow's room);
@@ -70,6 +73,7 @@ private:
 
     QPointer<QWidget> anchor_;
     Side side_;
+    const WindowSession session_;
     QWidget* content_ = nullptr;
     QVBoxLayout* layout_;
     double arrowX_;
