@@ -1,7 +1,7 @@
 // The backend's replies: the first two bytes are the HTTP status, the rest
 // the body. Each reader gives a text or an error with a sentence, never both,
 // and accepts only its own success status.
-#include "services/backend_requests.h"
+#include "services/backend/backend_requests.h"
 #include "support/fuzz_check.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "app/navigation/nav_tab.h"
 #include "app/root_view_models.h"
-#include "services/sheets/thank_you_toast.h"
+#include "services/problem_reports/thank_you_toast.h"
 #include "settings/onboarding/onboarding.h"
 
 #include <QMargins>

@@ -11,7 +11,7 @@
 #include "media/movie_player.h"
 #include "platform/desktop/file_manager_reveal.h"
 #include "platform/system/observable_field.h"
-#include "services/transcription.h"
+#include "services/transcription/transcription.h"
 
 #include <QCoreApplication>
 #include <QDir>

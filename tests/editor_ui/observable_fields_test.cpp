@@ -8,7 +8,7 @@
 #include "library/gallery.h"
 #include "library/photo_library.h"
 #include "screen_ui/screen_tab_rig.h"
-#include "services/backend_client.h"
+#include "services/backend/backend_client.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/fakes/fake_photos_backend.h"
 #include "updates/update_check.h"

@@ -7,7 +7,7 @@
 #include "gallery_ui/gallery_controller.h"
 #include "library/gallery.h"
 #include "library/photo_library.h"
-#include "services/backend_client.h"
+#include "services/backend/backend_client.h"
 #include "support/fakes/fake_photos_backend.h"
 #include "support/media/test_media.h"
 #include "support/spin_until.h"

@@ -2,7 +2,7 @@
 
 #include "core/time_scale.h"
 #include "gallery_ui/gallery_screen.h"
-#include "services/backend_client.h"
+#include "services/backend/backend_client.h"
 #include "support/shell/capture_models.h"
 #include "support/spin_until.h"
 

@@ -4,8 +4,8 @@
 #include "gallery_fixture.h"
 
 #include "library/gallery.h"
-#include "services/sheets/transcript_sheet.h"
-#include "services/transcription.h"
+#include "services/transcription/transcript_sheet.h"
+#include "services/transcription/transcription.h"
 #include "support/net/loopback_http_server.h"
 #include "support/picture_checks.h"
 #include "support/services/backend_setup.h"

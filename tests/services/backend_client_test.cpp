@@ -1,7 +1,7 @@
 // What goes over the wire: each request byte for byte as the backend sees it.
 #include "platform/files/file_error.h"
-#include "services/backend_client.h"
-#include "services/backend_requests.h"
+#include "services/backend/backend_client.h"
+#include "services/backend/backend_requests.h"
 #include "support/net/loopback_http_server.h"
 #include "support/services/backend_setup.h"
 #include "support/spin_until.h"

@@ -1,6 +1,6 @@
 // Where the backend is, and who may read its token.
-#include "services/backend_client.h"
-#include "services/backend_configuration.h"
+#include "services/backend/backend_client.h"
+#include "services/backend/backend_configuration.h"
 #include "support/services/backend_setup.h"
 #include "support/spin_until.h"
 

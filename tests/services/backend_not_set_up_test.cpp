@@ -2,11 +2,11 @@
 // sheet says so, and why, before anything is sent and offers no Transcribe;
 // the report sheet says before Send that the report stays here, keeps it
 // unsent and thanks no one. Nothing reaches the server of the test's own.
-#include "services/backend_client.h"
-#include "services/feedback_store.h"
-#include "services/sheets/feedback_sheet.h"
-#include "services/sheets/transcript_sheet.h"
-#include "services/transcription.h"
+#include "services/backend/backend_client.h"
+#include "services/problem_reports/feedback_store.h"
+#include "services/problem_reports/feedback_sheet.h"
+#include "services/transcription/transcript_sheet.h"
+#include "services/transcription/transcription.h"
 #include "support/net/loopback_http_server.h"
 #include "support/quiet_period.h"
 #include "support/services/backend_setup.h"

@@ -1,5 +1,5 @@
 // How each reply, or its absence, turns into a result.
-#include "services/backend_client.h"
+#include "services/backend/backend_client.h"
 #include "support/net/loopback_http_server.h"
 #include "support/services/backend_operations.h"
 #include "support/services/backend_setup.h"

@@ -1,7 +1,7 @@
 // How far the backend client reads a reply: short JSON is all it takes, and
 // anything larger is cut off, whether its length is announced or not; a
 // backend that keeps a request open is given up at the request's deadline.
-#include "services/backend_client.h"
+#include "services/backend/backend_client.h"
 #include "support/net/endless_body_server.h"
 #include "support/net/loopback_http_server.h"
 #include "support/services/backend_operations.h"

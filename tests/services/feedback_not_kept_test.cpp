@@ -2,9 +2,9 @@
 // as its delivery. Sent, the sheet closes and thanks; neither saved nor sent,
 // the sheet stays open with the text and says it could not be kept, and
 // nothing of the report is left for a later start.
-#include "services/backend_client.h"
-#include "services/feedback_store.h"
-#include "services/sheets/feedback_sheet.h"
+#include "services/backend/backend_client.h"
+#include "services/problem_reports/feedback_store.h"
+#include "services/problem_reports/feedback_sheet.h"
 #include "support/net/loopback_http_server.h"
 #include "support/picture_checks.h"
 #include "support/services/backend_setup.h"

@@ -1,11 +1,11 @@
 // Pictures of the transcript sheet, the report form and the toast, kept for
 // a person to look at, each checked not blank.
-#include "services/backend_client.h"
-#include "services/sheets/feedback_sheet.h"
-#include "services/feedback_store.h"
-#include "services/sheets/thank_you_toast.h"
-#include "services/sheets/transcript_sheet.h"
-#include "services/transcription.h"
+#include "services/backend/backend_client.h"
+#include "services/problem_reports/feedback_sheet.h"
+#include "services/problem_reports/feedback_store.h"
+#include "services/problem_reports/thank_you_toast.h"
+#include "services/transcription/transcript_sheet.h"
+#include "services/transcription/transcription.h"
 #include "support/picture_checks.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // The problem-report form over a real store and a server of the test's own:
 // when Send is offered, what sending and cancelling leave behind, the image.
-#include "services/backend_client.h"
-#include "services/sheets/feedback_sheet.h"
-#include "services/feedback_store.h"
+#include "services/backend/backend_client.h"
+#include "services/problem_reports/feedback_sheet.h"
+#include "services/problem_reports/feedback_store.h"
 #include "support/net/loopback_http_server.h"
 #include "support/services/backend_setup.h"
 #include "ui/controls/capsule_button.h"

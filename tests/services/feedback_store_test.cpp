@@ -1,9 +1,9 @@
 // Problem reports kept in their file and delivered once to a server of the
 // test's own; what a damaged file, a blank report or a blocked folder does.
-#include "services/backend_client.h"
-#include "services/backend_error.h"
-#include "services/sheets/feedback_delivery_notice.h"
-#include "services/feedback_store.h"
+#include "services/backend/backend_client.h"
+#include "services/backend/backend_error.h"
+#include "services/problem_reports/feedback_delivery_notice.h"
+#include "services/problem_reports/feedback_store.h"
 #include "support/fakes/fake_desktop_notifications.h"
 #include "support/net/loopback_http_server.h"
 #include "support/quiet_period.h"

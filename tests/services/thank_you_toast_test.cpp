@@ -1,6 +1,6 @@
 // The thank-you toast's countdown: when it runs, when it ends, and that it
 // asks to go exactly once.
-#include "services/sheets/thank_you_toast.h"
+#include "services/problem_reports/thank_you_toast.h"
 #include "support/spin_until.h"
 
 #include <QSignalSpy>

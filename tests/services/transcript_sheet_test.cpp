@@ -1,8 +1,8 @@
 // The transcript sheet over a real transcription and a server of the test's
 // own: what each state shows, copying, suggested names and their refusal.
-#include "services/backend_client.h"
-#include "services/sheets/transcript_sheet.h"
-#include "services/transcription.h"
+#include "services/backend/backend_client.h"
+#include "services/transcription/transcript_sheet.h"
+#include "services/transcription/transcription.h"
 #include "support/media/test_clips.h"
 #include "support/net/loopback_http_server.h"
 #include "support/quiet_period.h"

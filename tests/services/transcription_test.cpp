@@ -1,7 +1,7 @@
 // A clip's sound exported by FFmpeg, checked, sent to a server of the test's
 // own and published step by step; its file never outlives the run.
-#include "services/backend_client.h"
-#include "services/transcription.h"
+#include "services/backend/backend_client.h"
+#include "services/transcription/transcription.h"
 
 #include "platform/files/private_folder.h"
 #include "support/media/test_clips.h"

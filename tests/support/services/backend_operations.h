@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/backend_client.h"
+#include "services/backend/backend_client.h"
 #include "support/spin_until.h"
 
 #include <QString>

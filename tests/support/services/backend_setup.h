@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/network/http_session.h"
-#include "services/backend_configuration.h"
+#include "services/backend/backend_configuration.h"
 #include "support/log_record.h"
 
 #include <QByteArray>

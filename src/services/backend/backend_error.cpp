@@ -1,4 +1,4 @@
-#include "services/backend_error.h"
+#include "services/backend/backend_error.h"
 
 QString BackendError::errorDescription() const {
     switch (kind_) {

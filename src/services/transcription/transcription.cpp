@@ -1,4 +1,4 @@
-#include "services/transcription.h"
+#include "services/transcription/transcription.h"
 
 #include "core/when_ready.h"
 #include "media/audio_export.h"
@@ -7,8 +7,8 @@
 #include "platform/files/xdg_paths.h"
 #include "platform/system/main_thread.h"
 #include "platform/system/observable_field.h"
-#include "services/backend_client.h"
-#include "services/exported_audio.h"
+#include "services/backend/backend_client.h"
+#include "services/transcription/exported_audio.h"
 
 #include <QDir>
 #include <QFileInfo>

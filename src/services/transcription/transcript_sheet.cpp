@@ -1,12 +1,12 @@
-#include "services/sheets/transcript_sheet.h"
+#include "services/transcription/transcript_sheet.h"
 
 #include "ui/sheets/sheet_badge.h"
 
 #include "core/when_ready.h"
-#include "services/backend_client.h"
-#include "services/sheets/middle_elided_label.h"
+#include "services/backend/backend_client.h"
+#include "services/transcription/middle_elided_label.h"
 #include "ui/sheets/sheet_look.h"
-#include "services/transcription.h"
+#include "services/transcription/transcription.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/palette.h"
 #include "ui/controls/thinking_dots.h"

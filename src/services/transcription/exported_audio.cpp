@@ -1,4 +1,4 @@
-#include "services/exported_audio.h"
+#include "services/transcription/exported_audio.h"
 
 #include <QFile>
 #include <QFileInfo>

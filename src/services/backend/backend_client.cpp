@@ -1,10 +1,10 @@
-#include "services/backend_client.h"
+#include "services/backend/backend_client.h"
 
 #include "core/when_ready.h"
 #include "platform/files/file_ops.h"
 #include "platform/network/http_session.h"
 #include "platform/system/main_thread.h"
-#include "services/backend_requests.h"
+#include "services/backend/backend_requests.h"
 
 #include <QLoggingCategory>
 #include <QPromise>

@@ -1,4 +1,4 @@
-#include "services/sheets/middle_elided_label.h"
+#include "services/transcription/middle_elided_label.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/backend_configuration.h"
-#include "services/backend_error.h"
+#include "services/backend/backend_configuration.h"
+#include "services/backend/backend_error.h"
 
 #include <QByteArray>
 #include <QFuture>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/backend_error.h"
+#include "services/backend/backend_error.h"
 
 #include <QByteArray>
 #include <QString>

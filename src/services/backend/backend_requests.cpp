@@ -1,4 +1,4 @@
-#include "services/backend_requests.h"
+#include "services/backend/backend_requests.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/gallery_item.h"
-#include "services/transcription.h"
+#include "services/transcription/transcription.h"
 
 #include "ui/sheets/sheet_frame.h"
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "services/feedback_store.h"
+#include "services/problem_reports/feedback_store.h"
 
 #include "core/when_ready.h"
 #include "platform/files/file_ops.h"
@@ -6,7 +6,7 @@
 #include "platform/files/state_file.h"
 #include "platform/files/xdg_paths.h"
 #include "platform/system/main_thread.h"
-#include "services/backend_client.h"
+#include "services/backend/backend_client.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "services/feedback_entry.h"
+#include "services/problem_reports/feedback_entry.h"
 
 #include <QJsonValue>
 

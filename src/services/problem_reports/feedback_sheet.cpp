@@ -1,6 +1,6 @@
-#include "services/sheets/feedback_sheet.h"
+#include "services/problem_reports/feedback_sheet.h"
 
-#include "services/feedback_store.h"
+#include "services/problem_reports/feedback_store.h"
 #include "ui/sheets/sheet_look.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/painting/fonts.h"

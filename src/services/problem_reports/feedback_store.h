@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/files/file_error.h"
-#include "services/backend_error.h"
-#include "services/feedback_entry.h"
-#include "services/feedback_error.h"
+#include "services/backend/backend_error.h"
+#include "services/problem_reports/feedback_entry.h"
+#include "services/problem_reports/feedback_error.h"
 
 #include <QFuture>
 #include <QList>

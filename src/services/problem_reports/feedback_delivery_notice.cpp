@@ -1,8 +1,8 @@
-#include "services/sheets/feedback_delivery_notice.h"
+#include "services/problem_reports/feedback_delivery_notice.h"
 
 #include "platform/desktop/desktop_notifications.h"
-#include "services/backend_error.h"
-#include "services/feedback_store.h"
+#include "services/backend/backend_error.h"
+#include "services/problem_reports/feedback_store.h"
 
 #include <QCoreApplication>
 

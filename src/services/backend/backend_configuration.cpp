@@ -1,4 +1,4 @@
-#include "services/backend_configuration.h"
+#include "services/backend/backend_configuration.h"
 
 #include "platform/files/private_file.h"
 #include "platform/files/xdg_paths.h"

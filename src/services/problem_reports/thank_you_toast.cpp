@@ -1,4 +1,4 @@
-#include "services/sheets/thank_you_toast.h"
+#include "services/problem_reports/thank_you_toast.h"
 
 #include "core/time_scale.h"
 #include "ui/painting/fonts.h"

@@ -1,4 +1,4 @@
-#include "services/feedback_error.h"
+#include "services/problem_reports/feedback_error.h"
 
 #include <QCoreApplication>
 
