@@ -1,5 +1,6 @@
 #include "media/movie_frame_reader.h"
 
+#include "media/frame_colour.h"
 #include "media/movie_input.h"
 #include "media/stream_decoder.h"
 
@@ -154,6 +155,7 @@ std::expected<QImage, MovieError> MovieFrameReader::picture(const AVFrame* chose
     const Ffmpeg::SwsContextPtr scaler(sws_getContext(chosen->width, chosen->height, AVPixelFormat(chosen->format), target.width(),
                                        target.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
     if (!scaler) return std::unexpected(MovieError(MovieError::Kind::conversionFailed));
+    readInOwnColours(*scaler, *chosen);
     // A row to spare: swscale's vector code may write past the end of a row
     // whose width is not a multiple of its vectors, which on the last row
     // would be past the picture's memory.

@@ -3,6 +3,7 @@
 #include "media/audio_buffer.h"
 #include "media/audio_stream_decoder.h"
 #include "media/ffmpeg_handles.h"
+#include "media/frame_colour.h"
 #include "media/movie_input.h"
 #include "media/movie_writer.h"
 #include "media/stream_decoder.h"
@@ -29,32 +30,6 @@ int clockwiseDegrees(const std::int32_t* matrix) {
     if (std::isnan(counterClockwise)) return 0;
     const int clockwise = int(std::lround(-counterClockwise / 90.0)) * 90;
     return ((clockwise % 360) + 360) % 360;
-}
-
-// The colour matrix a picture was coded with; pictures that do not say are
-// taken as players take them: BT.709 from 720 lines up, else BT.601.
-int colourCoefficients(const AVFrame& frame) {
-    switch (frame.colorspace) {
-    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
-    case AVCOL_SPC_FCC: return SWS_CS_FCC;
-    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
-    case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
-    case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M: return SWS_CS_ITU601;
-    default: return frame.height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    }
-}
-
-bool fullRange(const AVFrame& frame) {
-    switch (AVPixelFormat(frame.format)) {
-    case AV_PIX_FMT_YUVJ420P:
-    case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P:
-    case AV_PIX_FMT_YUVJ440P:
-    case AV_PIX_FMT_YUVJ411P: return true;
-    default: return frame.color_range == AVCOL_RANGE_JPEG;
-    }
 }
 
 }  // namespace
@@ -301,8 +276,9 @@ std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame)
 
 std::expected<void, MovieError> TranscodeRun::encodePicture(const AVFrame& frame, std::int64_t pts) {
     const bool turning = options_.upright && source_.rotation != 0;
-    if (!options_.frame && !turning && frame.format == AV_PIX_FMT_YUV420P &&
-        colourCoefficients(frame) == SWS_CS_ITU709 && !fullRange(frame)) {
+    const FrameColour colour = frameColour(frame);
+    if (!options_.frame && !turning && frame.format == AV_PIX_FMT_YUV420P && colour.matrix == SWS_CS_ITU709 &&
+        !colour.fullRange) {
         // Pictures that pass unchanged and are already in the copy's own
         // format (4:2:0, BT.709, limited range) skip the round trip through
         // BGRA: the same pixels for two conversions fewer.
@@ -321,10 +297,7 @@ std::expected<void, MovieError> TranscodeRun::encodePicture(const AVFrame& frame
                                        frame.width, frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
                                        nullptr));
     if (!scaler_) return std::unexpected(MovieError(MovieError::Kind::conversionFailed));
-    // The source's own matrix and range, to full-range RGB.
-    const int* coefficients = sws_getCoefficients(colourCoefficients(frame));
-    sws_setColorspaceDetails(scaler_.get(), coefficients, fullRange(frame) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
-                             1, 0, 1 << 16, 1 << 16);
+    readInOwnColours(*scaler_, frame);
     // A row to spare: swscale's vector code may write a little past the end
     // of a row whose width is not a multiple of its vectors.
     if (decodedRows_.rows != frame.height + 1 || decodedRows_.cols != frame.width)
