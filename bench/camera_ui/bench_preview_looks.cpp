@@ -1,13 +1,14 @@
 // The preview's picture of one 1920 × 1080 frame with a look that measures in
-// pixels (Comic, with and without the Noir filter), for a view of 1020 × 853:
+// pixels (Comic, with and without the Noir filter), for the 905 × 1029 view the
+// camera tab gives it on a 1920 × 1080 screen (bench_preview's window):
 // as the viewfinder prepares it (Comic keeps its look at that scale, so it is
 // drawn on the picture already scaled to the view), against the whole frame
 // rendered at the camera's size and then cut, as it was prepared at first.
 // CRT draws stripes finer than the view can hold, so the viewfinder renders
 // the part shown at the camera's size, as Comic was before. The two are
-// functions of their own (`shownPart`, `wholeFrame`), so that
-//   valgrind --tool=callgrind --toggle-collect='*shownPart*' bench_preview_looks --benchmark_filter=comic
-// counts the instructions of one and not the other, whatever the machine's load.
+// functions of their own (`shownPart`, `wholeFrame`), so that callgrind can
+// count the instructions of one and not the other, whatever the machine's
+// load (bench/README.md gives the command).
 #include "camera_ui/viewfinder/preview_look.h"
 #include "camera_ui/viewfinder/preview_scaler.h"
 #include "camera_ui/viewfinder/viewfinder.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const PreviewGeometry kView{QSize(1020, 853), 1, 1, false};
+const PreviewGeometry kView{QSize(905, 1029), 1, 1, false};
 
 const cv::Mat& frame() {
     static const cv::Mat picture = LooksTest::testPicture({1920, 1080}, true);

@@ -152,7 +152,7 @@ double threadCpuSeconds() {
 // The peak resident size of this process since `resetPeak` (Linux resets it on "5").
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-double peakResidentMegabytes() {
+double peakResidentMebibytes() {
     std::ifstream status("/proc/self/status");
     std::string field;
     double kib = 0;
@@ -161,7 +161,7 @@ double peakResidentMegabytes() {
     return kib / 1024.0;
 }
 
-double residentMegabytes() {
+double residentMebibytes() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
@@ -203,7 +203,7 @@ double helperCpuSeconds() {
     return seconds;
 }
 
-double residentMegabytesOf(pid_t pid) {
+double residentMebibytesOf(pid_t pid) {
     std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
@@ -249,7 +249,7 @@ struct Shot {
     double cpuMilliseconds = 0;  // the whole shot with its reading
     double readingCpuMilliseconds = 0;  // ours: the reading thread's and the helper's; the reference's: tesseract's
     qint64 bytes = 0;
-    double peakMegabytes = 0;  // ours: the peak resident size over the size before the shot
+    double peakMebibytes = 0;  // ours: the peak resident size over the size before the shot
 };
 
 double median(std::vector<double> values) {
@@ -269,7 +269,7 @@ Shot ours(Screenshot& engine, Reading& reading) {
     // Zero when the helper is not running yet: this shot's reading starts it.
     const double helperBefore = helperCpuSeconds();
     resetPeak();
-    const double residentBefore = residentMegabytes();
+    const double residentBefore = residentMebibytes();
     QElapsedTimer timer;
     timer.start();
     engine.take(Screenshot::Shape::display);
@@ -292,12 +292,12 @@ Shot ours(Screenshot& engine, Reading& reading) {
     shot.cpuMilliseconds = 1000 * (ownCpuSeconds() - cpuBefore + helper);
     shot.readingCpuMilliseconds = 1000 * (reading.cpuSeconds - readingBefore + helper);
     shot.bytes = QFileInfo(file).size();
-    shot.peakMegabytes = peakResidentMegabytes() - residentBefore;
+    shot.peakMebibytes = peakResidentMebibytes() - residentBefore;
     QFile::remove(file);
     return shot;
 }
 
-// A program's peak resident size (MB) as GNU time reports it, a small
+// A program's peak resident size (MiB) as GNU time reports it, a small
 // process that starts it: one started straight from this process (posix_spawn
 // or fork) inherits this process's peak in its own. -1 when it fails.
 double peakOfRun(const QStringList& command) {
@@ -480,7 +480,7 @@ int main(int argc, char** argv) {
     engine.setInsight(std::make_unique<CaptureInsight>(reading.hooks()));
     QDir().mkpath(preferences.screenshotDirectory());
 
-    const double residentBefore = residentMegabytes();
+    const double residentBefore = residentMebibytes();
     const OneThreadEnvironment oneThread;
     std::vector<Shot> mine, theirs;
     for (int round = -2; round < shots; ++round) {
@@ -501,9 +501,9 @@ int main(int argc, char** argv) {
     // anything is measured, or it would hold the last four pictures itself.)
     for (const Screenshot::Shot& shot : QList<Screenshot::Shot>(engine.shots())) engine.dismiss(shot);
     QCoreApplication::processEvents();
-    const double residentAfter = residentMegabytes();
+    const double residentAfter = residentMebibytes();
     double helperResident = 0;
-    for (const pid_t helper : readerHelpers()) helperResident += residentMegabytesOf(helper);
+    for (const pid_t helper : readerHelpers()) helperResident += residentMebibytesOf(helper);
 
     // The part of a shot the interface thread waits for: the grab alone (the
     // server's copy into the kept segment and ours out of it).
@@ -528,8 +528,8 @@ int main(int argc, char** argv) {
     print("ours", mine);
     print("scrot", theirs);
     std::vector<double> ourPeaks;
-    for (const Shot& shot : mine) ourPeaks.push_back(shot.peakMegabytes);
-    std::printf("  peak memory over each side's idle size: ours %.1f MB (median, its reading included), scrot %.1f MB\n",
+    for (const Shot& shot : mine) ourPeaks.push_back(shot.peakMebibytes);
+    std::printf("  peak memory over each side's idle size: ours %.1f MiB (median, its reading included), scrot %.1f MiB\n",
                 median(ourPeaks), scrotPeakOverIdle(home.path()));
     if (!grabs.empty())
         std::printf("  the grab alone, on the interface thread: %.1f ms (min %.1f)\n", median(grabs),
@@ -569,7 +569,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::processEvents();
     const bool helperGone = readerHelpers().empty();
-    const double rested = residentMegabytes();
+    const double rested = residentMebibytes();
     const double left = rested - residentBefore;
     std::printf("  resident %.1f MiB after the quiet time, the reader's helper %s (%+.1f MiB over before the first "
                 "shot, target <= 20)%s\n",
