@@ -89,7 +89,9 @@ TEST_F(SettingsScreenTest, ALongCaptionWrapsInsteadOfBeingCut) {
 }
 
 TEST_F(SettingsScreenTest, LookToAboutMovesTheCapsuleOneWayOnOneSpring) {
-    ScopedTimeScale realTime(1);
+    // Slowed, so that even a busy machine turns its event loop several times
+    // while the capsule is between its ends.
+    ScopedTimeScale slowed(4);
     SettingsScreen screen(screenModels());
     screen.resize(900, 700);
     screen.show();
