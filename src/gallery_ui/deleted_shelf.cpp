@@ -28,7 +28,10 @@ public:
                                  .radius = 8,
                                  .padding = QMargins(6, 3, 6, 3)},
                                 this)) {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Its height follows its width alone: a fixed vertical policy would cap
+        // it at the size hint's height, leaving a wide cell's picture letterboxed
+        // in the 4:3 space the layout keeps for it.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         badge_->setObjectName(QStringLiteral("daysLeft"));
