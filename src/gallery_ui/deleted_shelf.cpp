@@ -16,8 +16,8 @@
 
 namespace {
 
-// A tile 4:3 of its width: the file's picture with the days-left badge in its
-// bottom-left corner.
+// A tile 4:3 of its width, its corners rounded as the capture cells' are: the
+// file's picture with the days-left badge in its bottom-left corner.
 class DeletedTile final : public QWidget {
 public:
     DeletedTile(const TrashEntry& entry, int days, AsyncThumbnail::Loader loader, QWidget* parent)
@@ -34,6 +34,7 @@ public:
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
+        thumbnail_->setCornerRadius(10);
         badge_->setObjectName(QStringLiteral("daysLeft"));
         badge_->setFont(sizedFont(badge_, 9.5, QFont::DemiBold));
         QString text = DeletedShelf::daysText(days);

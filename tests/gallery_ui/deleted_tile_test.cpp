@@ -1,7 +1,7 @@
 // The Recently Deleted shelf's tiles as the window draws them: each deleted
 // file's picture appears by itself once loaded, with no other event to prompt
 // it, filling its tile four by three across the whole width of its cell,
-// directly at the cell's top.
+// directly at the cell's top, its corners rounded.
 #include "gallery_fixture.h"
 #include "support/media/test_media.h"
 
@@ -27,16 +27,19 @@ void putPhotoInTrash(const QString& name) {
     ASSERT_TRUE(TestMedia::writeJpeg(stored, TestMedia::picture(QSize(400, 300), kPictureColour)));
 }
 
+bool showsPicture(const QImage& window, const QPoint& pixel) {
+    const QColor seen = window.pixelColor(pixel);
+    return std::abs(seen.red() - kPictureColour.red()) + std::abs(seen.green() - kPictureColour.green()) +
+               std::abs(seen.blue() - kPictureColour.blue()) <=
+           30;
+}
+
 // Where the window shows the photo's colour: the bounds of those pixels.
 QRect pictureBounds(const QImage& window) {
     QRect bounds;
     for (int y = 0; y < window.height(); ++y)
-        for (int x = 0; x < window.width(); ++x) {
-            const QColor seen = window.pixelColor(x, y);
-            if (std::abs(seen.red() - kPictureColour.red()) + std::abs(seen.green() - kPictureColour.green()) +
-                    std::abs(seen.blue() - kPictureColour.blue()) <= 30)
-                bounds |= QRect(x, y, 1, 1);
-        }
+        for (int x = 0; x < window.width(); ++x)
+            if (showsPicture(window, QPoint(x, y))) bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
 
@@ -66,7 +69,7 @@ protected:
     GalleryFixture fixture;
 };
 
-TEST_P(DeletedTilePicture, FillsItsCellFourByThreeOnceLoaded) {
+TEST_P(DeletedTilePicture, FillsItsRoundedTileFourByThreeOnceLoaded) {
     const Arrival arrival = GetParam();
     if (arrival.deletedBeforeTheShelfShows) putPhotoInTrash(QStringLiteral("Orlune-1.jpg"));
     GalleryScreen::Options options;
@@ -80,16 +83,24 @@ TEST_P(DeletedTilePicture, FillsItsCellFourByThreeOnceLoaded) {
     }
     ASSERT_EQ(fixture.part<DeletedShelf>()->cells().size(), 1);
 
+    QImage window;
     QRect seen;
     QRect meant;
     const bool drawn = spinUntil([&] {
-        seen = pictureBounds(fixture.window->grab().toImage());
+        window = fixture.window->grab().toImage();
+        seen = pictureBounds(window);
         meant = intendedTile(fixture);
         return near(seen, meant);
     }, std::chrono::seconds(10));
-    EXPECT_TRUE(drawn) << "the photo is drawn over " << seen.x() << "," << seen.y() << " " << seen.width() << "x"
+    ASSERT_TRUE(drawn) << "the photo is drawn over " << seen.x() << "," << seen.y() << " " << seen.width() << "x"
                        << seen.height() << " px; its tile is " << meant.x() << "," << meant.y() << " "
                        << meant.width() << "x" << meant.height() << " px";
+    // The photo's own top-left corner is black; the other corners are its colour.
+    for (const QPoint corner : {seen.topRight(), seen.bottomRight()}) {
+        EXPECT_FALSE(showsPicture(window, corner)) << "the corner at " << corner.x() << "," << corner.y() << " is cut round";
+        const QPoint inward = corner + QPoint(-10, corner.y() == seen.top() ? 10 : -10);
+        EXPECT_TRUE(showsPicture(window, inward)) << "the picture reaches " << inward.x() << "," << inward.y();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, DeletedTilePicture,
