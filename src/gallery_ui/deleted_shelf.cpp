@@ -16,8 +16,8 @@
 
 namespace {
 
-// A tile 4:3 of its width: the file's picture with the days-left badge in its
-// bottom-left corner.
+// A tile 4:3 of its width, its corners rounded as the capture cells' are: the
+// file's picture with the days-left badge in its bottom-left corner.
 class DeletedTile final : public QWidget {
 public:
     DeletedTile(const TrashEntry& entry, int days, AsyncThumbnail::Loader loader, QWidget* parent)
@@ -28,9 +28,13 @@ public:
                                  .radius = 8,
                                  .padding = QMargins(6, 3, 6, 3)},
                                 this)) {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Its height follows its width alone: a fixed vertical policy would cap
+        // it at the size hint's height, leaving a wide cell's picture letterboxed
+        // in the 4:3 space the layout keeps for it.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
+        thumbnail_->setCornerRadius(10);
         badge_->setObjectName(QStringLiteral("daysLeft"));
         badge_->setFont(sizedFont(badge_, 9.5, QFont::DemiBold));
         QString text = DeletedShelf::daysText(days);

@@ -1,8 +1,10 @@
 #include "gallery_fixture.h"
 
 #include "core/capture_file_naming.h"
+#include "gallery_ui/deleted_shelf.h"
 #include "support/media/test_media.h"
 #include "support/spin_until.h"
+#include "ui/controls/async_thumbnail.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +57,16 @@ GalleryScreen& GalleryFixture::open(GalleryScreen::Options options, int width) {
     column->addWidget(screen);
     window->show();
     return *screen;
+}
+
+bool GalleryFixture::awaitDeletedPictures() const {
+    return spinUntil([&] {
+        auto* shelf = part<DeletedShelf>();
+        if (!shelf || !shelf->isVisible()) return false;
+        for (const AsyncThumbnail* tile : shelf->findChildren<AsyncThumbnail*>())
+            if (!tile->isVisible() || tile->image().isNull()) return false;
+        return true;
+    });
 }
 
 QMessageBox* GalleryFixture::question(const QString& name) const {

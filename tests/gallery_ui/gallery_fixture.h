@@ -48,6 +48,9 @@ public:
     Part* part(const QString& name = {}) const {
         return screen ? screen->findChild<Part*>(name) : nullptr;
     }
+    // Runs the event loop until every tile of the Recently Deleted shelf is
+    // shown with its picture loaded; false when one never is.
+    bool awaitDeletedPictures() const;
     // The confirmation of that name ("deleteConfirmation",
     // "bulkDeleteConfirmation", "emptyTrashConfirmation") on show, if any.
     QMessageBox* question(const QString& name) const;

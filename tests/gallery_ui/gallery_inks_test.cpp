@@ -3,7 +3,7 @@
 // scheme it now shows in, read from the pixels it draws. The tab is kept in
 // pictures for a person to look at, a pair per scheme.
 #include "gallery_fixture.h"
-#include "support/picture_checks.h"
+#include "support/widget_pictures.h"
 
 #include "library/thumbnail_cache.h"
 #include "library/trash.h"
@@ -21,20 +21,6 @@
 namespace {
 
 const QDateTime kNow = QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
-
-// The window's picture once two grabs a moment apart are the same.
-QImage settledPicture(QWidget& window) {
-    QImage last = window.grab().toImage();
-    QImage now;
-    const bool settled = spinUntil([&] {
-        now = window.grab().toImage();
-        if (now == last) return true;
-        last = now;
-        return false;
-    }, std::chrono::seconds(10));
-    EXPECT_TRUE(settled) << "the tab kept changing";
-    return now;
-}
 
 // `top` (translucent or not) laid over the opaque `bottom`.
 QColor over(const QColor& top, const QColor& bottom) {
@@ -98,6 +84,7 @@ TEST(GalleryInks, TheTabsTextsFollowASchemeSwitchedWhileShown) {
         keep(QStringLiteral("hero-movie") + suffix);
 
         tab.controller().chooseShelf(GalleryShelf::deleted());
+        ASSERT_TRUE(fixture.awaitDeletedPictures()) << "the deleted photo's picture";
         keep(QStringLiteral("deleted") + suffix);
         auto* header = fixture.part<QLabel>(QStringLiteral("deletedHeader"));
         ASSERT_NE(header, nullptr);

@@ -4,7 +4,7 @@
 // tab shows has settled (pictures loaded, the movie's first frame in), so two
 // builds can be compared pixel for pixel.
 #include "gallery_fixture.h"
-#include "support/picture_checks.h"
+#include "support/widget_pictures.h"
 
 #include "core/app_preferences.h"
 #include "core/time_scale.h"
@@ -26,20 +26,6 @@
 namespace {
 
 const QDateTime kNow = QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
-
-// The window's picture once two grabs a moment apart are the same.
-QImage settledPicture(QWidget& window) {
-    QImage last = window.grab().toImage();
-    QImage now;
-    const bool settled = spinUntil([&] {
-        now = window.grab().toImage();
-        if (now == last) return true;
-        last = now;
-        return false;
-    }, std::chrono::seconds(10));
-    EXPECT_TRUE(settled) << "the tab kept changing";
-    return now;
-}
 
 TEST(GalleryPictures, TheTabIsWrittenOutForAPersonToLookAt) {
     QLocale::setDefault(QLocale::c());
@@ -76,6 +62,7 @@ TEST(GalleryPictures, TheTabIsWrittenOutForAPersonToLookAt) {
     tab.controller().setExportMessage(std::nullopt);
 
     tab.controller().chooseShelf(GalleryShelf::deleted());
+    ASSERT_TRUE(fixture.awaitDeletedPictures()) << "the deleted photo's picture";
     write("gallery-deleted.png");
     tab.controller().chooseShelf(GalleryShelf::photos(PhotosAlbums::Section::hidden));
     ASSERT_TRUE(spinUntil([&] { return !tab.controller().albums().isLoading(); }));

@@ -5,6 +5,7 @@
 #include "ui/painting/thumbnail_painting.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -15,6 +16,11 @@ void AsyncThumbnail::setUrl(const QString& url) {
     if (url == url_) return;
     url_ = url;
     if (isVisible()) startLoad();
+}
+
+void AsyncThumbnail::setCornerRadius(double radius) {
+    cornerRadius_ = radius;
+    update();
 }
 
 void AsyncThumbnail::showEvent(QShowEvent* event) {
@@ -43,7 +49,14 @@ void AsyncThumbnail::startLoad() {
 
 void AsyncThumbnail::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setClipRect(rect());
+    if (cornerRadius_ > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(shape);
+    } else {
+        painter.setClipRect(rect());
+    }
     if (image_.isNull()) {
         ThumbnailPainting::drawPlaceholder(painter, rect(), Palette::colorSchemeOf(this));
         return;

@@ -22,6 +22,9 @@ public:
     const QString& url() const { return url_; }
     void setUrl(const QString& url);
     const QImage& image() const { return image_; }
+    // Rounds the corners of the placeholder and the picture by `radius` px
+    // (square at 0, the start).
+    void setCornerRadius(double radius);
 
 Q_SIGNALS:
     // A load for the current file ended (with or without a picture).
@@ -39,4 +42,5 @@ private:
     QString url_;
     QImage image_;
     quint64 generation_ = 0;  // loads for an earlier file or showing are ignored
+    double cornerRadius_ = 0;
 };
