@@ -20,7 +20,7 @@
 #include "services/transcription/transcription.h"
 #include "ui/painting/banded_paint.h"
 #include "ui/controls/capsule_button.h"
-#include "ui/painting/ink.h"
+#include "ui/controls/ink_label.h"
 #include "ui/painting/palette.h"
 #include "ui/controls/share_menu.h"
 #include "ui/sheets/ask_folder.h"
@@ -44,14 +44,14 @@
 namespace {
 
 // A label in the system font at a size in pixels (a fractional size keeps
-// the application's size) and weight, in one colour.
-QLabel* textLabel(const QString& text, double pixels, QFont::Weight weight, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+// the application's size) and weight, in one of the palette's colours,
+// following the colour scheme.
+QLabel* textLabel(const QString& text, double pixels, QFont::Weight weight, AdaptiveColor colour, QWidget* parent) {
+    auto* label = new InkLabel(text, colour, parent);
     QFont font = label->font();
     if (pixels == std::floor(pixels)) font.setPixelSize(int(pixels));
     font.setWeight(weight);
     label->setFont(font);
-    setInk(label, colour);
     return label;
 }
 
@@ -198,10 +198,10 @@ QWidget* GalleryScreen::emptyState() {
                                           devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
-    auto* title = textLabel(tr("No captures yet"), 14, QFont::DemiBold, Palette::chrome().in(this), page);
+    auto* title = textLabel(tr("No captures yet"), 14, QFont::DemiBold, Palette::chrome(), page);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* note = textLabel(tr("Photos and videos you take appear here, and in your photo library."), 11, QFont::Normal, dim, page);
+    auto* note = textLabel(tr("Photos and videos you take appear here, and in your photo library."), 11, QFont::Normal, Palette::dim(), page);
     note->setObjectName(QStringLiteral("emptyNote"));
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
@@ -255,7 +255,7 @@ QWidget* GalleryScreen::selectionBarSlot() {
 QLabel* GalleryScreen::messageLabel() {
     // Made hidden when first needed, right above the shelf.
     if (!message_) {
-        message_ = textLabel(QString(), 10.5, QFont::Normal, Palette::dim().in(this), shelfView_->parentWidget());
+        message_ = textLabel(QString(), 10.5, QFont::Normal, Palette::dim(), shelfView_->parentWidget());
         message_->setObjectName(QStringLiteral("exportMessage"));
         message_->setWordWrap(true);
         message_->setTextFormat(Qt::PlainText);
@@ -290,7 +290,7 @@ QVBoxLayout* GalleryScreen::makeStrip(QWidget* strip) {
     header->setContentsMargins(0, 4, 0, 0);
     header->setSpacing(10);
     picker_ = new ShelfPicker(strip);
-    count_ = textLabel(QString(), 11, QFont::Normal, Palette::dim().in(this), strip);
+    count_ = textLabel(QString(), 11, QFont::Normal, Palette::dim(), strip);
     count_->setObjectName(QStringLiteral("stripCount"));
     selectButton_ = new CapsuleButton(QString(), CapsuleButton::Style::tinted, CapsuleButton::Size::barSlim, strip);
     selectButton_->setObjectName(QStringLiteral("selectButton"));

@@ -79,6 +79,10 @@ TEST(GalleryInks, TheTabsTextsFollowASchemeSwitchedWhileShown) {
         ASSERT_NE(count, nullptr);
         EXPECT_LE(inkDistance(*count, Palette::chrome().resolved(scheme), scheme), 40)
             << "the count of a selection is written in chrome";
+        auto* total = fixture.part<QLabel>(QStringLiteral("stripCount"));
+        ASSERT_NE(total, nullptr);
+        EXPECT_LE(inkDistance(*total, Palette::dim().resolved(scheme), scheme), 40)
+            << "the shelf's count and size are written in dim";
         tab.controller().toggleSelecting();
         tab.controller().click(fixture.shell.gallery.items().at(0));  // the movie, featured
         keep(QStringLiteral("hero-movie") + suffix);
