@@ -27,6 +27,7 @@
 #include "ui/sheets/sheet.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -54,6 +55,29 @@ QLabel* textLabel(const QString& text, double pixels, QFont::Weight weight, Adap
     label->setFont(font);
     return label;
 }
+
+// The empty page's picture: a symbol drawn in dim, drawn again when the
+// colour scheme changes.
+class DimSymbol final : public QLabel {
+public:
+    DimSymbol(QString name, QSize size, QWidget* parent) : QLabel(parent), name_(std::move(name)), size_(size) {
+        redraw();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) redraw();
+    }
+
+private:
+    void redraw() {
+        setPixmap(CaptureCells::symbol(name_, size_, Palette::dim().in(this), devicePixelRatioF()));
+    }
+
+    const QString name_;
+    const QSize size_;
+};
 
 // The object name of each kind of confirmation, by which tests find it.
 QString questionName(GalleryController::Confirmation::Kind kind) {
@@ -192,10 +216,7 @@ QWidget* GalleryScreen::emptyState() {
     connect(emptyPicker_, &ShelfPicker::tapped, controller_.get(), &GalleryController::chooseShelf);
     column->addWidget(emptyPicker_, 0, Qt::AlignLeft | Qt::AlignTop);
     column->addStretch(1);
-    const QColor dim = Palette::dim().in(this);
-    auto* symbol = new QLabel(page);
-    symbol->setPixmap(CaptureCells::symbol(QStringLiteral("photo.on.rectangle.angled"), QSize(44, 44), dim,
-                                          devicePixelRatioF()));
+    auto* symbol = new DimSymbol(QStringLiteral("photo.on.rectangle.angled"), QSize(44, 44), page);
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     auto* title = textLabel(tr("No captures yet"), 14, QFont::DemiBold, Palette::chrome(), page);
