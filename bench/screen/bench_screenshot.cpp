@@ -505,8 +505,8 @@ int main(int argc, char** argv) {
     double helperResident = 0;
     for (const pid_t helper : readerHelpers()) helperResident += residentMebibytesOf(helper);
 
-    // The part of a shot the interface thread waits for: the grab alone (the
-    // server's copy into the kept segment and ours out of it).
+    // The grab alone, which the engine runs on its writer thread: the
+    // server's copy into the kept segment and ours out of it.
     std::vector<double> grabs;
     if (const auto content = (*capture)->shareableContent(); content && !content->monitors.empty()) {
         const uint32_t display = content->monitors.front().number;
@@ -532,7 +532,7 @@ int main(int argc, char** argv) {
     std::printf("  peak memory over each side's idle size: ours %.1f MiB (median, its reading included), scrot %.1f MiB\n",
                 median(ourPeaks), scrotPeakOverIdle(home.path()));
     if (!grabs.empty())
-        std::printf("  the grab alone, on the interface thread: %.1f ms (min %.1f)\n", median(grabs),
+        std::printf("  the grab alone (on the writer thread in the application): %.1f ms (min %.1f)\n", median(grabs),
                     *std::min_element(grabs.begin(), grabs.end()));
     std::vector<double> wallRatio, cpuRatio, bytesRatio;
     for (std::size_t i = 0; i < mine.size(); ++i) {

@@ -153,10 +153,16 @@ TEST_F(StartUp, TheFirstPictureIsDrawnWithoutTheNetworkTheSoundStackFFmpegOrSQLi
 TEST_F(StartUp, TheFirstRequestOpensTheNetworkModuleBesideTheProgram) {
     launch(QStringLiteral("videotestsrc is-live=true pattern=ball"));
     ASSERT_TRUE(app_->waitForBootLine(QStringLiteral("first camera frame shown"), 20s));
-    EXPECT_TRUE(spinUntil([this] { return app_->mappedFiles().contains(QLatin1String("liborlune_network.so")); }, 20s))
-        << "the update check's request did not open the module";
+    // The module is mapped a moment before the libraries it needs: wait for both.
+    EXPECT_TRUE(spinUntil(
+        [this] {
+            const QString mapped = app_->mappedFiles();
+            return mapped.contains(QLatin1String("liborlune_network.so")) &&
+                   mapped.contains(QLatin1String("libQt6Network"));
+        },
+        20s))
+        << "the update check's request did not open the module and Qt Network with it";
     const QString mapped = app_->mappedFiles();
-    EXPECT_TRUE(mapped.contains(QStringLiteral("libQt6Network")));
     EXPECT_TRUE(mapped.contains(QFileInfo(QStringLiteral(ORLUNE_EXECUTABLE)).absolutePath() +
                                 QStringLiteral("/liborlune_network.so")))
         << "the module was found elsewhere than beside the program";
