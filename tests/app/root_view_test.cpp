@@ -6,6 +6,8 @@
 #include "core/time_scale.h"
 #include "shell_models.h"
 #include "support/hand_edited_setting.h"
+#include "support/log_record.h"
+#include "support/spin_until.h"
 
 #include <QAction>
 #include <QDialog>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -280,6 +283,24 @@ TEST_F(RootViewTest, FinishingTheIntroductionRenamesTheProfileOnlyWithAName) {
     view_->onboarding()->nameField()->setText(QStringLiteral("  Ada \n"));
     view_->onboarding()->finish();
     EXPECT_EQ(models_.profiles.current()->name, QStringLiteral("Ada"));
+}
+
+// The introduction fades in and out through an effect on the whole sheet;
+// nothing inside it may bring an effect of its own, which Qt cannot paint
+// inside another (it says so, and the nested part is drawn wrongly).
+TEST_F(RootViewTest, TheIntroductionFadesInAndOutWithoutPaintingTrouble) {
+    ScopedTimeScale slowed(1);
+    LogRecord log;
+    models_.commands.post(AppNotification::tamselReplayOnboarding);
+    ASSERT_NE(view_->onboarding(), nullptr);
+    const QPointer<Onboarding> sheet(view_->onboarding());
+    // Painted while it fades in, then while it fades out.
+    ASSERT_TRUE(spinUntil([&] { return sheet->graphicsEffect() == nullptr; }));
+    sheet->finish();
+    ASSERT_TRUE(spinUntil([&] { return sheet.isNull(); }));
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(QLatin1String("Painter")) || line.contains(QLatin1String("painter")))
+            << line.toStdString();
 }
 
 TEST_F(RootViewTest, TheThankYouToastDismissesItself) {

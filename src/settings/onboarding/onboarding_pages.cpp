@@ -13,7 +13,6 @@
 #include "ui/painting/symbol_icons.h"
 
 #include <QAbstractButton>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -400,13 +399,13 @@ QWidget* OnboardingPages::welcome() {
     QVBoxLayout* layout = columnLayout(page);
     layout->addSpacing(28);
     layout->addStretch(1);
-    QWidget* greeting = column(page, 16, Qt::AlignHCenter);
-    auto* mark = new OrluneMark(96, greeting);
-    auto* shadow = new QGraphicsDropShadowEffect(mark);
-    shadow->setColor(QColor(0, 0, 0, 77));
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 8);
-    mark->setGraphicsEffect(shadow);
+    auto* mark = new OrluneMark(96);
+    mark->setCastShadow({.color = QColor(0, 0, 0, 77), .blurRadius = 18, .offset = QPointF(0, 8)});
+    // The room the mark keeps for its shadow is taken from the gap below it,
+    // so the title stands where it would without the shadow.
+    QWidget* greeting = column(page, std::max(0, 16 - (mark->sizeHint().height() - mark->sizeHint().width())),
+                               Qt::AlignHCenter);
+    mark->setParent(greeting);
     greeting->layout()->addWidget(mark);
     greeting->layout()->setAlignment(mark, Qt::AlignHCenter);
     QWidget* lines = column(greeting, 7, Qt::AlignHCenter);

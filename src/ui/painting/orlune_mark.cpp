@@ -8,7 +8,11 @@
 #include "ui/painting/soft_shadow.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,10 +39,21 @@ OrluneMark::OrluneMark(double size, QWidget* parent)
 
 double OrluneMark::openness() const { return openness_->value(); }
 
+void OrluneMark::setCastShadow(const CastShadow& shadow) {
+    shadow_ = shadow;
+    updateGeometry();
+    update();
+}
+
+int OrluneMark::shadowRoom() const {
+    if (!shadow_) return 0;
+    return static_cast<int>(std::ceil(std::max(0.0, shadow_->blurRadius + shadow_->offset.y() - kGlowRadius)));
+}
+
 QSize OrluneMark::sizeHint() const {
-    // Room for the glow around the mark.
+    // Room for the glow around the mark, and for the shadow below it.
     const int side = static_cast<int>(std::ceil(size_ + 2 * kGlowRadius));
-    return {side, side};
+    return {side, side + shadowRoom()};
 }
 
 void OrluneMark::showEvent(QShowEvent* event) {
@@ -59,18 +74,20 @@ void OrluneMark::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = Palette::accent();
-    const QPointF centre = QRectF(rect()).center();
+    const QPointF centre = QRectF(0, 0, width(), height() - shadowRoom()).center();
     const QRectF frame(centre.x() - size_ / 2, centre.y() - size_ / 2, size_, size_);
+    const double irisSide = size_ * kIrisFraction;
+    const QRectF irisFrame(centre.x() - irisSide / 2, centre.y() - irisSide / 2, irisSide, irisSide);
+    QPainterPath iris = irisPath(irisFrame, kBladeCount, openness_->value());
+    iris.setFillRule(Qt::WindingFill);
+    // The shadow falls from the blades, the mark's one solid part.
+    if (shadow_) SoftShadow(iris, shadow_->color, shadow_->blurRadius, shadow_->offset).paint(painter);
 
     // The ring, its stroke straddling the circle's edge.
     painter.setPen(QPen(withAlpha(accent, kRingOpacity), kRingWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(frame);
 
-    const double irisSide = size_ * kIrisFraction;
-    const QRectF irisFrame(centre.x() - irisSide / 2, centre.y() - irisSide / 2, irisSide, irisSide);
-    QPainterPath iris = irisPath(irisFrame, kBladeCount, openness_->value());
-    iris.setFillRule(Qt::WindingFill);
     SoftShadow(iris, withAlpha(accent, kGlowOpacity), kGlowRadius, QPointF(0, 0)).paint(painter);
     painter.fillPath(iris, accent);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QColor>
+#include <QPointF>
 #include <QWidget>
+
+#include <optional>
 
 class AnimatedValue;
 
@@ -15,6 +19,17 @@ public:
 
     explicit OrluneMark(double size, QWidget* parent = nullptr);
 
+    // A shadow the mark casts on what lies under it. It is painted with the
+    // mark rather than by a graphics effect, so the mark can sit in a sheet
+    // that fades through an effect of its own (Qt cannot nest effects). The
+    // mark grows downwards by whatever the shadow needs beyond its glow.
+    struct CastShadow {
+        QColor color;
+        double blurRadius = 0;
+        QPointF offset;
+    };
+    void setCastShadow(const CastShadow& shadow);
+
     double markSize() const { return size_; }
     bool isOpen() const { return open_; }
     double openness() const;
@@ -28,7 +43,11 @@ protected:
 private:
     void open();
 
+    // Room below the glow's for the cast shadow.
+    int shadowRoom() const;
+
     double size_;
+    std::optional<CastShadow> shadow_;
     bool open_ = false;
     bool scheduled_ = false;
     AnimatedValue* openness_;
