@@ -91,7 +91,7 @@ TEST_P(DeletedTilePicture, FillsItsRoundedTileFourByThreeOnceLoaded) {
         seen = pictureBounds(window);
         meant = intendedTile(fixture);
         return near(seen, meant);
-    }, std::chrono::seconds(10));
+    });
     ASSERT_TRUE(drawn) << "the photo is drawn over " << seen.x() << "," << seen.y() << " " << seen.width() << "x"
                        << seen.height() << " px; its tile is " << meant.x() << "," << meant.y() << " "
                        << meant.width() << "x" << meant.height() << " px";
