@@ -89,8 +89,9 @@ QColor averageColour(const QImage& image) {
     return small.pixelColor(0, 0);
 }
 
-// The movie is BT.709; decoded frames come back within a few levels of it.
-bool near(const QColor& a, const QColor& b, int tolerance = 30) {
+// The movie is BT.709 and is read with its own matrix: decoded frames come
+// back within a few levels of the screen (read as BT.601 they are 16–18 off).
+bool near(const QColor& a, const QColor& b, int tolerance = 8) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
