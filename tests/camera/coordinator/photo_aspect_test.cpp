@@ -1,8 +1,8 @@
-// The photo engine cuts each frame to the aspect set in the camera state,
-// centred and never scaled, so the stored size follows from the camera's
-// size alone: 1280x720 gives 960x720 at 4:3 and 720x720 at 1:1, while a
-// frame already of that shape passes untouched. The size is read back from
-// the written file by the HEIF decoder.
+// Each row: a test camera of one size, the aspect chosen, and the size the
+// stored photo must have, the largest rectangle of that aspect that fits in
+// the camera's frame, at the camera's own pixels (a 1280x720 camera gives
+// 960x720 at 4:3). The size is read back from the written file by the HEIF
+// decoder.
 #include "coordinator_fixture.h"
 
 #include "imaging/codecs/heif_reader.h"
