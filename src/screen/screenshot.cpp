@@ -6,6 +6,7 @@
 #include "core/still_writer.h"
 #include "core/time_scale.h"
 #include "core/when_ready.h"
+#include "imaging/codecs/png_encoder.h"
 #include "library/photo_library.h"
 #include "platform/desktop/desktop_notifications.h"
 #include "platform/files/no_replace_move.h"
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -404,12 +404,12 @@ std::expected<QString, ScreenshotError> Screenshot::writePng(const QImage& image
                                          return NoReplaceMove::moveToFreeName(hidden, folder, fileName(takenAt));
                                      }};
     auto written = StillWriter::write(target, [&png](QIODevice& out) -> StillWriter::Encoded {
-        QImageWriter writer(&out, "png");
-        // zlib's level 2 (Qt's quality 75), as other screenshot tools write:
-        // the default level takes about three times as long for a file a few
-        // percent smaller, and the user waits for the file.
-        writer.setQuality(75);
-        if (!writer.write(png)) return std::unexpected(StillWriteError::encodingFailed(writer.errorString()));
+        // zlib's level 2, as other screenshot tools write: the default level
+        // takes about three times as long for a file a few percent smaller,
+        // and the user waits for the file.
+        constexpr int kScreenshotLevel = 2;
+        if (auto encoded = PngEncoder::encode(png, out, kScreenshotLevel); !encoded)
+            return std::unexpected(StillWriteError::encodingFailed(encoded.error().detail()));
         return {};
     });
     if (written) return *written;

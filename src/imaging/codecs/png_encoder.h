@@ -4,18 +4,23 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <QImage>
 #include <QIODevice>
 #include <QString>
 
 #include <expected>
 
-// Encodes a BGRA picture (CV_8UC4) as an 8-bit RGBA PNG tagged sRGB.
+// Writes PNG files at a chosen zlib level: 0 stores, 9 packs tightest, each
+// step slower than the one before.
 class PngEncoder {
 public:
-    // Qt maps quality to zlib's level, (100 − quality) × 9 ÷ 91: 80 is level 1,
-    // about seven times faster than the default level 6 on camera pictures,
-    // for files about a fifth larger.
-    static constexpr int kQuality = 80;
+    // Level 1 is about seven times faster than zlib's default 6 on camera
+    // pictures, for files about a fifth larger.
+    static constexpr int kCameraLevel = 1;
 
-    static std::expected<void, CodecError> encode(const cv::Mat& bgra, QIODevice& output);
+    // A BGRA picture (CV_8UC4) as an 8-bit RGBA PNG tagged sRGB.
+    static std::expected<void, CodecError> encode(const cv::Mat& bgra, QIODevice& output, int zlibLevel = kCameraLevel);
+    // A picture as it is: RGB or RGBA as its format has alpha, with its own
+    // colour space and dots per metre.
+    static std::expected<void, CodecError> encode(const QImage& image, QIODevice& output, int zlibLevel);
 };
