@@ -2,6 +2,7 @@
 
 #include "app/camera_choices_keeper.h"
 #include "app/camera_settings_adapter.h"
+#include "app/current_window_session.h"
 #include "app/menu_actions.h"
 #include "app/orderly_quit.h"
 #include "app/orlune_commands.h"
@@ -61,8 +62,8 @@
 #include "screen_ui/desktop_hygiene.h"
 #include "screen_ui/region_picker.h"
 #include "services/backend/backend_client.h"
-#include "services/problem_reports/feedback_store.h"
 #include "services/problem_reports/feedback_delivery_notice.h"
+#include "services/problem_reports/feedback_store.h"
 #include "services/transcription/transcription.h"
 #include "settings/app_icon/icon_switcher.h"
 #include "ui/controls/colour_panel.h"
@@ -279,7 +280,7 @@ void OrluneApp::installMenuBarController() {
     hooks.watchOutsideClicks = [](std::function<void()> onClick) -> std::unique_ptr<QObject> {
         return X11PointerWatch::open(std::move(onClick));
     };
-    hooks.session = windowSessionOf(SessionFacts::current().toolkit);
+    hooks.session = windowSession();
     menuBar_ = std::make_unique<MenuBarController>(
         MenuBarModels{*coordinator_, *recorder_, *gallery_, *capture_, *updates_, *library_, *profiles_,
                       *preferences_, *state_, *menuBarCountdown_, screenshot(), *commands_, thumbnails(),
@@ -323,7 +324,7 @@ void OrluneApp::installShortcutActions() {
 CaptureBarController& OrluneApp::captureBar() {
     if (!captureBar_) {
         CaptureBarController::Hooks hooks;
-        hooks.session = windowSessionOf(SessionFacts::current().toolkit);
+        hooks.session = windowSession();
         captureBar_ =
             std::make_unique<CaptureBarController>(screenshot(), *recorder_, *preferences_, *commands_, std::move(hooks));
     }
@@ -333,7 +334,7 @@ CaptureBarController& OrluneApp::captureBar() {
 RegionPicker& OrluneApp::recordingPicker() {
     if (!recordingPicker_)
         recordingPicker_ = std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons(),
-                                                           windowSessionOf(SessionFacts::current().toolkit));
+                                                           windowSession());
     return *recordingPicker_;
 }
 
@@ -409,7 +410,7 @@ Screenshot& OrluneApp::screenshot() {
     if (!screenshot_) {
         screenshot_ = std::make_unique<Screenshot>(*preferences_, screenCapture(), notifications());
         screenshot_->setPicker(std::make_unique<RegionPicker>(screenCapture(), *preferences_, hygiene_->canHideIcons(),
-                                                             windowSessionOf(SessionFacts::current().toolkit)));
+                                                             windowSession()));
         screenshot_->setScrolling(std::make_unique<ScrollingCapture>(screenCapture()));
         screenshot_->setInsight(std::make_unique<CaptureInsight>());
     }
@@ -422,7 +423,7 @@ ScreenCaptureService& OrluneApp::screenCapture() {
 }
 
 CountdownPresenter& OrluneApp::countdown() {
-    if (!countdown_) countdown_ = std::make_unique<CountdownPresenter>(windowSessionOf(SessionFacts::current().toolkit));
+    if (!countdown_) countdown_ = std::make_unique<CountdownPresenter>(windowSession());
     return *countdown_;
 }
 

@@ -1,5 +1,6 @@
 #include "app/root_view_wiring.h"
 
+#include "app/current_window_session.h"
 #include "app/startup_gate.h"
 #include "camera/capture_coordinator.h"
 #include "core/app_preferences.h"
@@ -11,7 +12,6 @@
 #include "library/widget_bridge.h"
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
-#include "platform/session/session_facts.h"
 #include "screen/screenshot.h"
 #include "screen/shot_examining.h"
 #include "screen_ui/pinned_window_controller.h"
@@ -115,7 +115,7 @@ void RootViewWiring::connectScreenshot() {
     });
 
     // The panels' windows are placed by whoever the session says.
-    const WindowSession session = windowSessionOf(SessionFacts::current().toolkit);
+    const WindowSession session = windowSession();
     PreviewWindowController::Hooks previewHooks;
     previewHooks.session = session;
     previewWindow_ = new PreviewWindowController(screenshot, preferences, std::move(previewHooks), this);

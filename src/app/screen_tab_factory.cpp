@@ -1,5 +1,6 @@
 #include "app/screen_tab_factory.h"
 
+#include "app/current_window_session.h"
 #include "app/editor_sheet_factory.h"
 #include "app/root_view_models.h"
 #include "app/root_view_wiring.h"
@@ -8,7 +9,6 @@
 #include "menubar/menu_bar_controller.h"
 #include "menubar/menu_bar_holder.h"
 #include "menubar/shortcuts_sheet.h"
-#include "platform/session/session_facts.h"
 #include "screen_ui/desktop_hygiene.h"
 #include "screen_ui/region_picker.h"
 #include "screen_ui/screen_screen.h"
@@ -27,7 +27,7 @@ QWidget* makeScreenTab(const RootViewModels& m, QWidget* parent) {
     };
     hooks.picker = [&m]() -> std::unique_ptr<RegionPicking> {
         return std::make_unique<RegionPicker>(m.screenCapture, m.preferences, m.hygiene.canHideIcons(),
-                                              windowSessionOf(SessionFacts::current().toolkit));
+                                              windowSession());
     };
     hooks.publish = RootViewWiring::refreshAndPublish(m.profiles, m.gallery);
     hooks.trayShown = [&holder = m.menuBar] { return holder.controller() && holder.controller()->item(); };
