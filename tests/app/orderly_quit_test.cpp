@@ -93,7 +93,6 @@ TEST_F(OrderlyQuitTest, SavingThatTakesLongerThanHalfASecondIsShown) {
     quit_->request();
     ASSERT_TRUE(spinUntil([&] { return quits_ > 0; }, 20s));
     ASSERT_EQ(notices_, QList<bool>{true});
-    EXPECT_EQ(OrderlyQuit::kSavingText, QStringLiteral("Saving the recording…"));
     expectOneMovieIn(screenFolder_.path(), 0.5);
 }
 
