@@ -3,15 +3,15 @@
 // readable on screen, above the window it belongs to.
 #include "app/orlune_window.h"
 #include "gallery_ui/photos_access_dialog.h"
-#include "private_display.h"
 #include "support/picture_checks.h"
+#include "support/x11/display_probe.h"
+#include "support/x11/private_display.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -22,8 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
-#include <utility>
 
 #include <memory>
 
@@ -54,13 +52,7 @@ TEST(PhotosDialogProbe, DISABLED_ShowsTheQuestionOverItsWindow) {
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.resize(900, 700);
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window, 5000)) {
-        // A window manager that is still starting up can lose a window mapped
-        // at that moment (openbox here, now and then); mapping it again hands
-        // it over once more.
-        window.hide();
-        window.show();
-    }
+    ASSERT_TRUE(awaitMapped(*window.windowHandle())) << "the window was never shown";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
 
     PhotosAccessDialog::ask(PhotosAccessLevel::addOnly, &window);
@@ -90,34 +82,15 @@ TEST(PhotosDialogProbe, DISABLED_ShowsTheQuestionOverItsWindow) {
     dialog->reject();
 }
 
-// One probe on a fresh private display; its output, and whether it passed.
-std::pair<bool, QByteArray> probeOnce(bool withWindowManager) {
-    const PrivateDisplay display(withWindowManager);
-    if (display.display().isEmpty()) return {false, "no X server could be started"};
-    QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.display());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QString::fromLatin1(kProbeVariable), withWindowManager ? QStringLiteral("wm") : QStringLiteral("bare"));
-    probe.setProcessEnvironment(environment);
-    probe.setProcessChannelMode(QProcess::MergedChannels);
-    probe.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=PhotosDialogProbe.DISABLED_ShowsTheQuestionOverItsWindow")});
-    if (!probe.waitForFinished(90000)) return {false, "the probe did not finish"};
-    const QByteArray output = probe.readAll();
-    return {probe.exitCode() == 0 && output.contains("[  PASSED  ] 1 test"), output};
-}
-
 void runProbe(bool withWindowManager) {
     if (withWindowManager && QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
         GTEST_SKIP() << "openbox is not installed (scripts/deps installs it)";
-    // A freshly started server and window manager on a loaded machine now and
-    // then never map the first window; a second fresh display tells that apart
-    // from a dialog that cannot be read.
-    auto [passed, output] = probeOnce(withWindowManager);
-    if (!passed) std::tie(passed, output) = probeOnce(withWindowManager);
-    EXPECT_TRUE(passed) << output.toStdString();
+    const ProbeOutcome outcome = runOnPrivateDisplay(
+        {.test = QStringLiteral("PhotosDialogProbe.DISABLED_ShowsTheQuestionOverItsWindow"),
+         .variable = QString::fromLatin1(kProbeVariable),
+         .value = withWindowManager ? QStringLiteral("wm") : QStringLiteral("bare"),
+         .withWindowManager = withWindowManager});
+    EXPECT_TRUE(outcome.passed) << outcome.output.toStdString();
 }
 
 TEST(PhotosDialogOnScreen, ItsAnswersAreReadableWithoutAWindowManager) { runProbe(false); }

@@ -3,22 +3,20 @@
 // included, lies on the screen. Each run has a display of its own.
 #include "app/orlune_window.h"
 #include "app/root_view.h"
-#include "private_display.h"
 #include "support/picture_checks.h"
+#include "support/x11/display_probe.h"
+#include "support/x11/private_display.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <tuple>
-#include <utility>
 
 namespace {
 
@@ -42,12 +40,7 @@ TEST(WindowFitProbe, DISABLED_OpensWhollyOnTheScreen) {
     window.setCentralWidget(content);
     window.menuBar()->addMenu(QStringLiteral("Orlune"));
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window, 5000)) {
-        // A window manager that is still starting up can lose a window mapped
-        // at that moment; mapping it again hands it over once more.
-        window.hide();
-        window.show();
-    }
+    ASSERT_TRUE(awaitMapped(*window.windowHandle())) << "the window was never shown";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     QScreen* screen = window.screen();
     const QRect available = screen->availableGeometry();
@@ -66,28 +59,6 @@ TEST(WindowFitProbe, DISABLED_OpensWhollyOnTheScreen) {
     EXPECT_NEAR(double(window.width()) / window.height(), 1020.0 / 1180.0, 1.0 / window.height());
 }
 
-// One probe on a fresh private display; whether it passed, and its output.
-std::pair<bool, QByteArray> probeOnce(QSize size, bool withWindowManager) {
-    const PrivateDisplay display(withWindowManager, size);
-    if (display.display().isEmpty()) return {false, "no X server could be started"};
-    QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.display());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QString::fromLatin1(kProbeVariable), QStringLiteral("%1x%2%3")
-                                                                .arg(size.width())
-                                                                .arg(size.height())
-                                                                .arg(withWindowManager ? "-wm" : ""));
-    probe.setProcessEnvironment(environment);
-    probe.setProcessChannelMode(QProcess::MergedChannels);
-    probe.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=WindowFitProbe.DISABLED_OpensWhollyOnTheScreen")});
-    if (!probe.waitForFinished(90000)) return {false, "the probe did not finish"};
-    const QByteArray output = probe.readAll();
-    return {probe.exitCode() == 0 && output.contains("[  PASSED  ] 1 test"), output};
-}
-
 struct ScreenCase {
     const char* name;
     QSize size;
@@ -100,12 +71,16 @@ TEST_P(WindowFitOnScreen, TheWholeWindowIsOnTheScreen) {
     const ScreenCase& screen = GetParam();
     if (screen.withWindowManager && QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
         GTEST_SKIP() << "openbox is not installed (scripts/deps installs it)";
-    // A freshly started server and window manager on a loaded machine now and
-    // then never map the first window; a second fresh display tells that
-    // apart from a window that does not fit.
-    auto [passed, output] = probeOnce(screen.size, screen.withWindowManager);
-    if (!passed) std::tie(passed, output) = probeOnce(screen.size, screen.withWindowManager);
-    EXPECT_TRUE(passed) << output.toStdString();
+    const ProbeOutcome outcome = runOnPrivateDisplay(
+        {.test = QStringLiteral("WindowFitProbe.DISABLED_OpensWhollyOnTheScreen"),
+         .variable = QString::fromLatin1(kProbeVariable),
+         .value = QStringLiteral("%1x%2%3")
+                      .arg(screen.size.width())
+                      .arg(screen.size.height())
+                      .arg(screen.withWindowManager ? "-wm" : ""),
+         .size = screen.size,
+         .withWindowManager = screen.withWindowManager});
+    EXPECT_TRUE(outcome.passed) << outcome.output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowFitOnScreen,

@@ -1,4 +1,4 @@
-#include "private_display.h"
+#include "support/x11/private_display.h"
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>
