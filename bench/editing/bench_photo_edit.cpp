@@ -19,6 +19,7 @@
 
 #include "editing/image_editor.h"
 #include "editing/photo_reader.h"
+#include "imaging/codecs/bgra_image.h"
 #include "imaging/codecs/heif_encoder.h"
 #include "imaging/codecs/heif_reader.h"
 
@@ -238,7 +239,7 @@ void BM_SaveCopySteps(benchmark::State& state) {
         const double decode = clock.nsecsElapsed() / 1e9;
         if (!decoded) state.SkipWithError("no picture");
         clock.restart();
-        const cv::Mat rendered = fullRecipe().apply(PhotoReader::bgraView(*decoded));
+        const cv::Mat rendered = fullRecipe().apply(Codecs::constMatView(*decoded));
         const double render = clock.nsecsElapsed() / 1e9;
         clock.restart();
         QFile out(benchRoot().filePath(QStringLiteral("steps.heic")));

@@ -1,6 +1,7 @@
 #include "editing/auto_enhance.h"
 
 #include "editing/photo_reader.h"
+#include "imaging/codecs/bgra_image.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -30,7 +31,7 @@ std::optional<Analysis> analyse(const QImage& image) {
     if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32)
         source.convertTo(source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 
-    const cv::Mat pixels = PhotoReader::bgraView(source);
+    const cv::Mat pixels = Codecs::constMatView(source);
     cv::Mat small;
     const bool shrinking = size.width() < image.width() || size.height() < image.height();
     cv::resize(pixels, small, cv::Size(size.width(), size.height()), 0, 0,

@@ -4,6 +4,7 @@
 #include "editing/batch_export_share.h"
 #include "editing/photo_reader.h"
 #include "editing/picture_pool.h"
+#include "imaging/codecs/bgra_image.h"
 #include "imaging/codecs/heif_reader.h"
 #include "imaging/codecs/plain_still.h"
 #include "imaging/scratch_pool.h"
@@ -261,7 +262,7 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
     if (!source) return std::unexpected(source.error());
     // Shared rather than copied while `source` lives; never written: the
     // recipe makes new pixels whenever it changes any.
-    const cv::Mat pixels = PhotoReader::bgraView(*source);
+    const cv::Mat pixels = Codecs::constMatView(*source);
 
     cv::Mat image = options.adjustments.apply(pixels);
     const int longer = std::max(image.cols, image.rows);

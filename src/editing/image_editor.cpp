@@ -2,8 +2,9 @@
 
 #include "core/capture_file_naming.h"
 #include "editing/photo_reader.h"
-#include "imaging/scratch_pool.h"
+#include "imaging/codecs/bgra_image.h"
 #include "imaging/codecs/jpeg_encoder.h"
+#include "imaging/scratch_pool.h"
 #include "looks/normalise.h"
 
 #include <QColorSpace>
@@ -22,7 +23,7 @@ EditorError emptyResult() { return EditorError::writeFailed(QStringLiteral("The 
 // The recipe on a picture, as pixels of their own; empty when nothing is left.
 cv::Mat render(const QImage& source, const ImageAdjustments& recipe) {
     // Never written: the recipe makes new pixels whenever it changes any.
-    return Looks::normalise(recipe.apply(PhotoReader::bgraView(source)));
+    return Looks::normalise(recipe.apply(Codecs::constMatView(source)));
 }
 
 // Encodes into a hidden file in `folder`, then publishes it under the

@@ -1,6 +1,7 @@
 #include "editing/photo_proxy.h"
 
 #include "editing/photo_reader.h"
+#include "imaging/codecs/bgra_image.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -21,8 +22,8 @@ std::expected<PhotoProxy, EditorError> PhotoProxy::load(const QString& path, int
     const QSize size(std::max(1, int(std::lround(sourceSize.width() * scale))),
                      std::max(1, int(std::lround(sourceSize.height() * scale))));
     QImage scaled(size, source->format());
-    cv::Mat into(scaled.height(), scaled.width(), CV_8UC4, scaled.bits(), static_cast<size_t>(scaled.bytesPerLine()));
-    cv::resize(PhotoReader::bgraView(*source), into, into.size(), 0, 0, cv::INTER_AREA);
+    cv::Mat into = Codecs::matView(scaled);
+    cv::resize(Codecs::constMatView(*source), into, into.size(), 0, 0, cv::INTER_AREA);
     scaled.setColorSpace(source->colorSpace());
     return PhotoProxy(std::move(scaled), sourceSize, maxDimension);
 }

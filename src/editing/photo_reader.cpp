@@ -38,12 +38,6 @@ std::expected<QImage, EditorError> readUpright(const QString& path, QImage& buff
     return image;
 }
 
-cv::Mat bgraView(const QImage& image) {
-    // (A)RGB32 on a little-endian machine is B, G, R, A in memory.
-    return cv::Mat(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
-                   static_cast<size_t>(image.bytesPerLine()));
-}
-
 cv::Mat overWhite(const cv::Mat& bgra) {
     cv::Mat alpha;
     cv::extractChannel(bgra, alpha, 3);

@@ -23,10 +23,6 @@ std::expected<QImage, EditorError> readUpright(const QString& path);
 // next read into `buffer` leaves it alone, as Qt's pictures are copied on write.
 std::expected<QImage, EditorError> readUpright(const QString& path, QImage& buffer);
 
-// The B, G, R, A bytes of an (A)RGB32 picture as a BGRA matrix (CV_8UC4),
-// sharing its memory: valid while `image` lives, and never to be written.
-cv::Mat bgraView(const QImage& image);
-
 // JPEG carries no alpha: a transparent pixel is laid over white, not left to
 // whatever colour it happens to hold (usually black). An opaque picture is
 // returned as it is.

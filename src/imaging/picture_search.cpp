@@ -1,5 +1,7 @@
 #include "imaging/picture_search.h"
 
+#include "imaging/codecs/bgra_image.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -13,9 +15,7 @@ constexpr double kMostDifference = 0.02;
 
 cv::Mat grey(const QImage& image) {
     const QImage converted = image.convertToFormat(QImage::Format_Grayscale8);
-    return cv::Mat(converted.height(), converted.width(), CV_8UC1, const_cast<uchar*>(converted.constBits()),
-                   std::size_t(converted.bytesPerLine()))
-        .clone();
+    return Codecs::constMatView(converted).clone();
 }
 
 // The best place of `picture` in `within` and its difference.

@@ -1,6 +1,7 @@
 #include "screen_ui/shot_painting.h"
 
 #include "core/cover_placement.h"
+#include "imaging/codecs/bgra_image.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/symbol_icons.h"
 
@@ -58,8 +59,8 @@ QImage blurred(const QImage& picture, double radius) {
     QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (source.isNull() || radius <= 0) return source;
     QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
-    const cv::Mat in(source.height(), source.width(), CV_8UC4, source.bits(), static_cast<size_t>(source.bytesPerLine()));
-    cv::Mat out(result.height(), result.width(), CV_8UC4, result.bits(), static_cast<size_t>(result.bytesPerLine()));
+    const cv::Mat in = Codecs::constMatView(source);
+    cv::Mat out = Codecs::matView(result);
     // A blur "radius" reaches about two standard deviations.
     cv::GaussianBlur(in, out, cv::Size(0, 0), radius / 2.0, radius / 2.0, cv::BORDER_REPLICATE);
     return result;

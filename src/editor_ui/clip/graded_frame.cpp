@@ -9,7 +9,7 @@ QImage gradedFrame(const QImage& frame, const ImageAdjustments& recipe) {
     QImage source = frame;
     if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32)
         source.convertTo(QImage::Format_ARGB32);
-    const cv::Mat graded = Looks::normalise(recipe.apply(PhotoReader::bgraView(source)));
+    const cv::Mat graded = Looks::normalise(recipe.apply(Codecs::constMatView(source)));
     if (graded.empty()) return {};
     return Codecs::bgraView(graded).copy();
 }

@@ -1,5 +1,6 @@
 #include "imaging/codecs/heif_reader.h"
 
+#include "imaging/codecs/bgra_image.h"
 #include "imaging/codecs/heif_handles.h"
 
 #include <opencv2/imgproc.hpp>
@@ -134,9 +135,8 @@ std::expected<void, CodecError> HeifReader::decode(const QString& path, QImage& 
     if (into.size() != rgb.size() || into.format() != QImage::Format_RGB32) into = QImage(rgb.size(), QImage::Format_RGB32);
     if (into.isNull()) return std::unexpected(CodecError::emptyPicture());
     // RGB32 is B, G, R, 0xff in memory: the bytes Qt's own RGB888 conversion writes.
-    const cv::Mat from(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                       static_cast<size_t>(rgb.bytesPerLine()));
-    cv::Mat to(into.height(), into.width(), CV_8UC4, into.bits(), static_cast<size_t>(into.bytesPerLine()));
+    const cv::Mat from = Codecs::constMatView(rgb);
+    cv::Mat to = Codecs::matView(into);
     cv::cvtColor(from, to, cv::COLOR_RGB2BGRA);
     into.setColorSpace(QColorSpace(QColorSpace::SRgb));
     return {};

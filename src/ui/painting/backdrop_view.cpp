@@ -2,6 +2,7 @@
 
 #include "core/cover_placement.h"
 #include "core/when_ready.h"
+#include "imaging/codecs/bgra_image.h"
 #include "ui/animated_value.h"
 #include "ui/painting/glow_painter.h"
 #include "ui/painting/palette.h"
@@ -114,7 +115,7 @@ const QImage& BackdropView::blurredWallpaper() {
     const QSize covering = coverRect(wallpaper_.size(), QRectF(QPointF(), target)).size().toSize();
     QImage small = wallpaper_.scaled(covering, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    cv::Mat pixels(small.height(), small.width(), CV_8UC4, small.bits(), static_cast<size_t>(small.bytesPerLine()));
+    cv::Mat pixels = Codecs::matView(small);
     const double sigma = kWallpaperBlurRadius / 2.0 / kWallpaperReduction;
     cv::GaussianBlur(pixels, pixels, cv::Size(0, 0), sigma, sigma, cv::BORDER_REFLECT);
     blurred_ = small;

@@ -1,5 +1,7 @@
 #include "ui/painting/soft_shadow.h"
 
+#include "imaging/codecs/bgra_image.h"
+
 #include <QPainter>
 
 #include <opencv2/imgproc.hpp>
@@ -19,7 +21,7 @@ SoftShadow::SoftShadow(const QPainterPath& shape, const QColor& color, double bl
         painter.fillPath(shape, color);
     }
     if (blurRadius > 0) {
-        cv::Mat pixels(image_.height(), image_.width(), CV_8UC4, image_.bits(), static_cast<size_t>(image_.bytesPerLine()));
+        cv::Mat pixels = Codecs::matView(image_);
         // A blur "radius" in interface terms spreads about twice the Gaussian's sigma.
         cv::GaussianBlur(pixels, pixels, cv::Size(0, 0), blurRadius / 2.0);
     }
