@@ -4,6 +4,7 @@
 #include "platform/network/http_error.h"
 #include "platform/portal/portal_error.h"
 #include "platform/screen/screen_capture_service.h"
+#include "platform/system/helper_process.h"
 #include "platform/files/sqlite_error.h"
 
 #include <sqlite3.h>
@@ -83,6 +84,14 @@ TEST(PlatformErrorsTest, EveryErrorHasItsOwnSentence) {
         {HttpError::transport({}).errorDescription(), QStringLiteral("The server could not be reached.")},
         {HttpError::transport(QStringLiteral("Connection refused")).errorDescription(), QStringLiteral("Connection refused")},
         {HttpError::answer({}).errorDescription(), QStringLiteral("The server's answer could not be read.")},
+        {errorDescription(ProcessError::notStarted), QStringLiteral("The program could not be started.")},
+        {errorDescription(ProcessError::timedOut), QStringLiteral("The program did not finish in time.")},
+        {errorDescription(ProcessError::crashed), QStringLiteral("The program crashed.")},
+        {errorDescription(ProcessError::failed), QStringLiteral("The program reported a failure.")},
+        {errorDescription(ProcessError::abandoned),
+         QStringLiteral("The program was ended because the application is quitting.")},
+        {HelperError{ProcessError::failed, 3}.errorDescription(),
+         QStringLiteral("The program reported a failure (status 3).")},
     };
     QSet<QString> seen;
     for (const auto& row : table) {
