@@ -8,18 +8,27 @@
 #include "platform/system/observable_field.h"
 #include "screen/calendar_event.h"
 #include "screen/link_detector.h"
-#include "screen/text_reader.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <future>
+#include <memory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(insightLog, "com.renholt.tamsel.insight")
+
+}  // namespace
 
 CaptureInsight::CaptureInsight(QObject* parent) : CaptureInsight(Hooks{}, parent) {}
 
 CaptureInsight::CaptureInsight(Hooks hooks, QObject* parent) : ShotExamining(parent), hooks_(std::move(hooks)) {
     Hooks system = systemHooks();
+    // Only the system's reader is abandoned by the system's hook.
+    if (!hooks_.abandon) hooks_.abandon = hooks_.reader ? Abandon([] {}) : std::move(system.abandon);
     if (!hooks_.clock) hooks_.clock = std::move(system.clock);
     if (!hooks_.reader) hooks_.reader = std::move(system.reader);
     if (!hooks_.opener) hooks_.opener = std::move(system.opener);
@@ -32,11 +41,11 @@ CaptureInsight::CaptureInsight(Hooks hooks, QObject* parent) : ShotExamining(par
     });
 }
 
-CaptureInsight::Hooks CaptureInsight::systemHooks() {
+CaptureInsight::Hooks CaptureInsight::systemHooks(const TextReader::Options& options) {
     // One reader: its helper is started by a reading, on the reading thread,
     // used there only, and ended there after the quiet time; the allocator
     // then hands the freed heap of the pictures sent back to the system.
-    auto reader = std::make_shared<TextReader>();
+    auto reader = std::make_shared<TextReader>(options);
     return {
         [] { return QDateTime::currentDateTime(); },
         [reader](const QImage& image) { return reader->read(image); },
@@ -45,20 +54,32 @@ CaptureInsight::Hooks CaptureInsight::systemHooks() {
             reader->release();
             FreeMemory::returnToSystem();
         },
+        kQuietTime,
+        [reader] { reader->abandon(); },
     };
 }
 
 CaptureInsight::~CaptureInsight() {
     if (!reading_) return;
-    // The reader rests where it reads, before the thread goes: what it holds
-    // (a helper process) belongs to that thread. Shots still waiting are skipped.
+    // Shots still waiting are skipped, and a reading under way ends now: a
+    // quit or a logout never waits for the reader.
     ++latestExamination_;
-    std::promise<void> rested;
-    reading_->post([rest = hooks_.rest, &rested] {
+    hooks_.abandon();
+    // At the idle policy, on a busy machine, what is left of its work (a
+    // killed helper reaped, the rest) would take seconds.
+    if (const auto thread = readingThread_.load()) ThreadPolicy::leaveIdle(thread);
+    // The reader rests where it reads, before the thread goes: what it holds
+    // (a helper process) belongs to that thread.
+    auto rested = std::make_shared<std::promise<void>>();
+    std::future<void> done = rested->get_future();
+    reading_->post([rest = hooks_.rest, rested] {
         rest();
-        rested.set_value();
+        rested->set_value();
     });
-    rested.get_future().wait();
+    // The system's reader ends within moments once abandoned; a reader that
+    // does not is waited for as the thread is joined, and said so.
+    if (done.wait_for(kEndingWait) != std::future_status::ready)
+        qCWarning(insightLog) << "the reading did not end in time after it was abandoned";
 }
 
 void CaptureInsight::setFindings(QList<ShotFinding> findings) {
@@ -78,19 +99,23 @@ void CaptureInsight::examine(const QUuid& shotID, const QImage& image, const QRe
     // The idle policy: reading the text never slows the preview card, the
     // next shot or anything else that wants a processor.
     if (!reading_) reading_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.text"), QThread::IdlePriority);
-    reading_->post([this, reader = hooks_.reader, image, leftOut, examination] {
+    reading_->post([this, reader = hooks_.reader, clock = hooks_.clock, image, leftOut, examination] {
+        readingThread_ = ThreadPolicy::currentThread();
         // Shots taken in a burst: only the newest is worth reading.
         if (examination != latestExamination_.load()) return;
         const QString text = reader(leftOut.isEmpty() ? image : TextPage::blankedOut(image, leftOut));
+        if (examination != latestExamination_.load()) return;
+        // Worked out here, so that no text, however long, holds the window.
+        std::optional<QList<ShotFinding>> found;
+        if (!text.isEmpty()) found = findingsIn(text, clock());
         QMetaObject::invokeMethod(
             this,
-            [this, examination, text] {
+            [this, examination, found = std::move(found)] {
                 // A newer shot is being read: these findings would describe an older one.
                 if (examination != latestExamination_) return;
                 // The engine stays for the next shot until the quiet time has passed.
                 quiet_.start();
-                if (text.isEmpty()) return;
-                setFindings(findingsIn(text, hooks_.clock()));
+                if (found) setFindings(*found);
             },
             Qt::QueuedConnection);
     });
