@@ -3,10 +3,9 @@
 //
 // Texts of 200,000 characters: prose (a dense terminal on a large screen),
 // "1 1 1 …", "a_a_…", and a link followed by 40,000 ")". For each, ours is
-// `CaptureInsight::findingsIn` (median of --runs); the reference is one pass
-// of a plain pattern over the same text (`\S+@\S+`, found nowhere in them):
-// the least a scan of the text costs, so the ratio says how many passes the
-// detectors make. Target: each ≤ 0.5 s.
+// `CaptureInsight::findingsIn` (median of --runs); the reference is the
+// text case-folded into a new string, one pass over every character: the
+// ratio says how many such passes the detectors cost. Target: each ≤ 0.5 s.
 //
 // Then a `CaptureInsight` whose reader answers each of the four texts: the
 // longest gap between two turns of the main loop from `examine` until the
@@ -19,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUuid>
 
@@ -105,13 +103,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = std::max(1, argument(argc, argv, "--runs", 5));
     bool missed = false;
-    const QRegularExpression plain(QStringLiteral(R"(\S+@\S+)"));
 
-    std::printf("%-12s %12s %14s %8s %s\n", "text", "findingsIn s", "one pass s", "ratio", "target");
+    std::printf("%-12s %12s %14s %8s %s\n", "text", "findingsIn s", "case-fold s", "ratio", "target");
     for (const Text& text : texts()) {
         volatile qsizetype sink = 0;
         const double ours = medianSeconds(runs, [&] { sink = CaptureInsight::findingsIn(text.text, kNow).size(); });
-        const double reference = medianSeconds(runs, [&] { sink = plain.match(text.text).capturedStart(); });
+        const double reference = medianSeconds(runs, [&] { sink = text.text.toCaseFolded().size(); });
         const bool met = ours <= kTextTargetSeconds;
         missed = missed || !met;
         std::printf("%-12s %12.4f %14.4f %8.1f ≤ %.1f s %s\n", text.name, ours, reference, ours / reference,
