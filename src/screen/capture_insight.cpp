@@ -63,11 +63,15 @@ CaptureInsight::~CaptureInsight() {
     if (!reading_) return;
     // Shots still waiting are skipped, and a reading under way ends now: a
     // quit or a logout never waits for the reader.
-    ++latestExamination_;
+    {
+        const std::lock_guard handing(shared_->handing);
+        ++shared_->latestExamination;
+    }
     hooks_.abandon();
     // At the idle policy, on a busy machine, what is left of its work (a
-    // killed helper reaped, the rest) would take seconds.
-    if (const auto thread = readingThread_.load()) ThreadPolicy::leaveIdle(thread);
+    // killed helper reaped, the rest) could take seconds. Where the system
+    // does not let it leave that policy, it is not waited for.
+    if (const auto thread = shared_->thread.load()) ThreadPolicy::leaveIdle(thread);
     // The reader rests where it reads, before the thread goes: what it holds
     // (a helper process) belongs to that thread.
     auto rested = std::make_shared<std::promise<void>>();
@@ -76,10 +80,12 @@ CaptureInsight::~CaptureInsight() {
         rest();
         rested->set_value();
     });
-    // The system's reader ends within moments once abandoned; a reader that
-    // does not is waited for as the thread is joined, and said so.
-    if (done.wait_for(kEndingWait) != std::future_status::ready)
-        qCWarning(insightLog) << "the reading did not end in time after it was abandoned";
+    if (done.wait_for(kEndingWait) == std::future_status::ready) return;
+    // Starved of a processor, or a reader that does not end: the thread
+    // finishes on its own, holding only what its work holds, and ends with
+    // the process.
+    qCWarning(insightLog) << "the reading did not end in time after it was abandoned; it is left to end alone";
+    static_cast<void>(reading_.release());
 }
 
 void CaptureInsight::setFindings(QList<ShotFinding> findings) {
@@ -89,7 +95,7 @@ void CaptureInsight::setFindings(QList<ShotFinding> findings) {
 void CaptureInsight::examine(const QUuid& shotID, const QImage& image, const QRegion& leftOut) {
     assertMainThread();
     Q_UNUSED(shotID);
-    const uint64_t examination = ++latestExamination_;
+    const uint64_t examination = ++shared_->latestExamination;
     quiet_.stop();
     // A shot of nothing but our own windows: none of its text is new.
     if (QRegion(image.rect()).subtracted(leftOut).isEmpty()) {
@@ -99,23 +105,27 @@ void CaptureInsight::examine(const QUuid& shotID, const QImage& image, const QRe
     // The idle policy: reading the text never slows the preview card, the
     // next shot or anything else that wants a processor.
     if (!reading_) reading_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.text"), QThread::IdlePriority);
-    reading_->post([this, reader = hooks_.reader, clock = hooks_.clock, image, leftOut, examination] {
-        readingThread_ = ThreadPolicy::currentThread();
+    reading_->post([insight = this, shared = shared_, reader = hooks_.reader, clock = hooks_.clock, image, leftOut,
+                    examination] {
+        shared->thread = ThreadPolicy::currentThread();
         // Shots taken in a burst: only the newest is worth reading.
-        if (examination != latestExamination_.load()) return;
+        if (examination != shared->latestExamination.load()) return;
         const QString text = reader(leftOut.isEmpty() ? image : TextPage::blankedOut(image, leftOut));
-        if (examination != latestExamination_.load()) return;
+        if (examination != shared->latestExamination.load()) return;
         // Worked out here, so that no text, however long, holds the window.
         std::optional<QList<ShotFinding>> found;
         if (!text.isEmpty()) found = findingsIn(text, clock());
+        // The insight lives while this is held and the examination is the newest.
+        const std::lock_guard handing(shared->handing);
+        if (examination != shared->latestExamination.load()) return;
         QMetaObject::invokeMethod(
-            this,
-            [this, examination, found = std::move(found)] {
+            insight,
+            [insight, examination, found = std::move(found)] {
                 // A newer shot is being read: these findings would describe an older one.
-                if (examination != latestExamination_) return;
+                if (examination != insight->shared_->latestExamination) return;
                 // The engine stays for the next shot until the quiet time has passed.
-                quiet_.start();
-                if (found) setFindings(*found);
+                insight->quiet_.start();
+                if (found) insight->setFindings(*found);
             },
             Qt::QueuedConnection);
     });

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class SerialWorkQueue;
@@ -110,12 +111,22 @@ public:
 private:
     QList<ShotFinding> findings_;
     Hooks hooks_;
-    // Raised by every examine: an examination that ends with an older one is dropped.
-    // Read by the reading thread to skip a shot overtaken before its turn.
-    std::atomic<uint64_t> latestExamination_ = 0;
-    // The reading thread, as it named itself in its last work: moved off the
-    // idle policy to end quickly when the insight goes.
-    std::atomic<ThreadPolicy::Handle> readingThread_ = 0;
+    // What the reading thread shares with the insight; its work holds it, so
+    // a reading left to end on its own after the insight went touches
+    // nothing of the insight.
+    struct Shared {
+        // Raised by every examine and by going away: an examination that
+        // ends with an older one is dropped. Read by the reading thread to
+        // skip a shot overtaken before its turn.
+        std::atomic<uint64_t> latestExamination = 0;
+        // The reading thread, as it named itself in its last work: moved off
+        // the idle policy to end quickly when the insight goes.
+        std::atomic<ThreadPolicy::Handle> thread = 0;
+        // Held while findings are handed to the insight, and as it goes:
+        // once it has gone, none are.
+        std::mutex handing;
+    };
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     // Started when the newest shot has been read; at its end the reader rests.
     QTimer quiet_;
     // Last, so it is joined first: no reading is running once the rest goes.
