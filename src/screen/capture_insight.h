@@ -59,8 +59,8 @@ public:
 
     // How long the engine is kept after the newest shot was read.
     static constexpr std::chrono::milliseconds kQuietTime{60'000};
-    // How long going away expects the reading thread to take once the
-    // reading was abandoned; longer is logged.
+    // How long going away waits for the reading thread once the reading was
+    // abandoned; after that the thread is left to end alone (logged).
     static constexpr std::chrono::milliseconds kEndingWait{2'000};
 
     // What a test or another desktop replaces; each one left empty is the
