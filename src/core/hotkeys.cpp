@@ -209,7 +209,7 @@ void Hotkeys::registerShortcuts() {
     restorePending_ = false;
     grabber_.close();
     if (const auto opened = grabber_.open([this](int id) { pressed(id); }); !opened) {
-        qCCritical(lcHotkeys).noquote() << "Could not listen for shortcuts:" << keyGrabErrorDescription(opened.error());
+        qCCritical(lcHotkeys).noquote() << "Could not listen for shortcuts:" << errorDescription(opened.error());
         refuseEveryAction(opened.error());
         return;
     }
@@ -240,7 +240,7 @@ void Hotkeys::registerShortcuts() {
         earlier.push_back({action, key, mods});
         const KeyCombination combination{static_cast<int>(indexOf(action)), key, mods, toRaw(action), title(action)};
         if (const auto grabbed = grabber_.grab(combination); !grabbed) {
-            qCInfo(lcHotkeys).noquote() << "Could not register" << text << "-" << keyGrabErrorDescription(grabbed.error());
+            qCInfo(lcHotkeys).noquote() << "Could not register" << text << "-" << errorDescription(grabbed.error());
             failure = refusalOf(grabbed.error(), text);
             refusals.insert_or_assign(action, *failure);
         }
@@ -253,7 +253,7 @@ void Hotkeys::registerShortcuts() {
 
 void Hotkeys::settled(const std::expected<GlobalKeyGrabber::Triggers, KeyGrabError>& answer) {
     if (!answer) {
-        qCInfo(lcHotkeys).noquote() << "The desktop holds no shortcut:" << keyGrabErrorDescription(answer.error());
+        qCInfo(lcHotkeys).noquote() << "The desktop holds no shortcut:" << errorDescription(answer.error());
         setDesktopTriggers({});
         refuseEveryAction(answer.error());
         return;

@@ -8,18 +8,27 @@
 #include "platform/system/observable_field.h"
 #include "screen/calendar_event.h"
 #include "screen/link_detector.h"
-#include "screen/text_reader.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <future>
+#include <memory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(insightLog, "com.renholt.tamsel.insight")
+
+}  // namespace
 
 CaptureInsight::CaptureInsight(QObject* parent) : CaptureInsight(Hooks{}, parent) {}
 
 CaptureInsight::CaptureInsight(Hooks hooks, QObject* parent) : ShotExamining(parent), hooks_(std::move(hooks)) {
     Hooks system = systemHooks();
+    // Only the system's reader is abandoned by the system's hook.
+    if (!hooks_.abandon) hooks_.abandon = hooks_.reader ? Abandon([] {}) : std::move(system.abandon);
     if (!hooks_.clock) hooks_.clock = std::move(system.clock);
     if (!hooks_.reader) hooks_.reader = std::move(system.reader);
     if (!hooks_.opener) hooks_.opener = std::move(system.opener);
@@ -32,11 +41,11 @@ CaptureInsight::CaptureInsight(Hooks hooks, QObject* parent) : ShotExamining(par
     });
 }
 
-CaptureInsight::Hooks CaptureInsight::systemHooks() {
+CaptureInsight::Hooks CaptureInsight::systemHooks(const TextReader::Options& options) {
     // One reader: its helper is started by a reading, on the reading thread,
     // used there only, and ended there after the quiet time; the allocator
     // then hands the freed heap of the pictures sent back to the system.
-    auto reader = std::make_shared<TextReader>();
+    auto reader = std::make_shared<TextReader>(options);
     return {
         [] { return QDateTime::currentDateTime(); },
         [reader](const QImage& image) { return reader->read(image); },
@@ -45,20 +54,38 @@ CaptureInsight::Hooks CaptureInsight::systemHooks() {
             reader->release();
             FreeMemory::returnToSystem();
         },
+        kQuietTime,
+        [reader] { reader->abandon(); },
     };
 }
 
 CaptureInsight::~CaptureInsight() {
     if (!reading_) return;
+    // Shots still waiting are skipped, and a reading under way ends now: a
+    // quit or a logout never waits for the reader.
+    {
+        const std::lock_guard handing(shared_->handing);
+        ++shared_->latestExamination;
+    }
+    hooks_.abandon();
+    // At the idle policy, on a busy machine, what is left of its work (a
+    // killed helper reaped, the rest) could take seconds. Where the system
+    // does not let it leave that policy, it is not waited for.
+    if (const auto thread = shared_->thread.load()) ThreadPolicy::leaveIdle(thread);
     // The reader rests where it reads, before the thread goes: what it holds
-    // (a helper process) belongs to that thread. Shots still waiting are skipped.
-    ++latestExamination_;
-    std::promise<void> rested;
-    reading_->post([rest = hooks_.rest, &rested] {
+    // (a helper process) belongs to that thread.
+    auto rested = std::make_shared<std::promise<void>>();
+    std::future<void> done = rested->get_future();
+    reading_->post([rest = hooks_.rest, rested] {
         rest();
-        rested.set_value();
+        rested->set_value();
     });
-    rested.get_future().wait();
+    if (done.wait_for(kEndingWait) == std::future_status::ready) return;
+    // Starved of a processor, or a reader that does not end: the thread
+    // finishes on its own, holding only what its work holds, and ends with
+    // the process.
+    qCWarning(insightLog) << "the reading did not end in time after it was abandoned; it is left to end alone";
+    static_cast<void>(reading_.release());
 }
 
 void CaptureInsight::setFindings(QList<ShotFinding> findings) {
@@ -68,7 +95,7 @@ void CaptureInsight::setFindings(QList<ShotFinding> findings) {
 void CaptureInsight::examine(const QUuid& shotID, const QImage& image, const QRegion& leftOut) {
     assertMainThread();
     Q_UNUSED(shotID);
-    const uint64_t examination = ++latestExamination_;
+    const uint64_t examination = ++shared_->latestExamination;
     quiet_.stop();
     // A shot of nothing but our own windows: none of its text is new.
     if (QRegion(image.rect()).subtracted(leftOut).isEmpty()) {
@@ -78,19 +105,27 @@ void CaptureInsight::examine(const QUuid& shotID, const QImage& image, const QRe
     // The idle policy: reading the text never slows the preview card, the
     // next shot or anything else that wants a processor.
     if (!reading_) reading_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.text"), QThread::IdlePriority);
-    reading_->post([this, reader = hooks_.reader, image, leftOut, examination] {
+    reading_->post([insight = this, shared = shared_, reader = hooks_.reader, clock = hooks_.clock, image, leftOut,
+                    examination] {
+        shared->thread = ThreadPolicy::currentThread();
         // Shots taken in a burst: only the newest is worth reading.
-        if (examination != latestExamination_.load()) return;
+        if (examination != shared->latestExamination.load()) return;
         const QString text = reader(leftOut.isEmpty() ? image : TextPage::blankedOut(image, leftOut));
+        if (examination != shared->latestExamination.load()) return;
+        // Worked out here, so that no text, however long, holds the window.
+        std::optional<QList<ShotFinding>> found;
+        if (!text.isEmpty()) found = findingsIn(text, clock());
+        // The insight lives while this is held and the examination is the newest.
+        const std::lock_guard handing(shared->handing);
+        if (examination != shared->latestExamination.load()) return;
         QMetaObject::invokeMethod(
-            this,
-            [this, examination, text] {
+            insight,
+            [insight, examination, found = std::move(found)] {
                 // A newer shot is being read: these findings would describe an older one.
-                if (examination != latestExamination_) return;
+                if (examination != insight->shared_->latestExamination) return;
                 // The engine stays for the next shot until the quiet time has passed.
-                quiet_.start();
-                if (text.isEmpty()) return;
-                setFindings(findingsIn(text, hooks_.clock()));
+                insight->quiet_.start();
+                if (found) insight->setFindings(*found);
             },
             Qt::QueuedConnection);
     });

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/system/thread_policy.h"
 #include "screen/date_detector.h"
 #include "screen/shot_examining.h"
+#include "screen/text_reader.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class SerialWorkQueue;
@@ -34,6 +37,11 @@ class SerialWorkQueue;
 //
 // Each examination belongs to its shot: one overtaken by a newer `examine`
 // is dropped when it ends, so the findings always describe the newest shot.
+// The findings are worked out on the reading thread too, in time linear in
+// the text and from its first part only (ExaminedText): the main thread only
+// takes them.
+// Going away ends a reading under way at once (the helper is killed), so a
+// quit never waits for a reading.
 class CaptureInsight : public ShotExamining {
     Q_OBJECT
 
@@ -45,27 +53,36 @@ public:
     // Called on the reading thread once the newest shot was read and no other
     // came for the quiet time: the reader lets go of what it holds.
     using Rest = std::function<void()>;
+    // Called on the main thread as the insight goes: a reading under way ends
+    // at once, and none starts after it.
+    using Abandon = std::function<void()>;
 
     // How long the engine is kept after the newest shot was read.
     static constexpr std::chrono::milliseconds kQuietTime{60'000};
+    // How long going away waits for the reading thread once the reading was
+    // abandoned; after that the thread is left to end alone (logged).
+    static constexpr std::chrono::milliseconds kEndingWait{2'000};
 
     // What a test or another desktop replaces; each one left empty is the
-    // system's own: the clock, Tesseract (let go when it rests) and the
-    // desktop's calendar.
+    // system's own: the clock (asked on the reading thread), Tesseract (let
+    // go when it rests, killed when abandoned) and the desktop's calendar. A
+    // reader given without `abandon` must end each reading by itself.
     struct Hooks {
         DateDetector::Clock clock;
         Reader reader;
         Opener opener;
         Rest rest;
         std::chrono::milliseconds quietTime = kQuietTime;
+        Abandon abandon = {};
     };
 
     // With the system's own hooks.
     explicit CaptureInsight(QObject* parent = nullptr);
     explicit CaptureInsight(Hooks hooks, QObject* parent = nullptr);
 
-    // The system's own hooks, as an insight made without any uses them.
-    static Hooks systemHooks();
+    // The system's own hooks, as an insight made without any uses them; the
+    // reader's helper as `reader` says (the installed one by default).
+    static Hooks systemHooks(const TextReader::Options& reader = {});
     ~CaptureInsight() override;
 
     // At most two: the link, then the date; either may be missing.
@@ -88,15 +105,28 @@ public:
 
     static std::optional<QUrl> firstLink(const QString& text);
     static std::optional<DateDetector::Found> firstDate(const QString& text, const QDateTime& now);
-    // The findings a text gives: the link, then the date.
+    // The findings a text gives: the link, then the date. Any thread.
     static QList<ShotFinding> findingsIn(const QString& text, const QDateTime& now);
 
 private:
     QList<ShotFinding> findings_;
     Hooks hooks_;
-    // Raised by every examine: an examination that ends with an older one is dropped.
-    // Read by the reading thread to skip a shot overtaken before its turn.
-    std::atomic<uint64_t> latestExamination_ = 0;
+    // What the reading thread shares with the insight; its work holds it, so
+    // a reading left to end on its own after the insight went touches
+    // nothing of the insight.
+    struct Shared {
+        // Raised by every examine and by going away: an examination that
+        // ends with an older one is dropped. Read by the reading thread to
+        // skip a shot overtaken before its turn.
+        std::atomic<uint64_t> latestExamination = 0;
+        // The reading thread, as it named itself in its last work: moved off
+        // the idle policy to end quickly when the insight goes.
+        std::atomic<ThreadPolicy::Handle> thread = 0;
+        // Held while findings are handed to the insight, and as it goes:
+        // once it has gone, none are.
+        std::mutex handing;
+    };
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     // Started when the newest shot has been read; at its end the reader rests.
     QTimer quiet_;
     // Last, so it is joined first: no reading is running once the rest goes.

@@ -1,5 +1,7 @@
 #include "screen/date_detector.h"
 
+#include "screen/examined_text.h"
+
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QTimeZone>
@@ -26,6 +28,11 @@ const QTime kNoon(12, 0);
 QRegularExpression anchored(const char* pattern) { return QRegularExpression(QString::fromLatin1(pattern), kOptions); }
 
 struct Patterns {
+    // Where a date or a time may begin: a digit or the start of one of the
+    // words that can begin one. Found with one forward search each, so a text
+    // with few of them is passed over at the pattern engine's speed.
+    QRegularExpression start = anchored(
+        R"(\d|next|mon|tue|wed|thu|fri|sat|sun|jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec|to|at)");
     QRegularExpression iso = anchored(
         R"((?<year>\d{4})-(?<monthNumber>\d{2})-(?<day>\d{2}))"
         R"((?:(?:T|[ \t]+)(?<hour>\d{2}):(?<minute>\d{2})(?::(?<second>\d{2})(?:\.\d+)?)?(?<zone>Z|[+\-]\d{2}:?\d{2})?)?)" END);
@@ -64,8 +71,13 @@ const Patterns& patterns() {
     return all;
 }
 
+// The texts matched are well-formed (ExaminedText): the pattern engine's own
+// check would read the whole text again at every one of the many places tried.
+constexpr auto kChecked = QRegularExpression::DontCheckSubjectStringMatchOption;
+
 QRegularExpressionMatch matchAt(const QRegularExpression& pattern, const QString& text, qsizetype at) {
-    return pattern.match(text, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    return pattern.match(text, at, QRegularExpression::NormalMatch,
+                         QRegularExpression::AnchorAtOffsetMatchOption | kChecked);
 }
 
 int monthNumber(const QString& name) {
@@ -234,12 +246,24 @@ QDateTime moment(const DatePart& part) {
 }  // namespace
 
 std::optional<DateDetector::Match> DateDetector::firstMatch(const QString& text, const QDateTime& now) {
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar here = text.at(at);
-        if (!here.isLetterOrNumber()) continue;
-        if (at > 0 && text.at(at - 1).isLetterOrNumber()) continue;
-        std::optional<DatePart> part = dateAt(text, at, now);
-        if (!part) part = timeFirstAt(text, at, now);
+    // Positions in the examined part are the same in the text.
+    const QString examined = ExaminedText::of(text);
+    const qsizetype size = examined.size();
+    qsizetype from = 0;
+    while (from < size) {
+        const QRegularExpressionMatch candidate =
+            patterns().start.match(examined, from, QRegularExpression::NormalMatch, kChecked);
+        if (!candidate.hasMatch()) break;
+        const qsizetype at = candidate.capturedStart();
+        from = at + 1;
+        // Only at the start of a word: the rest of this one is passed over.
+        if (at > 0 && examined.at(at - 1).isLetterOrNumber()) {
+            while (from < size && examined.at(from).isLetterOrNumber()) ++from;
+            continue;
+        }
+        if (!examined.at(at).isLetterOrNumber()) continue;
+        std::optional<DatePart> part = dateAt(examined, at, now);
+        if (!part) part = timeFirstAt(examined, at, now);
         if (part) return Match{moment(*part), at, part->end - at};
     }
     return std::nullopt;

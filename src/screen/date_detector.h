@@ -35,7 +35,8 @@ struct Match {
     qsizetype length = 0;
 };
 
-// The first date expression of the text, whenever it lies.
+// The first date expression of the text, whenever it lies, in the part
+// ExaminedText gives; in time linear in it.
 std::optional<Match> firstMatch(const QString& text, const QDateTime& now);
 
 struct Found {

@@ -1,6 +1,12 @@
 #include "screen/link_detector.h"
 
+#include "screen/examined_text.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 namespace {
 
@@ -11,8 +17,10 @@ const QRegularExpression& linkPattern() {
         QStringLiteral(
             // A scheme URL: letters, then "://", then anything up to a space.
             R"((?<![\p{L}\p{N}+.\-])(?<scheme>[a-z][a-z0-9+.\-]*://[^\s<>"]*))"
-            // An e-mail address.
-            R"(|(?<![\p{L}\p{N}.%+\-])(?<email>[\p{L}\p{N}._%+\-]+@[\p{L}\p{N}\-]+(?:\.[\p{L}\p{N}\-]+)+))"
+            // An e-mail address, only from the start of what could be its
+            // first part: tried again at each underscore of a long word, it
+            // would read to the word's end each time.
+            R"(|(?<![\p{L}\p{N}._%+\-])(?<email>[\p{L}\p{N}._%+\-]+@[\p{L}\p{N}\-]+(?:\.[\p{L}\p{N}\-]+)+))"
             // A host beginning with "www.".
             R"(|(?<![\p{L}\p{N}.@/\-])(?<www>www\.[^\s<>"]+))"
             // A bare domain with a well-known suffix, and maybe a path.
@@ -25,31 +33,47 @@ const QRegularExpression& linkPattern() {
 }
 
 // Sentence punctuation after a link belongs to the sentence; a closing
-// bracket stays when the link opened one.
+// bracket stays when the link opened one. The brackets are counted once and
+// each cut takes its own off the count.
 QString trimTrailing(QString link) {
     static const QString closing = QStringLiteral(".,;:!?'\"\u2019\u201D>");
-    while (!link.isEmpty()) {
-        const QChar last = link.back();
-        if (closing.contains(last)) {
-            link.chop(1);
-            continue;
+    struct Brackets {
+        QChar open;
+        QChar close;
+        qsizetype opened = 0;
+        qsizetype closed = 0;
+    };
+    std::array<Brackets, 3> brackets{{{u'(', u')'}, {u'[', u']'}, {u'{', u'}'}}};
+    for (const QChar c : std::as_const(link)) {
+        for (Brackets& pair : brackets) {
+            if (c == pair.open) ++pair.opened;
+            if (c == pair.close) ++pair.closed;
         }
-        const auto unbalanced = [&](QChar open, QChar close) {
-            return last == close && link.count(open) < link.count(close);
-        };
-        if (unbalanced(u'(', u')') || unbalanced(u'[', u']') || unbalanced(u'{', u'}')) {
-            link.chop(1);
-            continue;
-        }
-        break;
     }
+    qsizetype end = link.size();
+    while (end > 0) {
+        const QChar last = link.at(end - 1);
+        if (closing.contains(last)) {
+            --end;
+            continue;
+        }
+        const auto unbalanced = std::find_if(brackets.begin(), brackets.end(), [&](const Brackets& pair) {
+            return last == pair.close && pair.opened < pair.closed;
+        });
+        if (unbalanced == brackets.end()) break;
+        --unbalanced->closed;
+        --end;
+    }
+    link.truncate(end);
     return link;
 }
 
 }  // namespace
 
 std::optional<QUrl> LinkDetector::firstLink(const QString& text) {
-    const QRegularExpressionMatch match = linkPattern().match(text);
+    // Well-formed (ExaminedText), so the pattern engine need not check it.
+    const QRegularExpressionMatch match = linkPattern().match(ExaminedText::of(text), 0, QRegularExpression::NormalMatch,
+                                                              QRegularExpression::DontCheckSubjectStringMatchOption);
     if (!match.hasMatch()) return std::nullopt;
     if (match.capturedLength(u"email") > 0) return std::nullopt;
     QString link = trimTrailing(match.captured(0));

@@ -3,13 +3,13 @@
 #include "imaging/text_page.h"
 #include "platform/system/free_memory.h"
 #include "platform/system/helper_process.h"
+#include "screen/reader_protocol.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringList>
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -27,29 +27,49 @@ uint32_t dotsPerInch(const QImage& image) {
     return static_cast<uint32_t>(dpi >= 70 && dpi <= 2400 ? dpi : 72);
 }
 
-// The helper's request: width, height, bytes per line and resolution, then
-// the grey rows.
+// The helper's request: its header, then the grey rows.
 QByteArray request(const QImage& page, uint32_t dpi) {
-    const std::array<uint32_t, 4> header{static_cast<uint32_t>(page.width()), static_cast<uint32_t>(page.height()),
-                                         static_cast<uint32_t>(page.bytesPerLine()), dpi};
+    const ReaderProtocol::RequestHeader header{static_cast<uint32_t>(page.width()),
+                                               static_cast<uint32_t>(page.height()),
+                                               static_cast<uint32_t>(page.bytesPerLine()), dpi};
     QByteArray bytes;
     bytes.reserve(static_cast<qsizetype>(sizeof header) + page.sizeInBytes());
-    bytes.append(reinterpret_cast<const char*>(header.data()), sizeof header);
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
     bytes.append(reinterpret_cast<const char*>(page.constBits()), page.sizeInBytes());
     return bytes;
 }
 
-TextReaderError readerError(ProcessError error) {
-    switch (error) {
+TextReaderError readerError(const HelperError& error) {
+    switch (error.kind) {
     case ProcessError::notStarted: return TextReaderError::unavailable;
     case ProcessError::crashed: return TextReaderError::crashed;
     case ProcessError::timedOut: return TextReaderError::timedOut;
+    case ProcessError::abandoned: return TextReaderError::abandoned;
     case ProcessError::failed: break;
+    }
+    switch (static_cast<ReaderProtocol::ExitStatus>(error.exitStatus)) {
+    case ReaderProtocol::ExitStatus::badRequest: return TextReaderError::badRequest;
+    case ReaderProtocol::ExitStatus::noEngine: return TextReaderError::noEngine;
+    case ReaderProtocol::ExitStatus::done: break;
     }
     return TextReaderError::failed;
 }
 
 }  // namespace
+
+QString errorDescription(TextReaderError error) {
+    switch (error) {
+    case TextReaderError::unavailable: return QStringLiteral("The text reader is missing or could not be started.");
+    case TextReaderError::crashed: return QStringLiteral("The text reader crashed on the picture.");
+    case TextReaderError::timedOut: return QStringLiteral("The text reader did not answer in time.");
+    case TextReaderError::badRequest: return QStringLiteral("The text reader could not make sense of the picture sent.");
+    case TextReaderError::noEngine:
+        return QStringLiteral("The text reader could not load its English text engine.");
+    case TextReaderError::abandoned: return QStringLiteral("The reading was stopped because the application is quitting.");
+    case TextReaderError::failed: break;
+    }
+    return QStringLiteral("The text reader ended without an answer.");
+}
 
 QString TextReader::installedProgram() {
     const QString beside = QCoreApplication::applicationDirPath();
@@ -101,10 +121,13 @@ std::expected<QString, TextReaderError> TextReader::readText(const QImage& image
 QString TextReader::read(const QImage& image) {
     auto text = readText(image);
     if (!text) {
-        qCWarning(readerLog) << "the text could not be read:" << static_cast<int>(text.error());
+        if (text.error() != TextReaderError::abandoned)
+            qCWarning(readerLog).noquote() << "the text could not be read:" << errorDescription(text.error());
         return {};
     }
     return *text;
 }
 
 void TextReader::release() { helper_->stop(); }
+
+void TextReader::abandon() { helper_->abandon(); }

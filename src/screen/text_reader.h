@@ -10,13 +10,20 @@
 
 class HelperProcess;
 
-// Why a picture's text could not be read.
+// Why a picture's text could not be read. The reader program's own ways of
+// ending (screen/reader_protocol.h) each have theirs.
 enum class TextReaderError {
     unavailable,  // the reader program is missing or could not be started
     crashed,      // the reader program crashed on the picture
     timedOut,     // it did not answer in time and was ended
-    failed,       // it ended without an answer (no engine) or answered nonsense
+    badRequest,   // it took the request for nonsense
+    noEngine,     // its text engine could not be loaded
+    failed,       // it ended some other way without an answer, or answered nonsense
+    abandoned,    // the reading was given up: the application quits
 };
+
+// The sentence for each reason (for the log).
+QString errorDescription(TextReaderError error);
 
 // Reads the text of a picture with Tesseract (English, the LSTM engine, page
 // layout found automatically): one line of the result per text line found,
@@ -54,6 +61,10 @@ public:
 
     // Ends the helper with all it holds; the next reading starts it again.
     void release();
+
+    // From any thread: ends the helper and all it started at once; the
+    // reading under way and every later one fail (TextReaderError::abandoned).
+    void abandon();
 
     // Whether a helper with its engine runs now. The thread that reads.
     bool holdsEngine() const;

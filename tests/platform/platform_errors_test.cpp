@@ -4,6 +4,7 @@
 #include "platform/network/http_error.h"
 #include "platform/portal/portal_error.h"
 #include "platform/screen/screen_capture_service.h"
+#include "platform/system/helper_process.h"
 #include "platform/files/sqlite_error.h"
 
 #include <sqlite3.h>
@@ -69,20 +70,28 @@ TEST(PlatformErrorsTest, EveryErrorHasItsOwnSentence) {
         {PortalError::timedOut().errorDescription(), QStringLiteral("The desktop did not answer in time.")},
         {PortalError::callFailed(QStringLiteral("no reply")).errorDescription(),
          QStringLiteral("The desktop portal failed: no reply")},
-        {keyGrabErrorDescription(KeyGrabError::noConnection), QStringLiteral("There is no X display to take keys from.")},
-        {keyGrabErrorDescription(KeyGrabError::needsX11),
+        {errorDescription(KeyGrabError::noConnection), QStringLiteral("There is no X display to take keys from.")},
+        {errorDescription(KeyGrabError::needsX11),
          QStringLiteral("This Wayland session offers no shortcuts portal, and lets no client take keys from the desktop.")},
-        {keyGrabErrorDescription(KeyGrabError::taken), QStringLiteral("Another client holds that key combination.")},
-        {keyGrabErrorDescription(KeyGrabError::noSuchKey), QStringLiteral("The keyboard has no key at that position.")},
-        {keyGrabErrorDescription(KeyGrabError::declined),
+        {errorDescription(KeyGrabError::taken), QStringLiteral("Another client holds that key combination.")},
+        {errorDescription(KeyGrabError::noSuchKey), QStringLiteral("The keyboard has no key at that position.")},
+        {errorDescription(KeyGrabError::declined),
          QStringLiteral("The shortcuts were turned down in the desktop's dialog.")},
-        {keyGrabErrorDescription(KeyGrabError::refused), QStringLiteral("The desktop would not bind the shortcuts.")},
-        {keyGrabErrorDescription(KeyGrabError::ended), QStringLiteral("The desktop ended the shortcuts.")},
+        {errorDescription(KeyGrabError::refused), QStringLiteral("The desktop would not bind the shortcuts.")},
+        {errorDescription(KeyGrabError::ended), QStringLiteral("The desktop ended the shortcuts.")},
         {HttpError::unavailable(QStringLiteral("liborlune_network.so: cannot open")).errorDescription(),
          QStringLiteral("The network library could not be loaded.")},
         {HttpError::transport({}).errorDescription(), QStringLiteral("The server could not be reached.")},
         {HttpError::transport(QStringLiteral("Connection refused")).errorDescription(), QStringLiteral("Connection refused")},
         {HttpError::answer({}).errorDescription(), QStringLiteral("The server's answer could not be read.")},
+        {errorDescription(ProcessError::notStarted), QStringLiteral("The program could not be started.")},
+        {errorDescription(ProcessError::timedOut), QStringLiteral("The program did not finish in time.")},
+        {errorDescription(ProcessError::crashed), QStringLiteral("The program crashed.")},
+        {errorDescription(ProcessError::failed), QStringLiteral("The program reported a failure.")},
+        {errorDescription(ProcessError::abandoned),
+         QStringLiteral("The program was ended because the application is quitting.")},
+        {HelperError{ProcessError::failed, 3}.errorDescription(),
+         QStringLiteral("The program reported a failure (status 3).")},
     };
     QSet<QString> seen;
     for (const auto& row : table) {

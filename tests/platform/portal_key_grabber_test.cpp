@@ -126,7 +126,7 @@ TEST_F(PortalKeyGrabberTest, TheShortcutsAreBoundTogetherAndAPressRunsTheRightOn
     setAnswer(FakePortal::Answer::success, {{QStringLiteral("shotRegion"), QStringLiteral("Super+P")}});
     bind();
     ASSERT_TRUE(spinUntil([&] { return !answers.empty(); }));
-    ASSERT_TRUE(answers.front().has_value()) << qPrintable(keyGrabErrorDescription(answers.front().error()));
+    ASSERT_TRUE(answers.front().has_value()) << qPrintable(errorDescription(answers.front().error()));
     // The desktop's own choice is reported where it made one.
     EXPECT_EQ(*answers.front(), (GlobalKeyGrabber::Triggers{{0, QStringLiteral("CTRL+ALT+c")},
                                                             {2, QStringLiteral("Super+P")}}));

@@ -4,6 +4,8 @@
 #include "screen/capture_insight.h"
 #include "screen/text_reader.h"
 #include "support/child_processes.h"
+#include "support/block_until.h"
+#include "support/log_record.h"
 #include "support/spin_until.h"
 
 #include <QFile>
@@ -114,7 +116,10 @@ TEST(TextReaderProcess, AFailingHelperIsTheReadersErrorAndTheNextReadingTriesAga
         {"hangs", QStringLiteral("/bin/sh"), {"-c", "exec sleep 60"}, TextReaderError::timedOut, 500ms},
         {"reads and hangs", QStringLiteral("/bin/sh"), {"-c", "exec cat > /dev/null"}, TextReaderError::timedOut,
          500ms},
-        {"exits", QStringLiteral("/bin/sh"), {"-c", "exit 3"}, TextReaderError::failed, kPatient},
+        {"takes the request for nonsense", QStringLiteral("/bin/sh"), {"-c", "exit 2"}, TextReaderError::badRequest,
+         kPatient},
+        {"has no engine", QStringLiteral("/bin/sh"), {"-c", "exit 3"}, TextReaderError::noEngine, kPatient},
+        {"exits", QStringLiteral("/bin/sh"), {"-c", "exit 7"}, TextReaderError::failed, kPatient},
         {"answers half", QStringLiteral("/bin/sh"), {"-c", "printf 'ab'"}, TextReaderError::failed, kPatient},
         {"answers too much", QStringLiteral("/bin/sh"), {"-c", "printf '\\377\\377\\377\\377'; exec sleep 60"},
          TextReaderError::failed, kPatient},
@@ -132,6 +137,41 @@ TEST(TextReaderProcess, AFailingHelperIsTheReadersErrorAndTheNextReadingTriesAga
         }
         EXPECT_EQ(reader.read(pageWithLink(QStringLiteral("https://example.org"))), QString()) << row.name;
     }
+}
+
+TEST(TextReaderProcess, WhatTheHelperStartedEndsWithIt) {
+    // It answers one reading of a 40 by 20 page (16 bytes of header, 800 of
+    // grey), having started a child of its own, and ends when its input does.
+    TextReader reader({QStringLiteral("/bin/sh"),
+                       {"-c", "sleep 600 & head -c 816 > /dev/null; printf '\\002\\000\\000\\000ok'; cat > /dev/null"},
+                       kPatient});
+    QImage page(40, 20, QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    ASSERT_EQ(reader.readText(page), QStringLiteral("ok"));
+    const QList<pid_t> helpers = runningChildrenNamed("sh");
+    ASSERT_EQ(helpers.size(), 1);
+    const pid_t group = helpers.front();
+    EXPECT_EQ(::getpgid(group), group) << "the helper leads a group of its own";
+    ASSERT_TRUE(blockUntil([&] { return liveMembersOfGroup(group).size() >= 2; }));
+    // As after the quiet time.
+    reader.release();
+    EXPECT_TRUE(blockUntil([&] { return liveMembersOfGroup(group).isEmpty(); }))
+        << "the helper's child outlived it";
+}
+
+TEST(TextReaderProcess, TheHelpersLastComplaintsAreLogged) {
+    LogRecord log;
+    TextReader reader({QStringLiteral("/bin/sh"),
+                       {"-c", "echo 'loading the engine' >&2; echo 'no language data for eng' >&2; exit 3"},
+                       kPatient});
+    QImage page(40, 20, QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    const auto read = reader.readText(page);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error(), TextReaderError::noEngine);
+    const QString said = log.of(QStringLiteral("com.renholt.tamsel.helper")).join(u'\n');
+    EXPECT_TRUE(said.contains(QStringLiteral("no language data for eng"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("loading the engine"))) << qPrintable(said);
 }
 
 }  // namespace

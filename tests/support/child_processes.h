@@ -29,3 +29,23 @@ inline QList<pid_t> runningChildrenNamed(const QByteArray& name) {
     }
     return found;
 }
+
+// The live processes of process group `group`, whoever's children they are.
+inline QList<pid_t> liveMembersOfGroup(pid_t group) {
+    QList<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const auto pid = static_cast<pid_t>(entry.toInt(&number));
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        // "pid (name) state ppid pgrp …"; the name may hold spaces and parentheses.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0) continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (rest.size() < 3 || rest[0] == "Z") continue;
+        if (rest[2].toInt() == group) found.append(pid);
+    }
+    return found;
+}

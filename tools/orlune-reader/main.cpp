@@ -1,19 +1,14 @@
 // orlune-reader: reads the text of grey pictures for the application, in a
 // process of its own so that the text engine's memory goes back to the system
 // whole when the application ends it, and a picture that crashes the engine
-// ends only this process. Plain C++ with no Qt.
-//
-// Standard input carries one picture after another, each as four unsigned
-// 32-bit numbers in the machine's order (width, height, bytes per line,
-// dots per inch) followed by height × bytes-per-line bytes of 8-bit grey.
-// For each, standard output carries the engine's UTF-8 text as an unsigned
-// 32-bit length and its bytes. The engine (English, the LSTM engine, page
-// layout found automatically) is loaded by the first picture and kept until
-// standard input ends. A request that makes no sense ends the process with
-// status 2, an engine that cannot be loaded with status 3.
+// ends only this process. Plain C++ with no Qt. What it reads and writes, and
+// how it ends, is screen/reader_protocol.h. The engine (English, the LSTM
+// engine, page layout found automatically) is loaded by the first picture and
+// kept until standard input ends.
+#include "screen/reader_protocol.h"
+
 #include <tesseract/baseapi.h>
 
-#include <array>
 #include <cstdint>
 #include <cerrno>
 #include <cstdio>
@@ -24,9 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The largest picture taken: a 16K-by-16K screen.
-constexpr uint32_t kMaxSide = 16'384;
 
 bool readExactly(void* into, size_t size) {
     auto* at = static_cast<unsigned char*>(into);
@@ -80,30 +72,34 @@ struct TextDelete {
     void operator()(char* text) const { delete[] text; }
 };
 
+int exitWith(ReaderProtocol::ExitStatus status, const char* why) {
+    if (why) std::fprintf(stderr, "orlune-reader: %s\n", why);
+    return static_cast<int>(status);
+}
+
 }  // namespace
 
 int main() {
+    using ReaderProtocol::ExitStatus;
     Engine engine;
     std::vector<unsigned char> pixels;
     for (;;) {
-        std::array<uint32_t, 4> header{};
-        if (!readExactly(header.data(), sizeof header)) return 0;
-        const auto [width, height, bytesPerLine, dpi] = header;
-        if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || bytesPerLine < width ||
-            bytesPerLine > width + 64)
-            return 2;
-        pixels.resize(size_t{height} * bytesPerLine);
-        if (!readExactly(pixels.data(), pixels.size())) return 2;
+        ReaderProtocol::RequestHeader header;
+        if (!readExactly(&header, sizeof header)) return exitWith(ExitStatus::done, nullptr);
+        if (!ReaderProtocol::isSensible(header)) return exitWith(ExitStatus::badRequest, "a request that makes no sense");
+        pixels.resize(size_t{header.height} * header.bytesPerLine);
+        if (!readExactly(pixels.data(), pixels.size())) return exitWith(ExitStatus::badRequest, "a picture cut short");
         if (!engine) engine = loadEngine();
-        if (!engine) return 3;
-        engine->SetImage(pixels.data(), static_cast<int>(width), static_cast<int>(height), 1,
-                         static_cast<int>(bytesPerLine));
-        engine->SetSourceResolution(static_cast<int>(dpi));
+        if (!engine) return exitWith(ExitStatus::noEngine, "the English text engine could not be loaded");
+        engine->SetImage(pixels.data(), static_cast<int>(header.width), static_cast<int>(header.height), 1,
+                         static_cast<int>(header.bytesPerLine));
+        engine->SetSourceResolution(static_cast<int>(header.dotsPerInch));
         std::unique_ptr<char, TextDelete> text;
         if (engine->Recognize(nullptr) == 0) text.reset(engine->GetUTF8Text());
         engine->Clear();
         const std::string_view read = text ? std::string_view(text.get()) : std::string_view();
-        const auto length = static_cast<uint32_t>(read.size());
-        if (!writeExactly(&length, sizeof length) || !writeExactly(read.data(), read.size())) return 0;
+        const auto length = static_cast<ReaderProtocol::AnswerLength>(read.size());
+        if (!writeExactly(&length, sizeof length) || !writeExactly(read.data(), read.size()))
+            return exitWith(ExitStatus::done, nullptr);
     }
 }

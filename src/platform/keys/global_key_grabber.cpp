@@ -1,6 +1,6 @@
 #include "platform/keys/global_key_grabber.h"
 
-QString keyGrabErrorDescription(KeyGrabError error) {
+QString errorDescription(KeyGrabError error) {
     switch (error) {
     case KeyGrabError::noConnection: return QStringLiteral("There is no X display to take keys from.");
     case KeyGrabError::needsX11: return QStringLiteral("This Wayland session offers no shortcuts portal, and lets no client take keys from the desktop.");

@@ -19,7 +19,7 @@ enum class KeyGrabError {
     ended,         // the desktop ended the binding later, or its shortcut service went away
 };
 // The sentence of a grab error, for the logs.
-QString keyGrabErrorDescription(KeyGrabError error);
+QString errorDescription(KeyGrabError error);
 
 // One combination to take: a stored key code and stored modifier bits
 // (platform/keys/key_positions.h), reported by `id` when pressed. A desktop that

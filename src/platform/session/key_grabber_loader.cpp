@@ -29,7 +29,7 @@ private:
 std::unique_ptr<GlobalKeyGrabber> loadKeyGrabber(const KeyChoiceFacts& facts, const QDBusConnection& bus) {
     const auto backend = chooseKeyBackend(facts);
     if (!backend) {
-        qCInfo(lcKeyBackend).noquote() << "no system-wide keys:" << keyGrabErrorDescription(backend.error());
+        qCInfo(lcKeyBackend).noquote() << "no system-wide keys:" << errorDescription(backend.error());
         return std::make_unique<RefusingKeyGrabber>(backend.error());
     }
     switch (*backend) {

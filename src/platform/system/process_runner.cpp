@@ -23,6 +23,7 @@ QString errorDescription(ProcessError error) {
     case ProcessError::notStarted: return QStringLiteral("The program could not be started.");
     case ProcessError::timedOut: return QStringLiteral("The program did not finish in time.");
     case ProcessError::crashed: return QStringLiteral("The program crashed.");
+    case ProcessError::abandoned: return QStringLiteral("The program was ended because the application is quitting.");
     case ProcessError::failed: break;
     }
     return QStringLiteral("The program reported a failure.");

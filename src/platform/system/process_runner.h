@@ -12,6 +12,7 @@ enum class ProcessError {
     timedOut,    // it did not finish in time and was killed
     crashed,     // a signal ended it
     failed,      // it exited with a status other than 0
+    abandoned,   // it was ended before it finished because the application quits
 };
 
 // The sentence for each reason (for the log).
