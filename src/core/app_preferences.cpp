@@ -62,6 +62,14 @@ std::optional<double> asReal(const QVariant& value) {
 
 QString key(const char* name) { return QString::fromLatin1(name); }
 
+// The defaults of the choices a picker can show with none lit: what is read,
+// and drawn, while the stored text names none.
+constexpr Backdrop kDefaultBackdrop = Backdrop::plain;
+constexpr RunnerTint kDefaultRunnerTint = RunnerTint::system;
+constexpr AccentChoice kDefaultAccentChoice = AccentChoice::orlune;
+constexpr Appearance kDefaultAppearance = Appearance::system;
+constexpr AppIcon kDefaultIcon = AppIcon::midnight;
+
 // The numbers the settings offer, from the least to the most. A stored
 // number outside (an edited file, another build) reads as the nearest one
 // offered, so no duration or count beyond what the code was made for gets in.
@@ -199,9 +207,14 @@ double AppPreferences::readReal(const char* name, double fallback) const {
 
 template <typename Choice, typename FromRaw>
 Choice AppPreferences::readChoice(const char* name, Choice fallback, FromRaw fromRaw) const {
+    return readStoredChoice(name, fallback, fromRaw).value_or(fallback);
+}
+
+template <typename Choice, typename FromRaw>
+std::optional<Choice> AppPreferences::readStoredChoice(const char* name, Choice fallback, FromRaw fromRaw) const {
     const QVariant value = settings_.value(key(name));
     if (value.typeId() != QMetaType::QString) return fallback;
-    return fromRaw(value.toString()).value_or(fallback);
+    return fromRaw(value.toString());
 }
 
 void AppPreferences::write(const char* name, const QVariant& value) {
@@ -219,6 +232,16 @@ void AppPreferences::store(const char* name, const QVariant& value, Read read, C
     auto seen = (this->*read)();
     write(name, value);
     setField(this, seen, (this->*read)(), changed);
+}
+
+template <typename Choice, typename Stored, typename Read, typename Changed>
+void AppPreferences::storeChoice(const char* name, Choice value, Stored stored, Read read, Changed changed) {
+    assertMainThread();
+    // Compared as the pickers see it: a text that named no choice, replaced
+    // by the default's, lights a chip now although the value read stays.
+    const auto seen = (this->*stored)();
+    write(name, toRaw(value));
+    if ((this->*stored)() != seen) Q_EMIT (this->*changed)((this->*read)());
 }
 
 void AppPreferences::desktopSchemeChanged() {
@@ -254,16 +277,22 @@ void AppPreferences::setBurstLimitRaw(qint64 value) {
           &AppPreferences::burstLimitRawChanged);
 }
 
-Backdrop AppPreferences::backdrop() const { return readChoice(Keys::backdrop, Backdrop::plain, backdropFromRaw); }
+Backdrop AppPreferences::backdrop() const { return storedBackdrop().value_or(kDefaultBackdrop); }
+std::optional<Backdrop> AppPreferences::storedBackdrop() const {
+    return readStoredChoice(Keys::backdrop, kDefaultBackdrop, backdropFromRaw);
+}
 void AppPreferences::setBackdrop(Backdrop value) {
-    store(Keys::backdrop, toRaw(value), &AppPreferences::backdrop, &AppPreferences::backdropChanged);
+    storeChoice(Keys::backdrop, value, &AppPreferences::storedBackdrop, &AppPreferences::backdrop,
+                &AppPreferences::backdropChanged);
 }
 
-RunnerTint AppPreferences::runnerTint() const {
-    return readChoice(Keys::runnerTint, RunnerTint::system, runnerTintFromRaw);
+RunnerTint AppPreferences::runnerTint() const { return storedRunnerTint().value_or(kDefaultRunnerTint); }
+std::optional<RunnerTint> AppPreferences::storedRunnerTint() const {
+    return readStoredChoice(Keys::runnerTint, kDefaultRunnerTint, runnerTintFromRaw);
 }
 void AppPreferences::setRunnerTint(RunnerTint value) {
-    store(Keys::runnerTint, toRaw(value), &AppPreferences::runnerTint, &AppPreferences::runnerTintChanged);
+    storeChoice(Keys::runnerTint, value, &AppPreferences::storedRunnerTint, &AppPreferences::runnerTint,
+                &AppPreferences::runnerTintChanged);
 }
 
 QString AppPreferences::runnerColour() const { return readText(Keys::runnerColour, QStringLiteral("FFD629")); }
@@ -276,11 +305,13 @@ void AppPreferences::setPinnedHoverBlur(bool value) {
     store(Keys::pinnedHoverBlur, value, &AppPreferences::pinnedHoverBlur, &AppPreferences::pinnedHoverBlurChanged);
 }
 
-AccentChoice AppPreferences::accentChoice() const {
-    return readChoice(Keys::accentChoice, AccentChoice::orlune, accentChoiceFromRaw);
+AccentChoice AppPreferences::accentChoice() const { return storedAccentChoice().value_or(kDefaultAccentChoice); }
+std::optional<AccentChoice> AppPreferences::storedAccentChoice() const {
+    return readStoredChoice(Keys::accentChoice, kDefaultAccentChoice, accentChoiceFromRaw);
 }
 void AppPreferences::setAccentChoice(AccentChoice value) {
-    store(Keys::accentChoice, toRaw(value), &AppPreferences::accentChoice, &AppPreferences::accentChoiceChanged);
+    storeChoice(Keys::accentChoice, value, &AppPreferences::storedAccentChoice, &AppPreferences::accentChoice,
+                &AppPreferences::accentChoiceChanged);
 }
 
 QString AppPreferences::accentCustom() const { return readText(Keys::accentCustom, QStringLiteral("FFD629")); }
@@ -288,12 +319,14 @@ void AppPreferences::setAccentCustom(const QString& value) {
     store(Keys::accentCustom, value, &AppPreferences::accentCustom, &AppPreferences::accentCustomChanged);
 }
 
-Appearance AppPreferences::appearance() const {
-    return readChoice(Keys::appearance, Appearance::system, appearanceFromRaw);
+Appearance AppPreferences::appearance() const { return storedAppearance().value_or(kDefaultAppearance); }
+std::optional<Appearance> AppPreferences::storedAppearance() const {
+    return readStoredChoice(Keys::appearance, kDefaultAppearance, appearanceFromRaw);
 }
 void AppPreferences::setAppearance(Appearance value) {
     ColorScheme panels = panelColorScheme();
-    store(Keys::appearance, toRaw(value), &AppPreferences::appearance, &AppPreferences::appearanceChanged);
+    storeChoice(Keys::appearance, value, &AppPreferences::storedAppearance, &AppPreferences::appearance,
+                &AppPreferences::appearanceChanged);
     setField(this, panels, panelColorScheme(), &AppPreferences::panelColorSchemeChanged);
 }
 
@@ -498,9 +531,13 @@ void AppPreferences::setSourceRepository(const QString& value) {
     store(Keys::sourceRepository, value, &AppPreferences::sourceRepository, &AppPreferences::sourceRepositoryChanged);
 }
 
-AppIcon AppPreferences::selectedIcon() const { return readChoice(Keys::selectedIcon, AppIcon::midnight, appIconFromRaw); }
+AppIcon AppPreferences::selectedIcon() const { return storedSelectedIcon().value_or(kDefaultIcon); }
+std::optional<AppIcon> AppPreferences::storedSelectedIcon() const {
+    return readStoredChoice(Keys::selectedIcon, kDefaultIcon, appIconFromRaw);
+}
 void AppPreferences::setSelectedIcon(AppIcon value) {
-    store(Keys::selectedIcon, toRaw(value), &AppPreferences::selectedIcon, &AppPreferences::selectedIconChanged);
+    storeChoice(Keys::selectedIcon, value, &AppPreferences::storedSelectedIcon, &AppPreferences::selectedIcon,
+                &AppPreferences::selectedIconChanged);
 }
 
 bool AppPreferences::checkForUpdates() const { return readBool(Keys::checkForUpdates, true); }

@@ -211,6 +211,17 @@ public:
     void setAccentCustom(const QString& value);
     Appearance appearance() const;
     void setAppearance(Appearance value);
+    // The choices as the pickers light them: the one the stored text names,
+    // none when it names none (a hand edit, another build), while the getters
+    // above read the default then, which is what the window draws. Nothing
+    // stored, or a value that is not text, is the default here too. Writing
+    // a choice over a text that named none is announced by the setting's
+    // signal, though what it reads may stay the same.
+    std::optional<Appearance> storedAppearance() const;
+    std::optional<Backdrop> storedBackdrop() const;
+    std::optional<AccentChoice> storedAccentChoice() const;
+    std::optional<RunnerTint> storedRunnerTint() const;
+    std::optional<AppIcon> storedSelectedIcon() const;
     bool menuBarEnabled() const;
     void setMenuBarEnabled(bool value);
     bool menuBarOnly() const;
@@ -390,11 +401,19 @@ private:
     // The choice the stored text names, or `fallback`.
     template <typename Choice, typename FromRaw>
     Choice readChoice(const char* key, Choice fallback, FromRaw fromRaw) const;
+    // The choice the stored text names, none when it names none; `fallback`
+    // when nothing is stored or the value is not text.
+    template <typename Choice, typename FromRaw>
+    std::optional<Choice> readStoredChoice(const char* key, Choice fallback, FromRaw fromRaw) const;
     void write(const char* key, const QVariant& value);
     // Writes the value and announces the setting through `changed` when what
     // `read` gives has changed by it.
     template <typename Read, typename Changed>
     void store(const char* key, const QVariant& value, Read read, Changed changed);
+    // Writes a choice and announces it through `changed`, with what `read`
+    // gives, when the choice `stored` gives has changed by it.
+    template <typename Choice, typename Stored, typename Read, typename Changed>
+    void storeChoice(const char* key, Choice value, Stored stored, Read read, Changed changed);
 
     DesktopScheme desktop_;
     ColorScheme desktopScheme_;

@@ -108,6 +108,9 @@ void MenuBarActions::stopRecording() {
         countVideo();
         ports_.refreshGallery();
         ports_.publish();
+        // What went wrong without costing the movie (a recording cut short
+        // says how much it kept), in the screen tab's own words.
+        if (result->warning) ports_.notify(result->warning->errorDescription());
     });
 }
 

@@ -72,7 +72,8 @@ public:
         std::function<void(NavTab tab)> setLastTab;
         std::function<void()> postOpenSettings;
         std::function<void()> quit;
-        // A desktop notification, for failures the user may not otherwise see.
+        // A desktop notification, for failures (and a saved movie's trouble)
+        // the user may not otherwise see.
         std::function<void(const QString& text)> notify;
     };
 

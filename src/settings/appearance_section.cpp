@@ -45,13 +45,18 @@ AppearanceSection::AppearanceSection(AppPreferences& preferences, ColourPanel& c
     : QWidget(parent) {
     setObjectName(QStringLiteral("appearanceSection"));
     AppPreferences* p = &preferences;
-    theme_ = SettingsRow::segmentedChoice<Appearance>(
-        tr("Theme"), {[p] { return p->appearance(); }, [p](const Appearance& value) { p->setAppearance(value); }},
+    // A stored theme or placement that names none lights no chip (the window
+    // follows the desktop, and keeps its bar at the top).
+    theme_ = SettingsRow::segmentedChoice<std::optional<Appearance>>(
+        tr("Theme"),
+        {[p] { return p->storedAppearance(); },
+         [p](const std::optional<Appearance>& value) {
+             if (value) p->setAppearance(*value);
+         }},
         {{Appearance::light, QStringLiteral("light")},
          {Appearance::system, QStringLiteral("system")},
          {Appearance::dark, QStringLiteral("dark")}},
         this);
-    // A stored placement that names none lights no chip.
     navigation_ = SettingsRow::segmentedChoice<std::optional<NavigationPlacement>>(
         tr("Navigation"),
         {[p] { return p->navigationPlacement(); },

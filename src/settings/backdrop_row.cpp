@@ -70,7 +70,8 @@ QString BackdropRow::name(Backdrop backdrop) {
 }
 
 void BackdropRow::refresh(bool animated) {
-    const Backdrop stored = preferences_.backdrop();
+    // A stored backdrop that names none lights no tile (the window draws the plain one).
+    const std::optional<Backdrop> stored = preferences_.storedBackdrop();
     for (qsizetype index = 0; index < tiles_.size(); ++index) {
         const bool lit = kAllBackdrops.at(static_cast<std::size_t>(index)) == stored;
         if (lit != tiles_.at(index)->isChosen() || !animated)

@@ -28,6 +28,12 @@ constexpr SwatchButton::Shape kCustomShape{{44, 26}, 7, 5, 44};
 // A stored colour, or the brand yellow where it does not read as one.
 QColor storedColour(const QString& hex) { return colorFromHex(hex).value_or(Palette::orluneYellow()); }
 
+// The chip of a stored choice; none (-1) when the stored text names none.
+template <typename Choice, std::size_t count>
+int chipOf(const std::array<Choice, count>& all, std::optional<Choice> stored) {
+    return stored ? choiceIndex(all, *stored) : -1;
+}
+
 SwatchButton* chip(const QString& label, SwatchButton::Shape shape, std::function<QColor(const QWidget&)> colour,
                    QWidget* parent) {
     return new SwatchButton(
@@ -64,7 +70,7 @@ ColourChoiceRow::ColourChoiceRow(Options options, ColourPanel& colours, QWidget*
     custom->setToolTip(tr("Pick a colour"));
     // Opening the panel chooses nothing: only a pick does, and Cancel takes it back.
     connect(custom, &QAbstractButton::clicked, this, [this] {
-        before_ = Before{options_.chosen(), options_.customColour()};
+        before_ = Before{options_.drawn(), options_.customColour()};
         picked_ = false;
         colours_.show(options_.customColour(), this);
     });
@@ -95,7 +101,7 @@ void ColourChoiceRow::restore() {
     const std::optional<Before> before = std::exchange(before_, std::nullopt);
     if (!before || !std::exchange(picked_, false)) return;
     options_.pick(before->custom);
-    if (before->chosen != customChipIndex()) options_.choose(before->chosen);
+    if (before->drawn != customChipIndex()) options_.choose(before->drawn);
 }
 
 void ColourChoiceRow::refresh() {
@@ -114,9 +120,11 @@ ColourChoiceRow* ColourChoiceRow::accent(AppPreferences& preferences, ColourPane
         {tr("Accent"),
          {{tr("Match system"), [](const QWidget&) { return Palette::systemAccent(); }},
           {tr("Orlune"), [](const QWidget&) { return Palette::orluneYellow(); }}},
-         [p] { return choiceIndex(kAllAccentChoices, p->accentChoice()); },
+         [p] { return chipOf(kAllAccentChoices, p->storedAccentChoice()); },
          [p] { return storedColour(p->accentCustom()); },
          [](int chosen) {
+             // A stored choice that names none draws the brand yellow.
+             if (chosen < 0) return tr("The app's own yellow.");
              switch (kAllAccentChoices.at(static_cast<std::size_t>(chosen))) {
              case AccentChoice::system: return tr("Follows your desktop's highlight colour.");
              case AccentChoice::custom: return tr("Click the Custom swatch again to change the colour.");
@@ -128,7 +136,8 @@ ColourChoiceRow* ColourChoiceRow::accent(AppPreferences& preferences, ColourPane
          [p](const QColor& colour) {
              p->setAccentCustom(hexString(colour));
              p->setAccentChoice(AccentChoice::custom);
-         }},
+         },
+         [p] { return choiceIndex(kAllAccentChoices, p->accentChoice()); }},
         colours, parent);
     row->setObjectName(QStringLiteral("accentRow"));
     connect(p, &AppPreferences::accentChoiceChanged, row, &ColourChoiceRow::refresh);
@@ -147,10 +156,11 @@ ColourChoiceRow* ColourChoiceRow::runnerTint(AppPreferences& preferences, Colour
         {tr("Tray runner"),
          {{tr("Tray"), [](const QWidget& chip) { return Palette::chrome().in(&chip); }},
           {tr("Accent"), [](const QWidget&) { return Palette::accent(); }}},
-         [p] { return choiceIndex(kAllRunnerTints, p->runnerTint()); },
+         [p] { return chipOf(kAllRunnerTints, p->storedRunnerTint()); },
          [p] { return storedColour(p->runnerColour()); },
          [](int chosen) {
-             if (kAllRunnerTints.at(static_cast<std::size_t>(chosen)) == RunnerTint::system)
+             // A stored tint that names none is a fixed colour's line.
+             if (chosen >= 0 && kAllRunnerTints.at(static_cast<std::size_t>(chosen)) == RunnerTint::system)
                  return tr("Matches your desktop's light or dark style, so it reads on the tray.");
              return tr("A fixed colour, whatever the tray looks like.");
          },
@@ -162,7 +172,8 @@ ColourChoiceRow* ColourChoiceRow::runnerTint(AppPreferences& preferences, Colour
              p->setRunnerColour(hexString(colour));
              p->setRunnerTint(RunnerTint::custom);
              redraw();
-         }},
+         },
+         [p] { return choiceIndex(kAllRunnerTints, p->runnerTint()); }},
         colours, parent);
     row->setObjectName(QStringLiteral("runnerTintRow"));
     connect(p, &AppPreferences::runnerTintChanged, row, &ColourChoiceRow::refresh);

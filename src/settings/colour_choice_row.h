@@ -23,7 +23,8 @@ class SwatchButton;
 // then customChipIndex() for the custom chip. The custom chip opens the application's colour panel on the custom
 // colour; the row takes the picks that name it as they come, and puts back
 // the choice and the colour it had when the panel opened if the panel is
-// cancelled (Cancel, Escape, closed).
+// cancelled (Cancel, Escape, closed): a stored choice that named none comes
+// back as the chip of what was drawn for it.
 class ColourChoiceRow : public QWidget {
     Q_OBJECT
 
@@ -36,16 +37,19 @@ public:
     struct Options {
         QString heading;
         std::vector<Choice> choices;
-        // The chip of the stored choice.
+        // The chip of the stored choice; -1 when the stored text names none.
         std::function<int()> chosen;
         // The custom chip's colour.
         std::function<QColor()> customColour;
-        // The line under the chips for the chip of the stored choice.
+        // The line under the chips for the chip of the stored choice (-1: none).
         std::function<QString(int chosen)> description;
         // A choice chip pressed: its index, also when it is chosen already.
         std::function<void(int index)> choose;
         // A colour picked in the panel for this row.
         std::function<void(const QColor& colour)> pick;
+        // The chip of what is drawn: the stored choice's, or the default's
+        // while the stored text names none (a text no chip can write back).
+        std::function<int()> drawn;
     };
 
     ColourChoiceRow(Options options, ColourPanel& colours, QWidget* parent = nullptr);
@@ -67,10 +71,10 @@ public:
     void refresh();
 
 private:
-    // What the row held when it opened the panel, while picks of that
+    // What the row drew when it opened the panel, while picks of that
     // opening have changed it.
     struct Before {
-        int chosen;
+        int drawn;
         QColor custom;
     };
     void restore();

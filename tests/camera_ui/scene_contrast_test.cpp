@@ -1,18 +1,26 @@
 // The words drawn over the live picture read at 4.5:1 whatever the picture
 // (the capture message's toast among them, which was an empty dark pill in the
-// light scheme):
+// light scheme; the format chip, the zoom numbers and the camera chip, which
+// lay on glass or a thin veil that a white wall or a dark room showed through):
 // measured on the pixels the widgets draw over a dark and a bright scene, in
 // both schemes. The band's glass takes its shade from the scene (grey over a
 // dark one in the light scheme), which is why a check against the palette's
 // own colours passed while the running wheel read at 2.4:1.
+#include "camera/devices/in_memory_camera_settings_store.h"
+#include "camera/stream/capture_core.h"
 #include "camera_ui/bands/bottom_band.h"
 #include "camera_ui/bands/simulated_badge.h"
+#include "camera_ui/controls/camera_source_toggle.h"
 #include "camera_ui/controls/control_cluster.h"
+#include "camera_ui/controls/format_menu_button.h"
 #include "camera_ui/controls/mode_carousel.h"
+#include "camera_ui/controls/shutter_button.h"
+#include "camera_ui/controls/zoom_pills.h"
 #include "camera_ui/notices/feedback_toast.h"
 #include "core/orlune_state.h"
 #include "core/time_scale.h"
 #include "fake_capture_controls.h"
+#include "support/fakes/fake_camera_discovery.h"
 #include "support/picture_checks.h"
 #include "ui/painting/palette.h"
 
@@ -26,8 +34,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -108,6 +118,20 @@ Placed wheelName(OrluneState& state, FakeCaptureControls& controls, QWidget& sce
             }};
 }
 
+// The zoom stops as the camera tab offers them, standing at the first.
+Placed zoomNumber(OrluneState& state, QWidget& scene, int index, double maxUseful) {
+    state.setZoom(1);
+    auto* pills = new ZoomPills(state, {1, 2, 4, 8}, &scene);
+    pills->setMaxUsefulZoom(maxUseful);
+    pills->setGeometry(QRect(QPoint(40, 30), pills->sizeHint()));
+    return {pills, [pills, &scene, index] {
+                const QRectF pill = pills->pillRect(index);
+                // Within the selected stop's disc, or the plain stop's square.
+                const double side = std::min(pill.width(), pill.height()) * 0.7;
+                return inScene(pills, QRectF(pill.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), scene);
+            }};
+}
+
 const Case kCases[] = {
     {"selected mode name", [](auto& state, auto& controls, auto& scene) { return wheelName(state, controls, scene, 0); }},
     {"mode name beside it", [](auto& state, auto& controls, auto& scene) { return wheelName(state, controls, scene, 1); }},
@@ -134,6 +158,30 @@ const Case kCases[] = {
                      const double line = 12;
                      return inScene(format, QRectF(0, format->height() - line, format->width(), line), scene);
                  }};
+     }},
+    {"format chip",
+     [](OrluneState& state, FakeCaptureControls&, QWidget& scene) -> Placed {
+         auto* chip = new FormatMenuButton(state, &scene);
+         chip->setGeometry(QRect(QPoint(40, 30), chip->sizeHint()));
+         return {chip, [chip, &scene] { return inScene(chip, QRectF(chip->rect()).adjusted(7, 4, -7, -4), scene); }};
+     }},
+    {"zoom number", [](OrluneState& state, FakeCaptureControls&, QWidget& scene) { return zoomNumber(state, scene, 1, 8); }},
+    {"selected zoom number",
+     [](OrluneState& state, FakeCaptureControls&, QWidget& scene) { return zoomNumber(state, scene, 0, 8); }},
+    {"zoom number past detail",
+     [](OrluneState& state, FakeCaptureControls&, QWidget& scene) { return zoomNumber(state, scene, 3, 2); }},
+    {"camera chip",
+     [](OrluneState& state, FakeCaptureControls&, QWidget& scene) -> Placed {
+         // No camera: the chip is a label, "No camera". The core outlives
+         // the scene, whose chip refers to it.
+         CaptureCore::Dependencies dependencies;
+         dependencies.discovery = std::make_shared<FakeCameraDiscovery>();
+         dependencies.access = std::make_shared<FakeDeviceAccess>();
+         dependencies.settings = std::make_shared<InMemoryCameraSettingsStore>();
+         auto* capture = new CaptureCore(std::move(dependencies), &state);
+         auto* chip = new CameraSourceToggle(*capture, WindowSession::x11, &scene);
+         chip->setGeometry(QRect(QPoint(40, 30), chip->sizeHint()));
+         return {chip, [chip, &scene] { return inScene(chip, QRectF(chip->rect()).adjusted(12, 8, -12, -8), scene); }};
      }},
     {"capture message toast",
      [](OrluneState&, FakeCaptureControls&, QWidget& scene) -> Placed {
@@ -178,6 +226,59 @@ TEST(SceneContrast, WordsOverThePictureReadOverDarkAndBrightScenes) {
                                         QStringLiteral("%1 %2 %3.png")
                                             .arg(QString::fromLatin1(row.text), QString::fromLatin1(schemeName),
                                                  QString::fromLatin1(backdrop.name))));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The shutter keeps its white ring and disc; over a white wall its ring's
+// edge is still seen: all the way round, some pixel across the edge stands
+// at 3:1 from the scene. Over a dark room the white ring itself does.
+TEST(SceneContrast, TheShuttersEdgeStandsOutFromAWhiteAndADarkScene) {
+    const ScopedTimeScale instantly(0);
+    constexpr double kEdgeContrast = 3.0;
+    const QColor scenes[] = {QColor(252, 252, 250), QColor(255, 255, 255), QColor(6, 6, 8)};
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const QColor& colour : scenes) {
+            for (const CaptureMode mode : {CaptureMode::photo, CaptureMode::video}) {
+                SCOPED_TRACE(testing::Message() << (scheme == ColorScheme::dark ? "dark scheme " : "light scheme ")
+                                                << colour.name().toStdString() << " mode " << int(mode));
+                Scene scene(colour);
+                scene.resize(200, 200);
+                Palette::applyColorScheme(&scene, scheme);
+                auto* shutter = new ShutterButton(&scene);
+                shutter->setMode(mode);
+                shutter->move(50, 50);
+                scene.show();
+                QCoreApplication::processEvents();
+                const QImage picture = scene.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const QPointF centre = QRectF(shutter->geometry()).center();
+                // Across the ring: from a little outside it to its middle.
+                const double outside = ShutterButton::kRingDiameter / 2 + 3;
+                const double middle = ShutterButton::kRingDiameter / 2 - 2;
+                double weakest = 1e9;
+                for (int degrees = 0; degrees < 360; degrees += 5) {
+                    const double angle = degrees * std::numbers::pi / 180;
+                    double strongest = 1;
+                    for (double r = middle; r <= outside; r += 0.5) {
+                        const QPoint at = (centre + QPointF(std::cos(angle), std::sin(angle)) * r).toPoint();
+                        strongest = std::max(strongest, Palette::contrastRatio(picture.pixelColor(at), colour));
+                    }
+                    weakest = std::min(weakest, strongest);
+                }
+                std::printf("%-24s %-13s %s  %.2f:1\n", "shutter edge",
+                            scheme == ColorScheme::dark ? "dark scheme" : "light scheme", qPrintable(colour.name()),
+                            weakest);
+                EXPECT_GE(weakest, kEdgeContrast);
+                EXPECT_TRUE(keepPicture(picture.copy(shutter->geometry().adjusted(-8, -8, 8, 8)),
+                                        QStringLiteral("scene_contrast"),
+                                        QStringLiteral("shutter %1 %2 %3.png")
+                                            .arg(scheme == ColorScheme::dark ? "dark" : "light", colour.name().mid(1))
+                                            .arg(int(mode))));
             }
         }
     }

@@ -196,6 +196,29 @@ TEST(MenuBarActions, AStopThatSucceedsSavesCountsAndPublishesOnce) {
     EXPECT_GE(*rig.profiles.current()->stats.lastCapture, before);
 }
 
+// A movie kept in spite of trouble is saved and counted, and the trouble is
+// told as the screen tab tells it: a recording cut short says up to when.
+TEST(MenuBarActions, AStopThatKeptACutShortMovieSaysHowMuchWasSaved) {
+    const ScreenRecorderError warnings[] = {
+        ScreenRecorderError::cutShort(ScreenRecorderError::diskFull(), 83),
+        ScreenRecorderError::cutShort(ScreenRecorderError::writeFailed(QStringLiteral("Input/output error")), 7),
+        ScreenRecorderError::streamNotClosed(QStringLiteral("timed out")),
+    };
+    for (const ScreenRecorderError& warning : warnings) {
+        ActionsRig rig;
+        rig.recording = true;
+        const qint64 videosBefore = rig.profiles.current()->stats.videoCount;
+        rig.actions->toggleRecording();
+        CapturedAsset movie;
+        movie.url = QStringLiteral("/tmp/Orlune-2.mov");
+        rig.finishStop(ScreenRecorder::SavedRecording{movie, warning});
+        EXPECT_EQ(rig.calls, (QStringList{"stop", "save /tmp/Orlune-2.mov", "refresh", "publish",
+                                          "notify " + warning.errorDescription()}));
+        EXPECT_EQ(rig.profiles.current()->stats.videoCount, videosBefore + 1);
+    }
+    EXPECT_EQ(warnings[0].errorDescription(), QStringLiteral("The disk is full. The recording was saved up to 1:23."));
+}
+
 TEST(MenuBarActions, AFailedStopIsToldNotCounted) {
     ActionsRig rig;
     rig.recording = true;

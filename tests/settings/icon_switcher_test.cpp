@@ -77,7 +77,7 @@ TEST_F(IconSwitcherTest, AMissingPictureShowsTheMessageAndChangesNothingUntilThe
     EXPECT_EQ(switcher.current(), AppIcon::silver);
 }
 
-TEST_F(IconSwitcherTest, AStoredNameThatIsNoVariantIsTheInstalledIconAndLoadsNothing) {
+TEST_F(IconSwitcherTest, AStoredNameThatIsNoVariantLightsNoTileAndLoadsNothing) {
     // A picture lying beside the folder, which a name with a path would reach.
     const QString outside = QDir(folder_.path()).filePath(QStringLiteral("../x.svg"));
     QFile::copy(path(AppIcon::rose), outside);
@@ -85,9 +85,10 @@ TEST_F(IconSwitcherTest, AStoredNameThatIsNoVariantIsTheInstalledIconAndLoadsNot
     for (const QString& stored : {QStringLiteral("../x"), QStringLiteral("nonsense")}) {
         editSettingByHand(QStringLiteral("selectedIcon"), stored);
         IconSwitcher switcher(preferences_, folder_.path());
-        EXPECT_EQ(switcher.current(), AppIcon::midnight);
+        EXPECT_EQ(switcher.current(), std::nullopt);
+        EXPECT_EQ(preferences_.selectedIcon(), AppIcon::midnight) << "the installed icon is what shows";
         IconPicker picker(switcher, IconPicker::readPictures(folder_.path()));
-        EXPECT_TRUE(picker.swatches().front()->isChecked());
+        for (const QAbstractButton* swatch : picker.swatches()) EXPECT_FALSE(swatch->isChecked()) << stored.toStdString();
         IconSwitcher::applySavedAtLaunch(preferences_, folder_.path());
         EXPECT_TRUE(QApplication::windowIcon().isNull()) << stored.toStdString();
     }

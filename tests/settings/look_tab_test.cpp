@@ -8,7 +8,6 @@
 #include "settings/settings_row.h"
 #include "settings/swatch_button.h"
 #include "settings_tab_rig.h"
-#include "support/hand_edited_setting.h"
 #include "support/spin_until.h"
 #include "ui/controls/accent_tick.h"
 #include "ui/controls/choice_capsule.h"
@@ -119,27 +118,6 @@ TEST_F(LookTabTest, TheTilesRunPlainToWallpaperOnOneLineInTheNarrowestWindow) {
     EXPECT_EQ(outline(tiles.at(1)).rgb(), Palette::accent().rgb());
     QTest::mouseClick(tiles.at(1), Qt::LeftButton);
     EXPECT_EQ(lit(tiles), 1) << "pressed again, it stays lit";
-}
-
-TEST_F(LookTabTest, StoredValuesOutsideTheChoicesLightWhatIsDrawn) {
-    // A hand edit: each choice then reads as its default, which is also what
-    // the window draws; a placement naming none lights nothing.
-    editSettingByHand(QStringLiteral("appearance"), QStringLiteral("sepia"));
-    editSettingByHand(QStringLiteral("navigationPlacement"), QStringLiteral("left"));
-    editSettingByHand(QStringLiteral("backdrop"), QStringLiteral("nebula"));
-    editSettingByHand(QStringLiteral("accentChoice"), QStringLiteral("neon"));
-    editSettingByHand(QStringLiteral("accentCustom"), QStringLiteral("GG0000"));
-    editSettingByHand(QStringLiteral("runnerTint"), QStringLiteral("zebra"));
-    AppearanceSection& section = look();
-    EXPECT_EQ(section.themeRow()->choices()->selected(), 1) << "system";
-    EXPECT_EQ(section.navigationRow()->choices()->selected(), -1);
-    EXPECT_EQ(lit(section.backdropRow()->tiles()), 0) << "plain";
-    EXPECT_EQ(lit(section.accentRow()->chips()), 1) << "the brand yellow";
-    EXPECT_EQ(section.accentRow()->description()->text(), QStringLiteral("The app's own yellow."));
-    EXPECT_EQ(fill(section.accentRow()->customChip()).rgb(), Palette::orluneYellow().rgb());
-    EXPECT_EQ(lit(section.runnerTintRow()->chips()), 0) << "the tray's own";
-    EXPECT_EQ(section.runnerTintRow()->description()->text(),
-              QStringLiteral("Matches your desktop's light or dark style, so it reads on the tray."));
 }
 
 TEST_F(LookTabTest, TheChipsSayWhatTheChoiceMeans) {

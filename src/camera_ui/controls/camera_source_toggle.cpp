@@ -8,6 +8,7 @@
 #include "ui/painting/fonts.h"
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/palette.h"
+#include "ui/painting/scene_backing.h"
 #include "ui/painting/symbol_icons.h"
 #include "ui/sheets/popover.h"
 
@@ -315,9 +316,11 @@ void CameraSourceToggle::paintEvent(QPaintEvent*) {
     const bool menu = form() == Form::menu;
     const QRectF capsule = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
     const double hover = menu ? hover_->value() : 0;
-    // The chip lies on its own dark capsule over the picture: light ink in
-    // either scheme.
-    const QColor foreground = menu ? QColor(Qt::black) : Palette::dim().resolved(ColorScheme::dark);
+    // The label lies on the scene's backing, which the picture behind hardly
+    // shades: its ink reads over a white wall and a dark room alike. The
+    // menu is black on the opaque accent.
+    const ColorScheme scheme = Palette::colorSchemeOf(this);
+    const QColor foreground = menu ? QColor(Qt::black) : SceneBacking::ink(Palette::dim().resolved(scheme), scheme);
 
     if (menu) {
         // Grows a little under the pointer, its shadow deepening.
@@ -333,11 +336,7 @@ void CameraSourceToggle::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(stroke, 0.8));
         painter.drawPath(GlassPainter::capsulePath(capsule.adjusted(0.4, 0.4, -0.4, -0.4)));
     } else {
-        QColor fill(Qt::black);
-        fill.setAlphaF(0.42f);
-        painter.fillPath(GlassPainter::capsulePath(capsule), fill);
-        painter.setPen(QPen(Palette::hairline().resolved(ColorScheme::dark), 0.6));
-        painter.drawPath(GlassPainter::capsulePath(capsule.adjusted(0.3, 0.3, -0.3, -0.3)));
+        SceneBacking::paintCapsule(painter, capsule, scheme);
     }
 
     const double dpr = devicePixelRatioF();

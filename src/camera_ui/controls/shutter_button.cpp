@@ -12,6 +12,10 @@ namespace {
 
 constexpr double kRingWidth = 4;
 constexpr double kRingOpacity = 0.92;
+// A shade along both edges of the white ring, so that it stands out from a
+// white wall as it does from a dark room; over a dark scene it is lost in it.
+constexpr double kEdgeWidth = 2;
+constexpr double kEdgeOpacity = 0.55;
 constexpr double kDisc = 68;
 constexpr double kDiscPressed = 60;
 constexpr double kSquare = 30;
@@ -148,10 +152,13 @@ void ShutterButton::paintEvent(QPaintEvent*) {
     const double scale = lerp(1.0, kPressedScale, pressed);
     painter.scale(scale, scale);
 
-    // The outer ring, stroked inside the 86-point circle.
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, kRingOpacity), kRingWidth));
+    // The outer ring, stroked inside the 86-point circle, between its edges.
     painter.setBrush(Qt::NoBrush);
     const double ringRadius = (kRingDiameter - kRingWidth) / 2;
+    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, kEdgeOpacity), kEdgeWidth));
+    for (const double edge : {ringRadius + (kRingWidth + kEdgeWidth) / 2, ringRadius - (kRingWidth + kEdgeWidth) / 2})
+        painter.drawEllipse(QPointF(0, 0), edge, edge);
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, kRingOpacity), kRingWidth));
     painter.drawEllipse(QPointF(0, 0), ringRadius, ringRadius);
 
     painter.setPen(Qt::NoPen);

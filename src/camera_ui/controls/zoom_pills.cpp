@@ -2,8 +2,8 @@
 
 #include "core/orlune_state.h"
 #include "ui/painting/fonts.h"
-#include "ui/painting/glass_painter.h"
 #include "ui/painting/palette.h"
+#include "ui/painting/scene_backing.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -23,8 +23,8 @@ constexpr double kPaddingX = 14;
 constexpr double kPaddingY = 7;
 constexpr double kSelectedSide = 40;
 constexpr double kPlainSide = 22;
-constexpr double kBackgroundOpacity = 0.32;
-constexpr double kSelectedFillOpacity = 0.55;
+// The selected stop's disc: a faint wash of white on the capsule's backing.
+constexpr double kSelectedFillOpacity = 0.1;
 constexpr double kUsefulWidthPerZoom = 720;
 
 QString wholeNumber(double value) {
@@ -173,22 +173,26 @@ bool ZoomPills::event(QEvent* event) {
 void ZoomPills::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(GlassPainter::capsulePath(QRectF(rect())), QColor::fromRgbF(0, 0, 0, kBackgroundOpacity));
+    // The capsule is the scene's backing, which the picture behind hardly
+    // shades: the numbers read over a white wall and a dark room alike.
+    const ColorScheme scheme = Palette::colorSchemeOf(this);
+    SceneBacking::paintCapsule(painter, QRectF(rect()), scheme);
+    const QColor selectedFill = QColor::fromRgbF(1, 1, 1, kSelectedFillOpacity);
     const std::optional<int> selected = selectedIndex();
     for (int i = 0; i < static_cast<int>(stops_.size()); ++i) {
         const QRectF pill = pillRect(i);
         const bool isSelected = selected == i;
         if (isSelected) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgbF(0, 0, 0, kSelectedFillOpacity));
+            painter.setBrush(selectedFill);
             const double side = std::min(pill.width(), pill.height());
             painter.drawEllipse(pill.center(), side / 2, side / 2);
         }
-        // The pills lie on their own dark capsule over the picture: light
-        // ink in either scheme.
-        QColor colour = isSelected ? Palette::accent() : Palette::chrome().resolved(ColorScheme::dark);
-        if (!isSelected && isDimmed(i)) colour.setAlphaF(static_cast<float>(colour.alphaF() * kDimmedOpacity));
-        painter.setPen(colour);
+        // A stop past the camera's detail fades through its colour, which
+        // stays readable on the backing, not through the painter's opacity.
+        QColor wanted = isSelected ? Palette::accent() : Palette::chrome().resolved(scheme);
+        if (!isSelected && isDimmed(i)) wanted.setAlphaF(static_cast<float>(wanted.alphaF() * kDimmedOpacity));
+        painter.setPen(SceneBacking::ink(wanted, scheme, isSelected ? selectedFill : QColor(Qt::transparent)));
         painter.setFont(pillFont(isSelected));
         painter.drawText(pill, Qt::AlignCenter, pillLabel(i));
     }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -49,6 +50,13 @@ EditorCanvas::EditorCanvas(EditorState& state, const GalleryItem& item, QWidget*
         for (auto changed : {&EditorState::trimStartChanged, &EditorState::trimEndChanged, &EditorState::durationChanged})
             connect(&state_, changed, this, [this] { keepPlaybackInsideTheTrim(); });
         keepPlaybackInsideTheTrim();
+        // The player's clock reads the clip's length as the trim does, from
+        // the clip's own reading rather than the stream's guess.
+        const auto showLength = [this] {
+            playerView_->setLength(state_.duration() > 0 ? std::optional(state_.duration()) : std::nullopt);
+        };
+        connect(&state_, &EditorState::durationChanged, this, showLength);
+        showLength();
     } else {
         grid_ = new CropGrid(this);
         dots_ = new ThinkingDots(5, 3, std::nullopt, tr("Working"), this);

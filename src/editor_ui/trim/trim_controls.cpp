@@ -4,6 +4,7 @@
 #include "editor_ui/editor_state.h"
 #include "editor_ui/trim/trim_strip.h"
 #include "ui/controls/accent_tick.h"
+#include "ui/controls/clock_text.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
@@ -13,8 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -28,15 +27,7 @@ QFont monospaced(const QWidget* widget) {
 
 }  // namespace
 
-QString TrimControls::timecode(double seconds) {
-    // Past this a count of seconds no longer fits the integer it is written from.
-    constexpr double kLargest = double(std::numeric_limits<int>::max());
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-    const long rounded = std::lround(std::min(seconds, kLargest));
-    const long minutes = rounded / 60;
-    const long rest = rounded % 60;
-    return QString::asprintf("%01ld:%02ld", minutes, rest);
-}
+QString TrimControls::timecode(double seconds) { return clockText(seconds); }
 
 TrimControls::TrimControls(EditorState& state, const QString& clip, QWidget* parent)
     : QWidget(parent), state_(state) {

@@ -18,9 +18,8 @@ class TrimControls final : public QWidget {
 public:
     TrimControls(EditorState& state, const QString& clip, QWidget* parent = nullptr);
 
-    // Seconds as minutes and seconds ("%01d:%02d"), rounded to the nearest
-    // second, halves away from zero; minutes have no upper limit. A time
-    // that is not a finite number, or is below 0, reads "0:00".
+    // Seconds as the clip's times are written (clockText): minutes and
+    // seconds, rounded to the nearest second.
     static QString timecode(double seconds);
 
     // The clip could not be opened: nothing will be read, so the line says

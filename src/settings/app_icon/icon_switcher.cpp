@@ -64,7 +64,7 @@ void IconSwitcher::applySavedAtLaunch(const AppPreferences& preferences, const Q
 
 IconSwitcher::IconSwitcher(AppPreferences& preferences, QString iconsFolder, QObject* parent)
     : QObject(parent), preferences_(preferences), iconsFolder_(std::move(iconsFolder)),
-      current_(preferences.selectedIcon()) {}
+      current_(preferences.storedSelectedIcon()) {}
 
 std::expected<void, IconError> IconSwitcher::apply(AppIcon icon) const {
     const auto file = readableIconFile(icon, iconsFolder_);
@@ -81,7 +81,7 @@ void IconSwitcher::select(AppIcon icon) {
         return;
     }
     preferences_.setSelectedIcon(icon);
-    setField(this, current_, icon, &IconSwitcher::currentChanged);
+    setField(this, current_, std::optional(icon), &IconSwitcher::currentChanged);
     setMessage(QString());
 }
 

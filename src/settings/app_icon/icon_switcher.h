@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <expected>
+#include <optional>
 
 class AppPreferences;
 
@@ -47,8 +48,9 @@ public:
     explicit IconSwitcher(AppPreferences& preferences, QString iconsFolder = installedIconsFolder(),
                           QObject* parent = nullptr);
 
-    // The stored choice as it was read.
-    AppIcon current() const { return current_; }
+    // The stored choice as it was read; none when the stored name is no
+    // variant (the installed icon shows then, and no picker lights one).
+    std::optional<AppIcon> current() const { return current_; }
     // The sentence of the last failure; empty after a success.
     QString message() const { return message_; }
     QString iconsFolder() const { return iconsFolder_; }
@@ -61,7 +63,7 @@ public:
     std::expected<void, IconError> apply(AppIcon icon) const;
 
 Q_SIGNALS:
-    void currentChanged(AppIcon current);
+    void currentChanged(std::optional<AppIcon> current);
     void messageChanged(const QString& message);
 
 private:
@@ -69,6 +71,6 @@ private:
 
     AppPreferences& preferences_;
     QString iconsFolder_;
-    AppIcon current_;
+    std::optional<AppIcon> current_;
     QString message_;
 };

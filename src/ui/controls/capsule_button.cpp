@@ -5,6 +5,7 @@
 #include "ui/painting/fonts.h"
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/palette.h"
+#include "ui/painting/scene_backing.h"
 #include "ui/painting/symbol_icons.h"
 
 #include <QFontMetricsF>
@@ -220,7 +221,9 @@ QColor CapsuleButton::ink() const {
     case Style::choice:
     case Style::segment: return isChecked() ? QColor(Qt::black) : Palette::chrome().in(this);
     case Style::glassSegment: return isChecked() ? Palette::accentInk(this) : Palette::dim().in(this);
-    case Style::glass: return Palette::accentInk(this);
+    // The accent in the shade that reads on the scene's backing, whatever
+    // the picture behind it.
+    case Style::glass: return SceneBacking::ink(Palette::accent(), Palette::colorSchemeOf(this));
     case Style::overPicture: return Qt::white;
     }
     return Palette::chrome().in(this);
@@ -242,8 +245,8 @@ QColor CapsuleButton::fill() const {
     case Style::choice: return isChecked() ? Palette::accent() : Palette::surface().in(this);
     case Style::segment:
     case Style::glassSegment: return Qt::transparent;
-    // Glass is painted, not filled: this is what it reads as.
-    case Style::glass: return Palette::inkBackdrop(Palette::colorSchemeOf(this));
+    // Painted as the scene's backing, not filled: this is what it reads as.
+    case Style::glass: return SceneBacking::fill(Palette::colorSchemeOf(this));
     case Style::overPicture: return QColor(0, 0, 0, 140);
     }
     return Qt::transparent;
@@ -305,7 +308,7 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
     if (glass) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(isDown() ? 0.7 : isEnabled() ? 1.0 : 0.5);
-        GlassPainter::paintCapsule(painter, QRectF(rect()), Palette::colorSchemeOf(this));
+        SceneBacking::paintCapsule(painter, QRectF(rect()), Palette::colorSchemeOf(this));
     } else if (fillColour.alpha() > 0 && !measures.banded) {
         paintFill(painter, fillColour);
     }

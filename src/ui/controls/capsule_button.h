@@ -32,7 +32,8 @@ public:
         // of its own (the capsule raises the lit one), the accent's readable
         // shade while checked, else dim.
         glassSegment,
-        // The accent's readable shade on a glass capsule: a menu over the picture.
+        // The accent's readable shade on the scene's backing (SceneBacking):
+        // a menu over the live picture, read over a dark or a bright scene.
         glass,
         // White on a dark veil, in either appearance: a control over a picture or a movie.
         overPicture,

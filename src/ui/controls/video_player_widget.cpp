@@ -1,6 +1,7 @@
 #include "ui/controls/video_player_widget.h"
 
 #include "ui/controls/accent_tick.h"
+#include "ui/controls/clock_text.h"
 #include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 #include "ui/painting/symbol_icons.h"
@@ -13,16 +14,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace {
 
 constexpr int kTickMs = 100;
-
-QString clock(qint64 ms) {
-    const qint64 seconds = std::max<qint64>(0, ms) / 1000;
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
 
 }  // namespace
 
@@ -90,7 +87,14 @@ VideoPlayerWidget::VideoPlayerWidget(MoviePlayer& player, Look look, QWidget* pa
 }
 
 QString VideoPlayerWidget::timeText(qint64 positionMs, qint64 durationMs) {
-    return clock(positionMs) + QStringLiteral(" / ") + clock(durationMs);
+    return clockText(double(positionMs) / 1000) + QStringLiteral(" / ") + clockText(double(durationMs) / 1000);
+}
+
+void VideoPlayerWidget::setLength(std::optional<double> seconds) {
+    if (seconds && !(std::isfinite(*seconds) && *seconds > 0)) seconds.reset();
+    if (length_ == seconds) return;
+    length_ = seconds;
+    refreshControls();
 }
 
 void VideoPlayerWidget::tintScrubber() {
@@ -116,7 +120,7 @@ void VideoPlayerWidget::refreshControls() {
     playButton_->setToolTip(playing ? tr("Pause") : tr("Play"));
     playButton_->setEnabled(loaded);
     scrubber_->setEnabled(loaded);
-    const qint64 duration = loaded ? player_->duration() : 0;
+    const qint64 duration = !loaded ? 0 : length_ ? std::llround(*length_ * 1000) : player_->duration();
     const qint64 position = loaded ? player_->position() : 0;
     if (!scrubbing_) {
         QSignalBlocker quiet(scrubber_);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QSlider;
@@ -33,7 +34,13 @@ public:
     // The bar along the foot that holds the controls.
     QWidget* controlBar() const { return bar_; }
 
-    // "m:ss / m:ss"
+    // The movie's whole length as its owner knows it, in seconds (the
+    // editor's reading of the clip); none: the player's own reading, which
+    // for a movie written in fragments is known exactly only once it has
+    // been read through. The clock and the scrubber end there.
+    void setLength(std::optional<double> seconds);
+
+    // "m:ss / m:ss", each to the nearest second (clockText).
     static QString timeText(qint64 positionMs, qint64 durationMs);
 
 protected:
@@ -53,5 +60,6 @@ private:
     QLabel* time_;
     QWidget* bar_;
     QTimer* tick_;
+    std::optional<double> length_;
     bool scrubbing_ = false;
 };
