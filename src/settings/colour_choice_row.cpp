@@ -162,7 +162,7 @@ ColourChoiceRow* ColourChoiceRow::runnerTint(AppPreferences& preferences, Colour
              // A stored tint that names none is a fixed colour's line.
              if (chosen >= 0 && kAllRunnerTints.at(static_cast<std::size_t>(chosen)) == RunnerTint::system)
                  return tr("Matches your desktop's light or dark style, so it reads on the tray.");
-             return tr("A fixed colour, whatever the tray looks like.");
+             return tr("A fixed colour, whichever way the tray goes.");
          },
          [p, redraw](int index) {
              p->setRunnerTint(kAllRunnerTints.at(static_cast<std::size_t>(index)));

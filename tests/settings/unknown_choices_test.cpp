@@ -111,7 +111,7 @@ TEST_F(UnknownChoices, ATextNamingNoChoiceLightsNoChipOrTileAndTheLinesSayWhatIs
         }
         EXPECT_EQ(section.accentRow()->description()->text(), QStringLiteral("The app's own yellow."));
         EXPECT_EQ(section.runnerTintRow()->description()->text(),
-                  QStringLiteral("A fixed colour, whatever the tray looks like."));
+                  QStringLiteral("A fixed colour, whichever way the tray goes."));
         // What the window draws meanwhile: each default.
         EXPECT_EQ(models_.preferences.appearance(), Appearance::system);
         EXPECT_EQ(models_.preferences.navigationPlacement(), std::nullopt);
