@@ -1,6 +1,6 @@
 // A photo-library index that is a symbolic link is never opened through:
 // the other program's database it points at keeps its bytes.
-#include "library/local_photo_library.h"
+#include "library/photo_index_fixture.h"
 #include "platform/files/sqlite_database.h"
 
 #include <QDir>
@@ -10,45 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <memory>
-
 namespace {
 
-std::atomic<int> libraryLogLines{0};
-QtMessageHandler previousHandler = nullptr;
-
-void countLibraryLines(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (context.category && QByteArray(context.category) == "com.renholt.tamsel.photos" && type >= QtWarningMsg)
-        ++libraryLogLines;
-    if (previousHandler) previousHandler(type, context, message);
-}
-
-class LinkedPhotoIndex : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(libraryFolder() + QStringLiteral("/originals")));
-        libraryLogLines = 0;
-        previousHandler = qInstallMessageHandler(countLibraryLines);
-    }
-    void TearDown() override { qInstallMessageHandler(previousHandler); }
-
-    QString libraryFolder() const { return folder.filePath(QStringLiteral("Library")); }
-    QString indexPath() const { return libraryFolder() + QStringLiteral("/Photos.sqlite"); }
-
-    std::unique_ptr<LocalPhotoLibrary> openLibrary() {
-        return std::make_unique<LocalPhotoLibrary>(
-            [](PhotosAccessLevel) { return QtFuture::makeReadyFuture(PhotosGrant::full); }, libraryFolder());
-    }
-
-    static void write(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QTemporaryDir folder;
-};
+using LinkedPhotoIndex = PhotoIndexFixture;
 
 // An index that is a link to another program's database is never opened
 // through: the link is set aside like a damaged index, the database it
@@ -78,7 +42,7 @@ TEST_F(LinkedPhotoIndex, ALinkedIndexIsSetAsideAndItsTargetLeftAsItWas) {
     const QStringList kept = QDir(libraryFolder()).entryList({QStringLiteral("Photos.sqlite.link-*")}, QDir::Files | QDir::System);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(QFileInfo(QDir(libraryFolder()).filePath(kept.first())).symLinkTarget(), foreign);
-    EXPECT_EQ(libraryLogLines.load(), 1) << "one line says what happened";
+    EXPECT_EQ(libraryLogLines(), 1) << "one line says what happened";
 }
 
 }  // namespace
