@@ -1,6 +1,7 @@
 #include "camera/shutter_sound.h"
 
 #include "platform/system/resource_locator.h"
+#include "platform/files/folder_handle.h"
 #include "platform/files/state_file.h"
 #include "platform/files/xdg_paths.h"
 
@@ -115,11 +116,16 @@ std::optional<QString> makePlayableCopy() {
         qCWarning(lcShutterSound) << "The shutter sound is not a readable AIFF file:" << resource;
         return std::nullopt;
     }
-    const QString folder = XdgPaths::appCache() + QStringLiteral("/Sounds");
-    if (!QDir().mkpath(folder)) return std::nullopt;
-    const QString copy = folder + QStringLiteral("/shutter.wav");
-    if (!StateFile::write(copy, *wav)) return std::nullopt;
-    return copy;
+    // Reached without following a link below the cache folder: a linked
+    // "Sounds" is left alone and the shutter goes silent.
+    const auto folder = FolderHandle::reach(XdgPaths::appCache() + QStringLiteral("/Sounds"));
+    if (!folder) {
+        qCWarning(lcShutterSound).noquote() << "No shutter sound:" << folder.error().errorDescription();
+        return std::nullopt;
+    }
+    const QByteArray name("shutter.wav");
+    if (!StateFile::write(*folder, name, *wav)) return std::nullopt;
+    return folder->filePath(name);
 }
 
 }  // namespace

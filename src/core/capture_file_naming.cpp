@@ -1,12 +1,17 @@
 #include "core/capture_file_naming.h"
 
 #include "platform/files/file_ops.h"
+#include "platform/files/folder_handle.h"
 #include "platform/files/no_replace_move.h"
 #include "platform/files/xdg_paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcCaptureNaming, "com.renholt.tamsel.captures")
 
 namespace CaptureFileNaming {
 namespace {
@@ -24,7 +29,22 @@ QString outputDirectory() {
         if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) return folder;
     }
     const QString fallback = fallbackOutputDirectory();
-    QDir().mkpath(fallback);
+    // Reached without following a link below the data folder. Captures have
+    // to go somewhere, so a link found there is set aside (as a linked photo
+    // index is): what it points at is left as it was, and a folder of our
+    // own takes its place.
+    auto folder = FolderHandle::reach(fallback);
+    if (!folder && folder.error().kind() == FileError::Kind::linkRefused && folder.error().detail() == fallback) {
+        const QString aside = fallback + QStringLiteral(".link-%1").arg(QDateTime::currentSecsSinceEpoch());
+        if (FileOps::renameNoReplace(fallback, aside)) {
+            qCWarning(lcCaptureNaming).noquote()
+                << QStringLiteral("%1 was a symbolic link, which is never followed: the link is kept as %2 and what "
+                                  "it points at is left as it was.")
+                       .arg(fallback, QFileInfo(aside).fileName());
+            folder = FolderHandle::reach(fallback);
+        }
+    }
+    if (!folder) qCWarning(lcCaptureNaming).noquote() << "The captures folder cannot be made:" << folder.error().errorDescription();
     return fallback;
 }
 

@@ -68,10 +68,13 @@ QFuture<std::expected<QString, EditorError>> process(const QString& path, const 
     QFuture<std::expected<QString, EditorError>> future = promise->future();
     cleanupPool().start([promise, path, settings, progress = std::move(progress)] {
         const QString folder = workFolder();
-        if (auto made = PrivateFolder::make(folder); !made)
+        if (auto made = PrivateFolder::make(folder); !made) {
+            qCWarning(lcCleanup).noquote() << "No clean-up: its folder" << folder << "cannot be used:"
+                                           << made.error().errorDescription();
             promise->addResult(std::unexpected(EditorError::writeFailed(made.error().errorDescription())));
-        else
+        } else {
             promise->addResult(CleanupRun::run(path, settings, progress, folder));
+        }
         promise->finish();
     });
     return future;

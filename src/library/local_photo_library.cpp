@@ -152,7 +152,8 @@ std::expected<void, PhotosError> purgeExpired(sqlite3* database, const QString& 
     if (auto removed = remove.run(); !removed) return std::unexpected(storageFailed(removed.error()));
     // Removed relative to the originals folder opened without following a
     // link: one that is a link would have us delete in whatever it points at.
-    const auto originals = FolderHandle::open(QDir(folder).filePath(QString::fromLatin1(kOriginalsFolder)));
+    const auto originals =
+        FolderHandle::reach(QDir(folder).filePath(QString::fromLatin1(kOriginalsFolder)), FolderHandle::Missing::fail);
     if (!originals) {
         qCWarning(lcPhotosStore).noquote() << "Expired files of Recently Deleted left in place:"
                                            << originals.error().errorDescription();
@@ -250,13 +251,44 @@ std::expected<std::shared_ptr<sqlite3>, SqliteError> recoverIndex(const QString&
     return std::move(*fresh);
 }
 
+// SQLite keeps a journal (or a write-ahead log and its index) beside the
+// index under a fixed name. One that is a link, dangling or not, would have
+// SQLite refuse the library after creating an empty index, or write through
+// it: the link itself is set aside, as a linked index is, and what it points
+// at is left as it was.
+void setAsideLinkedCompanions(const FolderHandle& library, const QDateTime& now) {
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        const QByteArray name = QByteArray(kIndexName) + companion;
+        const std::optional<FolderHandle::EntryStatus> entry = library.status(name);
+        if (!entry || !entry->isLink) continue;
+        const QString aside = library.filePath(name) + QStringLiteral(".link-%1").arg(now.toSecsSinceEpoch());
+        if (auto moved = FileOps::renameNoReplace(library.filePath(name), aside); !moved) {
+            qCCritical(lcPhotosStore).noquote() << "A linked photo library journal could not be set aside:"
+                                                << moved.error().errorDescription();
+            continue;
+        }
+        qCWarning(lcPhotosStore).noquote() << QStringLiteral("The photo library's %1 was a symbolic link, which is never "
+                                                             "followed: the link is kept as %2 and what it points at is "
+                                                             "left as it was.")
+                                                  .arg(QString::fromLatin1(name), QFileInfo(aside).fileName());
+    }
+}
+
 // Opens (and creates) the index in `folder`, then purges Recently Deleted.
 // Runs on a worker; touches nothing of the library object.
 std::expected<std::shared_ptr<sqlite3>, PhotosError> openIndex(const QString& folder,
                                                                const std::function<QDateTime()>& clock) {
-    if (!QDir().mkpath(QDir(folder).filePath(QString::fromLatin1(kOriginalsFolder)))) {
-        return std::unexpected(PhotosError::unavailable(QStringLiteral("cannot create %1").arg(folder)));
+    // Reached one folder at a time from the data folder: a link at the
+    // library or its originals is never followed, so nothing is made, written
+    // or removed wherever it points.
+    const auto library = FolderHandle::reach(folder);
+    const auto originals = library ? FolderHandle::reach(folder + QLatin1Char('/') + QLatin1String(kOriginalsFolder))
+                                   : std::unexpected(library.error());
+    if (!originals) {
+        return std::unexpected(PhotosError::unavailable(
+            QStringLiteral("cannot create %1: %2").arg(folder, originals.error().errorDescription())));
     }
+    setAsideLinkedCompanions(*library, clock());
     const QString path = QDir(folder).filePath(QString::fromLatin1(kIndexName));
     auto index = openChecked(path);
     if (!index && (index.error().kind() == SqliteError::Kind::corrupt || index.error().kind() == SqliteError::Kind::link))

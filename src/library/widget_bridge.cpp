@@ -10,7 +10,6 @@
 #include "platform/files/xdg_paths.h"
 
 #include <QColorSpace>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -29,9 +28,32 @@ constexpr double kMovieFrameSeconds = 0.1;
 constexpr double kAnyTolerance = 1e9;
 constexpr int kJpegQuality = 80;
 
-QString groupContainer() {
-    const QString container = XdgPaths::groupContainer();
-    return QDir().mkpath(container) ? container : QString();
+const QString kSnapshotFolder = QStringLiteral("Tamsel");
+const QString kThumbnailsFolder = QStringLiteral("Thumbnails");
+const QByteArray kSnapshotName("widget-snapshot.json");
+
+// A folder of the group container, made as needed and reached one folder at
+// a time from the data folder: a link at the container or anywhere below it
+// is refused (and said once, here), so nothing is written or removed
+// through it.
+std::optional<FolderHandle> groupFolder(const QString& name) {
+    auto folder = FolderHandle::reach(XdgPaths::groupContainer() + QLatin1Char('/') + name);
+    if (folder) return std::move(*folder);
+    qCCritical(lcWidgets, "The widgets are not updated: %s", qUtf8Printable(folder.error().errorDescription()));
+    return std::nullopt;
+}
+
+// Whether `name` is one the thumbnails are written under: a capture's name
+// with ".jpg" (" 2" and on for a second capture of one stem), or such a
+// name's hidden file of a write that was cut short. Nothing else in the
+// folder is ours to remove.
+bool isThumbnailName(const QByteArray& raw, const FolderHandle::EntryStatus&) {
+    QString name = QFile::decodeName(raw);
+    if (name.startsWith(QLatin1Char('.'))) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        name = name.mid(1, dot - 1);
+    }
+    return name.endsWith(QStringLiteral(".jpg")) && CaptureAdmission::classify(name) == CaptureAdmission::Kind::photo;
 }
 
 QImage captureImage(const QString& path) {
@@ -42,7 +64,7 @@ QImage captureImage(const QString& path) {
 }
 
 // False when the thumbnail could not be made; either failure is logged once.
-bool writeJpeg(const QImage& source, const QString& path) {
+bool writeJpeg(const QImage& source, const FolderHandle& folder, const QByteArray& name) {
     QImage image = source.convertToFormat(QImage::Format_RGB32);
     if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
         image.convertToColorSpace(QColorSpace::SRgb);
@@ -55,41 +77,27 @@ bool writeJpeg(const QImage& source, const QString& path) {
         qCCritical(lcWidgets, "Could not encode a widget thumbnail: %s", qUtf8Printable(writer.errorString()));
         return false;
     }
-    return StateFile::write(path, jpeg).has_value();  // StateFile logs its own failure
+    return StateFile::write(folder, name, jpeg).has_value();  // StateFile logs its own failure
 }
 
 }  // namespace
 
 QString snapshotPath() {
-    const QString container = groupContainer();
-    if (container.isEmpty()) return {};
-    const QString folder = QDir(container).filePath(QStringLiteral("Tamsel"));
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("widget-snapshot.json"));
+    const auto folder = groupFolder(kSnapshotFolder);
+    return folder ? folder->filePath(kSnapshotName) : QString();
 }
 
 QString thumbnailsFolder() {
-    const QString container = groupContainer();
-    if (container.isEmpty()) return {};
-    const QString folder = QDir(container).filePath(QStringLiteral("Thumbnails"));
-    QDir().mkpath(folder);
-    return folder;
+    const auto folder = groupFolder(kThumbnailsFolder);
+    return folder ? folder->path() : QString();
 }
 
 QStringList copyThumbnails(const QStringList& captures) {
-    const QString folder = thumbnailsFolder();
-    if (folder.isEmpty()) return {};
-    // Emptied through a descriptor that never follows a link: a thumbnails
-    // folder that is a link would otherwise have us empty (and write into)
-    // whatever folder it points at. Only the entries themselves go, never
-    // what a folder among them holds; a folder that cannot be listed counts
-    // as empty.
-    if (const auto opened = FolderHandle::open(folder)) {
-        opened->removeAllFiles();
-    } else if (opened.error().kind() == FileError::Kind::linkRefused) {
-        qCCritical(lcWidgets, "Widget thumbnails are not written: %s", qUtf8Printable(opened.error().errorDescription()));
-        return {};
-    }
+    const auto folder = groupFolder(kThumbnailsFolder);
+    if (!folder) return {};
+    // Only the thumbnails written before go, each by its name in the folder
+    // held: a file of anyone else's that found its way in stays.
+    (void)folder->removeOwnFiles(isThumbnailName);
     QStringList written;
     for (const QString& capture : captures) {
         QImage image = captureImage(capture);
@@ -98,12 +106,12 @@ QStringList copyThumbnails(const QStringList& captures) {
             image = image.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         // A photo and a movie of the same second share a base name; each
         // still gets a thumbnail of its own.
-        QString target;
-        for (int attempt = 1; target.isEmpty() || written.contains(target); ++attempt)
-            target = QDir(folder).filePath(
+        QByteArray name;
+        for (int attempt = 1; name.isEmpty() || written.contains(folder->filePath(name)); ++attempt)
+            name = QFile::encodeName(
                 FileOps::numberedName(QFileInfo(capture).completeBaseName() + QStringLiteral(".jpg"), attempt));
-        if (!writeJpeg(image, target)) continue;
-        written.append(target);
+        if (!writeJpeg(image, *folder, name)) continue;
+        written.append(folder->filePath(name));
     }
     return written;
 }
@@ -113,8 +121,8 @@ void publish(const std::optional<WidgetCounts>& profile, const Gallery& gallery)
 }
 
 void publish(const std::optional<WidgetCounts>& profile, const QList<GalleryItem>& newestFirst) {
-    const QString path = snapshotPath();
-    if (path.isEmpty()) return;
+    const auto folder = groupFolder(kSnapshotFolder);
+    if (!folder) return;
     WidgetSnapshot snapshot;
     if (profile) {
         snapshot.photoCount = profile->photoCount;
@@ -127,7 +135,7 @@ void publish(const std::optional<WidgetCounts>& profile, const QList<GalleryItem
     snapshot.recentPaths = copyThumbnails(captures);
 
     // A write that fails keeps the last snapshot published (and says so in the log).
-    (void)StateFile::write(path, snapshot.toJson());
+    (void)StateFile::write(*folder, kSnapshotName, snapshot.toJson());
 }
 
 }  // namespace WidgetBridge

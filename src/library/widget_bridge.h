@@ -21,10 +21,11 @@ namespace WidgetBridge {
 constexpr int kMaxRecent = 4;
 constexpr int kThumbnailSide = 240;
 
-// The snapshot file, its folder created; empty without a group container.
+// The snapshot file, its folder created; empty when the folder cannot be
+// reached (a link at the group container or below it is never followed).
 QString snapshotPath();
 
-// The thumbnails folder, created; empty without a group container.
+// The thumbnails folder, created; empty when it cannot be reached.
 QString thumbnailsFolder();
 
 // `profile` is the current profile's statistics, absent without a current
@@ -32,7 +33,8 @@ QString thumbnailsFolder();
 void publish(const std::optional<WidgetCounts>& profile, const Gallery& gallery);
 void publish(const std::optional<WidgetCounts>& profile, const QList<GalleryItem>& newestFirst);
 
-// Empties the thumbnails folder and writes one JPEG (longer side at most
+// Removes the thumbnails written before (only names made from captures) and
+// writes one JPEG (longer side at most
 // 240 px) per capture that can be read, named after the capture's stem.
 // Returns the paths written, in the captures' order.
 QStringList copyThumbnails(const QStringList& captures);

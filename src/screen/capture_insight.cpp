@@ -2,6 +2,7 @@
 
 #include "core/serial_work_queue.h"
 #include "imaging/text_page.h"
+#include "platform/files/folder_handle.h"
 #include "platform/files/xdg_paths.h"
 #include "platform/system/free_memory.h"
 #include "platform/system/main_thread.h"
@@ -22,6 +23,8 @@ namespace {
 Q_LOGGING_CATEGORY(insightLog, "com.renholt.tamsel.insight")
 
 }  // namespace
+
+Q_DECLARE_LOGGING_CATEGORY(lcScreen)
 
 CaptureInsight::CaptureInsight(QObject* parent) : CaptureInsight(Hooks{}, parent) {}
 
@@ -146,8 +149,14 @@ QList<ShotFinding> CaptureInsight::findingsIn(const QString& text, const QDateTi
 
 bool CaptureInsight::addToCalendar(const QDateTime& date, const QString& title) {
     assertMainThread();
-    const QString folder = XdgPaths::appCache() + QStringLiteral("/Events");
-    if (!QDir().mkpath(folder)) return false;
+    // Reached without following a link below the cache folder: a linked
+    // "Events" is left alone and no event is written.
+    const auto events = FolderHandle::reach(XdgPaths::appCache() + QStringLiteral("/Events"));
+    if (!events) {
+        qCWarning(lcScreen).noquote() << "No calendar event written:" << events.error().errorDescription();
+        return false;
+    }
+    const QString folder = events->path();
     const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString path = QDir(folder).filePath(uid + QStringLiteral(".ics"));
     const QByteArray event = CalendarEvent::ics(date, title, uid);

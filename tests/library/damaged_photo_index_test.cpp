@@ -1,10 +1,10 @@
 // A photo-library index that cannot be read is a damaged library, not a
 // missing answer about access: nobody is asked, captures stay in the folder,
 // and nothing of the library is thrown away.
+#include "library/photo_index_fixture.h"
 #include "support/await_future.h"
 #include "camera/capture_coordinator.h"
 #include "core/capture_file_naming.h"
-#include "library/local_photo_library.h"
 #include "library/photo_library.h"
 #include "library/photos_albums.h"
 
@@ -15,55 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <memory>
-
 namespace {
 
-std::atomic<int> libraryLogLines{0};
-QtMessageHandler previousHandler = nullptr;
-
-void countLibraryLines(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (context.category && QByteArray(context.category) == "com.renholt.tamsel.photos" && type >= QtWarningMsg)
-        ++libraryLogLines;
-    if (previousHandler) previousHandler(type, context, message);
-}
-
-class DamagedPhotoIndex : public ::testing::Test {
+class DamagedPhotoIndex : public PhotoIndexFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(libraryFolder() + QStringLiteral("/originals")));
-        libraryLogLines = 0;
-        previousHandler = qInstallMessageHandler(countLibraryLines);
-    }
-    void TearDown() override { qInstallMessageHandler(previousHandler); }
-
-    QString libraryFolder() const { return folder.filePath(QStringLiteral("Library")); }
-    QString indexPath() const { return libraryFolder() + QStringLiteral("/Photos.sqlite"); }
-
-    std::unique_ptr<LocalPhotoLibrary> openLibrary() {
-        return std::make_unique<LocalPhotoLibrary>(
-            [this](PhotosAccessLevel) {
-                ++prompts;
-                return QtFuture::makeReadyFuture(PhotosGrant::full);
-            },
-            libraryFolder());
-    }
-
-    static void write(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
     QString capture() {
         const QString path = QDir(CaptureFileNaming::outputDirectory()).filePath(QStringLiteral("Orlune-7.png"));
         write(path, "picture");
         return path;
     }
-
-    QTemporaryDir folder;
-    int prompts = 0;
 };
 
 const QByteArray kGarbage("this is no database at all, just bytes that were once an index");
@@ -90,7 +50,7 @@ TEST_F(DamagedPhotoIndex, IsKeptAsideAndANewIndexListsTheOriginals) {
     EXPECT_EQ(awaitFuture(library.save(CapturedAsset::make(capture(), CapturedAsset::Kind::still, CaptureMode::photo))),
               PhotoLibrary::Destination::photosLibrary());
     EXPECT_EQ(prompts, 0);
-    EXPECT_EQ(libraryLogLines.load(), 1) << "one line says what happened";
+    EXPECT_EQ(libraryLogLines(), 1) << "one line says what happened";
 }
 
 // An index that cannot be opened at all leaves the library unavailable: no
@@ -121,7 +81,7 @@ TEST_F(DamagedPhotoIndex, AnIndexThatCannotBeOpenedMakesTheLibraryUnavailable) {
 
     EXPECT_EQ(prompts, 0) << "nobody is asked about access to a library that cannot be read";
     EXPECT_TRUE(QFileInfo(indexPath()).isDir()) << "what is there is left alone";
-    EXPECT_EQ(libraryLogLines.load(), 1);
+    EXPECT_EQ(libraryLogLines(), 1);
 }
 
 }  // namespace

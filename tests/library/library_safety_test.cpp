@@ -146,7 +146,8 @@ TEST(SymlinkedFoldersTest, ThePhotoLibraryNeverPurgesThroughALinkedOriginalsFold
 
     now = now.addDays(LocalPhotoLibrary::kRecentlyDeletedDays + 1);
     library = open();
-    EXPECT_TRUE(library->assets(PhotosScope::recentlyDeleted).value().empty());
+    EXPECT_FALSE(library->assets(PhotosScope::recentlyDeleted).has_value())
+        << "a library whose originals folder is a link is not opened through it";
     library.reset();
 
     EXPECT_EQ(fingerprint(victim), before) << "every file of the linked folder is kept, byte for byte";

@@ -48,7 +48,9 @@ TEST(WidgetBridgeTest, FilesLiveInTheGroupContainer) {
 }
 
 TEST(WidgetBridgeTest, NoProfileAndEmptyGallery) {
-    CaptureFiles::make(WidgetBridge::thumbnailsFolder() + QStringLiteral("/.old.jpg"));
+    // A thumbnail of an earlier publication, and one whose writing was cut short.
+    CaptureFiles::make(WidgetBridge::thumbnailsFolder() + QStringLiteral("/Orlune-1.jpg"));
+    CaptureFiles::make(WidgetBridge::thumbnailsFolder() + QStringLiteral("/.Orlune-2.jpg.Ab12Cd"));
     WidgetBridge::publish(std::nullopt, QList<GalleryItem>{});
     const QByteArray json = snapshotFile();
     EXPECT_FALSE(json.contains("lastCapture"));

@@ -1,5 +1,6 @@
 #include "platform/files/folder_handle.h"
 #include "platform/files/safe_file_name.h"
+#include "platform/files/xdg_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,74 @@ TEST(FolderHandleTest, NamesThatAreNotOneEntryAreRefused) {
     const auto status = opened->status("sub");
     ASSERT_TRUE(status.has_value());
     EXPECT_FALSE(status->isRegularFile);
+}
+
+// A link at any depth below the application's data folder, to a folder or
+// to nothing, stops the walk there: refused by that folder's path, nothing
+// made or written where it points.
+TEST(FolderHandleReachTest, ALinkAtAnyDepthBelowATopFolderIsRefused) {
+    const struct {
+        const char* linked;  // below the data folder
+        bool dangling;
+    } table[] = {
+        {"a", false}, {"a", true}, {"a/b", false}, {"a/b", true}, {"a/b/c", false}, {"a/b/c", true},
+    };
+    for (const auto& row : table) {
+        QTemporaryDir elsewhere;
+        writeRaw(elsewhere.path(), "theirs.txt", "their bytes");
+        const QString target = row.dangling ? elsewhere.filePath(QStringLiteral("nothing")) : elsewhere.path();
+        const QString top = XdgPaths::appData();
+        ASSERT_TRUE(QDir(top).removeRecursively());
+        const QString link = top + QLatin1Char('/') + QLatin1String(row.linked);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+        ASSERT_TRUE(QFile::link(target, link));
+
+        const auto reached = FolderHandle::reach(top + QStringLiteral("/a/b/c"));
+
+        ASSERT_FALSE(reached.has_value()) << row.linked;
+        EXPECT_EQ(reached.error(), FileError::linkRefused(link)) << row.linked;
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("theirs.txt")})
+            << row.linked << (row.dangling ? " dangling" : "");
+    }
+}
+
+// The top folder itself may be a link the user made (a data folder moved to
+// another disk): it is followed, and the folders below are made there.
+TEST(FolderHandleReachTest, ATopFolderThatIsALinkIsFollowed) {
+    QTemporaryDir moved;
+    const QString top = XdgPaths::appData();
+    ASSERT_TRUE(QDir(top).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(top).path()));
+    ASSERT_TRUE(QFile::link(moved.path(), top));
+
+    const auto reached = FolderHandle::reach(top + QStringLiteral("/group/Thumbnails"));
+
+    ASSERT_TRUE(reached.has_value()) << reached.error().errorDescription().toStdString();
+    EXPECT_EQ(reached->path(), top + QStringLiteral("/group/Thumbnails"));
+    EXPECT_TRUE(QFileInfo(moved.filePath(QStringLiteral("group/Thumbnails"))).isDir());
+}
+
+// A file is replaced in the folder held, whatever its path has become since
+// it was reached: a link put in the folder's place is not written through.
+TEST(FolderHandleReachTest, AFileIsReplacedInTheFolderHeldNotWhereItsPathNowLeads) {
+    const QString path = XdgPaths::appData() + QStringLiteral("/group/Tamsel");
+    const auto reached = FolderHandle::reach(path);
+    ASSERT_TRUE(reached.has_value());
+    QTemporaryDir elsewhere;
+    const QString movedAway = XdgPaths::appData() + QStringLiteral("/group/Moved");
+    ASSERT_TRUE(QDir().rename(path, movedAway));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), path));
+
+    ASSERT_TRUE(reached->replaceFile("state.json", "ours"));
+
+    QFile written(movedAway + QStringLiteral("/state.json"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("ours"));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_EQ(QDir(movedAway).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("state.json")})
+        << "no hidden file is left behind";
 }
 
 TEST(SafeFileNameTest, OnlyNamesThatGiveBackTheirBytesAreDecoded) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/file_descriptor.h"
 #include "platform/files/file_error.h"
 
 #include <QString>
@@ -18,11 +19,6 @@ public:
     // there is refused. Fails at once, without waiting, when another holds it.
     static std::expected<ExclusiveLock, FileError> tryAcquire(const QString& path);
 
-    ExclusiveLock(ExclusiveLock&& other) noexcept;
-    ExclusiveLock& operator=(ExclusiveLock&& other) noexcept;
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-    ~ExclusiveLock();
 
     // Keeps the lock until the process ends: the descriptor is let go of on
     // purpose and never closed, so nothing torn down during quitting (this
@@ -30,7 +26,7 @@ public:
     void holdUntilExit() &&;
 
 private:
-    explicit ExclusiveLock(int fd) : fd_(fd) {}
+    explicit ExclusiveLock(FileDescriptor fd) : fd_(std::move(fd)) {}
 
-    int fd_ = -1;
+    FileDescriptor fd_;
 };

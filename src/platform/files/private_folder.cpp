@@ -1,8 +1,8 @@
 #include "platform/files/private_folder.h"
 
-#include <QDir>
+#include "platform/files/folder_handle.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,31 +13,17 @@
 namespace PrivateFolder {
 
 std::expected<void, FileError> make(const QString& path) {
-    const QString parent = QFileInfo(path).path();
-    if (!QDir().mkpath(parent)) return std::unexpected(FileError::failed(QStringLiteral("“%1” cannot be made").arg(parent)));
-    const QByteArray encoded = QFile::encodeName(path);
-    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
-        return std::unexpected(FileError::fromErrno(errno));
-    // The folder is opened without following a link, and checked and
-    // narrowed through that descriptor: the one checked is the one changed.
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        struct stat entry {};
-        if (error == ELOOP || (error == ENOTDIR && ::lstat(encoded.constData(), &entry) == 0 && S_ISLNK(entry.st_mode)))
-            return std::unexpected(FileError::linkRefused(path));
-        return std::unexpected(FileError::fromErrno(error));
-    }
-    struct stat info {};
-    std::expected<void, FileError> result;
-    if (::fstat(fd, &info) != 0)
-        result = std::unexpected(FileError::fromErrno(errno));
-    else if (info.st_uid != ::getuid())
-        result = std::unexpected(FileError::fromErrno(EACCES));
-    else if ((info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0)
-        result = std::unexpected(FileError::fromErrno(errno));
-    ::close(fd);
-    return result;
+    // A link at the folder itself is refused even where it is a top folder
+    // (the runtime one): a private folder is never someone else's narrowed.
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISLNK(entry.st_mode))
+        return std::unexpected(FileError::linkRefused(path));
+    // Reached one folder at a time, never through a link below the top
+    // folder, then checked and narrowed through the descriptor held: the
+    // one checked is the one changed.
+    const auto folder = FolderHandle::reach(path, FolderHandle::Missing::make, 0700);
+    if (!folder) return std::unexpected(folder.error());
+    return folder->makeOwnerOnly();
 }
 
 std::expected<void, FileError> createFile(const QString& path) {

@@ -10,9 +10,11 @@
 // read (a clip's sound on its way to a web service).
 namespace PrivateFolder {
 
-// Makes `path` (and any missing parents, as ordinary folders) a folder of
-// mode 0700. An existing one must be a real folder, not a symbolic link, and
-// this user's; group and other bits it has are taken away.
+// Makes `path` a folder of mode 0700, reached as FolderHandle::reach does:
+// below the application's top folder, no folder on the way may be a link
+// (linkRefused), and missing ones are made 0700. The folder itself must be a
+// real folder, not a symbolic link, and this user's; group and other bits it
+// has are taken away.
 std::expected<void, FileError> make(const QString& path);
 
 // Creates the new, empty file `path` with mode 0600, failing (targetExists)

@@ -1,6 +1,7 @@
 #include "platform/files/state_file.h"
 
 #include "platform/files/file_ops.h"
+#include "platform/files/folder_handle.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -78,6 +79,21 @@ std::expected<void, FileError> write(const QString& path, QByteArrayView content
     if (::rename(QFile::encodeName(file.fileName()).constData(), encoded.constData()) != 0)
         return failed(FileError::fromErrno(errno));
     file.setAutoRemove(false);
+    if (isLink)
+        qCWarning(lcStateFile).noquote() << path << "was a symbolic link; it is now a file of its own, and what it "
+                                                    "pointed at is left as it was";
+    return {};
+}
+
+std::expected<void, FileError> write(const FolderHandle& folder, const QByteArray& name, QByteArrayView contents) {
+    const QString path = folder.filePath(name);
+    const std::optional<FolderHandle::EntryStatus> before = folder.status(name);
+    const bool isLink = before && before->isLink;
+    if (auto written = folder.replaceFile(name, contents); !written) {
+        qCWarning(lcStateFile).noquote() << "Could not write" << path
+                                         << "(" + written.error().errorDescription() + "); what it held is kept";
+        return written;
+    }
     if (isLink)
         qCWarning(lcStateFile).noquote() << path << "was a symbolic link; it is now a file of its own, and what it "
                                                     "pointed at is left as it was";

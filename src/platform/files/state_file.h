@@ -7,6 +7,8 @@
 
 #include <expected>
 
+class FolderHandle;
+class QByteArray;
 class QIODevice;
 
 // The one way small state files (profiles, the desktop's remembered
@@ -25,6 +27,10 @@ enum class Readers { anyone, ownerOnly };
 // Replaces the file at `path` with `contents`. An owner-only file (a token)
 // has mode 0600 from before its first byte, whatever mode the old one had.
 std::expected<void, FileError> write(const QString& path, QByteArrayView contents, Readers readers = Readers::anyone);
+
+// The same for the file `name` of a folder held open: written and renamed
+// relative to that folder, whatever its path leads to meanwhile.
+std::expected<void, FileError> write(const FolderHandle& folder, const QByteArray& name, QByteArrayView contents);
 
 // When `path` is a symbolic link, puts a file of its own in its place
 // holding what the link reached (empty when it reached nothing readable, or

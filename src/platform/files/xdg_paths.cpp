@@ -27,4 +27,11 @@ QString appRuntime() {
 }
 QString configHome() { return fromEnvironment("XDG_CONFIG_HOME", QStringLiteral(".config")); }
 
+QStringList topFolders() {
+    QStringList tops{appData(), appState(), appCache(), configHome() + QLatin1Char('/') + kAppFolder,
+                     configHome() + QStringLiteral("/renholt")};
+    if (const QString runtime = appRuntime(); !runtime.isEmpty()) tops.append(runtime);
+    return tops;
+}
+
 }  // namespace XdgPaths
