@@ -160,9 +160,12 @@ public:
         }
         bus_.reset(gst_element_get_bus(pipeline_.get()));
         gst_bus_set_sync_handler(bus_.get(), &GstScreenStream::onBusMessage, this, nullptr);
-        if (request.pipeWire && request.desktopPicksWindow) return sizeByFirstPicture();
-        // A PipeWire stream brings its own pictures.
-        if (request.pipeWire) return {};
+        if (request.pipeWire) {
+            // A PipeWire stream brings its own pictures.
+            if (auto timed = timeSharedPictures(); !timed) return timed;
+            if (request.desktopPicksWindow) return sizeByFirstPicture();
+            return {};
+        }
         X11FrameGrabber::Target target;
         target.window = request.windowID;
         target.area = request.area;
@@ -240,8 +243,8 @@ public:
         return pictureSize_;
     }
 
-    // For a stream sized by its first picture: waits for that picture, or
-    // fails when none comes.
+    // For a stream sized by its first picture: waits for that picture (a
+    // format alone is not one), or fails when none comes in time.
     std::expected<void, ScreenRecorderError> awaitPictureSize() {
         std::unique_lock lock(wakeMutex_);
         if (wake_.wait_for(lock, kLongestFirstPicture, [this] { return pictureSize_.has_value() || stopping_; }) &&
@@ -251,33 +254,107 @@ public:
     }
 
 private:
+    // A shared stream's pictures are timed on the pipeline's clock as they
+    // leave its source, as its sound is, whatever times the stream carries
+    // or the PipeWire source gives them. The source's own clock (which the
+    // pipeline would otherwise take) and its stamps follow the PipeWire
+    // link, and a new link, after a renegotiation, starts them over on
+    // another base (the pictures after the first then sat as far from it as
+    // the machine had been up). The system's monotonic clock knows no link.
+    std::expected<void, ScreenRecorderError> timeSharedPictures() {
+        Gst::ElementPtr shared{gst_bin_get_by_name(GST_BIN(pipeline_.get()), "shared")};
+        if (!shared) return failure(QStringLiteral("The screen stream has no picture input."));
+        Gst::ObjectPtr<GstClock> monotonic(gst_system_clock_obtain());
+        gst_pipeline_use_clock(GST_PIPELINE(pipeline_.get()), monotonic.get());
+        Gst::PadPtr pad{gst_element_get_static_pad(shared.get(), "src")};
+        gst_pad_add_probe(
+            pad.get(), GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad* source, GstPadProbeInfo* info, gpointer self) {
+                return static_cast<GstScreenStream*>(self)->stampShared(source, info);
+            },
+            this, nullptr);
+        // Nothing after the source may make it renegotiate: pipewiresrc
+        // answers a reconfiguration by leaving the stream and joining it
+        // anew, which a producer that serves one reader may refuse (the
+        // recording then stopped by itself) and which restarts the stream's
+        // clock. What it sends suits the conversions after it as it is. The
+        // request is stopped where it would reach the source: the source's
+        // own pad marks itself for it before any probe there sees it.
+        Gst::PadPtr next{gst_pad_get_peer(pad.get())};
+        if (!next) return failure(QStringLiteral("The screen stream has no picture input."));
+        gst_pad_add_probe(
+            next.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+            [](GstPad*, GstPadProbeInfo* info, gpointer) {
+                return GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_RECONFIGURE ? GST_PAD_PROBE_DROP
+                                                                                                : GST_PAD_PROBE_OK;
+            },
+            nullptr, nullptr);
+        return {};
+    }
+
+    // On the source's streaming thread: the picture is stamped with the
+    // pipeline's running time now. Until the pipeline plays there is no
+    // base time to count from; what comes before is stamped at its start.
+    GstPadProbeReturn stampShared(GstPad* source, GstPadProbeInfo* info) {
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (!buffer) return GST_PAD_PROBE_OK;
+        GstClockTime running = 0;
+        if (Gst::ObjectPtr<GstClock> clock{gst_element_get_clock(pipeline_.get())}) {
+            const GstClockTime now = gst_clock_get_time(clock.get());
+            const GstClockTime base = gst_element_get_base_time(pipeline_.get());
+            if (GST_CLOCK_TIME_IS_VALID(now) && GST_CLOCK_TIME_IS_VALID(base) && now > base) running = now - base;
+        }
+        GstClockTime position = running;
+        if (GstEvent* sticky = gst_pad_get_sticky_event(source, GST_EVENT_SEGMENT, 0)) {
+            const GstSegment* segment = nullptr;
+            gst_event_parse_segment(sticky, &segment);
+            if (segment && segment->format == GST_FORMAT_TIME) {
+                const GstClockTime inSegment = gst_segment_position_from_running_time(segment, GST_FORMAT_TIME, running);
+                if (GST_CLOCK_TIME_IS_VALID(inSegment)) position = inSegment;
+            }
+            gst_event_unref(sticky);
+        }
+        buffer = gst_buffer_make_writable(buffer);
+        GST_BUFFER_PTS(buffer) = position;
+        GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+        GST_PAD_PROBE_INFO_DATA(info) = buffer;
+        return GST_PAD_PROBE_OK;
+    }
+
     // A window the desktop picked is recorded at its own size, known from
-    // its first picture: whole pixels, less an odd last column or row (the
-    // encoder takes even sizes), never scaled or bordered. A window resized
-    // later is fitted into that size, keeping its shape.
+    // the format its first picture comes in: whole pixels, less an odd last
+    // column or row (the encoder takes even sizes), never scaled or
+    // bordered. A window resized later is fitted into that size, keeping its
+    // shape. The start waits for that first picture itself, not only its
+    // format: a stream that agrees on a format and sends nothing has not
+    // shared a window.
     std::expected<void, ScreenRecorderError> sizeByFirstPicture() {
         Gst::ElementPtr shared{gst_bin_get_by_name(GST_BIN(pipeline_.get()), "shared")};
         evenSides_.reset(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "evensides"));
         frame_.reset(gst_bin_get_by_name(GST_BIN(pipeline_.get()), "frame"));
         if (!shared || !evenSides_ || !frame_) return failure(QStringLiteral("The screen stream has no picture input."));
-        GstPad* pad = gst_element_get_static_pad(shared.get(), "src");
+        Gst::PadPtr pad{gst_element_get_static_pad(shared.get(), "src")};
         gst_pad_add_probe(
-            pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+            pad.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
             [](GstPad*, GstPadProbeInfo* info, gpointer self) {
+                auto* stream = static_cast<GstScreenStream*>(self);
+                if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER)
+                    return stream->firstPictureCame() ? GST_PAD_PROBE_REMOVE : GST_PAD_PROBE_OK;
                 GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
                 if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
                 GstCaps* caps = nullptr;
                 gst_event_parse_caps(event, &caps);
-                static_cast<GstScreenStream*>(self)->sizeFrom(caps);
+                stream->sizeFrom(caps);
                 return GST_PAD_PROBE_OK;
             },
             this, nullptr);
-        gst_object_unref(pad);
         return {};
     }
 
-    // On the streaming thread, before the caps reach the crop: the first
-    // picture's size fixes the frame's.
+    // On the streaming thread, before the caps reach the crop and until the
+    // first picture follows them: the format the first picture comes in
+    // fixes the frame's size. Set here, the crop and the frame take it as
+    // the format passes them, with no renegotiation.
     void sizeFrom(GstCaps* caps) {
         GstVideoInfo info;
         if (!caps || !gst_video_info_from_caps(&info, caps)) return;
@@ -287,13 +364,26 @@ private:
         {
             std::lock_guard lock(wakeMutex_);
             if (pictureSize_) return;
-            pictureSize_ = QSize(width & ~1, height & ~1);
+            formatSize_ = QSize(width & ~1, height & ~1);
         }
         g_object_set(evenSides_.get(), "right", width & 1, "bottom", height & 1, nullptr);
         Gst::CapsPtr fixed(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width & ~1, "height", G_TYPE_INT,
                                                height & ~1, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
         g_object_set(frame_.get(), "caps", fixed.get(), nullptr);
+    }
+
+    // On the streaming thread: a picture is on its way, in the format last
+    // agreed. True once the frame's size is settled by it.
+    bool firstPictureCame() {
+        {
+            std::lock_guard lock(wakeMutex_);
+            if (pictureSize_) return true;
+            // A picture in no format the frame could take: the next one may be.
+            if (!formatSize_) return false;
+            pictureSize_ = formatSize_;
+        }
         wake_.notify_all();
+        return true;
     }
 
     // Grabs on a fixed schedule of one picture a period (GrabSchedule), on the
@@ -592,7 +682,8 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;  // guarded by wakeMutex_
     bool drained_ = false;   // guarded by wakeMutex_
-    std::optional<QSize> pictureSize_;  // guarded by wakeMutex_
+    std::optional<QSize> formatSize_;   // the frame's size by the format last agreed; guarded by wakeMutex_
+    std::optional<QSize> pictureSize_;  // the frame's size, once a picture came in it; guarded by wakeMutex_
     std::thread grabThread_;
 };
 
@@ -636,8 +727,8 @@ QString GstScreenStreamSource::videoDescription(const ScreenStreamRequest& reque
 QString GstScreenStreamSource::pipeWireDescription(const ScreenStreamRequest& request) {
     if (request.desktopPicksWindow) {
         // The frame takes the window's size from its first picture (the
-        // crop and the frame's caps are set then); a window resized later
-        // keeps its shape inside the frame.
+        // crop and the frame's caps are set as its format comes); a window
+        // resized later keeps its shape inside the frame.
         return QStringLiteral("pipewiresrc name=shared fd=%1 path=%2 do-timestamp=true always-copy=true keepalive-time=%3"
                               " ! videocrop name=evensides ! videoscale add-borders=true ! capsfilter name=frame")
             .arg(request.pipeWire->fd)
@@ -646,7 +737,7 @@ QString GstScreenStreamSource::pipeWireDescription(const ScreenStreamRequest& re
     }
     const QRect display = request.display.isEmpty() ? request.area : request.display;
     const QRect area = request.area.intersected(display).translated(-display.topLeft());
-    return QStringLiteral("pipewiresrc fd=%1 path=%2 do-timestamp=true always-copy=true keepalive-time=%3"
+    return QStringLiteral("pipewiresrc name=shared fd=%1 path=%2 do-timestamp=true always-copy=true keepalive-time=%3"
                           " ! videoscale ! video/x-raw,width=%4,height=%5"
                           " ! videocrop left=%6 top=%7 right=%8 bottom=%9")
         .arg(request.pipeWire->fd)

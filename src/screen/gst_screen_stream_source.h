@@ -13,7 +13,9 @@
 // The grab thread keeps a count of pictures: picture n is due at start + n
 // periods of the pipeline clock and is stamped with that time. One that comes
 // late is grabbed at once in its slot; slots a grab came too late for are
-// reported to the sink as missed.
+// reported to the sink as missed. A PipeWire stream's pictures are stamped
+// as they leave its source, on the pipeline's clock (the system's monotonic
+// one, not the stream's), and nothing after the source makes it renegotiate.
 // The sound source is replaced by the GStreamer description in
 // ORLUNE_TEST_SYSTEM_AUDIO when that is set (read once per process), so tests
 // can use `audiotestsrc is-live=true`. When the sound cannot start (no sound

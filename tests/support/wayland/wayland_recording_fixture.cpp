@@ -73,7 +73,7 @@ std::optional<uint> WaylandRecordingFixture::producedNode() const {
     return std::nullopt;
 }
 
-void WaylandRecordingFixture::produce(QSize size) {
+void WaylandRecordingFixture::produce(QSize size, const QStringList& sourceOptions, const QStringList& beforeSink) {
     if (producer_) {
         producer_->terminate();
         producer_->waitForFinished(10000);
@@ -83,14 +83,14 @@ void WaylandRecordingFixture::produce(QSize size) {
     producer_ = std::make_unique<QProcess>();
     producer_->setProcessEnvironment(portals_->environment());
     producer_->setProcessChannelMode(QProcess::MergedChannels);
-    producer_->start(QStringLiteral("gst-launch-1.0"),
-                     {QStringLiteral("videotestsrc"), QStringLiteral("is-live=true"), QStringLiteral("pattern=smpte"),
-                      QStringLiteral("!"),
-                      QStringLiteral("video/x-raw,format=BGRx,width=%1,height=%2,framerate=30/1")
-                          .arg(size.width())
-                          .arg(size.height()),
-                      QStringLiteral("!"), QStringLiteral("pipewiresink"), QStringLiteral("mode=provide"),
-                      QStringLiteral("stream-properties=props,media.class=Video/Source,node.name=%1").arg(kNodeName)});
+    QStringList pipeline{QStringLiteral("videotestsrc"), QStringLiteral("is-live=true"), QStringLiteral("pattern=smpte")};
+    pipeline << sourceOptions << QStringLiteral("!")
+             << QStringLiteral("video/x-raw,format=BGRx,width=%1,height=%2,framerate=30/1")
+                    .arg(size.width())
+                    .arg(size.height())
+             << beforeSink << QStringLiteral("!") << QStringLiteral("pipewiresink") << QStringLiteral("mode=provide")
+             << QStringLiteral("stream-properties=props,media.class=Video/Source,node.name=%1").arg(kNodeName);
+    producer_->start(QStringLiteral("gst-launch-1.0"), pipeline);
     ASSERT_TRUE(producer_->waitForStarted(10000));
     std::optional<uint> node;
     ASSERT_TRUE(spinUntil([&] { return (node = producedNode()).has_value(); }, 20s))

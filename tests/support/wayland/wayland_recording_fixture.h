@@ -36,7 +36,9 @@ protected:
 
     // A fresh producer of SMPTE bars of `size` on the node the stand-in
     // shares (one serves one recording), and the stand-in told the node.
-    void produce(QSize size = kScreen);
+    // `sourceOptions` go to the test source (its timestamp-offset, say),
+    // `beforeSink` between the format and the PipeWire sink ("!" first).
+    void produce(QSize size = kScreen, const QStringList& sourceOptions = {}, const QStringList& beforeSink = {});
 
     // Waits until a recording writes its movie, lets it run for `seconds`,
     // stops it by its command and returns the finished movie; empty, with a
