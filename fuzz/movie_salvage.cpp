@@ -3,7 +3,7 @@
 // published in the part's own folder under a capture name or the part is
 // removed, and nothing is written anywhere else.
 #include "library/recording_recovery.h"
-#include "media/movie_salvage.h"
+#include "media/movies/movie_salvage.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_sandbox.h"
 

@@ -20,7 +20,7 @@
 #include "camera/capture_coordinator.h"
 #include "camera/devices/test_microphone.h"
 #include "imaging/codecs/heif_functions.h"
-#include "media/ffmpeg_functions.h"
+#include "media/movies/ffmpeg_functions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -14,7 +14,7 @@
 #include "editing/audio_cleanup.h"
 #include "editing/audio_cleanup_channel_chain.h"
 
-#include "media/ffmpeg_handles.h"
+#include "media/movies/ffmpeg_handles.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>

@@ -25,10 +25,10 @@
 // The process pins itself to two CPUs first (ORLUNE_BENCH_ALL_CPUS=1 keeps
 // every CPU), and the ffmpeg child inherits the same two.
 #include "../camera/movie/two_cpus.h"
-#include "editing/video_editor.h"
-#include "media/movie_writer.h"
-#include "support/media/movie_probe.h"
 #include "../support/throwaway_home.h"
+#include "editing/video_editor.h"
+#include "media/movies/movie_writer.h"
+#include "support/media/movie_probe.h"
 
 #include <benchmark/benchmark.h>
 

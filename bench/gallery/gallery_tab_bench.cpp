@@ -7,7 +7,7 @@
 
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/gallery_screen.h"
-#include "media/gst_runtime.h"
+#include "media/gstreamer/gst_runtime.h"
 
 #include <QApplication>
 #include <QCoreApplication>

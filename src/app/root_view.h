@@ -2,8 +2,8 @@
 
 #include "app/navigation/nav_tab.h"
 #include "app/root_view_models.h"
+#include "onboarding/onboarding.h"
 #include "services/problem_reports/thank_you_toast.h"
-#include "settings/onboarding/onboarding.h"
 
 #include <QMargins>
 #include <QPointer>

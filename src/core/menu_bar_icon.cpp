@@ -1,5 +1,7 @@
 #include "core/menu_bar_icon.h"
 
+#include "platform/system/resource_locator.h"
+
 namespace {
 
 struct RetiredRow {
@@ -91,4 +93,23 @@ QString fallbackSymbol(MenuBarIcon icon) {
     case MenuBarIcon::hike: return QStringLiteral("figure.hiking");
     }
     return QStringLiteral("camera.aperture");
+}
+
+QString runnerName(MenuBarIcon runner) {
+    switch (runner) {
+    case MenuBarIcon::tamsel: return QStringLiteral("Tamsel");
+    case MenuBarIcon::film: return QStringLiteral("Film");
+    case MenuBarIcon::cat: return QStringLiteral("Cat");
+    case MenuBarIcon::beagle: return QStringLiteral("Beagle");
+    case MenuBarIcon::horse: return QStringLiteral("Horse");
+    case MenuBarIcon::frog: return QStringLiteral("Frog");
+    case MenuBarIcon::liftbro: return QStringLiteral("Bench press");
+    case MenuBarIcon::bike: return QStringLiteral("Cycling");
+    case MenuBarIcon::hike: return QStringLiteral("Hiking");
+    }
+    return {};
+}
+
+QString runnerFramePath(MenuBarIcon runner) {
+    return resourcePath(QStringLiteral("Runners/%1/%2.png").arg(folder(runner, false), frameName(runner, 0, false)));
 }

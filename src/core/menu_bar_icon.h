@@ -30,6 +30,12 @@ QString frameName(MenuBarIcon icon, int index, bool facingLeft);
 // The image folder of the glyph's frames for that direction, under "Runners".
 QString folder(MenuBarIcon icon, bool facingLeft);
 
+// The glyph's name for people ("Bench press").
+QString runnerName(MenuBarIcon icon);
+// The installed picture of the glyph's first frame facing right; empty when
+// there is none.
+QString runnerFramePath(MenuBarIcon icon);
+
 // What a glyph name that earlier versions stored has become.
 struct RetiredMenuBarIcon {
     MenuBarIcon icon;

@@ -2,7 +2,7 @@
 
 #include "editing/audio_cleanup_channel_chain.h"
 #include "editing/audio_cleanup_run.h"
-#include "media/movie_sound_reader.h"
+#include "media/sound/movie_sound_reader.h"
 #include "platform/files/folder_handle.h"
 #include "platform/files/private_folder.h"
 #include "platform/files/xdg_paths.h"

@@ -1,7 +1,7 @@
 #include "editing/audio_cleanup_run.h"
 
 #include "core/capture_file_naming.h"
-#include "media/audio_buffer.h"
+#include "media/sound/audio_buffer.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "core/editor_error.h"
 #include "editing/audio_cleanup.h"
 #include "editing/audio_cleanup_channel_chain.h"
-#include "media/audio_stream_decoder.h"
-#include "media/movie_sound_reader.h"
-#include "media/movie_writer.h"
+#include "media/movies/movie_writer.h"
+#include "media/sound/audio_stream_decoder.h"
+#include "media/sound/movie_sound_reader.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "editing/trim_thumbnail_loader.h"
 
 #include "core/when_ready.h"
-#include "media/movie_frame_reader.h"
+#include "media/movies/movie_frame_reader.h"
 
 #include <QCoreApplication>
 #include <QPromise>

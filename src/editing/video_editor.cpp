@@ -2,8 +2,8 @@
 
 #include "core/capture_file_naming.h"
 #include "looks/normalise.h"
-#include "media/movie_transcoder.h"
-#include "media/movie_trim_copy.h"
+#include "media/movies/movie_transcoder.h"
+#include "media/movies/movie_trim_copy.h"
 
 #include <QDir>
 #include <QFile>

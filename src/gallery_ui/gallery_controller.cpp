@@ -8,7 +8,7 @@
 #include "library/gallery.h"
 #include "library/photo_library.h"
 #include "library/photos_albums.h"
-#include "media/movie_player.h"
+#include "media/movies/movie_player.h"
 #include "platform/desktop/file_manager_reveal.h"
 #include "platform/system/observable_field.h"
 #include "services/transcription/transcription.h"

@@ -1,14 +1,14 @@
 #include "gallery_ui/hero_card.h"
 
-#include "gallery_ui/capture_cells.h"
 #include "core/thumbnail_source.h"
-#include "media/movie_player.h"
+#include "gallery_ui/capture_cells.h"
+#include "media/movies/movie_player.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/controls/ink_label.h"
-#include "ui/painting/palette.h"
 #include "ui/controls/thinking_dots.h"
-#include "ui/painting/thumbnail_painting.h"
 #include "ui/controls/video_player_widget.h"
+#include "ui/painting/palette.h"
+#include "ui/painting/thumbnail_painting.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "imaging/codecs/heif_thumbnail_reader.h"
 #include "library/still_signature.h"
-#include "media/movie_frame_reader.h"
+#include "media/movies/movie_frame_reader.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -2,7 +2,7 @@
 
 #include "core/capture_file_naming.h"
 #include "library/folder_walk.h"
-#include "media/movie_salvage.h"
+#include "media/movies/movie_salvage.h"
 
 #include <QFile>
 #include <QFileInfo>

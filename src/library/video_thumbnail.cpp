@@ -1,6 +1,6 @@
 #include "library/video_thumbnail.h"
 
-#include "media/movie_frame_reader.h"
+#include "media/movies/movie_frame_reader.h"
 
 #include <QThread>
 

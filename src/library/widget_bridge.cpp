@@ -3,7 +3,7 @@
 #include "library/capture_admission.h"
 #include "library/gallery.h"
 #include "library/picture_loader.h"
-#include "media/movie_frame_reader.h"
+#include "media/movies/movie_frame_reader.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/folder_handle.h"
 #include "platform/files/state_file.h"

@@ -1,10 +1,10 @@
 #include "screen/portal_screen_stream_source.h"
 
-#include "platform/portal/blocking_portal.h"
-#include "platform/portal/portal_screen_cast.h"
+#include "media/gstreamer/gst_screen_stream_source.h"
 #include "platform/files/state_file.h"
 #include "platform/files/xdg_paths.h"
-#include "screen/gst_screen_stream_source.h"
+#include "platform/portal/blocking_portal.h"
+#include "platform/portal/portal_screen_cast.h"
 
 #include <QDir>
 #include <QFile>

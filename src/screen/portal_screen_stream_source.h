@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen/screen_stream_source.h"
+#include "media/gstreamer/screen_stream_source.h"
 
 #include <QDBusConnection>
 #include <QString>

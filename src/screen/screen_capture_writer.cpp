@@ -2,8 +2,8 @@
 
 #include "core/capture_file_naming.h"
 #include "core/serial_work_queue.h"
-#include "media/audio_track_encoder.h"
-#include "media/movie_salvage.h"
+#include "media/movies/movie_salvage.h"
+#include "media/sound/audio_track_encoder.h"
 
 #include <QDir>
 #include <QFile>

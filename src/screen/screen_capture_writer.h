@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/captured_asset.h"
-#include "media/movie_writer.h"
-#include "screen/screen_recorder_error.h"
-#include "screen/screen_stream_source.h"
+#include "media/gstreamer/screen_recorder_error.h"
+#include "media/gstreamer/screen_stream_source.h"
+#include "media/movies/movie_writer.h"
 
 #include <QDateTime>
 #include <QFuture>

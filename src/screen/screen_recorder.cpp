@@ -3,7 +3,7 @@
 #include "core/capture_file_naming.h"
 #include "core/serial_work_queue.h"
 #include "core/when_ready.h"
-#include "media/movie_container.h"
+#include "media/movies/movie_container.h"
 #include "platform/files/folder_probe.h"
 #include "platform/system/main_thread.h"
 #include "platform/system/observable_field.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/captured_asset.h"
+#include "media/gstreamer/screen_recorder_error.h"
+#include "media/gstreamer/screen_stream_source.h"
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
-#include "screen/screen_recorder_error.h"
-#include "screen/screen_stream_source.h"
 
 #include <QFuture>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "screen/screen_stream_loader.h"
 
+#include "media/gstreamer/gst_screen_stream_source.h"
 #include "platform/session/screen_backend_choice.h"
-#include "screen/gst_screen_stream_source.h"
 #include "screen/portal_screen_stream_source.h"
 
 namespace {

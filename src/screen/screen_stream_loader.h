@@ -1,7 +1,7 @@
 #pragma once
 
+#include "media/gstreamer/screen_stream_source.h"
 #include "platform/session/session_facts.h"
-#include "screen/screen_stream_source.h"
 
 #include <memory>
 

@@ -1,14 +1,14 @@
 #include "settings/settings_screen.h"
 
 #include "core/app_preferences.h"
+#include "core/icon_switcher.h"
 #include "core/orlune_state.h"
 #include "core/when_ready.h"
 #include "settings/about_section.h"
+#include "settings/app_icon/icon_picker.h"
 #include "settings/appearance_section.h"
 #include "settings/camera_tab.h"
 #include "settings/general_section.h"
-#include "settings/app_icon/icon_picker.h"
-#include "settings/app_icon/icon_switcher.h"
 #include "settings/product_section.h"
 #include "settings/settings_group.h"
 #include "settings/settings_row.h"
@@ -19,8 +19,8 @@
 #include "settings/widget_help.h"
 #include "settings/widgets_section.h"
 #include "ui/animated_value.h"
-#include "ui/sheets/sheet.h"
 #include "ui/controls/thinking_dots.h"
+#include "ui/sheets/sheet.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

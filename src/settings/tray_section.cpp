@@ -3,9 +3,8 @@
 #include "core/app_commands.h"
 #include "core/app_preferences.h"
 #include "settings/facing_button.h"
-#include "settings/onboarding/onboarding_pages.h"
-#include "settings/settings_row.h"
 #include "settings/settings_group.h"
+#include "settings/settings_row.h"
 #include "ui/controls/focus_wheel.h"
 
 #include <QComboBox>
@@ -58,7 +57,7 @@ TraySection::TraySection(AppPreferences& preferences, AppCommands& commands, boo
     refresh();
 }
 
-QString TraySection::glyphLabel(MenuBarIcon icon) { return OnboardingPages::runnerTooltip(icon); }
+QString TraySection::glyphLabel(MenuBarIcon icon) { return runnerName(icon); }
 
 bool TraySection::canTurn(MenuBarIcon icon) {
     switch (icon) {
@@ -76,7 +75,7 @@ bool TraySection::canTurn(MenuBarIcon icon) {
 }
 
 QImage TraySection::preview(MenuBarIcon icon) {
-    const QString path = OnboardingPages::runnerFramePath(icon);
+    const QString path = runnerFramePath(icon);
     return path.isEmpty() ? QImage() : QImage(path);
 }
 

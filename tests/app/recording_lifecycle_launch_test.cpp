@@ -1,7 +1,7 @@
 // The application itself recording the screen (the Xvfb server, a test
 // sound) and ended as a logout, a crash or the user ends it: what was
 // recorded is a movie afterwards, and no part file is left.
-#include "media/movie_salvage.h"
+#include "media/movies/movie_salvage.h"
 #include "support/launch_settings.h"
 #include "support/launched_app.h"
 #include "support/media/movie_probe.h"

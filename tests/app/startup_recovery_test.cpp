@@ -8,7 +8,7 @@
 #include "camera/stream/log_capture.h"
 #include "core/capture_file_naming.h"
 #include "library/leftover_sweep.h"
-#include "media/movie_salvage.h"
+#include "media/movies/movie_salvage.h"
 #include "support/media/movie_probe.h"
 #include "support/spin_until.h"
 #include "unfinished_recordings.h"

@@ -1,9 +1,9 @@
 #include "editing/audio_cleanup.h"
 
 #include "core/capture_file_naming.h"
-#include "media/audio_buffer.h"
-#include "media/ffmpeg_handles.h"
-#include "media/movie_writer.h"
+#include "media/movies/ffmpeg_handles.h"
+#include "media/movies/movie_writer.h"
+#include "media/sound/audio_buffer.h"
 #include "platform/files/private_folder.h"
 #include "support/media/movie_probe.h"
 

@@ -4,7 +4,7 @@
 // back and a key picture each second, so that a crash keeps all but the last
 // second. Read back with ffprobe.
 #include "editing/video_editor.h"
-#include "media/movie_writer.h"
+#include "media/movies/movie_writer.h"
 
 #include "support/media/ffprobe.h"
 #include "support/media/test_clips.h"

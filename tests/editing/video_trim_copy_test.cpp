@@ -1,6 +1,6 @@
 #include "editing/video_editor.h"
-#include "media/movie_frame_reader.h"
-#include "media/movie_writer.h"
+#include "media/movies/movie_frame_reader.h"
+#include "media/movies/movie_writer.h"
 
 #include "support/media/ffprobe.h"
 #include "support/media/movie_probe.h"

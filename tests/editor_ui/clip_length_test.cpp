@@ -4,7 +4,7 @@
 
 #include "editor_ui/canvas/editor_canvas.h"
 #include "editor_ui/trim/trim_controls.h"
-#include "media/movie_player.h"
+#include "media/movies/movie_player.h"
 #include "trim_clip_files.h"
 #include "ui/controls/video_player_widget.h"
 

@@ -9,7 +9,7 @@
 #include "editor_ui/photo/photo_panel.h"
 #include "editor_ui/trim/trim_controls.h"
 #include "editor_ui/trim/trim_strip.h"
-#include "media/movie_player.h"
+#include "media/movies/movie_player.h"
 #include "support/media/test_clips.h"
 #include "support/media/test_media.h"
 #include "support/widget_pictures.h"

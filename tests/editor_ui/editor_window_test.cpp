@@ -3,7 +3,7 @@
 #include "editor_ui/canvas/editor_canvas.h"
 #include "editor_ui/column/editor_slider.h"
 #include "editor_ui/photo/photo_panel.h"
-#include "media/movie_player.h"
+#include "media/movies/movie_player.h"
 #include "ui/controls/capsule_button.h"
 #include "ui/controls/thinking_dots.h"
 

@@ -3,7 +3,7 @@
 #include "gallery_ui/capture_list_model.h"
 #include "gallery_ui/capture_shelf_view.h"
 #include "gallery_ui/hero_card.h"
-#include "media/movie_player.h"
+#include "media/movies/movie_player.h"
 #include "support/picture_checks.h"
 
 #include <QAbstractItemModelTester>

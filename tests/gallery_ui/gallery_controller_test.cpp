@@ -11,7 +11,7 @@
 #include "library/gallery.h"
 #include "library/photo_library.h"
 #include "library/trash.h"
-#include "media/movie_player.h"
+#include "media/movies/movie_player.h"
 #include "services/backend/backend_client.h"
 #include "services/transcription/transcription.h"
 #include "support/fakes/fake_photos_backend.h"

@@ -10,7 +10,7 @@
 #include "core/time_scale.h"
 #include "library/thumbnail_cache.h"
 #include "library/trash.h"
-#include "media/movie_player.h"
+#include "media/movies/movie_player.h"
 #include "support/spin_until.h"
 
 #include <QDir>

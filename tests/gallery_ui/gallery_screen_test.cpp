@@ -8,15 +8,15 @@
 #include "gallery_ui/hero_card.h"
 #include "gallery_ui/layout_toggle.h"
 #include "gallery_ui/shelf_picker.h"
-#include "media/movie_player.h"
+#include "media/movies/movie_player.h"
 #include "services/transcription/transcript_sheet.h"
 #include "services/transcription/transcription.h"
 #include "support/hand_edited_setting.h"
 #include "support/spin_until.h"
 #include "support/widget_pictures.h"
 #include "ui/controls/capsule_button.h"
-#include "ui/painting/palette.h"
 #include "ui/controls/video_player_widget.h"
+#include "ui/painting/palette.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,6 +1,6 @@
-#include "media/audio_stream_decoder.h"
-#include "media/ffmpeg_handles.h"
-#include "media/movie_sound_reader.h"
+#include "media/movies/ffmpeg_handles.h"
+#include "media/sound/audio_stream_decoder.h"
+#include "media/sound/movie_sound_reader.h"
 
 #include "support/media/test_clips.h"
 

@@ -1,6 +1,6 @@
-#include "media/copied_stream.h"
-#include "media/ffmpeg_handles.h"
-#include "media/movie_writer.h"
+#include "media/movies/copied_stream.h"
+#include "media/movies/ffmpeg_handles.h"
+#include "media/movies/movie_writer.h"
 
 #include "support/media/test_media.h"
 

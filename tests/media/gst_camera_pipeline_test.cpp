@@ -1,5 +1,5 @@
-#include "media/gst_camera_pipeline.h"
-#include "media/gst_runtime.h"
+#include "media/gstreamer/gst_camera_pipeline.h"
+#include "media/gstreamer/gst_runtime.h"
 #include "support/spin_until.h"
 
 #include <gtest/gtest.h>

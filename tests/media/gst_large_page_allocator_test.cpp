@@ -1,6 +1,6 @@
-#include "media/gst_handles.h"
-#include "media/gst_large_page_allocator.h"
-#include "media/gst_runtime.h"
+#include "media/gstreamer/gst_handles.h"
+#include "media/gstreamer/gst_large_page_allocator.h"
+#include "media/gstreamer/gst_runtime.h"
 #include "platform/system/large_pages.h"
 
 #include "support/memory_map.h"

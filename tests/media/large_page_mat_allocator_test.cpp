@@ -1,4 +1,4 @@
-#include "media/large_page_mat_allocator.h"
+#include "media/memory/large_page_mat_allocator.h"
 #include "platform/system/large_pages.h"
 
 #include "support/memory_map.h"

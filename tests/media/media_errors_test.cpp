@@ -1,8 +1,8 @@
-#include "media/gst_camera_pipeline.h"
-#include "media/microphone_error.h"
-#include "media/movie_error.h"
-#include "media/movie_frame_reader.h"
-#include "media/movie_writer.h"
+#include "media/gstreamer/gst_camera_pipeline.h"
+#include "media/gstreamer/microphone_error.h"
+#include "media/movies/movie_error.h"
+#include "media/movies/movie_frame_reader.h"
+#include "media/movies/movie_writer.h"
 #include "support/media/test_media.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 // The one rule from a stored movie format to the file a recording is written
 // as, and the muxer FFmpeg writes each kind of file with.
-#include "media/ffmpeg_functions.h"
-#include "media/movie_container.h"
+#include "media/movies/ffmpeg_functions.h"
+#include "media/movies/movie_container.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "media/movie_frame_reader.h"
+#include "media/movies/movie_frame_reader.h"
 
 #include "support/picture_checks.h"
 

@@ -1,4 +1,4 @@
-#include "media/movie_input.h"
+#include "media/movies/movie_input.h"
 
 #include "support/media/test_clips.h"
 

@@ -1,4 +1,4 @@
-#include "media/movie_player.h"
+#include "media/movies/movie_player.h"
 
 #include "support/quiet_period.h"
 #include "support/spin_until.h"

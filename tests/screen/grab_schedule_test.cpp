@@ -1,6 +1,6 @@
 // The recording's grab schedule: pictures on a fixed grid, a late grab in its
 // own slot without moving the ones after it, slots passed over counted.
-#include "screen/grab_schedule.h"
+#include "media/gstreamer/grab_schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The screen recorder over a fake screen and a fake stream: its rules for
 // windows, sizes and files, and what becomes of a recording in every way it
 // can end.
-#include "media/movie_frame_reader.h"
+#include "media/movies/movie_frame_reader.h"
 #include "screen/recordable_windows.h"
 #include "screen/recording_geometry.h"
 #include "screen/screen_capture_writer.h"

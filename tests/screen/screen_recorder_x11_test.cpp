@@ -1,11 +1,11 @@
 // The screen recorder end to end on the Xvfb server (1920 × 1080, scale 1):
 // real X windows, the GStreamer stream and the movie files, read back with
 // ffprobe and decoded.
-#include "media/movie_frame_reader.h"
+#include "media/movies/movie_frame_reader.h"
 #include "screen/screen_recorder.h"
-#include "support/screen/system_screen_recorder.h"
 #include "support/await_future.h"
 #include "support/log_record.h"
+#include "support/screen/system_screen_recorder.h"
 #include "support/spin_until.h"
 #include "support/x11/x11_scene.h"
 

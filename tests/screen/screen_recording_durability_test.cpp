@@ -1,7 +1,7 @@
 // What a crash leaves of a screen recording of a still screen, and how the
 // pictures of such a recording are timed: over a fake stream, read back with
 // ffprobe and ffmpeg.
-#include "media/movie_salvage.h"
+#include "media/movies/movie_salvage.h"
 #include "screen/screen_capture_writer.h"
 #include "screen/screen_recorder.h"
 #include "support/media/ffprobe.h"

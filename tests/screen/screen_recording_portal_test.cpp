@@ -1,7 +1,7 @@
 // Screen recordings in a Wayland session: the recorder over the desktop's
 // ScreenCast portal (a fake one on a bus of the test's own), with a stream
 // of pictures the test pushes standing in for the PipeWire stream.
-#include "screen/gst_screen_stream_source.h"
+#include "media/gstreamer/gst_screen_stream_source.h"
 #include "screen/portal_screen_stream_source.h"
 #include "screen/screen_recorder.h"
 #include "support/await_future.h"

@@ -1,7 +1,7 @@
 // What a screen recording keeps when its disk fills up, where its clock
 // starts, and how its pictures are spaced: over a fake stream, read back with
 // ffprobe.
-#include "media/movie_salvage.h"
+#include "media/movies/movie_salvage.h"
 #include "screen/screen_capture_writer.h"
 #include "screen/screen_recorder.h"
 #include "support/await_future.h"

@@ -1,7 +1,7 @@
 // The screen stream on the Xvfb server keeps its schedule when the pictures
 // come late: a sink that holds the stream up for several periods gets the
 // following pictures still on the frame grid, and hears of the slots lost.
-#include "screen/gst_screen_stream_source.h"
+#include "media/gstreamer/gst_screen_stream_source.h"
 #include "support/spin_until.h"
 #include "support/x11/x11_scene.h"
 

@@ -2,11 +2,11 @@
 // environment and the toolkit's platform are read into one set of facts, and
 // every choice and every loader follows those same facts, so no two of them
 // disagree about the session.
+#include "media/gstreamer/gst_screen_stream_source.h"
 #include "platform/session/key_backend_choice.h"
 #include "platform/session/screen_backend_choice.h"
 #include "platform/session/session_facts.h"
 #include "platform/session/tray_backend_choice.h"
-#include "screen/gst_screen_stream_source.h"
 #include "screen/portal_screen_stream_source.h"
 #include "screen/screen_stream_loader.h"
 

@@ -1,6 +1,6 @@
 #include "core/app_preferences.h"
+#include "core/icon_switcher.h"
 #include "settings/app_icon/icon_picker.h"
-#include "settings/app_icon/icon_switcher.h"
 #include "support/hand_edited_setting.h"
 
 #include <QAbstractButton>

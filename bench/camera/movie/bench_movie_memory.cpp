@@ -16,16 +16,16 @@
 //
 // Pinned to two CPUs like the movie benchmark (ORLUNE_BENCH_ALL_CPUS=1 keeps
 // every CPU). ORLUNE_BENCH_RECORDINGS and ORLUNE_BENCH_SECONDS shorten a run.
+#include "../../support/throwaway_home.h"
 #include "camera/devices/in_memory_camera_settings_store.h"
 #include "camera/devices/test_camera.h"
 #include "camera/devices/test_microphone.h"
 #include "camera/engines/video_engine.h"
-#include "two_cpus.h"
 #include "camera/stream/audio_sample_slot.h"
 #include "camera/stream/capture_core.h"
 #include "camera/stream/latest_frame_slot.h"
-#include "media/frame_buffer_pool.h"
-#include "../../support/throwaway_home.h"
+#include "media/memory/frame_buffer_pool.h"
+#include "two_cpus.h"
 
 extern "C" {
 #include <libavutil/log.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/video_format.h"
+#include "media/gstreamer/video_format.h"
 
 #include <QMetaType>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "camera/devices/camera_device.h"
 #include "camera/devices/capture_capabilities.h"
-#include "media/video_format.h"
+#include "media/gstreamer/video_format.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "camera/devices/gst_camera_discovery.h"
 
 #include "camera/devices/test_camera.h"
-#include "media/gst_video_device_monitor.h"
+#include "media/gstreamer/gst_video_device_monitor.h"
 #include "platform/devices/video_device_origin.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "camera/devices/test_camera.h"
 
-#include "media/gst_handles.h"
-#include "media/gst_runtime.h"
-#include "media/gst_video_formats.h"
+#include "media/gstreamer/gst_handles.h"
+#include "media/gstreamer/gst_runtime.h"
+#include "media/gstreamer/gst_video_formats.h"
 
 namespace TestCamera {
 

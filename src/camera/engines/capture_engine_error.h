@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/movie_salvage.h"
+#include "media/movies/movie_salvage.h"
 
 #include <QString>
 

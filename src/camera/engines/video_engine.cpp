@@ -3,9 +3,9 @@
 #include "core/capture_file_naming.h"
 #include "core/serial_work_queue.h"
 #include "looks/render_pipeline.h"
-#include "media/audio_track_encoder.h"
-#include "media/movie_salvage.h"
-#include "media/movie_writer.h"
+#include "media/movies/movie_salvage.h"
+#include "media/movies/movie_writer.h"
+#include "media/sound/audio_track_encoder.h"
 #include "platform/files/folder_probe.h"
 #include "platform/system/free_memory.h"
 

@@ -4,9 +4,9 @@
 #include "camera/engines/capture_engine_error.h"
 #include "camera/engines/recording_timeline.h"
 #include "core/captured_asset.h"
-#include "media/audio_buffer.h"
-#include "media/movie_container.h"
-#include "media/planar_picture.h"
+#include "media/memory/planar_picture.h"
+#include "media/movies/movie_container.h"
+#include "media/sound/audio_buffer.h"
 
 #include <opencv2/core/mat.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/audio_buffer.h"
+#include "media/sound/audio_buffer.h"
 
 // A block of captured sound as the capture core's audio stream carries it:
 // interleaved PCM with its rate, channel count and capture time on the

@@ -3,12 +3,12 @@
 #include "camera/devices/camera_device.h"
 #include "camera/devices/camera_discovery.h"
 #include "camera/devices/camera_settings_store.h"
-#include "core/preference_choices.h"
 #include "camera/devices/capture_capabilities.h"
 #include "camera/stream/capture_error.h"
 #include "camera/stream/capture_status.h"
 #include "camera/stream/frame_stream.h"
-#include "media/video_format.h"
+#include "core/preference_choices.h"
+#include "media/gstreamer/video_format.h"
 
 #include <QObject>
 #include <QString>

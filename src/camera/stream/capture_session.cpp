@@ -3,7 +3,7 @@
 #include "camera/devices/camera_format_choice.h"
 #include "platform/devices/device_access.h"
 
-#include "media/gst_runtime.h"
+#include "media/gstreamer/gst_runtime.h"
 
 #include <gst/gst.h>
 

@@ -3,7 +3,7 @@
 #include "camera/devices/camera_device.h"
 #include "camera/devices/camera_discovery.h"
 #include "camera/stream/capture_error.h"
-#include "media/gst_camera_pipeline.h"
+#include "media/gstreamer/gst_camera_pipeline.h"
 
 #include <QObject>
 

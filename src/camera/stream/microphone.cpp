@@ -2,7 +2,7 @@
 
 #include "camera/devices/test_microphone.h"
 #include "core/serial_work_queue.h"
-#include "media/gst_microphone_pipeline.h"
+#include "media/gstreamer/gst_microphone_pipeline.h"
 #include "platform/system/main_thread.h"
 #include "platform/system/observable_field.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "camera/stream/frame_stream.h"
-#include "media/microphone_error.h"
+#include "media/gstreamer/microphone_error.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "camera_ui/viewfinder/preview_scaler.h"
 
 #include "imaging/parallel_rows.h"
-#include "media/large_page_mat_allocator.h"
+#include "media/memory/large_page_mat_allocator.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

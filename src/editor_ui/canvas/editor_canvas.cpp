@@ -3,13 +3,13 @@
 #include "editor_ui/canvas/crop_grid.h"
 #include "editor_ui/clip/graded_frame.h"
 #include "editor_ui/editor_state.h"
-#include "media/movie_player.h"
-#include "ui/painting/fonts.h"
-#include "ui/painting/ink.h"
-#include "ui/painting/palette.h"
+#include "media/movies/movie_player.h"
 #include "ui/controls/plate_label.h"
 #include "ui/controls/thinking_dots.h"
 #include "ui/controls/video_player_widget.h"
+#include "ui/painting/fonts.h"
+#include "ui/painting/ink.h"
+#include "ui/painting/palette.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "services/transcription/transcription.h"
 
 #include "core/when_ready.h"
-#include "media/audio_export.h"
+#include "media/sound/audio_export.h"
 #include "platform/files/folder_handle.h"
 #include "platform/files/private_folder.h"
 #include "platform/files/xdg_paths.h"

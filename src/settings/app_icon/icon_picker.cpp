@@ -1,9 +1,9 @@
 #include "settings/app_icon/icon_picker.h"
 
-#include "settings/app_icon/icon_switcher.h"
-#include "ui/controls/ink_label.h"
+#include "core/icon_switcher.h"
 #include "ui/animated_value.h"
 #include "ui/controls/accent_tick.h"
+#include "ui/controls/ink_label.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/glass_painter.h"
 #include "ui/painting/palette.h"

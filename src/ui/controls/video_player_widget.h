@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/movie_player.h"
+#include "media/movies/movie_player.h"
 
 #include <QPointer>
 #include <QWidget>

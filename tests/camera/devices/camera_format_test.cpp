@@ -1,11 +1,11 @@
 #include "camera/devices/camera_format_choice.h"
 #include "camera/devices/gst_camera_discovery.h"
 #include "camera/devices/test_camera.h"
-#include "media/bgra_frame_copy.h"
-#include "media/gst_handles.h"
-#include "media/gst_runtime.h"
-#include "media/gst_video_device_monitor.h"
-#include "media/gst_video_formats.h"
+#include "media/gstreamer/gst_handles.h"
+#include "media/gstreamer/gst_runtime.h"
+#include "media/gstreamer/gst_video_device_monitor.h"
+#include "media/gstreamer/gst_video_formats.h"
+#include "media/memory/bgra_frame_copy.h"
 #include "platform/devices/node_device_access.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Built-in or plugged in, told by where the camera sits in a (fake) sysfs tree,
 // and an id that follows a USB camera from port to port.
 #include "camera/devices/gst_camera_discovery.h"
-#include "media/gst_video_device_monitor.h"
+#include "media/gstreamer/gst_video_device_monitor.h"
 
 #include <QDir>
 #include <QFile>

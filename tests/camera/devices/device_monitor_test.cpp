@@ -1,7 +1,7 @@
 // Device arrivals are seen on a provider's own thread and must reach the
 // monitor on the main thread, and never a monitor that is going or gone.
 #include "fake_camera_provider.h"
-#include "media/gst_video_device_monitor.h"
+#include "media/gstreamer/gst_video_device_monitor.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "fake_camera_provider.h"
 
-#include "media/gst_handles.h"
-#include "media/gst_runtime.h"
+#include "media/gstreamer/gst_handles.h"
+#include "media/gstreamer/gst_runtime.h"
 
 #include <gst/gst.h>
 

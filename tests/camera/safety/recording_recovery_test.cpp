@@ -2,7 +2,7 @@
 #include "camera/engines/recording.h"
 #include "camera/engines/video_engine.h"
 #include "core/capture_file_naming.h"
-#include "media/movie_salvage.h"
+#include "media/movies/movie_salvage.h"
 #include "support/block_until.h"
 #include "support/media/movie_probe.h"
 #include "support/media/synthetic_frames.h"

@@ -2,9 +2,9 @@
 #include "camera/devices/test_camera.h"
 #include "camera/stream/capture_core.h"
 #include "camera/stream/latest_frame_slot.h"
-#include "media/frame_buffer_pool.h"
-#include "media/gst_camera_pipeline.h"
 #include "log_capture.h"
+#include "media/gstreamer/gst_camera_pipeline.h"
+#include "media/memory/frame_buffer_pool.h"
 #include "support/fakes/fake_camera_discovery.h"
 #include "support/spin_until.h"
 

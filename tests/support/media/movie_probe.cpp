@@ -1,6 +1,6 @@
 #include "support/media/movie_probe.h"
 
-#include "media/ffmpeg_handles.h"
+#include "media/movies/ffmpeg_handles.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "camera/stream/camera_frame.h"
-#include "media/audio_buffer.h"
+#include "media/sound/audio_buffer.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

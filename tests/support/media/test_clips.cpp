@@ -1,6 +1,6 @@
 #include "support/media/test_clips.h"
 
-#include "media/ffmpeg_handles.h"
+#include "media/movies/ffmpeg_handles.h"
 
 #include <QFile>
 

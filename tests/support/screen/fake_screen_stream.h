@@ -1,7 +1,7 @@
 #pragma once
 
+#include "media/gstreamer/screen_stream_source.h"
 #include "screen/recording_clock.h"
-#include "screen/screen_stream_source.h"
 
 #include <opencv2/core.hpp>
 
