@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,70 @@ ScrollStitcher::RowHash hashRow(int width, Colour colour) {
 struct Rgb {
     uint64_t r, g, b;
 };
+
+enum class Same { yes, no, unknown };
+
+// Whether row `rowOfA` of a and `rowOfB` of b show the same: compared whole
+// unless either shows our panel, then beside its columns, and not at all
+// when the panel leaves no column beside it.
+Same sameRow(const ScrollStitcher::FrameRows& a, int rowOfA, const ScrollStitcher::FrameRows& b, int rowOfB) {
+    const auto i = static_cast<size_t>(rowOfA);
+    const auto j = static_cast<size_t>(rowOfB);
+    if (!a.showsPanel(rowOfA) && !b.showsPanel(rowOfB)) return a.whole[i] == b.whole[j] ? Same::yes : Same::no;
+    if (a.beside.empty() || b.beside.empty()) return Same::unknown;
+    return a.beside[i] == b.beside[j] ? Same::yes : Same::no;
+}
+
+// The rows of the first n that differ in place, and how many could be compared.
+std::pair<int, int> differingInPlace(const ScrollStitcher::FrameRows& a, const ScrollStitcher::FrameRows& b, int n) {
+    int differing = 0;
+    int compared = 0;
+    for (int row = 0; row < n; ++row) {
+        const Same same = sameRow(a, row, b, row);
+        if (same == Same::unknown) continue;
+        ++compared;
+        if (same == Same::no) ++differing;
+    }
+    return {differing, compared};
+}
+
+// The overlap search over n rows: for shifts from n/8 up, the last `shift`
+// rows of a against the first of b (at most n/2 of them); the shift with the
+// fewest differing rows wins, the first exact one at once. Rows that cannot
+// be compared count neither way; a shift needs five compared rows. Accepted
+// when fewer than one compared row in ten differs.
+template <typename Compare>
+std::optional<int> searchShift(int n, Compare compare) {
+    int bestCount = std::numeric_limits<int>::max();
+    int bestShift = 0;
+    int bestLength = 0;
+    // From small overlaps (large scrolls) to large ones (small scrolls).
+    for (int shift = n / 8; shift < n - 4; ++shift) {
+        const int length = std::min(shift, n / 2);
+        if (length < 5) break;
+        int mismatches = 0;
+        int compared = 0;
+        bool abandoned = false;
+        for (int k = 0; k < length; ++k) {
+            const Same same = compare(n - shift + k, k);
+            if (same == Same::unknown) continue;
+            ++compared;
+            if (same == Same::no && ++mismatches >= bestCount) {
+                abandoned = true;
+                break;
+            }
+        }
+        if (abandoned || compared < 5) continue;
+        if (mismatches < bestCount) {
+            bestCount = mismatches;
+            bestShift = shift;
+            bestLength = compared;
+        }
+        if (mismatches == 0) break;
+    }
+    if (bestShift >= 1 && bestLength >= 1 && static_cast<int64_t>(bestCount) * 10 < bestLength) return bestShift;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -47,40 +112,94 @@ void ScrollStitcher::copyRows(const QImage& from, int fromRow, QImage& to, int t
 ScrollStitcher::Outcome ScrollStitcher::add(const QImage& grabbed) {
     const QImage frame = inPixelFormat(grabbed);
     if (frame.isNull()) return {};
+    const std::optional<QRect> shown = panelIn(frame);
+    std::optional<FrameRows> rowsOfFrame = frameRows(frame, shown, panel_);
     if (pieces_.isEmpty()) {
         pieces_ = {frame};
         offsets_ = {0};
-        lastRows_ = rows(frame);
+        lastRows_ = std::move(rowsOfFrame);
+        lastShown_ = shown;
         canvas_ = frame;
-        return {true, frame, canvas_};
+        clean_.assign(static_cast<size_t>(frame.height()), true);
+        if (shown) std::fill(clean_.begin() + shown->top(), clean_.begin() + shown->bottom() + 1, false);
+        return {true, Verdict::kept, frame, canvas_, cleanRun().first, cleanRun().second};
     }
     const QImage& last = pieces_.back();
-    std::optional<std::vector<RowHash>> frameRows = rows(frame);
-    if (!frameRows || !lastRows_ || last.width() != frame.width()) return {};
-    const std::optional<int> shared = overlap(*lastRows_, *frameRows);
-    if (!shared) return {};
+    if (!rowsOfFrame || !lastRows_ || last.width() != frame.width()) return {};
+    const std::optional<int> shared = overlap(*lastRows_, *rowsOfFrame);
+    if (!shared) return {false, still(*lastRows_, *rowsOfFrame) ? Verdict::still : Verdict::lost, {}, {}, 0, 0};
     const int height = frame.height();
     // A page that moved by a twentieth of the frame or less adds nothing.
-    if (height - *shared <= height / 20) return {};
+    if (height - *shared <= height / 20) return {false, Verdict::tooLittle, {}, {}, 0, 0};
 
     const int offset = offsets_.back() + std::max(1, last.height() - *shared);
+    // The page above this frame's top is out of sight for good: a part of it
+    // that only ever showed under our panel would stay the panel. The first
+    // frame's rows stand for themselves (it is taken before the panel shows).
+    const int firstFrameRows = pieces_.front().height();
+    const auto gone = clean_.begin() + std::min<qsizetype>(offset, qsizetype(clean_.size()));
+    if (offset > firstFrameRows && std::find(clean_.begin() + firstFrameRows, gone, false) != gone) return {};
+
     pieces_.append(frame);
     offsets_.push_back(offset);
-    lastRows_ = std::move(frameRows);
-    canvas_ = grown(offset, frame);
-    return {true, frame, canvas_};
+    lastRows_ = std::move(rowsOfFrame);
+    lastShown_ = shown;
+    std::vector<bool> clean;
+    canvas_ = grown(offset, frame, clean);
+    clean_ = std::move(clean);
+    return {true, Verdict::kept, frame, canvas_, cleanRun().first, cleanRun().second};
+}
+
+void ScrollStitcher::setPanel(const std::optional<QRect>& panel) {
+    if (panel == panel_) return;
+    panel_ = panel;
+    // The last frame, compared from now on beside the panel's columns.
+    if (!pieces_.isEmpty()) lastRows_ = frameRows(pieces_.back(), lastShown_, panel_);
+}
+
+std::optional<QRect> ScrollStitcher::panelIn(const QImage& frame) const {
+    if (!panel_) return std::nullopt;
+    const QRect shown = panel_->intersected(frame.rect());
+    if (shown.isEmpty()) return std::nullopt;
+    return shown;
+}
+
+std::pair<int, int> ScrollStitcher::cleanRun() const {
+    const auto from = std::find(clean_.begin(), clean_.end(), true);
+    const auto to = std::find(from, clean_.end(), false);
+    return {static_cast<int>(from - clean_.begin()), static_cast<int>(to - clean_.begin())};
 }
 
 // The stitch with one more frame at `offset`: the old canvas above it, the
-// frame from there down. Only when there is no canvas to grow is it joined afresh.
-std::optional<QImage> ScrollStitcher::grown(int offset, const QImage& frame) const {
+// frame from there down, except where the frame shows our panel over a part
+// of the page the canvas already holds uncovered. Only when there is no
+// canvas to grow is it joined afresh.
+std::optional<QImage> ScrollStitcher::grown(int offset, const QImage& frame, std::vector<bool>& clean) const {
     if (!canvas_ || canvas_->width() != frame.width() || canvas_->height() < offset) {
-        return join(pieces_);
+        std::optional<QImage> joined = join(pieces_);
+        // Joined whole, the panel's places are no longer known.
+        clean.assign(joined ? static_cast<size_t>(joined->height()) : 0, !panel_.has_value());
+        return joined;
     }
     QImage next(frame.width(), offset + frame.height(), kPixelFormat);
     if (next.isNull()) return std::nullopt;
     copyRows(*canvas_, 0, next, 0, offset);
     copyRows(frame, 0, next, offset, frame.height());
+    clean.assign(static_cast<size_t>(next.height()), true);
+    std::copy(clean_.begin(), clean_.begin() + offset, clean.begin());
+    if (const std::optional<QRect> shown = panelIn(frame)) {
+        const int oldHeight = canvas_->height();
+        const qsizetype from = qsizetype(shown->left()) * 4;
+        const size_t bytes = size_t(shown->width()) * 4;
+        for (int row = shown->top(); row <= shown->bottom(); ++row) {
+            const int y = offset + row;
+            if (y < oldHeight && clean_[static_cast<size_t>(y)]) {
+                std::memcpy(next.scanLine(y) + from, canvas_->constScanLine(y) + from, bytes);
+            } else {
+                clean[static_cast<size_t>(y)] = false;
+            }
+        }
+    }
     return next;
 }
 
@@ -137,33 +256,61 @@ std::optional<int> ScrollStitcher::overlap(const std::vector<RowHash>& a, const 
     if (n <= 8) return std::nullopt;
     // The view did not move.
     if (a == b) return std::nullopt;
+    return searchShift(n, [&a, &b](int rowOfA, int rowOfB) {
+        return a[static_cast<size_t>(rowOfA)] == b[static_cast<size_t>(rowOfB)] ? Same::yes : Same::no;
+    });
+}
 
-    int bestCount = std::numeric_limits<int>::max();
-    int bestShift = 0;
-    int bestLength = 0;
-    // From small overlaps (large scrolls) to large ones (small scrolls).
-    for (int shift = n / 8; shift < n - 4; ++shift) {
-        const int length = std::min(shift, n / 2);
-        if (length < 5) break;
-        int mismatches = 0;
-        bool abandoned = false;
-        const RowHash* bottomOfA = a.data() + (n - shift);
-        for (int k = 0; k < length; ++k) {
-            if (b[static_cast<size_t>(k)] != bottomOfA[k] && ++mismatches >= bestCount) {
-                abandoned = true;
-                break;
+std::optional<int> ScrollStitcher::overlap(const FrameRows& a, const FrameRows& b) {
+    const int n = static_cast<int>(std::min(a.whole.size(), b.whole.size()));
+    if (n <= 8) return std::nullopt;
+    // The view did not move.
+    if (differingInPlace(a, b, n).first == 0) return std::nullopt;
+    return searchShift(n, [&a, &b](int rowOfA, int rowOfB) { return sameRow(a, rowOfA, b, rowOfB); });
+}
+
+bool ScrollStitcher::still(const FrameRows& a, const FrameRows& b) {
+    const int n = static_cast<int>(std::min(a.whole.size(), b.whole.size()));
+    const auto [differing, compared] = differingInPlace(a, b, n);
+    return compared > 0 && static_cast<int64_t>(differing) * 10 < compared;
+}
+
+std::optional<ScrollStitcher::FrameRows> ScrollStitcher::frameRows(const QImage& image,
+                                                                   const std::optional<QRect>& panel,
+                                                                   const std::optional<QRect>& columns) {
+    const QImage frame = inPixelFormat(image);
+    std::optional<std::vector<RowHash>> whole = rows(frame);
+    if (!whole) return std::nullopt;
+    FrameRows result;
+    result.whole = std::move(*whole);
+    const int width = frame.width();
+    const int height = frame.height();
+    if (!columns) {
+        result.beside = result.whole;
+    } else {
+        const int left = std::clamp(columns->left(), 0, width);
+        const int right = std::clamp(columns->right() + 1, 0, width);
+        bool anyBeside = false;
+        for (int x = 0; x < width; x += 8) anyBeside = anyBeside || x < left || x >= right;
+        if (anyBeside) {
+            result.beside.reserve(static_cast<size_t>(height));
+            for (int y = 0; y < height; ++y) {
+                const uchar* line = frame.constScanLine(y);
+                uint64_t hash = 5381;
+                for (int x = 0; x < width; x += 8) {
+                    if (x >= left && x < right) continue;
+                    const uchar* p = line + 4 * x;
+                    hash = ((hash * 33 + p[0]) * 33 + p[1]) * 33 + p[2];
+                }
+                result.beside.push_back(std::bit_cast<RowHash>(hash));
             }
         }
-        if (abandoned) continue;
-        if (mismatches < bestCount) {
-            bestCount = mismatches;
-            bestShift = shift;
-            bestLength = length;
-        }
-        if (mismatches == 0) break;
     }
-    if (bestShift >= 1 && bestLength >= 1 && static_cast<int64_t>(bestCount) * 10 < bestLength) return bestShift;
-    return std::nullopt;
+    if (panel) {
+        result.panelTop = std::clamp(panel->top(), 0, height);
+        result.panelBottom = std::clamp(panel->bottom() + 1, 0, height);
+    }
+    return result;
 }
 
 std::optional<QImage> ScrollStitcher::join(const QList<QImage>& pieces) {

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -27,11 +28,12 @@ struct ScrollingCapture::Stitcher {
     uint64_t generation = 0;
     ScrollStitcher stitcher;
 
-    ScrollStitcher::Outcome add(uint64_t forGeneration, const QImage& grabbed) {
+    ScrollStitcher::Outcome add(uint64_t forGeneration, const QImage& grabbed, const std::optional<QRect>& panel) {
         if (forGeneration != generation) {
             stitcher.reset();
             generation = forGeneration;
         }
+        stitcher.setPanel(panel);
         return stitcher.add(grabbed);
     }
 };
@@ -39,8 +41,11 @@ struct ScrollingCapture::Stitcher {
 struct ScrollingCapture::SampleResult {
     uint64_t generation = 0;
     ScrollStitcher::Outcome outcome;
-    // Where the frame showed our panel, as a share of the frame; that frame is not stitched.
-    std::optional<QRectF> panel;
+    // Where our panel stands in the frame (its pixels), when it does.
+    std::optional<QRect> panel;
+    // The panel was found in this frame, not known before.
+    bool panelFound = false;
+    qreal scale = 1;
 };
 
 ScrollingCapture::ScrollingCapture(ScreenCaptureService& capture, QObject* parent)
@@ -62,49 +67,36 @@ void ScrollingCapture::begin(const QRectF& region, uint32_t displayID) {
     setPieces({});
     setStitched(std::nullopt);
     setFrameCount(0);
+    setHint(ScrollHint::none);
     region_ = region;
     displayID_ = displayID;
     leftOut_.reset();
     panelLook_ = {};
+    lastPieceShown_.reset();
+    cleanFrom_ = 0;
+    cleanRows_ = 0;
     if (!worker_) worker_ = std::make_unique<SerialWorkQueue>(QStringLiteral("orlune.screen.scrolling"));
     setCapturing(true);
-    // On the next turn of the loop: whoever shows a panel for the capture
-    // can still say which part of the region it covers.
     poll_.start(0);
 }
 
 void ScrollingCapture::leaveOut(const QRectF& covered) {
     assertMainThread();
     leftOut_ = covered;
+    restartUntilFirstFrame();
 }
 
-void ScrollingCapture::leaveOutWhereShown(std::function<QImage()> look, qreal margin) {
+void ScrollingCapture::leaveOutWhereShown(std::function<PanelLook()> look, qreal margin) {
     assertMainThread();
     panelLook_ = std::move(look);
     panelMargin_ = margin;
+    restartUntilFirstFrame();
 }
 
-void ScrollingCapture::leaveOutPanelSeen(const QRectF& share) {
-    if (!region_) return;
-    const QRectF frame = framed(*region_, leftOut_);
-    const QRectF covered(frame.x() + share.x() * frame.width(), frame.y() + share.y() * frame.height(),
-                         share.width() * frame.width(), share.height() * frame.height());
-    leftOut_ = covered.adjusted(-panelMargin_, -panelMargin_, panelMargin_, panelMargin_);
-    panelLook_ = {};
-    // Every frame so far is of the whole region, the panel perhaps in it:
-    // the capture starts again with frames that leave it out.
+void ScrollingCapture::restartUntilFirstFrame() {
+    if (!isCapturing_ || !pieces_.isEmpty()) return;
     ++generation_;
-    setPieces({});
-    setStitched(std::nullopt);
-    setFrameCount(0);
-}
-
-QRectF ScrollingCapture::framed(const QRectF& region, const std::optional<QRectF>& leftOut) {
-    if (!leftOut || !leftOut->intersects(region)) return region;
-    const QRectF above(region.left(), region.top(), region.width(), std::max<qreal>(0, leftOut->top() - region.top()));
-    const QRectF below(region.left(), leftOut->bottom(), region.width(),
-                       std::max<qreal>(0, region.bottom() - leftOut->bottom()));
-    return above.height() >= below.height() ? above : below;
+    poll_.start(0);
 }
 
 void ScrollingCapture::stop() {
@@ -126,48 +118,53 @@ std::optional<QImage> ScrollingCapture::finish() {
     assertMainThread();
     stop();
     if (pieces_.isEmpty()) return std::nullopt;
-    std::optional<QImage> stitch;
-    if (pieces_.size() == 1) {
-        stitch = pieces_.front();
-    } else if (stitched_) {
-        stitch = stitched_;
-    } else {
-        stitch = ScrollStitcher::join(pieces_);
-    }
-    if (stitch && leftOut_) return endedWhole(*stitch);
+    std::optional<QImage> stitch = stitched_;
+    // Joined afresh, a stitch would not know where our panel stood.
+    if (!stitch && !lastPieceShown_ && !leftOut_) stitch = ScrollStitcher::join(pieces_);
+    if (!stitch) return std::nullopt;
+    if (leftOut_) return endedWhole(*stitch);
     return stitch;
 }
 
-QImage ScrollingCapture::endedWhole(const QImage& stitch) const {
-    if (!region_ || pieces_.isEmpty()) return stitch;
-    // What was left out lay above the frames: the page's start, scrolled away by now.
-    if (framed(*region_, leftOut_).top() > region_->top()) return stitch;
+std::optional<QImage> ScrollingCapture::endedWhole(const QImage& stitch) const {
+    // Without the whole region, the part of the stitch our panel never covered.
+    const int from = std::clamp(cleanFrom_, 0, stitch.height());
+    const int clean = std::clamp(cleanRows_, from, stitch.height());
+    const auto cut = [&]() -> std::optional<QImage> {
+        if (clean <= from) return std::nullopt;
+        if (from == 0 && clean == stitch.height()) return stitch;
+        return stitch.copy(0, from, stitch.width(), clean - from);
+    };
+    if (!region_ || pieces_.isEmpty()) return cut();
     const std::optional<Target> where = target(*region_);
-    if (!where) return stitch;
+    if (!where) return cut();
     const auto grabbed = capture_.grab(where->monitor, where->pixels);
-    if (!grabbed) return stitch;
+    if (!grabbed) return cut();
     const QImage whole = ScrollStitcher::inPixelFormat(*grabbed);
     const QImage& last = pieces_.back();
-    if (whole.width() != last.width() || whole.height() <= last.height() || stitch.width() != last.width()) {
-        return stitch;
+    if (whole.width() != last.width() || whole.height() != last.height() || stitch.width() != last.width()) {
+        return cut();
     }
-    const auto lastRows = ScrollStitcher::rows(last);
-    const auto wholeRows = ScrollStitcher::rows(whole);
-    if (!lastRows || !wholeRows) return stitch;
+    const auto lastRows = ScrollStitcher::frameRows(last, lastPieceShown_, lastPieceShown_);
+    const auto wholeRows = ScrollStitcher::frameRows(whole, std::nullopt, lastPieceShown_);
+    if (!lastRows || !wholeRows) return cut();
     // Where the whole region starts in the stitch: where the last piece does
     // when the page stayed put since, else as far down as they overlap.
     int start = 0;
-    if (std::equal(lastRows->begin(), lastRows->end(), wholeRows->begin())) {
+    if (ScrollStitcher::still(*lastRows, *wholeRows)) {
         start = stitch.height() - last.height();
     } else if (const std::optional<int> shared = ScrollStitcher::overlap(*lastRows, *wholeRows)) {
         start = stitch.height() - *shared;
     } else {
-        return stitch;
+        return cut();
     }
-    QImage ended(stitch.width(), start + whole.height(), kPixelFormat);
-    if (ended.isNull()) return stitch;
-    ScrollStitcher::copyRows(ScrollStitcher::inPixelFormat(stitch), 0, ended, 0, start);
-    ScrollStitcher::copyRows(whole, 0, ended, start, whole.height());
+    // Above the whole region, the stitch must hold no pixel of the panel.
+    if (start > clean || start < from) return cut();
+    // Rows the panel hid at the very top, before any frame saw them, are left out.
+    QImage ended(stitch.width(), start - from + whole.height(), kPixelFormat);
+    if (ended.isNull()) return cut();
+    ScrollStitcher::copyRows(ScrollStitcher::inPixelFormat(stitch), from, ended, 0, start - from);
+    ScrollStitcher::copyRows(whole, 0, ended, start - from, whole.height());
     return ended;
 }
 
@@ -178,28 +175,42 @@ void ScrollingCapture::cancel() {
     setStitched(std::nullopt);
 }
 
+std::optional<QRect> ScrollingCapture::panelInFrame(const Target& where) const {
+    if (!leftOut_ || !region_) return std::nullopt;
+    const QRectF inRegion = leftOut_->translated(-region_->topLeft());
+    const qreal scale = where.scale;
+    // Whole pixels, rounded outward: a part-covered pixel is the panel's.
+    const QRect pixels = QRectF(inRegion.x() * scale, inRegion.y() * scale, inRegion.width() * scale,
+                                inRegion.height() * scale)
+                             .toAlignedRect();
+    const QRect shown = pixels.intersected(QRect(QPoint(0, 0), where.pixels.size()));
+    if (shown.isEmpty()) return std::nullopt;
+    return shown;
+}
+
 void ScrollingCapture::sample() {
     const uint64_t generation = generation_;
     if (!isCapturing_) return;
-    const std::optional<Target> where = region_ ? target(framed(*region_, leftOut_)) : std::nullopt;
+    const std::optional<Target> where = region_ ? target(*region_) : std::nullopt;
     if (!where) {
         scheduleNext(generation);
         return;
     }
+    const std::optional<QRect> panel = panelInFrame(*where);
     // Drawn here, on the main thread, as the panel shows now.
-    const QImage panel = panelLook_ && !leftOut_ ? panelLook_() : QImage();
-    worker_->post([this, generation, number = where->monitor, pixels = where->pixels, stitcher = stitcher_,
-                   &capture = capture_, panel] {
-        SampleResult result{generation, {}, std::nullopt};
-        if (auto grabbed = capture.grab(number, pixels)) {
-            const std::optional<QRect> shown = panel.isNull() ? std::nullopt : PictureSearch::find(*grabbed, panel);
-            if (shown) {
-                const QSizeF size(grabbed->size());
-                result.panel = QRectF(shown->x() / size.width(), shown->y() / size.height(),
-                                      shown->width() / size.width(), shown->height() / size.height());
-            } else {
-                result.outcome = stitcher->add(generation, *grabbed);
+    const PanelLook look = panelLook_ && !leftOut_ ? panelLook_() : PanelLook{};
+    const int margin = int(std::ceil(panelMargin_ * where->scale));
+    worker_->post([this, generation, at = *where, stitcher = stitcher_, &capture = capture_, panel, look, margin] {
+        SampleResult result{generation, {}, panel, false, at.scale};
+        if (auto grabbed = capture.grab(at.monitor, at.pixels)) {
+            if (!look.part.isNull()) {
+                if (const std::optional<QRect> part = PictureSearch::find(*grabbed, look.part)) {
+                    const QRect whole(part->topLeft() + look.panel.topLeft(), look.panel.size());
+                    result.panel = whole.adjusted(-margin, -margin, margin, margin).intersected(grabbed->rect());
+                    result.panelFound = true;
+                }
             }
+            result.outcome = stitcher->add(generation, *grabbed, result.panel);
         }
         QMetaObject::invokeMethod(this, [this, result] { apply(result); }, Qt::QueuedConnection);
     });
@@ -217,22 +228,40 @@ std::optional<ScrollingCapture::Target> ScrollingCapture::target(const QRectF& a
     // Whole pixels, truncated toward zero.
     const QRect pixels(static_cast<int>(area.x() * scale), static_cast<int>(area.y() * scale),
                        static_cast<int>(area.width() * scale), static_cast<int>(area.height() * scale));
-    return Target{display->monitor.number, pixels};
+    return Target{display->monitor.number, pixels, scale};
 }
 
 void ScrollingCapture::apply(const SampleResult& result) {
     if (result.generation != generation_) return;
-    if (result.panel) {
-        leaveOutPanelSeen(*result.panel);
-        scheduleNext(generation_);
-        return;
+    if (result.panelFound && region_ && result.panel) {
+        // From now on every frame leaves it out, and nothing more is searched.
+        const QRectF inRegion(result.panel->x() / result.scale, result.panel->y() / result.scale,
+                              result.panel->width() / result.scale, result.panel->height() / result.scale);
+        leftOut_ = inRegion.translated(region_->topLeft());
+        panelLook_ = {};
+    }
+    switch (result.outcome.verdict) {
+    case ScrollStitcher::Verdict::kept:
+    case ScrollStitcher::Verdict::still:
+        setHint(ScrollHint::none);
+        break;
+    case ScrollStitcher::Verdict::lost:
+        // Only a frame there was one to continue can fail to continue it.
+        if (!pieces_.isEmpty()) setHint(ScrollHint::scrollSlower);
+        break;
+    case ScrollStitcher::Verdict::tooLittle:
+        break;
     }
     if (result.outcome.kept) {
+        lastPieceShown_ = result.panel;
+        cleanFrom_ = result.outcome.cleanFrom;
+        cleanRows_ = result.outcome.cleanRows;
         QList<QImage> pieces = pieces_;
         pieces.append(result.outcome.frame);
         setPieces(std::move(pieces));
-        setFrameCount(static_cast<int>(pieces_.size()));
+        // The stitch before the count: who follows the count sees it ready.
         setStitched(result.outcome.stitched);
+        setFrameCount(static_cast<int>(pieces_.size()));
     }
     scheduleNext(result.generation);
 }
@@ -243,6 +272,8 @@ void ScrollingCapture::scheduleNext(uint64_t generation) {
 }
 
 // ---- Published state ----
+
+void ScrollingCapture::setHint(ScrollHint hint) { setField(this, hint_, hint, &ScrollingCapture::hintChanged); }
 
 void ScrollingCapture::setCapturing(bool capturing) {
     setField(this, isCapturing_, capturing, &ScrollingCapture::isCapturingChanged);

@@ -28,10 +28,14 @@ class SerialWorkQueue;
 // end of one sample from the start of the next. A sample that ends after
 // `stop()` changes nothing: every capture has its own generation.
 //
-// The grab is of the root window, so any panel of ours over the region would
-// be photographed: the scrolling capture bar stands outside the region when
-// the display has room, and otherwise the part it covers is left out of the
-// frames (`leaveOut`) and grabbed once our panel has gone, at `finish`.
+// The grab is of the screen as shown, so any panel of ours over the region
+// would be photographed: the scrolling capture bar stands outside the region
+// when it can, and shows only once the first frame is taken. Where it stands
+// inside the region (`leaveOut`, or found in a frame: `leaveOutWhereShown`),
+// the frames keep their whole size: they are matched beside the panel, its
+// place is filled from frames that saw the page there uncovered, and at
+// `finish`, once the panel has gone, the region is grabbed whole to end the
+// picture.
 class ScrollingCapture : public ScrollingCapturing {
     Q_OBJECT
     Q_PROPERTY(bool isCapturing READ isCapturing NOTIFY isCapturingChanged)
@@ -44,6 +48,7 @@ public:
     // The current stitch of the kept frames (the first frame alone after one).
     const std::optional<QImage>& stitched() const { return stitched_; }
     QImage stitchedImage() const override { return stitched_.value_or(QImage()); }
+    ScrollHint hint() const override { return hint_; }
     // The number of kept frames; a cancel keeps it until the next capture.
     int frameCount() const override { return frameCount_; }
     // True from `begin` until `stop`.
@@ -57,13 +62,10 @@ public:
     // Starts a capture; ignored while capturing.
     void begin(const QRectF& region, uint32_t displayID) override;
     void leaveOut(const QRectF& covered) override;
-    void leaveOutWhereShown(std::function<QImage()> look, qreal margin) override;
+    void leaveOutWhereShown(std::function<PanelLook()> look, qreal margin) override;
     bool leavesPartOut() const override { return leftOut_.has_value(); }
-    // The part of the region each frame shows: all of it, or the taller part
-    // above or below what is left out. Points of the display.
-    static QRectF framed(const QRectF& region, const std::optional<QRectF>& leftOut);
     // Stops and gives the result: the only piece, the stitch, or none; with
-    // the left-out part below the frames, ended by the whole region.
+    // our panel inside the region, ended by the whole region grabbed again.
     std::optional<QImage> finish() override;
     // Stops sampling and keeps everything captured so far.
     void stop() override;
@@ -80,19 +82,24 @@ private:
     struct Target {
         uint32_t monitor = 0;
         QRect pixels;
+        qreal scale = 1;
     };
 
     // The display's number and the pixels of `area` (points of the capture's display).
     std::optional<Target> target(const QRectF& area) const;
     // The stitch ended by a grab of the whole region, whose top continues the
-    // last piece; the stitch as it is when it does not.
-    QImage endedWhole(const QImage& stitch) const;
+    // last piece; else the stitch down to where our panel's pixels begin.
+    std::optional<QImage> endedWhole(const QImage& stitch) const;
+    // Where our panel stands in a frame of `where`, in the frame's pixels.
+    std::optional<QRect> panelInFrame(const Target& where) const;
 
     void sample();
     void scheduleNext(uint64_t generation);
     void apply(const SampleResult& result);
-    // Starts the frames again, leaving out where a frame showed our panel.
-    void leaveOutPanelSeen(const QRectF& share);
+    // Our panel showed before the first frame came: a sample on its way may
+    // show it where the frames do not expect it, so sampling starts afresh.
+    void restartUntilFirstFrame();
+    void setHint(ScrollHint hint);
     void setCapturing(bool capturing);
     void setFrameCount(int count);
     void setPieces(QList<QImage> pieces);
@@ -109,8 +116,14 @@ private:
     std::optional<QRectF> leftOut_;
     // Our panel as it looks now, searched for in each frame while the
     // desktop alone knows where it is, and the margin left out around it.
-    std::function<QImage()> panelLook_;
+    std::function<PanelLook()> panelLook_;
     qreal panelMargin_ = 0;
+    // Where the last kept frame showed our panel (its pixels), and the rows
+    // [cleanFrom_, cleanRows_) of the stitch that hold no pixel of it.
+    std::optional<QRect> lastPieceShown_;
+    int cleanFrom_ = 0;
+    int cleanRows_ = 0;
+    ScrollHint hint_ = ScrollHint::none;
     // The wait between samples; stopped by `stop()`.
     QTimer poll_;
     // Raised by every `begin` and `stop`: a sample of an older capture is dropped.

@@ -13,12 +13,16 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 // How far beyond the bar a compositor's shadow may reach, in points.
 constexpr qreal kShadowMargin = 16;
+// How long the panel waits for the capture's first frame before it shows: a
+// bound on the desktop's answer, not a pace of ours, so never scaled.
+constexpr int kFirstFrameWaitMs = 1500;
 
 }  // namespace
 
@@ -64,23 +68,8 @@ void ScrollingCaptureBar::show(const QRectF& region) {
         screen = hooks_.screenOf(*display);
     }
     if (!screen) screen = DisplayMap::mainScreen();
-    if (panel->isOnWayland()) {
-        // The desktop puts the panel where it likes (sway: the middle of the
-        // screen), perhaps over the region: the capture finds it in its
-        // frames. Its rounded corners, drawn over whatever lies beneath, are
-        // no part of what is looked for.
-        const QPointer<ScrollingCaptureControls> shown(controls);
-        constexpr int kCorner = 16;
-        capture->leaveOutWhereShown(
-            [shown] {
-                if (!shown) return QImage();
-                const QImage look = shown->grab().toImage();
-                const qreal scale = look.devicePixelRatio();
-                const int inset = int(kCorner * scale);
-                return look.copy(look.rect().adjusted(inset, inset, -inset, -inset));
-            },
-            kShadowMargin + kCorner);
-    } else if (screen) {
+    std::optional<QRectF> covered;
+    if (!panel->isOnWayland() && screen) {
         const QPointF displayOrigin(screen->geometry().topLeft());
         const QRectF onDesktop = region.translated(displayOrigin);
         const ShotPanelGeometry::ScrollingBarPlacement placement = ShotPanelGeometry::scrollingBarPlacement(
@@ -89,15 +78,64 @@ void ScrollingCaptureBar::show(const QRectF& region) {
         // No room outside the region: the frames must not show the bar, nor
         // the shadow a compositor may draw around it.
         if (placement.coversRegion) {
-            const QRectF covered(placement.origin.toPoint() - displayOrigin, QSizeF(panel->size()));
-            capture->leaveOut(covered.adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin));
+            covered = QRectF(placement.origin.toPoint() - displayOrigin, QSizeF(panel->size()))
+                          .adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin);
         }
     }
     panel_ = std::move(panel);
-    panel_->show();
-    panel_->raise();
     escape_ = std::make_unique<EscapeMonitor>();
     connect(escape_.get(), &EscapeMonitor::escapePressed, this, &ScrollingCaptureBar::cancel);
+
+    // The first frame is taken before the panel shows, so that every part of
+    // the page's start is seen uncovered; the panel shows once it is in, or
+    // after a while without it (a grab the desktop holds back).
+    const QPointer<FloatingPanel> waiting(panel_.get());
+    const auto appear = [this, waiting, covered] {
+        if (!waiting || waiting != panel_.get() || waiting->isVisible()) return;
+        appearOver(covered);
+    };
+    if (capture->frameCount() > 0) {
+        appear();
+        return;
+    }
+    auto* once = new QObject(panel_.get());
+    connect(capture, &ScrollingCapturing::frameCountChanged, once, [appear, once](int frames) {
+        if (frames <= 0) return;
+        once->deleteLater();
+        appear();
+    });
+    QTimer::singleShot(kFirstFrameWaitMs, once, [appear, once] {
+        once->deleteLater();
+        appear();
+    });
+}
+
+void ScrollingCaptureBar::appearOver(const std::optional<QRectF>& covered) {
+    ScrollingCapturing* capture = screenshot_.scrolling();
+    ScrollingCaptureControls* shown = controls();
+    if (!panel_ || !capture || !shown) return;
+    if (covered) {
+        capture->leaveOut(*covered);
+    } else if (panel_->isOnWayland()) {
+        // The desktop puts the panel where it likes (sway: the middle of the
+        // screen), perhaps over the region: the capture finds it in its
+        // frames by the part of it that does not change while it counts.
+        const QPointer<ScrollingCaptureControls> look(shown);
+        const QPointer<FloatingPanel> panel(panel_.get());
+        capture->leaveOutWhereShown(
+            [look, panel]() -> PanelLook {
+                if (!look || !panel) return {};
+                const QRect steady = look->steadyArea();
+                const QImage part = look->grab(steady).toImage();
+                const qreal scale = part.devicePixelRatio();
+                const QPoint steadyInPanel = look->mapTo(panel.data(), steady.topLeft());
+                const QRectF whole(-QPointF(steadyInPanel) * scale, QSizeF(panel->size()) * scale);
+                return {part, whole.toAlignedRect()};
+            },
+            kShadowMargin);
+    }
+    panel_->show();
+    panel_->raise();
 }
 
 void ScrollingCaptureBar::hide() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppPreferences;
 class QScreen;
@@ -18,8 +19,10 @@ class ScrollingCaptureControls;
 
 // The Done and Cancel panel of a running scrolling capture, outside the
 // captured region on the capture's own display; where the display has no
-// room for it, over the region, which then leaves the bar out of its frames. Done delivers the stitch as a
-// screenshot; Cancel and Esc abandon it. Both hide the panel first.
+// room for it (or the desktop puts it there), over the region, which then
+// leaves the bar out of its frames. It shows once the first frame is taken.
+// Done delivers the stitch as a screenshot; Cancel and Esc abandon it. Both
+// hide the panel first.
 class ScrollingCaptureBar : public QObject {
     Q_OBJECT
 
@@ -52,6 +55,10 @@ public:
     void cancel();
 
 private:
+    // Shows the built panel; our panel covers `covered` of the region (points
+    // of the capture's display) when it must stand over it.
+    void appearOver(const std::optional<QRectF>& covered);
+
     Screenshot& screenshot_;
     AppPreferences& preferences_;
     Hooks hooks_;

@@ -4,6 +4,8 @@
 #include "screen_ui/shot_painting.h"
 #include "screen_ui/shot_panel_geometry.h"
 #include "ui/controls/capsule_button.h"
+#include "ui/controls/plate_label.h"
+#include "ui/painting/adaptive_color.h"
 #include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
 
@@ -92,6 +94,17 @@ ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapturing& scrolling
 
     preview_ = new Preview(this);
     column->addWidget(preview_, 0, Qt::AlignHCenter);
+    // Over the foot of the preview, a dark plate in either appearance.
+    hint_ = new PlateLabel({.fill = QColor(20, 20, 22, 225),
+                            .ink = adaptive(Qt::white, Qt::white),
+                            .radius = 8,
+                            .padding = QMargins(8, 4, 8, 4)},
+                           preview_);
+    hint_->setObjectName(QStringLiteral("scrollingCaptureHint"));
+    hint_->setTextFormat(Qt::PlainText);
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setFont(ShotPainting::font(11, QFont::DemiBold));
+    hint_->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -114,7 +127,19 @@ ScrollingCaptureControls::ScrollingCaptureControls(ScrollingCapturing& scrolling
 
     connect(&scrolling_, &ScrollingCapturing::frameCountChanged, this, &ScrollingCaptureControls::refresh);
     connect(&scrolling_, &ScrollingCapturing::stitchedChanged, this, &ScrollingCaptureControls::refresh);
+    connect(&scrolling_, &ScrollingCapturing::hintChanged, this, &ScrollingCaptureControls::refresh);
     refresh();
+}
+
+QString ScrollingCaptureControls::hintText() const { return hint_->isHidden() ? QString() : hint_->text(); }
+
+QRect ScrollingCaptureControls::steadyArea() const {
+    // Clear of the corners' curve and of the edge's antialiased stroke,
+    // which show what lies beneath the panel.
+    constexpr int kCorner = 16;
+    constexpr int kEdge = 3;
+    const int top = preview_->geometry().bottom() + kEdge;
+    return QRect(kCorner, top, width() - 2 * kCorner, height() - kEdge - top);
 }
 
 QString ScrollingCaptureControls::frameCountText() const { return count_->text(); }
@@ -127,6 +152,17 @@ void ScrollingCaptureControls::refresh() {
     preview_->setImage(scrolling_.stitchedImage());
     done_->setEnabled(frames > 0);
     static_cast<QGraphicsOpacityEffect*>(done_->graphicsEffect())->setOpacity(frames > 0 ? 1.0 : 0.5);
+    switch (scrolling_.hint()) {
+    case ScrollHint::none:
+        hint_->hide();
+        break;
+    case ScrollHint::scrollSlower:
+        hint_->setText(tr("Scroll more slowly"));
+        hint_->adjustSize();
+        hint_->move((preview_->width() - hint_->width()) / 2, preview_->height() - hint_->height() - 8);
+        hint_->show();
+        break;
+    }
 }
 
 void ScrollingCaptureControls::mousePressEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 
 class QLabel;
 class CapsuleButton;
+class PlateLabel;
 class ScrollingCapturing;
 
 // The content of the scrolling capture bar: the frame count, the stitch as it
@@ -21,6 +22,11 @@ public:
     QString frameCountText() const;
     // Whether the preview shows "Nothing yet" (no stitch yet).
     bool showsPlaceholder() const;
+    // What the panel tells the user over the preview; empty while nothing.
+    QString hintText() const;
+    // The part of the controls (their own points) that looks the same all
+    // through a capture: the buttons' row, within the rounded edge.
+    QRect steadyArea() const;
     CapsuleButton* doneButton() const { return done_; }
     CapsuleButton* cancelButton() const { return cancel_; }
 
@@ -39,6 +45,7 @@ private:
     ScrollingCapturing& scrolling_;
     QLabel* count_ = nullptr;
     Preview* preview_ = nullptr;
+    PlateLabel* hint_ = nullptr;
     CapsuleButton* done_ = nullptr;
     CapsuleButton* cancel_ = nullptr;
 };

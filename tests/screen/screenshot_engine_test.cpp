@@ -33,13 +33,14 @@ public:
         began = {region, displayID};
     }
     void leaveOut(const QRectF& covered) override { leftOut = covered; }
-    void leaveOutWhereShown(std::function<QImage()>, qreal) override {}
+    void leaveOutWhereShown(std::function<PanelLook()>, qreal) override {}
     void stop() override { calls.append(QStringLiteral("stop")); }
     bool leavesPartOut() const override { return leftOut.has_value(); }
     std::optional<QImage> finish() override { return stitched; }
     void cancel() override { calls.append(QStringLiteral("cancel")); }
     int frameCount() const override { return 0; }
     QImage stitchedImage() const override { return stitched.value_or(QImage()); }
+    ScrollHint hint() const override { return ScrollHint::none; }
     std::optional<uint32_t> displayID() const override {
         return began ? std::optional<uint32_t>(began->second) : std::nullopt;
     }

@@ -1,7 +1,7 @@
 // A scrolling capture whose own panel the desktop placed over the region
 // (a Wayland desktop centres it, and tells the application nothing): the
-// capture finds the panel in its frames, leaves its part out and stitches
-// the page all the same, without the panel in the picture.
+// capture finds the panel in its frames, matches the frames beside it and
+// stitches the whole page all the same, without the panel in the picture.
 #include "core/time_scale.h"
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
@@ -83,15 +83,15 @@ TEST(ScrollingCapturePanel, APanelTheDesktopPutOverTheRegionIsLeftOutAndThePageS
     PageUnderPanel screen;
     ScrollingCapture capture(screen);
     capture.begin(QRectF(QPointF(0, 0), QSizeF(kRegion)), screen.monitors.front().number);
-    capture.leaveOutWhereShown([&screen] { return screen.panel; }, 4);
+    capture.leaveOutWhereShown([&screen] { return PanelLook{screen.panel, screen.panel.rect()}; }, 4);
     ASSERT_TRUE(spinUntil([&] { return screen.grabs > kSteps + 2; }));
     EXPECT_TRUE(capture.leavesPartOut());
-    // The grab that found the panel is not stitched; every later step is.
-    EXPECT_EQ(capture.frameCount(), kSteps);
+    // Every frame is stitched, the one that found the panel too.
+    EXPECT_EQ(capture.frameCount(), kSteps + 1);
     screen.panelShows = false;  // gone before the whole region is taken at the end
     const std::optional<QImage> stitched = capture.finish();
     ASSERT_TRUE(stitched.has_value());
-    const QImage page = screen.page.copy(0, kStep, kRegion.width(), kRegion.height() + (kSteps - 1) * kStep);
+    const QImage page = screen.page.copy(0, 0, kRegion.width(), kRegion.height() + kSteps * kStep);
     ASSERT_EQ(stitched->size(), page.size());
     EXPECT_EQ(stitched->convertToFormat(QImage::Format_RGB32), page) << "the stitch is not the page alone";
 }

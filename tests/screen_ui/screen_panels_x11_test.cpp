@@ -261,6 +261,8 @@ TEST(ScreenPanelsX11, PicturesOfThePanels) {
             const QRectF region(300, 200, 600, 500);
             scrolling->begin(region, rig.screen.monitors.front().number);
             bar.show(region);
+            // It shows once the first frame is in, or after a while without one.
+            ASSERT_TRUE(spinUntil([&] { return bar.panel()->isVisible(); }));
             ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.panel()));
             if (frames > 0) {
                 ASSERT_TRUE(spinUntil([&] { return scrolling->frameCount() == frames; }));

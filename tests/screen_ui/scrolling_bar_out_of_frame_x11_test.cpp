@@ -1,7 +1,7 @@
 // A scrolling capture of a page that fills the whole display, on the Xvfb
-// server: the bar has no room outside the region, yet no frame and not the
-// joined picture shows any of it, nor of the pinned shot and preview cards
-// that were up before, and the picture is the whole page.
+// server: the bar has no room outside the region and shows once the first
+// frame is taken; the joined picture shows none of it, nor of the pinned
+// shot and preview cards that were up before, and is the whole page.
 #include "panels_rig.h"
 #include "platform/screen/display_map.h"
 #include "platform/x11/x11_screen_capture.h"
@@ -90,8 +90,9 @@ private:
 // While the page scrolls, a grab waits for the page to be drawn where it was
 // last scrolled to, as a person scrolling a step at a time would see it: a
 // grab in the middle of a repaint of the test's own window proves nothing.
-// A frame showing anything else (a panel of ours) never matches, and is kept
-// as it is once the page has had ample time.
+// Once our bar shows, the page is looked for around it; a frame showing
+// anything else never matches, and is kept as it is once the page has had
+// ample time.
 class RecordingCapture final : public ScreenCaptureService {
 public:
     explicit RecordingCapture(ScreenCaptureService& inner) : inner_(inner) {}
@@ -103,8 +104,14 @@ public:
         if (page && pixels) {
             const bool onMainThread = QThread::currentThread() == qApp->thread();
             const auto drawn = [&] {
-                return picture && picture->convertToFormat(QImage::Format_RGB32) ==
-                                      page->copy(pixels->translated(0, scrolledTo.load()));
+                if (!picture) return false;
+                const QImage expected = page->copy(pixels->translated(0, scrolledTo.load()));
+                QImage shown = picture->convertToFormat(QImage::Format_RGB32);
+                // Where our bar stands, the screen shows the bar, not the page.
+                if (const QRect bar = covered().translated(-pixels->topLeft()); !bar.isEmpty()) {
+                    QPainter(&shown).drawImage(bar.topLeft(), expected.copy(bar));
+                }
+                return shown == expected;
             };
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (!drawn() && std::chrono::steady_clock::now() < giveUp) {
@@ -127,12 +134,22 @@ public:
         const QMutexLocker lock(&mutex);
         return frames;
     }
+    // Where our bar stands on the display, from now on (pixels of the display).
+    void setCovered(const QRect& bar) {
+        const QMutexLocker lock(&mutex);
+        covered_ = bar;
+    }
+    QRect covered() {
+        const QMutexLocker lock(&mutex);
+        return covered_;
+    }
     std::function<void()> afterGrab;  // on the grabbing thread
     const QImage* page = nullptr;      // the page the screen shows, once it does
     std::atomic<int> scrolledTo = 0;   // its row at the top of the display
 
 private:
     ScreenCaptureService& inner_;
+    QRect covered_;
     QMutex mutex;
     QList<QImage> frames;
 };
@@ -285,6 +302,7 @@ TEST(ScrollingBarOutOfFrame, AFullDisplayPageIsJoinedWithoutAnyOfTheBar) {
     ASSERT_TRUE(spinUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); },
                           std::chrono::seconds(30)));
     EXPECT_TRUE(panel->geometry().intersects(display)) << "no room outside: the bar lies over the region";
+    recording.setCovered(panel->geometry().adjusted(-16, -16, 16, 16));
     EXPECT_TRUE(scrolling->leavesPartOut());
     // The screen while the bar shows, for a person to look at; where the bar
     // is, the screen shows its colours (whatever the server draws for it).
@@ -292,7 +310,15 @@ TEST(ScrollingBarOutOfFrame, AFullDisplayPageIsJoinedWithoutAnyOfTheBar) {
     ASSERT_TRUE(onScreen);
     const QImage screenshot = onScreen->convertToFormat(QImage::Format_RGB32);
     const QRect barOnScreen = panel->geometry().intersected(display);
-    barColours.unite(coloursOf(screenshot.copy(barOnScreen.adjusted(8, 8, -8, -8))));
+    // The bar's preview shows the page itself, scaled: it is left out.
+    const QRect inner = barOnScreen.adjusted(8, 8, -8, -8);
+    QImage barPicture = screenshot.copy(inner);
+    for (const QWidget* child : bar.controls()->findChildren<QWidget*>()) {
+        if (child->size() != ScrollingCaptureControls::kPreviewSize) continue;
+        const QRect preview(child->mapTo(panel, QPoint(0, 0)) + panel->geometry().topLeft(), child->size());
+        QPainter(&barPicture).fillRect(preview.translated(-inner.topLeft()), barPicture.pixel(0, 0));
+    }
+    barColours.unite(coloursOf(barPicture));
     EXPECT_TRUE(screenshot.save(QDir(lookFolder()).filePath(QStringLiteral("full-display-capture-screen.png"))));
     const QSet<QRgb> pageColours = coloursOf(page);
     QSet<QRgb> shared = barColours;
@@ -318,10 +344,10 @@ TEST(ScrollingBarOutOfFrame, AFullDisplayPageIsJoinedWithoutAnyOfTheBar) {
 
     const QList<QImage> frames = recording.takenFrames().mid(framesBefore);
     ASSERT_GE(frames.size(), 4);
-    for (qsizetype k = 0; k < frames.size(); ++k) {
-        EXPECT_EQ(pixelsIn(frames[k], barColours), 0) << "frame " << k << " shows the bar";
-        EXPECT_TRUE(placeInPage(frames[k], page)) << "frame " << k << " is not a part of the page";
-    }
+    // The first frame is taken before the bar shows; the later ones show it,
+    // and are matched and joined beside it.
+    EXPECT_EQ(pixelsIn(frames.front(), barColours), 0) << "the first frame shows the bar";
+    EXPECT_TRUE(placeInPage(frames.front(), page)) << "the first frame is not a part of the page";
     EXPECT_EQ(pixelsIn(joined, barColours), 0) << "see " << look.toStdString();
     EXPECT_TRUE(isNotBlank(joined));
     EXPECT_EQ(joined.size(), page.size()) << "see " << look.toStdString();

@@ -1,5 +1,5 @@
 // Where the scrolling capture bar stands, so that no frame shows it, and the
-// capture's frames keeping clear of the bar when it has to cover the region.
+// capture keeping the whole region when the bar has to cover it.
 #include "core/time_scale.h"
 #include "platform/screen/screen_capture_service.h"
 #include "screen/scrolling_capture.h"
@@ -64,25 +64,7 @@ TEST(ScrollingBarPlacement, OnlyARegionLeavingNoRoomIsCovered) {
     }
 }
 
-TEST(ScrollingBarPlacement, FramesKeepTheTallerPartBesideWhatIsLeftOut) {
-    const QRectF region(0, 0, 800, 600);
-    const struct {
-        const char* what;
-        std::optional<QRectF> leftOut;
-        QRectF framed;
-    } cases[] = {
-        {"nothing left out", std::nullopt, region},
-        {"outside the region", QRectF(820, 0, 100, 600), region},
-        {"at the bottom", QRectF(300, 420, 200, 180), {0, 0, 800, 420}},
-        {"at the top", QRectF(300, 0, 200, 150), {0, 150, 800, 450}},
-    };
-    for (const auto& each : cases) {
-        EXPECT_EQ(ScrollingCapture::framed(region, each.leftOut), each.framed) << each.what;
-    }
-}
-
-// A page scrolled a step further after every grab of the framed part; a grab
-// of the whole region shows the page where it stands.
+// A page scrolled a step further after every grab, until its end shows.
 class PageScreen final : public ScreenCaptureService {
 public:
     explicit PageScreen(QImage page) : page_(std::move(page)) {}
@@ -126,43 +108,33 @@ QImage makePage() {
     return page;
 }
 
-TEST(ScrollingBarPlacement, ACaptureLeavesTheCoveredPartOutAndEndsWithTheWholeRegion) {
+TEST(ScrollingBarPlacement, ACaptureOverTheBarKeepsTheWholeRegionAndEndsWithIt) {
     ScopedTimeScale fast(0.05);
     const QImage page = makePage();
     const QRectF region(0, 0, 400, 300);
     const struct {
         const char* what;
         QRectF covered;
-        QRect framed;     // pixels of every sampled frame
-        int firstRow;     // of the page, at the top of the result
-        bool endsWhole;   // the whole region is grabbed at the end
     } cases[] = {
-        {"the bar at the bottom", {100, 220, 200, 100}, {0, 0, 400, 220}, 0, true},
-        {"the bar at the top", {100, -10, 200, 90}, {0, 80, 400, 220}, 80, false},
+        {"the bar at the bottom", {100, 220, 200, 100}},
+        {"the bar at the top", {100, -10, 200, 90}},
     };
     for (const auto& each : cases) {
         PageScreen screen(page);
         ScrollingCapture capture(screen);
         capture.begin(region, screen.screens.monitors.front().number);
+        // The bar shows once the first frame is in.
+        ASSERT_TRUE(spinUntil([&] { return capture.frameCount() >= 1; })) << each.what;
         capture.leaveOut(each.covered);
         EXPECT_TRUE(capture.leavesPartOut());
         ASSERT_TRUE(spinUntil([&] { return capture.frameCount() >= 10; }, std::chrono::seconds(30))) << each.what;
         const auto result = capture.finish();
         ASSERT_TRUE(result) << each.what;
-        // Every sample grabbed the framed part; the end, the whole region once.
-        int whole = 0;
-        for (const QRect& taken : screen.taken()) {
-            if (taken == QRect(0, 0, 400, 300)) {
-                ++whole;
-            } else {
-                EXPECT_EQ(taken, each.framed) << each.what;
-            }
-        }
-        EXPECT_EQ(whole, each.endsWhole ? 1 : 0) << each.what;
-        // The page from its first framed row to the bottom of what was seen last.
-        const int lastRow = each.endsWhole ? page.height() : page.height() - 300 + each.framed.bottom() + 1;
-        EXPECT_TRUE(*result == page.copy(0, each.firstRow, 400, lastRow - each.firstRow))
-            << each.what << ": " << result->height() << " rows";
+        // Every sample, and the end, grabbed the whole region.
+        const std::vector<QRect> taken = screen.taken();
+        for (const QRect& grab : taken) EXPECT_EQ(grab, QRect(0, 0, 400, 300)) << each.what;
+        // The page from its top to the bottom of the last grab, the whole region's width.
+        EXPECT_TRUE(*result == page) << each.what << ": " << result->width() << "×" << result->height();
     }
 }
 
