@@ -1,6 +1,7 @@
 #include "app/app_style.h"
 #include "app/command_line_answer.h"
 #include "app/orlune_app.h"
+#include "core/when_ready.h"
 #include "platform/system/single_instance.h"
 #include "platform/system/termination_signals.h"
 
@@ -44,9 +45,12 @@ int main(int argc, char* argv[]) {
             QCoreApplication::quit();
     });
     SingleInstance instance;
-    instance.claim([&](SingleInstance::Role role) {
+    whenReady(instance.claim(), &instance, [&](SingleInstance::Role role) {
         if (role == SingleInstance::Role::secondary) {
-            instance.forward(arguments, [](bool delivered) { QCoreApplication::exit(delivered ? 0 : 1); });
+            whenReady(instance.forward(arguments), &instance, [](const SingleInstance::Delivered& delivered) {
+                if (!delivered) std::fprintf(stderr, "%s\n", qUtf8Printable(delivered.error().errorDescription()));
+                QCoreApplication::exit(delivered ? 0 : 1);
+            });
             return;
         }
         app = std::make_unique<OrluneApp>();

@@ -6,6 +6,7 @@
 #include "core/capture_file_naming.h"
 #include "core/capture_mode.h"
 #include "core/orlune_state.h"
+#include "core/when_ready.h"
 #include "library/gallery.h"
 #include "platform/desktop/file_manager_reveal.h"
 #include "updates/update_check.h"
@@ -18,10 +19,8 @@
 #include <QMessageBox>
 
 OrluneCommands::Hooks OrluneCommands::systemHooks() {
-    return {[](const QString& folder, FileManagerReveal::Done done) {
-                FileManagerReveal::showFolder(folder, std::move(done));
-            },
-            [](const QString& file, FileManagerReveal::Done done) { FileManagerReveal::reveal(file, std::move(done)); }};
+    return {[](const QString& folder) { return FileManagerReveal::showFolder(folder); },
+            [](const QString& file) { return FileManagerReveal::reveal(file); }};
 }
 
 OrluneCommands::OrluneCommands(OrluneState& state, CaptureCoordinator& coordinator, CaptureCore& capture, Gallery& gallery,
@@ -152,7 +151,7 @@ void OrluneCommands::fillPhotosMenu(QMenu* menu) {
         [this] { showCapturesFolder(); });
     menu->addSeparator();
     add(menu, QStringLiteral("Show Last Capture in Folder"), {}, [this] {
-        if (const auto& asset = coordinator_.lastAsset()) hooks_.reveal(asset->url, toldIfNotShown());
+        if (const auto& asset = coordinator_.lastAsset()) tellIfNotShown(hooks_.reveal(asset->url));
     });
 }
 
@@ -174,21 +173,21 @@ void OrluneCommands::fillHelpMenu(QMenu* menu) {
 }
 
 void OrluneCommands::showCapturesFolder() {
-    hooks_.showFolder(CaptureFileNaming::outputDirectory(), toldIfNotShown());
+    tellIfNotShown(hooks_.showFolder(CaptureFileNaming::outputDirectory()));
 }
 
-FileManagerReveal::Done OrluneCommands::toldIfNotShown() {
-    return [self = QPointer<OrluneCommands>(this)](const std::expected<void, FileManagerError>& shown) {
-        if (shown || !self) return;
+void OrluneCommands::tellIfNotShown(const QFuture<FileManagerReveal::Shown>& answer) {
+    whenReady(answer, this, [this](const FileManagerReveal::Shown& shown) {
+        if (shown) return;
         // One message at a time: a second failure replaces the first.
-        if (self->notShown_) self->notShown_->close();
+        if (notShown_) notShown_->close();
         auto* box = new QMessageBox(QMessageBox::Information, tr("The folder could not be shown"),
-                                    shown.error().errorDescription(), QMessageBox::Ok, self->window_);
+                                    shown.error().errorDescription(), QMessageBox::Ok, window_);
         box->setObjectName(QStringLiteral("folderNotShown"));
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(self->window_ ? Qt::WindowModal : Qt::ApplicationModal);
+        box->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
         box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        self->notShown_ = box;
+        notShown_ = box;
         box->open();
-    };
+    });
 }

@@ -33,8 +33,8 @@ public:
     // outcome. A failure is told in a message over the window, with the
     // folder's path.
     struct Hooks {
-        std::function<void(const QString& folder, FileManagerReveal::Done done)> showFolder;
-        std::function<void(const QString& file, FileManagerReveal::Done done)> reveal;
+        std::function<QFuture<FileManagerReveal::Shown>(const QString& folder)> showFolder;
+        std::function<QFuture<FileManagerReveal::Shown>(const QString& file)> reveal;
         // Quit: ends the application once what it records is saved; empty:
         // QApplication::quit().
         std::function<void()> quit = {};
@@ -67,8 +67,8 @@ private:
     void fillPhotosMenu(QMenu* menu);
     void fillHelpMenu(QMenu* menu);
     void showCapturesFolder();
-    // Tells a failure to show a folder; the outcome handed to the hooks.
-    FileManagerReveal::Done toldIfNotShown();
+    // Tells a failure to show a folder once the hooks answer.
+    void tellIfNotShown(const QFuture<FileManagerReveal::Shown>& shown);
 
     QPointer<QWidget> window_;  // the menu bar's window, over which failures are told
     QPointer<QMessageBox> notShown_;

@@ -22,6 +22,7 @@
 #include "menubar/menu_bar_holder.h"
 #include "menubar/shortcuts_sheet.h"
 #include "onboarding/onboarding.h"
+#include "platform/desktop/file_manager_reveal.h"
 #include "screen_ui/screen_screen.h"
 #include "services/problem_reports/feedback_sheet.h"
 #include "services/problem_reports/thank_you_toast.h"
@@ -132,7 +133,8 @@ QWidget* RootView::makeScreen(Tab tab) {
              [&holder = m.menuBar] {
                  const MenuBarController* controller = holder.controller();
                  return controller != nullptr && controller->hostPresent();
-             }},
+             },
+             [](const QString& folder) { return FileManagerReveal::showFolder(folder); }},
             this);
         if (const MenuBarController* controller = m.menuBar.controller())
             connect(controller, &MenuBarController::hostPresentChanged, settings, &SettingsScreen::setTrayHostPresent);

@@ -8,6 +8,7 @@
 #include "core/hotkeys.h"
 #include "core/orlune_state.h"
 #include "core/profile_store.h"
+#include "core/when_ready.h"
 #include "library/gallery.h"
 #include "library/widget_bridge.h"
 #include "platform/screen/display_map.h"
@@ -46,8 +47,7 @@ std::function<void()> RootViewWiring::refreshAndPublish(ProfileStore& profiles, 
     queue->setObjectName(QStringLiteral("orlune.widget.snapshot"));
     return [profiles = QPointer<ProfileStore>(&profiles), gallery = QPointer<Gallery>(&gallery), queue] {
         if (!gallery) return;
-        gallery->refresh([profiles, gallery, queue] {
-            if (!gallery) return;
+        whenFinished(gallery->refresh(), gallery.data(), [profiles, gallery, queue](const QFuture<void>&) {
             queue->start([counts = profiles ? currentCounts(*profiles) : std::nullopt, items = gallery->items()] {
                 WidgetBridge::publish(counts, items);
             });

@@ -12,6 +12,7 @@
 #include "platform/desktop/file_manager_reveal.h"
 #include "platform/system/observable_field.h"
 #include "services/transcription/transcription.h"
+#include "ui/controls/reveal_note.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <QStandardPaths>
 #include <QLoggingCategory>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,9 +70,7 @@ void GalleryController::appear() {
         this,
         [self] {
             if (!self) return;
-            self->models_.gallery.refresh([self] {
-                if (self) self->takeList();
-            });
+            whenFinished(self->models_.gallery.refresh(), self.data(), [self](const QFuture<void>&) { self->takeList(); });
         },
         Qt::QueuedConnection);
 }
@@ -181,6 +182,14 @@ void GalleryController::updateShelfTotals() {
 
 // ---- the message row
 
+double GalleryController::readingSeconds(const QString& message) {
+    // A sentence naming a folder runs to a hundred characters and more: a
+    // moment to notice it, then about fifteen characters a second.
+    constexpr double kNoticing = 1.5;
+    constexpr double kCharactersPerSecond = 15.0;
+    return std::max(kMessageSeconds, kNoticing + static_cast<double>(message.size()) / kCharactersPerSecond);
+}
+
 void GalleryController::setExportMessage(const std::optional<QString>& message) {
     const bool wasShowing = exportMessage_.has_value();
     if (!setField(this, exportMessage_, message, &GalleryController::exportMessageChanged)) return;
@@ -189,7 +198,7 @@ void GalleryController::setExportMessage(const std::optional<QString>& message) 
     } else if (!wasShowing) {
         // The wait belongs to the text being shown, not to the message: a
         // second message while one shows goes when the first wait ends.
-        messageTimer_.start(TimeScale::milliseconds(kMessageSeconds));
+        messageTimer_.start(TimeScale::milliseconds(readingSeconds(*message)));
     }
 }
 
@@ -234,9 +243,27 @@ void GalleryController::share(const QStringList& files) {
 }
 
 void GalleryController::reveal(const GalleryItem& item) {
-    // Where no file manager answers, the message row says so, with the path.
-    FileManagerReveal::reveal(item.url, [self = QPointer<GalleryController>(this)](const auto& shown) {
-        if (self && !shown) self->setExportMessage(shown.error().errorDescription());
+    // Where no file manager answers on the bus, xdg-open takes seconds to
+    // find out whether anything opens folders: the row says at once that the
+    // folder is being opened, and a failure then says where it is.
+    const QString opening = RevealNote::openingText(QFileInfo(item.url).absolutePath());
+    setExportMessage(opening);
+    tellWhetherShown(FileManagerReveal::reveal(item.url), opening);
+}
+
+void GalleryController::tellWhetherShown(const QFuture<FileManagerReveal::Shown>& answer,
+                                         const std::optional<QString>& opening) {
+    whenReady(answer, this, [this, opening](const FileManagerReveal::Shown& shown) {
+        if (shown) {
+            if (opening && exportMessage_ == opening) setExportMessage(std::nullopt);
+            return;
+        }
+        // What the row said stays in front (an export's outcome), the opening
+        // notice does not; either way the row is read again from its start.
+        QString told = shown.error().errorDescription();
+        if (exportMessage_ && exportMessage_ != opening) told = *exportMessage_ + QLatin1Char(' ') + told;
+        setExportMessage(std::nullopt);
+        setExportMessage(told);
     });
 }
 
@@ -259,8 +286,12 @@ void GalleryController::exportSelection() {
         // gone, and only the tab's own message and selection are dropped.
         whenReady(self->batch_->run(items, options), QCoreApplication::instance(),
                   [self](const QStringList& written) {
-                      if (!written.isEmpty()) FileManagerReveal::reveal(written.first());
-                      if (self) self->exportFinished(written);
+                      std::optional<QFuture<FileManagerReveal::Shown>> shown;
+                      if (!written.isEmpty()) shown = FileManagerReveal::reveal(written.first());
+                      // A tab left meanwhile has no row to tell a failure in.
+                      if (!self) return;
+                      self->exportFinished(written);
+                      if (shown) self->tellWhetherShown(*shown, std::nullopt);
                   });
         self->updateExporting();
     });

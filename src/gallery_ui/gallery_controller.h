@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/file_manager_reveal.h"
+
 #include "core/gallery_item.h"
 #include "gallery_ui/gallery_shelf.h"
 #include "library/gallery_error.h"
@@ -84,7 +86,9 @@ public:
         std::function<void(const Confirmation& question, std::function<void()> confirmed)> confirm;
     };
 
+    // How long a message stays: at least this, longer for a long one.
     static constexpr double kMessageSeconds = 6.0;
+    static double readingSeconds(const QString& message);
 
     GalleryController(const Models& models, Hooks hooks, QObject* parent = nullptr);
     ~GalleryController() override;
@@ -187,6 +191,11 @@ private:
     void updateExporting();
     void updateShelfTotals();
     void exportFinished(const QStringList& written);
+    // Once the file manager answers: a failure puts where the folder is in
+    // the message row, after what it said (but for `opening`, the notice
+    // shown while the file manager was asked), for a full wait of its own; a
+    // success takes away `opening` if it still shows.
+    void tellWhetherShown(const QFuture<FileManagerReveal::Shown>& answer, const std::optional<QString>& opening);
     void ask(const Confirmation& question, std::function<void()> confirmed);
     void deleteItems(const QList<GalleryItem>& items, bool bulk);
     void deletionEnded(const QStringList& failed, bool bulk);

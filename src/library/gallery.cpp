@@ -69,13 +69,17 @@ void Gallery::watch() {
 
 void Gallery::scheduleRefresh() { pending_.start(TimeScale::scaled(std::chrono::milliseconds(kDebounceMs))); }
 
-void Gallery::refresh(std::function<void()> then) {
-    if (then) afterRefresh_.append(std::move(then));
+QFuture<void> Gallery::refresh() {
+    auto follower = std::make_shared<QPromise<void>>();
+    follower->start();
+    QFuture<void> refreshed = follower->future();
+    afterRefresh_.append(std::move(follower));
     if (scan_.isRunning()) {
         rescanRequested_ = true;
-        return;
+    } else {
+        startScan();
     }
-    startScan();
+    return refreshed;
 }
 
 void Gallery::startScan() {
@@ -101,8 +105,8 @@ void Gallery::scanFinished() {
         items_ = std::move(scanned);
         Q_EMIT itemsChanged();
     }
-    const QList<std::function<void()>> followers = std::exchange(afterRefresh_, {});
-    for (const auto& follower : followers) follower();
+    const QList<std::shared_ptr<QPromise<void>>> followers = std::exchange(afterRefresh_, {});
+    for (const auto& follower : followers) follower->finish();
     Q_EMIT refreshed();
 }
 

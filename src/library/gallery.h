@@ -4,15 +4,18 @@
 #include "library/gallery_error.h"
 
 #include <QFileSystemWatcher>
+#include <QFuture>
 #include <QFutureWatcher>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <expected>
 #include <functional>
+#include <memory>
 
 class Trash;
 
@@ -45,10 +48,12 @@ public:
     // Starts a rescan; `items` is replaced in one assignment when it ends and
     // `refreshed` is emitted. A call while a scan runs makes one more scan
     // after it, so the last call always sees the folders as they are then.
-    // `then`, when given, runs on the main thread once `items` reflects the
+    // The future finishes on the main thread once `items` reflects the
     // folders as they were at this call (for work that must follow the
-    // refresh, such as publishing the widget snapshot).
-    void refresh(std::function<void()> then = {});
+    // refresh, such as publishing the widget snapshot); it is cancelled when
+    // the gallery goes first. A scan cannot fail: a folder it cannot read
+    // lists nothing, so there is no failure to carry.
+    QFuture<void> refresh();
 
     // Moves the item's file into `trash`, or deletes it for good when no trash
     // is given. A file the trash cannot take is kept and stays listed: the
@@ -89,7 +94,7 @@ private:
     QThreadPool scanPool_;
     QFutureWatcher<QList<GalleryItem>> scan_;
     bool rescanRequested_ = false;
-    QList<std::function<void()>> afterRefresh_;
+    QList<std::shared_ptr<QPromise<void>>> afterRefresh_;
     quint64 edits_ = 0;  // local changes to `items_`, so a scan that began before one is redone
     quint64 editsAtScanStart_ = 0;
 };

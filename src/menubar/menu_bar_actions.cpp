@@ -151,7 +151,11 @@ void MenuBarActions::takeShot(Screenshot::Shape shape) {
 
 void MenuBarActions::selectMode(CaptureMode mode) { ports_.setMode(mode); }
 
-void MenuBarActions::reveal(const QString& file) { ports_.reveal(file); }
+void MenuBarActions::reveal(const QString& file) {
+    whenReady(ports_.reveal(file), this, [this](const FileManagerReveal::Shown& shown) {
+        if (!shown) ports_.notify(shown.error().errorDescription());
+    });
+}
 
 void MenuBarActions::activate() { ports_.activate(); }
 

@@ -2,6 +2,7 @@
 
 #include "core/capture_mode.h"
 #include "core/preference_choices.h"
+#include "platform/desktop/file_manager_reveal.h"
 #include "screen/region_picking.h"
 #include "screen/screen_recorder.h"
 #include "screen/screenshot.h"
@@ -67,7 +68,7 @@ public:
         std::function<void()> closePanel;
         std::function<void(Screenshot::Shape shape)> takeShot;
         // The application.
-        std::function<void(const QString& file)> reveal;
+        std::function<QFuture<FileManagerReveal::Shown>(const QString& file)> reveal;
         std::function<void()> activate;
         std::function<void(NavTab tab)> setLastTab;
         std::function<void()> postOpenSettings;
@@ -107,6 +108,8 @@ public:
     // Closes the panel, then takes the shot.
     void takeShot(Screenshot::Shape shape);
     void selectMode(CaptureMode mode);
+    // Shows the file in the file manager; where nothing shows it, a
+    // notification says where it is (the panel has closed by then).
     void reveal(const QString& file);
     void activate();
     void openSettings();

@@ -109,7 +109,7 @@ MenuBarActions::Ports portsFor(const MenuBarModels& m, const MenuBarController::
     };
     ports.closePanel = [&controller] { controller.closePanel(); };
     ports.takeShot = [&screenshot = m.screenshot](Screenshot::Shape shape) { screenshot.take(shape); };
-    ports.reveal = hooks.reveal ? hooks.reveal : [](const QString& file) { FileManagerReveal::reveal(file); };
+    ports.reveal = hooks.reveal ? hooks.reveal : [](const QString& file) { return FileManagerReveal::reveal(file); };
     ports.activate = [activate = hooks.activate] {
         if (activate) activate();
     };

@@ -2,6 +2,7 @@
 
 #include "menubar/menu_bar_models.h"
 #include "menubar/menu_bar_panel.h"
+#include "platform/desktop/file_manager_reveal.h"
 #include "screen/region_picking.h"
 #include "ui/sheets/floating_panel.h"
 
@@ -44,7 +45,7 @@ public:
         std::function<void()> publish;
         std::function<void()> quit;
         // Reveals a file in the file manager; empty: the desktop's.
-        std::function<void(const QString& file)> reveal;
+        std::function<QFuture<FileManagerReveal::Shown>(const QString& file)> reveal;
         // Calls `onClick` for left and right presses anywhere on the
         // desktop until the returned object is destroyed; empty or a null
         // result: only this application's windows are watched.

@@ -44,10 +44,11 @@ public:
 
     void attach(std::unique_ptr<ScreenStream> pictures) {
         pictures_ = std::move(pictures);
-        session_->onClosed([this] {
-            const std::lock_guard lock(mutex_);
-            if (!stopped_) sink_.stoppedByItself(PortalError::closed().errorDescription());
-        });
+        // Sent on the portal's thread; the session goes before this stream.
+        QObject::connect(session_.get(), &PortalScreenCast::closedByDesktop, session_.get(),
+                         [this] { endedByDesktop(); }, Qt::DirectConnection);
+        // A closing before the connection was made is read instead.
+        if (session_->isClosed()) endedByDesktop();
     }
 
     std::expected<void, ScreenRecorderError> stop() override {
@@ -67,11 +68,20 @@ public:
     std::optional<QSize> pictureSize() const override { return pictures_ ? pictures_->pictureSize() : std::nullopt; }
 
 private:
+    // Told once, whichever of the signal and the late reading comes first.
+    void endedByDesktop() {
+        const std::lock_guard lock(mutex_);
+        if (stopped_ || told_) return;
+        told_ = true;
+        sink_.stoppedByItself(PortalError::closed().errorDescription());
+    }
+
     std::unique_ptr<PortalScreenCast> session_;
     ScreenStreamSink& sink_;
     std::unique_ptr<ScreenStream> pictures_;
     std::mutex mutex_;
     bool stopped_ = false;  // guarded by mutex_
+    bool told_ = false;     // guarded by mutex_
 };
 
 }  // namespace

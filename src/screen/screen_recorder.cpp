@@ -454,12 +454,13 @@ QFuture<std::expected<ScreenRecorder::SavedRecording, ScreenRecorderError>> Scre
     auto promise = std::make_shared<QPromise<StopResult>>();
     auto future = promise->future();
     promise->start();
-    finishRecording([this, promise](StopResult result, std::optional<ScreenRecorderError> interruption) {
+    finishRecording().then(QtFuture::Launch::Sync, [this, promise](Finished finished) {
         // A write failure met as the recording stopped kept what reached the
         // disk: the stop says so, and how much.
-        if (result && interruption && interruption->kind() == ScreenRecorderError::Kind::cutShort)
-            result->warning = *interruption;
-        promise->addResult(std::move(result));
+        const std::optional<ScreenRecorderError>& interruption = finished.interruption;
+        if (finished.result && interruption && interruption->kind() == ScreenRecorderError::Kind::cutShort)
+            finished.result->warning = *interruption;
+        promise->addResult(std::move(finished.result));
         promise->finish();
         Q_EMIT recordingEnded();
     });
@@ -473,18 +474,18 @@ void ScreenRecorder::endedByItself(const QString& reason) {
     }
     if (phase_ != Phase::recording) return;
     qCCritical(lcScreen, "Stream stopped: %s", qUtf8Printable(reason));
-    finishRecording([this, reason](StopResult result, std::optional<ScreenRecorderError> interruption) {
+    finishRecording().then(QtFuture::Launch::Sync, [this, reason](const Finished& finished) {
         std::optional<CapturedAsset> movie;
-        if (result) movie = result->movie;
-        if (interruption)
-            Q_EMIT cutShort(*interruption, movie);
+        if (finished.result) movie = finished.result->movie;
+        if (finished.interruption)
+            Q_EMIT cutShort(*finished.interruption, movie);
         else
             Q_EMIT stoppedByItself(reason, movie);
         Q_EMIT recordingEnded();
     });
 }
 
-void ScreenRecorder::finishRecording(std::function<void(StopResult, std::optional<ScreenRecorderError>)> then) {
+QFuture<ScreenRecorder::Finished> ScreenRecorder::finishRecording() {
     setPhase(Phase::stopping);
     readClock();
     clockTimer_.stop();
@@ -500,8 +501,12 @@ void ScreenRecorder::finishRecording(std::function<void(StopResult, std::optiona
     if (stopFailure)
         qCWarning(lcScreen, "The screen stream did not stop: %s", qUtf8Printable(stopFailure->errorDescription()));
     using Written = std::expected<CapturedAsset, ScreenRecorderError>;
+    // Cancelled, with no answer, when the recorder goes before the movie is finished.
+    auto promise = std::make_shared<QPromise<Finished>>();
+    promise->start();
+    QFuture<Finished> answer = promise->future();
     auto* watcher = new QFutureWatcher<Written>(this);
-    connect(watcher, &QFutureWatcher<Written>::finished, this, [this, watcher, stopFailure, then = std::move(then)] {
+    connect(watcher, &QFutureWatcher<Written>::finished, this, [this, watcher, stopFailure, promise] {
         watcher->deleteLater();
         const Written written = watcher->future().resultCount() > 0
                                     ? watcher->future().result()
@@ -516,7 +521,9 @@ void ScreenRecorder::finishRecording(std::function<void(StopResult, std::optiona
         writer_.reset();
         setPhase(Phase::idle);
         if (result && stopFailure) result->warning = ScreenRecorderError::streamNotClosed(stopFailure->errorDescription());
-        then(std::move(result), interruption);
+        promise->addResult(Finished{std::move(result), interruption});
+        promise->finish();
     });
     watcher->setFuture(writer_->finish());
+    return answer;
 }

@@ -194,10 +194,17 @@ private:
                       ScreenStreamSource::WindowChoice windowChoice);
     void readClock();
     void endedByItself(const QString& reason);
-    // Stops the stream and finishes the movie; `then` runs on the main thread
-    // with the outcome and, when a write failed, the writer's word on it,
-    // after the recorder is idle again.
-    void finishRecording(std::function<void(StopResult, std::optional<ScreenRecorderError>)> then);
+    // What finishing a recording gave: the movie or why there is none, and,
+    // when a write failed on the way, the writer's word on it.
+    struct Finished {
+        StopResult result;
+        std::optional<ScreenRecorderError> interruption;
+    };
+    // Stops the stream and finishes the movie. The answer comes on the main
+    // thread once the recorder is idle again, in the same turn: a caller that
+    // follows it with QtFuture::Launch::Sync reports the end before anything
+    // else can start a recording.
+    [[nodiscard]] QFuture<Finished> finishRecording();
 
     ScreenCaptureService& capture_;
     std::unique_ptr<ScreenStreamSource> streams_;

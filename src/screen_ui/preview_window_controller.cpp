@@ -29,7 +29,7 @@ PreviewWindowController::PreviewWindowController(Screenshot& screenshot, AppPref
                                                  QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)), screenshot_(screenshot), preferences_(preferences) {
     if (!hooks_.pointer) hooks_.pointer = [] { return QCursor::pos(); };
-    if (!hooks_.cards.reveal) hooks_.cards.reveal = [](const QString& file) { FileManagerReveal::reveal(file); };
+    if (!hooks_.cards.reveal) hooks_.cards.reveal = [](const QString& file) { return FileManagerReveal::reveal(file); };
     if (!hooks_.cards.open) hooks_.cards.open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     // Each list is handled on a later turn, in the order the lists came, each with its own list.
     const auto later = [this](const QList<Screenshot::Shot>& shots) {
@@ -70,6 +70,7 @@ void PreviewWindowController::build() {
     column->setContentsMargins(0, 0, 0, 0);
     layer_ = new ShotPreviewLayer(screenshot_, preferences_, hooks_.cards, *panel_);
     connect(layer_, &ShotPreviewLayer::noticeGone, this, [this] { follow(screenshot_.shots()); });
+    connect(layer_, &ShotPreviewLayer::noticeCame, this, [this] { follow(screenshot_.shots()); });
     column->addWidget(layer_);
 }
 

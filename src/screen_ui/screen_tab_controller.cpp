@@ -156,15 +156,14 @@ void ScreenTabController::finish(const CapturedAsset& movie, const QString& pref
             models_.profiles.update(*profile);
         }
         Q_EMIT recordingStored();
-        models_.gallery.refresh([self = QPointer<ScreenTabController>(this), movie, prefix, toPhotos, fallback] {
-            if (!self) return;
-            self->saving_ = false;
-            self->setBusy(false);
-            self->setMessage(prefix + (fallback   ? *fallback
-                                       : toPhotos ? QStringLiteral("Saved to Photos")
-                                                  : QStringLiteral("Saved to your captures folder")));
-            self->showCard(movie);
-            self->releaseHeld();
+        whenFinished(models_.gallery.refresh(), this, [this, movie, prefix, toPhotos, fallback](const QFuture<void>&) {
+            saving_ = false;
+            setBusy(false);
+            setMessage(prefix + (fallback   ? *fallback
+                                 : toPhotos ? QStringLiteral("Saved to Photos")
+                                            : QStringLiteral("Saved to your captures folder")));
+            showCard(movie);
+            releaseHeld();
         });
     });
 }

@@ -1,6 +1,7 @@
 #include "screen_ui/shot_preview_layer.h"
 
 #include "core/app_preferences.h"
+#include "core/when_ready.h"
 #include "screen/shot_examining.h"
 #include "screen_ui/insight_chip.h"
 #include "screen_ui/shot_notice_card.h"
@@ -63,7 +64,12 @@ ShotPreview* ShotPreviewLayer::makeCard(const Screenshot::Shot& shot) {
         clipboard->setMimeData(data);
     });
     connect(preview, &ShotPreview::saveRequested, this, [this, file = shot.url] {
-        if (hooks_.reveal) hooks_.reveal(file);
+        if (!hooks_.reveal) return;
+        whenReady(hooks_.reveal(file), this, [this](const FileManagerReveal::Shown& shown) {
+            if (shown) return;
+            showNotice(tr("The folder could not be shown"), shown.error().errorDescription());
+            Q_EMIT noticeCame();
+        });
     });
     connect(preview, &ShotPreview::pinRequested, this, [this, shot] {
         screenshot_.pin(shot);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/desktop/file_manager_reveal.h"
 #include "screen/screenshot.h"
 #include "screen/shot_finding.h"
 #include "screen_ui/insight_chip.h"
 #include "screen_ui/shot_notice_card.h"
 #include "ui/painting/soft_shadow.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -33,7 +35,9 @@ public:
     // What the cards' buttons reach outside the application. A calendar event
     // goes through the engine's examination.
     struct Hooks {
-        std::function<void(const QString& file)> reveal;  // show the file in the file manager
+        // Shows the file in the file manager; where nothing shows it, the
+        // notice on top says where it is.
+        std::function<QFuture<FileManagerReveal::Shown>(const QString& file)> reveal;
         std::function<void(const QUrl& url)> open;        // hand a link to its application
     };
 
@@ -56,6 +60,9 @@ public:
     ShotNoticeCard* notice() const { return notice_; }
 
 Q_SIGNALS:
+    // A notice came up by itself (a file nothing showed), perhaps after
+    // every card has left: the panel shows it.
+    void noticeCame();
     // The notice left and none replaced it.
     void noticeGone();
 

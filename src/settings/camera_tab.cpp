@@ -6,14 +6,15 @@
 #include "settings/capture_section.h"
 #include "settings/settings_row.h"
 #include "settings/settings_group.h"
+#include "ui/controls/reveal_note.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <cmath>
 
-CameraTab::CameraTab(const Models& models, Opener open, QWidget* parent)
-    : QWidget(parent), models_(models), open_(std::move(open)) {
+CameraTab::CameraTab(const Models& models, FolderShower showFolder, QWidget* parent)
+    : QWidget(parent), models_(models), showFolder_(std::move(showFolder)) {
     setObjectName(QStringLiteral("cameraTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,13 +107,17 @@ QWidget* CameraTab::modeGroup() {
 QWidget* CameraTab::storageGroup() {
     PhotoLibrary* library = &models_.library;
     SettingsRow* savesToRow = SettingsRow::info(tr("Saves to"), [library] { return savesTo(library->destination()); });
-    SettingsRow* reveal = SettingsRow::button(tr("Show captures folder"), [this] {
-        // The file manager's answer is not ours to report: a folder it cannot show shows nothing.
-        if (open_) open_(QUrl::fromLocalFile(captureFolder(models_.library.destination())));
+    auto* note = new RevealNote;
+    note->setContentsMargins(4, 0, 4, 0);
+    SettingsRow* reveal = SettingsRow::button(tr("Show captures folder"), [this, note] {
+        // Under the button: that the folder is opening, and where it is when nothing opens it.
+        const QString folder = captureFolder(models_.library.destination());
+        note->follow(showFolder_(folder), folder);
     });
     rows_ << savesToRow << reveal;
     QWidget* group = SettingsGroup::section(
         tr("Storage"), SettingsRow::column({savesToRow, SettingsRow::divider(), reveal}), this);
+    group->layout()->addWidget(note);
     group->layout()->addWidget(SettingsGroup::footnote(
         tr("Captures go to the Tamsel album of Orlune's photo library once you allow it, and otherwise to the "
            "Tamsel folder in Pictures. Other people on this computer keep their own, and this app cannot read "

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "library/photo_library.h"
+#include "platform/desktop/file_manager_reveal.h"
 
+#include <QFuture>
 #include <QString>
-#include <QUrl>
 #include <QWidget>
 
 #include <array>
@@ -31,10 +32,10 @@ public:
         CaptureCore& capture;
         PhotoLibrary& library;
     };
-    // Opens a folder in the file manager.
-    using Opener = std::function<void(const QUrl&)>;
+    // Shows a folder in the file manager, answering whether anything did.
+    using FolderShower = std::function<QFuture<FileManagerReveal::Shown>(const QString& folder)>;
 
-    CameraTab(const Models& models, Opener open, QWidget* parent = nullptr);
+    CameraTab(const Models& models, FolderShower showFolder, QWidget* parent = nullptr);
 
     // A mode chip's label: the number and "×".
     static QString modeLabel(qint64 value);
@@ -56,7 +57,7 @@ private:
     QWidget* storageGroup();
 
     Models models_;
-    Opener open_;
+    FolderShower showFolder_;
     QList<SettingsRow*> rows_;
     QLabel* modesNote_ = nullptr;
 };

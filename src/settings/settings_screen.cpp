@@ -136,9 +136,12 @@ QWidget* SettingsScreen::buildColumn(SettingsTab tab) {
     const auto add = [layout](QWidget* group) { layout->addWidget(group); };
     switch (tab) {
     case SettingsTab::look: add(lookGroups()); break;
-    case SettingsTab::camera: add(new CameraTab({models_.state, models_.preferences, models_.capture, models_.library},
-                                                hooks_.open));
+    case SettingsTab::camera: {
+        CameraTab::FolderShower showFolder = hooks_.showFolder;
+        if (!showFolder) showFolder = [](const QString& folder) { return FileManagerReveal::showFolder(folder); };
+        add(new CameraTab({models_.state, models_.preferences, models_.capture, models_.library}, std::move(showFolder)));
         break;
+    }
     case SettingsTab::menuBar:
         traySection_ = new TraySection(models_.preferences, models_.commands,
                                        !hooks_.trayHostPresent || hooks_.trayHostPresent());

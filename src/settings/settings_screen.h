@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/desktop/file_manager_reveal.h"
 #include "settings/settings_tab.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -45,12 +47,14 @@ public:
         ColourPanel& colours;
         AppCommands& commands;
     };
-    // What lives above the settings: the desktop's opener of folders and
-    // pages, and whether the desktop shows tray icons. Either may be empty:
-    // nothing opens; a tray host is taken to be there.
+    // What lives above the settings: the desktop's opener of pages, whether
+    // the desktop shows tray icons, and its file manager. Each may be empty:
+    // nothing opens; a tray host is taken to be there; the desktop's file
+    // manager (FileManagerReveal).
     struct Hooks {
         std::function<void(const QUrl&)> open;
         std::function<bool()> trayHostPresent;
+        std::function<QFuture<FileManagerReveal::Shown>(const QString& folder)> showFolder;
     };
 
     explicit SettingsScreen(const Models& models, Hooks hooks = {}, QWidget* parent = nullptr);

@@ -76,7 +76,7 @@ protected:
         window_->setCentralWidget(view);
         commands_ = new OrluneCommands(models_->state, models_->coordinator, models_->capture, models_->gallery,
                                        models_->updates, models_->commands, models_->menuActions,
-                                       {[](const QString&, const FileManagerReveal::Done&) {}, [](const QString&, const FileManagerReveal::Done&) {}}, window_.get());
+                                       {[](const QString&) { return QtFuture::makeReadyFuture(FileManagerReveal::Shown{}); }, [](const QString&) { return QtFuture::makeReadyFuture(FileManagerReveal::Shown{}); }}, window_.get());
         commands_->populate(window_->menuBar());
         window_->resize(1020, 900);
         window_->show();

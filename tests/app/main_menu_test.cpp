@@ -44,8 +44,14 @@ protected:
     MainMenuTest()
         : menu_(models_.state, models_.coordinator, models_.capture, models_.gallery, models_.updates,
                 models_.commands, models_.menuActions,
-                {[this](const QString& folder, const FileManagerReveal::Done&) { opened_.append(folder); },
-                 [this](const QString& file, const FileManagerReveal::Done&) { revealed_.append(file); }}) {
+                {[this](const QString& folder) {
+                     opened_.append(folder);
+                     return QtFuture::makeReadyFuture(FileManagerReveal::Shown{});
+                 },
+                 [this](const QString& file) {
+                     revealed_.append(file);
+                     return QtFuture::makeReadyFuture(FileManagerReveal::Shown{});
+                 }}) {
         menu_.populate(&bar_);
     }
 

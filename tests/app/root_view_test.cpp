@@ -81,7 +81,7 @@ TEST_F(RootViewTest, CommandsOpenSheetsAndTabs) {
 TEST_F(RootViewTest, MenuItemsReachTheRootView) {
     QMenuBar bar;
     OrluneCommands menu(models_.state, models_.coordinator, models_.capture, models_.gallery, models_.updates,
-                        models_.commands, models_.menuActions, {[](const QString&, const FileManagerReveal::Done&) {}, [](const QString&, const FileManagerReveal::Done&) {}});
+                        models_.commands, models_.menuActions, {[](const QString&) { return QtFuture::makeReadyFuture(FileManagerReveal::Shown{}); }, [](const QString&) { return QtFuture::makeReadyFuture(FileManagerReveal::Shown{}); }});
     menu.populate(&bar);
     const auto item = [&bar](const QString& menu, const QString& title) -> QAction* {
         for (QAction* top : bar.actions()) {

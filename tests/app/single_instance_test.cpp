@@ -11,13 +11,15 @@
 
 namespace {
 
-// Claims the name and waits for the bus's answer; none when it never came.
-std::optional<SingleInstance::Role> claimed(SingleInstance& instance) {
-    std::optional<SingleInstance::Role> role;
-    instance.claim([&role](SingleInstance::Role decided) { role = decided; });
-    static_cast<void>(QTest::qWaitFor([&role] { return role.has_value(); }, 30000));
-    return role;
+// Waits for an answer on this thread; none when it never came.
+template <typename T>
+std::optional<T> answerOf(QFuture<T> future) {
+    if (!QTest::qWaitFor([&future] { return future.isFinished(); }, 30000) || future.resultCount() == 0) return {};
+    return future.result();
 }
+
+// Claims the name and waits for the bus's answer; none when it never came.
+std::optional<SingleInstance::Role> claimed(SingleInstance& instance) { return answerOf(instance.claim()); }
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -45,11 +47,10 @@ TEST_F(SingleInstanceTest, TheFirstOwnsTheNameAndALaterOneForwardsItsArguments) 
 
     SingleInstance second(connect(QStringLiteral("second")));
     ASSERT_EQ(claimed(second), SingleInstance::Role::secondary);
-    std::optional<bool> delivered;
-    second.forward({QStringLiteral("orlune://record-screen")}, [&](bool ok) { delivered = ok; });
+    const auto delivered = answerOf(second.forward({QStringLiteral("orlune://record-screen")}));
 
-    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 30000);
-    EXPECT_TRUE(*delivered);
+    ASSERT_TRUE(delivered.has_value());
+    EXPECT_TRUE(delivered->has_value()) << delivered->error().errorDescription().toStdString();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests.at(0).at(0).toStringList(), QStringList{QStringLiteral("orlune://record-screen")});
 }
@@ -65,9 +66,7 @@ TEST_F(SingleInstanceTest, RequestsAreBoundedInCountAndLength) {
 
     SingleInstance second(connect(QStringLiteral("second")));
     ASSERT_EQ(claimed(second), SingleInstance::Role::secondary);
-    std::optional<bool> delivered;
-    second.forward(flood, [&](bool ok) { delivered = ok; });
-    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 30000);
+    ASSERT_TRUE(answerOf(second.forward(flood)).has_value());
 
     ASSERT_EQ(requests.size(), 1);
     const QStringList accepted = requests.at(0).at(0).toStringList();
@@ -86,10 +85,12 @@ TEST_F(SingleInstanceTest, TheNameIsFreeAgainOnceTheOwnerHasGone) {
 
 TEST_F(SingleInstanceTest, ForwardingToNobodyReportsFailure) {
     SingleInstance lonely(connect(QStringLiteral("lonely")), QStringLiteral("com.renholt.tamsel.absent"));
-    std::optional<bool> delivered;
-    lonely.forward({}, [&](bool ok) { delivered = ok; });
-    QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 30000);
-    EXPECT_FALSE(*delivered);
+    const auto delivered = answerOf(lonely.forward({}));
+    ASSERT_TRUE(delivered.has_value());
+    ASSERT_FALSE(delivered->has_value());
+    // The bus's own words go along, for the line the launch ends with.
+    EXPECT_TRUE(delivered->error().errorDescription().contains(QStringLiteral("com.renholt.tamsel.absent")))
+        << delivered->error().errorDescription().toStdString();
 }
 
 TEST(SingleInstanceWithoutBus, RunsAlone) {

@@ -41,8 +41,11 @@ protected:
         commands_ = std::make_unique<OrluneCommands>(
             models_->state, models_->coordinator, models_->capture, models_->gallery, models_->updates,
             models_->commands, models_->menuActions,
-            OrluneCommands::Hooks{[](const QString&, const FileManagerReveal::Done&) {},
-                                  [this](const QString& file, const FileManagerReveal::Done&) { revealed_.append(file); }});
+            OrluneCommands::Hooks{[](const QString&) { return QtFuture::makeReadyFuture(FileManagerReveal::Shown{}); },
+                                  [this](const QString& file) {
+                                      revealed_.append(file);
+                                      return QtFuture::makeReadyFuture(FileManagerReveal::Shown{});
+                                  }});
         commands_->populate(&bar_);
 
         auto seen = std::make_shared<std::atomic<int>>(0);

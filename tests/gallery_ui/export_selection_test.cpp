@@ -1,4 +1,5 @@
 #include "support/fakes/fake_file_manager.h"
+#include "support/fakes/fake_opener.h"
 #include "gallery_fixture.h"
 #include "support/quiet_period.h"
 
@@ -153,6 +154,28 @@ TEST_F(ExportSelection, TheOutcomeShapesTheMessageAndTheFirstFileIsShown) {
     waitProvingNothing(std::chrono::seconds(5));
     EXPECT_EQ(fileManager.manager().calls().size(), reveals) << "nothing is shown when nothing was written";
     EXPECT_TRUE(opened.urls.isEmpty());
+}
+
+// An export whose first file nothing shows (no file manager on the bus, an
+// xdg-open that fails): the row keeps the export's outcome and says where
+// the folder is after it.
+TEST_F(ExportSelection, AFolderNothingShowsIsToldAfterTheOutcome) {
+    const ScopedTimeScale real(1);  // the outcome stays on the row until the file manager answers
+    const FakeOpener opener(FakeOpener::Outcome::fails);
+    writeCaptures(QStringLiteral("pvp"));
+    GalleryScreen& tab = openSelectingAll();
+    tab.controller().exportSelection();
+    ASSERT_TRUE(ended(tab));
+    const auto told = [&] {
+        const auto& message = tab.controller().exportMessage();
+        return message && message->contains(QStringLiteral("no method available"));
+    };
+    ASSERT_TRUE(spinUntil(told, std::chrono::seconds(30)));
+    const QString message = *tab.controller().exportMessage();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("2 exported · 1 videos skipped "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir(folder.path()).absolutePath())) << message.toStdString();
+    EXPECT_EQ(opener.opened(), QStringList{QUrl::fromLocalFile(QDir(folder.path()).absolutePath()).toString()});
+    EXPECT_EQ(exported().size(), 2);
 }
 
 TEST_F(ExportSelection, TheBarShowsTheProgressInPlaceOfTheButtons) {

@@ -5,6 +5,7 @@
 
 #include "gallery_ui/hero_card.h"
 #include "support/spin_until.h"
+#include "ui/controls/reveal_note.h"
 #include "ui/controls/share_menu.h"
 
 #include <QAction>
@@ -18,6 +19,8 @@
 #include <QMimeData>
 #include <QMutex>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
@@ -67,25 +70,43 @@ TEST_F(Sharing, WithoutAFileManagerTheFolderOpens) {
     const FakeOpener opener;
     GalleryScreen& tab = fixture.open();
     tab.hero()->actions().at(2)->click();
+    const QString folder = QFileInfo(capture).absolutePath();
+    EXPECT_EQ(tab.controller().exportMessage(), RevealNote::openingText(folder)) << "said at once";
     ASSERT_TRUE(spinUntil([&] { return !opener.opened().isEmpty(); }, std::chrono::seconds(30)));
-    EXPECT_EQ(opener.opened().first(), QUrl::fromLocalFile(QFileInfo(capture).absolutePath()).toString());
-    waitProvingNothing(std::chrono::milliseconds(50));
-    EXPECT_EQ(tab.controller().exportMessage(), std::nullopt) << "an opener that opens is not a failure";
+    EXPECT_EQ(opener.opened().first(), QUrl::fromLocalFile(folder).toString());
+    ASSERT_TRUE(spinUntil([&] { return !tab.controller().exportMessage(); }, std::chrono::seconds(30)))
+        << "an opener that opens is not a failure, and the opening notice goes with its answer";
 }
 
 // No file manager on the bus and an opener that fails ("no method
-// available"): the message row says so, with the folder's path.
+// available"): the message row says at once that the folder is opening, then
+// where it is, for longer than the row's usual wait, since the sentence
+// carries a path.
 TEST_F(Sharing, WhenNothingOpensTheFolderTheTabSaysWhereItIs) {
+    const ScopedTimeScale real(1);
     const FakeOpener opener(FakeOpener::Outcome::fails);
     GalleryScreen& tab = fixture.open();
+    QSignalSpy messages(&tab.controller(), &GalleryController::exportMessageChanged);
     tab.hero()->actions().at(2)->click();  // Folder
     const QString folder = QFileInfo(capture).absolutePath();
-    ASSERT_TRUE(spinUntil([&] { return tab.controller().exportMessage().has_value(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(tab.controller().exportMessage(), RevealNote::openingText(folder)) << "said at once";
+    const auto failed = [&] {
+        const auto& message = tab.controller().exportMessage();
+        return message && message->contains(QStringLiteral("no method available"));
+    };
+    ASSERT_TRUE(spinUntil(failed, std::chrono::seconds(30)));
     EXPECT_TRUE(tab.controller().exportMessage()->contains(folder)) << tab.controller().exportMessage()->toStdString();
-    EXPECT_TRUE(tab.controller().exportMessage()->contains(QStringLiteral("no method available")));
     const auto shown = [&] { return tab.findChild<QLabel*>(QStringLiteral("exportMessage")); };
     ASSERT_TRUE(spinUntil([&] { return shown() && shown()->isVisible(); }));
     EXPECT_EQ(shown()->text(), *tab.controller().exportMessage());
+    // The failure's wait is its own, started when it came, not the rest of the opening notice's.
+    auto* timer = tab.controller().findChild<QTimer*>(QStringLiteral("messageTimer"));
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(timer->isActive());
+    const double wait = GalleryController::readingSeconds(*tab.controller().exportMessage());
+    EXPECT_GT(wait, GalleryController::kMessageSeconds) << "a sentence with a path takes longer to read";
+    EXPECT_GT(timer->remainingTime(), TimeScale::milliseconds(wait) - 1000);
+    EXPECT_EQ(messages.count(), 3) << "opening, cleared, the failure";
 }
 
 TEST_F(Sharing, TheShareMenuCopiesOpensAndMails) {

@@ -1,6 +1,7 @@
 #include "capture_files.h"
 
 #include "core/time_scale.h"
+#include "core/when_ready.h"
 #include "library/capture_admission.h"
 #include "library/gallery.h"
 #include "library/gallery_scanner.h"
@@ -123,9 +124,12 @@ TEST(GalleryRefreshTest, FollowUpRunsOnceTheListIsCurrent) {
     const QString output = CaptureFiles::outputFolder();
     Gallery gallery;
     QList<qsizetype> seen;
-    gallery.refresh([&] { seen.append(gallery.items().size()); });
+    const auto follow = [&](const QFuture<void>& refreshed) {
+        whenFinished(refreshed, &gallery, [&](const QFuture<void>&) { seen.append(gallery.items().size()); });
+    };
+    follow(gallery.refresh());
     CaptureFiles::make(output + QStringLiteral("/Orlune-1.png"));
-    gallery.refresh([&] { seen.append(gallery.items().size()); });  // while the first scan may still run
+    follow(gallery.refresh());  // while the first scan may still run
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 30000));
     EXPECT_EQ(seen.back(), 1);
 }

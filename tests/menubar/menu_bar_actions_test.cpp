@@ -1,6 +1,7 @@
 // What the tray panel's rows do, with every model behind a recording port.
 #include "core/profile_store.h"
 #include "menubar/menu_bar_actions.h"
+#include "support/quiet_period.h"
 #include "support/spin_until.h"
 
 #include <QPromise>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -23,6 +25,7 @@ struct ActionsRig {
     bool cameraOnScreen = false;
     int selfTimer = 0;
     bool recording = false;
+    FileManagerReveal::Shown revealAnswer;  // what the file manager answers
     std::optional<std::function<void()>> settles;
     std::optional<RegionPicking::Completion> pendingPick;
     std::optional<std::function<void()>> pendingCameraStart;
@@ -79,7 +82,10 @@ struct ActionsRig {
         p.publish = [this] { calls << "publish"; };
         p.closePanel = [this] { calls << "closePanel"; };
         p.takeShot = [this](Screenshot::Shape shape) { calls << QStringLiteral("take %1").arg(int(shape)); };
-        p.reveal = [this](const QString& file) { calls << "reveal " + file; };
+        p.reveal = [this](const QString& file) {
+            calls << "reveal " + file;
+            return QtFuture::makeReadyFuture(revealAnswer);
+        };
         p.activate = [this] { calls << "activate"; };
         p.setLastTab = [this](NavTab tab) { calls << "lastTab " + toRaw(tab); };
         p.postOpenSettings = [this] { calls << "post tamselOpenSettings"; };
@@ -287,6 +293,30 @@ TEST(MenuBarActions, TheOtherRowsCallTheirPortsInOrder) {
     for (const auto& each : cases) {
         ActionsRig rig;
         each.click(*rig.actions);
+        EXPECT_EQ(rig.calls, each.calls) << each.what;
+    }
+}
+
+// The panel has closed by the time the file manager answers: a file nothing
+// showed is told in a notification, with its folder, and nothing else.
+TEST(MenuBarActions, ARevealNothingShowsIsToldInANotification) {
+    const FileManagerError failure{QStringLiteral("/x"), QStringLiteral("xdg-open: no method available")};
+    const struct {
+        const char* what;
+        FileManagerReveal::Shown answer;
+        QStringList calls;
+    } cases[] = {
+        {"shown", {}, {"reveal /x/y.png"}},
+        {"not shown", std::unexpected(failure), {"reveal /x/y.png", "notify " + failure.errorDescription()}},
+    };
+    for (const auto& each : cases) {
+        ActionsRig rig;
+        rig.revealAnswer = each.answer;
+        rig.actions->reveal(QStringLiteral("/x/y.png"));
+        if (each.answer)
+            EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(200), [&] { return rig.calls.size() > 1; }));
+        else
+            ASSERT_TRUE(spinUntil([&] { return rig.calls.size() == each.calls.size(); })) << each.what;
         EXPECT_EQ(rig.calls, each.calls) << each.what;
     }
 }

@@ -112,14 +112,11 @@ TEST_F(PortalScreenCastTest, TheDesktopClosingTheSessionIsReportedOnce) {
     ASSERT_TRUE(cast.has_value());
     EXPECT_EQ(portal.selections().front().value(QStringLiteral("cursor_mode")).toUInt(), 1u) << "the pointer hidden";
     std::atomic<int> closings = 0;
-    (*cast)->onClosed([&] { ++closings; });
+    QObject::connect(cast->get(), &PortalScreenCast::closedByDesktop, cast->get(), [&] { ++closings; },
+                     Qt::DirectConnection);
     portal.closeSessions();
     ASSERT_TRUE(spinUntil([&] { return closings == 1; }));
-    EXPECT_TRUE((*cast)->isClosed());
-    // A watcher that comes late hears it at once.
-    bool late = false;
-    (*cast)->onClosed([&] { late = true; });
-    EXPECT_TRUE(late);
+    EXPECT_TRUE((*cast)->isClosed()) << "a listener that comes late reads it";
     cast->reset();
     EXPECT_TRUE(portal.closedSessions().isEmpty()) << "the desktop's closed session is not closed again";
     EXPECT_EQ(closings, 1);

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 class PreviewPanelTest : public ::testing::Test {
@@ -35,7 +37,10 @@ protected:
     PreviewWindowController::Hooks hooks() {
         PreviewWindowController::Hooks hooks;
         hooks.pointer = [] { return QPoint(100, 100); };
-        hooks.cards.reveal = [this](const QString& file) { revealed_.append(file); };
+        hooks.cards.reveal = [this](const QString& file) {
+            revealed_.append(file);
+            return QtFuture::makeReadyFuture(revealAnswer_);
+        };
         hooks.cards.open = [this](const QUrl& url) { opened_.append(url); };
         return hooks;
     }
@@ -46,6 +51,7 @@ protected:
     PanelsRig rig_;
     PreviewWindowController controller_{rig_.engine, rig_.preferences, hooks()};
     QStringList revealed_;
+    FileManagerReveal::Shown revealAnswer_;  // what the file manager answers
     QList<QUrl> opened_;
 };
 
@@ -123,6 +129,29 @@ TEST_F(PreviewPanelTest, CopyPutsThePictureOnTheClipboardAndSaveRevealsTheFile) 
     ASSERT_TRUE(spinUntil([&] { return !card->isCopied(); }));
     QTest::mouseClick(card, Qt::LeftButton, {}, card->controlRect(ShotPreview::Control::save).center().toPoint());
     EXPECT_EQ(revealed_, QStringList{rig_.engine.shots().first().url});
+    const ScopedTimeScale watch(1);  // the fixture's scale 0 would make the watch below no watch at all
+    EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(200), [&] { return layer().notice() != nullptr; }))
+        << "a file the file manager showed needs no notice";
+}
+
+// Save's file that nothing shows: the notice on top says where it is, and
+// the panel stays up for it once the shot's card has left.
+TEST_F(PreviewPanelTest, SaveThatNothingShowsIsToldOnTheNotice) {
+    const FileManagerError failure{QStringLiteral("/somewhere/Tamsel"), QStringLiteral("xdg-open: no method available")};
+    revealAnswer_ = std::unexpected(failure);
+    ASSERT_TRUE(rig_.takeShots(1));
+    ASSERT_TRUE(spinUntil([&] { return layer().cards().size() == 1; }));
+    ShotPreview* card = layer().cards().first();
+    card->setHovering(true);
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->controlRect(ShotPreview::Control::save).center().toPoint());
+    ASSERT_TRUE(spinUntil([&] { return layer().notice() != nullptr; }));
+    EXPECT_EQ(layer().notice()->body(), failure.errorDescription());
+    EXPECT_TRUE(layer().notice()->body().contains(failure.folder));
+    rig_.engine.dismiss(rig_.engine.shots().first());
+    ASSERT_TRUE(spinUntil([&] { return layer().cards().isEmpty(); }));
+    const ScopedTimeScale watch(1);  // the fixture's scale 0 would make the watch below no watch at all
+    EXPECT_TRUE(nothingHappensWithin(std::chrono::milliseconds(200), [&] { return !controller_.panel()->isVisible(); }))
+        << "the notice keeps the panel up";
 }
 
 // ---- One card, on its own ----

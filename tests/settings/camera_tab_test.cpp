@@ -7,13 +7,18 @@
 #include "settings/unavailable_section.h"
 #include "settings_tab_rig.h"
 #include "support/fakes/fake_camera_discovery.h"
+#include "support/fakes/fake_opener.h"
 #include "support/spin_until.h"
 #include "ui/controls/choice_capsule.h"
+#include "ui/controls/reveal_note.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QUrl>
+
+#include <chrono>
 
 namespace {
 
@@ -99,8 +104,8 @@ TEST_F(CameraTabTest, AnUnknownFrameRateReadsAsADash) {
 TEST_F(CameraTabTest, SavesToNamesTheLastDestinationAndTheButtonOpensItsFolder) {
     EXPECT_EQ(tab().row("Saves to")->valueText(), QStringLiteral("\u2014")) << "nothing saved since launch";
     QTest::mouseClick(tab().row("Show captures folder")->rowButton(), Qt::LeftButton);
-    ASSERT_EQ(opened_.size(), 1);
-    EXPECT_EQ(opened_.last(), QUrl::fromLocalFile(CaptureFileNaming::outputDirectory()));
+    ASSERT_EQ(shownFolders_.size(), 1);
+    EXPECT_EQ(shownFolders_.last(), CaptureFileNaming::outputDirectory());
 
     EXPECT_EQ(CameraTab::savesTo(Destination::folder(QStringLiteral("/a b/ü"))), QStringLiteral("/a b/ü"));
     EXPECT_EQ(CameraTab::captureFolder(Destination::folder(QStringLiteral("/a b/ü"))), QStringLiteral("/a b/ü"));
@@ -118,7 +123,7 @@ TEST_F(CameraTabTest, SavesToNamesTheLastDestinationAndTheButtonOpensItsFolder) 
     const QString folder = models_.library.destination().folderPath();
     EXPECT_EQ(tab().row("Saves to")->valueText(), folder);
     QTest::mouseClick(tab().row("Show captures folder")->rowButton(), Qt::LeftButton);
-    EXPECT_EQ(opened_.last(), QUrl::fromLocalFile(folder));
+    EXPECT_EQ(shownFolders_.last(), folder);
 
     // Once the library takes captures, the button goes back to the captures folder.
     models_.photosBackend.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::authorized;
@@ -126,7 +131,33 @@ TEST_F(CameraTabTest, SavesToNamesTheLastDestinationAndTheButtonOpensItsFolder) 
     ASSERT_TRUE(spinUntil([this] { return models_.library.destination() == Destination::photosLibrary(); }));
     EXPECT_EQ(tab().row("Saves to")->valueText(), QStringLiteral("Photos \u203A Tamsel"));
     QTest::mouseClick(tab().row("Show captures folder")->rowButton(), Qt::LeftButton);
-    EXPECT_EQ(opened_.last(), QUrl::fromLocalFile(CaptureFileNaming::outputDirectory()));
+    EXPECT_EQ(shownFolders_.last(), CaptureFileNaming::outputDirectory());
+    EXPECT_TRUE(opened_.isEmpty()) << "a folder goes to the file manager, not to the opener of pages";
+}
+
+// No file manager on the bus and an opener that fails as xdg-open does with
+// nothing to open folders: the line under the button says at once that the
+// folder is opening, then where it is; an opener that opens leaves nothing.
+TEST_F(CameraTabTest, ShowCapturesFolderSaysWhereTheFolderIsWhenNothingOpensIt) {
+    desktopFileManager_ = true;
+    const QString folder = CaptureFileNaming::outputDirectory();
+    const auto note = [this] { return tab().findChild<RevealNote*>(QStringLiteral("revealNote")); };
+    {
+        const FakeOpener opener(FakeOpener::Outcome::fails);
+        QTest::mouseClick(tab().row("Show captures folder")->rowButton(), Qt::LeftButton);
+        ASSERT_NE(note(), nullptr);
+        EXPECT_TRUE(note()->isVisible()) << "told at once";
+        EXPECT_EQ(note()->text(), RevealNote::openingText(folder));
+        ASSERT_TRUE(spinUntil([&] { return note()->text().contains(QStringLiteral("no method available")); },
+                              std::chrono::seconds(30)));
+        EXPECT_TRUE(note()->text().contains(folder)) << note()->text().toStdString();
+        EXPECT_TRUE(note()->isVisible());
+        EXPECT_EQ(opener.opened(), QStringList{QUrl::fromLocalFile(folder).toString()});
+    }
+    const FakeOpener opener;
+    QTest::mouseClick(tab().row("Show captures folder")->rowButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !note()->isVisible(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(opener.opened(), QStringList{QUrl::fromLocalFile(folder).toString()});
 }
 
 // A camera of the test's own: the footnote and the High-speed row follow it.

@@ -21,7 +21,12 @@ protected:
         screen_ = std::make_unique<SettingsScreen>(
             models_.screenModels(),
             SettingsScreen::Hooks{[this](const QUrl& url) { opened_.append(url); },
-                                  [trayHostPresent] { return trayHostPresent; }});
+                                  [trayHostPresent] { return trayHostPresent; },
+                                  [this](const QString& folder) {
+                                      shownFolders_.append(folder);
+                                      return desktopFileManager_ ? FileManagerReveal::showFolder(folder)
+                                                                 : QtFuture::makeReadyFuture(FileManagerReveal::Shown{});
+                                  }});
         screen_->resize(760, 900);
         screen_->setTab(tab);
         screen_->show();
@@ -37,5 +42,9 @@ protected:
     ScopedTimeScale instant_{0};
     SettingsModels models_;
     QList<QUrl> opened_;
+    QStringList shownFolders_;
+    // Folders go to the desktop's file manager (a test's fake one) instead
+    // of being taken as shown.
+    bool desktopFileManager_ = false;
     std::unique_ptr<SettingsScreen> screen_;
 };

@@ -3,14 +3,18 @@
 // `InstallerBench` below; the tests speak only to an UpdateCheck and the
 // bench's counts.
 #include "support/fakes/fake_file_manager.h"
+#include "support/fakes/fake_opener.h"
 #include "support/quiet_period.h"
 #include "support/spin_until.h"
 #include "support/updates/install_rig.h"
 #include "updates/update_check.h"
 #include "updates/sheets/update_progress_sheet.h"
 #include "updates/sheets/update_sheet.h"
+#include "ui/controls/capsule_button.h"
+#include "ui/controls/reveal_note.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
@@ -158,6 +162,42 @@ TEST(UpdateSheetInstall, ShowMeRevealsOnlyThePackageOfTheOfferedVersion) {
         }
         EXPECT_TRUE(opened.urls.isEmpty()) << c.kept.toStdString();
         updates.cancelInstall();
+    }
+}
+
+// Both sheets' way to the kept package, on a desktop where nothing opens
+// folders (no file manager on the bus, an xdg-open that fails): the line
+// under the sheet's text says at once that the folder is opening, then where
+// the package is.
+TEST(UpdateSheetInstall, AKeptPackageNothingShowsIsToldWhereItIs) {
+    const auto bench = keptPackageOf(QStringLiteral("2.0"));
+    UpdateCheck& updates = bench->checker();
+    ASSERT_TRUE(updates.downloadStore().has_value());
+    const QString folder = QFileInfo(*updates.downloadStore()).absolutePath();
+    UpdateSheet offer(updates, bench->offer());
+    UpdateProgressSheet progress(updates, bench->offer());
+    const struct {
+        const char* sheet;
+        QWidget* widget;
+        CapsuleButton* button;
+        const char* title;
+    } cases[] = {{"offer", &offer, offer.primaryButton(), "Show Me"},
+                 {"progress", &progress, progress.primaryButton(), "Show in Folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const FakeOpener opener(FakeOpener::Outcome::fails);
+        c.widget->show();
+        ASSERT_EQ(c.button->text(), QString::fromLatin1(c.title));
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        auto* note = c.widget->findChild<RevealNote*>(QStringLiteral("revealNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible()) << "told at once";
+        ASSERT_TRUE(spinUntil([&] { return note->text().contains(QStringLiteral("no method available")); }, 30s));
+        EXPECT_TRUE(note->text().contains(folder)) << note->text().toStdString();
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(opener.opened(), QStringList{QUrl::fromLocalFile(folder).toString()});
+        EXPECT_EQ(updates.install(), State::manual()) << "no run started";
+        c.widget->close();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPromise>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -15,8 +16,14 @@ namespace {
 
 constexpr qsizetype kKeptErrorBytes = 4096;
 
-void report(const FileManagerReveal::Done& done, const std::expected<void, FileManagerError>& outcome) {
-    if (done) done(outcome);
+using FileManagerReveal::Shown;
+// One answer, shared by the handlers that may give it; the first one given counts.
+using Answer = std::shared_ptr<QPromise<Shown>>;
+
+void report(const Answer& answer, const Shown& outcome) {
+    if (answer->future().isFinished()) return;
+    answer->addResult(outcome);
+    answer->finish();
 }
 
 // The last line the opener wrote on its standard error, its own account of
@@ -26,10 +33,10 @@ QString lastLine(const QByteArray& output) {
     return lines.isEmpty() ? QString() : QString::fromLocal8Bit(lines.last().trimmed());
 }
 
-void openWithOpener(const QString& folder, FileManagerReveal::Done done) {
+void openWithOpener(const QString& folder, const Answer& answer) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
-        report(done, std::unexpected(FileManagerError{folder, QStringLiteral("xdg-open is not installed")}));
+        report(answer, std::unexpected(FileManagerError{folder, QStringLiteral("xdg-open is not installed")}));
         return;
     }
     // Owned by the application until it ends: the opener may wait for the
@@ -42,20 +49,20 @@ void openWithOpener(const QString& folder, FileManagerReveal::Done done) {
         said->append(process->readAllStandardError());
         if (said->size() > kKeptErrorBytes) said->remove(0, said->size() - kKeptErrorBytes);
     });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, folder, done](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, folder, answer](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
-        report(done, std::unexpected(FileManagerError{folder, process->errorString()}));
+        report(answer, std::unexpected(FileManagerError{folder, process->errorString()}));
         process->deleteLater();
     });
     QObject::connect(process, &QProcess::finished, process,
-                     [process, folder, done, said](int code, QProcess::ExitStatus status) {
+                     [process, folder, answer, said](int code, QProcess::ExitStatus status) {
                          if (status == QProcess::NormalExit && code == 0) {
-                             report(done, {});
+                             report(answer, {});
                          } else {
                              said->append(process->readAllStandardError());
                              QString detail = lastLine(*said);
                              if (detail.isEmpty()) detail = QStringLiteral("xdg-open ended with status %1").arg(code);
-                             report(done, std::unexpected(FileManagerError{folder, detail}));
+                             report(answer, std::unexpected(FileManagerError{folder, detail}));
                          }
                          process->deleteLater();
                      });
@@ -63,10 +70,10 @@ void openWithOpener(const QString& folder, FileManagerReveal::Done done) {
 }
 
 // Asks the file manager on the bus; where none answers, the opener.
-void askFileManager(const QString& method, const QString& item, const QString& folder, FileManagerReveal::Done done) {
+void askFileManager(const QString& method, const QString& item, const QString& folder, const Answer& answer) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openWithOpener(folder, std::move(done));
+        openWithOpener(folder, answer);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -75,11 +82,11 @@ void askFileManager(const QString& method, const QString& item, const QString& f
     call << QStringList{QUrl::fromLocalFile(item).toString()} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder, done = std::move(done)](QDBusPendingCallWatcher* answered) {
+                     [folder, answer](QDBusPendingCallWatcher* answered) {
                          if (answered->isError()) {
-                             openWithOpener(folder, done);
+                             openWithOpener(folder, answer);
                          } else {
-                             report(done, {});
+                             report(answer, {});
                          }
                          answered->deleteLater();
                      });
@@ -92,11 +99,23 @@ QString FileManagerError::errorDescription() const {
         .arg(folder, detail);
 }
 
-void FileManagerReveal::reveal(const QString& file, Done done) {
-    askFileManager(QStringLiteral("ShowItems"), file, QFileInfo(file).absolutePath(), std::move(done));
+namespace {
+
+QFuture<Shown> ask(const QString& method, const QString& item, const QString& folder) {
+    auto answer = std::make_shared<QPromise<Shown>>();
+    answer->start();
+    QFuture<Shown> future = answer->future();
+    askFileManager(method, item, folder, answer);
+    return future;
 }
 
-void FileManagerReveal::showFolder(const QString& folder, Done done) {
+}  // namespace
+
+QFuture<Shown> FileManagerReveal::reveal(const QString& file) {
+    return ask(QStringLiteral("ShowItems"), file, QFileInfo(file).absolutePath());
+}
+
+QFuture<Shown> FileManagerReveal::showFolder(const QString& folder) {
     const QString absolute = QFileInfo(folder).absoluteFilePath();
-    askFileManager(QStringLiteral("ShowFolders"), absolute, absolute, std::move(done));
+    return ask(QStringLiteral("ShowFolders"), absolute, absolute);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 #include <expected>
-#include <functional>
 
 // Why the desktop showed no folder: neither a file manager on the session bus
 // nor the desktop's opener (xdg-open) took it.
@@ -17,17 +17,19 @@ struct FileManagerError {
 
 // Shows folders and files in the desktop's file manager: first through
 // org.freedesktop.FileManager1 on the session bus, else through xdg-open,
-// both asynchronously. `done`, where given, is called once on the main thread
-// with the outcome; an opener that exits with an error (xdg-open's "no method
-// available") or cannot be started is a failure.
+// both asynchronously. Each answers once, on the main thread, with the
+// outcome; an opener that exits with an error (xdg-open's "no method
+// available") or cannot be started is a failure. xdg-open may take seconds
+// to find that nothing opens folders: a caller that tells the user waits for
+// the answer, not for a guess.
 namespace FileManagerReveal {
 
-using Done = std::function<void(const std::expected<void, FileManagerError>&)>;
+using Shown = std::expected<void, FileManagerError>;
 
 // The file selected in its folder; the folder alone where no file manager
 // answers on the bus.
-void reveal(const QString& file, Done done = {});
+[[nodiscard]] QFuture<Shown> reveal(const QString& file);
 // The folder itself.
-void showFolder(const QString& folder, Done done = {});
+[[nodiscard]] QFuture<Shown> showFolder(const QString& folder);
 
 }  // namespace FileManagerReveal

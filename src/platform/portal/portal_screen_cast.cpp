@@ -160,23 +160,7 @@ std::expected<void, PortalError> PortalScreenCast::run(const Options& options, s
 }
 
 void PortalScreenCast::closedByPortal() {
-    std::function<void()> then;
-    {
-        const std::lock_guard lock(closedMutex_);
-        if (closed_.exchange(true)) return;
-        then = onClosed_;
-    }
+    if (closed_.exchange(true)) return;
     qCInfo(lcScreenCast) << "the desktop closed the screen-cast session";
-    if (then) then();
-}
-
-void PortalScreenCast::onClosed(std::function<void()> then) {
-    {
-        const std::lock_guard lock(closedMutex_);
-        if (!closed_) {
-            onClosed_ = std::move(then);
-            return;
-        }
-    }
-    if (then) then();
+    Q_EMIT closedByDesktop();
 }

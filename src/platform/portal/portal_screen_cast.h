@@ -4,6 +4,7 @@
 #include "platform/portal/portal_error.h"
 
 #include <QDBusUnixFileDescriptor>
+#include <QObject>
 #include <QRect>
 #include <QString>
 
@@ -11,9 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 // One PipeWire stream a screen-cast session shares: its node, and where the
@@ -32,7 +31,9 @@ struct ScreenCastStream {
 // OpenPipeWireRemote, whose connection reads the shared streams. Destroying
 // the session closes it on the portal's side. Every call blocks its caller:
 // keep them off the main thread.
-class PortalScreenCast {
+class PortalScreenCast : public QObject {
+    Q_OBJECT
+
 public:
     // What the desktop lets the user share.
     enum class Source { monitor, window };
@@ -67,11 +68,16 @@ public:
     // session (a reader duplicates it).
     int pipeWireFd() const { return pipeWire_.fileDescriptor(); }
 
-    // Calls `then` once, on the portal's thread, when the portal closes the
-    // session from its side (the user stopped the sharing); at once when it
-    // already has. Not after the session is destroyed.
-    void onClosed(std::function<void()> then);
+    // Whether the portal has closed the session from its side. A listener to
+    // `closedByDesktop` that connects after the start reads this once it has
+    // connected, for a closing that came before.
     bool isClosed() const { return closed_; }
+
+Q_SIGNALS:
+    // Once, on the portal's thread, when the portal closes the session from
+    // its side (the user stopped the sharing): connect directly. Never sent
+    // once the session is being destroyed.
+    void closedByDesktop();
 
 private:
     PortalScreenCast(BlockingPortal& portal, QString session);
@@ -85,6 +91,4 @@ private:
     QString restoreToken_;
     QDBusUnixFileDescriptor pipeWire_;
     std::atomic<bool> closed_ = false;
-    std::mutex closedMutex_;
-    std::function<void()> onClosed_;  // guarded by closedMutex_
 };

@@ -1,11 +1,15 @@
 #include "platform/system/single_instance.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
+#include <QPromise>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -28,56 +32,71 @@ SingleInstance::~SingleInstance() {
     bus_.unregisterService(serviceName_);
 }
 
-void SingleInstance::claim(std::function<void(Role role)> decided) {
+QFuture<SingleInstance::Role> SingleInstance::claim() {
     if (!bus_.isConnected() || !bus_.interface()) {
         qCInfo(lcInstance) << "no session bus; running without the one-instance rule";
-        decide(Role::alone, decided);
-        return;
+        return decide(Role::alone);
     }
     // Serve before owning the name, so that no request can reach a name without an object.
     if (!bus_.registerObject(kObjectPath, this, QDBusConnection::ExportScriptableSlots)) {
         qCWarning(lcInstance) << "cannot serve" << kObjectPath << bus_.lastError().message();
-        decide(Role::alone, decided);
-        return;
+        return decide(Role::alone);
     }
     const QDBusPendingCall request = bus_.interface()->asyncCall(QStringLiteral("RequestName"), serviceName_,
                                                                  kDoNotQueue);
+    auto decided = std::make_shared<QPromise<Role>>();
+    decided->start();
+    QFuture<Role> answer = decided->future();
     auto* watcher = new QDBusPendingCallWatcher(request, this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, decided = std::move(decided)](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                const QDBusPendingReply<uint> reply = *finished;
-                if (reply.isError()) {
-                    qCWarning(lcInstance) << "cannot ask for" << serviceName_ << reply.error().message();
-                    bus_.unregisterObject(kObjectPath);
-                    decide(Role::alone, decided);
-                } else if (reply.value() == kPrimaryOwner || reply.value() == kAlreadyOwner) {
-                    qCInfo(lcInstance) << "serving" << serviceName_;
-                    decide(Role::primary, decided);
-                } else {
-                    bus_.unregisterObject(kObjectPath);
-                    decide(Role::secondary, decided);
-                }
-            });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, decided](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<uint> reply = *finished;
+        Role role = Role::secondary;
+        if (reply.isError()) {
+            qCWarning(lcInstance) << "cannot ask for" << serviceName_ << reply.error().message();
+            bus_.unregisterObject(kObjectPath);
+            role = Role::alone;
+        } else if (reply.value() == kPrimaryOwner || reply.value() == kAlreadyOwner) {
+            qCInfo(lcInstance) << "serving" << serviceName_;
+            role = Role::primary;
+        } else {
+            bus_.unregisterObject(kObjectPath);
+        }
+        role_ = role;
+        decided->addResult(role);
+        decided->finish();
+    });
+    return answer;
 }
 
-void SingleInstance::decide(Role role, const std::function<void(Role)>& decided) {
+QFuture<SingleInstance::Role> SingleInstance::decide(Role role) {
     role_ = role;
-    if (decided) decided(role);
+    return QtFuture::makeReadyFuture(role);
 }
 
-void SingleInstance::forward(const QStringList& arguments, std::function<void(bool delivered)> done) {
+QString SingleInstanceError::errorDescription() const {
+    return QCoreApplication::translate("SingleInstance", "The running Orlune did not take this launch’s request (%1).")
+        .arg(detail);
+}
+
+QFuture<SingleInstance::Delivered> SingleInstance::forward(const QStringList& arguments) {
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName_, kObjectPath, kInterface, QStringLiteral("Open"));
     call << arguments;
+    auto delivered = std::make_shared<QPromise<Delivered>>();
+    delivered->start();
+    QFuture<Delivered> answer = delivered->future();
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kForwardTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [done = std::move(done)](QDBusPendingCallWatcher* finished) {
-                const QDBusPendingReply<> reply = *finished;
-                if (reply.isError()) qCWarning(lcInstance) << "the running application did not answer:"
-                                                            << reply.error().message();
-                finished->deleteLater();
-                if (done) done(!reply.isError());
-            });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [delivered](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<> reply = *finished;
+        if (reply.isError()) {
+            delivered->addResult(std::unexpected(SingleInstanceError{reply.error().message()}));
+        } else {
+            delivered->addResult(Delivered{});
+        }
+        delivered->finish();
+    });
+    return answer;
 }
 
 void SingleInstance::Open(const QStringList& arguments) {

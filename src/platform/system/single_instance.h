@@ -4,11 +4,21 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <expected>
+
+// Why a later launch's command line did not reach the running application:
+// the bus's own words (no answer in time, no such name, a refusal).
+struct SingleInstanceError {
+    QString detail;
+
+    // The sentence for the user.
+    QString errorDescription() const;
+};
 
 // One running application per user session. The first process owns the
 // session-bus name com.renholt.tamsel and serves requests on it; a later
@@ -37,14 +47,15 @@ public:
     ~SingleInstance() override;
 
     // Asks the bus for the name without blocking and, when it is ours, starts
-    // serving requests. `decided` runs on this thread with the outcome (at
-    // once when there is no bus).
-    void claim(std::function<void(Role role)> decided);
+    // serving requests. Answers on this thread with the role (at once when
+    // there is no bus); a bus that cannot be asked makes it `alone`, logged.
+    [[nodiscard]] QFuture<Role> claim();
     Role role() const { return role_; }
 
+    using Delivered = std::expected<void, SingleInstanceError>;
     // Hands the arguments to the process that owns the name, without
-    // blocking; `done` runs on this thread with whether it accepted them.
-    void forward(const QStringList& arguments, std::function<void(bool delivered)> done);
+    // blocking; answers on this thread once it accepted them, or why not.
+    [[nodiscard]] QFuture<Delivered> forward(const QStringList& arguments);
 
 public Q_SLOTS:
     // Served on the bus: the command line of a later launch.
@@ -56,7 +67,7 @@ Q_SIGNALS:
 
 private:
     bool callerIsSameUser();
-    void decide(Role role, const std::function<void(Role)>& decided);
+    QFuture<Role> decide(Role role);
 
     QDBusConnection bus_;
     QString serviceName_;

@@ -1,6 +1,7 @@
 #include "updates/sheets/update_progress_sheet.h"
 
 #include "platform/desktop/file_manager_reveal.h"
+#include "ui/controls/reveal_note.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
@@ -9,6 +10,7 @@
 #include "updates/sheets/update_progress_bar.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -58,6 +60,7 @@ UpdateProgressSheet::UpdateProgressSheet(UpdateCheck& updates, const UpdateRelea
       heading_(new QLabel(this)),
       bar_(new UpdateProgressBar(this)),
       message_(new QLabel(this)),
+      revealNote_(new RevealNote(this)),
       secondary_(makeButton(QString(), false)),
       primary_(makeButton(QString(), true)) {
     setWindowTitle(tr("Updating Orlune"));
@@ -81,6 +84,8 @@ UpdateProgressSheet::UpdateProgressSheet(UpdateCheck& updates, const UpdateRelea
     column->addWidget(heading_);
     column->addWidget(bar_);
     column->addWidget(message_);
+    column->addWidget(revealNote_);
+    connect(revealNote_, &RevealNote::said, this, [this] { fitHeight(); });
     column->addStretch(1);
     stage->addLayout(column, 1);
     layout->addLayout(stage);
@@ -136,7 +141,8 @@ void UpdateProgressSheet::run(Action action) {
         return;
     case Action::relaunch: updates_.relaunch(); return;
     case Action::showInFolder:
-        if (const auto& kept = updates_.downloadStore()) FileManagerReveal::reveal(*kept);
+        if (const auto& kept = updates_.downloadStore())
+            revealNote_->follow(FileManagerReveal::reveal(*kept), QFileInfo(*kept).absolutePath());
         return;
     case Action::tryAgain: updates_.downloadAndInstall(); return;
     }

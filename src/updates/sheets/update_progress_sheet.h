@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class RevealNote;
 class UpdateCheck;
 class UpdateProgressBar;
 
@@ -56,6 +57,7 @@ private:
     QLabel* heading_;
     UpdateProgressBar* bar_;
     QLabel* message_;
+    RevealNote* revealNote_;  // how showing the kept package went
     CapsuleButton* secondary_;
     CapsuleButton* primary_;
     std::optional<Action> secondaryAction_;

@@ -1,6 +1,7 @@
 #include "updates/sheets/update_sheet.h"
 
 #include "platform/desktop/file_manager_reveal.h"
+#include "ui/controls/reveal_note.h"
 #include "ui/painting/fonts.h"
 #include "ui/painting/ink.h"
 #include "ui/painting/palette.h"
@@ -70,6 +71,7 @@ UpdateSheet::UpdateSheet(UpdateCheck& updates, const UpdateRelease& release, QWi
       status_(new QWidget(this)),
       dots_(new ThinkingDots(5, 3, std::nullopt, tr("Checking for updates"), status_)),
       statusText_(new QLabel(status_)),
+      revealNote_(new RevealNote(this)),
       skip_(makeButton(tr("Skip This Version"), false)),
       remind_(makeButton(tr("Remind Me Later"), false)),
       primary_(makeButton(QString(), true)) {
@@ -109,6 +111,8 @@ UpdateSheet::UpdateSheet(UpdateCheck& updates, const UpdateRelease& release, QWi
     statusText_->setWordWrap(true);
     statusRow->addWidget(statusText_, 1);
     footer->addWidget(status_);
+    footer->addWidget(revealNote_);
+    connect(revealNote_, &RevealNote::said, this, [this] { fitHeight(); });
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -146,7 +150,7 @@ void UpdateSheet::pressPrimary() {
     // kept: show it. One of an older release is no use: fetch this one.
     const auto& kept = updates_.downloadStore();
     if (state.kind() == Kind::manual && kept && keptFileIsFor(*kept, release_.version)) {
-        FileManagerReveal::reveal(*kept);
+        revealNote_->follow(FileManagerReveal::reveal(*kept), QFileInfo(*kept).absolutePath());
         return;
     }
     updates_.downloadAndInstall();

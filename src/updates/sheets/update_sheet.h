@@ -5,6 +5,7 @@
 #include "ui/sheets/sheet_frame.h"
 
 class QLabel;
+class RevealNote;
 class ThinkingDots;
 class UpdateCheck;
 class UpdateNotesBox;
@@ -59,6 +60,7 @@ private:
     QWidget* status_;
     ThinkingDots* dots_;
     QLabel* statusText_;
+    RevealNote* revealNote_;  // how showing the kept package went
     CapsuleButton* skip_;
     CapsuleButton* remind_;
     CapsuleButton* primary_;
