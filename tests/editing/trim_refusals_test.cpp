@@ -207,7 +207,8 @@ TEST_F(TrimRefusalsTest, EachClipTheCopyRefusesIsTranscodedExactToTheFrame) {
          },
          1.5, 3.5},
         {"no key picture in the range", [&] { return plain; }, 1.2, 1.8},
-        {"no key picture, from the clip's start", [&] { return plain; }, 0.0, 0.6},
+        // The two-byte clip made above, from its first picture.
+        {"two-byte NAL lengths, from the clip's start", [&] { return named(QStringLiteral("two-byte.mov")); }, 0.0, 1.5},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
