@@ -2,6 +2,7 @@
 
 #include "core/capture_file_naming.h"
 #include "looks/normalise.h"
+#include "media/movies/movie_source.h"
 #include "media/movies/movie_transcoder.h"
 #include "media/movies/movie_trim_copy.h"
 
@@ -90,19 +91,12 @@ std::expected<QString, EditorError> temporaryFile(const QString& folder) {
 
 // A plain trim copies the stored pictures between the key pictures inside
 // the range and encodes only those around the cuts; a clip that cannot be
-// copied that way is encoded whole.
-std::expected<void, MovieError> trim(const QString& path, MovieTranscoder& source,
-                                     const MovieTranscoder::Options& options) {
-    MovieTrimCopy::Options copying;
-    copying.output = options.output;
-    copying.start600 = options.start600;
-    copying.end600 = options.end600;
-    copying.constantQuality = options.constantQuality;
-    copying.preset = options.preset;
-    auto copied = MovieTrimCopy::write(path, copying);
+// copied that way is encoded whole, from the same opened source.
+std::expected<void, MovieError> trim(MovieSource& source, const MovieTranscoder::Options& options) {
+    auto copied = MovieTrimCopy::write(source, options.copy);
     if (!copied) return std::unexpected(copied.error());
     if (*copied == MovieTrimCopy::Outcome::written) return {};
-    return source.transcode(options);
+    return MovieTranscoder::transcode(source, options);
 }
 
 }  // namespace
@@ -112,7 +106,9 @@ std::expected<QString, EditorError> VideoEditor::exportClipNow(const QString& pa
     const auto report = [&](double fraction) {
         if (progress) progress(fraction);
     };
-    auto source = MovieTranscoder::open(path);
+    // Opened once: the plain trim's copy reads it first, and the transcode
+    // reads the same source when the copy declines.
+    auto source = MovieSource::open(path);
     if (!source) return std::unexpected(fromOpening(source.error()));
 
     const std::int64_t start = inUnits600(std::max(edit.start, 0.0));
@@ -120,10 +116,10 @@ std::expected<QString, EditorError> VideoEditor::exportClipNow(const QString& pa
     if (end <= start) return std::unexpected(EditorError::unsupported(QStringLiteral("The trim end must come after the start.")));
 
     MovieTranscoder::Options options;
-    options.start600 = start;
-    options.end600 = end;
-    options.constantQuality = kConstantQuality;
-    options.preset = QString::fromLatin1(kPreset);
+    options.copy.start600 = start;
+    options.copy.end600 = end;
+    options.copy.constantQuality = kConstantQuality;
+    options.copy.preset = QString::fromLatin1(kPreset);
     const bool graded = edit.adjustments != ImageAdjustments{};
     if (graded) {
         if (!source->hasVideo()) return std::unexpected(EditorError::unsupported(QStringLiteral("This clip has no video track.")));
@@ -144,10 +140,10 @@ std::expected<QString, EditorError> VideoEditor::exportClipNow(const QString& pa
     const QString destination = folder.isEmpty() ? CaptureFileNaming::outputDirectory() : folder;
     auto temporary = temporaryFile(destination);
     if (!temporary) return std::unexpected(temporary.error());
-    options.output = *temporary;
+    options.copy.output = *temporary;
 
     if (!graded) report(0.1);
-    if (auto written = graded ? source->transcode(options) : trim(path, *source, options); !written) {
+    if (auto written = graded ? MovieTranscoder::transcode(*source, options) : trim(*source, options); !written) {
         QFile::remove(*temporary);
         return std::unexpected(fromTranscoding(written.error()));
     }
@@ -162,13 +158,13 @@ std::expected<QString, EditorError> VideoEditor::exportClipNow(const QString& pa
 }
 
 std::expected<double, EditorError> VideoEditor::durationNow(const QString& path) {
-    auto source = MovieTranscoder::open(path);
+    auto source = MovieSource::open(path);
     if (!source) return std::unexpected(fromOpening(source.error()));
     return source->durationSeconds();
 }
 
 std::expected<VideoEditor::ClipInfo, EditorError> VideoEditor::probeNow(const QString& path) {
-    auto source = MovieTranscoder::open(path);
+    auto source = MovieSource::open(path);
     if (!source) return std::unexpected(fromOpening(source.error()));
     return ClipInfo{source->uprightSize(), source->audioTrackCount() > 0, source->durationSeconds()};
 }

@@ -18,11 +18,13 @@
 // (H.264 High 4:2:0 at constant quality). A plain trim copies the stored
 // pictures between the key pictures inside the range and encodes only those
 // around the cuts, with the clip's own settings (MovieTrimCopy); a clip
-// whose pictures cannot be copied that way is encoded whole. Also answers how long a clip is and what size and
-// sound it has. Operations without state: each builds its own reader and
-// writer and lets them go. The source is never changed. The work runs on the
-// pool "orlune.editing.video", which also calls the progress callback; the
-// caller carries values to the main thread itself.
+// whose pictures cannot be copied that way is encoded whole, from the same
+// opened source. A range that reaches data damaged or missing fails with a
+// sentence saying from which moment of the clip on. Also answers how long a
+// clip is and what size and sound it has. Operations without state: each
+// builds its own reader and writer and lets them go. The source is never
+// changed. The work runs on the pool "orlune.editing.video", which also calls
+// the progress callback; the caller carries values to the main thread itself.
 class VideoEditor {
 public:
     struct Edit {

@@ -2,19 +2,16 @@
 
 #include "media/movies/ffmpeg_handles.h"
 #include "media/movies/frame_colour.h"
-#include "media/movies/movie_input.h"
+#include "media/movies/movie_source.h"
 #include "media/movies/movie_writer.h"
 #include "media/movies/stream_decoder.h"
-#include "media/sound/audio_buffer.h"
-#include "media/sound/audio_stream_decoder.h"
+#include "media/sound/range_sound_track.h"
 
 #include <QFile>
 
 #include <opencv2/core.hpp>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -24,44 +21,30 @@ constexpr AVRational kRangeUnits{1, 600};
 
 MovieError readFailed(int code) { return MovieError(MovieError::Kind::readFailed, Ffmpeg::errorText(code)); }
 
-// Clockwise quarter turns in degrees from a display matrix.
-int clockwiseDegrees(const std::int32_t* matrix) {
-    const double counterClockwise = av_display_rotation_get(matrix);
-    if (std::isnan(counterClockwise)) return 0;
-    const int clockwise = int(std::lround(-counterClockwise / 90.0)) * 90;
-    return ((clockwise % 360) + 360) % 360;
-}
-
-}  // namespace
-
-struct MovieTranscoder::State {
-    QString path;
-    Ffmpeg::InputContextPtr input;
-    int video = -1;
-    std::vector<int> audio;
-    int rotation = 0;
-    std::optional<std::array<std::int32_t, 9>> matrix;
-};
-
 // One copy in progress.
 class TranscodeRun {
 public:
-    TranscodeRun(MovieTranscoder::State& source, const MovieTranscoder::Options& options)
-        : source_(source), options_(options), packet_(av_packet_alloc()), frame_(av_frame_alloc()) {}
+    TranscodeRun(MovieSource& source, const MovieTranscoder::Options& options)
+        : source_(source), options_(options), range_(options.copy), packet_(av_packet_alloc()),
+          frame_(av_frame_alloc()) {}
 
     std::expected<void, MovieError> run();
 
 private:
-    AVStream& stream(int index) const { return *source_.input->streams[index]; }
+    AVStream& stream(int index) const { return source_.stream(index); }
     std::int64_t inStream(std::int64_t units600, int index) const {
         return av_rescale_q(units600, kRangeUnits, stream(index).time_base);
     }
+    std::expected<void, MovieError> read();
     std::expected<void, MovieError> openWriter();
     std::expected<void, MovieError> seek();
     std::expected<void, MovieError> decodeVideo(const AVPacket* packet);
-    struct Sound;
-    std::expected<void, MovieError> decodeSound(Sound& sound, const AVPacket* packet);
-    std::expected<void, MovieError> writeSound(Sound& sound, const AudioStreamDecoder::Decoded& decoded);
+    // A picture decoded from this packet or a later one would show after the
+    // range: its decode time is past the range's end.
+    bool pastTheRange(const AVPacket& packet) const;
+    // The pictures the decoder still holds written, and no more read: what
+    // follows the range is never decoded, so damage there does not matter.
+    std::expected<void, MovieError> endVideo();
     bool finished() const;
     std::expected<void, MovieError> writePicture(const AVFrame& frame);
     // Encodes one picture at `pts` in the copy's time.
@@ -75,25 +58,23 @@ private:
     std::int64_t picturesEnd() const;
     // The container's index lists samples in the range that were never read.
     bool endedEarly(int index) const;
+    // A failure to read stream `index` found at `timestamp`, said as the
+    // moment from which the source is damaged; other failures as they are.
+    MovieError located(const MovieError& error, int index, std::int64_t timestamp) const;
+    // The picture decoder's failure on `packet` (null: at its end): the
+    // damage comes after the newest whole picture, or at the packet.
+    MovieError pictureDamaged(int code, const AVPacket* packet);
+    // The latest moment read of any stream, as a time of the picture track
+    // (of the first sound track without one); the range's start before any.
+    std::int64_t furthestRead(int index) const;
 
-    MovieTranscoder::State& source_;
+    MovieSource& source_;
     const MovieTranscoder::Options& options_;
+    const RangeCopyOptions& range_;
     Ffmpeg::PacketPtr packet_;
     Ffmpeg::FramePtr frame_;
     Ffmpeg::CodecContextPtr videoDecoder_;
-    // One source sound track, re-encoded into track `track` of the copy.
-    struct Sound {
-        int index = -1;  // the source stream
-        int track = 0;
-        // Interleaved float at the track's own rate; a damaged packet, or a
-        // frame the decoder had to patch up, fails the copy.
-        std::optional<AudioStreamDecoder> decoder;
-        std::int64_t start = 0;   // the range in the track's samples
-        std::int64_t length = 0;
-        bool done = false;        // a frame past the range's end was decoded
-        bool started = false;     // sound was written
-    };
-    std::vector<Sound> sounds_;
+    std::vector<RangeSoundTrack> sounds_;
     std::unique_ptr<MovieWriter> writer_;
     Ffmpeg::SwsContextPtr scaler_;
     cv::Mat decodedRows_;  // decoded_ and one row to spare
@@ -105,80 +86,110 @@ private:
     // The newest picture before the range's start: a still screen shows it
     // well into the range.
     Ffmpeg::FramePtr beforeStart_;
+    std::int64_t lastGoodPicture_ = AV_NOPTS_VALUE;  // the newest picture decoded whole
+    std::int64_t damagedPicture_ = AV_NOPTS_VALUE;   // where the picture decoder first failed
 };
 
 std::expected<void, MovieError> TranscodeRun::run() {
     if (!packet_ || !frame_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
-    if (source_.video >= 0) {
-        auto decoder = openStreamDecoder(stream(source_.video), kThreadsTheDecoderChooses);
+    if (source_.hasVideo()) {
+        auto decoder = openStreamDecoder(stream(source_.videoIndex()), kThreadsTheDecoderChooses);
         if (!decoder) return std::unexpected(decoder.error());
         videoDecoder_ = std::move(*decoder);
     } else {
         videoDone_ = true;
     }
-    for (const int index : source_.audio) {
-        AudioStreamDecoder::Options decoding;
-        decoding.damage = AudioStreamDecoder::Damage::failIfMended;
-        decoding.threads = kThreadsTheDecoderChooses;
-        auto decoder = AudioStreamDecoder::open(stream(index), decoding);
-        if (!decoder) return std::unexpected(decoder.error());
-        Sound sound;
-        sound.index = index;
-        sound.track = int(sounds_.size());
-        const int rate = decoder->sourceRate();
-        sound.start = av_rescale_q(options_.start600, kRangeUnits, AVRational{1, rate});
-        sound.length = av_rescale_q(options_.end600, kRangeUnits, AVRational{1, rate}) - sound.start;
-        sound.decoder = std::move(*decoder);
-        sounds_.push_back(std::move(sound));
+    for (const int index : source_.audioIndices()) {
+        auto sound = RangeSoundTrack::open(stream(index), int(sounds_.size()), range_.start600, range_.end600);
+        if (!sound) return std::unexpected(sound.error());
+        sounds_.push_back(std::move(*sound));
     }
     if (auto opened = openWriter(); !opened) return opened;
     if (auto sought = seek(); !sought) return sought;
-
-    bool atEnd = false;
-    while (!finished()) {
-        const int read = av_read_frame(source_.input.get(), packet_.get());
-        if (read == AVERROR_EOF) {
-            atEnd = true;
-            break;
-        }
-        if (read < 0) return std::unexpected(readFailed(read));
-        const int index = packet_->stream_index;
-        const bool corrupt = packet_->flags & AV_PKT_FLAG_CORRUPT;
-        if (packet_->dts != AV_NOPTS_VALUE) lastDts_[index] = packet_->dts;
-        std::expected<void, MovieError> handled;
-        const auto sound = std::ranges::find(sounds_, index, &Sound::index);
-        if ((index == source_.video || sound != sounds_.end()) && corrupt)
-            handled = std::unexpected(readFailed(AVERROR_INVALIDDATA));
-        else if (index == source_.video && !videoDone_)
-            handled = decodeVideo(packet_.get());
-        else if (sound != sounds_.end() && !sound->done)
-            handled = decodeSound(*sound, packet_.get());
-        av_packet_unref(packet_.get());
-        if (!handled) return handled;
-    }
-    if (atEnd) {
-        if (source_.video >= 0 && endedEarly(source_.video)) return std::unexpected(readFailed(AVERROR_EOF));
-        for (const Sound& sound : sounds_)
-            if (endedEarly(sound.index)) return std::unexpected(readFailed(AVERROR_EOF));
-        if (videoDecoder_ && !videoDone_) {
-            if (auto drained = decodeVideo(nullptr); !drained) return drained;
-        }
-        if (auto shown = writeShowingAtStart(); !shown) return shown;
-        for (Sound& sound : sounds_)
-            if (!sound.done) {
-                if (auto drained = decodeSound(sound, nullptr); !drained) return drained;
-            }
-    }
+    if (auto copied = read(); !copied) return copied;
     if (written_ == 0) return writer_->finish();
     return writer_->finish(picturesEnd());
 }
 
+std::expected<void, MovieError> TranscodeRun::read() {
+    const int video = source_.videoIndex();
+    bool atEnd = false;
+    while (!finished()) {
+        const int read = av_read_frame(&source_.input(), packet_.get());
+        if (read == AVERROR_EOF) {
+            atEnd = true;
+            break;
+        }
+        const int first = video >= 0 ? video : sounds_.front().streamIndex();
+        if (read < 0) return std::unexpected(located(readFailed(read), first, furthestRead(first)));
+        const int index = packet_->stream_index;
+        const bool corrupt = packet_->flags & AV_PKT_FLAG_CORRUPT;
+        const std::int64_t at = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+        if (packet_->dts != AV_NOPTS_VALUE) lastDts_[index] = packet_->dts;
+        std::expected<void, MovieError> handled;
+        const auto sound = std::ranges::find(sounds_, index, &RangeSoundTrack::streamIndex);
+        if ((index == video || sound != sounds_.end()) && corrupt)
+            handled = std::unexpected(readFailed(AVERROR_INVALIDDATA));
+        else if (index == video && !videoDone_)
+            handled = pastTheRange(*packet_) ? endVideo() : decodeVideo(packet_.get());
+        else if (sound != sounds_.end() && !sound->done())
+            handled = sound->decode(packet_.get(), *writer_);
+        av_packet_unref(packet_.get());
+        if (!handled) return std::unexpected(located(handled.error(), index, at));
+    }
+    if (!atEnd) return {};
+    if (video >= 0 && endedEarly(video)) return std::unexpected(located(readFailed(AVERROR_EOF), video, furthestRead(video)));
+    for (const RangeSoundTrack& sound : sounds_)
+        if (endedEarly(sound.streamIndex())) {
+            const int index = sound.streamIndex();
+            const auto read = lastDts_.find(index);
+            return std::unexpected(located(readFailed(AVERROR_EOF), index,
+                                           read != lastDts_.end() ? read->second : inStream(range_.start600, index)));
+        }
+    if (videoDecoder_ && !videoDone_) {
+        if (auto drained = decodeVideo(nullptr); !drained)
+            return std::unexpected(located(drained.error(), video, furthestRead(video)));
+    }
+    if (auto shown = writeShowingAtStart(); !shown) return shown;
+    for (RangeSoundTrack& sound : sounds_)
+        if (!sound.done()) {
+            if (auto drained = sound.decode(nullptr, *writer_); !drained)
+                return std::unexpected(located(drained.error(), sound.streamIndex(), furthestRead(sound.streamIndex())));
+        }
+    return {};
+}
+
+MovieError TranscodeRun::pictureDamaged(int code, const AVPacket* packet) {
+    const std::int64_t at = packet ? packet->pts : AV_NOPTS_VALUE;
+    if (damagedPicture_ == AV_NOPTS_VALUE)
+        damagedPicture_ = lastGoodPicture_ == AV_NOPTS_VALUE ? at
+                          : at == AV_NOPTS_VALUE        ? lastGoodPicture_
+                                                        : std::min(at, lastGoodPicture_);
+    return readFailed(code);
+}
+
+MovieError TranscodeRun::located(const MovieError& error, int index, std::int64_t timestamp) const {
+    if (error.kind() != MovieError::Kind::readFailed) return error;
+    const int video = source_.videoIndex();
+    // A picture the decoder had to patch up, or failed on, says best where
+    // the damage starts: decoding runs some pictures behind the packets read.
+    if (damagedPicture_ != AV_NOPTS_VALUE) return source_.damagedFrom(video, damagedPicture_);
+    return source_.damagedFrom(index, timestamp == AV_NOPTS_VALUE ? inStream(range_.start600, index) : timestamp);
+}
+
+std::int64_t TranscodeRun::furthestRead(int index) const {
+    std::int64_t furthest = inStream(range_.start600, index);
+    for (const auto& [stream, dts] : lastDts_)
+        furthest = std::max(furthest, av_rescale_q(dts, this->stream(stream).time_base, this->stream(index).time_base));
+    return furthest;
+}
+
 std::int64_t TranscodeRun::picturesEnd() const {
-    const AVStream& video = stream(source_.video);
-    std::int64_t end = inStream(options_.end600, source_.video);
+    const AVStream& video = stream(source_.videoIndex());
+    std::int64_t end = inStream(range_.end600, source_.videoIndex());
     if (video.duration > 0 && video.duration != AV_NOPTS_VALUE)
         end = std::min(end, (video.start_time != AV_NOPTS_VALUE ? video.start_time : 0) + video.duration);
-    return end - inStream(options_.start600, source_.video);
+    return end - inStream(range_.start600, source_.videoIndex());
 }
 
 std::expected<void, MovieError> TranscodeRun::writeShowingAtStart() {
@@ -190,31 +201,29 @@ std::expected<void, MovieError> TranscodeRun::writeShowingAtStart() {
 
 std::expected<void, MovieError> TranscodeRun::openWriter() {
     MovieWriterSettings settings;
-    settings.path = options_.output;
+    settings.path = range_.output;
     settings.container = MovieContainer::mov;
-    settings.constantQuality = options_.constantQuality;
-    settings.preset = options_.preset;
+    settings.constantQuality = range_.constantQuality;
+    settings.preset = range_.preset;
     // Nothing is live in a copy: the encoder may hold pictures back for a smaller file.
     settings.tuning = MovieWriterSettings::Tuning::exportCopy;
-    if (source_.video >= 0) {
-        const AVStream& video = stream(source_.video);
-        QSize size(video.codecpar->width, video.codecpar->height);
-        if (options_.upright && source_.rotation % 180 != 0) size.transpose();
+    if (source_.hasVideo()) {
+        const AVStream& video = stream(source_.videoIndex());
+        QSize size = source_.storedSize();
+        if (options_.upright && source_.rotation() % 180 != 0) size.transpose();
         if (options_.outputSize) size = *options_.outputSize;
         settings.width = size.width() / 2 * 2;
         settings.height = size.height() / 2 * 2;
         settings.timeBase = video.time_base;
         const AVRational rate = video.avg_frame_rate.num > 0 ? video.avg_frame_rate : video.r_frame_rate;
         settings.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30;
-        if (!options_.upright) settings.displayMatrix = source_.matrix;
+        if (!options_.upright) settings.displayMatrix = source_.displayMatrix();
     } else {
         settings.picture = MovieWriterSettings::Picture::none;
     }
     // Each sound track keeps its rate and channels, at 128 kb/s a stereo pair.
-    for (const Sound& sound : sounds_) {
-        const int channels = sound.decoder->sourceChannels();
-        settings.audioTracks.push_back({{sound.decoder->sourceRate(), channels, 64'000 * channels}, 0});
-    }
+    for (const RangeSoundTrack& sound : sounds_)
+        settings.audioTracks.push_back({{sound.rate(), sound.channels(), 64'000 * sound.channels()}, 0});
     // A copy is written whole or not at all: one ordinary movie.
     settings.fragmented = false;
     auto writer = MovieWriter::create(settings);
@@ -224,12 +233,14 @@ std::expected<void, MovieError> TranscodeRun::openWriter() {
 }
 
 std::expected<void, MovieError> TranscodeRun::seek() {
-    if (options_.start600 <= 0) return {};
     // Back to the key picture at or before the start: the frames between it
-    // and the start are decoded and dropped.
-    const int index = source_.video >= 0 ? source_.video : (source_.audio.empty() ? -1 : source_.audio.front());
+    // and the start are decoded and dropped. From the source's first packet
+    // when the range starts there, since the source may have been read
+    // before (a plain trim that declined it).
+    const int index = source_.hasVideo() ? source_.videoIndex()
+                                         : (source_.audioIndices().empty() ? -1 : source_.audioIndices().front());
     if (index < 0) return {};
-    if (const int error = av_seek_frame(source_.input.get(), index, inStream(options_.start600, index),
+    if (const int error = av_seek_frame(&source_.input(), index, inStream(std::max<std::int64_t>(range_.start600, 0), index),
                                         AVSEEK_FLAG_BACKWARD);
         error < 0)
         return std::unexpected(readFailed(error));
@@ -238,11 +249,11 @@ std::expected<void, MovieError> TranscodeRun::seek() {
 
 std::expected<void, MovieError> TranscodeRun::decodeVideo(const AVPacket* packet) {
     if (const int sent = avcodec_send_packet(videoDecoder_.get(), packet); sent < 0 && sent != AVERROR_EOF)
-        return std::unexpected(readFailed(sent));
+        return std::unexpected(pictureDamaged(sent, packet));
     for (;;) {
         const int received = avcodec_receive_frame(videoDecoder_.get(), frame_.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
-        if (received < 0) return std::unexpected(readFailed(received));
+        if (received < 0) return std::unexpected(pictureDamaged(received, packet));
         auto written = writePicture(*frame_);
         av_frame_unref(frame_.get());
         if (!written) return written;
@@ -250,23 +261,38 @@ std::expected<void, MovieError> TranscodeRun::decodeVideo(const AVPacket* packet
     }
 }
 
+bool TranscodeRun::pastTheRange(const AVPacket& packet) const {
+    return packet.dts != AV_NOPTS_VALUE &&
+           av_compare_ts(packet.dts, stream(source_.videoIndex()).time_base, range_.end600, kRangeUnits) >= 0;
+}
+
+std::expected<void, MovieError> TranscodeRun::endVideo() {
+    auto drained = decodeVideo(nullptr);
+    videoDone_ = true;
+    if (!drained) return drained;
+    return writeShowingAtStart();
+}
+
 std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame) {
-    // A picture the decoder had to patch up is a damaged file, not a copy.
-    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) || frame.decode_error_flags != 0)
-        return std::unexpected(readFailed(AVERROR_INVALIDDATA));
-    const AVStream& video = stream(source_.video);
+    const AVStream& video = stream(source_.videoIndex());
     const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+    // A picture the decoder had to patch up is a damaged file, not a copy.
+    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) || frame.decode_error_flags != 0) {
+        damagedPicture_ = pts != AV_NOPTS_VALUE ? pts : lastGoodPicture_;
+        return std::unexpected(readFailed(AVERROR_INVALIDDATA));
+    }
     if (pts == AV_NOPTS_VALUE) return {};
-    if (av_compare_ts(pts, video.time_base, options_.start600, kRangeUnits) < 0) {
+    lastGoodPicture_ = pts;
+    if (av_compare_ts(pts, video.time_base, range_.start600, kRangeUnits) < 0) {
         beforeStart_.reset(av_frame_clone(&frame));
         if (!beforeStart_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
         return {};
     }
-    if (av_compare_ts(pts, video.time_base, options_.end600, kRangeUnits) >= 0) {
+    if (av_compare_ts(pts, video.time_base, range_.end600, kRangeUnits) >= 0) {
         videoDone_ = true;
         return writeShowingAtStart();
     }
-    const std::int64_t startPts = av_rescale_q(options_.start600, kRangeUnits, video.time_base);
+    const std::int64_t startPts = av_rescale_q(range_.start600, kRangeUnits, video.time_base);
     if (pts > startPts) {
         if (auto shown = writeShowingAtStart(); !shown) return shown;
     }
@@ -275,7 +301,7 @@ std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame)
 }
 
 std::expected<void, MovieError> TranscodeRun::encodePicture(const AVFrame& frame, std::int64_t pts) {
-    const bool turning = options_.upright && source_.rotation != 0;
+    const bool turning = options_.upright && source_.rotation() != 0;
     const FrameColour colour = frameColour(frame);
     if (!options_.frame && !turning && frame.format == AV_PIX_FMT_YUV420P && colour.matrix == SWS_CS_ITU709 &&
         !colour.fullRange) {
@@ -310,8 +336,8 @@ std::expected<void, MovieError> TranscodeRun::encodePicture(const AVFrame& frame
     const cv::Mat* picture = &decoded_;
     if (turning) {
         cv::rotate(decoded_, upright_,
-                   source_.rotation == 90    ? cv::ROTATE_90_CLOCKWISE
-                   : source_.rotation == 180 ? cv::ROTATE_180
+                   source_.rotation() == 90    ? cv::ROTATE_90_CLOCKWISE
+                   : source_.rotation() == 180 ? cv::ROTATE_180
                                              : cv::ROTATE_90_COUNTERCLOCKWISE);
         picture = &upright_;
     }
@@ -323,56 +349,12 @@ std::expected<void, MovieError> TranscodeRun::encodePicture(const AVFrame& frame
 }
 
 bool TranscodeRun::finished() const {
-    return videoDone_ && std::ranges::all_of(sounds_, &Sound::done);
-}
-
-std::expected<void, MovieError> TranscodeRun::decodeSound(Sound& sound, const AVPacket* packet) {
-    if (auto sent = sound.decoder->send(packet); !sent) return sent;
-    for (;;) {
-        auto received = sound.decoder->receive();
-        if (!received) return std::unexpected(received.error());
-        if (!*received) return {};
-        if (auto written = writeSound(sound, **received); !written) return written;
-    }
-}
-
-std::expected<void, MovieError> TranscodeRun::writeSound(Sound& sound, const AudioStreamDecoder::Decoded& decoded) {
-    if (!decoded.at) return {};
-    // Where the stretch's first sample lands in the copy, in the track's samples.
-    const std::int64_t first = *decoded.at - sound.start;
-    if (first >= sound.length) {
-        sound.done = true;
-        return {};
-    }
-    if (first + decoded.frames <= 0) return {};
-
-    // Cut to the sample at both ends of the range. The encoder would take
-    // a small offset for jitter and keep it, so the cut is made here.
-    const int channels = decoded.channels;
-    const int skip = int(std::max<std::int64_t>(0, -first));
-    const int count = std::max(0, int(std::min<std::int64_t>(decoded.frames, sound.length - first)) - skip);
-    AudioBuffer buffer;
-    buffer.format = AudioBuffer::SampleFormat::float32;
-    buffer.sampleRate = decoded.sampleRate;
-    buffer.channels = channels;
-    const auto kept = decoded.samples.subspan(std::size_t(skip) * std::size_t(channels),
-                                              std::size_t(count) * std::size_t(channels));
-    buffer.samples = QByteArray(reinterpret_cast<const char*>(kept.data()), qsizetype(kept.size_bytes()));
-    if (!sound.started && first + skip > 0) {
-        // Sound that starts after the range does is placed with silence
-        // before it, to the sample.
-        const qsizetype frameBytes = channels * qsizetype(sizeof(float));
-        buffer.samples.prepend(QByteArray(qsizetype(first + skip) * frameBytes, '\0'));
-        sound.started = true;
-        return writer_->appendAudio(sound.track, buffer, 0);
-    }
-    sound.started = true;
-    return writer_->appendAudio(sound.track, buffer, first + skip);
+    return videoDone_ && std::ranges::all_of(sounds_, &RangeSoundTrack::done);
 }
 
 bool TranscodeRun::endedEarly(int index) const {
     AVStream& track = stream(index);
-    const std::int64_t end = inStream(options_.end600, index);
+    const std::int64_t end = inStream(range_.end600, index);
     const int entries = avformat_index_get_entries_count(&track);
     std::int64_t lastInRange = AV_NOPTS_VALUE;
     for (int i = entries - 1; i >= 0; --i) {
@@ -387,79 +369,16 @@ bool TranscodeRun::endedEarly(int index) const {
     return read == lastDts_.end() || read->second < lastInRange;
 }
 
-MovieTranscoder::MovieTranscoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
-MovieTranscoder::MovieTranscoder(MovieTranscoder&&) noexcept = default;
-MovieTranscoder& MovieTranscoder::operator=(MovieTranscoder&&) noexcept = default;
-MovieTranscoder::~MovieTranscoder() = default;
+}  // namespace
 
-std::expected<MovieTranscoder, MovieError> MovieTranscoder::open(const QString& path) {
-    auto state = std::make_unique<State>();
-    state->path = path;
-    auto input = openMovieInput(path);
-    if (!input) return std::unexpected(input.error());
-    state->input = std::move(*input);
-    const AVFormatContext* raw = state->input.get();
-    for (unsigned i = 0; i < raw->nb_streams; ++i) {
-        const AVStream* stream = raw->streams[i];
-        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;  // cover art, not a track
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && state->video < 0) state->video = int(i);
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) state->audio.push_back(int(i));
-    }
-    if (state->video >= 0) {
-        std::size_t size = 0;
-        const auto* matrix = reinterpret_cast<const std::int32_t*>(
-            av_stream_get_side_data(raw->streams[state->video], AV_PKT_DATA_DISPLAYMATRIX, &size));
-        if (matrix && size >= 9 * sizeof(std::int32_t)) {
-            std::array<std::int32_t, 9> copy{};
-            std::memcpy(copy.data(), matrix, sizeof copy);
-            state->matrix = copy;
-            state->rotation = clockwiseDegrees(matrix);
-        }
-    }
-    return MovieTranscoder(std::move(state));
-}
-
-double MovieTranscoder::durationSeconds() const {
-    const AVFormatContext& input = *state_->input;
-    if (input.duration != AV_NOPTS_VALUE && input.duration > 0) return double(input.duration) / AV_TIME_BASE;
-    return 0;
-}
-
-bool MovieTranscoder::hasVideo() const { return state_->video >= 0; }
-
-QSize MovieTranscoder::storedSize() const {
-    if (state_->video < 0) return {};
-    const AVCodecParameters& parameters = *state_->input->streams[state_->video]->codecpar;
-    return {parameters.width, parameters.height};
-}
-
-QSize MovieTranscoder::uprightSize() const {
-    const QSize stored = storedSize();
-    return state_->rotation % 180 != 0 ? stored.transposed() : stored;
-}
-
-int MovieTranscoder::rotation() const { return state_->rotation; }
-
-std::optional<std::array<std::int32_t, 9>> MovieTranscoder::displayMatrix() const { return state_->matrix; }
-
-double MovieTranscoder::nominalFrameRate() const {
-    if (state_->video < 0) return 0;
-    const AVStream& stream = *state_->input->streams[state_->video];
-    for (const AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate})
-        if (rate.num > 0 && rate.den > 0) return av_q2d(rate);
-    return 0;
-}
-
-int MovieTranscoder::audioTrackCount() const { return int(state_->audio.size()); }
-
-std::expected<void, MovieError> MovieTranscoder::transcode(const Options& options) {
+std::expected<void, MovieError> MovieTranscoder::transcode(MovieSource& source, const Options& options) {
     std::expected<void, MovieError> result;
     {
-        TranscodeRun run(*state_, options);
+        TranscodeRun run(source, options);
         result = run.run();
     }
     // The writer keeps a partly written movie for recovery; a copy that
     // failed is no use to anyone.
-    if (!result) QFile::remove(options.output);
+    if (!result) QFile::remove(options.copy.output);
     return result;
 }

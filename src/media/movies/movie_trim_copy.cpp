@@ -3,7 +3,7 @@
 #include "media/movies/copied_stream.h"
 #include "media/movies/ffmpeg_handles.h"
 #include "media/movies/h264_samples.h"
-#include "media/movies/movie_input.h"
+#include "media/movies/movie_source.h"
 #include "media/movies/movie_writer.h"
 #include "media/movies/stream_decoder.h"
 #include "media/sound/range_sound_track.h"
@@ -38,9 +38,9 @@ const char* x264Profile(int profile) {
 // the stretches, a second writes them.
 class MovieTrimRun {
 public:
-    explicit MovieTrimRun(const MovieTrimCopy::Options& options) : options_(options) {}
+    MovieTrimRun(MovieSource& source, const RangeCopyOptions& options) : source_(source), options_(options) {}
 
-    std::expected<MovieTrimCopy::Outcome, MovieError> run(const QString& source);
+    std::expected<MovieTrimCopy::Outcome, MovieError> run();
 
 private:
     // A stored picture of the range, in decode order from the seek.
@@ -60,13 +60,14 @@ private:
         std::int64_t tailShift = 0;            // pts - dts of the tail's first picture
     };
 
-    AVStream& video() const { return *input_->streams[videoIndex_]; }
+    AVStream& video() const { return source_.stream(videoIndex_); }
     std::int64_t inVideo(std::int64_t units600) const {
         return av_rescale_q(units600, kRangeUnits, video().time_base);
     }
-    // Opens the source and its decoders; needsTranscode when its pictures
-    // are not ones this copy can take, `written` when the copy may go on.
-    std::expected<MovieTrimCopy::Outcome, MovieError> open(const QString& source);
+    // Looks at the source's tracks and opens its sound decoders;
+    // needsTranscode when its pictures are not ones this copy can take,
+    // `written` when the copy may go on.
+    std::expected<MovieTrimCopy::Outcome, MovieError> open();
     std::expected<void, MovieError> seek();
     // Plans the stretches; none when the clip cannot be copied soundly.
     std::expected<std::optional<Plan>, MovieError> plan();
@@ -91,9 +92,15 @@ private:
     std::int64_t picturesEnd() const;
     bool endedEarly(int index, std::int64_t lastDts) const;
     bool finished() const;
+    // A failure to read stream `index` found at `timestamp`, said as the
+    // moment from which the source is damaged; other failures as they are.
+    MovieError located(const MovieError& error, int index, std::int64_t timestamp) const;
+    // The picture decoder's failure on `packet` (null: at its end): the
+    // damage comes after the newest whole picture, or at the packet.
+    MovieError pictureDamaged(int code, const AVPacket* packet);
 
-    const MovieTrimCopy::Options& options_;
-    Ffmpeg::InputContextPtr input_;
+    MovieSource& source_;
+    const RangeCopyOptions& options_;
     int videoIndex_ = -1;
     std::int64_t startPts_ = 0;
     std::int64_t endPts_ = 0;
@@ -113,13 +120,16 @@ private:
     bool encodedBefore_ = false;       // the picture written last was encoded
     bool pictureWritten_ = false;
     bool videoDone_ = false;
+    std::int64_t lastGoodPicture_ = AV_NOPTS_VALUE;  // the newest picture decoded whole
+    std::int64_t damagedPicture_ = AV_NOPTS_VALUE;   // where the picture decoder first failed
 };
 
-std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimCopy::write(const QString& source, const Options& options) {
+std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimCopy::write(MovieSource& source,
+                                                                      const RangeCopyOptions& options) {
     std::expected<Outcome, MovieError> result;
     {
-        MovieTrimRun run(options);
-        result = run.run(source);
+        MovieTrimRun run(source, options);
+        result = run.run();
     }
     // The writer keeps a partly written movie for recovery; a copy that
     // failed is no use to anyone. A clip left to the transcode was never written.
@@ -127,9 +137,9 @@ std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimCopy::write(const QSt
     return result;
 }
 
-std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimRun::run(const QString& source) {
+std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimRun::run() {
     if (!packet_ || !encoded_ || !held_ || !frame_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
-    if (auto opened = open(source); !opened || *opened != MovieTrimCopy::Outcome::written) return opened;
+    if (auto opened = open(); !opened || *opened != MovieTrimCopy::Outcome::written) return opened;
     auto planned = plan();
     if (!planned) return std::unexpected(planned.error());
     if (!*planned) return MovieTrimCopy::Outcome::needsTranscode;
@@ -137,16 +147,8 @@ std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimRun::run(const QStrin
     return MovieTrimCopy::Outcome::written;
 }
 
-std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimRun::open(const QString& source) {
-    auto input = openMovieInput(source);
-    if (!input) return std::unexpected(input.error());
-    input_ = std::move(*input);
-    const AVFormatContext* raw = input_.get();
-    for (unsigned i = 0; i < raw->nb_streams; ++i) {
-        const AVStream& stream = *raw->streams[i];
-        if (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) continue;  // cover art, not a track
-        if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && videoIndex_ < 0) videoIndex_ = int(i);
-    }
+std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimRun::open() {
+    videoIndex_ = source_.videoIndex();
     if (videoIndex_ < 0) return MovieTrimCopy::Outcome::needsTranscode;
     const AVCodecParameters& parameters = *video().codecpar;
     auto parameterSets = H264Samples::parameterSetsAsNalUnits(parameters);
@@ -157,11 +159,8 @@ std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimRun::open(const QStri
     startPts_ = inVideo(options_.start600);
     endPts_ = inVideo(options_.end600);
     int track = 0;
-    for (unsigned i = 0; i < raw->nb_streams; ++i) {
-        const AVStream& stream = *raw->streams[i];
-        if (stream.codecpar->codec_type != AVMEDIA_TYPE_AUDIO || (stream.disposition & AV_DISPOSITION_ATTACHED_PIC))
-            continue;
-        auto sound = RangeSoundTrack::open(stream, track++, options_.start600, options_.end600);
+    for (const int index : source_.audioIndices()) {
+        auto sound = RangeSoundTrack::open(source_.stream(index), track++, options_.start600, options_.end600);
         if (!sound) return std::unexpected(sound.error());
         sounds_.push_back(std::move(*sound));
     }
@@ -171,7 +170,7 @@ std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimRun::open(const QStri
 std::expected<void, MovieError> MovieTrimRun::seek() {
     // Back to the key picture at or before the cut-in (the file's start when
     // there is none), the same place on both passes.
-    if (const int error = av_seek_frame(input_.get(), videoIndex_, startPts_, AVSEEK_FLAG_BACKWARD); error < 0) return std::unexpected(readFailed(error));
+    if (const int error = av_seek_frame(&source_.input(), videoIndex_, startPts_, AVSEEK_FLAG_BACKWARD); error < 0) return std::unexpected(readFailed(error));
     return {};
 }
 
@@ -180,9 +179,11 @@ std::expected<std::optional<MovieTrimRun::Plan>, MovieError> MovieTrimRun::plan(
     std::vector<StoredPicture> pictures;
     std::int64_t lastDts = AV_NOPTS_VALUE;
     for (;;) {
-        const int read = av_read_frame(input_.get(), packet_.get());
+        const int read = av_read_frame(&source_.input(), packet_.get());
         if (read == AVERROR_EOF) break;
-        if (read < 0) return std::unexpected(readFailed(read));
+        // Data the demuxer cannot read is left to the transcode, which says
+        // from where on the clip is damaged.
+        if (read < 0) return std::nullopt;
         const AVPacket& packet = *packet_;
         if (packet.stream_index != videoIndex_) {
             av_packet_unref(packet_.get());
@@ -263,16 +264,21 @@ std::expected<void, MovieError> MovieTrimRun::write(const Plan& plan) {
     encodedUntil_ = plan.firstKeyPts;
 
     std::size_t place = 0;  // of the next video packet, in decode order from the seek
-    std::vector<std::int64_t> lastDts(input_->nb_streams, AV_NOPTS_VALUE);
+    std::vector<std::int64_t> lastDts(source_.input().nb_streams, AV_NOPTS_VALUE);
     bool atEnd = false;
     while (!finished()) {
-        const int read = av_read_frame(input_.get(), packet_.get());
+        const int read = av_read_frame(&source_.input(), packet_.get());
         if (read == AVERROR_EOF) {
             atEnd = true;
             break;
         }
-        if (read < 0) return std::unexpected(readFailed(read));
+        if (read < 0) {
+            const std::int64_t readTo = lastDts[std::size_t(videoIndex_)];
+            return std::unexpected(located(readFailed(read), videoIndex_, readTo != AV_NOPTS_VALUE ? readTo : startPts_));
+        }
         AVPacket& packet = *packet_;
+        const int index = packet.stream_index;
+        const std::int64_t at = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
         if (packet.dts != AV_NOPTS_VALUE) lastDts[std::size_t(packet.stream_index)] = packet.dts;
         const auto sound = std::ranges::find(sounds_, packet.stream_index, &RangeSoundTrack::streamIndex);
         const bool ours = packet.stream_index == videoIndex_ || sound != sounds_.end();
@@ -281,19 +287,26 @@ std::expected<void, MovieError> MovieTrimRun::write(const Plan& plan) {
         else if (packet.stream_index == videoIndex_ && !videoDone_) handled = handleVideo(plan, place++, packet);
         else if (sound != sounds_.end() && !sound->done()) handled = sound->decode(&packet, *writer_);
         av_packet_unref(packet_.get());
-        if (!handled) return handled;
+        if (!handled) return std::unexpected(located(handled.error(), index, at));
     }
+    // Where each track's data ends as read: a failure at its end is damage from there on.
+    const auto readTo = [&](int index) {
+        const std::int64_t dts = lastDts[std::size_t(index)];
+        return dts != AV_NOPTS_VALUE ? dts : av_rescale_q(options_.start600, kRangeUnits, source_.stream(index).time_base);
+    };
     if (atEnd) {
         for (const RangeSoundTrack& sound : sounds_)
             if (endedEarly(sound.streamIndex(), lastDts[std::size_t(sound.streamIndex())]))
-                return std::unexpected(readFailed(AVERROR_EOF));
+                return std::unexpected(located(readFailed(AVERROR_EOF), sound.streamIndex(), readTo(sound.streamIndex())));
         for (RangeSoundTrack& sound : sounds_)
             if (!sound.done()) {
-                if (auto drained = sound.decode(nullptr, *writer_); !drained) return drained;
+                if (auto drained = sound.decode(nullptr, *writer_); !drained)
+                    return std::unexpected(located(drained.error(), sound.streamIndex(), readTo(sound.streamIndex())));
             }
     }
     // The tail's last pictures, still in the decoder and the encoder.
-    if (auto ended = endEncodedStretch(); !ended) return ended;
+    if (auto ended = endEncodedStretch(); !ended)
+        return std::unexpected(located(ended.error(), videoIndex_, readTo(videoIndex_)));
     if (auto last = emit(nullptr); !last) return last;
     if (!pictureWritten_) return writer_->finish();
     return writer_->finish(picturesEnd());
@@ -315,16 +328,23 @@ std::expected<void, MovieError> MovieTrimRun::handleVideo(const Plan& plan, std:
         dtsShift_ = plan.tailShift;
         encodedUntil_ = endPts_;
     }
+    // A picture decoded from a packet whose decode time is past the range
+    // would show after it: the tail's last pictures come from the decoder
+    // as it is drained, and what follows the range is never decoded.
+    if (packet.dts != AV_NOPTS_VALUE && packet.dts >= endPts_) {
+        videoDone_ = true;
+        return {};
+    }
     return decode(&packet);
 }
 
 std::expected<void, MovieError> MovieTrimRun::decode(const AVPacket* packet) {
     if (const int sent = avcodec_send_packet(decoder_.get(), packet); sent < 0 && sent != AVERROR_EOF)
-        return std::unexpected(readFailed(sent));
+        return std::unexpected(pictureDamaged(sent, packet));
     for (;;) {
         const int received = avcodec_receive_frame(decoder_.get(), frame_.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
-        if (received < 0) return std::unexpected(readFailed(received));
+        if (received < 0) return std::unexpected(pictureDamaged(received, packet));
         auto encoded = encodeDecoded(*frame_);
         av_frame_unref(frame_.get());
         if (!encoded) return encoded;
@@ -332,11 +352,14 @@ std::expected<void, MovieError> MovieTrimRun::decode(const AVPacket* packet) {
 }
 
 std::expected<void, MovieError> MovieTrimRun::encodeDecoded(AVFrame& frame) {
-    // A picture the decoder had to patch up is a damaged file, not a copy.
-    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) || frame.decode_error_flags != 0)
-        return std::unexpected(readFailed(AVERROR_INVALIDDATA));
     const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+    // A picture the decoder had to patch up is a damaged file, not a copy.
+    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) || frame.decode_error_flags != 0) {
+        damagedPicture_ = pts != AV_NOPTS_VALUE ? pts : lastGoodPicture_;
+        return std::unexpected(readFailed(AVERROR_INVALIDDATA));
+    }
     if (pts == AV_NOPTS_VALUE) return {};
+    lastGoodPicture_ = pts;
     if (pts < startPts_) {
         showingAtStart_.reset(av_frame_clone(&frame));
         if (!showingAtStart_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
@@ -481,13 +504,32 @@ std::int64_t MovieTrimRun::picturesEnd() const {
 }
 
 bool MovieTrimRun::endedEarly(int index, std::int64_t lastDts) const {
-    AVStream& track = *input_->streams[index];
+    AVStream& track = source_.stream(index);
     const std::int64_t end = av_rescale_q(options_.end600, kRangeUnits, track.time_base);
     for (int i = avformat_index_get_entries_count(&track) - 1; i >= 0; --i) {
         const AVIndexEntry* entry = avformat_index_get_entry(&track, i);
         if (entry && entry->timestamp < end) return lastDts == AV_NOPTS_VALUE || lastDts < entry->timestamp;
     }
     return false;
+}
+
+MovieError MovieTrimRun::pictureDamaged(int code, const AVPacket* packet) {
+    const std::int64_t at = packet ? packet->pts : AV_NOPTS_VALUE;
+    if (damagedPicture_ == AV_NOPTS_VALUE)
+        damagedPicture_ = lastGoodPicture_ == AV_NOPTS_VALUE ? at
+                          : at == AV_NOPTS_VALUE        ? lastGoodPicture_
+                                                        : std::min(at, lastGoodPicture_);
+    return readFailed(code);
+}
+
+MovieError MovieTrimRun::located(const MovieError& error, int index, std::int64_t timestamp) const {
+    if (error.kind() != MovieError::Kind::readFailed) return error;
+    // A picture the decoder had to patch up, or failed on, says best where
+    // the damage starts: decoding runs some pictures behind the packets read.
+    if (damagedPicture_ != AV_NOPTS_VALUE) return source_.damagedFrom(videoIndex_, damagedPicture_);
+    return source_.damagedFrom(index, timestamp != AV_NOPTS_VALUE
+                                          ? timestamp
+                                          : av_rescale_q(options_.start600, kRangeUnits, source_.stream(index).time_base));
 }
 
 bool MovieTrimRun::finished() const {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "media/movies/movie_error.h"
+#include "media/movies/range_copy_options.h"
 
-#include <QString>
-
-#include <cstdint>
 #include <expected>
+
+class MovieSource;
 
 // A trim of a movie whose pictures pass unchanged, written without encoding
 // it all again: the stored H.264 pictures from the first key picture inside
@@ -29,20 +29,11 @@
 // `needsTranscode`, and nothing is written.
 class MovieTrimCopy {
 public:
-    struct Options {
-        QString output;  // the movie file to create (QuickTime)
-        // The range in 1/600 s of the clip's time: frames presented at or
-        // after `start` and before `end` are kept and moved back by `start`;
-        // the picture on show at `start` opens the copy.
-        std::int64_t start600 = 0;
-        std::int64_t end600 = 0;
-        int constantQuality = 18;                     // libx264's crf for the encoded stretches
-        QString preset = QStringLiteral("veryfast");  // and its speed preset
-    };
-
     enum class Outcome { written, needsTranscode };
 
-    // Writes the copy of `source`; on failure the output file is gone, and a
-    // clip that needs a transcode leaves it as it found it.
-    static std::expected<Outcome, MovieError> write(const QString& source, const Options& options);
+    // Writes the copy of `source`, read from before the range's start
+    // whatever was read of it before; on failure the output file is gone,
+    // and a clip that needs a transcode leaves it as it found it. A read
+    // failure says from which moment of the clip on the data is damaged.
+    static std::expected<Outcome, MovieError> write(MovieSource& source, const RangeCopyOptions& options);
 };
