@@ -24,8 +24,10 @@ std::expected<QImage, EditorError> readUpright(const QString& path);
 std::expected<QImage, EditorError> readUpright(const QString& path, QImage& buffer);
 
 // The B, G, R, A bytes of an (A)RGB32 picture as a BGRA matrix (CV_8UC4),
-// sharing its memory: valid while `image` lives, and never to be written.
+// sharing its memory: valid while `image` lives, and never to be written. A
+// temporary picture is refused, since the matrix would outlive its memory.
 cv::Mat bgraView(const QImage& image);
+cv::Mat bgraView(QImage&& image) = delete;
 
 // JPEG carries no alpha: a transparent pixel is laid over white, not left to
 // whatever colour it happens to hold (usually black). An opaque picture is

@@ -15,5 +15,7 @@ inline QImage bgraView(const cv::Mat& bgra) {
     view.setColorSpace(QColorSpace(QColorSpace::SRgb));
     return view;
 }
+// A temporary frame is refused: the view would outlive the pixels.
+QImage bgraView(cv::Mat&& bgra) = delete;
 
 }  // namespace Codecs
