@@ -102,9 +102,10 @@ TEST(ScreenRecordingMemory, TenRecordingsGrowNoMoreThanHeapSlackAndEachPlays) {
         QFile::remove(stopped->movie.url);
         if (index == 1) afterFirst = residentMiB();
     }
-    if (kResidentMemoryIsTheProgramsOwn)
+    if (kResidentMemoryIsTheProgramsOwn) {
         EXPECT_LE(residentMiB() - afterFirst, kMostGrowthMiB)
             << "after the first " << afterFirst << " MiB, after the last " << residentMiB() << " MiB";
+    }
 }
 
 }  // namespace

@@ -86,9 +86,10 @@ TEST(ScreenshotMemory, ShotsLeaveNoPictureAndNoReaderBehindOnceTheQuietTimeHasPa
     // The listed shots' pictures are blocks of their own, which go back to
     // the system as they are freed.
     ASSERT_EQ(engine.shots().size(), 4);
-    if (kLibraryAllocates)
+    if (kLibraryAllocates) {
         EXPECT_GE(AllocatorBooks::now().mappedBlocks, before.mappedBlocks + 4 * pictureBytes)
             << "the listed pictures are in the heaps";
+    }
     // The quiet time starts once the last reading's findings are in; no rest has followed it yet.
     const int restsBefore = rests->load();
     for (const Screenshot::Shot& shot : QList<Screenshot::Shot>(engine.shots())) engine.dismiss(shot);
