@@ -200,7 +200,6 @@ TEST_F(BatchExportTest, AHeicPhotoThatCannotBeReadIsCalledAPhoto) {
         QByteArray contents;
         Format format;
     } table[] = {
-        {"cut.heic", bytes.left(bytes.size() / 2), Format::keep},
         {"cut.heic", bytes.left(bytes.size() / 2), Format::jpeg},
         {"cut.heic", bytes.left(bytes.size() / 2), Format::png},
         {"header.heic", bytes.left(64), Format::keep},

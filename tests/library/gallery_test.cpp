@@ -260,12 +260,13 @@ TEST(GalleryRenameTest, CleanedNames) {
 }
 
 // The extension comes from the capture's own name, whatever the lengths of
-// that name and of the title: a short name's text freed and its memory taken
-// by the new name's must not change it.
+// that name and of the title: a name's text freed and its memory taken by the
+// new name's must not change it (the sanitized build reports any read of the
+// freed text).
 TEST(GalleryRenameTest, TheRenamedCaptureKeepsItsExtensionWhateverTheLengths) {
     for (const char* extension : {"mov", "mp4", "png", "jpg", "jpeg", "heic"}) {
         for (int nameLength = 1; nameLength <= 48; ++nameLength) {
-            const QString current = QStringLiteral("/x/Orlune ") + QString(nameLength, QLatin1Char('n')) +
+            const QString current = QStringLiteral("/x/") + QString(nameLength, QLatin1Char('n')) +
                                     QLatin1Char('.') + QLatin1String(extension);
             const GalleryItem item{current, {}, false, 0};
             for (int titleLength = 1; titleLength <= 48; ++titleLength) {

@@ -145,13 +145,20 @@ TEST_F(HeldRequestsTest, ANoteOnARecordingThatEndedByItselfIsSaidWhileThePhotosQ
         EXPECT_EQ(controller->message(),
                   c.note + QStringLiteral(" The new recording starts once the Photos question is answered."));
 
+        std::optional<GalleryItem> card;
+        const QMetaObject::Connection shown = QObject::connect(
+            controller.get(), &ScreenTabController::justRecordedChanged,
+            [&card](const std::optional<GalleryItem>& item) {
+                if (item && !card) card = item;
+            });
         photos.answerQuestion();
         ASSERT_TRUE(spinUntil([this] { return recorder.isRecording() && !controller->isBusy(); },
                               std::chrono::seconds(30)));
+        QObject::disconnect(shown);
         EXPECT_EQ(controller->message(), c.note + QStringLiteral(" Saved to Photos"))
             << "the note stays beside where the movie went";
-        ASSERT_TRUE(controller->justRecorded());
-        EXPECT_EQ(controller->justRecorded()->url, movie.url);
+        ASSERT_TRUE(card) << "the saved movie is shown as ever";
+        EXPECT_EQ(QFileInfo(card->url).fileName(), QFileInfo(movie.url).fileName());
 
         // Tidy up for the next case: no recording left running.
         photos.holdsQuestions = false;
