@@ -130,7 +130,8 @@ std::expected<QString, EditorError> write(const StillWriter::Encode& encode, con
         folder, QStringLiteral(".export-XXXXXX.%1.part").arg(extension),
         [&](const QString& hidden) { return publishExport(hidden, folder, stem, extension); }};
     auto written = StillWriter::write(target, encode);
-    if (!written) return std::unexpected(EditorError::writeFailed(written.error().errorDescription()));
+    if (!written)
+        return std::unexpected(EditorError::writeFailed(written.error().errorDescription(), EditorError::Subject::photo));
     return *written;
 }
 
@@ -283,7 +284,8 @@ std::expected<QString, EditorError> BatchExport::exportPhoto(const QString& path
     // next picture of their size; the encoder needs none of them, and the
     // run's budget counts only the picture.
     Imaging::ScratchPool::local().clear();
-    if (image.empty()) return std::unexpected(EditorError::writeFailed(QStringLiteral("The exported image was empty.")));
+    if (image.empty()) return std::unexpected(
+            EditorError::writeFailed(QStringLiteral("The exported image was empty."), EditorError::Subject::photo));
 
     const Target target = targetFor(options.format, path);
     if (target.opaque && source->hasAlphaChannel()) image = PhotoReader::overWhite(image);

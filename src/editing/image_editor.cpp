@@ -18,7 +18,9 @@ Q_LOGGING_CATEGORY(lcEditor, "com.renholt.tamsel.editing")
 
 constexpr double kJpegQuality = 0.95;
 
-EditorError emptyResult() { return EditorError::writeFailed(QStringLiteral("The edited image was empty.")); }
+EditorError emptyResult() {
+    return EditorError::writeFailed(QStringLiteral("The edited image was empty."), EditorError::Subject::photo);
+}
 
 // The recipe on a picture, as pixels of their own; empty when nothing is left.
 cv::Mat render(const QImage& source, const ImageAdjustments& recipe) {
@@ -37,7 +39,8 @@ std::expected<QString, EditorError> write(const cv::Mat& image, const QString& f
             return CaptureFileNaming::publishCaptureFile(hidden, extension, folder);
         }};
     auto written = StillWriter::write(target, encoders.encoding(format, image));
-    if (!written) return std::unexpected(EditorError::writeFailed(written.error().errorDescription()));
+    if (!written)
+        return std::unexpected(EditorError::writeFailed(written.error().errorDescription(), EditorError::Subject::photo));
     return *written;
 }
 

@@ -11,7 +11,9 @@ namespace PhotoReader {
 
 namespace {
 
-EditorError unreadable() { return EditorError::readFailed(QStringLiteral("The image could not be opened.")); }
+EditorError unreadable() {
+    return EditorError::readFailed(QStringLiteral("The image could not be opened."), EditorError::Subject::photo);
+}
 
 }  // namespace
 

@@ -26,7 +26,9 @@ EditorProgress progressInto(const std::shared_ptr<EditorState>& state) {
 }
 
 // A job whose future ended without a result (cancelled, or its work threw).
-EditorError unfinished() { return EditorError::writeFailed(QStringLiteral("The job did not finish.")); }
+EditorError unfinished(EditorError::Subject subject = EditorError::Subject::clip) {
+    return EditorError::writeFailed(QStringLiteral("The job did not finish."), subject);
+}
 
 // What a failure says after "could not be opened:": the lower sentence when
 // there is one.
@@ -35,8 +37,9 @@ QString reasonOf(const EditorError& error) {
 }
 
 template <typename T>
-std::expected<T, EditorError> outcome(const QFuture<std::expected<T, EditorError>>& done) {
-    return done.resultCount() > 0 ? done.result() : std::unexpected(unfinished());
+std::expected<T, EditorError> outcome(const QFuture<std::expected<T, EditorError>>& done,
+                                      EditorError::Subject subject = EditorError::Subject::clip) {
+    return done.resultCount() > 0 ? done.result() : std::unexpected(unfinished(subject));
 }
 
 }  // namespace
@@ -133,7 +136,8 @@ void EditorController::refreshPreview() {
     std::shared_ptr<const EditorPhoto> photo = photo_;
     auto render = [photo, recipe]() -> std::expected<QImage, EditorError> {
         if (!photo || !photo->preview)
-            return std::unexpected(EditorError::readFailed(QStringLiteral("The image could not be opened.")));
+            return std::unexpected(
+                EditorError::readFailed(QStringLiteral("The image could not be opened."), EditorError::Subject::photo));
         return photo->preview(recipe);
     };
     whenFinished(QtConcurrent::run(QThreadPool::globalInstance(), std::move(render)), this,
@@ -156,9 +160,10 @@ void EditorController::save() {
     state->setWorking(true);
     state->setMessage(std::nullopt);
     const EditorEngines engines = engines_;
+    const EditorError::Subject subject = item_.isVideo ? EditorError::Subject::clip : EditorError::Subject::photo;
     // Runs on the main thread whether or not the window is still open.
-    auto finish = [state, engines](const QFuture<std::expected<QString, EditorError>>& done) {
-        const std::expected<QString, EditorError> result = outcome(done);
+    auto finish = [state, engines, subject](const QFuture<std::expected<QString, EditorError>>& done) {
+        const std::expected<QString, EditorError> result = outcome(done, subject);
         if (!result) {
             state->setMessage(result.error().errorDescription());
             state->setWorking(false);
@@ -190,7 +195,7 @@ void EditorController::save() {
     auto write = engines.exportPhoto;
     whenFinished(QtConcurrent::run(QThreadPool::globalInstance(),
                                    [write, path, recipe, format]() -> std::expected<QString, EditorError> {
-                                       if (!write) return std::unexpected(unfinished());
+                                       if (!write) return std::unexpected(unfinished(EditorError::Subject::photo));
                                        return write(path, recipe, format);
                                    }),
                  state.get(), finish);

@@ -30,7 +30,10 @@ bool isMovieExtension(QStringView extension);
 // The same for a file name or path.
 bool isMovieFile(QStringView fileName);
 
-// The text after the last "." of a file name, or empty.
+// The text after the last "." of a file name, or empty: a view into
+// `fileName`, which must outlive it. A temporary name is refused, since the
+// view would outlive it.
 QStringView extensionOf(QStringView fileName);
+QStringView extensionOf(QString&& fileName) = delete;
 
 }  // namespace CaptureAdmission

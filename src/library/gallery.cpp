@@ -143,8 +143,13 @@ std::expected<QString, GalleryError> Gallery::cleanedName(const GalleryItem& ite
     // The gallery lists only names with an admitted prefix: a capture
     // renamed from the app must stay in it.
     QString fileName = CaptureAdmission::admittedTitle(cleaned);
-    const QStringView extension = CaptureAdmission::extensionOf(QFileInfo(item.url).fileName());
-    if (!extension.isEmpty()) fileName += QLatin1Char('.') + extension.toString();
+    // The view reads into the file name, which must outlive it.
+    const QString currentName = QFileInfo(item.url).fileName();
+    const QStringView extension = CaptureAdmission::extensionOf(currentName);
+    if (!extension.isEmpty()) {
+        fileName += QLatin1Char('.');
+        fileName += extension;
+    }
     if (QFile::encodeName(fileName).size() > kMostFileNameBytes) return std::unexpected(GalleryError::nameTooLong(cleaned));
     if (!SafeFileName::isBareName(fileName)) return std::unexpected(GalleryError::nameRefused(name));
     return fileName;

@@ -132,7 +132,9 @@ PhotoLibrary::Outcome PhotoLibrary::saveOffMainThread(const CapturedAsset& asset
     if (authorised) {
         if (!QFileInfo(asset.url).isReadable()) {
             // Saving's own error: the library is not asked about a missing file.
-            const EditorError missing = EditorError::readFailed(QStringLiteral("The capture file is missing."));
+            const EditorError missing = EditorError::readFailed(
+                QStringLiteral("The capture file is missing."),
+                asset.kind == CapturedAsset::Kind::movie ? EditorError::Subject::clip : EditorError::Subject::photo);
             qCCritical(lcLibrary).noquote() << "Photos save failed: " + missing.errorDescription();
         } else if (auto added = addToPhotos(asset)) {
             // Captures written elsewhere (a chosen screenshot folder) also get

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QUuid>
@@ -258,7 +259,16 @@ std::expected<CapturedAsset, ScreenRecorderError> ScreenCaptureWriter::finishOnW
     movie_.reset();
     auto published = CaptureFileNaming::publishCaptureFile(temporaryPath_, toRaw(plan_.container), plan_.folder, plan_.began);
     if (!published) {
-        QFile::remove(temporaryPath_);
+        qCWarning(lcScreen, "The finished recording could not be named: %s",
+                  qUtf8Printable(published.error().errorDescription()));
+        // The movie is whole (a folder turned read-only, say): it is left
+        // under its hidden name for the recovery at the next start, and the
+        // user is told where it went.
+        if (QFileInfo::exists(temporaryPath_)) {
+            interruption_ = ScreenRecorderError::keptUnnamed(QDir::toNativeSeparators(plan_.folder),
+                                                             published.error().errorDescription());
+            return std::unexpected(*interruption_);
+        }
         return std::unexpected(ScreenRecorderError::writeFailed(published.error().errorDescription()));
     }
     return CapturedAsset::make(*published, CapturedAsset::Kind::movie, CaptureMode::video);

@@ -96,7 +96,8 @@ public:
     QFuture<std::expected<CapturedAsset, ScreenRecorderError>> finish();
 
     // Set when a write failed: a cutShort error saying why and how much was
-    // kept, or the failure itself when nothing could be. Read after finish().
+    // kept, or the failure itself when nothing could be; or keptUnnamed when
+    // the whole movie was written but could not be named. Read after finish().
     const std::optional<ScreenRecorderError>& interruption() const { return interruption_; }
 
     // Counts, any thread.

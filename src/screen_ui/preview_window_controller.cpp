@@ -54,7 +54,13 @@ PreviewWindowController::PreviewWindowController(Screenshot& screenshot, AppPref
     later(screenshot_.shots());
 }
 
-PreviewWindowController::~PreviewWindowController() = default;
+PreviewWindowController::~PreviewWindowController() {
+    // The layer keeps the panel's shape as its cards move, show and hide. A
+    // panel being destroyed hides its children after it has stopped being a
+    // panel, so the layer, which stops watching its cards as it goes, goes
+    // first, while the panel is whole.
+    delete layer_.data();
+}
 
 void PreviewWindowController::build() {
     if (panel_) return;

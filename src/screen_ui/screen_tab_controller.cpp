@@ -145,6 +145,10 @@ void ScreenTabController::stop() {
 void ScreenTabController::finish(const CapturedAsset& movie, const QString& prefix) {
     setBusy(true);
     saving_ = true;
+    // What happened to the recording is said at once: the save may wait for
+    // the answer to the Photos question, and the note must not wait with it.
+    savingNote_ = prefix;
+    if (!prefix.isEmpty()) setMessage(prefix.trimmed());
     whenFinished(models_.library.save(movie), this, [this, movie, prefix](const QFuture<PhotoLibrary::Destination>& done) {
         const bool saved = done.resultCount() > 0 && done.result() != PhotoLibrary::Destination::unknown();
         const bool toPhotos = done.resultCount() > 0 && done.result() == PhotoLibrary::Destination::photosLibrary();
@@ -158,6 +162,7 @@ void ScreenTabController::finish(const CapturedAsset& movie, const QString& pref
         Q_EMIT recordingStored();
         whenFinished(models_.gallery.refresh(), this, [this, movie, prefix, toPhotos, fallback](const QFuture<void>&) {
             saving_ = false;
+            savingNote_.clear();
             setBusy(false);
             setMessage(prefix + (fallback   ? *fallback
                                  : toPhotos ? QStringLiteral("Saved to Photos")
@@ -177,9 +182,10 @@ void ScreenTabController::hold(Request request) {
     qCInfo(lcScreenTab).noquote() << "Recording request held until the finished recording is saved"
                                   << (asking ? QStringLiteral("(the Photos question is open)") : QString());
     if (!asking) return;
-    setMessage(request == Request::toggle
-                   ? QStringLiteral("The new recording starts once the Photos question is answered.")
-                   : QStringLiteral("You can draw the region once the Photos question is answered."));
+    // The note of the recording being saved stays in front: it is still news.
+    setMessage(savingNote_ + (request == Request::toggle
+                                  ? QStringLiteral("The new recording starts once the Photos question is answered.")
+                                  : QStringLiteral("You can draw the region once the Photos question is answered.")));
 }
 
 void ScreenTabController::releaseHeld() {

@@ -126,6 +126,7 @@ private:
     QTimer cardTimer_;
     bool busy_ = false;
     bool saving_ = false;  // a finished recording is being saved, counted and listed
+    QString savingNote_;   // what that save says before where the movie went (empty, or ending in a space)
     std::optional<Request> held_;
     bool startKeepsMessage_ = false;  // set only while a held press runs
 };

@@ -68,6 +68,11 @@ TEST(EditorErrorTest, DescriptionsWrapThePayload) {
         {EditorError::readFailed(QStringLiteral("The capture file is missing.")),
          "The clip could not be read: The capture file is missing."},
         {EditorError::writeFailed(QStringLiteral("disk full")), "The edited clip could not be written: disk full"},
+        // A photo is never called a clip.
+        {EditorError::readFailed(QStringLiteral("The image could not be opened."), EditorError::Subject::photo),
+         "The photo could not be read: The image could not be opened."},
+        {EditorError::writeFailed(QStringLiteral("disk full"), EditorError::Subject::photo),
+         "The photo could not be written: disk full"},
         {EditorError::unsupported({}), ""},
         {EditorError::unsupported(QStringLiteral("Only photos can be cropped.")), "Only photos can be cropped."},
         {EditorError::noAudioTrack(), "This clip has no audio to clean up."},

@@ -181,10 +181,43 @@ TEST_F(BatchExportTest, UnreadablePhotosFailOneLineEachAndTheRunGoesOn) {
     sink = nullptr;
 
     EXPECT_EQ(written, QStringList{QDir(output.path()).filePath("z-export.jpg")});
-    EXPECT_EQ(batch.failures(), (QStringList{"x.jpg: The clip could not be read: The image could not be opened.",
-                                             "y.jpg: The clip could not be read: The image could not be opened."}));
+    EXPECT_EQ(batch.failures(), (QStringList{"x.jpg: The photo could not be read: The image could not be opened.",
+                                             "y.jpg: The photo could not be read: The image could not be opened."}));
     EXPECT_EQ(batch.completed(), 3);
     EXPECT_EQ(logged, (QStringList{"Batch export failed for x.jpg", "Batch export failed for y.jpg"}));
+}
+
+// A HEIC photo that cannot be decoded (its file cut short, or not a picture)
+// fails as a photo, whichever format it is exported to and by whichever path.
+TEST_F(BatchExportTest, AHeicPhotoThatCannotBeReadIsCalledAPhoto) {
+    const QString whole = photo("whole.heic");
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    ASSERT_GT(bytes.size(), 200);
+    const struct {
+        const char* name;
+        QByteArray contents;
+        Format format;
+    } table[] = {
+        {"cut.heic", bytes.left(bytes.size() / 2), Format::jpeg},
+        {"cut.heic", bytes.left(bytes.size() / 2), Format::png},
+        {"header.heic", bytes.left(64), Format::keep},
+        {"text.heic", QByteArray("not a picture at all\n"), Format::jpeg},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::string(row.name) + " as " + BatchExport::toRaw(row.format).toStdString());
+        const QString path = QDir(sources.path()).filePath(QString::fromUtf8(row.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(row.contents);
+        file.close();
+        BatchExport batch;
+        EXPECT_TRUE(finish(batch.run({item(path)}, into(row.format))).isEmpty());
+        EXPECT_EQ(batch.failures(), QStringList{QString::fromUtf8(row.name) +
+                                                QStringLiteral(": The photo could not be read: The image could not be opened.")});
+        EXPECT_EQ(outputFiles(), QStringList{});
+    }
 }
 
 TEST_F(BatchExportTest, ASecondRunDuringARunGetsNothingAndChangesNothing) {
@@ -314,7 +347,7 @@ TEST_F(BatchExportTest, AWriteFailingHalfWayLeavesNoFileBehind) {
     const QStringList written = finish(batch.run({item(photo("a.jpg")), item(photo("b.png"))}, options));
     EXPECT_TRUE(written.isEmpty());
     ASSERT_EQ(batch.failures().size(), 2);
-    EXPECT_EQ(batch.failures().first(), "a.jpg: The edited clip could not be written: The disk went away.");
+    EXPECT_EQ(batch.failures().first(), "a.jpg: The photo could not be written: The disk went away.");
     EXPECT_EQ(outputFiles(), QStringList{}) << "neither an export nor its temporary file";
 }
 
@@ -323,7 +356,7 @@ TEST_F(BatchExportTest, AnEmptyResultIsAWriteFailure) {
     options.adjustments.crop = ImageAdjustments::UnitRect{3, 3, 1, 1};
     BatchExport batch;
     EXPECT_TRUE(finish(batch.run({item(photo("a.jpg"))}, options)).isEmpty());
-    EXPECT_EQ(batch.failures(), QStringList{"a.jpg: The edited clip could not be written: The exported image was empty."});
+    EXPECT_EQ(batch.failures(), QStringList{"a.jpg: The photo could not be written: The exported image was empty."});
     EXPECT_EQ(outputFiles(), QStringList{});
 }
 

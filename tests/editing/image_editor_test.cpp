@@ -132,12 +132,14 @@ TEST_F(ImageEditorTest, PreviewScalesDownOnlyAndThenAppliesTheRecipe) {
 TEST_F(ImageEditorTest, PreviewFailuresAreReadOrWriteErrors) {
     const auto unreadable = ImageEditor::preview(textFile(), {}, 1400);
     ASSERT_FALSE(unreadable);
-    EXPECT_EQ(unreadable.error(), EditorError::readFailed(QStringLiteral("The image could not be opened.")));
+    EXPECT_EQ(unreadable.error(),
+              EditorError::readFailed(QStringLiteral("The image could not be opened."), EditorError::Subject::photo));
 
     const auto empty =
         ImageEditor::preview(photo(QStringLiteral("a.jpg")), with([](auto& r) { r.crop = UnitRect{0.5, 0, 0, 1}; }), 1400);
     ASSERT_FALSE(empty);
-    EXPECT_EQ(empty.error(), EditorError::writeFailed(QStringLiteral("The edited image was empty.")));
+    EXPECT_EQ(empty.error(),
+              EditorError::writeFailed(QStringLiteral("The edited image was empty."), EditorError::Subject::photo));
 
     EXPECT_FALSE(PhotoProxy::load(textFile()));
 }
@@ -216,9 +218,9 @@ TEST_F(ImageEditorTest, FailuresReadAsTheirExactSentences) {
         ImageAdjustments recipe;
         const char* sentence;
     } table[] = {
-        {"a text file", textFile(), {}, "The clip could not be read: The image could not be opened."},
+        {"a text file", textFile(), {}, "The photo could not be read: The image could not be opened."},
         {"a zero-width crop", photo(QStringLiteral("a.jpg")), with([](auto& r) { r.crop = UnitRect{0.2, 0, 0, 1}; }),
-         "The edited clip could not be written: The edited image was empty."},
+         "The photo could not be written: The edited image was empty."},
     };
     for (const auto& row : table) {
         for (const PhotoFormat format : {PhotoFormat::heif, PhotoFormat::jpeg}) {
@@ -235,7 +237,7 @@ TEST_F(ImageEditorTest, AFailedWriteSaysTheWritersReasonAndItsHiddenFileIsOneThe
     const StillEncoders encoders{noting(heifName), {}, noting(jpegName)};
     const auto written = ImageEditor::exportPhoto(photo(QStringLiteral("a.png")), {}, PhotoFormat::heif, encoders);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error(), EditorError::writeFailed(QStringLiteral("disk on fire")));
+    EXPECT_EQ(written.error(), EditorError::writeFailed(QStringLiteral("disk on fire"), EditorError::Subject::photo));
     const QRegularExpression hidden(QStringLiteral("^\\.Orlune-[A-Za-z0-9]{6}\\.(heic|jpg)\\.part$"));
     EXPECT_TRUE(hidden.match(heifName).hasMatch()) << qPrintable(heifName);
     EXPECT_TRUE(hidden.match(jpegName).hasMatch()) << qPrintable(jpegName);

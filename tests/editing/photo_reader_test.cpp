@@ -33,7 +33,8 @@ TEST(PhotoReader, APictureReadEarlierKeepsItsPixelsWhateverTheBuffer) {
     }
     const auto missing = PhotoReader::readUpright(folder.filePath(QStringLiteral("none.png")));
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), EditorError::readFailed(QStringLiteral("The image could not be opened.")));
+    EXPECT_EQ(missing.error(),
+              EditorError::readFailed(QStringLiteral("The image could not be opened."), EditorError::Subject::photo));
 }
 
 TEST(PhotoReader, OverWhiteBlendsByAlphaAndLeavesOpaquePicturesAlone) {

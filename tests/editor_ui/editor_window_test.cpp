@@ -205,14 +205,15 @@ TEST_F(EditorSave, SuccessShowsTheNameRefreshesOnceAndClosesAfterASecond) {
 }
 
 TEST_F(EditorSave, FailureShowsTheSentenceAndTheWindowStays) {
-    fake_->photoSaved = std::unexpected(EditorError::readFailed(QStringLiteral("The image could not be opened.")));
+    fake_->photoSaved = std::unexpected(
+        EditorError::readFailed(QStringLiteral("The image could not be opened."), EditorError::Subject::photo));
     EditorScreen& screen = openPhoto();
     screen.controller().save();
     ASSERT_TRUE(spinUntil([&] { return !screen.editorState().isWorking(); }));
     EXPECT_EQ(screen.editorState().message(),
-              std::optional<QString>(QStringLiteral("The clip could not be read: The image could not be opened.")));
+              std::optional<QString>(QStringLiteral("The photo could not be read: The image could not be opened.")));
     EXPECT_EQ(screen.canvas()->messageLabel()->text(),
-              QStringLiteral("The clip could not be read: The image could not be opened."));
+              QStringLiteral("The photo could not be read: The image could not be opened."));
     EXPECT_TRUE(screen.canvas()->messageLabel()->isVisible());
     EXPECT_EQ(fake_->refreshes, 0);
     EXPECT_FALSE(gone());

@@ -117,7 +117,8 @@ struct FakeEditing {
         EditorEngines engines;
         engines.openPhoto = [fake](const QString&) -> std::expected<EditorPhoto, EditorError> {
             if (!fake->photoOpens)
-                return std::unexpected(EditorError::readFailed(QStringLiteral("The image could not be opened.")));
+                return std::unexpected(EditorError::readFailed(QStringLiteral("The image could not be opened."),
+                                                               EditorError::Subject::photo));
             EditorPhoto photo;
             photo.uprightSize = fake->photoSize;
             photo.preview = [fake](const ImageAdjustments& recipe) -> std::expected<QImage, EditorError> {

@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(ExportFailureTest, TheMessageCountsPhotosOnlyAndGivesTheFirstReason) {
-    const QString unreadable = QStringLiteral("The clip could not be read: The image could not be opened.");
+    const QString unreadable = QStringLiteral("The photo could not be read: The image could not be opened.");
     const struct {
         const char* selection;
         const char* kinds;

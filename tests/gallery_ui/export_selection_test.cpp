@@ -124,9 +124,10 @@ TEST_F(ExportSelection, TheOutcomeShapesTheMessageAndTheFirstFileIsShown) {
     } table[] = {
         {"two photos", "pp", std::nullopt, 2},
         {"two photos and a video", "pvp", QStringLiteral("2 exported · 1 videos skipped"), 2},
-        {"one of five fails", "ppxpp", QStringLiteral("Orlune-2.jpg: The clip could not be read: The image could not be opened."), 4},
+        {"one of five fails", "ppxpp",
+         QStringLiteral("Orlune-2.jpg: The photo could not be read: The image could not be opened."), 4},
         {"two of five fail", "pxpxp",
-         QStringLiteral("2 of 5 photos could not be exported. Orlune-1.jpg: The clip could not be read: The image "
+         QStringLiteral("2 of 5 photos could not be exported. Orlune-1.jpg: The photo could not be read: The image "
                         "could not be opened."),
          3},
         {"videos only", "vv", QStringLiteral("0 exported · 2 videos skipped"), 0},

@@ -263,6 +263,27 @@ TEST(GalleryRenameTest, CleanedNames) {
     }
 }
 
+// The extension comes from the capture's own name, whatever the lengths of
+// that name and of the title: a name's text freed and its memory taken by the
+// new name's must not change it (the sanitized build reports any read of the
+// freed text).
+TEST(GalleryRenameTest, TheRenamedCaptureKeepsItsExtensionWhateverTheLengths) {
+    for (const char* extension : {"mov", "mp4", "png", "jpg", "jpeg", "heic"}) {
+        for (int nameLength = 1; nameLength <= 48; ++nameLength) {
+            const QString current = QStringLiteral("/x/") + QString(nameLength, QLatin1Char('n')) +
+                                    QLatin1Char('.') + QLatin1String(extension);
+            const GalleryItem item{current, {}, false, 0};
+            for (int titleLength = 1; titleLength <= 48; ++titleLength) {
+                const QString title(titleLength, QLatin1Char('t'));
+                const auto cleaned = Gallery::cleanedName(item, title);
+                ASSERT_TRUE(cleaned.has_value()) << extension << " " << nameLength << " " << titleLength;
+                EXPECT_EQ(*cleaned, QStringLiteral("Orlune ") + title + QLatin1Char('.') + QLatin1String(extension))
+                    << "a name of " << nameLength << " letters renamed to " << titleLength;
+            }
+        }
+    }
+}
+
 TEST(GalleryRenameTest, ARenamedClipStaysListedAndTakenNamesAreNumbered) {
     const QString output = CaptureFiles::outputFolder();
     CaptureFiles::make(output + QStringLiteral("/Orlune-17.mov"));

@@ -29,6 +29,15 @@ constexpr int kRecordings = 10;
 // encoder, pipeline and grab images is well over this at any size.
 constexpr double kMostGrowthMiB = 12;
 
+// AddressSanitizer's allocator keeps freed blocks in quarantine and its
+// shadow memory grows with every block touched: resident memory then measures
+// the sanitizer, so a sanitized build checks only that each movie plays.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryIsTheProgramsOwn = false;
+#else
+constexpr bool kResidentMemoryIsTheProgramsOwn = true;
+#endif
+
 double residentMiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
@@ -93,8 +102,10 @@ TEST(ScreenRecordingMemory, TenRecordingsGrowNoMoreThanHeapSlackAndEachPlays) {
         QFile::remove(stopped->movie.url);
         if (index == 1) afterFirst = residentMiB();
     }
-    EXPECT_LE(residentMiB() - afterFirst, kMostGrowthMiB)
-        << "after the first " << afterFirst << " MiB, after the last " << residentMiB() << " MiB";
+    if (kResidentMemoryIsTheProgramsOwn) {
+        EXPECT_LE(residentMiB() - afterFirst, kMostGrowthMiB)
+            << "after the first " << afterFirst << " MiB, after the last " << residentMiB() << " MiB";
+    }
 }
 
 }  // namespace

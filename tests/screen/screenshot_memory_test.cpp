@@ -24,6 +24,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// AddressSanitizer hands out memory from an allocator of its own and keeps
+// freed blocks in quarantine: the C library's books then say nothing about
+// the pictures, so a sanitized build checks only that the helper is gone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLibraryAllocates = false;
+#else
+constexpr bool kLibraryAllocates = true;
+#endif
+
 // What the C library holds for the process: its heaps' sizes (every thread's
 // arena) and the blocks it mapped one by one.
 struct AllocatorBooks {
@@ -77,8 +86,10 @@ TEST(ScreenshotMemory, ShotsLeaveNoPictureAndNoReaderBehindOnceTheQuietTimeHasPa
     // The listed shots' pictures are blocks of their own, which go back to
     // the system as they are freed.
     ASSERT_EQ(engine.shots().size(), 4);
-    EXPECT_GE(AllocatorBooks::now().mappedBlocks, before.mappedBlocks + 4 * pictureBytes)
-        << "the listed pictures are in the heaps";
+    if (kLibraryAllocates) {
+        EXPECT_GE(AllocatorBooks::now().mappedBlocks, before.mappedBlocks + 4 * pictureBytes)
+            << "the listed pictures are in the heaps";
+    }
     // The quiet time starts once the last reading's findings are in; no rest has followed it yet.
     const int restsBefore = rests->load();
     for (const Screenshot::Shot& shot : QList<Screenshot::Shot>(engine.shots())) engine.dismiss(shot);
@@ -86,6 +97,7 @@ TEST(ScreenshotMemory, ShotsLeaveNoPictureAndNoReaderBehindOnceTheQuietTimeHasPa
 
     ASSERT_TRUE(spinUntil([&] { return rests->load() > restsBefore; }, 60s)) << "the reader never rested";
     EXPECT_TRUE(runningChildrenNamed("orlune-reader").isEmpty()) << "the helper outlived the quiet time";
+    if (!kLibraryAllocates) return;
     const AllocatorBooks after = AllocatorBooks::now();
     EXPECT_LT(after.mappedBlocks, before.mappedBlocks + pictureBytes)
         << "a picture is still held: " << (after.mappedBlocks - before.mappedBlocks) << " bytes of mapped blocks more";

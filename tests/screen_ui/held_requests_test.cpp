@@ -109,6 +109,67 @@ TEST_F(HeldRequestsTest, APressWhileThePhotosQuestionIsOpenWaitsSaysWhyAndActsOn
     }
 }
 
+// A recording that ended by itself (the disk filled up, the stream ended)
+// says so at once, while its save waits for the Photos question, in front of
+// a held press's wait, and beside where the movie went once it is saved.
+TEST_F(HeldRequestsTest, ANoteOnARecordingThatEndedByItselfIsSaidWhileThePhotosQuestionIsOpenAndKept) {
+    const struct Case {
+        const char* name;
+        std::function<void(ScreenRecorder&, const CapturedAsset&)> end;
+        QString note;
+    } cases[] = {
+        {"the disk filled up",
+         [](ScreenRecorder& recorder, const CapturedAsset& movie) {
+             Q_EMIT recorder.cutShort(ScreenRecorderError::cutShort(ScreenRecorderError::diskFull(), 2), movie);
+         },
+         QStringLiteral("The disk is full. The recording was saved up to 0:02.")},
+        {"the stream ended",
+         [](ScreenRecorder& recorder, const CapturedAsset& movie) {
+             Q_EMIT recorder.stoppedByItself(QStringLiteral("The window went away."), movie);
+         },
+         QStringLiteral("The recording stopped by itself.")},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeController();
+        photos.status[PhotosAccessLevel::addOnly] = PhotosAuthorization::notDetermined;
+        photos.holdsQuestions = true;
+        const CapturedAsset movie = writeMovie(QStringLiteral("Orlune-170000000%1.mov").arg(++index));
+        c.end(recorder, movie);
+        ASSERT_TRUE(spinUntil([this] { return library.isAskingForAccess(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(controller->message(), c.note) << "said while the question is open";
+
+        controller->toggle();
+        ASSERT_TRUE(controller->hasHeldRequest());
+        EXPECT_EQ(controller->message(),
+                  c.note + QStringLiteral(" The new recording starts once the Photos question is answered."));
+
+        std::optional<GalleryItem> card;
+        const QMetaObject::Connection shown = QObject::connect(
+            controller.get(), &ScreenTabController::justRecordedChanged,
+            [&card](const std::optional<GalleryItem>& item) {
+                if (item && !card) card = item;
+            });
+        photos.answerQuestion();
+        ASSERT_TRUE(spinUntil([this] { return recorder.isRecording() && !controller->isBusy(); },
+                              std::chrono::seconds(30)));
+        QObject::disconnect(shown);
+        EXPECT_EQ(controller->message(), c.note + QStringLiteral(" Saved to Photos"))
+            << "the note stays beside where the movie went";
+        ASSERT_TRUE(card) << "the saved movie is shown as ever";
+        EXPECT_EQ(QFileInfo(card->url).fileName(), QFileInfo(movie.url).fileName());
+
+        // Tidy up for the next case: no recording left running.
+        photos.holdsQuestions = false;
+        streams->pushFrames(3, 30);
+        controller->toggle();
+        settle();
+        ASSERT_FALSE(recorder.isRecording());
+        photos.prompts.clear();
+    }
+}
+
 TEST_F(HeldRequestsTest, APressWhileAStartIsUnderWayIsStillIgnored) {
     controller->toggle();
     ASSERT_TRUE(controller->isBusy());

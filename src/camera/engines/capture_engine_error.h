@@ -7,7 +7,17 @@
 // The error of every capture engine; its description is what the user sees.
 class CaptureEngineError {
 public:
-    enum class Kind { encodingFailed, saveFailed, writerSetupFailed, noFrameAvailable, notCapturing, cannotWrite, diskFull, cutShort };
+    enum class Kind {
+        encodingFailed,
+        saveFailed,
+        writerSetupFailed,
+        noFrameAvailable,
+        notCapturing,
+        cannotWrite,
+        diskFull,
+        cutShort,
+        keptUnnamed,
+    };
 
     static CaptureEngineError encodingFailed(QString detail) { return {Kind::encodingFailed, std::move(detail)}; }
     // Writing the file failed: the detail names the folder and the system's
@@ -32,6 +42,11 @@ public:
         return error;
     }
 
+    // What was written of a recording (`cause` stopped it, or it ended
+    // whole) could not be named: it stays under its hidden name, which the
+    // recovery at the next start names.
+    static CaptureEngineError keptUnnamed(const QString& cause) { return {Kind::keptUnnamed, cause}; }
+
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
     int keptSeconds() const { return keptSeconds_; }
@@ -45,6 +60,10 @@ public:
         case Kind::notCapturing: return QStringLiteral("There is no capture in progress to finish.");
         case Kind::cannotWrite: return QStringLiteral("The movie could not be written to ") + detail_;
         case Kind::diskFull: return QStringLiteral("The disk is full.");
+        case Kind::keptUnnamed: {
+            const QString cause = detail_.endsWith(QLatin1Char('.')) ? detail_ : detail_ + QLatin1Char('.');
+            return cause + QStringLiteral(" The recording is kept and joins your captures when Orlune next starts.");
+        }
         case Kind::cutShort: {
             const QString cause = detail_.endsWith(QLatin1Char('.')) ? detail_ : detail_ + QLatin1Char('.');
             return cause + QStringLiteral(" The recording stopped and its first %1 %2 saved.")

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QUuid>
@@ -337,7 +338,14 @@ VideoEngine::FinishResult VideoEngine::finishOnWriterThread() {
     FreeMemory::returnToSystem();
     const auto published = CaptureFileNaming::publishCaptureFile(plan_.temporaryPath, toRaw(plan_.container), plan_.folder, plan_.began);
     if (!published) {
-        QFile::remove(plan_.temporaryPath);
+        qCWarning(lcVideo, "The finished recording could not be named: %s",
+                  qUtf8Printable(published.error().errorDescription()));
+        // The movie is whole (a folder turned read-only, say): it is left
+        // under its hidden name for the recovery at the next start.
+        if (QFileInfo::exists(plan_.temporaryPath))
+            return std::unexpected(CaptureEngineError::keptUnnamed(
+                QStringLiteral("The recording could not be named in %1: %2")
+                    .arg(QDir::toNativeSeparators(plan_.folder), published.error().errorDescription())));
         return std::unexpected(CaptureEngineError::encodingFailed(published.error().errorDescription()));
     }
     return CapturedAsset::make(*published, CapturedAsset::Kind::movie, mode());
@@ -357,10 +365,11 @@ VideoEngine::FinishResult VideoEngine::salvage(const CaptureEngineError& cause) 
     }
     const auto published = CaptureFileNaming::publishCaptureFile(plan_.temporaryPath, toRaw(plan_.container), plan_.folder, plan_.began);
     if (!published) {
-        // Left for the recovery at the next start, which tries again.
+        // Left for the recovery at the next start, which tries again; the
+        // user is told it is there.
         qCWarning(lcVideo, "The kept part of the recording could not be named: %s",
                   qUtf8Printable(published.error().errorDescription()));
-        return std::unexpected(cause);
+        return std::unexpected(CaptureEngineError::keptUnnamed(cause.errorDescription()));
     }
     interruption_ = CaptureEngineError::cutShort(cause, std::max(1, int(std::lround(kept->keptSeconds))));
     qCInfo(lcVideo, "Kept %d fragments (%.1f s) of the recording as %s", kept->fragments, kept->keptSeconds,

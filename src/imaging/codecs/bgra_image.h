@@ -15,6 +15,8 @@ inline QImage bgraView(const cv::Mat& bgra) {
     view.setColorSpace(QColorSpace(QColorSpace::SRgb));
     return view;
 }
+// A temporary frame is refused: the view would outlive the pixels.
+QImage bgraView(cv::Mat&& bgra) = delete;
 
 // The matrix type whose bytes are laid out as `format`'s: 8-bit grey, packed
 // RGB888, or one of the 32-bit formats (B, G, R, A or X in memory on a
@@ -43,12 +45,14 @@ inline cv::Mat matView(QImage& image) {
 }
 
 // The same over a picture that must not change: for reading only, since the
-// view shares the pixels with every copy of `image`.
+// view shares the pixels with every copy of `image`. A temporary picture is
+// refused, since the matrix would outlive its memory.
 inline cv::Mat constMatView(const QImage& image) {
     const int type = matTypeOf(image.format());
     if (type < 0 || image.isNull()) return {};
     return cv::Mat(image.height(), image.width(), type, const_cast<uchar*>(image.constBits()),
                    static_cast<size_t>(image.bytesPerLine()));
 }
+cv::Mat constMatView(QImage&& image) = delete;
 
 }  // namespace Codecs

@@ -22,6 +22,8 @@ public:
         streamNotClosed, // the movie was kept, but the stream would not stop (detail: the source's words)
         noScreenTab,     // a start asked for from outside while the screen tab, which starts recordings, is not shown
         noWindowSharing, // the desktop shares whole screens only: no single window can be recorded
+        keptUnnamed,     // the whole movie was written but not named: it waits for the next start
+                         // (detail: "<folder>: <the system's reason>")
     };
 
     static ScreenRecorderError writeFailed(QString message) { return {Kind::writeFailed, std::move(message)}; }
@@ -48,6 +50,12 @@ public:
     static ScreenRecorderError streamNotClosed(QString detail) { return {Kind::streamNotClosed, std::move(detail)}; }
     static ScreenRecorderError noScreenTab() { return {Kind::noScreenTab, {}}; }
     static ScreenRecorderError noWindowSharing() { return {Kind::noWindowSharing, {}}; }
+    // The whole recording was written but the folder would not take its
+    // name: it stays under its hidden name, which the recovery at the next
+    // start names.
+    static ScreenRecorderError keptUnnamed(const QString& folder, const QString& reason) {
+        return {Kind::keptUnnamed, folder + QStringLiteral(": ") + reason};
+    }
 
     Kind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
@@ -75,6 +83,11 @@ public:
         case Kind::noWindowSharing:
             return QStringLiteral("This desktop shares whole screens only, not single windows. Record the screen or a "
                                   "region instead.");
+        case Kind::keptUnnamed: {
+            const QString cause = detail_.endsWith(QLatin1Char('.')) ? detail_ : detail_ + QLatin1Char('.');
+            return QStringLiteral("The recording could not be named in ") + cause +
+                   QStringLiteral(" It is kept and joins your captures when Orlune next starts.");
+        }
         case Kind::platform: break;
         case Kind::diskFull: return QStringLiteral("The disk is full.");
         case Kind::cutShort: {

@@ -13,6 +13,7 @@
 #include "support/media/ffprobe.h"
 #include "support/media/movie_probe.h"
 #include "support/media/synthetic_frames.h"
+#include "support/read_only_folder.h"
 #include "support/refusing_folder.h"
 #include "support/small_file_system.h"
 
@@ -99,6 +100,36 @@ TEST(MovieWritingTest, AWriterThatFailsEndsTheRecordingOnceWithTheReason) {
         told += message.startsWith(QStringLiteral("Recording ended")) ? 1 : 0;
     }
     EXPECT_EQ(told, 1);
+}
+
+// A recording whose folder turns read-only while it runs is written whole
+// but cannot be named: it is kept under its hidden name for the next start,
+// and the finish says so.
+TEST(MovieWritingTest, AFolderThatTurnsReadOnlyKeepsTheWholeRecordingForTheNextStartAndSaysSo) {
+    QTemporaryDir scratch;
+    const QString folder = scratch.filePath(QStringLiteral("captures"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SyntheticCamera camera;
+    VideoEngine engine;
+    ASSERT_TRUE(engine.begin(contextFor(camera, folder)));
+    for (int i = 0; i < 45; ++i) {
+        waitForWriter(engine);
+        engine.receive(camera.frame(i));
+    }
+    ReadOnlyFolder readOnly(folder);
+    if (!readOnly.isHeld()) GTEST_SKIP() << "the folder cannot be made read-only here";
+    QFuture<VideoEngine::FinishResult> future = engine.finish();
+    future.waitForFinished();
+    const VideoEngine::FinishResult finished = future.result();
+    ASSERT_FALSE(finished) << "the movie was named in a read-only folder";
+    EXPECT_EQ(finished.error().kind(), CaptureEngineError::Kind::keptUnnamed);
+    const QString said = finished.error().errorDescription();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The recording could not be named in ") + folder + QLatin1Char(':')))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral(". The recording is kept and joins your captures when Orlune next starts.")))
+        << said.toStdString();
+    readOnly.release();
+    EXPECT_EQ(partFilesIn(folder).size(), 1) << "the recording was not kept";
 }
 
 // A recording's pictures reach the disk in fragments while it runs, also when
