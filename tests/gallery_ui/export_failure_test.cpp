@@ -103,7 +103,7 @@ TEST_F(ExportFailureTest, TheMessageCountsPhotosOnlyAndGivesTheFirstReason) {
             QFile::remove(QDir(exportFolder.path()).filePath(name));
         writeCaptures(QString::fromLatin1(row.kinds));
         GalleryController& tab = exportAll(exportFolder.path());
-        EXPECT_EQ(tab.exportMessage(), row.message);
+        EXPECT_EQ(tab.exportMessage(), row.message) << qPrintable(tab.exportMessage().value_or(QString()));
         EXPECT_EQ(QDir(exportFolder.path()).entryList(QDir::Files).size(), row.written);
         EXPECT_FALSE(tab.selecting());
     }
