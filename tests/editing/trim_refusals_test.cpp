@@ -35,17 +35,6 @@ bool runFfmpeg(const QStringList& arguments) {
     return true;
 }
 
-// The CRC of each stored picture of the first picture track.
-QStringList pictureHashes(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                              QStringLiteral("v:0"), QStringLiteral("-show_data_hash"), QStringLiteral("CRC32"),
-                                              QStringLiteral("-show_entries"), QStringLiteral("packet=data_hash"),
-                                              QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 // Where each stored picture starts in the file, with its time, in file order.
 std::vector<std::pair<double, qint64>> picturePlaces(const QString& path) {
     QProcess process;
@@ -235,9 +224,9 @@ TEST_F(TrimRefusalsTest, EachClipTheCopyRefusesIsTranscodedExactToTheFrame) {
         EXPECT_NEAR(probe->audioEnd, test.end - test.start, 0.01);
 
         // Encoded again: not one stored picture of the source's is in the copy.
-        const QStringList sourcePictures = pictureHashes(source);
+        const QStringList sourcePictures = ffprobePictureHashes(source);
         ASSERT_FALSE(sourcePictures.isEmpty());
-        for (const QString& picture : pictureHashes(*result)) EXPECT_FALSE(sourcePictures.contains(picture));
+        for (const QString& picture : ffprobePictureHashes(*result)) EXPECT_FALSE(sourcePictures.contains(picture));
         QFile::remove(*result);
     }
 }

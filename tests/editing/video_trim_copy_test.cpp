@@ -84,17 +84,6 @@ std::optional<QImage> frameShownAt(const QString& path, double seconds) {
     return *frame;
 }
 
-// The CRC of each stored picture, in file order.
-QStringList pictureHashes(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                              QStringLiteral("v:0"), QStringLiteral("-show_data_hash"), QStringLiteral("CRC32"),
-                                              QStringLiteral("-show_entries"), QStringLiteral("packet=data_hash"),
-                                              QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 class VideoTrimCopyTest : public ::testing::Test {
 protected:
     // Four seconds at 30 a second with a key picture each second, with sound.
@@ -195,8 +184,8 @@ TEST_F(VideoTrimCopyTest, ThePicturesBetweenTheKeyPicturesAreCopiedAsStored) {
     const QString source = clip(QStringLiteral("camera.mov"), false);
     const auto result = trim(source, 0.5, 3.5);
     ASSERT_TRUE(result) << qPrintable(result.error().errorDescription());
-    const QStringList stored = pictureHashes(source);
-    const QStringList kept = pictureHashes(*result);
+    const QStringList stored = ffprobePictureHashes(source);
+    const QStringList kept = ffprobePictureHashes(*result);
     ASSERT_EQ(stored.size(), 120);
     ASSERT_EQ(kept.size(), 90);
     // Source pictures 30 to 89 are kept pictures 15 to 74, the first with the
@@ -236,7 +225,8 @@ TEST_F(VideoTrimCopyTest, ACameraMovieTrimmedBetweenKeyPicturesPlaysWholeAndExac
     ASSERT_EQ(frames.size(), 90u);
     for (int i = 0; i < 90; ++i) EXPECT_EQ(frames[std::size_t(i)].code, 15 + i) << i;
     // Copied, not encoded again: source pictures 31 to 89 are kept as stored.
-    EXPECT_EQ(pictureHashes(*result).mid(16, 59).join(u' '), pictureHashes(settings.path).mid(31, 59).join(u' '));
+    EXPECT_EQ(ffprobePictureHashes(*result).mid(16, 59).join(u' '),
+              ffprobePictureHashes(settings.path).mid(31, 59).join(u' '));
     const auto probe = MovieProbe::read(*result);
     ASSERT_TRUE(probe);
     EXPECT_NEAR(probe->videoEnd, 3.0 - kFrame / 2, kFrame + 0.001);

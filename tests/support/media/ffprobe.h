@@ -76,3 +76,16 @@ struct Ffprobe {
         return probe;
     }
 };
+
+// The CRC ffprobe gives each stored picture of the first picture track, in
+// file order: equal lists mean the pictures were copied untouched. Empty when
+// ffprobe is missing or cannot read the file.
+inline QStringList ffprobePictureHashes(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                   QStringLiteral("-show_data_hash"), QStringLiteral("CRC32"), QStringLiteral("-show_entries"),
+                   QStringLiteral("packet=data_hash"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
