@@ -3,12 +3,11 @@
 // frame that would scroll a part only ever seen under the panel out of sight
 // not kept.
 #include "screen/scroll_stitcher.h"
+#include "support/screen/noisy_page.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 namespace {
 
@@ -16,22 +15,7 @@ constexpr int kWidth = 300;
 constexpr int kHeight = 420;
 const QRect kPanel(100, 160, 100, 100);
 
-QImage makePage() {
-    QImage page(kWidth, 1600, QImage::Format_RGBA8888_Premultiplied);
-    std::mt19937 random(5);
-    std::uniform_int_distribution<int> noise(0, 63);
-    for (int y = 0; y < page.height(); ++y) {
-        uchar* line = page.scanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
-            uchar* p = line + 4 * x;
-            p[0] = uchar(noise(random) + y % 192);
-            p[1] = uchar(noise(random) + y * 7 % 192);
-            p[2] = uchar(noise(random) + x % 192);
-            p[3] = 255;
-        }
-    }
-    return page;
-}
+QImage makePage() { return noisyPage(QSize(kWidth, 1600), 5, QImage::Format_RGBA8888_Premultiplied); }
 
 // The page from row `top` with our panel over it, its face different each time.
 QImage withPanel(const QImage& page, int top, int face) {

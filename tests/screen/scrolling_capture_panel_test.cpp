@@ -6,6 +6,7 @@
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
 #include "screen/scrolling_capture.h"
+#include "support/screen/noisy_page.h"
 #include "support/spin_until.h"
 
 #include <QGuiApplication>
@@ -16,7 +17,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <random>
 
 namespace {
 
@@ -24,17 +24,7 @@ constexpr QSize kRegion(300, 400);
 constexpr int kStep = 40;
 constexpr int kSteps = 5;
 
-QImage makePage() {
-    QImage page(kRegion.width(), 2000, QImage::Format_RGB32);
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> noise(0, 63);
-    for (int y = 0; y < page.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
-        for (int x = 0; x < page.width(); ++x)
-            line[x] = qRgb(noise(random) + y % 192, noise(random) + y * 7 % 192, noise(random) + x % 192);
-    }
-    return page;
-}
+QImage makePage() { return noisyPage(QSize(kRegion.width(), 2000), 11); }
 
 // Our panel: a look no page row has.
 QImage makePanel() {

@@ -6,6 +6,7 @@
 #include "platform/screen/display_map.h"
 #include "platform/screen/screen_capture_service.h"
 #include "support/spin_until.h"
+#include "support/screen/noisy_page.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -18,7 +19,6 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
-#include <random>
 #include <thread>
 
 namespace {
@@ -27,23 +27,8 @@ constexpr int kPageWidth = 300;
 constexpr int kPageHeight = 2000;
 constexpr int kFrameHeight = 400;
 
-// A page whose sampled pixels differ on every row: noise plus a gradient
-// that changes with the row.
 QImage makePage(int width = kPageWidth, int height = kPageHeight, unsigned seed = 7) {
-    QImage page(width, height, QImage::Format_RGBA8888_Premultiplied);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> noise(0, 63);
-    for (int y = 0; y < height; ++y) {
-        uchar* line = page.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            uchar* p = line + 4 * x;
-            p[0] = static_cast<uchar>(noise(random) + (y % 192));
-            p[1] = static_cast<uchar>(noise(random) + (y * 7 % 192));
-            p[2] = static_cast<uchar>(noise(random) + (x % 192));
-            p[3] = 255;
-        }
-    }
-    return page;
+    return noisyPage(QSize(width, height), seed, QImage::Format_RGBA8888_Premultiplied);
 }
 
 QImage frameAt(const QImage& page, int top, int height = kFrameHeight) {

@@ -9,6 +9,7 @@
 #include "screen_ui/scrolling_capture_bar.h"
 #include "screen_ui/scrolling_capture_controls.h"
 #include "support/picture_checks.h"
+#include "support/screen/noisy_page.h"
 #include "ui/sheets/floating_panel.h"
 
 #include <QDir>
@@ -17,26 +18,13 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 namespace {
 
 constexpr QSize kRegion(560, 440);
 const QRectF kRegionAt(QPointF(100, 100), QSizeF(kRegion));
 constexpr int kStep = 40;
 
-// A page whose every sampled row differs: noise over gradients.
-QImage makePage() {
-    QImage page(kRegion.width(), 2400, QImage::Format_RGB32);
-    std::mt19937 random(23);
-    std::uniform_int_distribution<int> noise(0, 63);
-    for (int y = 0; y < page.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
-        for (int x = 0; x < page.width(); ++x)
-            line[x] = qRgb(noise(random) + y % 192, noise(random) + y * 7 % 192, noise(random) + x % 192);
-    }
-    return page;
-}
+QImage makePage() { return noisyPage(QSize(kRegion.width(), 2400), 23); }
 
 // The region as the desktop shows it: the page at its first place until our
 // panel has shown, then at the place the n-th grab since finds it (the last place
