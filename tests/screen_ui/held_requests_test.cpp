@@ -35,6 +35,19 @@ protected:
         EXPECT_FALSE(recorder.isRecording());
         EXPECT_TRUE(controller->isBusy()) << "the movie is being saved";
     }
+
+    // Between the cases of a table: no recording left running, no question
+    // held, nothing asked.
+    void stopForTheNextCase() {
+        photos.holdsQuestions = false;
+        if (recorder.isRecording()) {
+            streams->pushFrames(3, 30);
+            controller->toggle();
+            settle();
+        }
+        ASSERT_FALSE(recorder.isRecording());
+        photos.prompts.clear();
+    }
 };
 
 TEST_F(HeldRequestsTest, APressWhileThePhotosQuestionIsOpenWaitsSaysWhyAndActsOnTheAnswer) {
@@ -97,15 +110,7 @@ TEST_F(HeldRequestsTest, APressWhileThePhotosQuestionIsOpenWaitsSaysWhyAndActsOn
         EXPECT_TRUE(QFileInfo::exists(card->url));
         EXPECT_EQ(photos.prompts.size(), 1u) << "the question was asked once";
 
-        // Tidy up for the next case: no recording left running.
-        if (recorder.isRecording()) {
-            photos.holdsQuestions = false;
-            streams->pushFrames(3, 30);
-            controller->toggle();
-            settle();
-        }
-        ASSERT_FALSE(recorder.isRecording());
-        photos.prompts.clear();
+        stopForTheNextCase();
     }
 }
 
@@ -160,13 +165,8 @@ TEST_F(HeldRequestsTest, ANoteOnARecordingThatEndedByItselfIsSaidWhileThePhotosQ
         ASSERT_TRUE(card) << "the saved movie is shown as ever";
         EXPECT_EQ(QFileInfo(card->url).fileName(), QFileInfo(movie.url).fileName());
 
-        // Tidy up for the next case: no recording left running.
-        photos.holdsQuestions = false;
-        streams->pushFrames(3, 30);
-        controller->toggle();
-        settle();
-        ASSERT_FALSE(recorder.isRecording());
-        photos.prompts.clear();
+        ASSERT_TRUE(recorder.isRecording());
+        stopForTheNextCase();
     }
 }
 
