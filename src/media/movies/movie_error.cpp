@@ -8,6 +8,8 @@ MovieError MovieError::fromAverror(int code) {
     return MovieError(code == AVERROR(ENOSPC) ? Kind::diskFull : Kind::failed, Ffmpeg::errorText(code));
 }
 
+MovieError MovieError::readFailed(int code) { return MovieError(Kind::readFailed, Ffmpeg::errorText(code)); }
+
 MovieError MovieError::invalidSize(int width, int height) {
     return MovieError(Kind::invalidSize, QStringLiteral("%1 × %2").arg(width).arg(height));
 }

@@ -29,6 +29,8 @@ public:
     // The failure of an FFmpeg call that returned `code` (a negative AVERROR);
     // a full disk is diskFull.
     static MovieError fromAverror(int code);
+    // The failure to read a source that an FFmpeg call reported with `code`.
+    static MovieError readFailed(int code);
     static MovieError invalidSize(int width, int height);
 
     Kind kind() const { return kind_; }

@@ -2,6 +2,7 @@
 
 #include "media/movies/movie_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -71,6 +72,13 @@ double MovieSource::nominalFrameRate() const {
     for (const AVRational rate : {track.avg_frame_rate, track.r_frame_rate})
         if (rate.num > 0 && rate.den > 0) return av_q2d(rate);
     return 0;
+}
+
+std::int64_t MovieSource::picturesEndBy(std::int64_t end) const {
+    const AVStream& video = stream(video_);
+    if (video.duration > 0 && video.duration != AV_NOPTS_VALUE)
+        return std::min(end, (video.start_time != AV_NOPTS_VALUE ? video.start_time : 0) + video.duration);
+    return end;
 }
 
 MovieError MovieSource::damagedFrom(int index, std::int64_t timestamp) const {

@@ -46,6 +46,9 @@ public:
     // Frames a second as the track declares them (its average rate, else its
     // base rate); 0 when it declares none.
     double nominalFrameRate() const;
+    // `end` (a time of the picture track), or where the track's pictures end
+    // when the track says so and they end sooner.
+    std::int64_t picturesEndBy(std::int64_t end) const;
 
     // The failure of a copy that found the source's data damaged or missing
     // at `timestamp` of stream `index` (its time base): `readFailed`, saying

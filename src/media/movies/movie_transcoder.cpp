@@ -4,6 +4,7 @@
 #include "media/movies/frame_colour.h"
 #include "media/movies/movie_source.h"
 #include "media/movies/movie_writer.h"
+#include "media/movies/picture_damage.h"
 #include "media/movies/stream_decoder.h"
 #include "media/sound/range_sound_track.h"
 
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr AVRational kRangeUnits{1, 600};
-
-MovieError readFailed(int code) { return MovieError(MovieError::Kind::readFailed, Ffmpeg::errorText(code)); }
 
 // One copy in progress.
 class TranscodeRun {
@@ -58,12 +57,9 @@ private:
     std::int64_t picturesEnd() const;
     // The container's index lists samples in the range that were never read.
     bool endedEarly(int index) const;
-    // A failure to read stream `index` found at `timestamp`, said as the
-    // moment from which the source is damaged; other failures as they are.
+    // A failure to read stream `index` found at `timestamp` (the range's
+    // start when unknown), said as the moment from which the source is damaged.
     MovieError located(const MovieError& error, int index, std::int64_t timestamp) const;
-    // The picture decoder's failure on `packet` (null: at its end): the
-    // damage comes after the newest whole picture, or at the packet.
-    MovieError pictureDamaged(int code, const AVPacket* packet);
     // The latest moment read of any stream, as a time of the picture track
     // (of the first sound track without one); the range's start before any.
     std::int64_t furthestRead(int index) const;
@@ -86,8 +82,7 @@ private:
     // The newest picture before the range's start: a still screen shows it
     // well into the range.
     Ffmpeg::FramePtr beforeStart_;
-    std::int64_t lastGoodPicture_ = AV_NOPTS_VALUE;  // the newest picture decoded whole
-    std::int64_t damagedPicture_ = AV_NOPTS_VALUE;   // where the picture decoder first failed
+    PictureDamage damage_;
 };
 
 std::expected<void, MovieError> TranscodeRun::run() {
@@ -121,7 +116,7 @@ std::expected<void, MovieError> TranscodeRun::read() {
             break;
         }
         const int first = video >= 0 ? video : sounds_.front().streamIndex();
-        if (read < 0) return std::unexpected(located(readFailed(read), first, furthestRead(first)));
+        if (read < 0) return std::unexpected(located(MovieError::readFailed(read), first, furthestRead(first)));
         const int index = packet_->stream_index;
         const bool corrupt = packet_->flags & AV_PKT_FLAG_CORRUPT;
         const std::int64_t at = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
@@ -129,7 +124,7 @@ std::expected<void, MovieError> TranscodeRun::read() {
         std::expected<void, MovieError> handled;
         const auto sound = std::ranges::find(sounds_, index, &RangeSoundTrack::streamIndex);
         if ((index == video || sound != sounds_.end()) && corrupt)
-            handled = std::unexpected(readFailed(AVERROR_INVALIDDATA));
+            handled = std::unexpected(MovieError::readFailed(AVERROR_INVALIDDATA));
         else if (index == video && !videoDone_)
             handled = pastTheRange(*packet_) ? endVideo() : decodeVideo(packet_.get());
         else if (sound != sounds_.end() && !sound->done())
@@ -138,12 +133,13 @@ std::expected<void, MovieError> TranscodeRun::read() {
         if (!handled) return std::unexpected(located(handled.error(), index, at));
     }
     if (!atEnd) return {};
-    if (video >= 0 && endedEarly(video)) return std::unexpected(located(readFailed(AVERROR_EOF), video, furthestRead(video)));
+    if (video >= 0 && endedEarly(video))
+        return std::unexpected(located(MovieError::readFailed(AVERROR_EOF), video, furthestRead(video)));
     for (const RangeSoundTrack& sound : sounds_)
         if (endedEarly(sound.streamIndex())) {
             const int index = sound.streamIndex();
             const auto read = lastDts_.find(index);
-            return std::unexpected(located(readFailed(AVERROR_EOF), index,
+            return std::unexpected(located(MovieError::readFailed(AVERROR_EOF), index,
                                            read != lastDts_.end() ? read->second : inStream(range_.start600, index)));
         }
     if (videoDecoder_ && !videoDone_) {
@@ -159,22 +155,9 @@ std::expected<void, MovieError> TranscodeRun::read() {
     return {};
 }
 
-MovieError TranscodeRun::pictureDamaged(int code, const AVPacket* packet) {
-    const std::int64_t at = packet ? packet->pts : AV_NOPTS_VALUE;
-    if (damagedPicture_ == AV_NOPTS_VALUE)
-        damagedPicture_ = lastGoodPicture_ == AV_NOPTS_VALUE ? at
-                          : at == AV_NOPTS_VALUE        ? lastGoodPicture_
-                                                        : std::min(at, lastGoodPicture_);
-    return readFailed(code);
-}
-
 MovieError TranscodeRun::located(const MovieError& error, int index, std::int64_t timestamp) const {
-    if (error.kind() != MovieError::Kind::readFailed) return error;
-    const int video = source_.videoIndex();
-    // A picture the decoder had to patch up, or failed on, says best where
-    // the damage starts: decoding runs some pictures behind the packets read.
-    if (damagedPicture_ != AV_NOPTS_VALUE) return source_.damagedFrom(video, damagedPicture_);
-    return source_.damagedFrom(index, timestamp == AV_NOPTS_VALUE ? inStream(range_.start600, index) : timestamp);
+    return damage_.located(source_, error, index,
+                           timestamp == AV_NOPTS_VALUE ? inStream(range_.start600, index) : timestamp);
 }
 
 std::int64_t TranscodeRun::furthestRead(int index) const {
@@ -185,11 +168,8 @@ std::int64_t TranscodeRun::furthestRead(int index) const {
 }
 
 std::int64_t TranscodeRun::picturesEnd() const {
-    const AVStream& video = stream(source_.videoIndex());
-    std::int64_t end = inStream(range_.end600, source_.videoIndex());
-    if (video.duration > 0 && video.duration != AV_NOPTS_VALUE)
-        end = std::min(end, (video.start_time != AV_NOPTS_VALUE ? video.start_time : 0) + video.duration);
-    return end - inStream(range_.start600, source_.videoIndex());
+    const int video = source_.videoIndex();
+    return source_.picturesEndBy(inStream(range_.end600, video)) - inStream(range_.start600, video);
 }
 
 std::expected<void, MovieError> TranscodeRun::writeShowingAtStart() {
@@ -243,17 +223,17 @@ std::expected<void, MovieError> TranscodeRun::seek() {
     if (const int error = av_seek_frame(&source_.input(), index, inStream(std::max<std::int64_t>(range_.start600, 0), index),
                                         AVSEEK_FLAG_BACKWARD);
         error < 0)
-        return std::unexpected(readFailed(error));
+        return std::unexpected(MovieError::readFailed(error));
     return {};
 }
 
 std::expected<void, MovieError> TranscodeRun::decodeVideo(const AVPacket* packet) {
     if (const int sent = avcodec_send_packet(videoDecoder_.get(), packet); sent < 0 && sent != AVERROR_EOF)
-        return std::unexpected(pictureDamaged(sent, packet));
+        return std::unexpected(damage_.decoderFailed(sent, packet));
     for (;;) {
         const int received = avcodec_receive_frame(videoDecoder_.get(), frame_.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
-        if (received < 0) return std::unexpected(pictureDamaged(received, packet));
+        if (received < 0) return std::unexpected(damage_.decoderFailed(received, packet));
         auto written = writePicture(*frame_);
         av_frame_unref(frame_.get());
         if (!written) return written;
@@ -276,13 +256,8 @@ std::expected<void, MovieError> TranscodeRun::endVideo() {
 std::expected<void, MovieError> TranscodeRun::writePicture(const AVFrame& frame) {
     const AVStream& video = stream(source_.videoIndex());
     const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
-    // A picture the decoder had to patch up is a damaged file, not a copy.
-    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) || frame.decode_error_flags != 0) {
-        damagedPicture_ = pts != AV_NOPTS_VALUE ? pts : lastGoodPicture_;
-        return std::unexpected(readFailed(AVERROR_INVALIDDATA));
-    }
+    if (!damage_.decodedWhole(frame, pts)) return std::unexpected(MovieError::readFailed(AVERROR_INVALIDDATA));
     if (pts == AV_NOPTS_VALUE) return {};
-    lastGoodPicture_ = pts;
     if (av_compare_ts(pts, video.time_base, range_.start600, kRangeUnits) < 0) {
         beforeStart_.reset(av_frame_clone(&frame));
         if (!beforeStart_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));

@@ -5,6 +5,7 @@
 #include "media/movies/h264_samples.h"
 #include "media/movies/movie_source.h"
 #include "media/movies/movie_writer.h"
+#include "media/movies/picture_damage.h"
 #include "media/movies/stream_decoder.h"
 #include "media/sound/range_sound_track.h"
 
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr AVRational kRangeUnits{1, 600};
-
-MovieError readFailed(int code) { return MovieError(MovieError::Kind::readFailed, Ffmpeg::errorText(code)); }
 
 // libx264's name of an H.264 profile it encodes in 8-bit 4:2:0; none for the others.
 const char* x264Profile(int profile) {
@@ -92,12 +91,9 @@ private:
     std::int64_t picturesEnd() const;
     bool endedEarly(int index, std::int64_t lastDts) const;
     bool finished() const;
-    // A failure to read stream `index` found at `timestamp`, said as the
-    // moment from which the source is damaged; other failures as they are.
+    // A failure to read stream `index` found at `timestamp` (the range's
+    // start when unknown), said as the moment from which the source is damaged.
     MovieError located(const MovieError& error, int index, std::int64_t timestamp) const;
-    // The picture decoder's failure on `packet` (null: at its end): the
-    // damage comes after the newest whole picture, or at the packet.
-    MovieError pictureDamaged(int code, const AVPacket* packet);
 
     MovieSource& source_;
     const RangeCopyOptions& options_;
@@ -120,8 +116,7 @@ private:
     bool encodedBefore_ = false;       // the picture written last was encoded
     bool pictureWritten_ = false;
     bool videoDone_ = false;
-    std::int64_t lastGoodPicture_ = AV_NOPTS_VALUE;  // the newest picture decoded whole
-    std::int64_t damagedPicture_ = AV_NOPTS_VALUE;   // where the picture decoder first failed
+    PictureDamage damage_;
 };
 
 std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimCopy::write(MovieSource& source,
@@ -170,7 +165,8 @@ std::expected<MovieTrimCopy::Outcome, MovieError> MovieTrimRun::open() {
 std::expected<void, MovieError> MovieTrimRun::seek() {
     // Back to the key picture at or before the cut-in (the file's start when
     // there is none), the same place on both passes.
-    if (const int error = av_seek_frame(&source_.input(), videoIndex_, startPts_, AVSEEK_FLAG_BACKWARD); error < 0) return std::unexpected(readFailed(error));
+    if (const int error = av_seek_frame(&source_.input(), videoIndex_, startPts_, AVSEEK_FLAG_BACKWARD); error < 0)
+        return std::unexpected(MovieError::readFailed(error));
     return {};
 }
 
@@ -274,7 +270,8 @@ std::expected<void, MovieError> MovieTrimRun::write(const Plan& plan) {
         }
         if (read < 0) {
             const std::int64_t readTo = lastDts[std::size_t(videoIndex_)];
-            return std::unexpected(located(readFailed(read), videoIndex_, readTo != AV_NOPTS_VALUE ? readTo : startPts_));
+            return std::unexpected(
+                located(MovieError::readFailed(read), videoIndex_, readTo != AV_NOPTS_VALUE ? readTo : startPts_));
         }
         AVPacket& packet = *packet_;
         const int index = packet.stream_index;
@@ -283,7 +280,8 @@ std::expected<void, MovieError> MovieTrimRun::write(const Plan& plan) {
         const auto sound = std::ranges::find(sounds_, packet.stream_index, &RangeSoundTrack::streamIndex);
         const bool ours = packet.stream_index == videoIndex_ || sound != sounds_.end();
         std::expected<void, MovieError> handled;
-        if (ours && (packet.flags & AV_PKT_FLAG_CORRUPT)) handled = std::unexpected(readFailed(AVERROR_INVALIDDATA));
+        if (ours && (packet.flags & AV_PKT_FLAG_CORRUPT))
+            handled = std::unexpected(MovieError::readFailed(AVERROR_INVALIDDATA));
         else if (packet.stream_index == videoIndex_ && !videoDone_) handled = handleVideo(plan, place++, packet);
         else if (sound != sounds_.end() && !sound->done()) handled = sound->decode(&packet, *writer_);
         av_packet_unref(packet_.get());
@@ -297,7 +295,8 @@ std::expected<void, MovieError> MovieTrimRun::write(const Plan& plan) {
     if (atEnd) {
         for (const RangeSoundTrack& sound : sounds_)
             if (endedEarly(sound.streamIndex(), lastDts[std::size_t(sound.streamIndex())]))
-                return std::unexpected(located(readFailed(AVERROR_EOF), sound.streamIndex(), readTo(sound.streamIndex())));
+                return std::unexpected(
+                    located(MovieError::readFailed(AVERROR_EOF), sound.streamIndex(), readTo(sound.streamIndex())));
         for (RangeSoundTrack& sound : sounds_)
             if (!sound.done()) {
                 if (auto drained = sound.decode(nullptr, *writer_); !drained)
@@ -340,11 +339,11 @@ std::expected<void, MovieError> MovieTrimRun::handleVideo(const Plan& plan, std:
 
 std::expected<void, MovieError> MovieTrimRun::decode(const AVPacket* packet) {
     if (const int sent = avcodec_send_packet(decoder_.get(), packet); sent < 0 && sent != AVERROR_EOF)
-        return std::unexpected(pictureDamaged(sent, packet));
+        return std::unexpected(damage_.decoderFailed(sent, packet));
     for (;;) {
         const int received = avcodec_receive_frame(decoder_.get(), frame_.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
-        if (received < 0) return std::unexpected(pictureDamaged(received, packet));
+        if (received < 0) return std::unexpected(damage_.decoderFailed(received, packet));
         auto encoded = encodeDecoded(*frame_);
         av_frame_unref(frame_.get());
         if (!encoded) return encoded;
@@ -353,13 +352,8 @@ std::expected<void, MovieError> MovieTrimRun::decode(const AVPacket* packet) {
 
 std::expected<void, MovieError> MovieTrimRun::encodeDecoded(AVFrame& frame) {
     const std::int64_t pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
-    // A picture the decoder had to patch up is a damaged file, not a copy.
-    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) || frame.decode_error_flags != 0) {
-        damagedPicture_ = pts != AV_NOPTS_VALUE ? pts : lastGoodPicture_;
-        return std::unexpected(readFailed(AVERROR_INVALIDDATA));
-    }
+    if (!damage_.decodedWhole(frame, pts)) return std::unexpected(MovieError::readFailed(AVERROR_INVALIDDATA));
     if (pts == AV_NOPTS_VALUE) return {};
-    lastGoodPicture_ = pts;
     if (pts < startPts_) {
         showingAtStart_.reset(av_frame_clone(&frame));
         if (!showingAtStart_) return std::unexpected(MovieError(MovieError::Kind::outOfMemory));
@@ -495,13 +489,7 @@ std::expected<void, MovieError> MovieTrimRun::emit(AVPacket* packet) {
     return {};
 }
 
-std::int64_t MovieTrimRun::picturesEnd() const {
-    const AVStream& stream = video();
-    std::int64_t end = endPts_;
-    if (stream.duration > 0 && stream.duration != AV_NOPTS_VALUE)
-        end = std::min(end, (stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0) + stream.duration);
-    return end - startPts_;
-}
+std::int64_t MovieTrimRun::picturesEnd() const { return source_.picturesEndBy(endPts_) - startPts_; }
 
 bool MovieTrimRun::endedEarly(int index, std::int64_t lastDts) const {
     AVStream& track = source_.stream(index);
@@ -513,23 +501,11 @@ bool MovieTrimRun::endedEarly(int index, std::int64_t lastDts) const {
     return false;
 }
 
-MovieError MovieTrimRun::pictureDamaged(int code, const AVPacket* packet) {
-    const std::int64_t at = packet ? packet->pts : AV_NOPTS_VALUE;
-    if (damagedPicture_ == AV_NOPTS_VALUE)
-        damagedPicture_ = lastGoodPicture_ == AV_NOPTS_VALUE ? at
-                          : at == AV_NOPTS_VALUE        ? lastGoodPicture_
-                                                        : std::min(at, lastGoodPicture_);
-    return readFailed(code);
-}
-
 MovieError MovieTrimRun::located(const MovieError& error, int index, std::int64_t timestamp) const {
-    if (error.kind() != MovieError::Kind::readFailed) return error;
-    // A picture the decoder had to patch up, or failed on, says best where
-    // the damage starts: decoding runs some pictures behind the packets read.
-    if (damagedPicture_ != AV_NOPTS_VALUE) return source_.damagedFrom(videoIndex_, damagedPicture_);
-    return source_.damagedFrom(index, timestamp != AV_NOPTS_VALUE
-                                          ? timestamp
-                                          : av_rescale_q(options_.start600, kRangeUnits, source_.stream(index).time_base));
+    return damage_.located(source_, error, index,
+                           timestamp != AV_NOPTS_VALUE
+                               ? timestamp
+                               : av_rescale_q(options_.start600, kRangeUnits, source_.stream(index).time_base));
 }
 
 bool MovieTrimRun::finished() const {

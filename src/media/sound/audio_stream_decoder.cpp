@@ -4,12 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-MovieError readFailed(int code) { return MovieError(MovieError::Kind::readFailed, Ffmpeg::errorText(code)); }
-
-}  // namespace
-
 std::expected<AudioStreamDecoder, MovieError> AudioStreamDecoder::open(const AVStream& stream, const Options& options) {
     AudioStreamDecoder decoder(stream, options);
     auto codec = openStreamDecoder(stream, options.threads);
@@ -32,7 +26,7 @@ std::expected<void, MovieError> AudioStreamDecoder::send(const AVPacket* packet)
     const int sent = avcodec_send_packet(codec_.get(), packet);
     if (sent >= 0 || sent == AVERROR_EOF) return {};
     if (sent == AVERROR_INVALIDDATA && options_.damage == Damage::skip) return {};
-    return std::unexpected(readFailed(sent));
+    return std::unexpected(MovieError::readFailed(sent));
 }
 
 std::expected<std::optional<AudioStreamDecoder::Decoded>, MovieError> AudioStreamDecoder::receive() {
@@ -50,12 +44,12 @@ std::expected<std::optional<AudioStreamDecoder::Decoded>, MovieError> AudioStrea
             return *tail;
         }
         if (received == AVERROR_INVALIDDATA && options_.damage == Damage::skip) continue;
-        if (received < 0) return std::unexpected(readFailed(received));
+        if (received < 0) return std::unexpected(MovieError::readFailed(received));
 
         const AVFrame& frame = *frame_;
         if (options_.damage == Damage::failIfMended &&
             ((frame.flags & AV_FRAME_FLAG_CORRUPT) || frame.decode_error_flags != 0))
-            return std::unexpected(readFailed(AVERROR_INVALIDDATA));
+            return std::unexpected(MovieError::readFailed(AVERROR_INVALIDDATA));
         if (frame.nb_samples <= 0 || (!resampling() && frame.sample_rate <= 0)) continue;
         if (!converter_) {
             if (auto made = makeConverter(frame); !made) return std::unexpected(made.error());

@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-MovieError readFailed(int code) { return MovieError(MovieError::Kind::readFailed, Ffmpeg::errorText(code)); }
-
-}  // namespace
-
 MovieSoundReader::MovieSoundReader(MovieSoundReader&&) noexcept = default;
 MovieSoundReader& MovieSoundReader::operator=(MovieSoundReader&&) noexcept = default;
 MovieSoundReader::~MovieSoundReader() = default;
@@ -82,7 +76,7 @@ std::expected<void, MovieError> MovieSoundReader::copySoundInto(MovieWriter& wri
         av_packet_unref(packet_.get());
         const int read = av_read_frame(input_.get(), packet_.get());
         if (read == AVERROR_EOF) return {};
-        if (read < 0) return std::unexpected(readFailed(read));
+        if (read < 0) return std::unexpected(MovieError::readFailed(read));
         if (packet_->stream_index != sound_) continue;
         if (auto written = writer.appendCopied(stream, *packet_); !written) return written;
     }
@@ -114,7 +108,7 @@ std::expected<std::optional<MovieSoundReader::Item>, MovieError> MovieSoundReade
             receiving_ = true;
             continue;
         }
-        if (read < 0) return std::unexpected(readFailed(read));
+        if (read < 0) return std::unexpected(MovieError::readFailed(read));
         const int index = packet_->stream_index;
         if (index == sound_) {
             if (auto sent = decoder_->send(packet_.get()); !sent) return std::unexpected(sent.error());
