@@ -264,11 +264,12 @@ QWidget* themeRow(AppPreferences& preferences, QWidget* parent) {
         QObject::connect(button, &QAbstractButton::clicked, capsule,
                          [&preferences, option] { preferences.setAppearance(option); });
     }
-    // The highlight moves to a newly chosen theme over 0.2 s.
+    // The highlight moves to a newly chosen theme over 0.2 s. A stored theme
+    // that names none of the options marks no chip.
     const auto refresh = [buttons, highlights, &preferences](bool animated) {
         for (qsizetype index = 0; index < buttons.size(); ++index) {
             DrawnButton* button = buttons.at(index);
-            const bool chosen = kAllAppearances.at(static_cast<std::size_t>(index)) == preferences.appearance();
+            const bool chosen = preferences.storedAppearance() == kAllAppearances.at(static_cast<std::size_t>(index));
             button->setChecked(chosen);
             if (animated)
                 highlights.at(index)->animateTo(chosen ? 1.0 : 0.0, Timing::easeInOut(0.2));

@@ -161,6 +161,22 @@ TEST_F(OnboardingTest, SystemIsMarkedUntilDarkIsPicked) {
     EXPECT_FALSE(themes.at(1)->isChecked());
 }
 
+// A theme stored under a text this build does not know (a hand edit, another
+// build) is no option, so no chip is marked; choosing one writes it over.
+TEST_F(OnboardingTest, AnUnknownStoredThemeMarksNoChipUntilOneIsPicked) {
+    for (const char* unknown : {"zebra", "", "Dark"}) {
+        SCOPED_TRACE(unknown);
+        editSettingByHand(QStringLiteral("appearance"), QString::fromUtf8(unknown));
+        auto onboarding = make();
+        const QList<QAbstractButton*> themes = tiles(*onboarding, "themeOption");
+        ASSERT_EQ(themes.size(), 3);
+        for (const QAbstractButton* theme : themes) EXPECT_FALSE(theme->isChecked()) << theme->text().toStdString();
+        themes.at(1)->click();
+        EXPECT_EQ(preferences_.storedAppearance(), Appearance::system);
+        EXPECT_TRUE(themes.at(1)->isChecked());
+    }
+}
+
 TEST_F(OnboardingTest, TheIconTilesFollowThePagesOwnSwitcher) {
     auto onboarding = make();
     const QList<QAbstractButton*> icons = tiles(*onboarding, "iconTile");
