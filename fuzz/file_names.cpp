@@ -1,7 +1,8 @@
 // Names read from the capture folders: Recently Deleted's stored names
 // ("<seconds>[-<n>]__<name>": stamps, separators, invalid UTF-8) and the
 // capture names the gallery admits. A stored name that is read gives back a
-// bare file name and writes back to itself; every capture name we make is
+// name a folder entry can have (a capture's own name may hold a line break)
+// and writes back to itself; every capture name we make is
 // one the gallery admits.
 #include "core/capture_file_naming.h"
 #include "library/capture_admission.h"
@@ -20,7 +21,7 @@ void checkStoredName(const QString& name) {
     const auto parsed = Trash::parseStoredName(name);
     if (!parsed) return;
     FUZZ_CHECK(parsed->deletedAt.isValid());
-    FUZZ_CHECK(SafeFileName::isBareName(parsed->originalName));
+    FUZZ_CHECK(SafeFileName::isEntryName(parsed->originalName));
     const qint64 seconds = parsed->deletedAt.toSecsSinceEpoch();
     for (const int attempt : {1, 2, 99}) {
         const auto again = Trash::parseStoredName(Trash::storedName(seconds, parsed->originalName, attempt));
