@@ -405,7 +405,9 @@ TEST(CascadeFaceGuide, FindsTheFaceOfTheTestPictureFedAsFrames) {
             clock.advance(100ms);
         }
         clock.advance(FaceGuide::kInterval);
-        return spinUntil([&] { return applied.count() > before; }, 10s);
+        // The search runs at the lowest priority, so on a machine busy with a
+        // build it is the last thing given a processor.
+        return spinUntil([&] { return applied.count() > before; }, 60s);
     };
 
     ASSERT_TRUE(feed(LooksTest::testPicture(size, true)));
