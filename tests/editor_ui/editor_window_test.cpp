@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtMath>
 
 #include <vector>
 
@@ -219,6 +220,46 @@ TEST_F(EditorSave, FailureShowsTheSentenceAndTheWindowStays) {
     EXPECT_FALSE(gone());
     EXPECT_TRUE(screen.isVisible());
     EXPECT_TRUE(screen.saveButton()->isEnabled());
+}
+
+// A reason longer than the canvas is wide wraps inside its plate: every
+// line stands whole in the canvas, clear of the plate's rounded ends.
+TEST_F(EditorSave, ALongFailureWrapsInsideTheCanvas) {
+    EditorScreen& screen = openClip();
+    screen.resize(560, 640);
+    screen.editorState().setTrimStart(1);
+    screen.controller().save();
+    ASSERT_EQ(fake_->exports.size(), 1U);
+    fake_->exports[0].finish(std::unexpected(EditorError::readFailed(
+        QStringLiteral("its data is damaged or missing from 0:02 on; a range that ends before then can be saved."),
+        EditorError::Subject::clip)));
+    ASSERT_TRUE(spinUntil([&] { return !screen.editorState().isWorking() && screen.editorState().message(); }));
+    settle();
+
+    EditorCanvas& canvas = *screen.canvas();
+    const QLabel& label = *canvas.messageLabel();
+    ASSERT_TRUE(label.isVisible());
+    const QRect plate = label.geometry();
+    EXPECT_TRUE(canvas.rect().contains(plate)) << "the plate stands in the canvas";
+    EXPECT_GE(plate.height(), label.heightForWidth(plate.width())) << "every line has its room";
+    EXPECT_GT(plate.height(), 2 * label.fontMetrics().height()) << "the sentence wraps";
+
+    // From the pixels drawn: ink inside the plate, none in its side padding.
+    const QImage drawn = canvas.grab().toImage();
+    const double scale = drawn.width() / double(canvas.width());
+    const auto inkIn = [&](QRect area) {
+        const QRect pixels(QPoint(qFloor(area.left() * scale), qFloor(area.top() * scale)),
+                           QPoint(qFloor(area.right() * scale), qFloor(area.bottom() * scale)));
+        int count = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x) count += qGray(drawn.pixel(x, y)) > 110;
+        return count;
+    };
+    const QMargins padding = label.contentsMargins();
+    EXPECT_GT(inkIn(plate.marginsRemoved(padding)), 200);
+    EXPECT_EQ(inkIn(QRect(plate.left(), plate.top(), padding.left() - 2, plate.height())), 0) << "cut on the left";
+    EXPECT_EQ(inkIn(QRect(plate.right() - padding.right() + 3, plate.top(), padding.right() - 2, plate.height())), 0)
+        << "cut on the right";
 }
 
 TEST_F(EditorSave, CancelDuringASaveClosesAtOnceAndTheJobStillRefreshes) {

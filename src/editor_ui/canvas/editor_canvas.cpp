@@ -96,6 +96,9 @@ EditorCanvas::EditorCanvas(EditorState& state, const GalleryItem& item, QWidget*
     message_->setTextFormat(Qt::PlainText);
     message_->setFont(sizedFont(this, 11, QFont::Normal));
     message_->setAlignment(Qt::AlignCenter);
+    // A reason can be longer than the canvas is wide: it wraps rather than
+    // losing its ends.
+    message_->setWordWrap(true);
     message_->hide();
 
     connect(&state_, &EditorState::isWorkingChanged, this, &EditorCanvas::showWorking);
@@ -176,9 +179,13 @@ void EditorCanvas::placeOverlays() {
     const QSize box = working_->sizeHint();
     working_->setGeometry(QRect(area.center() - QPoint(box.width() / 2, box.height() / 2), box));
     if (message_->isVisibleTo(this)) {
-        message_->setMaximumWidth(std::max(0, area.width() - 32));
-        QSize size = message_->sizeHint();
-        size.setWidth(std::min(size.width(), message_->maximumWidth()));
+        // As wide as the sentence on one line, at most the canvas less a
+        // margin; as tall as its lines at that width.
+        const QMargins padding = message_->contentsMargins();
+        const int oneLine = message_->fontMetrics().horizontalAdvance(message_->text()) + padding.left() +
+                            padding.right() + 2 * message_->margin() + 1;
+        const int width = std::min(oneLine, std::max(0, area.width() - 32));
+        const QSize size(width, message_->heightForWidth(width));
         // A clip's player keeps its controls along the foot: the message
         // stands above them, so the seek bar stays in sight and in reach.
         int foot = area.bottom() + 1 - kMessageLift;
