@@ -96,6 +96,7 @@ TextReader::TextReader(Options options) {
     helper.environment = {{QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1")}};
     helper.answerLimit = kAnswerLimit;
     helper.timeout = options.timeout;
+    helper.background = options.background;
     helper_ = std::make_unique<HelperProcess>(std::move(helper));
 }
 

@@ -46,6 +46,8 @@ public:
         QStringList arguments;
         // How long one reading may take before the helper is ended.
         std::chrono::milliseconds timeout{120'000};
+        // The helper at the idle policy (HelperProcess::Options::background).
+        bool background = true;
     };
 
     TextReader();

@@ -161,7 +161,13 @@ CaptureInsight::Hooks hooks(DateDetector::Clock clock, CaptureInsight::Reader re
 }
 
 TEST(InsightExamination, ADrawnScreenshotGivesItsLinkThenItsDate) {
-    CaptureInsight insight(hooks([] { return kNow; }));
+    // The real reading, not in the background: what is read is the question
+    // here, and a machine kept busy would hold an idle helper for minutes.
+    TextReader::Options options;
+    options.background = false;
+    CaptureInsight::Hooks reading = CaptureInsight::systemHooks(options);
+    reading.clock = [] { return kNow; };
+    CaptureInsight insight(std::move(reading));
     QList<QList<ShotFinding>> changes;
     QObject::connect(&insight, &ShotExamining::findingsChanged,
                      [&](const QList<ShotFinding>& findings) { changes.append(findings); });

@@ -171,7 +171,11 @@ std::vector<Screen> screens() {
 }
 
 TEST(InsightReading, DrawnScreensGiveTheirLinkAndTheirDate) {
-    TextReader reader;
+    // Not in the background: a machine kept busy would hold an idle helper
+    // past the reading's time limit.
+    TextReader::Options options;
+    options.background = false;
+    TextReader reader(options);
     for (const Screen& screen : screens()) {
         SCOPED_TRACE(screen.name);
         const QString text = reader.read(draw(screen));

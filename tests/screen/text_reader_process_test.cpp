@@ -85,7 +85,10 @@ TEST(TextReaderProcess, TheEngineIsKeptInTheHelperUntilTheQuietTimeEndsIt) {
 }
 
 TEST(TextReaderProcess, AHelperThatDiedBetweenShotsIsStartedAgain) {
-    TextReader reader;
+    // Not in the background: a busy machine would hold an idle helper.
+    TextReader::Options options;
+    options.background = false;
+    TextReader reader(options);
     const QString link = QStringLiteral("https://again.example.org");
     ASSERT_EQ(reader.readText(pageWithLink(link)), QStringLiteral("Visit ") + link);
     ASSERT_TRUE(reader.holdsEngine());

@@ -69,11 +69,13 @@ std::expected<void, HelperError> HelperProcess::start() {
     process->setArguments(options_.arguments);
     // In the child, before the program runs: async-signal-safe calls only.
     // A group of its own, so that what it starts ends with it.
-    process->setChildProcessModifier([errorEnd = errorPipe[1]] {
+    process->setChildProcessModifier([errorEnd = errorPipe[1], background = options_.background] {
         ::setpgid(0, 0);
-        const sched_param none{};
-        ::sched_setscheduler(0, SCHED_IDLE, &none);
-        ::setpriority(PRIO_PROCESS, 0, 19);
+        if (background) {
+            const sched_param none{};
+            ::sched_setscheduler(0, SCHED_IDLE, &none);
+            ::setpriority(PRIO_PROCESS, 0, 19);
+        }
         ::dup2(errorEnd, STDERR_FILENO);
     });
     process->start();

@@ -30,9 +30,9 @@ struct HelperError {
 
 // A helper program of our own that answers requests on its standard input,
 // one after another, and stays between them: started by the first request,
-// ended by `stop` or the destructor. It runs at the idle policy (SCHED_IDLE,
-// nice 19), so it never takes a processor from anything else, and leads a
-// process group of its own: whatever it starts is ended with it. Each answer
+// ended by `stop` or the destructor. In the background (the default) it runs
+// at the idle policy (SCHED_IDLE, nice 19), so it never takes a processor from
+// anything else; it leads a process group of its own: whatever it starts is ended with it. Each answer
 // is an unsigned 32-bit length in the machine's order and that many bytes.
 // The last lines it wrote on its standard error go to the log when it fails.
 // Blocking; one thread at a time (the one that made it, or any thread once
@@ -48,6 +48,9 @@ public:
         qint64 answerLimit = 16 * 1024 * 1024;
         // How long a request may take before the helper is killed.
         std::chrono::milliseconds timeout{60'000};
+        // At the idle policy. Such a helper waits for as long as every
+        // processor is busy: off, it runs as the application does.
+        bool background = true;
     };
 
     explicit HelperProcess(Options options);
