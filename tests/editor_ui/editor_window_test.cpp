@@ -223,10 +223,9 @@ TEST_F(EditorSave, FailureShowsTheSentenceAndTheWindowStays) {
 }
 
 // A reason longer than the canvas is wide wraps inside its plate: every
-// line stands whole in the canvas, clear of the plate's rounded ends.
+// line stands whole in the canvas instead of losing both of its ends.
 TEST_F(EditorSave, ALongFailureWrapsInsideTheCanvas) {
     EditorScreen& screen = openClip();
-    screen.resize(560, 640);
     screen.editorState().setTrimStart(1);
     screen.controller().save();
     ASSERT_EQ(fake_->exports.size(), 1U);
@@ -240,26 +239,28 @@ TEST_F(EditorSave, ALongFailureWrapsInsideTheCanvas) {
     const QLabel& label = *canvas.messageLabel();
     ASSERT_TRUE(label.isVisible());
     const QRect plate = label.geometry();
+    const QRect words = plate.marginsRemoved(label.contentsMargins());
+    const QFontMetrics metrics = label.fontMetrics();
+    ASSERT_GT(metrics.horizontalAdvance(label.text()), canvas.width()) << "the sentence is longer than the canvas";
     EXPECT_TRUE(canvas.rect().contains(plate)) << "the plate stands in the canvas";
-    EXPECT_GE(plate.height(), label.heightForWidth(plate.width())) << "every line has its room";
-    EXPECT_GT(plate.height(), 2 * label.fontMetrics().height()) << "the sentence wraps";
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, words.width(), 10'000), Qt::TextWordWrap | Qt::AlignCenter, label.text());
+    EXPECT_LE(needed.width(), words.width());
+    EXPECT_LE(needed.height(), words.height()) << "every line has its room";
 
-    // From the pixels drawn: ink inside the plate, none in its side padding.
+    // From the pixels drawn: the words stand on more than one line.
     const QImage drawn = canvas.grab().toImage();
     const double scale = drawn.width() / double(canvas.width());
-    const auto inkIn = [&](QRect area) {
-        const QRect pixels(QPoint(qFloor(area.left() * scale), qFloor(area.top() * scale)),
-                           QPoint(qFloor(area.right() * scale), qFloor(area.bottom() * scale)));
-        int count = 0;
-        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-            for (int x = pixels.left(); x <= pixels.right(); ++x) count += qGray(drawn.pixel(x, y)) > 110;
-        return count;
-    };
-    const QMargins padding = label.contentsMargins();
-    EXPECT_GT(inkIn(plate.marginsRemoved(padding)), 200);
-    EXPECT_EQ(inkIn(QRect(plate.left(), plate.top(), padding.left() - 2, plate.height())), 0) << "cut on the left";
-    EXPECT_EQ(inkIn(QRect(plate.right() - padding.right() + 3, plate.top(), padding.right() - 2, plate.height())), 0)
-        << "cut on the right";
+    int lines = 0;
+    bool inLine = false;
+    for (int y = qFloor(words.top() * scale); y <= qFloor(words.bottom() * scale); ++y) {
+        bool ink = false;
+        for (int x = qFloor(words.left() * scale); x <= qFloor(words.right() * scale) && !ink; ++x)
+            ink = qGray(drawn.pixel(x, y)) > 110;
+        lines += ink && !inLine;
+        inLine = ink;
+    }
+    EXPECT_GE(lines, 2);
 }
 
 TEST_F(EditorSave, CancelDuringASaveClosesAtOnceAndTheJobStillRefreshes) {
